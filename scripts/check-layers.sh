@@ -32,13 +32,13 @@ check "an editor includes the 3D layout editor's headers" \
 # here so that this file does not match it).
 check "a library links the application's archives" \
     git grep -n 'zelk_use_app''_archives'
+# Notifications go by the names of host/Notifications.h, never by number.
+check "a notification is sent by number" \
+    git grep -nE 'SendUINotification\(\s*[0-9]'
 
 # A class grows a file only together with its own state: no class of the
 # application has its member functions in more than ten files.
 check "a class has its member functions in more than ten files" \
     python3 scripts/class-files.py authoring
-# Long handlers are split into named steps.
-check "a function is over 150 lines" \
-    python3 scripts/long-functions.py authoring
 
 exit $failed

@@ -12,7 +12,6 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDataArray.h"
 #include "Qz2/QzGroup.h"
-#include "Qz2/QzInputManager.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "behavior/QzOperationsFunctions.h"

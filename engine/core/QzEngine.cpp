@@ -163,7 +163,7 @@ QZERROR QzEnd() {
         gEngine.lockCreated = 0;
     }
     QzGetObjectManager()->DeleteAllObjects();
-    if (auto deleteAll = QzRenderFunctions().Wy3DDeleteAllObjects) deleteAll(0);
+    QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteAllObjects, 0);
     QzExecuteManagersOnQzEnd();
     QzFreeEnumDeclarations();
     QzRebuildBuiltInEnumDeclarations();
@@ -178,8 +178,7 @@ QZERROR QzClearAll() {
     QzGetObjectManager()->ClearAll();
     gEngine.currentLevel = 0;
     // Without a started engine there is no render engine to clear.
-    if (gEngine.initialised)
-        if (auto clearAll = QzRenderFunctions().Wy3DClearAll) clearAll();
+    if (gEngine.initialised) QzRenderCall(&Wy3DFunctionTable::Wy3DClearAll);
     QzForgetDeclarationPrototypes();
     QzExecuteManagersPostClearAll();
     QzReRegisterBehaviorDllTypes();

@@ -140,13 +140,11 @@ void QzPlace::RemoveFromScene(QzScene* scene, int dependencies) {
 }
 
 int QzPlace::Notify(int kind, QZ_ID id, int arg) {
-    QzObject* object = QzGetObject(id);
     switch (kind) {
     case QZNOTIFY_ISUSED:
         if (id != 0 && (id == level_ || id == camera_ || entities_.IDSeek(id))) return 1;
         break;
     case QZNOTIFY_DELETE:
-        (void)object;
         if (id == level_) level_ = 0;
         if (id == camera_) camera_ = 0;
         entities_.Remove(id);

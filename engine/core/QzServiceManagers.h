@@ -14,7 +14,6 @@
 #include "Qz2/QzTypes.h"
 
 struct WyVector;
-struct QzPOINT;
 
 class QzServiceManagers {
 public:

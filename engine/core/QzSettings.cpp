@@ -284,7 +284,7 @@ void QzGetDesiredTexturesVideoFormat(WyImageDesc* desc) {
 }
 
 void QzSetSystemMemoryTexturesBitPerPixel(int bitsPerPixel) {
-    if (auto set = QzRenderFunctions().Wy3DSetSystemTexturesBitPerPixel) set(bitsPerPixel);
+    QzRenderCall(&Wy3DFunctionTable::Wy3DSetSystemTexturesBitPerPixel, bitsPerPixel);
 }
 
 void QzSetBehaviorMaxIteration(int count) { gSettings.maxIteration = count; }

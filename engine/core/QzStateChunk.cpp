@@ -1002,8 +1002,7 @@ namespace {
 
 // Reads the count of an object array (skipping the older layout's marker
 // words); false when the words are not there.
-bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std::uint32_t& position,
-               std::uint32_t& count, bool older) {
+bool ArrayHead(std::uint32_t* data, std::uint32_t size, std::uint32_t& position, std::uint32_t& count, bool older) {
     if (position >= size) return false;
     if (older) {
         if (data[position] == 0) {
@@ -1015,7 +1014,6 @@ bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std
         position += 5;
     }
     count = data[position++];
-    (void)chunk;
     return true;
 }
 
@@ -1030,7 +1028,7 @@ void QzStateChunk::ReadObjectArray(QzObjectArray* array, QZ_CLASSID expected) {
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -1055,7 +1053,7 @@ void QzStateChunk::ReadObjectArray(QzVirtualArray* array, QZ_CLASSID expected) {
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -1081,7 +1079,7 @@ QzObjectArray* QzStateChunk::ReadObjectArray(QZ_CLASSID expected) {
         return nullptr;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }

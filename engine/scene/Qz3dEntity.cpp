@@ -55,19 +55,16 @@ Qz3dEntity::Qz3dEntity(const char* name) : QzBeObject(name) {
     Init();
     if (auto create = QzRenderFunctions().Wy3DCreateObject)
         moveable_ = static_cast<WyObject*>(create(kRenderClassMoveable, name));
-    if (moveable_)
-        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(moveable_, this);
+    if (moveable_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, moveable_, this);
 }
 
 Qz3dEntity::Qz3dEntity(const char* name, WyObject* moveable) : QzBeObject(name), moveable_(moveable) {
     Init();
-    if (moveable_)
-        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(moveable_, this);
+    if (moveable_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, moveable_, this);
 }
 
 Qz3dEntity::~Qz3dEntity() {
-    if (moveable_)
-        if (auto del = QzRenderFunctions().Wy3DDeleteObject) del(moveable_);
+    if (moveable_) QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, moveable_);
     moveable_ = nullptr;
     delete animations_;
     animations_ = nullptr;
@@ -84,11 +81,10 @@ int Qz3dEntity::GetDescBit(std::uint32_t bit) { return static_cast<int>(GetMovea
 
 int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
     if (!moveable_) return 0;
-    const Wy3DFunctionTable& calls = QzRenderFunctions();
     MoveableDesc d{};
-    if (calls.WyMoveable_GetMoveableDesc) calls.WyMoveable_GetMoveableDesc(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
     d.Flags = on ? (d.Flags | bit) : (d.Flags & ~bit);
-    if (calls.WyMoveable_SetMoveableDesc) calls.WyMoveable_SetMoveableDesc(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMoveableDesc, moveable_, &d);
     return 1;
 }
 
@@ -123,15 +119,15 @@ void Qz3dEntity::DeferWorldUpdate(int defer) { SetDescBit(qzentity::kMoveableLoc
 void Qz3dEntity::SetMoveableFlags(std::uint32_t flags) {
     if (!moveable_) return;
     MoveableDesc d{};
-    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
     d.Flags = flags;
-    if (auto set = QzRenderFunctions().WyMoveable_SetMoveableDesc) set(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMoveableDesc, moveable_, &d);
 }
 
 std::uint32_t Qz3dEntity::GetMoveableFlags() {
     if (!moveable_) return 0;
     MoveableDesc d{};
-    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
     return d.Flags;
 }
 
@@ -158,9 +154,8 @@ QZERROR Qz3dEntity::RemoveMesh(QzMesh* mesh) {
 QzMesh* Qz3dEntity::SetCurrentMesh(QzMesh* mesh, int addToList) {
     QzMesh* previous = GetCurrentMesh();
     if (moveable_) {
-        if (mesh)
-            if (auto box = QzRenderFunctions().WyMoveable_SetBoundingBox) box(moveable_, nullptr, 0);
-        if (auto set = QzRenderFunctions().WyMoveable_SetMesh) set(moveable_, mesh ? mesh->GetWyMesh() : nullptr);
+        if (mesh) QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetBoundingBox, moveable_, nullptr, 0);
+        QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMesh, moveable_, mesh ? mesh->GetWyMesh() : nullptr);
     }
     currentMesh_ = mesh ? mesh->GetID() : 0;
     if (mesh && addToList) AddMesh(mesh);
@@ -230,27 +225,24 @@ QZERROR Qz3dEntity::ComputeEnclosingPlaces(QzObjectArray* places) {
 
 int Qz3dEntity::SetParent(Qz3dEntity* parent, int keepWorldPos) {
     if (!moveable_) return 0;
-    auto set = QzRenderFunctions().WyMoveable_SetParent;
-    return set ? set(moveable_, parent ? parent->moveable_ : nullptr, keepWorldPos) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetParent, moveable_, parent ? parent->moveable_ : nullptr,
+                        keepWorldPos);
 }
 
 int Qz3dEntity::AddChild(Qz3dEntity* child, int keepWorldPos) {
     if (!moveable_ || !child || !child->moveable_) return 0;
-    auto add = QzRenderFunctions().WyMoveable_AddChild;
-    return add ? add(moveable_, child->moveable_, keepWorldPos) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_AddChild, moveable_, child->moveable_, keepWorldPos);
 }
 
 int Qz3dEntity::RemoveChild(Qz3dEntity* child) {
     if (!moveable_) return 1;
     if (!child || !child->moveable_) return 0;
-    auto remove = QzRenderFunctions().WyMoveable_RemoveChild;
-    return remove ? remove(moveable_, child->moveable_) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RemoveChild, moveable_, child->moveable_);
 }
 
 int Qz3dEntity::GetChildrenCount() {
     if (!moveable_) return 0;
-    auto count = QzRenderFunctions().WyMoveable_GetChildrenCount;
-    return count ? count(moveable_) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetChildrenCount, moveable_);
 }
 
 Qz3dEntity* Qz3dEntity::GetChild(int index) {
@@ -347,26 +339,23 @@ int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
 
 int Qz3dEntity::Render(QzRenderContext* context, std::uint32_t flags) {
     if (!moveable_) return 0;
-    auto render = QzRenderFunctions().WyMoveable_Render;
-    return render ? render(moveable_, DeviceOf(context), static_cast<int>(flags)) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_Render, moveable_, DeviceOf(context), static_cast<int>(flags));
 }
 
 int Qz3dEntity::IsInViewFrustrum(QzRenderContext* context) {
     if (!moveable_) return 0;
-    auto test = QzRenderFunctions().WyMoveable_IsInViewFrustrum;
-    return test ? test(moveable_, DeviceOf(context)) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_IsInViewFrustrum, moveable_, DeviceOf(context));
 }
 
 int Qz3dEntity::IsInViewFrustrumHierarchic(QzRenderContext* context) {
     if (!moveable_) return 0;
-    auto test = QzRenderFunctions().WyMoveable_IsInViewFrustrumHierarchic;
-    return test ? test(moveable_, DeviceOf(context)) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_IsInViewFrustrumHierarchic, moveable_, DeviceOf(context));
 }
 
 void Qz3dEntity::GetRenderExtents(RECT* rect) {
     if (!rect || !moveable_) return;
     MoveableDesc d{};
-    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
     rect->left = d.Left;
     rect->top = d.Top;
     rect->right = d.Right;
@@ -375,8 +364,8 @@ void Qz3dEntity::GetRenderExtents(RECT* rect) {
 
 int Qz3dEntity::RayIntersection(WyVector* origin, WyVector* end, WyIntersectionDesc* desc, Qz3dEntity* ref) {
     if (!moveable_) return 0;
-    auto ray = QzRenderFunctions().WyMoveable_RayIntersection;
-    return ray ? ray(moveable_, origin, end, desc, ref ? ref->moveable_ : nullptr) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RayIntersection, moveable_, origin, end, desc,
+                        ref ? ref->moveable_ : nullptr);
 }
 
 int Qz3dEntity::AddPreRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
@@ -387,8 +376,7 @@ int Qz3dEntity::AddPreRenderCallBack(const char* name, QzMoveableCallback callba
 
 void* Qz3dEntity::RemovePreRenderCallBack(const char* name) {
     if (!moveable_) return nullptr;
-    auto remove = QzRenderFunctions().WyMoveable_RemovePreRenderCallBack;
-    return remove ? remove(moveable_, name) : nullptr;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RemovePreRenderCallBack, moveable_, name);
 }
 
 int Qz3dEntity::AddPostRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
@@ -399,8 +387,7 @@ int Qz3dEntity::AddPostRenderCallBack(const char* name, QzMoveableCallback callb
 
 void* Qz3dEntity::RemovePostRenderCallBack(const char* name) {
     if (!moveable_) return nullptr;
-    auto remove = QzRenderFunctions().WyMoveable_RemovePostRenderCallBack;
-    return remove ? remove(moveable_, name) : nullptr;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RemovePostRenderCallBack, moveable_, name);
 }
 
 int Qz3dEntity::SetRenderCallBack(QzMoveableCallback callback, void* arg) {
@@ -411,38 +398,32 @@ int Qz3dEntity::SetRenderCallBack(QzMoveableCallback callback, void* arg) {
 
 int Qz3dEntity::RemoveRenderCallBack() {
     if (!moveable_) return 0;
-    auto remove = QzRenderFunctions().WyMoveable_RemoveRenderCallBack;
-    return remove ? remove(moveable_) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RemoveRenderCallBack, moveable_);
 }
 
 // --- bounds ----------------------------------------------------------------------------
 
 float Qz3dEntity::GetRadius() {
     if (!moveable_) return 0.0f;
-    auto radius = QzRenderFunctions().WyMoveable_GetRadius;
-    return radius ? radius(moveable_) : 0.0f;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetRadius, moveable_);
 }
 
 int Qz3dEntity::GetBaryCenter(WyVector* center) {
     if (!moveable_) return 0;
-    auto get = QzRenderFunctions().WyMoveable_GetBaryCenter;
-    return get ? get(moveable_, center) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetBaryCenter, moveable_, center);
 }
 
 int Qz3dEntity::GetBoundingBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto get = QzRenderFunctions().WyMoveable_GetBoundingBox;
-    return get ? get(moveable_, box, local) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetBoundingBox, moveable_, box, local);
 }
 
 int Qz3dEntity::SetBoundingBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto set = QzRenderFunctions().WyMoveable_SetBoundingBox;
-    return set ? set(moveable_, box, local) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetBoundingBox, moveable_, box, local);
 }
 
 int Qz3dEntity::GetHierarchicalBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto get = QzRenderFunctions().WyMoveable_GetHierarchicalBox;
-    return get ? get(moveable_, box, local) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetHierarchicalBox, moveable_, box, local);
 }

@@ -217,8 +217,7 @@ QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
         context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
     r = QzCreateWyCopy(GetName(), moveable_, &target->moveable_);
     if (r != QZ_OK) return fail(r);
-    if (target->moveable_)
-        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(target->moveable_, target);
+    if (target->moveable_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, target->moveable_, target);
     target->SetFlags(flags_);
     target->Show(IsVisible());
     if (!(context->firstFlags & QZENTITYCOPY_MESHES)) {
@@ -281,8 +280,7 @@ QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
     target->SetCurrentMesh(GetCurrentMesh(), 1);
     r = QzCreateWyCopy(name, moveable_, &target->moveable_);
     if (r != QZ_OK) return r;
-    if (target->moveable_)
-        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(target->moveable_, target);
+    if (target->moveable_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, target->moveable_, target);
     target->referencePlace_ = referencePlace_;
     target->SetParent(GetParent(), 1);
     return QZ_OK;

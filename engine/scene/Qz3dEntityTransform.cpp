@@ -69,31 +69,29 @@ void MapManyThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, 
 
 void Qz3dEntity::GetLocalMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = QzRenderFunctions().WyMoveable_GetLocalMatrix) get(moveable_, &m);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetLocalMatrix, moveable_, &m);
 }
 
 void Qz3dEntity::GetWorldMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = QzRenderFunctions().WyMoveable_GetWorldMatrix) get(moveable_, &m);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetWorldMatrix, moveable_, &m);
 }
 
 void Qz3dEntity::GetInverseWorldMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = QzRenderFunctions().WyMoveable_GetInverseWorldMatrix) get(moveable_, &m);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetInverseWorldMatrix, moveable_, &m);
 }
 
 int Qz3dEntity::SetLocalMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
     WyMatrix copy = m;
-    auto set = QzRenderFunctions().WyMoveable_SetLocalMatrix;
-    return set ? set(moveable_, &copy, keepChildren) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, moveable_, &copy, keepChildren);
 }
 
 int Qz3dEntity::SetWorldMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
     WyMatrix copy = m;
-    auto set = QzRenderFunctions().WyMoveable_SetWorldMatrix;
-    return set ? set(moveable_, &copy, keepChildren) : 0;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetWorldMatrix, moveable_, &copy, keepChildren);
 }
 
 int Qz3dEntity::GetLastFrameMatrix(WyMatrix& m) {

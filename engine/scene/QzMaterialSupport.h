@@ -29,8 +29,7 @@ inline void DeleteRenderObject(WyObject* object) {
 }
 
 inline int RenderObjectSize(WyObject* object) {
-    auto size = QzRenderFunctions().Wy3DGetObjectSize;
-    return object && size ? size(object) : 0;
+    return object ? QzRenderCall(&Wy3DFunctionTable::Wy3DGetObjectSize, object) : 0;
 }
 
 }  // namespace qzscene

@@ -72,14 +72,13 @@ QzMesh* CreateQzMesh(const char* name) { return new (std::nothrow) QzMesh(name);
 QzMesh::QzMesh(const char* name) : QzBeObject(name), changeStamp_(NextChangeStamp()) {
     if (auto create = QzRenderFunctions().Wy3DCreateObject) {
         mesh_ = static_cast<WyObject*>(create(WYCLASS_MESH, name));
-        if (mesh_)
-            if (auto link = QzRenderFunctions().WyObject_SetQzObject) link(mesh_, this);
+        if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, mesh_, this);
     }
 }
 
 QzMesh::~QzMesh() {
     if (mesh_) {
-        if (auto del = QzRenderFunctions().Wy3DDeleteObject) del(mesh_);
+        QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, mesh_);
         mesh_ = nullptr;
     }
     DiscardCollisionModel();
@@ -210,10 +209,7 @@ void QzMesh::ModifierVertexMove(int rebuildNormals, int rebuildFaceNormals) {
 
 // ---- vertices ----
 
-int QzMesh::GetVertexCount() {
-    auto fn = QzRenderFunctions().WyMesh_GetVertexCount;
-    return mesh_ && fn ? fn(mesh_) : 0;
-}
+int QzMesh::GetVertexCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetVertexCount, mesh_) : 0; }
 
 void QzMesh::ResizeWeights(int count) {
     if (count < 1) {
@@ -357,15 +353,9 @@ QZERROR QzMesh::SetFaceCount(int count) {
     return QZ_OK;
 }
 
-int QzMesh::GetFaceCount() {
-    auto fn = QzRenderFunctions().WyMesh_GetFaceCount;
-    return mesh_ && fn ? fn(mesh_) : 0;
-}
+int QzMesh::GetFaceCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetFaceCount, mesh_) : 0; }
 
-WyFace* QzMesh::GetFacesPtr() {
-    auto fn = QzRenderFunctions().WyMesh_GetFacesPtr;
-    return mesh_ && fn ? fn(mesh_) : nullptr;
-}
+WyFace* QzMesh::GetFacesPtr() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetFacesPtr, mesh_) : nullptr; }
 
 WyFace* QzMesh::FaceAt(int face) {
     WyFace* faces = GetFacesPtr();
@@ -494,7 +484,7 @@ void QzMesh::ColorChanged() { ChangeFlags(kFlagColorsChanged, 0); }
 void QzMesh::LineChanged() { ChangeFlags(0, WYMESH_LINEPICKVALID); }
 void QzMesh::UnOptimize() {
     GeometryChanged();
-    if (auto fn = QzRenderFunctions().WyMesh_DataChanged; mesh_ && fn) fn(mesh_);
+    if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyMesh_DataChanged, mesh_);
 }
 
 // ---- lines ----
@@ -506,23 +496,16 @@ QZERROR QzMesh::SetLineCount(int count) {
     return QZ_OK;
 }
 
-int QzMesh::GetLineCount() {
-    auto fn = QzRenderFunctions().WyMesh_GetLineCount;
-    return mesh_ && fn ? fn(mesh_) : 0;
-}
+int QzMesh::GetLineCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetLineCount, mesh_) : 0; }
 
-WyLine* QzMesh::GetLinesPtr() {
-    auto fn = QzRenderFunctions().WyMesh_GetLinesPtr;
-    return mesh_ && fn ? fn(mesh_) : nullptr;
-}
+WyLine* QzMesh::GetLinesPtr() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetLinesPtr, mesh_) : nullptr; }
 
 void QzMesh::SetLinesPickWidth(int width) {
-    if (auto fn = QzRenderFunctions().WyMesh_SetLinesPickWidth; mesh_ && fn) fn(mesh_, width);
+    if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyMesh_SetLinesPickWidth, mesh_, width);
 }
 
 int QzMesh::GetLinesPickWidth() {
-    auto fn = QzRenderFunctions().WyMesh_GetLinesPickWidth;
-    return mesh_ && fn ? fn(mesh_) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetLinesPickWidth, mesh_) : 0;
 }
 
 void QzMesh::SetLine(int index, int first, int second) {
@@ -558,10 +541,7 @@ void QzMesh::CreateLineStrip(int start, int count, int startVertex) {
 
 // ---- channels ----
 
-int QzMesh::GetChannelCount() {
-    auto fn = QzRenderFunctions().WyMesh_GetChannelCount;
-    return mesh_ && fn ? fn(mesh_) : 0;
-}
+int QzMesh::GetChannelCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetChannelCount, mesh_) : 0; }
 
 bool QzMesh::GetChannel(int index, WyChannelDesc* desc) {
     auto fn = QzRenderFunctions().WyMesh_GetChannelDesc;
@@ -583,7 +563,7 @@ int QzMesh::AddChannel(QzMaterial* material, int copyTextureCoordinates) {
 }
 
 void QzMesh::RemoveChannel(QzMaterial* material) {
-    if (auto fn = QzRenderFunctions().WyMesh_RemoveChannel; mesh_ && fn) fn(mesh_, MaterialHandle(material));
+    if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyMesh_RemoveChannel, mesh_, MaterialHandle(material));
 }
 
 void QzMesh::RemoveChannel(int index) {
@@ -678,10 +658,7 @@ std::int32_t QzMesh::GetChannelDestBlend(int index) {
 
 // ---- materials ----
 
-int QzMesh::GetMaterialCount() {
-    auto fn = QzRenderFunctions().WyMesh_GetMaterialCount;
-    return mesh_ && fn ? fn(mesh_) : 0;
-}
+int QzMesh::GetMaterialCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetMaterialCount, mesh_) : 0; }
 
 QzMaterial* QzMesh::GetMaterial(int index) {
     auto fn = QzRenderFunctions().WyMesh_GetMaterial;
@@ -708,28 +685,22 @@ QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
 }
 
 int QzMesh::AddPreRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = QzRenderFunctions().WyMesh_AddPreRenderCallBack;
-    return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_AddPreRenderCallBack, mesh_, callback, argument) : 0;
 }
 int QzMesh::RemovePreRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = QzRenderFunctions().WyMesh_RemovePreRenderCallBack;
-    return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_RemovePreRenderCallBack, mesh_, callback, argument) : 0;
 }
 int QzMesh::AddPostRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = QzRenderFunctions().WyMesh_AddPostRenderCallBack;
-    return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_AddPostRenderCallBack, mesh_, callback, argument) : 0;
 }
 int QzMesh::RemovePostRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = QzRenderFunctions().WyMesh_RemovePostRenderCallBack;
-    return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_RemovePostRenderCallBack, mesh_, callback, argument) : 0;
 }
 int QzMesh::SetRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = QzRenderFunctions().WyMesh_SetRenderCallBack;
-    return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_SetRenderCallBack, mesh_, callback, argument) : 0;
 }
 int QzMesh::SetDefaultRenderCallBack() {
-    auto fn = QzRenderFunctions().WyMesh_SetDefaultRenderCallBack;
-    return mesh_ && fn ? fn(mesh_) : 0;
+    return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_SetDefaultRenderCallBack, mesh_) : 0;
 }
 
 // ---- weights ----

@@ -220,8 +220,7 @@ void QzRenderContext::DetachAll() {
     entities_.Clear();
     cameras_.Clear();
     lights_.Clear();
-    if (scene_)
-        if (auto detach = QzRenderFunctions().WyScene_DetachAll) detach(scene_);
+    if (scene_) QzRenderCall(&Wy3DFunctionTable::WyScene_DetachAll, scene_);
 }
 
 QzObjectArray* QzRenderContext::ListOf(QzObject* object) {
@@ -412,7 +411,7 @@ bool ReadScene(WyObject* scene, WySceneDesc* desc) {
     return scene && get && get(scene, desc);
 }
 void WriteScene(WyObject* scene, WySceneDesc* desc) {
-    if (auto set = QzRenderFunctions().WyScene_SetSceneDesc) set(scene, desc);
+    QzRenderCall(&Wy3DFunctionTable::WyScene_SetSceneDesc, scene, desc);
 }
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
-#include "Qz2/QzInputManager.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"

@@ -23,7 +23,7 @@ inline bool ReadDevice(WyDevice* device, WyDeviceDesc* desc) {
 }
 
 inline void WriteDevice(WyDevice* device, WyDeviceDesc* desc) {
-    if (auto set = QzRenderFunctions().WyDevice_SetDeviceDesc) set(device, desc);
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_SetDeviceDesc, device, desc);
 }
 
 }  // namespace qzrender

@@ -137,8 +137,8 @@ int QzTexture::LoadImageA(char* path, int slot) {
 int QzTexture::SaveImage(char* path, int slot) { return qztexture::Save(texture_, path, slot); }
 
 int QzTexture::Create(int width, int height, int bitsPerPixel, int slot) {
-    auto create = QzRenderFunctions().WyTexture_Create;
-    return (texture_ && create) ? create(texture_, width, height, bitsPerPixel, slot) : 0;
+    return texture_ ? QzRenderCall(&Wy3DFunctionTable::WyTexture_Create, texture_, width, height, bitsPerPixel, slot)
+                    : 0;
 }
 
 char* QzTexture::GetSlotFileName(int slot) { return qztexture::GetSlotFileName(texture_, slot); }
@@ -205,8 +205,9 @@ int QzTexture::GetDesiredVideoFormat(WyImageDesc* format) {
 }
 
 int QzTexture::SetAsCurrent(QzRenderContext* context) {
-    auto set = QzRenderFunctions().WyTexture_SetAsCurrent;
-    return (texture_ && set) ? set(texture_, qzscene::ContextDevice(context)) : 0;
+    return texture_
+               ? QzRenderCall(&Wy3DFunctionTable::WyTexture_SetAsCurrent, texture_, qzscene::ContextDevice(context))
+               : 0;
 }
 
 int QzTexture::LoadMovie(char* path, int a, int b, int c) {

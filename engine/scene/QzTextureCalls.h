@@ -20,8 +20,7 @@ inline bool ReadDesc(WyObject* t, WyTextureDesc* desc) {
 }
 
 inline int WriteDesc(WyObject* t, WyTextureDesc* desc) {
-    auto set = QzRenderFunctions().WyTexture_SetTextureDesc;
-    return (t && set) ? set(t, desc) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_SetTextureDesc, t, desc) : 0;
 }
 
 // The description as read (all zero when it cannot be).
@@ -52,23 +51,19 @@ inline int GetSystemTextureDesc(WyObject* t, WyImageDesc* desc) {
 }
 
 inline int GetVideoTextureDesc(WyObject* t, WyImageDesc* desc) {
-    auto get = QzRenderFunctions().WyTexture_GetVideoTextureDesc;
-    return (t && get) ? get(t, desc) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_GetVideoTextureDesc, t, desc) : 0;
 }
 
 inline int Save(WyObject* t, const char* name, int slot) {
-    auto save = QzRenderFunctions().WyTexture_Save;
-    return (t && save) ? save(t, name, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_Save, t, name, slot) : 0;
 }
 
 inline void* GetSlotBitmap(WyObject* t, int slot) {
-    auto get = QzRenderFunctions().WyTexture_GetSlotBitmap;
-    return (t && get) ? get(t, slot) : nullptr;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_GetSlotBitmap, t, slot) : nullptr;
 }
 
 inline int SetSlotBitmap(WyObject* t, void* bitmap, int slot) {
-    auto set = QzRenderFunctions().WyTexture_SetSlotBitmap;
-    return (t && set) ? set(t, bitmap, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_SetSlotBitmap, t, bitmap, slot) : 0;
 }
 
 inline char* GetSlotFileName(WyObject* t, int slot) {
@@ -85,53 +80,42 @@ inline int SetSlotFileName(WyObject* t, int slot, const char* name) {
 }
 
 inline void* LockSurfacePtr(WyObject* t, int slot) {
-    auto lock = QzRenderFunctions().WyTexture_LockSurfacePtr;
-    return (t && lock) ? lock(t, slot) : nullptr;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_LockSurfacePtr, t, slot) : nullptr;
 }
 
 inline int ReleaseSurfacePtr(WyObject* t, int slot) {
-    auto release = QzRenderFunctions().WyTexture_ReleaseSurfacePtr;
-    return (t && release) ? release(t, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_ReleaseSurfacePtr, t, slot) : 0;
 }
 
 inline void* LockSurfaceDC(WyObject* t, int slot) {
-    auto lock = QzRenderFunctions().WyTexture_LockSurfaceDC;
-    return (t && lock) ? lock(t, slot) : nullptr;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_LockSurfaceDC, t, slot) : nullptr;
 }
 
 inline int ReleaseSurfaceDC(WyObject* t, void* dc, int slot) {
-    auto release = QzRenderFunctions().WyTexture_ReleaseSurfaceDC;
-    return (t && release) ? release(t, dc, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_ReleaseSurfaceDC, t, dc, slot) : 0;
 }
 
 inline int SetPixel(WyObject* t, int x, int y, unsigned long argb, int slot) {
-    auto set = QzRenderFunctions().WyTexture_SetPixel;
-    return (t && set) ? set(t, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_SetPixel, t, x, y, static_cast<std::uint32_t>(argb), slot)
+             : 0;
 }
 
 inline unsigned long GetPixel(WyObject* t, int x, int y, int slot) {
-    auto get = QzRenderFunctions().WyTexture_GetPixel;
-    return (t && get) ? get(t, x, y, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_GetPixel, t, x, y, slot) : 0;
 }
 
 inline int ReleaseSlot(WyObject* t, int slot) {
-    auto release = QzRenderFunctions().WyTexture_ReleaseSlot;
-    return (t && release) ? release(t, slot) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_ReleaseSlot, t, slot) : 0;
 }
 
-inline int Restore(WyObject* t) {
-    auto restore = QzRenderFunctions().WyTexture_Restore;
-    return (t && restore) ? restore(t) : 0;
-}
+inline int Restore(WyObject* t) { return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_Restore, t) : 0; }
 
 inline int SystemToVideoMemory(WyObject* t, QzRenderContext* context) {
-    auto upload = QzRenderFunctions().WyTexture_SystemToVideoMemory;
-    return (t && upload) ? upload(t, qzscene::ContextDevice(context)) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_SystemToVideoMemory, t, qzscene::ContextDevice(context)) : 0;
 }
 
 inline int FreeVideoMemory(WyObject* t) {
-    auto release = QzRenderFunctions().WyTexture_FreeVideoMemory;
-    return (t && release) ? release(t) : 0;
+    return t ? QzRenderCall(&Wy3DFunctionTable::WyTexture_FreeVideoMemory, t) : 0;
 }
 
 }  // namespace qztexture

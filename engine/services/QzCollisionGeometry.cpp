@@ -799,10 +799,9 @@ private:
 
 }  // namespace
 
-int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
+int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix&, const WyMatrix& ia,
                                               const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                               const WyMatrix& ib, const WyBbox& worldBoxB) {
-    (void)wa;
     SetRayType(QZ_RAYTYPE_SEGMENT);
     if (a.lineMode || b.lineMode || !a.vertices || !b.vertices || !a.faces || !b.faces) return 0;
     WyMatrix M;  // b's frame into a's

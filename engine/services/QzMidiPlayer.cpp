@@ -143,7 +143,6 @@ struct QzMidiPlayer::Song {
         if (flags & 1) return CONV_END;
         int best = -1;
         std::uint64_t bestCandidate = 0;
-        std::uint32_t bestDelta = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             Track& t = tracks[i];
             if (t.flags & 1) continue;
@@ -154,7 +153,6 @@ struct QzMidiPlayer::Song {
             if (best < 0 || candidate < bestCandidate) {
                 best = static_cast<int>(i);
                 bestCandidate = candidate;
-                bestDelta = delta;
             }
         }
         if (best < 0) {
@@ -166,7 +164,6 @@ struct QzMidiPlayer::Song {
         Track& t = tracks[static_cast<std::size_t>(best)];
         std::uint32_t delta;
         ReadVlq(t.read, t.remaining, delta);
-        (void)bestDelta;
         if (t.remaining < 3) return CONV_BADDATA;
         t.tick += delta;
         ev = Event{};

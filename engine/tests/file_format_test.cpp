@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 
 #include "FileTestSupport.h"
@@ -272,11 +273,7 @@ TEST(FileFormat, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(r, QZERR_DISKFULL);
     EXPECT_EQ(zelktest::ReadFile(path), "PREVIOUS");
     EXPECT_EQ(QzIsInSave(), 0);
-    int files = 0;
-    for (auto& entry : fs::directory_iterator(dir.Path())) {
-        (void)entry;
-        ++files;
-    }
+    const auto files = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     EXPECT_EQ(files, 1) << "no temporary file is left";
     ASSERT_EQ(SaveAll(path, objects), QZ_OK);
     EXPECT_NE(zelktest::ReadFile(path), "PREVIOUS");

@@ -19,7 +19,7 @@ std::vector<QzObject*> MakeObjects(int n) {
 
 std::vector<QZ_ID> Ids(QzObjectArray& a) {
     std::vector<QZ_ID> ids;
-    QZ_ID keptId = a.GetDataId();
+    a.GetDataId();
     int keptPos = a.GetCurrentPos();
     for (int i = 0; i < a.GetCount(); ++i) {
         a.PositionSeek(i);
@@ -27,7 +27,6 @@ std::vector<QZ_ID> Ids(QzObjectArray& a) {
     }
     // Back to where the cursor was.
     if (keptPos >= 0) a.PositionSeek(keptPos);
-    (void)keptId;
     return ids;
 }
 

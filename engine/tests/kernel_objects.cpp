@@ -277,8 +277,8 @@ TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {
 
 TEST(KernelObjects, ClearAllKeepsWindowContextsAndDeclarations) {
     using kerneltest::FakeContexts;
-    QzObject* first = CreateQzObject("first");  // id 1: deleted
-    new TestObject(19, "behavioral");           // id 2
+    CreateQzObject("first");           // id 1: deleted
+    new TestObject(19, "behavioral");  // id 2
     for (int i = 3; i <= 20; ++i) new TestObject(QZCID_OBJECTDECLARATION, "decl");
     while (QzGetObjectManager()->GetHighestId() < 37) CreateQzObject(nullptr);
     TestObject* context = new TestObject(QZCID_RENDERCONTEXT, "ctx");    // 38
@@ -290,7 +290,6 @@ TEST(KernelObjects, ClearAllKeepsWindowContextsAndDeclarations) {
     ASSERT_EQ(viewpoint->GetID(), 40u);
     FakeContexts().push_back({context, viewpoint, material, nullptr, 0});
     FakeContexts().push_back({offscreen, nullptr, nullptr, target, 0});
-    (void)first;
 
     EXPECT_EQ(QzClearAll(), QZ_OK);
 

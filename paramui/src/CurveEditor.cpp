@@ -325,14 +325,13 @@ void CurveEditWindow::DragHandle(int x, int y) {
     Invalidate(FALSE);
 }
 
-void CurveEditWindow::Pan(int x, int y) {
+void CurveEditWindow::Pan(int, int y) {
     auto approach = [](float& centre, float grab) {
         if (std::fabs(grab - centre) > 1.0f) centre += (grab - centre) / 10.0f;
     };
     approach(viewCentre.x, grabPoint.x);
     approach(viewCentre.y, grabPoint.y);
     zoom *= 1.0f - 0.005f * static_cast<float>(y - last_.y);
-    (void)x;
     if (zoom < 1.0f) {
         zoom = 1.0f;
         viewCentre = grabPoint = screenCentre;

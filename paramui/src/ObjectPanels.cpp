@@ -275,7 +275,6 @@ QZ_ID SelectedAnimation(HWND h, int cls) {
 
 INT_PTR AnimationPanel(HWND h, UINT m, WPARAM w, LPARAM l, PanelRecord* record, QzParameterOut* own, bool object) {
     const int cls = object ? QZCID_OBJECTANIMATION : QZCID_ANIMATION;
-    (void)w;
     switch (m) {
     case PPM_PREPARE:
         if (object)

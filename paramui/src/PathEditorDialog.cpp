@@ -530,14 +530,13 @@ BOOL PathEditorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
-void PathEditorDialog::ListClick(const NMTREELIST* nm) {
+void PathEditorDialog::ListClick(const NMTREELIST*) {
     POINT p{};
     ::GetCursorPos(&p);
     nodeList_.ScreenToClient(&p);
     int column = -1, part = 0;
     TreeListItem* item = nodeList_.HitTest(p.x, p.y, &column, &part);
     if (!item) return;
-    (void)nm;
     if (column == 0 && EntityOfItem(item)) {
         if (PathEdge* edge = EdgeOfItem(item)) {
             TreeListCell* cell = nodeList_.GetCell(item, 0);

@@ -387,7 +387,6 @@ void TreeListCtrl::SelectRange(TreeListItem* item, int how) {
     int from = selected_.empty() ? to : IndexOfVisible(selected_.front());
     if (to < 0) return;
     if (from < 0) from = to;
-    TreeListItem* anchor = from >= 0 ? visible_[static_cast<std::size_t>(from)] : item;
     if (!(how & TLS_KEEP)) {
         for (TreeListItem* s : selected_) s->flags &= ~TLI_SELECTED;
         selected_.clear();
@@ -401,7 +400,6 @@ void TreeListCtrl::SelectRange(TreeListItem* item, int how) {
         }
         if (i == to) break;
     }
-    (void)anchor;
     if (m_hWnd) Invalidate(FALSE);
 }
 

@@ -188,10 +188,9 @@ int MakeSample(const std::string& path) {
 
     // Turns all the time; painted green once clicked.
     Script turning(cube, "Turn And Paint");
-    QzBehavior* rotate = turning.Add(zblocks::kRotate);
+    turning.Add(zblocks::kRotate);
     turning.Text(zblocks::kRotateAxis, "0.3,1,0");
     turning.Text(zblocks::kRotateAngle, "0:90");
-    (void)rotate;
     QzBehavior* wait = turning.Add(zblocks::kWaitMessage);
     turning.Text(zblocks::kWaitMessageName, "OnClick");
     turning.Add(zblocks::kSetDiffuse, wait);

@@ -398,12 +398,11 @@ uint32_t GetFpuControlWord() {
 #endif
 }
 
-void SetFpuControlWord(uint32_t word) {
+// Only x87 has the control word; elsewhere the word is not used.
+void SetFpuControlWord([[maybe_unused]] uint32_t word) {
 #if defined(__x86_64__) || defined(__i386__)
     fpu_control_t w = static_cast<fpu_control_t>(word);
     _FPU_SETCW(w);
-#else
-    (void)word;
 #endif
 }
 

@@ -185,9 +185,14 @@ TEST_F(Wy3DObjects, RemovalFromALongListKeepsTheCursorAsAWalkWould) {
         int removed;  // kLong: not listed
     };
     const Case cases[] = {
-        {"cursor off, middle", -1, 17}, {"cursor before, middle", 5, 17},    {"cursor after, middle", 30, 17},
-        {"cursor after, first", 30, 0}, {"cursor before, last", 5, kLong - 1}, {"cursor on it", 17, 17},
-        {"cursor on the last", kLong - 1, kLong - 1}, {"not listed", 12, kLong},
+        {"cursor off, middle", -1, 17},
+        {"cursor before, middle", 5, 17},
+        {"cursor after, middle", 30, 17},
+        {"cursor after, first", 30, 0},
+        {"cursor before, last", 5, kLong - 1},
+        {"cursor on it", 17, 17},
+        {"cursor on the last", kLong - 1, kLong - 1},
+        {"not listed", 12, kLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

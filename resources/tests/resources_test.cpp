@@ -118,7 +118,7 @@ TEST(ZelkResources, TheMainKeyboardTableHoldsItsFifteenKeys) {
         {V | C, 'L', 32847},          {V | C, 'P', 32835},       {V | C, 'S', 32846},         {V | C, 'T', 32855},
         {V | C, VK_BACK, 32830},      {V | A, VK_BACK, 32833},   {V | C | A, VK_BACK, 32834}, {V, VK_F1, 32838},
         {V | C | A, VK_F12, 32815},   {V | A, VK_RETURN, 32828}, {V | C, VK_SPACE, 32829},    {V | A, VK_SPACE, 32831},
-        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},    {V | C | S, VK_TAB, 32814},   {V | C, 'Y', 57644},
+        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},    {V | C | S, VK_TAB, 32814},  {V | C, 'Y', 57644},
         {V | C, 'Z', 57643},
     };
     for (std::size_t i = 0; i < 17; ++i) {

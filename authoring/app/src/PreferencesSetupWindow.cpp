@@ -14,6 +14,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -528,7 +529,7 @@ void PreferencesSetupWindow::RestoreSchematicPage() {
     CUIKSchematicOptions& o = schematic->Options();
     bool changed = std::memcmp(&o, &schematicSnapshot_, sizeof o) != 0;
     o = schematicSnapshot_;
-    if (changed) SendUINotification(39, this, nullptr);
+    if (changed) SendUINotification(UINotify::SchematicPrefsChanged, this, nullptr);
 }
 
 void PreferencesSetupWindow::SnapshotMiscPage() { GetPreferencesApp()->GetEngineOptions(&engineSnapshot_); }

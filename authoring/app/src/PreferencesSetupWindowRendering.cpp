@@ -341,7 +341,7 @@ void PreferencesSetupWindow::ApplyGlobalRenderMode(UINT id) {
                                 s.playerRenderTypeWireframe);
 }
 
-int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
+int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM) {
     CUIKPrefs3DEditor* editor = Editor3D();
     if (!editor) return 0;
     CUIK3DLayoutSettings& s = editor->Settings();
@@ -474,7 +474,6 @@ int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARA
     default:
         break;
     }
-    (void)lParam;
     return result;
 }
 

@@ -4,12 +4,11 @@
 // its options to its views.
 #include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 
 namespace {
-
-constexpr UINT kSchematicPrefsChanged = 39;
 
 using Option = std::int32_t CUIKSchematicOptions::*;
 
@@ -68,6 +67,6 @@ int PreferencesSetupWindow::HandleSchematicPage(CUIKWindow* window, UINT message
     } else {
         return 0;
     }
-    SendUINotification(kSchematicPrefsChanged, window, nullptr);
+    SendUINotification(UINotify::SchematicPrefsChanged, window, nullptr);
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "host/DialogFrame.h"
+#include "host/Notifications.h"
 #include "zelk_ids.h"
 
 namespace {
@@ -383,7 +384,7 @@ void ProfilerDialog::OnTreeDoubleClick() {
     if (datum < 0) return;
     QzObject* object = QzGetObject(static_cast<QZ_ID>(datum));
     if (object && (QzIsChildClassOf(object, QZCID_BEHAVIOR) || QzIsChildClassOf(object, QZCID_BEOBJECT)))
-        SendUINotification(33, nullptr, object);
+        SendUINotification(UINotify::ShowInSchematic, nullptr, object);
 }
 
 // ---------------------------------------------------------------- messages

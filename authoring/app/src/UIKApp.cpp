@@ -19,6 +19,7 @@
 #include "host/PermanentEditors.h"
 #include "host/PreviewBitmaps.h"
 #include "app/UIKWinApp.h"
+#include "host/Notifications.h"
 #include "sys/module.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKEditor.h"
@@ -167,7 +168,7 @@ int CUIKApp::ResetLevel(CUIKString) {
     }
     QzSetCurrentLevel(level);
     AddLayoutRenderContexts(level, 0);
-    SendUINotification(kUIKNotifyObjectCreated, nullptr,
+    SendUINotification(UINotify::ObjectCreated, nullptr,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(level->GetID())));
     return 0;
 }

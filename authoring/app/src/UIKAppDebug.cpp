@@ -7,6 +7,7 @@
 #include "Qz2/QzScene.h"
 #include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
+#include "host/Notifications.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
 #include "uikit/UIKNotification.h"
@@ -30,7 +31,7 @@ QzObject* Resolve(QZ_ID* id) {
 }  // namespace
 
 void CUIKApp::SendStatusText(const char* text) {
-    SendUINotification(kUIKNotifyStatusText, nullptr, const_cast<char*>(text));
+    SendUINotification(UINotify::StatusText, nullptr, const_cast<char*>(text));
 }
 
 void CUIKApp::RestartDebugFrame() {
@@ -205,7 +206,7 @@ int CUIKApp::DebugLeaveBehavior(int frameLimit) {
 int CUIKApp::SetTraceMode(int on) {
     int previous = traceMode_;
     traceMode_ = on;
-    if (notificationCenter_) notificationCenter_->SendNotification(kUIKNotifyTraceModeChanged, nullptr, nullptr);
+    if (notificationCenter_) notificationCenter_->SendNotification(UINotify::TraceModeChanged, nullptr, nullptr);
     if ((previous != 0) != (on != 0)) {
         if (on && !QzIsProfilingEnable()) BeginProfiling();
         if (!on && QzIsProfilingEnable()) EndProfiling();

@@ -3,6 +3,7 @@
 #include "host/PreviewBitmaps.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
+#include "host/Notifications.h"
 #include "host/PermanentEditors.h"
 #include "sys/debugout.h"
 #include "sys/module.h"
@@ -70,7 +71,7 @@ int CUIKApp::Exit() {
 
     if (mainWindow_) mainWindow_->ReleaseTabBars();
     if (engineInitialized_) Reset();
-    if (notificationCenter_) SendUINotification(kUIKNotifyClearBegin, nullptr, nullptr);
+    if (notificationCenter_) SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     if (engineInitialized_) QzClearAll();
     if (actionManager_) actionManager_->ResetAllActions();
     if (mainWindow_) {

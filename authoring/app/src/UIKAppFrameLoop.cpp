@@ -6,6 +6,7 @@
 #include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
@@ -36,7 +37,8 @@ std::int32_t FrameStopwatch::UntilDue(int rate) const {
 int CUIKApp::ProcessActions() { return actionManager_ ? actionManager_->ProcessActions() : 0; }
 
 void CUIKApp::TraceStep() {
-    if (traceMode_ && notificationCenter_) notificationCenter_->SendNotification(kUIKNotifyTraceStep, nullptr, nullptr);
+    if (traceMode_ && notificationCenter_)
+        notificationCenter_->SendNotification(UINotify::EngineStep, nullptr, nullptr);
 }
 
 // One engine step: a behavior step of the debug frame while the engine
@@ -124,7 +126,7 @@ int CUIKApp::NextPassDelay() {
 // ---------------------------------------------------------------- play controls
 
 void CUIKApp::NotifySetupEditors(CUIKObject* sender) {
-    SendUINotificationToClass(kUIKSetupEditorClass, kUIKNotifySetupRefresh, sender, nullptr);
+    SendUINotificationToClass(kUIKSetupEditorClass, UINotify::SetupRefresh, sender, nullptr);
 }
 
 void CUIKApp::EnterAuthoringMode() {

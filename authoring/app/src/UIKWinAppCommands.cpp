@@ -10,6 +10,7 @@
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
+#include "host/Notifications.h"
 #include "mfc/afxdlgs.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
@@ -23,9 +24,9 @@
 namespace {
 
 constexpr UINT kClearClipboard = 32805;
-constexpr UINT kToActiveEditor25 = 32807;
-constexpr UINT kToActiveEditor24 = 32808;
-constexpr UINT kToActiveEditor23 = 32809;
+constexpr UINT kCutCommand = 32807;
+constexpr UINT kCopyCommand = 32808;
+constexpr UINT kPasteCommand = 32809;
 constexpr UINT kPathManagement = 32856;
 
 void ToActiveEditor(UINT notification) {
@@ -44,7 +45,7 @@ void ShowHelpPage(const char* page, bool onlyWhileAuthoring) {
     path += theCUIKApp.GetDocumentationDirectory();
     path += page;
     theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-    SendUINotification(11, nullptr, const_cast<char*>(static_cast<const char*>(path)));
+    SendUINotification(UINotify::ShowReferencePage, nullptr, const_cast<char*>(static_cast<const char*>(path)));
 }
 
 void SwitchTab(bool next) {
@@ -132,19 +133,19 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
         theClipBoard.Clear(1);
         return TRUE;
     case ID_EDIT_REDO:
-        SendUINotification(27, nullptr, nullptr);
+        SendUINotification(UINotify::Redo, nullptr, nullptr);
         return TRUE;
     case ID_EDIT_UNDO:
-        SendUINotification(26, nullptr, nullptr);
+        SendUINotification(UINotify::Undo, nullptr, nullptr);
         return TRUE;
-    case kToActiveEditor25:
-        ToActiveEditor(25);
+    case kCutCommand:
+        ToActiveEditor(UINotify::Cut);
         return TRUE;
-    case kToActiveEditor24:
-        ToActiveEditor(24);
+    case kCopyCommand:
+        ToActiveEditor(UINotify::Copy);
         return TRUE;
-    case kToActiveEditor23:
-        ToActiveEditor(23);
+    case kPasteCommand:
+        ToActiveEditor(UINotify::Paste);
         return TRUE;
     case ID_NEXT_TAB:
         SwitchTab(true);
@@ -185,13 +186,13 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
         SetRewindButtonCheck(FALSE);
         SetStepButtonCheck(FALSE);
         SetPlayButtonCheck(FALSE);
-        SendUINotification(34, nullptr, nullptr);
+        SendUINotification(UINotify::Reset, nullptr, nullptr);
         return TRUE;
     }
     case ID_STEP:
     case ID_STEP_2:
         theCUIKApp.Step();
-        SendUINotification(37, nullptr, nullptr);
+        SendUINotification(UINotify::Step, nullptr, nullptr);
         SetStepButtonCheck(FALSE);
         SetPlayButtonCheck(FALSE);
         return TRUE;
@@ -199,12 +200,12 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
         if (!theCUIKApp.IsPlaying()) {
             if (theCUIKApp.Play()) {
                 SetPlayButtonCheck(TRUE);
-                SendUINotification(35, nullptr, nullptr);
+                SendUINotification(UINotify::Play, nullptr, nullptr);
             }
         } else {
             SetPlayButtonCheck(FALSE);
             theCUIKApp.Pause();
-            SendUINotification(36, nullptr, nullptr);
+            SendUINotification(UINotify::Pause, nullptr, nullptr);
         }
         return TRUE;
     case ID_HELP_INDEX:

@@ -34,6 +34,7 @@
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
 #include "mfc/afxdlgs.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEditor.h"
@@ -205,9 +206,9 @@ void CUIKApp::ClearAll() {
     theClipBoard.Clear(1);
     Reset();
     SetPlayButtonCheck(FALSE);
-    SendUINotification(kUIKNotifyClearBegin, nullptr, nullptr);
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     if (engineInitialized_) QzClearAll();
-    SendUINotification(13, nullptr, nullptr);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
     DeleteAllPreviewBitmaps();
     LoadPreferences();
 }
@@ -221,7 +222,7 @@ void CUIKWinApp::OnClearAll() {
     theCUIKApp.SetLevelModified(0);
     theCUIKApp.SetCompositionFileName("");
     LayoutMenuBar();
-    SendUINotification(44, nullptr, nullptr);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- opening
@@ -265,7 +266,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         DeleteQzObjectArray(array);
         theCUIKApp.ResetLevel("Default Level");
         LayoutMenuBar();
-        SendUINotification(44, nullptr, nullptr);
+        SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
         theStatusQuietFlag = 0;
         return 0;
     }
@@ -296,7 +297,7 @@ int CUIKWinApp::LoadComposition(CString path) {
             theCUIKApp.AttachLayoutRenderContexts(level);
         }
     }
-    SendUINotification(44, nullptr, array);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, array);
 
     if (found) {
         QZ_ID sceneId = 0;
@@ -310,7 +311,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         QzObject* saved = sceneId ? QzGetObject(sceneId) : nullptr;
         QzScene* scene = saved && QzIsChildClassOf(saved, QZCID_SCENE) ? static_cast<QzScene*>(saved) : nullptr;
         level->LaunchScene(scene ? scene : level->GetLevelScene(), 1, 1);
-        SendUINotification(43, nullptr, nullptr);
+        SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
         if (!QzIsPlaying()) Invalidate3DViews();
     }
 
@@ -380,7 +381,7 @@ int CUIKWinApp::SaveComposition(CString path) {
     QzObjectArray* array = CreateQzObjectArray();
     if (!array) return 0;
     QzLevel* level = QzGetCurrentLevel();
-    SendUINotification(19, nullptr, nullptr);
+    SendUINotification(UINotify::SaveBegin, nullptr, nullptr);
     if (level) array->InsertRear(level);
     QzObjectArray made;
     if (QzInterfaceObjectManager* previews = CreateQzInterfaceObjectManager()) {
@@ -406,7 +407,7 @@ int CUIKWinApp::SaveComposition(CString path) {
         std::string reader(kZelkFileSaver);
         result = SaveObjectFile(file.data(), reader.data(), array, kSaveAllFlags);
     }
-    SendUINotification(20, nullptr, array);
+    SendUINotification(UINotify::SaveEnd, nullptr, array);
     if (result != 0) {
         lastSaveSucceeded_ = 0;
         CString text;
@@ -554,9 +555,9 @@ int CUIKWinApp::ImportFile(int kind) {
         if (scene && QzIsChildClassOf(object, QZCID_BEOBJECT)) scene->AddObjectToScene(object, 1);
     }
     PrintStatus(CString("File Loaded Succesfully.") + path, 0);
-    if (place) SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(place->GetID()));
-    if (scene) SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(scene->GetID()));
-    SendUINotification(0, nullptr, array);
+    if (place) SendUINotification(UINotify::ObjectCreated, nullptr, AsData(place->GetID()));
+    if (scene) SendUINotification(UINotify::ObjectCreated, nullptr, AsData(scene->GetID()));
+    SendUINotification(UINotify::LoadedObjects, nullptr, array);
     DeleteQzObjectArray(array);
     Invalidate3DViews();
     theCUIKApp.SetLevelModified(1);
@@ -638,7 +639,7 @@ void CUIKWinApp::MergeComposition() {
             QzScene* scene = loaded->RemoveScene(0);
             if (!scene) continue;
             current->AddScene(scene);
-            SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(scene->GetID()));
+            SendUINotification(UINotify::ObjectCreated, nullptr, AsData(scene->GetID()));
         }
         while (loaded->GetScriptCount() > 0) {
             QzBehavior* script = loaded->GetScript(0);
@@ -657,7 +658,7 @@ void CUIKWinApp::MergeComposition() {
         }
         DeleteEngineObject(loaded, nullptr, 1, 1);
     }
-    SendUINotification(0, nullptr, array);
+    SendUINotification(UINotify::LoadedObjects, nullptr, array);
     DeleteQzObjectArray(array);
     Invalidate3DViews();
     // What was merged in is part of the composition now, to be saved.
@@ -714,7 +715,7 @@ void CUIKWinApp::MergeCompositionAsScene() {
             QzScene* moved = loaded->RemoveScene(0);
             if (!moved) continue;
             current->AddScene(moved);
-            SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(moved->GetID()));
+            SendUINotification(UINotify::ObjectCreated, nullptr, AsData(moved->GetID()));
         }
         int index = 0;
         while (index < loaded->GetScriptCount()) {
@@ -739,12 +740,12 @@ void CUIKWinApp::MergeCompositionAsScene() {
             loaded->RemoveScript(index);
             scene->AddScript(script);
         }
-        SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(scene->GetID()));
+        SendUINotification(UINotify::ObjectCreated, nullptr, AsData(scene->GetID()));
         array->InsertRear(scene);
         if (QzScene* own = loaded->GetLevelScene()) DeleteEngineObject(own, nullptr, 1, 1);
         DeleteEngineObject(loaded, nullptr, 1, 1);
     }
-    SendUINotification(0, nullptr, array);
+    SendUINotification(UINotify::LoadedObjects, nullptr, array);
     DeleteQzObjectArray(array);
     Invalidate3DViews();
     theCUIKApp.SetLevelModified(1);

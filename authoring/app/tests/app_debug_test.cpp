@@ -14,6 +14,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzScene.h"
 #include "app_fixture.h"
+#include "host/Notifications.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
 
@@ -114,7 +115,7 @@ TEST_F(AppDebug, WithoutALockEachDebugStepFrameTakesOneBehaviorStep) {
     AddObject("o", true);
     int frame = StepsOfAFrame();
     ASSERT_GT(frame, 2);
-    Listener listener({kUIKNotifyStatusText, kUIKNotifyTraceStep});
+    Listener listener({UINotify::StatusText, UINotify::EngineStep});
     theCUIKApp.SetTraceMode(1);
     ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
     int calls = 0;
@@ -125,7 +126,7 @@ TEST_F(AppDebug, WithoutALockEachDebugStepFrameTakesOneBehaviorStep) {
     }
     EXPECT_EQ(calls, frame) << "one call per behavior step of the frame";
     EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - QZ frame completed"});
-    EXPECT_EQ(listener.Count(kUIKNotifyTraceStep), calls);
+    EXPECT_EQ(listener.Count(UINotify::EngineStep), calls);
     EXPECT_EQ(gLayout->invalidations, calls);
     theCUIKApp.SetTraceMode(0);
 }
@@ -136,7 +137,7 @@ TEST_F(AppDebug, InDebugModeTheLoopTakesOneBehaviorStepPerPass) {
     int frame = StepsOfAFrame();
     ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
     theCUIKApp.Play();
-    Listener listener({kUIKNotifyStatusText});
+    Listener listener({UINotify::StatusText});
     int updatesBefore = gLayout->updates;
     int frames = 0;
     for (int pass = 0; pass < 3 * frame; ++pass) {
@@ -153,7 +154,7 @@ TEST_F(AppDebug, LeavingABehaviorWithNoFramesLeftSaysNotYetLeft) {
     ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
     while (!QzGetDebugContext()->currentBehavior || std::string(QzGetDebugContext()->currentBehavior->GetName()) != "A")
         theCUIKApp.DebugStepFrame();
-    Listener listener({kUIKNotifyStatusText});
+    Listener listener({UINotify::StatusText});
     EXPECT_EQ(theCUIKApp.DebugLeaveBehavior(0), 1);
     EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - Leave behavior : <A> no yet left"});
     EXPECT_EQ(theCUIKApp.IsLeaveInProgress(), 1);
@@ -220,9 +221,9 @@ TEST_F(AppDebug, StepsToALockedObjectThatNeverRunsStopAtTheBound) {
     SetActive(idle, true);
     theCUIKApp.SetDebugLockedObject(idle->GetID());
     ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
-    Listener listener({kUIKNotifyStatusText});
+    Listener listener({UINotify::StatusText});
     EXPECT_EQ(theCUIKApp.DebugStepFrame(), 1) << "the search ends";
-    EXPECT_EQ(listener.Count(kUIKNotifyStatusText), CUIKApp::kDebugSearchFrameLimit + 1);
+    EXPECT_EQ(listener.Count(UINotify::StatusText), CUIKApp::kDebugSearchFrameLimit + 1);
     std::vector<std::string> rows = LogRows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), "Debug context locked- The locked context was not reached, stepping stopped");
@@ -230,10 +231,10 @@ TEST_F(AppDebug, StepsToALockedObjectThatNeverRunsStopAtTheBound) {
 }
 
 TEST_F(AppDebug, TraceModeSaysSoTakesAProfilingHoldAndRewritesItsMenuEntry) {
-    Listener listener({kUIKNotifyTraceModeChanged});
+    Listener listener({UINotify::TraceModeChanged});
     ASSERT_EQ(QzIsProfilingEnable(), 0);
     EXPECT_EQ(theCUIKApp.SetTraceMode(1), 0);
-    EXPECT_EQ(listener.Count(kUIKNotifyTraceModeChanged), 1);
+    EXPECT_EQ(listener.Count(UINotify::TraceModeChanged), 1);
     EXPECT_EQ(QzIsProfilingEnable(), 1);
     EXPECT_EQ(GetProfilingUsers(), 1);
     CMenu* options = theCUIKApp.GetMainWindow()->GetMenuBar()->GetMenu()->GetSubMenu(3);

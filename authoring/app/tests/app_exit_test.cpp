@@ -12,6 +12,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "app_fixture.h"
+#include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKNotification.h"
@@ -55,7 +56,7 @@ protected:
         ASSERT_TRUE(Start());
         gLog.clear();
         watcher_ = new ClearWatcher;
-        theCUIKApp.GetNotificationCenter()->AddObserver(watcher_, kUIKNotifyClearBegin);
+        theCUIKApp.GetNotificationCenter()->AddObserver(watcher_, UINotify::ClearBegin);
     }
     void TearDown() override {
         if (watcher_) watcher_->Release();

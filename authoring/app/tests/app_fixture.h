@@ -13,6 +13,7 @@
 #include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
+#include "host/Notifications.h"
 #include "registry/profile.h"
 #include "sys/clock.h"
 #include "uikit/UIKEditor.h"
@@ -157,7 +158,7 @@ public:
     }
     int ReceiveNotification(CUIKNotification* n) override {
         heard.push_back(n->GetNotificationID());
-        if (n->GetNotificationID() == kUIKNotifyStatusText && n->GetData())
+        if (n->GetNotificationID() == UINotify::StatusText && n->GetData())
             texts.push_back(static_cast<const char*>(n->GetData()));
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "app/AppDialogs.h"
 #include "app/FrameStopwatch.h"
 #include "app_fixture.h"
+#include "host/Notifications.h"
 #include "uikit/UIKStatusBar.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_P(AppLoopRates, PassesEachMillisecondForOneSecond) {
     theCUIKApp.SetBehavioralRateSeparate(c.separate);
     theCUIKApp.SetBehavioralRate(c.behavioralRate);
     theCUIKApp.SetTraceMode(c.trace);
-    Listener listener({kUIKNotifyTraceStep});
+    Listener listener({UINotify::EngineStep});
     theCUIKApp.Play();
     EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
     std::uint32_t before = Ticks();
@@ -101,7 +102,7 @@ TEST_P(AppLoopRates, PassesEachMillisecondForOneSecond) {
     EXPECT_EQ(static_cast<int>(Ticks() - before), c.steps);
     EXPECT_EQ(gLayout->dueFrames, c.dueFrames);
     EXPECT_EQ(gLayout->updates, 1001) << "the layout is updated on every pass";
-    EXPECT_EQ(listener.Count(kUIKNotifyTraceStep), c.traceNotices);
+    EXPECT_EQ(listener.Count(UINotify::EngineStep), c.traceNotices);
     theCUIKApp.SetTraceMode(0);
 }
 
@@ -143,7 +144,7 @@ TEST_F(AppLoop, AnIdlePassRunsTheLoopAndAMinimizedFrameStopsIt) {
 }
 
 TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {
-    Listener listener({kUIKNotifySetupRefresh, kUIKNotifyTraceStep});
+    Listener listener({UINotify::SetupRefresh, UINotify::EngineStep});
     theCUIKApp.Play();
     EXPECT_EQ(QzIsPlaying(), 1);
     EXPECT_EQ(theCUIKApp.IsReset(), 0);
@@ -166,7 +167,7 @@ TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {
     theCUIKApp.Play();
     theCUIKApp.Pause();
     EXPECT_EQ(gLayout->helperModes, (std::vector<int>{7, 8, 9}));
-    EXPECT_EQ(listener.Count(kUIKNotifySetupRefresh), 0) << "no setup editor listens to all";
+    EXPECT_EQ(listener.Count(UINotify::SetupRefresh), 0) << "no setup editor listens to all";
     theCUIKApp.Reset();
     EXPECT_EQ(theCUIKApp.IsReset(), 1);
     EXPECT_EQ(theCUIKApp.IsEngineReset(), 1);

@@ -18,6 +18,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "app/AppDialogs.h"
 #include "app_fixture.h"
+#include "host/Notifications.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKStatusBar.h"
 
@@ -330,13 +331,13 @@ TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
 TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {
     ASSERT_TRUE(Start());
     QzLevel* first = QzGetCurrentLevel();
-    apptest::Listener listener({kUIKNotifyObjectCreated});
+    apptest::Listener listener({UINotify::ObjectCreated});
     EXPECT_EQ(theCUIKApp.ResetLevel("ignored"), 0);
     QzLevel* level = theCUIKApp.GetCurrentLevel();
     ASSERT_NE(level, nullptr);
     EXPECT_NE(level, first);
     EXPECT_STREQ(level->GetName(), "Default Level");
-    EXPECT_EQ(listener.Count(kUIKNotifyObjectCreated), 1);
+    EXPECT_EQ(listener.Count(UINotify::ObjectCreated), 1);
     EXPECT_EQ(theCUIKApp.SetCurrentLevel(first), 0);
     EXPECT_EQ(QzGetCurrentLevel(), first);
 }

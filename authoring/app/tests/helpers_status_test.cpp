@@ -8,6 +8,7 @@
 #include "host/DialogFrame.h"
 #include "host/GlobalHelpers.h"
 #include "dialogs_fixture.h"
+#include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKGraphicItem.h"
@@ -265,8 +266,8 @@ TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
         app.center->AddObserver(r, 47);
     }
     NotifySelectionChanged(nullptr);
-    SendUINotificationTo(0xC0000024u, 47, nullptr, nullptr);
-    SendUINotificationToReceiver(&view, 47, nullptr, nullptr);
+    SendUINotificationTo(0xC0000024u, UINotify::SetupRefresh, nullptr, nullptr);
+    SendUINotificationToReceiver(&view, UINotify::SetupRefresh, nullptr, nullptr);
     CUIKNotification* n = new CUIKNotification(38, &editor, nullptr);
     SendUINotificationObject(n);
     n->Release();

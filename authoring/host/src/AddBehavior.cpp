@@ -14,6 +14,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
@@ -21,10 +22,6 @@
 namespace {
 
 // Notifications of the editors.
-constexpr UINT kNotifyLoadedObjects = 0;
-constexpr UINT kNotifyObjectCreated = 6;
-constexpr UINT kNotifyBehaviorAdded = 15;
-constexpr UINT kNotifyGraphChanged = 30;
 // The level editor's class: only it hears of a script a file brought.
 constexpr std::uint32_t kLevelEditorClass = 0xC0000081u;
 // A behavior file's objects come into a composition that is open.
@@ -73,8 +70,8 @@ bool FinishAddedBehavior(QzBehavior* behavior, QzBeObject* object, QzBehavior* s
                          QzObjectArray* source, CWnd* parent) {
     const QZ_ID id = behavior->GetID();
     if (created) created->InsertRear(behavior);
-    SendUINotification(kNotifyBehaviorAdded, nullptr, behavior);
-    SendUINotification(kNotifyGraphChanged, nullptr, nullptr);
+    SendUINotification(UINotify::BehaviorAdded, nullptr, behavior);
+    SendUINotification(UINotify::GraphChanged, nullptr, nullptr);
     if (!edit) return true;
     if (source) {
         QzObject* current = source->GetData();
@@ -183,7 +180,7 @@ int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* sc
                 DeleteEngineObject(b, nullptr, 1, 1);
             } else {
                 added = true;
-                SendUINotificationTo(kLevelEditorClass, kNotifyObjectCreated, nullptr, IdAsWord(b->GetID()));
+                SendUINotificationTo(kLevelEditorClass, UINotify::ObjectCreated, nullptr, IdAsWord(b->GetID()));
             }
             continue;
         }
@@ -214,7 +211,7 @@ int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* sc
             DeleteEngineObject(b, nullptr, 1, 1);
         }
     }
-    if (added) SendUINotification(kNotifyLoadedObjects, nullptr, work);
+    if (added) SendUINotification(UINotify::LoadedObjects, nullptr, work);
     if (added && incompatible) PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
     DeleteQzObjectArray(work);
     DeleteQzObjectArray(loaded);

@@ -10,6 +10,7 @@
 #include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "host/ObjectCopierDeletor.h"
 #include "uikit/UIKApp.h"
 
@@ -23,7 +24,7 @@ void AdoptAll(QzObjectArray* destination) {
         if (!copy) continue;
         if (level) level->AddObject(copy);
         if (scene) scene->AddObjectToScene(copy, 1);
-        SendUINotification(kUIKNotifyObjectCreated, nullptr,
+        SendUINotification(UINotify::ObjectCreated, nullptr,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
     }
 }

@@ -17,6 +17,7 @@
 #include "Qz2/QzObject.h"
 #include "WyVector.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKString.h"
 
@@ -282,6 +283,6 @@ QzBehavior* CreateScriptOnObject(QzObject* object) {
     script->SetCompatibleClassID(QZCID_BEOBJECT);
     owner->AddScript(script);
     PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
-    SendUINotification(kUIKNotifyObjectCreated, nullptr, IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(script->GetID()));
     return script;
 }

@@ -11,6 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "sys/clock.h"
@@ -24,8 +25,6 @@
 #include "uikit/UIKWindow.h"
 
 namespace {
-
-constexpr UINT kSelectionChanged = 38;
 
 HDC gMainFrameDC = nullptr;
 std::uintptr_t gSpareWord = 0;
@@ -246,7 +245,9 @@ int SendUINotificationToReceiver(CUIKNotificationReceiver* receiver, UINT id, CU
     return SendUINotificationTo(receiver, id, sender, data);
 }
 
-int NotifySelectionChanged(CUIKObject* sender) { return SendUINotification(kSelectionChanged, sender, nullptr); }
+int NotifySelectionChanged(CUIKObject* sender) {
+    return SendUINotification(UINotify::SelectionChanged, sender, nullptr);
+}
 
 // ---------------------------------------------------------------- 3D layout editor
 
@@ -276,7 +277,7 @@ void Clear3DSelection(int notify, int force) {
     CUIK3DEditorShortcuts* e = Layout();
     if (!e) return;
     e->ClearSelection(force);
-    if (notify) SendUINotification(kSelectionChanged, nullptr, nullptr);
+    if (notify) SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 }
 
 void Select3DObject(QzObject* object, int force) {

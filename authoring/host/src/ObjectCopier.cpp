@@ -22,6 +22,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "host/DialogFrame.h"
+#include "host/Notifications.h"
 #include "host/ObjectCopierDeletor.h"
 #include "mfc/afxctl_std.h"
 #include "mfc/afxdlg.h"
@@ -32,8 +33,6 @@ namespace {
 
 // Notifications of the schematic editor: a script's graph goes into its
 // interface chunk before it is copied, and is rebuilt for the copy.
-constexpr UINT kNotifyScriptAboutToCopy = 31;
-constexpr UINT kNotifyScriptCopied = 32;
 
 // The object's own copy, named after it with ".Copy" appended; null when
 // the engine could not make it.
@@ -360,7 +359,7 @@ void CUIKQzObjectCopier::CopyScriptsOf(QzBeObject* source, QzBeObject* copy) {
     for (int i = 0; i < count; ++i) {
         QzBehavior* script = source->GetScript(i);
         if (!script) continue;
-        SendUINotification(kNotifyScriptAboutToCopy, nullptr, script);
+        SendUINotification(UINotify::ScriptAboutToCopy, nullptr, script);
         const char* name = script->GetName();
         QzObject* made = MakeCopy(script, name ? name : "");
         script->SetInterfaceChunk(nullptr);
@@ -370,7 +369,7 @@ void CUIKQzObjectCopier::CopyScriptsOf(QzBeObject* source, QzBeObject* copy) {
             PrintStatus((std::string("Cannot copy behavior <") + (name ? name : "") + ">").c_str(), 1);
             QzDestroyObject(scriptCopy);
         } else {
-            SendUINotification(kNotifyScriptCopied, nullptr, scriptCopy);
+            SendUINotification(UINotify::ScriptCopied, nullptr, scriptCopy);
         }
     }
 }

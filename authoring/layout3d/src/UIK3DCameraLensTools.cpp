@@ -8,6 +8,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
@@ -15,6 +16,27 @@
 using namespace layout3d;
 
 namespace {
+
+// The states of the three tools' actions.
+enum FovState : int { kFovStart = 0, kFovReady = 1, kFovDragging = 2, kFovEnd = 3 };
+enum ZoomState : int {
+    kZoomStart = 0,
+    kZoomReady = 1,
+    kZoomDragging = 2,
+    kZoomPrepareFraming = 3,
+    kZoomFramePerspective = 4,
+    kZoomFrameOrthographic = 5,
+    kZoomEnd = 6,
+};
+// States 3 and 4 only pass on to the next.
+enum PanState : int {
+    kPanStart = 0,
+    kPanReady = 1,
+    kPanDragging = 2,
+    kPanPassOn = 3,
+    kPanPassOnAgain = 4,
+    kPanEnd = 5
+};
 
 // ---------------------------------------------------------------- field of view
 
@@ -37,57 +59,57 @@ int CameraFovTool(CUIKAction* action, int state, void* data) {
     FovRecord& r = Fov();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
-    case 0:
+    case kFovStart:
         return OpenCameraTool(action, view, e, 25);
-    case 1: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+    case kFovReady: {
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
-        if (!camera || camera->GetProjectionType() == 2) return 0;
+        if (!camera || camera->GetProjectionType() == 2) return kActionKeepRunning;
         r.camera = camera->GetID();
         r.start = r.current = camera->GetFov();
         e->ShowToolStatus(26);
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kFovDragging: {
         QzCamera* camera = CameraOf(r.camera);
         if (e->m_mouseButtons == 3) {
             if (camera) camera->SetFov(r.start);
             r.current = r.start;
-            if (live) NotifyObject(1, e, camera);
+            if (live) NotifyObject(UINotify::CameraFovChanged, e, camera);
             e->InvalidateLayoutViews();
             e->m_mouseButtons = 0;
             e->ShowToolStatus(25);
-            action->SetState(1);
-            return 0;
+            action->SetState(kFovReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             if (camera) r.start = r.current = camera->GetFov();
-            if (!live) NotifyObject(1, e, camera);
+            if (!live) NotifyObject(UINotify::CameraFovChanged, e, camera);
             e->ShowToolStatus(25);
-            action->SetState(1);
-            return 0;
+            action->SetState(kFovReady);
+            return kActionKeepRunning;
         }
-        if ((e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) || !camera) return 0;
+        if ((e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) || !camera) return kActionKeepRunning;
         float w = 0, h = 0;
-        if (!RenderSize(view, &w, &h)) return 0;
+        if (!RenderSize(view, &w, &h)) return kActionKeepRunning;
         const float d = (static_cast<float>(e->m_mouseDeltaX) / w + static_cast<float>(e->m_mouseDeltaY) / h) *
                         e->m_settings.cameraFovStep;
         const float next = r.current + d;
-        if (next < 0.01f || next > 3.0f) return 0;
+        if (next < 0.01f || next > 3.0f) return kActionKeepRunning;
         r.current = next;
         camera->SetFov(r.current);
-        if (live) NotifyObject(1, e, camera);
+        if (live) NotifyObject(UINotify::CameraFovChanged, e, camera);
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3:
+    case kFovEnd:
         if (CUIKButton* b = view->GetButton(26)) b->SetCheck(0);
         Get3DEditorHost()->SetStatusActionText(nullptr);
         view->UpdateCursor();
-        return 1;
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -125,7 +147,7 @@ int PrepareFraming(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     ZoomRecord& r = Zoom();
     QzCamera* camera = CameraOf(r.camera);
     Qz3dEntity* target = EntityOf(r.target);
-    if (!camera || !target) return 1;
+    if (!camera || !target) return kZoomReady;
     const WyVector cameraPos = WorldPosition(camera), targetPos = WorldPosition(target);
     QzObjectArray* objects = CreateQzObjectArray();
     if (!objects) return -1;
@@ -156,7 +178,7 @@ int PrepareFraming(CUIK3DEditor* e, CUIK3DLayoutView* view) {
         dir.Normalize();
         r.cameraEnd = centre - dir * distance;
         r.displacement = r.cameraEnd - cameraPos;
-        return 4;
+        return kZoomFramePerspective;
     }
     if (camera->GetProjectionType() == 2) {
         // A single point has no size to zoom on.
@@ -170,9 +192,9 @@ int PrepareFraming(CUIK3DEditor* e, CUIK3DLayoutView* view) {
         r.displacement = flat - cameraPos;
         r.cameraEnd = cameraPos + r.displacement;
         r.targetEnd = targetPos + r.displacement;
-        return 5;
+        return kZoomFrameOrthographic;
     }
-    return 3;
+    return kZoomPrepareFraming;
 }
 
 void ZoomStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
@@ -202,13 +224,13 @@ void ZoomStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
                     if (inCamera.z < 0) camera->SetPosition(&world, nullptr, 0);
                 }
             }
-            if (live) NotifyObject(16, e, camera);
+            if (live) NotifyObject(UINotify::PlacementChanged, e, camera);
             PanesVector(WorldPosition(camera));
         }
     } else {
         r.zoom = ClampZoom(r.zoom * (1 + f * e->m_settings.cameraOrthographicZoomStep));
         camera->SetOrthographicZoom(r.zoom);
-        if (live) NotifyObject(2, e, camera);
+        if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
         PanesZoom(r.zoom);
     }
     Repick(e);
@@ -241,21 +263,21 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
     CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
-    case 0:
+    case kZoomStart:
         StartZoom(action, view, e, app, r);
-        return 0;
-    case 1: {
+        return kActionKeepRunning;
+    case kZoomReady: {
         const int option = e->m_currentToolOption;
-        if (option == 1 && (e->m_mouseButtons != 1 || e->m_setupPickMode)) return 0;
+        if (option == 1 && (e->m_mouseButtons != 1 || e->m_setupPickMode)) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         r.camera = camera->GetID();
         Qz3dEntity* target = TargetOf(camera);
         if (!target) {
             target = EntityOf(e->m_temporaryObjectId);
             if (!target) {
                 action->GoToLastState();
-                return 0;
+                return kActionKeepRunning;
             }
             WyVector origin(0, 0, 0);
             target->SetPosition(&origin, nullptr, 0);
@@ -271,33 +293,33 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
         if (option == 2 && !e->IsSelectionAnyOfClass(QZCID_3DENTITY)) {
             r.started = 1;
             action->GoToLastState();
-            return 2;
+            return kActionCallAgain;
         }
         r.started = 1;
         if (option == 2) {
             e->ShowToolStatus(29);
-            action->SetState(3);
+            action->SetState(kZoomPrepareFraming);
         } else if (option == 3) {
             e->ShowToolStatus(30);
-            action->SetState(3);
+            action->SetState(kZoomPrepareFraming);
         } else {
             ZoomPanes(camera, r.startPos, r.startZoom);
             e->ShowToolStatus(28);
             action->GoToNextState();
         }
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kZoomDragging: {
         QzCamera* camera = CameraOf(r.camera);
         const bool perspective = camera && camera->GetProjectionType() == 1;
         if (e->m_mouseButtons == 3) {
             if (camera && perspective) {
                 camera->SetPosition(&r.startPos, nullptr, 0);
-                if (live) NotifyObject(16, e, camera);
+                if (live) NotifyObject(UINotify::PlacementChanged, e, camera);
             } else if (camera) {
                 camera->SetOrthographicZoom(r.startZoom);
                 r.zoom = r.startZoom;
-                if (live) NotifyObject(2, e, camera);
+                if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
             }
             r.started = 0;
             Repick(e);
@@ -305,47 +327,47 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
             e->m_mouseButtons = 0;
             ZoomPanes(camera, r.startPos, r.startZoom);
             e->ShowToolStatus(27);
-            action->SetState(1);
-            return 0;
+            action->SetState(kZoomReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             if (camera && perspective) {
                 r.startPos = WorldPosition(camera);
-                if (!live) NotifyObject(16, e, camera);
+                if (!live) NotifyObject(UINotify::PlacementChanged, e, camera);
             } else if (camera) {
                 r.startZoom = camera->GetOrthographicZoom();
-                if (!live) NotifyObject(2, e, camera);
+                if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
             }
             r.started = 0;
             e->ShowToolStatus(27);
-            action->SetState(1);
-            return 0;
+            action->SetState(kZoomReady);
+            return kActionKeepRunning;
         }
-        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return 0;
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return kActionKeepRunning;
         ZoomStep(e, view);
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3: {
+    case kZoomPrepareFraming: {
         const int next = PrepareFraming(e, view);
         if (next < 0) {
             action->GoToLastState();
-            return 2;
+            return kActionCallAgain;
         }
         action->SetState(next);
-        return 0;
+        return kActionKeepRunning;
     }
-    case 4:
-    case 5: {
+    case kZoomFramePerspective:
+    case kZoomFrameOrthographic: {
         QzCamera* camera = CameraOf(r.camera);
         Qz3dEntity* target = EntityOf(r.target);
         if (!camera) {
             action->GoToLastState();
-            return 2;
+            return kActionCallAgain;
         }
         const float t = static_cast<float>(5 - r.step) / 5.0f;
         WyVector at = r.cameraEnd - r.displacement * t;
         camera->SetPosition(&at, nullptr, 0);
-        if (state == 5) {
+        if (state == kZoomFrameOrthographic) {
             if (target) {
                 WyVector tt = r.targetEnd - r.displacement * t;
                 target->SetPosition(&tt, nullptr, 0);
@@ -354,24 +376,24 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
         }
         ++r.step;
         if (r.step == 6) {
-            NotifyObject(16, e, camera);
-            if (state == 5) {
-                NotifyObject(16, e, target);
-                NotifyObject(2, e, camera);
+            NotifyObject(UINotify::PlacementChanged, e, camera);
+            if (state == kZoomFrameOrthographic) {
+                NotifyObject(UINotify::PlacementChanged, e, target);
+                NotifyObject(UINotify::CameraZoomChanged, e, camera);
             }
             action->GoToLastState();
             Repick(e);
         }
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 6:
+    case kZoomEnd:
         if (CUIKMenuButton* m = view->GetMenuButton(27)) m->SetCheck(0);
         if (r.started && e->m_currentTool == kToolCameraZoom) e->m_currentTool = 0;
         if (e->m_auxTool == kToolCameraZoom) e->m_auxTool = 0;
         return CloseViewTool(view);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -392,8 +414,8 @@ PanRecord& Pan() {
 }
 
 void NotifyPan(CUIK3DEditor* e) {
-    NotifyObject(16, e, QzGetObject(Pan().camera));
-    NotifyObject(16, e, QzGetObject(Pan().target));
+    NotifyObject(UINotify::PlacementChanged, e, QzGetObject(Pan().camera));
+    NotifyObject(UINotify::PlacementChanged, e, QzGetObject(Pan().target));
 }
 
 }  // namespace
@@ -405,15 +427,15 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
     PanRecord& r = Pan();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
-    case 0:
+    case kPanStart:
         r.camera = r.target = 0;
         return OpenCameraTool(action, view, e, 23);
-    case 1: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+    case kPanReady: {
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
         if (!camera) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         r.camera = camera->GetID();
         Qz3dEntity* target = TargetOf(camera);
@@ -427,9 +449,9 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
         r.perspective = camera->GetProjectionType() != 2 ? 1 : 0;
         e->ShowToolStatus(24);
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kPanDragging: {
         QzCamera* camera = CameraOf(r.camera);
         Qz3dEntity* target = EntityOf(r.target);
         if (e->m_mouseButtons == 3) {
@@ -441,20 +463,20 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
             e->m_mouseButtons = 0;
             PanesVector(r.cameraPos);
             e->ShowToolStatus(23);
-            action->SetState(1);
-            return 0;
+            action->SetState(kPanReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             r.cameraPos = WorldPosition(camera);
             r.targetPos = WorldPosition(target);
             if (!live) NotifyPan(e);
             e->ShowToolStatus(23);
-            action->SetState(1);
-            return 0;
+            action->SetState(kPanReady);
+            return kActionKeepRunning;
         }
-        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY) || !camera) return 0;
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY) || !camera) return kActionKeepRunning;
         float w = 0, h = 0;
-        if (!RenderSize(view, &w, &h)) return 0;
+        if (!RenderSize(view, &w, &h)) return kActionKeepRunning;
         const float fx = static_cast<float>(r.offsetX) / w, fy = static_cast<float>(r.offsetY) / h;
         WyVector local = WyVector(-fx, fy, 0) * e->m_settings.cameraTranslateStep;
         if (r.perspective && !e->m_shiftDown) {
@@ -475,16 +497,16 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
         PanesVector(WorldPosition(camera));
         Repick(e);
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3:
-    case 4:
+    case kPanPassOn:
+    case kPanPassOnAgain:
         action->GoToNextState();
-        return 0;
-    case 5:
+        return kActionKeepRunning;
+    case kPanEnd:
         if (CUIKButton* b = view->GetButton(28)) b->SetCheck(0);
         return CloseViewTool(view);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }

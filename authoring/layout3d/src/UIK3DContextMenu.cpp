@@ -16,6 +16,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
 
@@ -232,7 +233,7 @@ QzBehavior* CUIK3DLayoutView::CreateScriptOn(QzBeObject* object) {
     script->SetCompatibleClassID(QZCID_BEOBJECT);
     object->AddScript(script);
     Get3DEditorHost()->PrintStatus(("Script Added To : " + name).c_str(), 0);
-    SendUINotification(6, GetEditor(), IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(script->GetID()));
     return script;
 }
 
@@ -251,7 +252,7 @@ QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) {
     script->CreateInput("Start");
     script->SetCompatibleClassID(QZCID_BEOBJECT);
     object->AddScript(script);
-    SendUINotification(6, e, IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, e, IdWord(script->GetID()));
     return script;
 }
 
@@ -303,7 +304,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
             const QZERROR r = script->AddSubBehavior(model);
             if (r == 0) {
                 modelTaken = true;
-                SendUINotification(15, e, model);
+                SendUINotification(UINotify::BehaviorAdded, e, model);
                 model->NotifyEdition();
             } else {
                 host->ReportAddBehaviorError(r, script->GetOwner(), script, model);
@@ -314,7 +315,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
         if (!copy) continue;
         const QZERROR r = script->AddSubBehavior(copy);
         if (r == 0) {
-            SendUINotification(15, e, copy);
+            SendUINotification(UINotify::BehaviorAdded, e, copy);
             for (int j = 0; j < model->GetInputParameterCount() && j < copy->GetInputParameterCount(); ++j) {
                 QzParameterIn* from = model->GetInputParameter(j);
                 QzParameterIn* to = copy->GetInputParameter(j);
@@ -329,7 +330,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
     }
     if (!modelTaken)
         if (QzObject* unused = Live(modelId)) QzDestroyObject(unused);
-    SendUINotification(30, e, nullptr);
+    SendUINotification(UINotify::GraphChanged, e, nullptr);
     return 1;
 }
 
@@ -385,7 +386,7 @@ void ResetCamera(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     }
     c->SetFov(0.5f);
     c->SetOrthographicZoom(id == e->m_orthoCameraId ? 0.01f : 0.03f);
-    if (!predefined) SendUINotificationToClass(0xC0000071, 47, view, nullptr);
+    if (!predefined) SendUINotificationToClass(0xC0000071, UINotify::SetupRefresh, view, nullptr);
     view->m_invalidated = 1;
 }
 
@@ -410,11 +411,12 @@ bool CUIK3DLayoutView::HandleMenuCommand(UINT id) {
     if (id >= 160 && id < 160 + kEntries) {
         QzObject* o = Live(m_menuObjects[id - 160]);
         if (!o || !QzIsChildClassOf(o, QZCID_BEOBJECT)) return true;
-        if (QzBehavior* s = CreateScriptOn(static_cast<QzBeObject*>(o))) SendUINotification(33, e, s);
+        if (QzBehavior* s = CreateScriptOn(static_cast<QzBeObject*>(o)))
+            SendUINotification(UINotify::ShowInSchematic, e, s);
         return true;
     }
     if (id >= 200 && id < 240) {
-        if (QzObject* s = Live(m_menuScripts[id - 200])) SendUINotification(33, e, s);
+        if (QzObject* s = Live(m_menuScripts[id - 200])) SendUINotification(UINotify::ShowInSchematic, e, s);
         return true;
     }
     if (id == 172) {

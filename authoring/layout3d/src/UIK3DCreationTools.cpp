@@ -15,6 +15,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "UIK3DToolCommon.h"
 #include "WyMatrix.h"
+#include "host/Notifications.h"
 #include "layout3d/CreateObjectDialog.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
@@ -46,6 +47,9 @@ std::string NewObjectName(QzScene* scene, int classId, const char* prefix, const
 }
 
 namespace {
+
+// The states of the creation tools' actions: each press creates.
+enum CreateState : int { kCreateStart = 0, kCreateWaitPress = 1, kCreateEnd = 2 };
 
 void AddToLevelAndScene(QzLevel* level, QzScene* scene, QzObject* o) {
     if (!o) return;
@@ -123,7 +127,7 @@ QzCamera* OpenCreation(CUIKAction* action, CUIK3DLayoutView* view, bool needsCon
 void OpenSetup(const char* name, std::uint32_t editorClass, QzObject* object, QzObject* second) {
     if (!object) return;
     Get3DEditorHost()->OpenSetupEditor(name, editorClass, editorClass + 1, object, second, -1);
-    SendUINotification(3, Get3DEditor(), object);
+    SendUINotification(UINotify::SetupOpened, Get3DEditor(), object);
 }
 
 // ---------------------------------------------------------------- camera
@@ -155,10 +159,10 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
     if (!e || !level || !scene) return -3;
     CameraRecord& r = CameraRec();
     switch (state) {
-    case 0: {
+    case kCreateStart: {
         QzCamera* camera =
             OpenCreation(action, view, true, nullptr, nullptr, "camera", QZCID_CAMERA, "Camera%04d", r.name);
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         r.projection = camera->GetProjectionType();
         camera->GetAspectRatio(r.aspectW, r.aspectH);
         r.zoom = camera->GetOrthographicZoom();
@@ -174,13 +178,13 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         const Choice c = AskCreation(QZCID_CAMERA);
         if (!c.ok) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         r.createTarget = c.createTarget;
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 1: {
+    case kCreateWaitPress: {
         QzCamera* camera = nullptr;
         Qz3dEntity* target = nullptr;
         std::string message;
@@ -217,7 +221,7 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         if (!camera) {
             if (target) QzDestroyObject(target);
             action->GoToNextState();
-            return 0;
+            return kActionKeepRunning;
         }
         camera->SetWorldMatrix(r.world, 0);
         camera->SetAspectRatio(r.aspectW, r.aspectH);
@@ -231,9 +235,9 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         AddToLevelAndScene(level, scene, camera);
         if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_camerasShownInPlay->InsertRear(camera);
         if (e->m_settings.autoShowCameraCone) e->m_cameraConesShown->InsertRear(camera);
-        SendUINotification(6, e, IdWord(camera->GetID()));
+        SendUINotification(UINotify::ObjectCreated, e, IdWord(camera->GetID()));
         if (target && static_cast<QzTargetCamera*>(camera)->GetTarget() == target)
-            SendUINotification(6, e, IdWord(target->GetID()));
+            SendUINotification(UINotify::ObjectCreated, e, IdWord(target->GetID()));
         if (e->m_settings.autoShowSetup) OpenSetup("CameraEditor", 0xC0000071, camera, target);
         DropPointTool(e);
         if (CUIKComboBox* box = view->GetComboBox(kLayoutCameraList))
@@ -244,12 +248,12 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
                 }
         e->InvalidateLayoutViews();
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
+    case kCreateEnd:
         return EndCreation(e, view, 31);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -280,23 +284,23 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
     if (!e || !level || !scene) return -3;
     LightRecord& r = LightRec();
     switch (state) {
-    case 0: {
+    case kCreateStart: {
         QzCamera* camera = OpenCreation(action, view, true, &e->m_settings.showLightsAuthorMode, "Lights", "light",
                                         QZCID_LIGHT, "Light%04d", r.name);
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         r.viewCamera = camera->GetID();
         camera->GetWorldMatrix(r.world);
         const Choice c = AskCreation(QZCID_LIGHT);
         if (!c.ok) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         r.createTarget = c.createTarget;
         r.lightType = c.lightType;
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 1: {
+    case kCreateWaitPress: {
         QzCamera* viewCamera = CameraOf(r.viewCamera);
         const float front = viewCamera ? viewCamera->GetFrontPlane() : 0;
         QzTargetLight* light = CreateQzTargetLight(r.name.c_str());
@@ -320,7 +324,7 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
         if (!light) {
             if (target) QzDestroyObject(target);
             action->GoToNextState();
-            return 0;
+            return kActionKeepRunning;
         }
         light->SetWorldMatrix(r.world, 0);
         WyVector along(0, 0, front + 25);
@@ -331,18 +335,19 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
         AddToLevelAndScene(level, scene, light);
         if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_lightsShownInPlay->InsertRear(light);
         if (e->m_settings.autoShowLightCone) e->m_lightConesShown->InsertRear(light);
-        SendUINotification(6, e, IdWord(light->GetID()));
-        if (target && light->GetTarget() == target) SendUINotification(6, e, IdWord(target->GetID()));
+        SendUINotification(UINotify::ObjectCreated, e, IdWord(light->GetID()));
+        if (target && light->GetTarget() == target)
+            SendUINotification(UINotify::ObjectCreated, e, IdWord(target->GetID()));
         if (e->m_settings.autoShowSetup) OpenSetup("LightEditor", 0xC0000073, light, target);
         DropPointTool(e);
         e->InvalidateLayoutViews();
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
+    case kCreateEnd:
         return EndCreation(e, view, 32);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -381,10 +386,10 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
     if (!e || !level || !scene) return -3;
     PlaceRecord& r = FrameRec();
     switch (state) {
-    case 0: {
+    case kCreateStart: {
         QzCamera* camera = OpenCreation(action, view, true, &e->m_settings.showFramesAuthorMode, "Frames", "frame",
                                         QZCID_3DENTITY, "Frame%04d", r.name);
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         if (camera->GetProjectionType() == 1) {
             r.position = Ahead(camera, camera->GetFrontPlane() + 10);
         } else {
@@ -393,9 +398,9 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
             r.position = towards * 10.0f;
         }
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 1: {
+    case kCreateWaitPress: {
         Qz3dEntity* frame = CreateQz3dEntity(r.name.c_str());
         if (frame) {
             frame->SetPosition(&r.position, nullptr, 0);
@@ -406,18 +411,18 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
         if (frame) {
             AddToLevelAndScene(level, scene, frame);
             if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_framesShownInPlay->InsertRear(frame);
-            SendUINotification(6, e, IdWord(frame->GetID()));
+            SendUINotification(UINotify::ObjectCreated, e, IdWord(frame->GetID()));
             if (e->m_settings.autoShowSetup) OpenSetup("FrameEditor", 0xC0000075, frame, nullptr);
         }
         DropPointTool(e);
         e->InvalidateLayoutViews();
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
+    case kCreateEnd:
         return EndCreation(e, view, 34);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -429,17 +434,17 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
     if (!e || !level || !scene) return -3;
     PlaceRecord& r = CurveRec();
     switch (state) {
-    case 0: {
+    case kCreateStart: {
         QzCamera* camera = OpenCreation(action, view, false, &e->m_settings.showCurvesAuthorMode, "Curves", "curve",
                                         QZCID_CURVE, "Curve%04d", r.name);
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         const float beyond = camera->GetProjectionType() == 1 ? e->m_settings.cameraPlaneDistance
                                                               : e->m_settings.cameraPlaneDistanceOrtho;
         r.position = Ahead(camera, camera->GetFrontPlane() + beyond);
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 1: {
+    case kCreateWaitPress: {
         QzCurve* curve = CreateQzCurve(r.name.c_str());
         if (curve) {
             curve->CreateLineMesh();
@@ -449,7 +454,7 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
         if (curve) {
             AddToLevelAndScene(level, scene, curve);
             if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_curvesShownInPlay->InsertRear(curve);
-            SendUINotification(6, e, IdWord(curve->GetID()));
+            SendUINotification(UINotify::ObjectCreated, e, IdWord(curve->GetID()));
             // A curve is made without points: its setup, where they are
             // added, opens whatever "Auto Show Setup" says.
             OpenSetup("CurveEditor", 0xC0000077, curve, nullptr);
@@ -457,11 +462,11 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
         DropPointTool(e);
         e->InvalidateLayoutViews();
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
+    case kCreateEnd:
         return EndCreation(e, view, 33);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }

@@ -14,11 +14,17 @@
 #include "Qz2/QzScene.h"
 #include "UIK3DToolCommon.h"
 #include "WyMatrix.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 
 using namespace layout3d;
 
 namespace {
+
+// The states of the point tools' actions. Adding, inserting and deleting
+// points work on every press of one state; editing drags one point.
+enum PointToolState : int { kPointsStart = 0, kPointsWorking = 1, kPointsEnd = 2 };
+enum EditPointsState : int { kEditStart = 0, kEditReady = 1, kEditDragging = 2, kEditEnd = 3 };
 
 QzCurve* CurveOf(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
@@ -117,25 +123,25 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
     PointRecord& r = PointState();
     CUIKAppServices* app = GetUIKApp();
     switch (state) {
-    case 0:
+    case kPointsStart:
         r.curve = IdOf(CurveOf(e->m_editedCurveId));
         if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !r.curve ||
             !EntityOf(e->m_cameraPlaneId)) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
-        NotifyObject(66, e, CurveOf(r.curve));
+        NotifyObject(UINotify::AddPointsStarted, e, CurveOf(r.curve));
         e->ShowToolStatus(31);
-        action->SetState(1);
-        return 0;
-    case 1: {
-        if (!Acting(e)) return 0;
+        action->SetState(kPointsWorking);
+        return kActionKeepRunning;
+    case kPointsWorking: {
+        if (!Acting(e)) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
         QzCurve* curve = CurveOf(r.curve);
         Qz3dEntity* plane = EntityOf(e->m_cameraPlaneId);
         if (!camera || !curve || !plane) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         QzRenderContext* rc = view->GetRenderContext();
         const float w = rc ? static_cast<float>(rc->GetWidth()) : 0, h = rc ? static_cast<float>(rc->GetHeight()) : 0;
@@ -143,7 +149,7 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
         if (!MouseRay(e, w, h, camera->GetFov(), camera->GetFrontPlane(), camera->GetOrthographicZoom(),
                       camera->GetProjectionType(), &origin, &through)) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         if (e->m_currentToolOption == 0) {
             WyMatrix m;
@@ -169,17 +175,17 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
         WyIntersectionDesc hit{};
         if (!plane->RayIntersection(&origin, &through, &hit, camera)) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         // Both buttons at once neither append nor insert: no point is made.
         if (e->m_mouseButtons != 1 && e->m_mouseButtons != 2) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         QzCurvePoint* point = CreateQzCurvePoint(PointName(curve, curve->GetControlPointCount() + 1).c_str());
         if (!point) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         WyVector at = hit.Point;
         point->SetPosition(&at, plane, 0);
@@ -190,18 +196,18 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
         else
             curve->InsertControlPoint(curve->GetControlPoint(0), point);
         e->RecenterCurve(curve);
-        NotifyObject(16, e, curve);
+        NotifyObject(UINotify::PlacementChanged, e, curve);
         curve->Update();
-        NotifyObject(5, e, point);
+        NotifyObject(UINotify::CurvePointChanged, e, point);
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
-        EndPointTool(e, view, 70);
-        return 1;
+    case kPointsEnd:
+        EndPointTool(e, view, UINotify::AddPointsEnded);
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -212,21 +218,21 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
     if (!e || !level) return -3;
     PointRecord& r = PointState();
     switch (state) {
-    case 0: {
-        QzCurve* curve = OpenPointTool(action, view, e, 68);
-        if (!curve) return 0;
+    case kPointsStart: {
+        QzCurve* curve = OpenPointTool(action, view, e, UINotify::InsertPointsStarted);
+        if (!curve) return kActionKeepRunning;
         curve->SetPickable(1);
         view->m_invalidated = 1;
         e->ShowToolStatus(32);
-        action->SetState(1);
-        return 0;
+        action->SetState(kPointsWorking);
+        return kActionKeepRunning;
     }
-    case 1: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+    case kPointsWorking: {
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         if (!curve || e->m_picked3dEntityId != curve->GetID()) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         const WyVector local(e->m_pickResult.HitX, e->m_pickResult.HitY, e->m_pickResult.HitZ);
         WyVector h;
@@ -252,24 +258,24 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
         QzCurvePoint* point = CreateQzCurvePoint(PointName(curve, count).c_str());
         if (!point) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         point->SetPosition(&h, nullptr, 0);
         if (!e->m_curves->IDFind(curve->GetID())) e->m_curves->InsertRear(curve);
         level->AddObject(point);
         curve->InsertControlPoint(before, point);
         e->RecenterCurve(curve);
-        NotifyObject(16, e, curve);
-        NotifyObject(5, e, point);
+        NotifyObject(UINotify::PlacementChanged, e, curve);
+        NotifyObject(UINotify::CurvePointChanged, e, point);
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
-        EndPointTool(e, view, 72);
-        return 1;
+    case kPointsEnd:
+        EndPointTool(e, view, UINotify::InsertPointsEnded);
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -357,8 +363,8 @@ void DragPoint(CUIK3DEditor* e) {
     point->SetPosition(&r.start, nullptr, 0);
     point->Translate(&delta, nullptr, 0);
     curve->Update();
-    NotifyObject(16, e, point);
-    NotifyObject(4, e, curve);
+    NotifyObject(UINotify::PlacementChanged, e, point);
+    NotifyObject(UINotify::CurveChanged, e, curve);
     e->InvalidateLayoutViews();
 }
 
@@ -370,35 +376,35 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
     if (!e) return -3;
     PointRecord& r = PointState();
     switch (state) {
-    case 0: {
-        QzCurve* curve = OpenPointTool(action, view, e, 67);
-        if (!curve) return 0;
+    case kEditStart: {
+        QzCurve* curve = OpenPointTool(action, view, e, UINotify::EditPointsStarted);
+        if (!curve) return kActionKeepRunning;
         curve->SetPickable(0);
         e->ShowAxisControls(view, 1);
         r.axisCamera = view->GetCameraId();
         view->m_invalidated = 1;
         e->ShowToolStatus(33);
-        action->SetState(1);
-        return 0;
+        action->SetState(kEditReady);
+        return kActionKeepRunning;
     }
-    case 1: {
+    case kEditReady: {
         if (view->GetCameraId() != r.axisCamera) {
             e->ShowAxisControls(view, 1);
             r.axisCamera = view->GetCameraId();
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         QzCurvePoint* point = curve ? PickedPoint(e, curve) : nullptr;
         if (!point) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
-        NotifyObject(5, e, point);
+        NotifyObject(UINotify::CurvePointChanged, e, point);
         e->InvalidateLayoutViews();
         r.point = point->GetID();
         r.start = WorldPosition(point);
         QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) return 0;
+        if (!camera) return kActionKeepRunning;
         r.camera = camera->GetID();
         r.referential = Referential(e, curve, camera);
         const WyVector local(e->m_pickResult.HitX, e->m_pickResult.HitY, e->m_pickResult.HitZ);
@@ -412,38 +418,38 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
         r.front = camera->GetFrontPlane();
         r.projection = camera->GetProjectionType();
         e->ShowToolStatus(34);
-        action->SetState(2);
-        return 0;
+        action->SetState(kEditDragging);
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kEditDragging: {
         QzCurve* curve = CurveOf(r.curve);
         if (e->m_mouseButtons == 3) {
             if (Qz3dEntity* p = EntityOf(r.point)) p->SetPosition(&r.start, nullptr, 0);
             if (curve) curve->Update();
             e->InvalidateLayoutViews();
             e->ShowToolStatus(33);
-            action->SetState(1);
-            return 0;
+            action->SetState(kEditReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             e->RecenterCurve(curve);
-            NotifyObject(16, e, curve);
+            NotifyObject(UINotify::PlacementChanged, e, curve);
             e->InvalidateLayoutViews();
             e->ShowToolStatus(33);
-            action->SetState(1);
-            return 0;
+            action->SetState(kEditReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) DragPoint(e);
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3:
+    case kEditEnd:
         e->ShowAxisControls(view, 0);
         r.axisCamera = view->GetCameraId();
-        EndPointTool(e, view, 71);
+        EndPointTool(e, view, UINotify::EditPointsEnded);
         if (QzCurve* curve = CurveOf(r.curve)) curve->SetPickable(1);
-        return 1;
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -453,40 +459,40 @@ int DeletePointsTool(CUIKAction* action, int state, void* data) {
     if (!e) return -3;
     PointRecord& r = PointState();
     switch (state) {
-    case 0: {
-        QzCurve* curve = OpenPointTool(action, view, e, 69);
-        if (!curve) return 0;
+    case kPointsStart: {
+        QzCurve* curve = OpenPointTool(action, view, e, UINotify::DeletePointsStarted);
+        if (!curve) return kActionKeepRunning;
         curve->SetPickable(0);
         view->m_invalidated = 1;
         e->ShowToolStatus(35);
-        action->SetState(1);
-        return 0;
+        action->SetState(kPointsWorking);
+        return kActionKeepRunning;
     }
-    case 1: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+    case kPointsWorking: {
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         QzCurvePoint* point = curve ? PickedPoint(e, curve) : nullptr;
         if (!point) {
             e->m_mouseButtons = 0;
-            return 0;
+            return kActionKeepRunning;
         }
         e->m_currentCurvePoints->Remove(point->GetID());
         DeleteEngineObjectByID(point->GetID(), e, 1, 1);
         e->m_picked3dEntityId = 0;
         e->RecenterCurve(curve);
-        NotifyObject(16, e, curve);
-        NotifyObject(5, e, curve);
+        NotifyObject(UINotify::PlacementChanged, e, curve);
+        NotifyObject(UINotify::CurvePointChanged, e, curve);
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
-        if (curve->GetControlPointCount() > 0) return 0;
+        if (curve->GetControlPointCount() > 0) return kActionKeepRunning;
         action->GoToLastState();
-        return 2;
+        return kActionCallAgain;
     }
-    case 2:
-        EndPointTool(e, view, 73);
+    case kPointsEnd:
+        EndPointTool(e, view, UINotify::DeletePointsEnded);
         if (QzCurve* curve = CurveOf(r.curve)) curve->SetPickable(1);
-        return 1;
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }

@@ -4,12 +4,23 @@
 // Roll turns a camera without target about its viewing direction.
 #include "Qz2/QzRenderContext.h"
 #include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 
 using namespace layout3d;
 
 namespace {
+
+// The states of the two tools' actions.
+enum DollyState : int {
+    kDollyStart = 0,
+    kDollyReady = 1,
+    kDollyPerspectiveDrag = 2,
+    kDollyOrthographicDrag = 3,
+    kDollyEnd = 4,
+};
+enum RollState : int { kRollStart = 0, kRollReady = 1, kRollDragging = 2, kRollEnd = 3 };
 
 struct DollyRecord {
     QZ_ID camera = 0, target = 0;
@@ -26,8 +37,8 @@ DollyRecord& Dolly() {
 
 void NotifyPlaces(CUIK3DEditor* e) {
     DollyRecord& r = Dolly();
-    NotifyObject(16, e, QzGetObject(r.camera));
-    NotifyObject(16, e, QzGetObject(r.target));
+    NotifyObject(UINotify::PlacementChanged, e, QzGetObject(r.camera));
+    NotifyObject(UINotify::PlacementChanged, e, QzGetObject(r.target));
 }
 
 // The offset of the cursor from the press, refreshed when the mouse moved;
@@ -68,12 +79,12 @@ int DollyTool(CUIKAction* action, int state, void* data) {
     DollyRecord& r = Dolly();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
-    case 0:
+    case kDollyStart:
         r.camera = r.target = 0;
         return OpenCameraTool(action, view, e, 19);
-    case 1: {
+    case kDollyReady: {
         QzCamera* camera = view->GetCurrentCamera();
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode || !camera) return 0;
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode || !camera) return kActionKeepRunning;
         r.camera = camera->GetID();
         camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
         r.target = IdOf(TargetOf(camera));
@@ -85,15 +96,15 @@ int DollyTool(CUIKAction* action, int state, void* data) {
             if (Qz3dEntity* t = EntityOf(r.target)) r.targetPos = WorldPosition(t);
             r.cameraPos = WorldPosition(camera);
             PanesVector(r.cameraPos);
-            action->SetState(2);
+            action->SetState(kDollyPerspectiveDrag);
         } else if (camera->GetProjectionType() == 2) {
             r.zoom = r.savedZoom = camera->GetOrthographicZoom();
             PanesZoom(r.zoom);
-            action->SetState(3);
+            action->SetState(kDollyOrthographicDrag);
         }
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2:
+    case kDollyPerspectiveDrag:
         if (e->m_mouseButtons == 3) {
             if (Qz3dEntity* c = EntityOf(r.camera)) c->SetPosition(&r.cameraPos, nullptr, 0);
             if (Qz3dEntity* t = EntityOf(r.target)) t->SetPosition(&r.targetPos, nullptr, 0);
@@ -103,57 +114,57 @@ int DollyTool(CUIKAction* action, int state, void* data) {
             e->m_mouseButtons = 0;
             PanesVector(r.cameraPos);
             e->ShowToolStatus(19);
-            action->SetState(1);
-            return 0;
+            action->SetState(kDollyReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             r.cameraPos = WorldPosition(EntityOf(r.camera));
             if (Qz3dEntity* t = EntityOf(r.target)) r.targetPos = WorldPosition(t);
             if (!live) NotifyPlaces(e);
             e->ShowToolStatus(19);
-            action->SetState(1);
-            return 0;
+            action->SetState(kDollyReady);
+            return kActionKeepRunning;
         }
-        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return 0;
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return kActionKeepRunning;
         DollyStep(e, view);
-        return 0;
-    case 3: {
+        return kActionKeepRunning;
+    case kDollyOrthographicDrag: {
         QzCamera* camera = CameraOf(r.camera);
         if (e->m_mouseButtons == 3) {
             if (camera) camera->SetOrthographicZoom(r.savedZoom);
-            if (live) NotifyObject(2, e, camera);
+            if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
             Repick(e);
             e->InvalidateLayoutViews();
             e->m_mouseButtons = 0;
             PanesZoom(r.savedZoom);
             e->ShowToolStatus(19);
-            action->SetState(1);
-            return 0;
+            action->SetState(kDollyReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             if (camera) r.savedZoom = camera->GetOrthographicZoom();
-            if (!live) NotifyObject(2, e, camera);
+            if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
             e->ShowToolStatus(19);
-            action->SetState(1);
-            return 0;
+            action->SetState(kDollyReady);
+            return kActionKeepRunning;
         }
-        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY) || !camera) return 0;
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY) || !camera) return kActionKeepRunning;
         float w = 0, h = 0;
-        if (!RenderSize(view, &w, &h)) return 0;
+        if (!RenderSize(view, &w, &h)) return kActionKeepRunning;
         const float f = -(static_cast<float>(r.offsetY) / h);
         r.zoom = ClampZoom((f * e->m_settings.cameraOrthographicZoomStep + 1.0f) * r.zoom);
         camera->SetOrthographicZoom(r.zoom);
-        if (live) NotifyObject(2, e, camera);
+        if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
         PanesZoom(r.zoom);
         Repick(e);
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 4:
+    case kDollyEnd:
         if (CUIKButton* b = view->GetButton(23)) b->SetCheck(0);
         return CloseViewTool(view);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 
@@ -178,62 +189,62 @@ int RollTool(CUIKAction* action, int state, void* data) {
     RollRecord& r = Roll();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
-    case 0:
+    case kRollStart:
         r.camera = 0;
         return OpenCameraTool(action, view, e, 21);
-    case 1: {
+    case kRollReady: {
         QzCamera* camera = view->GetCurrentCamera();
         if (!camera) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         if (camera->GetClassID() == QZCID_TARGETCAMERA) {
             if (CUIKButton* b = view->GetButton(kLayoutRollButton)) b->Hide();
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
         camera = TakeOverFixedView(e, view, camera, WorldPosition(camera), r.dir, r.up, r.right);
         r.camera = camera->GetID();
         e->ShowToolStatus(22);
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kRollDragging: {
         QzCamera* camera = CameraOf(r.camera);
         if (e->m_mouseButtons == 3) {
             if (camera) camera->SetOrientation(&r.dir, &r.up, &r.right, nullptr, 0);
-            if (live) NotifyObject(17, e, camera);
+            if (live) NotifyObject(UINotify::OrientationChanged, e, camera);
             e->InvalidateLayoutViews();
             e->m_mouseButtons = 0;
             e->ShowToolStatus(21);
-            action->SetState(1);
-            return 0;
+            action->SetState(kRollReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             if (camera) camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
-            if (!live) NotifyObject(17, e, camera);
+            if (!live) NotifyObject(UINotify::OrientationChanged, e, camera);
             e->ShowToolStatus(21);
-            action->SetState(1);
-            return 0;
+            action->SetState(kRollReady);
+            return kActionKeepRunning;
         }
-        if ((e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) || !camera) return 0;
+        if ((e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) || !camera) return kActionKeepRunning;
         float w = 0, h = 0;
-        if (!RenderSize(view, &w, &h)) return 0;
+        if (!RenderSize(view, &w, &h)) return kActionKeepRunning;
         const float angle = (static_cast<float>(e->m_mouseDeltaX) / w + static_cast<float>(e->m_mouseDeltaY) / h) *
                             e->m_settings.cameraRollStep;
         camera->Rotate(&r.dir, angle, nullptr, 0);
-        if (live) NotifyObject(17, e, camera);
+        if (live) NotifyObject(UINotify::OrientationChanged, e, camera);
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3:
+    case kRollEnd:
         if (CUIKButton* b = view->GetButton(kLayoutRollButton)) b->SetCheck(0);
         Get3DEditorHost()->SetStatusActionText(nullptr);
         view->UpdateCursor();
-        return 1;
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }

@@ -17,6 +17,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
 #include "win/winuser.h"
 
@@ -111,7 +112,7 @@ int CUIK3DLayoutView::ProcessDrop(WPARAM) {
                 CUIKEntity* entity = set->GetCurrent();
                 if (!entity || InfoOf(entity) != "Bitmap") continue;
                 DropPreviewBitmap(entity, set, cursor.x, cursor.y);
-                SendUINotificationToClass(kSetupEditors, 47, this, nullptr);
+                SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, this, nullptr);
             }
         }
         const std::uint32_t from = source->GetClassID();
@@ -272,8 +273,8 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
             QzDestroyObject(b);
         }
     }
-    if (lastAttached && behaviors) SendUINotificationToClass(kSchematicEditors, 0, e, behaviors);
-    if (scripts && scripts->GetCount() > 0) SendUINotification(48, e, scripts);
+    if (lastAttached && behaviors) SendUINotificationToClass(kSchematicEditors, UINotify::LoadedObjects, e, behaviors);
+    if (scripts && scripts->GetCount() > 0) SendUINotification(UINotify::ScriptsLoaded, e, scripts);
     if (behaviors) DeleteQzObjectArray(behaviors);
     if (scripts) DeleteQzObjectArray(scripts);
     DeleteQzObjectArray(loaded);
@@ -336,8 +337,8 @@ int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, in
     if (answer == IDOK) {
         const QZERROR r = script->AddSubBehavior(b);
         if (r == 0) {
-            SendUINotification(15, e, b);
-            SendUINotification(30, e, nullptr);
+            SendUINotification(UINotify::BehaviorAdded, e, b);
+            SendUINotification(UINotify::GraphChanged, e, nullptr);
             b->NotifyEdition();
         } else {
             host->ReportAddBehaviorError(r, script->GetOwner(), script, b);

@@ -37,6 +37,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -110,7 +111,11 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
     ResetSettings();
     CreateAuthorHelpers();
     if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
-        for (std::uint32_t id : {13u, 12u, 44u, 0u, 25u, 24u, 23u, 7u, 6u, 10u, 46u, 43u, 38u, 49u, 50u})
+        for (std::uint32_t id :
+             {UINotify::ClearEnd, UINotify::ClearBegin, UINotify::CompositionLoaded, UINotify::LoadedObjects,
+              UINotify::Cut, UINotify::Copy, UINotify::Paste, UINotify::ObjectDeleting, UINotify::ObjectCreated,
+              UINotify::ObjectChanged, UINotify::ShortcutHelp, UINotify::CurrentSceneChanged,
+              UINotify::SelectionChanged, UINotify::ObjectAddedToScene, UINotify::ObjectRemovedFromScene})
             center->AddObserver(this, id);
     }
     gEditor = this;
@@ -254,7 +259,7 @@ void CUIK3DEditor::HandleBulkAdd(QzObjectArray* array) {
             mark(o);
         } else if (QzIsChildClassOf(o, QZCID_CURVE)) {
             PrepareCurveHelpers(static_cast<QzCurve*>(o));
-            SendUINotification(16, this, o);
+            SendUINotification(UINotify::PlacementChanged, this, o);
         } else if (QzIsChildClassOf(o, QZCID_3DENTITY) &&
                    (static_cast<Qz3dEntity*>(o)->GetFlags() & kFrameEntityFlag)) {
             m_frames->InsertRearNoCheck(o->GetID());
@@ -321,7 +326,7 @@ void CUIK3DEditor::HandleClearBefore() {
             if (m_currentTool == kToolScale)
                 if (CUIKMenuButton* b = m_toolView->GetMenuButton(kLayoutScaleMenu)) b->SetCheck(0);
             if (m_currentTool >= kToolAddPoints && m_currentTool <= kToolDeletePoints)
-                for (std::uint32_t id : {70u, 71u, 72u, 73u}) SendUINotification(id, this, nullptr);
+                for (std::uint32_t id : UINotify::kPointToolsEnded) SendUINotification(id, this, nullptr);
         }
         m_currentTool = 0;
         if (m_currentToolButton && m_toolView) {
@@ -455,7 +460,7 @@ int CUIK3DEditor::HandleShortcutHelp() {
     const bool paused = QzIsPlaying() != 0;
     if (paused) QzPause();
     host->ShowEditorView("HTML Editor", "Online Reference");
-    SendUINotification(11, this, const_cast<char*>(static_cast<const char*>(path)));
+    SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(static_cast<const char*>(path)));
     if (paused) QzPlay();
     return 1;
 }
@@ -466,17 +471,17 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
     void* data = n->GetData();
     const QZ_ID dataId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data));
     switch (n->GetNotificationID()) {
-    case 0:
-    case 44:
+    case UINotify::LoadedObjects:
+    case UINotify::CompositionLoaded:
         HandleBulkAdd(static_cast<QzObjectArray*>(data));
         break;
-    case 6:
+    case UINotify::ObjectCreated:
         if (QzObject* o = QzGetObject(dataId)) {
             ListNewObject(o);
             AddToViewLists(o, true);
         }
         break;
-    case 49: {
+    case UINotify::ObjectAddedToScene: {
         auto* array = static_cast<QzObjectArray*>(data);
         if (array && array->GetCount() >= 2)
             if (QzObject* o = array->Seek(1)) {
@@ -485,34 +490,36 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
             }
         break;
     }
-    case 7:
+    case UINotify::ObjectDeleting:
         if (QzObject* o = QzGetObject(dataId)) ForgetObject(o, 0);
         break;
-    case 10:
+    case UINotify::ObjectChanged:
         if (QzObject* o = QzGetObject(dataId))
             if (QzGetCurrentLevel() && QzGetCurrentScene()) HandleRename(o);
         break;
-    case 12:
+    case UINotify::ClearBegin:
         HandleClearBefore();
         break;
-    case 13:
+    case UINotify::ClearEnd:
         HandleClearAfter();
         break;
-    case 23:
-    case 24:
-    case 25: {
-        const int mode = n->GetNotificationID() == 23 ? 3 : n->GetNotificationID() == 24 ? 2 : 1;
+    case UINotify::Paste:
+    case UINotify::Copy:
+    case UINotify::Cut: {
+        const int mode = n->GetNotificationID() == UINotify::Paste  ? 3
+                         : n->GetNotificationID() == UINotify::Copy ? 2
+                                                                    : 1;
         for (int i = 0; i < GetLayoutViewCount(); ++i)
             if (GetLayoutView(i)->IsActive()) ClearSelection(mode, 1, 0);
         break;
     }
-    case 38:
+    case UINotify::SelectionChanged:
         HandleSelectionChanged();
         break;
-    case 43:
+    case UINotify::CurrentSceneChanged:
         HandleSceneChanged();
         break;
-    case 46:
+    case UINotify::ShortcutHelp:
         return HandleShortcutHelp();
     default:
         break;
@@ -633,5 +640,5 @@ void CUIK3DEditor::OpenSetupForObject(QzObject* object, int page) {
     if (object->GetClassID() == QZCID_TARGETCAMERA) second = static_cast<QzTargetCamera*>(object)->GetTarget();
     if (QzIsChildClassOf(object, QZCID_TARGETLIGHT)) second = static_cast<QzTargetLight*>(object)->GetTarget();
     if (Get3DEditorHost()->OpenSetupEditor(kind->name, kind->editorClass, kind->viewClass, object, second, page))
-        SendUINotification(3, this, object);
+        SendUINotification(UINotify::SetupOpened, this, object);
 }

@@ -15,6 +15,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "host/Notifications.h"
 #include "mfc/afxwnd.h"
 #include "registry/profile.h"
 #include "registry/registry.h"
@@ -117,9 +118,9 @@ void CUIK3DEditorHost::DeleteObjects(QzObjectArray* objects, CUIKEditor* sender)
         if (QzObject* o = objects->GetData()) ids.push_back(o->GetID());
     for (QZ_ID id : ids) {
         if (!QzGetObject(id)) continue;
-        SendUINotification(7, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectDeleting, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
         QzDestroyObject(id);
-        SendUINotification(21, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectsDeleted, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     }
 }
 

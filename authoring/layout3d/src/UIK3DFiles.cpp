@@ -25,6 +25,7 @@
 #include "Qz2/QzWaveSound.h"
 #include "UIK3DToolCommon.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
 #include "win/commdlg.h"
 
@@ -157,7 +158,7 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
                 for (objects->Reset(); !objects->EndOfList(); objects->Next())
                     if (QzObject* o = objects->GetData(); o && QzIsChildClassOf(o, QZCID_ANIMATION))
                         animations.push_back(o->GetID());
-                for (QZ_ID id : animations) SendUINotification(6, nullptr, IdWord(id));
+                for (QZ_ID id : animations) SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(id));
             } else {
                 host->PrintStatus("Cannot load Animation !", 1);
             }
@@ -177,7 +178,7 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
     }
     {
         Progress third("Notification sending ...");
-        if (loadFlags != 1) SendUINotification(0, nullptr, objects);
+        if (loadFlags != 1) SendUINotification(UINotify::LoadedObjects, nullptr, objects);
     }
     if (loaded)
         objects->Reset();
@@ -193,7 +194,7 @@ void CUIK3DLayoutView::AddDroppedObject(QzObject* object) {
     if (!object) return;
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(object);
     if (QzScene* scene = QzGetCurrentScene()) scene->AddObjectToScene(object, 1);
-    SendUINotification(6, nullptr, IdWord(object->GetID()));
+    SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(object->GetID()));
 }
 
 QzObject* CUIK3DLayoutView::FindInSelection(QzObject* object) {

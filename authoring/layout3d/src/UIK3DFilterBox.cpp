@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "uikit/UIKApp.h"
@@ -140,7 +141,10 @@ CUIK3DFilterBox::CUIK3DFilterBox(CUIKWindow* parent) {
     if (e->m_selection) m_savedSelection->Append(e->m_selection);
     if (CUIKAppServices* app = GetUIKApp())
         if (CUIKNotificationCenter* center = app->GetNotificationCenter())
-            for (std::uint32_t id : {0u, 44u, 6u, 38u, 61u, 21u, 10u}) center->AddObserver(this, id);
+            for (std::uint32_t id : {UINotify::LoadedObjects, UINotify::CompositionLoaded, UINotify::ObjectCreated,
+                                     UINotify::SelectionChanged, UINotify::SelectionLockChanged,
+                                     UINotify::ObjectsDeleted, UINotify::ObjectChanged})
+                center->AddObserver(this, id);
 }
 
 CUIK3DFilterBox::~CUIK3DFilterBox() {
@@ -300,7 +304,7 @@ void CUIK3DFilterBox::ApplySelection() {
     if (n > 0) m_list->GetSelectedItems(items.data());
     for (int i : items)
         if (QzObject* o = QzGetObject(static_cast<QZ_ID>(m_list->GetItemData(i)))) e->AddToSelection(o, 0);
-    SendUINotification(38, nullptr, nullptr);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 }
 
 void CUIK3DFilterBox::WarnTypeSelected() {
@@ -327,7 +331,7 @@ void CUIK3DFilterBox::RestoreSavedSelection(bool unlock) {
     if (unlock && e->m_selectionLocked) e->SetSelectionLocked(0);
     e->ClearSelection(10, 0, 0);
     e->AddObjectsToSelection(m_savedSelection, 0);
-    SendUINotification(38, this, nullptr);
+    SendUINotification(UINotify::SelectionChanged, this, nullptr);
 }
 
 void CUIK3DFilterBox::ShowSetup() {
@@ -348,12 +352,12 @@ void CUIK3DFilterBox::ClosePanel() {
 int CUIK3DFilterBox::ReceiveNotification(CUIKNotification* n) {
     if (!n || !Get3DEditor() || n->GetSender() == this || !m_sceneObjects) return 0;
     switch (n->GetNotificationID()) {
-    case 0:
+    case UINotify::LoadedObjects:
         if (auto* added = static_cast<QzObjectArray*>(n->GetData())) m_sceneObjects->Append(added);
         FillList();
         ShowSelection();
         break;
-    case 6: {
+    case UINotify::ObjectCreated: {
         const auto id = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(n->GetData()));
         if (!QzGetObject(id)) break;
         if (!m_sceneObjects->IDFind(id)) m_sceneObjects->InsertRear(id);
@@ -361,9 +365,9 @@ int CUIK3DFilterBox::ReceiveNotification(CUIKNotification* n) {
         ShowSelection();
         break;
     }
-    case 10:
-    case 21:
-    case 44:
+    case UINotify::ObjectChanged:
+    case UINotify::ObjectsDeleted:
+    case UINotify::CompositionLoaded:
         m_sceneObjects->Clear();
         if (QzGetCurrentScene()) {
             RefillSceneObjects();
@@ -371,10 +375,10 @@ int CUIK3DFilterBox::ReceiveNotification(CUIKNotification* n) {
             ShowSelection();
         }
         break;
-    case 38:
+    case UINotify::SelectionChanged:
         ShowSelection();
         break;
-    case 61:
+    case UINotify::SelectionLockChanged:
         ShowLockState(static_cast<int>(reinterpret_cast<std::intptr_t>(n->GetData())));
         break;
     default:

@@ -19,6 +19,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -75,7 +76,7 @@ void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
     if (selected) SetSelectionLocked(0);
     Drop(m_selection, selectedId);
     Drop(m_playHelpers, selectedId);
-    if (selected) SendUINotification(38, nullptr, nullptr);
+    if (selected) SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 
     // The object the steps below let go of (a light's target hands over to
     // its light), and whether it is gone already.
@@ -160,8 +161,9 @@ void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
     if (object && QzIsChildClassOf(object, QZCID_CURVEPOINT)) {
         if (QzCurve* curve = static_cast<QzCurvePoint*>(object)->GetCurve()) {
             Drop(m_currentCurvePoints, object->GetID());
-            SendUINotification(7, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
-            SendUINotification(5, this, curve);
+            SendUINotification(UINotify::ObjectDeleting, this,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+            SendUINotification(UINotify::CurvePointChanged, this, curve);
         }
     }
 
@@ -186,7 +188,7 @@ void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
             for (int k = 0; k < group->GetObjectCount(); ++k)
                 if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
                     m_selection->InsertRear(member);
-            SendUINotification(38, nullptr, nullptr);
+            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
             m_selectionGroupId = group->GetID();
         }
     }
@@ -216,7 +218,7 @@ void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
         }
         if (b && b == objectId) {
             host->ClearSetupSecondObject(setup);
-            SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, 47, this, nullptr);
+            SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);
         }
     }
     setups.RemoveAll();

@@ -13,6 +13,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzSpriteText.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -269,7 +270,7 @@ void CUIK3DEditor::UpdateFrame(int render) {
     if (m_settings.playerRealTimeNotifications && !fullScreen &&
         s.notifyCounter >= m_settings.playerRealTimeNotifications) {
         s.notifyCounter = 0;
-        SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, 47, this, nullptr);
+        SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);
     }
 
     // 14. The frame rate once per 25 counted renders, on a 64-bit clock.

@@ -22,6 +22,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -113,7 +114,7 @@ void CUIK3DLayoutView::CreateGridObject() {
     Get3DEditorHost()->PrintStatus(text, 0);
     if (e && e->m_settings.autoShowSetup) Get3DEditorHost()->ShowGridSetup(grid);
     if (e) e->InvalidateLayoutViews();
-    SendUINotification(6, e, reinterpret_cast<void*>(static_cast<std::uintptr_t>(grid->GetID())));
+    SendUINotification(UINotify::ObjectCreated, e, reinterpret_cast<void*>(static_cast<std::uintptr_t>(grid->GetID())));
     if (CUIKButton* b = GetButton(kLayoutCreateGrid)) b->SetCheck(0);
     Get3DEditorHost()->SetLevelModified(1);
 }
@@ -226,6 +227,6 @@ int CUIK3DLayoutView::PickForSetup(int mode) {
         if (edited && edited->GetClassID() == QZCID_CURVE) static_cast<QzCurve*>(edited)->SetColor(0xFFFFFFFF);
     }
     host->SetSetupObjects(requester, x, y);
-    SendUINotification(3, e, x);
+    SendUINotification(UINotify::SetupOpened, e, x);
     return 0;
 }

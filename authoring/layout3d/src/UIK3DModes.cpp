@@ -30,10 +30,11 @@
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "uikit/UIKAction.h"
+#include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKSimpleControls.h"
 #include "win/winuser.h"
-#include "UIK3DToolCommon.h"
 
 // ---------------------------------------------------------------- modes
 
@@ -94,7 +95,7 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
             if (v && v->IsActivatedInTab()) static_cast<QzCurve*>(edited)->SetColor(mode ? 0xFFFF0000 : 0xFFFFFFFF);
         }
     }
-    if (mode) SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, 47, this, nullptr);
+    if (mode) SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
         QzRenderContext* rc = view->GetRenderContext();

@@ -15,6 +15,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "UIK3DToolCommon.h"
+#include "UIK3DTransformTool.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -42,7 +44,6 @@ struct MoveRecord {
     WyVector pivotStart{0, 0, 0};
     QZ_ID moveFrame = 0;
     int perObject = 0;
-    int needSelection = 0;
     QZ_ID reference = 0;
     WyVector A{0, 0, 0}, B{0, 0, 0}, N{0, 0, 0};
     WyVector grab{0, 0, 0};
@@ -64,7 +65,7 @@ void ReattachMoved(CUIK3DEditor* editor, bool notify) {
         Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
         o->SetParent(EntityOf(r.parents[i]), 1);
-        if (notify) SendUINotification(16, editor, o);
+        if (notify) SendUINotification(UINotify::PlacementChanged, editor, o);
     }
 }
 
@@ -281,7 +282,7 @@ void CancelMove(CUIK3DEditor* e) {
             Qz3dEntity* o = EntityOf(r.objects[i]);
             if (!o) continue;
             o->SetPosition(&r.starts[i], nullptr, r.keepChildren[i]);
-            if (notify) SendUINotification(16, e, o);
+            if (notify) SendUINotification(UINotify::PlacementChanged, e, o);
         }
         if (r.objects.size() == 1) {
             WyVector p = WorldPosition(EntityOf(r.objects[0]));
@@ -293,7 +294,7 @@ void CancelMove(CUIK3DEditor* e) {
         if (Qz3dEntity* pivot = EntityOf(r.pivot)) pivot->SetPosition(&r.pivotStart, nullptr, 0);
         if (notify)
             for (QZ_ID id : r.objects)
-                if (Qz3dEntity* o = EntityOf(id)) SendUINotification(16, e, o);
+                if (Qz3dEntity* o = EntityOf(id)) SendUINotification(UINotify::PlacementChanged, e, o);
         PanesVector(r.pivotStart);
     }
     if (r.arrays && !r.objects.empty()) ReattachMoved(e, false);
@@ -371,7 +372,7 @@ void StepMove(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     }
     if (e->m_settings.authorRealTimeNotifications)
         for (QZ_ID id : r.objects)
-            if (Qz3dEntity* o = EntityOf(id)) SendUINotification(16, e, o);
+            if (Qz3dEntity* o = EntityOf(id)) SendUINotification(UINotify::PlacementChanged, e, o);
     e->InvalidateLayoutViews();
 }
 
@@ -479,28 +480,19 @@ int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box) {
     return 1;
 }
 
-int MoveTool(CUIKAction* action, int state, void* data) {
-    auto* view = static_cast<CUIK3DLayoutView*>(data);
-    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
-    if (!e) return -3;
-    MoveRecord& r = MoveState();
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    switch (state) {
-    case 0: {
+namespace {
+
+class MoveToolSteps final : public TransformTool {
+    bool Start(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        MoveRecord& r = MoveState();
         FreeMoveArrays();
         r.moveFrame = 0;
+        CUIKAppServices* app = GetUIKApp();
         if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !view->GetRenderContext() ||
-            !actions) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
+            !app->GetActionManager())
+            return false;
         r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
-        if (!r.pivot) {
-            action->GoToLastState();
-            return 0;
-        }
+        if (!r.pivot) return false;
         r.perObject = 0;
         if (Qz3dEntity* frame = CreateQz3dEntity("ZELK_MoveAction_Temporary_Object")) {
             frame->SetBeObjectFlags(frame->GetBeObjectFlags() | kInterfaceObjectFlag);
@@ -509,49 +501,27 @@ int MoveTool(CUIKAction* action, int state, void* data) {
         }
         e->ShowAxisControls(view, 1);
         r.axisCamera = view->GetCameraId();
-        view->UpdateCursor();
-        action->GoToNextState();
+        return true;
     }
-        [[fallthrough]];
-    case 1:
-    case 2:
-        return ToolSelectionSteps(action, state, e, view, &r.needSelection, &CameraCheck, &ShowReadyStatus);
-    case 3: {
-        CameraCheck(e, view);
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
-        QzCamera* camera = view->GetCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
+    void Check(CUIK3DEditor* e, CUIK3DLayoutView* view) override { CameraCheck(e, view); }
+    void ShowReady(CUIK3DEditor* e) override { ShowReadyStatus(e); }
+    TransformPress Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) override {
         const int pressed = PressMove(e, view, camera);
-        if (pressed == 2) {
-            r.needSelection = 1;
-            action->SetState(1);
-            return 2;
-        }
-        if (pressed == 0) return 0;
+        if (pressed == 2) return TransformPress::Reselect;
+        if (pressed == 0) return TransformPress::Nothing;
         e->ShowToolStatus(4);
-        action->SetState(4);
-        return 0;
+        return TransformPress::Dragging;
     }
-    case 4:
-        if (e->m_mouseButtons == 3) {
-            CancelMove(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseButtons == 0) {
-            if (r.arrays && !r.objects.empty()) ReattachMoved(e, e->m_settings.authorRealTimeNotifications == 0);
-            FreeMoveArrays();
-            ShowReadyStatus(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
-        StepMove(e, view);
-        return 0;
-    default:
+    void Cancel(CUIK3DEditor* e) override { CancelMove(e); }
+    void Release(CUIK3DEditor* e) override {
+        MoveRecord& r = MoveState();
+        if (r.arrays && !r.objects.empty()) ReattachMoved(e, e->m_settings.authorRealTimeNotifications == 0);
+        FreeMoveArrays();
+        ShowReadyStatus(e);
+    }
+    void Drag(CUIK3DEditor* e, CUIK3DLayoutView* view) override { StepMove(e, view); }
+    int Close(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        MoveRecord& r = MoveState();
         if (!r.objects.empty()) ReattachMoved(e, false);
         FreeMoveArrays();
         if (QzObject* frame = r.moveFrame ? QzGetObject(r.moveFrame) : nullptr) {
@@ -563,4 +533,14 @@ int MoveTool(CUIKAction* action, int state, void* data) {
         e->ShowAxisControls(view, 0);
         return CloseViewTool(view);
     }
+};
+
+}  // namespace
+
+int MoveTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+    if (!e) return -3;
+    static MoveToolSteps tool;
+    return tool.Run(action, state, e, view);
 }

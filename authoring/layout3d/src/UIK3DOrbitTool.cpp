@@ -7,6 +7,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "UIK3DToolCommon.h"
 #include "WyMatrix.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
@@ -39,6 +40,9 @@ QzCamera* TakeOverFixedView(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* c
 }  // namespace layout3d
 
 namespace {
+
+// The states of the tool's action.
+enum OrbitToolState : int { kOrbitStart = 0, kOrbitReady = 1, kOrbitDragging = 2, kOrbitEnd = 3 };
 
 struct OrbitRecord {
     QZ_ID camera = 0;
@@ -85,11 +89,11 @@ void Notify(CUIK3DEditor* e, int kind) {
     OrbitRecord& r = OrbitState();
     QzObject* camera = QzGetObject(r.camera);
     if (kind == 1) {
-        NotifyObject(17, e, camera);
-        NotifyObject(16, e, camera);
+        NotifyObject(UINotify::OrientationChanged, e, camera);
+        NotifyObject(UINotify::PlacementChanged, e, camera);
     } else {
-        NotifyObject(17, e, camera);
-        NotifyObject(16, e, QzGetObject(r.target));
+        NotifyObject(UINotify::OrientationChanged, e, camera);
+        NotifyObject(UINotify::PlacementChanged, e, QzGetObject(r.target));
     }
 }
 
@@ -210,7 +214,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
     OrbitRecord& r = OrbitState();
     CUIKAppServices* app = GetUIKApp();
     switch (state) {
-    case 0:
+    case kOrbitStart:
         r.camera = r.target = r.cameraParent = r.targetParent = r.lastCamera = 0;
         r.dragging = r.aroundSelection = r.previousAroundSelection = 0;
         r.kindAtPress = e->m_currentToolOption;
@@ -218,14 +222,14 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
         if (!app || !app->GetNotificationCenter() || !app->GetActionManager() || !view->GetRenderContext() ||
             !r.temporary) {
             action->GoToLastState();
-            return 0;
+            return kActionKeepRunning;
         }
         e->ShowToolStatus(e->m_currentToolOption == 2 ? 15 : 14);
         view->UpdateCursor();
         action->GoToNextState();
-        return 0;
-    case 1: {
-        if (!FollowCamera(view)) return 0;
+        return kActionKeepRunning;
+    case kOrbitReady: {
+        if (!FollowCamera(view)) return kActionKeepRunning;
         const int type = e->m_settings.orbitSelectionType;
         int around = 0;
         if (type == 0 || (type == 1 && e->m_selectionLocked))
@@ -236,12 +240,12 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             if (e->m_currentToolOption == 1) e->ShowToolStatus(around ? 13 : 14);
             r.previousAroundSelection = around;
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
-        if (!PressOrbit(e, view)) return 0;
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (!PressOrbit(e, view)) return kActionKeepRunning;
         action->GoToNextState();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 2: {
+    case kOrbitDragging: {
         const bool live = e->m_settings.authorRealTimeNotifications != 0;
         if (e->m_mouseButtons == 3) {
             if (Qz3dEntity* temp = EntityOf(r.temporary)) temp->SetWorldMatrix(r.saved, 0);
@@ -252,8 +256,8 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             e->InvalidateLayoutViews();
             e->m_mouseButtons = 0;
             r.dragging = 0;
-            action->SetState(1);
-            return 0;
+            action->SetState(kOrbitReady);
+            return kActionKeepRunning;
         }
         if (e->m_mouseButtons == 0) {
             if (Qz3dEntity* temp = EntityOf(r.temporary)) temp->GetWorldMatrix(r.saved);
@@ -261,13 +265,13 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             if (!live) Notify(e, r.kindAtPress);
             ShowWaitingStatus(e, r.kindAtPress);
             r.dragging = 0;
-            action->SetState(1);
-            return 0;
+            action->SetState(kOrbitReady);
+            return kActionKeepRunning;
         }
-        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
+        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return kActionKeepRunning;
         float w = 0, h = 0;
         Qz3dEntity* temp = EntityOf(r.temporary);
-        if (!temp || !RenderSize(view, &w, &h)) return 0;
+        if (!temp || !RenderSize(view, &w, &h)) return kActionKeepRunning;
         const float fx = static_cast<float>(e->m_mouseDeltaX) / w;
         const float fy = static_cast<float>(e->m_mouseDeltaY) / h;
         WyVector yAxis(0, 1, 0), xAxis(1, 0, 0);
@@ -276,14 +280,14 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
         if (live) Notify(e, e->m_currentToolOption == 2 ? 2 : 1);
         CameraPanes(e->m_currentToolOption == 2 ? 2 : 1);
         e->InvalidateLayoutViews();
-        return 0;
+        return kActionKeepRunning;
     }
-    case 3:
+    case kOrbitEnd:
         if (r.dragging) GiveParentsBack();
         r.dragging = 0;
         if (CUIKMenuButton* m = view->GetMenuButton(20)) m->SetCheck(0);
         return CloseViewTool(view);
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }

@@ -6,7 +6,9 @@
 
 #include "Qz2/QzBeObject.h"
 #include "UIK3DToolCommon.h"
+#include "UIK3DTransformTool.h"
 #include "WyMatrix.h"
+#include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -22,7 +24,6 @@ namespace {
 struct RotateRecord {
     QZ_ID pivot = 0;
     QZ_ID camera = 0;
-    int needSelection = 0;
     int eachByItself = 0;
     QZ_ID referential = 0;
     std::vector<QZ_ID> objects;
@@ -60,8 +61,6 @@ void PanesEulerOf(Qz3dEntity* e) {
 
 void ShowReady(CUIK3DEditor* e) { e->ShowToolStatus(e->m_selectionLocked ? 11 : 10); }
 
-void NoCheck(CUIK3DEditor*, CUIK3DLayoutView*) {}
-
 void ReattachRotated() {
     RotateRecord& r = RotateState();
     for (size_t i = 0; i < r.objects.size(); ++i)
@@ -80,8 +79,8 @@ void FreeRotateArrays() {
 void NotifyTurned(CUIK3DEditor* e) {
     for (QZ_ID id : RotateState().objects)
         if (Qz3dEntity* o = EntityOf(id)) {
-            NotifyObject(17, e, o);
-            NotifyObject(16, e, o);
+            NotifyObject(UINotify::OrientationChanged, e, o);
+            NotifyObject(UINotify::PlacementChanged, e, o);
         }
 }
 
@@ -263,84 +262,55 @@ void ShowControls(CUIK3DLayoutView* view) {
     if (CUIKComboBox* refs = view->GetItemComboBox(kLayoutAxisSelect)) refs->Show();
 }
 
+class RotateToolSteps final : public TransformTool {
+    bool Start(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        RotateRecord& r = RotateState();
+        FreeRotateArrays();
+        r.referential = 0;
+        r.eachByItself = 0;
+        CUIKAppServices* app = GetUIKApp();
+        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !app->GetActionManager())
+            return false;
+        r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
+        if (!r.pivot) return false;
+        WyMatrix identity;
+        Wy3DMatrixIdentity(&identity);
+        EntityOf(r.pivot)->SetWorldMatrix(identity, 0);
+        ShowControls(view);
+        return true;
+    }
+    void ShowReady(CUIK3DEditor* e) override { ::ShowReady(e); }
+    TransformPress Press(CUIK3DEditor* e, CUIK3DLayoutView*, QzCamera* camera) override {
+        RotateState().camera = camera->GetID();
+        const int pressed = PressRotate(e);
+        if (pressed == 2) return TransformPress::Reselect;
+        if (pressed == 0) return TransformPress::Nothing;
+        e->ShowToolStatus(12);
+        return TransformPress::Dragging;
+    }
+    void Cancel(CUIK3DEditor* e) override { CancelRotate(e); }
+    void Release(CUIK3DEditor* e) override {
+        if (!e->m_settings.authorRealTimeNotifications) NotifyTurned(e);
+        ReattachRotated();
+        FreeRotateArrays();
+        ::ShowReady(e);
+    }
+    void Drag(CUIK3DEditor* e, CUIK3DLayoutView* view) override { StepRotate(e, view); }
+    int Close(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        if (RotateState().dragging) ReattachRotated();
+        FreeRotateArrays();
+        if (CUIKButton* b = view->GetButton(11)) b->SetCheck(0);
+        e->ShowAxisControls(view, 0);
+        return CloseViewTool(view);
+    }
+};
+
 }  // namespace
 
 int RotateTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
-    RotateRecord& r = RotateState();
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    switch (state) {
-    case 0:
-        FreeRotateArrays();
-        r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
-        r.referential = 0;
-        r.eachByItself = 0;
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !actions) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
-        if (!r.pivot) {
-            action->GoToLastState();
-            return 0;
-        }
-        {
-            WyMatrix identity;
-            Wy3DMatrixIdentity(&identity);
-            EntityOf(r.pivot)->SetWorldMatrix(identity, 0);
-        }
-        ShowControls(view);
-        view->UpdateCursor();
-        action->GoToNextState();
-        [[fallthrough]];
-    case 1:
-    case 2:
-        return ToolSelectionSteps(action, state, e, view, &r.needSelection, &NoCheck, &ShowReady);
-    case 3: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
-        QzCamera* camera = view->GetCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.camera = camera->GetID();
-        const int pressed = PressRotate(e);
-        if (pressed == 2) {
-            r.needSelection = 1;
-            action->SetState(1);
-            return 2;
-        }
-        if (pressed == 0) return 0;
-        e->ShowToolStatus(12);
-        action->GoToNextState();
-        return 0;
-    }
-    case 4:
-        if (e->m_mouseButtons == 3) {
-            CancelRotate(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseButtons == 0) {
-            if (!e->m_settings.authorRealTimeNotifications) NotifyTurned(e);
-            ReattachRotated();
-            FreeRotateArrays();
-            ShowReady(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) StepRotate(e, view);
-        return 0;
-    case 5:
-        if (r.dragging) ReattachRotated();
-        FreeRotateArrays();
-        if (CUIKButton* b = view->GetButton(11)) b->SetCheck(0);
-        e->ShowAxisControls(view, 0);
-        return CloseViewTool(view);
-    default:
-        return 0;
-    }
+    static RotateToolSteps tool;
+    return tool.Run(action, state, e, view);
 }

@@ -8,6 +8,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "UIK3DToolCommon.h"
+#include "UIK3DTransformTool.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -35,7 +37,6 @@ struct ScaleRecord {
     int constraint = 0;
     int mode = 1;
     int modeSeen = -1;
-    int needSelection = 0;
     WyVector factor{1, 1, 1};
     WyVector shown{1, 1, 1};
 };
@@ -63,7 +64,7 @@ void ReattachScaled(CUIK3DEditor* e, bool notify) {
         Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
         o->SetParent(EntityOf(r.parents[i]), 1);
-        if (notify) SendUINotification(18, e, o);
+        if (notify) SendUINotification(UINotify::ScaleChanged, e, o);
     }
 }
 
@@ -155,207 +156,201 @@ WyVector ScaleFactor(int mode, int constraint, float d) {
     return v;
 }
 
-int ScaleTool(CUIKAction* action, int state, void* data) {
-    auto* view = static_cast<CUIK3DLayoutView*>(data);
-    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
-    if (!e) return -3;
+namespace {
+
+// The press on the selection: the group on the pivot, or each object by
+// itself with Shift.
+TransformPress PressScale(CUIK3DEditor* e) {
     ScaleRecord& r = ScaleState();
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    switch (state) {
-    case 0:
+    if (!e->m_selectionLocked) {
+        const bool onSelection =
+            e->m_picked3dEntityId && e->m_picked3dEntityId != e->m_gridEntityId &&
+            (e->m_picked3dEntitySelected || (e->m_pickedCharacterId && e->m_pickedCharacterSelected));
+        if (!onSelection) return TransformPress::Reselect;
+    }
+    r.perObject = e->m_shiftDown;
+    QzObjectArray* sel = e->m_selection;
+    if (sel->GetCount() == 0) return TransformPress::Nothing;
+    Qz3dEntity* pivot = EntityOf(r.pivot);
+    if (!pivot) return TransformPress::Nothing;
+    FreeScaleArrays();
+    r.arrays = true;
+    if (sel->GetCount() == 1) {
+        QzObject* o = sel->Seek(0);
+        if (TakenByScale(o)) {
+            auto* ent = static_cast<Qz3dEntity*>(o);
+            WyVector p, dir, up, right, s;
+            ent->GetPosition(&p, nullptr);
+            ent->GetOrientation(&dir, &up, &right, nullptr);
+            ent->GetScale(&s);
+            pivot->SetPosition(&p, nullptr, 1);
+            pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
+            pivot->SetScale(&s, 1);
+            Qz3dEntity* parent = ent->GetParent();
+            r.objects.push_back(ent->GetID());
+            r.parents.push_back(parent ? parent->GetID() : 0);
+            r.keepChildren.push_back(KeepScaledChildren(o));
+            ent->SetParent(pivot, 1);
+        }
+    } else {
+        WyVector dir(0, 0, 1), up(0, 1, 0), right(1, 0, 0), one(1, 1, 1);
+        pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
+        pivot->SetScale(&one, 1);
+        for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
+            QzObject* o = sel->GetData();
+            if (!TakenByScale(o)) continue;
+            auto* ent = static_cast<Qz3dEntity*>(o);
+            Qz3dEntity* parent = ent->GetParent();
+            r.objects.push_back(ent->GetID());
+            r.parents.push_back(parent ? parent->GetID() : 0);
+            r.keepChildren.push_back(KeepScaledChildren(o));
+            ent->SetParent(pivot, 1);
+        }
+        WyVector centre;
+        if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
+    }
+    if (r.objects.empty()) {
         FreeScaleArrays();
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !actions) {
-            action->GoToLastState();
-            return 0;
+        e->m_mouseButtons = 0;
+        return TransformPress::Nothing;
+    }
+    for (QZ_ID id : r.objects) {
+        WyMatrix m;
+        WyVector s(1, 1, 1);
+        if (Qz3dEntity* o = EntityOf(id)) {
+            o->GetWorldMatrix(m);
+            o->GetScale(&s);
         }
-        r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
+        r.worlds.push_back(m);
+        r.scales.push_back(s);
+    }
+    pivot->GetScale(&r.pivotScale);
+    pivot->GetWorldMatrix(r.pivotWorld);
+    r.shown = r.pivotScale;
+    PanesVector(r.pivotScale);
+    r.constraint = e->m_toolAxisMask[kToolScale];
+    if (e->m_currentToolOption < 1 || e->m_currentToolOption > 3) e->m_currentToolOption = 1;
+    r.mode = e->m_currentToolOption;
+    e->ShowToolStatus(6 + r.mode);
+    return TransformPress::Dragging;
+}
+
+void CancelScale(CUIK3DEditor* e) {
+    ScaleRecord& r = ScaleState();
+    const bool notify = e->m_settings.authorRealTimeNotifications != 0;
+    if (r.perObject) {
+        for (size_t i = 0; i < r.objects.size(); ++i)
+            if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetWorldMatrix(r.worlds[i], r.keepChildren[i]);
+        if (r.objects.size() == 1) {
+            WyVector s(1, 1, 1);
+            if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
+            PanesVector(s);
+        } else {
+            PanesNA();
+        }
+    } else if (Qz3dEntity* pivot = EntityOf(r.pivot)) {
+        pivot->SetScale(&r.pivotScale, 0);
+        pivot->SetWorldMatrix(r.pivotWorld, 0);
+        PanesVector(r.pivotScale);
+    }
+    ReattachScaled(e, notify);
+    FreeScaleArrays();
+    e->InvalidateLayoutViews();
+    e->m_mouseButtons = 0;
+    ReadyStatus(e);
+}
+
+void StepScale(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    ScaleRecord& r = ScaleState();
+    const bool notify = e->m_settings.authorRealTimeNotifications != 0;
+    RECT rect;
+    view->GetViewRect(&rect);
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.bottom - rect.top);
+    const float step = e->m_settings.objectScaleStep;
+    const float d = (width > 0 ? static_cast<float>(e->m_mouseDeltaX) / width * step : 0) +
+                    (height > 0 ? static_cast<float>(e->m_mouseDeltaY) / height * step : 0);
+    r.factor = ScaleFactor(r.mode, r.constraint, d);
+    if (!r.perObject) {
+        Qz3dEntity* pivot = EntityOf(r.pivot);
+        if (pivot) {
+            WyVector now;
+            pivot->GetScale(&now);
+            r.shown = now;
+            if (Allowed(now, r.factor, r.pivotScale)) {
+                pivot->AddScale(&r.factor, 0);
+                r.shown = WyVector(now.x * r.factor.x, now.y * r.factor.y, now.z * r.factor.z);
+            }
+            if (notify)
+                for (size_t i = 0; i < r.objects.size(); ++i) {
+                    Qz3dEntity* o = EntityOf(r.objects[i]);
+                    if (!o) continue;
+                    o->SetParent(EntityOf(r.parents[i]), 1);
+                    SendUINotification(UINotify::ScaleChanged, e, o);
+                    o->SetParent(pivot, 1);
+                }
+            PanesVector(r.shown);
+        }
+    } else {
+        for (size_t i = 0; i < r.objects.size(); ++i) {
+            Qz3dEntity* o = EntityOf(r.objects[i]);
+            if (!o) continue;
+            WyVector now;
+            o->GetScale(&now);
+            if (Allowed(now, r.factor, r.scales[i])) o->AddScale(&r.factor, r.keepChildren[i]);
+            if (notify) SendUINotification(UINotify::ScaleChanged, e, o);
+        }
+        if (r.objects.size() == 1) {
+            WyVector s(1, 1, 1);
+            if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
+            PanesVector(s);
+        } else {
+            PanesNA();
+        }
+    }
+    e->InvalidateLayoutViews();
+}
+
+class ScaleToolSteps final : public TransformTool {
+    bool Start(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        ScaleRecord& r = ScaleState();
+        FreeScaleArrays();
+        CUIKAppServices* app = GetUIKApp();
+        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !app->GetActionManager())
+            return false;
         r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
-        if (!r.pivot) {
-            action->GoToLastState();
-            return 0;
-        }
+        if (!r.pivot) return false;
         r.perObject = 0;
         AxisControls(view, true);
         r.modeSeen = -1;
-        view->UpdateCursor();
-        action->GoToNextState();
-        [[fallthrough]];
-    case 1:
-    case 2:
-        return ToolSelectionSteps(action, state, e, view, &r.needSelection, &ControlUpdate, &ReadyStatus);
-    case 3: {
-        ControlUpdate(e, view);
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
-        if (!view->GetCamera()) {
-            action->GoToLastState();
-            return 0;
-        }
-        if (!e->m_selectionLocked) {
-            const bool onSelection =
-                e->m_picked3dEntityId && e->m_picked3dEntityId != e->m_gridEntityId &&
-                (e->m_picked3dEntitySelected || (e->m_pickedCharacterId && e->m_pickedCharacterSelected));
-            if (!onSelection) {
-                r.needSelection = 1;
-                action->SetState(1);
-                return 2;
-            }
-        }
-        r.perObject = e->m_shiftDown;
-        QzObjectArray* sel = e->m_selection;
-        if (sel->GetCount() == 0) return 0;
-        Qz3dEntity* pivot = EntityOf(r.pivot);
-        if (!pivot) return 0;
+        return true;
+    }
+    void Check(CUIK3DEditor* e, CUIK3DLayoutView* view) override { ControlUpdate(e, view); }
+    void ShowReady(CUIK3DEditor* e) override { ReadyStatus(e); }
+    TransformPress Press(CUIK3DEditor* e, CUIK3DLayoutView*, QzCamera*) override { return PressScale(e); }
+    void Cancel(CUIK3DEditor* e) override { CancelScale(e); }
+    void Release(CUIK3DEditor* e) override {
+        ReattachScaled(e, e->m_settings.authorRealTimeNotifications == 0);
         FreeScaleArrays();
-        r.arrays = true;
-        if (sel->GetCount() == 1) {
-            QzObject* o = sel->Seek(0);
-            if (TakenByScale(o)) {
-                auto* ent = static_cast<Qz3dEntity*>(o);
-                WyVector p, dir, up, right, s;
-                ent->GetPosition(&p, nullptr);
-                ent->GetOrientation(&dir, &up, &right, nullptr);
-                ent->GetScale(&s);
-                pivot->SetPosition(&p, nullptr, 1);
-                pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
-                pivot->SetScale(&s, 1);
-                Qz3dEntity* parent = ent->GetParent();
-                r.objects.push_back(ent->GetID());
-                r.parents.push_back(parent ? parent->GetID() : 0);
-                r.keepChildren.push_back(KeepScaledChildren(o));
-                ent->SetParent(pivot, 1);
-            }
-        } else {
-            WyVector dir(0, 0, 1), up(0, 1, 0), right(1, 0, 0), one(1, 1, 1);
-            pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
-            pivot->SetScale(&one, 1);
-            for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
-                QzObject* o = sel->GetData();
-                if (!TakenByScale(o)) continue;
-                auto* ent = static_cast<Qz3dEntity*>(o);
-                Qz3dEntity* parent = ent->GetParent();
-                r.objects.push_back(ent->GetID());
-                r.parents.push_back(parent ? parent->GetID() : 0);
-                r.keepChildren.push_back(KeepScaledChildren(o));
-                ent->SetParent(pivot, 1);
-            }
-            WyVector centre;
-            if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
-        }
-        if (r.objects.empty()) {
-            FreeScaleArrays();
-            e->m_mouseButtons = 0;
-            return 0;
-        }
-        for (QZ_ID id : r.objects) {
-            WyMatrix m;
-            WyVector s(1, 1, 1);
-            if (Qz3dEntity* o = EntityOf(id)) {
-                o->GetWorldMatrix(m);
-                o->GetScale(&s);
-            }
-            r.worlds.push_back(m);
-            r.scales.push_back(s);
-        }
-        pivot->GetScale(&r.pivotScale);
-        pivot->GetWorldMatrix(r.pivotWorld);
-        r.shown = r.pivotScale;
-        PanesVector(r.pivotScale);
-        r.constraint = e->m_toolAxisMask[kToolScale];
-        if (e->m_currentToolOption < 1 || e->m_currentToolOption > 3) e->m_currentToolOption = 1;
-        r.mode = e->m_currentToolOption;
-        e->ShowToolStatus(6 + r.mode);
-        action->SetState(4);
-        return 0;
+        ReadyStatus(e);
     }
-    case 4: {
-        const bool notify = e->m_settings.authorRealTimeNotifications != 0;
-        if (e->m_mouseButtons == 3) {
-            if (r.perObject) {
-                for (size_t i = 0; i < r.objects.size(); ++i)
-                    if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetWorldMatrix(r.worlds[i], r.keepChildren[i]);
-                if (r.objects.size() == 1) {
-                    WyVector s(1, 1, 1);
-                    if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
-                    PanesVector(s);
-                } else {
-                    PanesNA();
-                }
-            } else if (Qz3dEntity* pivot = EntityOf(r.pivot)) {
-                pivot->SetScale(&r.pivotScale, 0);
-                pivot->SetWorldMatrix(r.pivotWorld, 0);
-                PanesVector(r.pivotScale);
-            }
-            ReattachScaled(e, notify);
-            FreeScaleArrays();
-            e->InvalidateLayoutViews();
-            e->m_mouseButtons = 0;
-            ReadyStatus(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseButtons == 0) {
-            ReattachScaled(e, !notify);
-            FreeScaleArrays();
-            ReadyStatus(e);
-            action->SetState(3);
-            return 0;
-        }
-        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
-        RECT rect;
-        view->GetViewRect(&rect);
-        const float width = static_cast<float>(rect.right - rect.left);
-        const float height = static_cast<float>(rect.bottom - rect.top);
-        const float step = e->m_settings.objectScaleStep;
-        const float d = (width > 0 ? static_cast<float>(e->m_mouseDeltaX) / width * step : 0) +
-                        (height > 0 ? static_cast<float>(e->m_mouseDeltaY) / height * step : 0);
-        r.factor = ScaleFactor(r.mode, r.constraint, d);
-        if (!r.perObject) {
-            Qz3dEntity* pivot = EntityOf(r.pivot);
-            if (pivot) {
-                WyVector now;
-                pivot->GetScale(&now);
-                r.shown = now;
-                if (Allowed(now, r.factor, r.pivotScale)) {
-                    pivot->AddScale(&r.factor, 0);
-                    r.shown = WyVector(now.x * r.factor.x, now.y * r.factor.y, now.z * r.factor.z);
-                }
-                if (notify)
-                    for (size_t i = 0; i < r.objects.size(); ++i) {
-                        Qz3dEntity* o = EntityOf(r.objects[i]);
-                        if (!o) continue;
-                        o->SetParent(EntityOf(r.parents[i]), 1);
-                        SendUINotification(18, e, o);
-                        o->SetParent(pivot, 1);
-                    }
-                PanesVector(r.shown);
-            }
-        } else {
-            for (size_t i = 0; i < r.objects.size(); ++i) {
-                Qz3dEntity* o = EntityOf(r.objects[i]);
-                if (!o) continue;
-                WyVector now;
-                o->GetScale(&now);
-                if (Allowed(now, r.factor, r.scales[i])) o->AddScale(&r.factor, r.keepChildren[i]);
-                if (notify) SendUINotification(18, e, o);
-            }
-            if (r.objects.size() == 1) {
-                WyVector s(1, 1, 1);
-                if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
-                PanesVector(s);
-            } else {
-                PanesNA();
-            }
-        }
-        e->InvalidateLayoutViews();
-        return 0;
-    }
-    default:
-        if (!r.objects.empty()) ReattachScaled(e, false);
+    void Drag(CUIK3DEditor* e, CUIK3DLayoutView* view) override { StepScale(e, view); }
+    int Close(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
+        if (!ScaleState().objects.empty()) ReattachScaled(e, false);
         FreeScaleArrays();
         if (CUIKMenuButton* b = view->GetMenuButton(kLayoutScaleMenu)) b->SetCheck(0);
         AxisControls(view, false);
         PaintButtonsBox(view);
         return CloseViewTool(view);
     }
+};
+
+}  // namespace
+
+int ScaleTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+    if (!e) return -3;
+    static ScaleToolSteps tool;
+    return tool.Run(action, state, e, view);
 }

@@ -18,23 +18,24 @@
 #include <string>
 #include <unordered_set>
 
-#include "layout3d/UIK3DEditor.h"
-#include "layout3d/UIK3DEditorHost.h"
-#include "layout3d/UIK3DLayoutView.h"
-#include "layout3d/UIK3DUtil.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBodyPart.h"
-#include "Qz2/QzCamera.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzLevel.h"
-#include "Qz2/QzMaterial.h"
-#include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "layout3d/UIK3DUtil.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKAction.h"
@@ -138,7 +139,8 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
             if (o->CreateCopy(o->GetName(), &copy) != QZ_OK || !copy) continue;
             level->AddObject(copy);
             scene->AddObjectToScene(copy, 1);
-            SendUINotification(6, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
+            SendUINotification(UINotify::ObjectCreated, this,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
         }
         DeleteQzObjectArray(copies);
         break;
@@ -167,7 +169,8 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
             QzObject* o = leaving->GetData();
             if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) continue;
             scene->RemoveObjectFromScene(o, 1);
-            SendUINotification(45, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+            SendUINotification(UINotify::ObjectLeftScene, this,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
         }
         DeleteQzObjectArray(leaving);
         changed = true;
@@ -201,7 +204,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
     default:
         break;
     }
-    if (changed && notify) SendUINotification(38, nullptr, nullptr);
+    if (changed && notify) SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     return 1;
 }
 
@@ -219,6 +222,9 @@ void CUIK3DEditor::ForgetDeletedObjects() {
 // ------------------------------------------------------------ Select tool
 
 namespace {
+
+// The states of the tool's action.
+enum SelectState : int { kSelectStart = 0, kSelectWait = 1, kSelectRubberBand = 2, kSelectApply = 3, kSelectEnd = 4 };
 
 struct SelectRun {
     int nested = 0;
@@ -249,48 +255,48 @@ int SelectTool(CUIKAction* action, int state, void* data) {
     CUIKActionManager* actions = GetUIKApp()->GetActionManager();
     const bool nested = e->m_auxTool == kToolSelect;
     switch (state) {
-    case 0:
+    case kSelectStart:
         if (!view->GetRenderContext()) {
             actions->SetRunningActionToLastState(action);
-            return 0;
+            return kActionKeepRunning;
         }
         gSelect.dragX = ::GetSystemMetrics(68);
         gSelect.dragY = ::GetSystemMetrics(69);
         if (!nested) e->ShowToolStatus(1);
         view->UpdateCursor();
         action->GoToNextState();
-        return 0;
-    case 1:
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        return kActionKeepRunning;
+    case kSelectWait:
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
         gSelect.press = POINT{e->m_mouseX, e->m_mouseY};
         e->m_rubberBand[0] = e->m_rubberBand[2] = e->m_mouseX;
         e->m_rubberBand[1] = e->m_rubberBand[3] = e->m_mouseY;
         e->m_rubberBandActive = 0;
         if (nested && e->m_picked3dEntityId && QzGetObject(e->m_picked3dEntityId))
-            action->SetState(3);
+            action->SetState(kSelectApply);
         else
-            action->SetState(2);
-        return 2;
-    case 2:
+            action->SetState(kSelectRubberBand);
+        return kActionCallAgain;
+    case kSelectRubberBand:
         if (e->m_selectionLocked) {
             HideBand(e);
             if (!nested) {
                 e->m_mouseButtons = 0;
-                action->SetState(1);
-                return 0;
+                action->SetState(kSelectWait);
+                return kActionKeepRunning;
             }
             EndNested(e, action);
-            return 1;
+            return kActionFinished;
         }
         if (e->m_mouseButtons != 0) {
-            if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
+            if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return kActionKeepRunning;
             e->m_rubberBand[2] = e->m_mouseX;
             e->m_rubberBand[3] = e->m_mouseY;
             if (std::abs(e->m_rubberBand[3] - e->m_rubberBand[1]) > gSelect.dragY ||
                 std::abs(e->m_rubberBand[2] - e->m_rubberBand[0]) > gSelect.dragX)
                 e->m_rubberBandActive = 1;
             if (e->m_rubberBandActive) e->InvalidateLayoutViews();
-            return 0;
+            return kActionKeepRunning;
         }
         if (e->m_rubberBandActive) {
             e->m_rubberBand[2] = e->m_mouseX;
@@ -298,28 +304,28 @@ int SelectTool(CUIKAction* action, int state, void* data) {
             HideBand(e);
         }
         action->GoToNextState();
-        return 0;
-    case 3: {
+        return kActionKeepRunning;
+    case kSelectApply: {
         QzObject* e3 = e->m_picked3dEntityId ? QzGetObject(e->m_picked3dEntityId) : nullptr;
         QzObject* ch = e->m_pickedCharacterId ? QzGetObject(e->m_pickedCharacterId) : nullptr;
         QzObject* e2 = e->m_picked2dEntityId ? QzGetObject(e->m_picked2dEntityId) : nullptr;
         if (e->m_selectionLocked) {
             if (!nested) {
-                action->SetState(1);
-                return 0;
+                action->SetState(kSelectWait);
+                return kActionKeepRunning;
             }
             EndNested(e, action);
-            return 1;
+            return kActionFinished;
         }
         QzObjectArray* sel = e->m_selection;
         if (e->m_mouseX == gSelect.press.x && e->m_mouseY == gSelect.press.y) {
             if (!e3 && !e2) {
                 if (!e->m_ctrlDown) {
                     sel->Clear();
-                    SendUINotification(38, nullptr, nullptr);
+                    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
                 }
-                action->SetState(1);
-                return 0;
+                action->SetState(kSelectWait);
+                return kActionKeepRunning;
             }
             QzObject* target = e2 ? e2 : ch ? ch : e3;
             if (sel->PtrFind(target)) {
@@ -333,7 +339,7 @@ int SelectTool(CUIKAction* action, int state, void* data) {
                 if (!e->m_ctrlDown) sel->Clear();
                 sel->InsertRear(target);
             }
-            SendUINotification(38, nullptr, nullptr);
+            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
         } else {
             if (!e->m_ctrlDown) sel->Clear();
             QzObjectArray* picked = CreateQzObjectArray();
@@ -350,29 +356,29 @@ int SelectTool(CUIKAction* action, int state, void* data) {
                 }
             }
             DeleteQzObjectArray(picked);
-            SendUINotification(38, nullptr, nullptr);
+            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
         }
         if (!nested) {
-            action->SetState(1);
-            return 0;
+            action->SetState(kSelectWait);
+            return kActionKeepRunning;
         }
         if (sel->GetCount() > 0) {
             action->GoToNextState();
             actions->ProcessActions();
             e->m_auxTool = 0;
-            return 1;
+            return kActionFinished;
         }
-        action->SetState(1);
-        return 0;
+        action->SetState(kSelectWait);
+        return kActionKeepRunning;
     }
-    case 4:
+    case kSelectEnd:
         if (CUIKButton* b = view->GetButton(kLayoutSelectButton)) b->SetCheck(0);
         if (!nested) Get3DEditorHost()->SetStatusActionText(nullptr);
         view->UpdateCursor();
         e->m_rubberBandActive = 0;
-        return 1;
+        return kActionFinished;
     default:
-        return 0;
+        return kActionKeepRunning;
     }
 }
 

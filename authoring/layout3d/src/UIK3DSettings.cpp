@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -587,13 +588,13 @@ int CUIK3DEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
             m_selection->Clear();
             for (int k = 0; k < group->GetObjectCount(); ++k)
                 if (QzObject* o = group->GetObjectA(k)) m_selection->InsertRear(o);
-            SendUINotification(38, nullptr, nullptr);
+            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
         }
     }
     if (const int n = chunk->ReadInt(); n != 0) {
         m_selection->Clear();
         chunk->ReadObjectArray(m_selection);
-        SendUINotification(38, nullptr, nullptr);
+        SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     }
     m_selectionLocked = chunk->ReadInt();
     for (int i = 0; i < GetLayoutViewCount(); ++i)
@@ -629,7 +630,7 @@ int CUIK3DEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
         const QzGUID guid = chunk->ReadGuid();
         QzObject* a = QzGetObject(chunk->ReadObjectID());
         QzObject* b = QzGetObject(chunk->ReadObjectID());
-        if (Get3DEditorHost()->RestoreSetup(guid, a, b)) SendUINotification(3, this, a);
+        if (Get3DEditorHost()->RestoreSetup(guid, a, b)) SendUINotification(UINotify::SetupOpened, this, a);
     }
     InvalidateLayoutViews();
     return 1;

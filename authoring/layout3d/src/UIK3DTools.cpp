@@ -11,6 +11,7 @@
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzPlugin.h"
 #include "UIK3DToolCommon.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -165,11 +166,14 @@ struct ToolBoxRow {
     UINT control;
 };
 
+// The states of a tool box tool's action: it opens the box and ends.
+enum ToolBoxState : int { kToolBoxOpen = 0, kToolBoxEnd = 1 };
+
 int ToolBoxTool(CUIKAction* action, int state, void* data, const ToolBoxRow& row) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = Get3DEditor();
     if (!view || !e) return -3;
-    if (state == 0) {
+    if (state == kToolBoxOpen) {
         if (e->m_toolWindow) {
             // Our one reference goes: others holding the window keep it.
             e->m_toolWindow->Hide();
@@ -185,13 +189,13 @@ int ToolBoxTool(CUIKAction* action, int state, void* data, const ToolBoxRow& row
             if (row.focus) window->SetFocus();
         }
         action->GoToLastState();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state != 1) return 0;
+    if (state != kToolBoxEnd) return kActionKeepRunning;
     if (view->GetWindow()) CheckControl(view, row.control, 0);
     e->m_currentTool = 0;
     e->m_currentToolButton = 0;
-    return 1;
+    return kActionFinished;
 }
 
 int RenderSetupTool(CUIKAction* action, int state, void* view) {
@@ -449,7 +453,7 @@ int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
         if (actions) actions->StopAction(m_toolNames[m_currentTool]);
         // The curve setup editor releases its own tool buttons.
         if (m_currentTool >= kToolAddPoints && m_currentTool <= kToolDeletePoints)
-            for (std::uint32_t id : {70u, 71u, 72u, 73u}) SendUINotification(id, this, nullptr);
+            for (std::uint32_t id : UINotify::kPointToolsEnded) SendUINotification(id, this, nullptr);
         if (m_auxTool != 0) {
             if (actions) actions->StopAction(m_toolNames[m_auxTool]);
             m_auxTool = 0;

@@ -23,6 +23,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -236,7 +237,8 @@ void CUIK3DLayoutView::ToggleLock(bool fromSpace) {
         }
     }
     UpdateCursor();
-    SendUINotification(61, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(e->m_selectionLocked)));
+    SendUINotification(UINotify::SelectionLockChanged, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(e->m_selectionLocked)));
 }
 
 void CUIK3DLayoutView::AfterDelete() {
@@ -292,7 +294,7 @@ void CUIK3DLayoutView::SelectionSetChosen() {
     e->m_selectionGroupId = g->GetID();
     e->m_selection->Clear();
     for (int i = 0; i < g->GetObjectCount(); ++i) e->AddToSelection(g->GetObjectA(i), 0);
-    SendUINotification(38, nullptr, nullptr);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     if (m_renderWindow) m_renderWindow->SetFocus();
 }
 
@@ -321,7 +323,7 @@ void CUIK3DLayoutView::SelectionSetTyped() {
             if (QzObject* o = e->m_selection->GetData(); o && QzIsChildClassOf(o, QZCID_BEOBJECT))
                 g->AddObject(static_cast<QzBeObject*>(o));
         if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(g);
-        SendUINotification(6, e, IdData(g->GetID()));
+        SendUINotification(UINotify::ObjectCreated, e, IdData(g->GetID()));
         return;
     }
     QzObject* o = QzGetObject(static_cast<QZ_ID>(box->GetItemData(i)));
@@ -336,7 +338,7 @@ void CUIK3DLayoutView::SelectionSetTyped() {
     e->m_selection->Clear();
     for (int k = 0; k < g->GetObjectCount(); ++k)
         if (QzBeObject* member = g->GetObjectA(k)) e->m_selection->InsertRear(member);
-    SendUINotification(38, nullptr, nullptr);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 }
 
 LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {

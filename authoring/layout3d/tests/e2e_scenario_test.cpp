@@ -13,6 +13,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
+#include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 #include "win/winuser.h"
 #include "zelktest/PrivateRegistry.h"
@@ -133,9 +134,9 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     QzObjectArray* saved = ArrayOf({level, state});
     const std::string path = (folder.Path() / "scenario.qcp").string();
     ASSERT_EQ(QzSave(path.c_str(), nullptr, saved, 0), 0);
-    SendUINotification(12, nullptr, nullptr);
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     QzClearAll();
-    SendUINotification(13, nullptr, nullptr);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
     editor->LoadSettings();
     EXPECT_EQ(editor->m_selection->GetCount(), 0);
     EXPECT_EQ(editor->m_selectionLocked, 0);
@@ -157,7 +158,7 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     QzSetCurrentLevel(reopened);
     reopened->AddRenderContext(view->GetRenderContext(), 1);
     reopened->LaunchScene(reopened->GetLevelScene(), 1, 1);
-    SendUINotification(43, nullptr, nullptr);
+    SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
     auto* again = static_cast<Qz3dEntity*>(QzGetObjectByName("Cube", QZCID_3DENTITY, nullptr));
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(editor->LoadInterfaceData(restored), 1);

@@ -2,6 +2,7 @@
 // (notification 7): the selection and its copy, the lock, and a camera a
 // view looks through.
 #include "Layout3DFixture.h"
+#include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -12,7 +13,8 @@ class Forget : public Layout {
 protected:
     void SetUp() override { StartLayout(); }
     void AboutToDelete(QzObject* o) {
-        SendUINotification(7, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+        SendUINotification(UINotify::ObjectDeleting, nullptr,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
     }
 };
 
@@ -46,7 +48,8 @@ TEST_F(Forget, AViewLosingItsCameraTakesTheNextOneOrTheFirst) {
     QzCamera* one = Add(CreateQzCamera("One"));
     QzCamera* two = Add(CreateQzCamera("Two"));
     for (QzCamera* c : {one, two})
-        SendUINotification(6, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(c->GetID())));
+        SendUINotification(UINotify::ObjectCreated, nullptr,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(c->GetID())));
     ASSERT_EQ(cameras->GetCount(), viewCameras + 2);
     // The last entry goes: the one before takes its place; then only the
     // view cameras are left: the first entry.

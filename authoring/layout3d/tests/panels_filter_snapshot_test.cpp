@@ -10,6 +10,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzTargetLight.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DFilterBox.h"
 #include "layout3d/UIKSnapShotEditor.h"
 #include "mfc/afxmenu.h"
@@ -44,10 +45,10 @@ TEST_F(Filter, EachKindListsItsObjects) {
     QzTargetLight* lamp = Add(CreateQzTargetLight("Lamp"));
     Qz3dEntity* spot = Add(CreateQz3dEntity("Spot"));
     lamp->SetTarget(spot);
-    QzGrid* grid = Add(CreateQzGrid("Floor"));
+    Add(CreateQzGrid("Floor"));
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
     frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
-    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Cube("Cube", 1, WyVector(0, 0, 0));
     auto* box = new CUIK3DFilterBox(window);
     ASSERT_TRUE(box->IsOpen());
     struct Case {
@@ -67,8 +68,6 @@ TEST_F(Filter, EachKindListsItsObjects) {
             if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame") ours.push_back(n);
         EXPECT_EQ(ours, c.names) << c.kinds;
     }
-    (void)grid;
-    (void)cube;
     box->Release();
 }
 
@@ -80,7 +79,7 @@ TEST_F(Filter, TheCountLineAndCancel) {
     ASSERT_TRUE(box->IsOpen());
     EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
     editor->m_selection->InsertRear(b);
-    SendUINotification(38, nullptr, nullptr);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
     editor->m_selectionLocked = 1;
     // Cancel unlocks and gives back the selection of the opening; the box
@@ -100,7 +99,7 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].rfind("Some objects of this type are selected !", 0), 0u);
     editor->m_selection->Clear();
-    SendUINotification(38, nullptr, nullptr);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, 0u);
     box->Release();

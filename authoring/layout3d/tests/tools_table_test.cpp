@@ -8,6 +8,7 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzPlugin.h"
+#include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -258,7 +259,7 @@ TEST_F(ToolTable, ResetBeforeClearAllLeavesNoToolNoLockAndNoMouse) {
     editor->m_selectionLocked = 1;
     editor->m_mouseX = 40;
     host.cursor = POINT{12, 34};
-    SendUINotification(12, nullptr, nullptr);
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     EXPECT_EQ(editor->m_currentTool, 0);
     EXPECT_EQ(editor->m_selectionLocked, 0);
     EXPECT_EQ(editor->m_mouseX, -1);

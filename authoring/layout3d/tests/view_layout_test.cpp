@@ -172,14 +172,13 @@ TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {
     Send(WM_LBUTTONUP);
     EXPECT_EQ(messages->GetPostedCount(), before + 2);
     int count = 0;
-    QzMessageType* types = messages->GetMessageTypeList(&count);
+    messages->GetMessageTypeList(&count);
     bool click = false, dbl = false;
     for (int i = 0; i < count; ++i) {
         const char* n = messages->GetMessageTypeName(i);
         click |= n && std::string(n) == "OnClick";
         dbl |= n && std::string(n) == "OnDblClick";
     }
-    (void)types;
     EXPECT_TRUE(click);
     EXPECT_TRUE(dbl);
     // Nothing under the mouse: nothing sent.

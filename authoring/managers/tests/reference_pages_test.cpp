@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ManagersFixture.h"
+#include "host/Notifications.h"
 #include "organizer/Organizer.h"
 #include "reference/OnlineReference.h"
 #include "uikit/UIKGraphicItem.h"
@@ -38,9 +39,9 @@ TEST_F(Reference, HomeALinkThenBackAndForwardWalkTheHistory) {
 
     view->HandleMessage(view->GetWindow(), WM_COMMAND, OnlineReferenceView::kHome, 0);
     EXPECT_EQ(view->GetLocation(), fs::path(view->HomeAddress()).lexically_normal().string());
-    SendUINotification(11, nullptr, const_cast<char*>((dir / "page.html").string().c_str()));
+    SendUINotification(UINotify::ShowReferencePage, nullptr, const_cast<char*>((dir / "page.html").string().c_str()));
     EXPECT_EQ(view->GetLocation(), (dir / "page.html").string());
-    SendUINotification(11, nullptr, const_cast<char*>((dir / "other.html").string().c_str()));
+    SendUINotification(UINotify::ShowReferencePage, nullptr, const_cast<char*>((dir / "other.html").string().c_str()));
     struct Step {
         UINT button;
         std::string location;

@@ -9,6 +9,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
 #include "watch/WatchEditor.h"
 
@@ -72,7 +73,7 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     // A deleted parameter leaves at the next refresh; deleting rows keeps
     // the parameters.
     QzDestroyObject(loose);
-    SendUINotification(21, nullptr, nullptr);
+    SendUINotification(UINotify::ObjectsDeleted, nullptr, nullptr);
     EXPECT_EQ(list->GetRowCount(), 1);
     list->SelectRow(list->GetRow(0), 1, FALSE);
     view->DeleteSelected();

@@ -16,7 +16,6 @@ CUIKAction::CUIKAction(const CUIKString& name, const CUIKString& label, const CU
       label_(label),
       description_(description) {
     SetClassID(UIK_CLASS_ACTION);
-    (void)linkWord_;  // nothing sets the link word: OnStart and OnEnd have nothing to hand on
 }
 
 int CUIKAction::Execute() { return callback_ ? callback_(this, state_, userData_) : -1; }

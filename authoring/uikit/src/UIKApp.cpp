@@ -80,10 +80,10 @@ int GetProfilingUsers() { return gProfilingUsers; }
 int DeleteEngineObjectByID(QZ_ID id, CUIKObject* sender, int notify, int engineNotify) {
     if (!QzGetObject(id)) return 0;
     void* data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-    if (notify) SendUINotification(7, sender, data);
+    if (notify) SendUINotification(UIKNotify::ObjectDeleting, sender, data);
     if (engineNotify) QzNotifyDelete(id);
     QzDeleteObject(id);
-    if (notify) SendUINotification(21, sender, data);
+    if (notify) SendUINotification(UIKNotify::ObjectsDeleted, sender, data);
     if (gApp) gApp->ForgetPreviewBitmap(id);
     return 1;
 }

@@ -290,8 +290,7 @@ void CUIKWinButton::DrawTab(LPDRAWITEMSTRUCT dis) {
     int state = owner_ ? owner_->GetTabButtonState() : 0;
     // States other than 0, 1 and 2 draw as state 0.
     const TabColors& c = kTabStates[state >= 0 && state <= 2 ? state : 0];
-    const int L = r.left, T = r.top, R = r.right, B = r.bottom, d = c.d;
-    (void)L;
+    const int T = r.top, R = r.right, B = r.bottom, d = c.d;
     dc->FillSolidRect(CRect(R - B + 1, T, R, B), kTabDark);
     CPen pen(PS_SOLID, 1, c.outline);
     CBrush body(c.body), dark(kTabDark);

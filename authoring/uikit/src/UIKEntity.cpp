@@ -6,6 +6,7 @@
 #include "Qz2/QzObject.h"
 #include "mfc/afxgdi.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKNotification.h"
 
 CUIKClipBoard theClipBoard;
 
@@ -303,7 +304,7 @@ int CUIKClipBoard::Clear(int destroyCopies) {
         }
     items_.RemoveAll();
     sources_.RemoveAll();
-    SendUINotification(74, nullptr, nullptr);
+    SendUINotification(UIKNotify::ClipboardCleared, nullptr, nullptr);
     return 0;
 }
 

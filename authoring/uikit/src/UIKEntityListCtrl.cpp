@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Qz2/QzObject.h"
+#include "UIKColumns.h"
 #include "UIKDrawing.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
@@ -196,15 +197,7 @@ void CUIKEntityListCtrl::SetColumnCount(int n) {
     }
     if (n > items) {
         if (comparesMade_) compares_.resize(static_cast<size_t>(n), nullptr);
-        if (header_ && header_->m_hWnd)
-            for (int i = items; i < n; ++i) {
-                HDITEM hd{};
-                hd.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
-                hd.cxy = 50;
-                hd.fmt = HDF_STRING;
-                hd.lParam = i;
-                header_->InsertItem(i, &hd);
-            }
+        uikcolumns::AppendItems(header_, items, n);
         if (n > 1)
             for (int r = 0; r < rowCount_; ++r) ResizeCells(rows_[r], n - 1);
     } else {
@@ -243,23 +236,13 @@ void CUIKEntityListCtrl::RemoveColumn(int column) {
 }
 
 void CUIKEntityListCtrl::SetColumn(int column, const CString& title, std::uintptr_t, int width) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    HDITEM hd{};
-    hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM;
-    hd.cxy = width;
-    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
-    hd.fmt = HDF_OWNERDRAW;
-    hd.lParam = column;
-    header_->SetItem(column, &hd);
+    if (column < 0 || column >= columnCount_ || !uikcolumns::HasHeader(header_)) return;
+    uikcolumns::SetItem(header_, column, title, width);
     UpdateHorizontalLayout();
 }
 
 void CUIKEntityListCtrl::SetColumnTitle(int column, const CString& title) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    HDITEM hd{};
-    hd.mask = HDI_TEXT;
-    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
-    header_->SetItem(column, &hd);
+    if (column >= 0 && column < columnCount_) uikcolumns::SetTitle(header_, column, title);
 }
 
 void CUIKEntityListCtrl::SetColumnWidth(int column, int width) {
@@ -274,52 +257,15 @@ void CUIKEntityListCtrl::AutoFitColumn(int column) {
     SetColumnWidth(column, GetColumnFitWidth(column));
 }
 
-void CUIKEntityListCtrl::GetColumnRect(int column, RECT* r) const {
-    if (!r || !header_ || !header_->m_hWnd) return;
-    RECT item{0, 0, 0, 0};
-    header_->GetItemRect(column, &item);
-    ::MapWindowPoints(header_->m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&item), 2);
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    RECT hw;
-    ::GetWindowRect(header_->m_hWnd, &hw);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&hw), 2);
-    r->left = item.left + (column == 0 ? 1 : 0);
-    r->right = item.right - 1;
-    r->top = hw.bottom;
-    r->bottom = client.bottom - 1;
-}
+void CUIKEntityListCtrl::GetColumnRect(int column, RECT* r) const { uikcolumns::GetRect(header_, m_hWnd, column, r); }
 
-int CUIKEntityListCtrl::GetColumnFromX(int x) const {
-    for (int c = 0; c < columnCount_; ++c) {
-        RECT r{0, 0, 0, 0};
-        GetColumnRect(c, &r);
-        if (r.left < x && x < r.right) return c;
-    }
-    return -1;
-}
+int CUIKEntityListCtrl::GetColumnFromX(int x) const { return uikcolumns::FromX(header_, m_hWnd, columnCount_, x, -1); }
 
 void CUIKEntityListCtrl::GetColumnPosition(int column, int* x, int* width) const {
-    int px = 0, w = 0;
-    if (header_ && header_->m_hWnd && column >= 0 && column < header_->GetItemCount()) {
-        int n = header_->GetItemCount();
-        std::vector<int> order(static_cast<size_t>(n));
-        header_->GetOrderArray(order.data(), n);
-        for (int i = 0; i < n && order[static_cast<size_t>(i)] != column; ++i)
-            px += header_->GetItemWidth(order[static_cast<size_t>(i)]);
-        w = header_->GetItemWidth(column);
-    } else {
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        w = c.right;
-    }
-    if (x) *x = px;
-    if (width) *width = w;
+    uikcolumns::GetPosition(header_, m_hWnd, column, x, width);
 }
 
-void CUIKEntityListCtrl::SetColumnOrderArray(int* order) {
-    if (header_ && header_->m_hWnd && order) header_->SetOrderArray(header_->GetItemCount(), order);
-}
+void CUIKEntityListCtrl::SetColumnOrderArray(int* order) { uikcolumns::SetOrder(header_, order); }
 
 int CUIKEntityListCtrl::GetColumnFitWidth(int column) {
     int shown = GetShownRowCount();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Qz2/QzObject.h"
+#include "UIKColumns.h"
 #include "uikit/UIKGDIManager.h"
 
 CUIKTreeItem::~CUIKTreeItem() {
@@ -127,35 +128,18 @@ void CUIKEntityTreeCtrl::SetColumnCount(int count) {
         for (size_t i = static_cast<size_t>(count); i < compares_.size(); ++i) compares_[i] = nullptr;
     } else if (items < count) {
         compares_.resize(static_cast<size_t>(count), nullptr);
-        for (int i = items; i < count; ++i) {
-            HDITEM hd{};
-            hd.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
-            hd.cxy = 50;
-            hd.fmt = HDF_STRING;
-            hd.lParam = i;
-            header_->InsertItem(i, &hd);
-        }
+        uikcolumns::AppendItems(header_, items, count);
     }
 }
 
 void CUIKEntityTreeCtrl::SetColumn(int column, const CString& title, std::uintptr_t, int width) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    HDITEM hd{};
-    hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM;
-    hd.cxy = width;
-    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
-    hd.fmt = HDF_OWNERDRAW;
-    hd.lParam = column;
-    header_->SetItem(column, &hd);
+    if (column < 0 || column >= columnCount_ || !uikcolumns::HasHeader(header_)) return;
+    uikcolumns::SetItem(header_, column, title, width);
     UpdateHorizontalLayout();
 }
 
 void CUIKEntityTreeCtrl::SetColumnTitle(int column, const CString& title) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    HDITEM hd{};
-    hd.mask = HDI_TEXT;
-    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
-    header_->SetItem(column, &hd);
+    if (column >= 0 && column < columnCount_) uikcolumns::SetTitle(header_, column, title);
 }
 
 void CUIKEntityTreeCtrl::SetColumnWidth(int column, int width) {
@@ -165,26 +149,10 @@ void CUIKEntityTreeCtrl::SetColumnWidth(int column, int width) {
     Redraw();
 }
 
-void CUIKEntityTreeCtrl::SetColumnOrderArray(int* order) {
-    if (header_ && header_->m_hWnd && order) header_->SetOrderArray(header_->GetItemCount(), order);
-}
+void CUIKEntityTreeCtrl::SetColumnOrderArray(int* order) { uikcolumns::SetOrder(header_, order); }
 
 void CUIKEntityTreeCtrl::GetColumnPosition(int column, int* x, int* width) const {
-    int px = 0, w = 0;
-    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0 && column >= 0 && column < header_->GetItemCount()) {
-        int n = header_->GetItemCount();
-        std::vector<int> order(static_cast<size_t>(n));
-        header_->GetOrderArray(order.data(), n);
-        for (int i = 0; i < n && order[static_cast<size_t>(i)] != column; ++i)
-            px += header_->GetItemWidth(order[static_cast<size_t>(i)]);
-        w = header_->GetItemWidth(column);
-    } else {
-        RECT c{0, 0, 0, 0};
-        if (m_hWnd) ::GetClientRect(m_hWnd, &c);
-        w = c.right;
-    }
-    if (x) *x = px;
-    if (width) *width = w;
+    uikcolumns::GetPosition(header_, m_hWnd, column, x, width);
 }
 
 void CUIKEntityTreeCtrl::SetColumnCompare(int column, CUIKCompareFunction compare) {

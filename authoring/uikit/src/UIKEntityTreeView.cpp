@@ -7,6 +7,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "UIKColumns.h"
 #include "UIKDrawing.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityTreeCtrl.h"
@@ -27,27 +28,9 @@ CString CUIKEntityTreeCtrl::LabelOf(const CUIKTreeItem* item) const {
 
 // ---------------------------------------------------------------- geometry
 
-void CUIKEntityTreeCtrl::GetColumnRect(int column, RECT* r) const {
-    if (!r || !header_ || !header_->m_hWnd || !m_hWnd) return;
-    RECT item{0, 0, 0, 0};
-    header_->GetItemRect(column, &item);
-    ::MapWindowPoints(header_->m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&item), 2);
-    RECT hw;
-    ::GetWindowRect(header_->m_hWnd, &hw);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&hw), 2);
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    *r = RECT{item.left + (column == 0 ? 1 : 0), hw.bottom, item.right - 1, client.bottom - 1};
-}
+void CUIKEntityTreeCtrl::GetColumnRect(int column, RECT* r) const { uikcolumns::GetRect(header_, m_hWnd, column, r); }
 
-int CUIKEntityTreeCtrl::GetColumnFromX(int x) const {
-    for (int c = 0; c < columnCount_; ++c) {
-        RECT r{0, 0, 0, 0};
-        GetColumnRect(c, &r);
-        if (r.left < x && x < r.right) return c;
-    }
-    return 0;
-}
+int CUIKEntityTreeCtrl::GetColumnFromX(int x) const { return uikcolumns::FromX(header_, m_hWnd, columnCount_, x, 0); }
 
 void CUIKEntityTreeCtrl::GetItemRect(CUIKTreeItem* item, int column, RECT* r, BOOL measure) {
     if (!r) return;

@@ -12,6 +12,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKNotification.h"
 #include "win/shellapi.h"
 
 // ---------------------------------------------------------------- CUIKWinMainFrame
@@ -107,19 +108,19 @@ LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return ::SendMessage(child, message, reinterpret_cast<WPARAM>(&local), lParam);
     }
     case QZWM_LAUNCHSCENE:
-        SendUINotification(43, mainWindow_, nullptr);
+        SendUINotification(UIKNotify::CurrentSceneChanged, mainWindow_, nullptr);
         return 0;
     case QZWM_SCENEOBJECTADDED:
-        SendObjectPair(49, wParam, lParam);
+        SendObjectPair(UIKNotify::ObjectAddedToScene, wParam, lParam);
         return 0;
     case QZWM_SCENEOBJECTREMOVED:
-        SendObjectPair(50, wParam, lParam);
+        SendObjectPair(UIKNotify::ObjectRemovedFromScene, wParam, lParam);
         return 0;
     case kUIKEngineObjectsMessage52:
-        SendObjectPair(52, wParam, lParam);
+        SendObjectPair(UIKNotify::ObjectAddedToGroup, wParam, lParam);
         return 0;
     case kUIKEngineObjectsMessage53:
-        SendObjectPair(53, wParam, lParam);
+        SendObjectPair(UIKNotify::ObjectRemovedFromGroup, wParam, lParam);
         return 0;
     case kUIKEnginePauseMessage:
         if (QzIsPlaying()) {
@@ -131,10 +132,10 @@ LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (CUIKAppServices* app = GetUIKApp()) app->OnSaveProgress(wParam, lParam);
         return 0;
     case QZWM_SCRIPTCOPYSTART:
-        SendUINotification(31, mainWindow_, reinterpret_cast<void*>(lParam));
+        SendUINotification(UIKNotify::ScriptAboutToCopy, mainWindow_, reinterpret_cast<void*>(lParam));
         return 0;
     case QZWM_SCRIPTCOPIED:
-        SendUINotification(32, mainWindow_, reinterpret_cast<void*>(lParam));
+        SendUINotification(UIKNotify::ScriptCopied, mainWindow_, reinterpret_cast<void*>(lParam));
         return 0;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKNotification.h"
 
 int theStatusErrorFlag = 0;
 int theStatusQuietFlag = 0;
@@ -307,13 +308,13 @@ void CUIKStatusBar::OnCommand(UINT id) {
         SetRewindButtonCheck(FALSE);
         SetStepButtonCheck(FALSE);
         SetPlayButtonCheck(FALSE);
-        SendUINotification(34, this, nullptr);
+        SendUINotification(UIKNotify::Reset, this, nullptr);
         break;
     }
     case kStatusStep:
         if (!GetButton(kStatusStep)) break;
         if (app) app->Step();
-        SendUINotification(37, this, nullptr);
+        SendUINotification(UIKNotify::Step, this, nullptr);
         SetStepButtonCheck(FALSE);
         SetPlayButtonCheck(FALSE);
         if (profiler_ && profiler_->IsActive()) profiler_->Refresh(nullptr);
@@ -323,9 +324,9 @@ void CUIKStatusBar::OnCommand(UINT id) {
         if (!play) break;
         if (!play->GetCheck()) {
             if (app) app->Pause();
-            SendUINotification(36, this, nullptr);
+            SendUINotification(UIKNotify::Pause, this, nullptr);
         } else if (app && app->Play()) {
-            SendUINotification(35, this, nullptr);
+            SendUINotification(UIKNotify::Play, this, nullptr);
         } else {
             play->SetCheck(FALSE);
         }

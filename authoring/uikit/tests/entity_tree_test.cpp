@@ -116,7 +116,7 @@ TEST_F(EntityTreeTest, ExpandBranchCollapsesOneLevelAndExpandsAShownBranch) {
 TEST_F(EntityTreeTest, DestroyingTellsTheOwnerOnlyOfItemsWithData) {
     CUIKTreeItem* a = tree.InsertItem("A", 0, nullptr);
     CUIKTreeItem* b = tree.InsertItem("B", 0, a);
-    CUIKTreeItem* c = tree.InsertItem("C", 0, a);
+    tree.InsertItem("C", 0, a);
     tree.SetItemData(b, 5);
     owner.codes.clear();
     owner.ids.clear();
@@ -124,7 +124,6 @@ TEST_F(EntityTreeTest, DestroyingTellsTheOwnerOnlyOfItemsWithData) {
     ASSERT_EQ(Count(-409), 1);
     auto at = std::find(owner.codes.begin(), owner.codes.end(), -409) - owner.codes.begin();
     EXPECT_EQ(owner.ids[static_cast<size_t>(at)], reinterpret_cast<UINT_PTR>(b));
-    (void)c;
     EXPECT_EQ(tree.GetRootItem()->childCount, 0);
     EXPECT_EQ(tree.SetItemData(nullptr, 1), 0);
     EXPECT_EQ(tree.GetItemImage(nullptr), -1);

@@ -15,6 +15,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
 #include "app_fixture.h"
+#include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "setups/SetupEditor.h"
 #include "uikit/UIKApp.h"
@@ -37,7 +38,8 @@ protected:
     template <class T>
     T* Add(T* object) {
         QzGetCurrentLevel()->AddObject(object);
-        SendUINotification(6, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+        SendUINotification(UINotify::ObjectCreated, nullptr,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
         return object;
     }
     // The open setup editors of a UI class, in the application's order.

@@ -5,16 +5,11 @@
 #include <cstdint>
 
 #include "Qz2/QzManager.h"
+#include "Qz2/QzTypes.h"
 
 struct WyVector;
 class IDirectInput;
 class IDirectInputDevice2;
-
-// A screen position.
-struct QzPOINT {
-    std::int32_t x;
-    std::int32_t y;
-};
 
 // Mouse buttons as bit values.
 enum QZ_MOUSEBUTTON : std::uint32_t {

@@ -34,7 +34,6 @@ class Qz3dEntity;
 class QzCamera;
 class QzMaterial;
 class QzTexture;
-struct QzPOINT;
 
 #ifndef QZ_RECT_DEFINED
 #define QZ_RECT_DEFINED

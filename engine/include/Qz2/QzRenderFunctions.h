@@ -7,11 +7,31 @@
 // WyDevice_FlushSprites may stay null and is tested where it is used.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DFunctions.h"
 
 // The bound table.
 const Wy3DFunctionTable& QzRenderFunctions();
+
+// Calls one slot of the bound table, as in
+// QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetParent, moveable, parent, 1).
+// A bound render engine fills every slot, so a slot is null only while no
+// render engine is bound: the call then does nothing and answers zero (or
+// null), which is what the engine's objects answer without a render object.
+// Each program keeps its own copies, as of every function of the headers.
+template <class Slot, class... Args>
+__attribute__((visibility("hidden"))) auto QzRenderCall(Slot Wy3DFunctionTable::*slot, Args&&... args) {
+    const Slot call = QzRenderFunctions().*slot;
+    using Result = decltype(call(std::forward<Args>(args)...));
+    if constexpr (std::is_void_v<Result>) {
+        if (call) call(std::forward<Args>(args)...);
+    } else {
+        return call ? call(std::forward<Args>(args)...) : Result{};
+    }
+}
 
 // The positions of the listed functions, in binding order, for looking
 // through the table slot by slot.

@@ -11,6 +11,12 @@ using QZ_CLASSID = std::int32_t;
 // Result of engine functions: 0 for success, a negative code for a failure.
 using QZERROR = std::int32_t;
 
+// A screen position, in pixels of the render window.
+struct QzPOINT {
+    std::int32_t x;
+    std::int32_t y;
+};
+
 // Two-word identifier of managers, parameter types, operations and
 // prototypes. Stored in files as two little-endian 32-bit words.
 struct QzGUID {

@@ -113,9 +113,7 @@ long NoteCallback(int message, QzBehavior* b, void*) {
 
 TEST(BeObjectCallbacks, PauseReachesScriptsAndActiveBehaviorsOnly) {
     QzBeObject* o = CreateQzBeObject("o");
-    int arg = 0;
     EXPECT_EQ(o->CallBehaviorCallbackFunction(QzGUID{}, QZCB_PAUSE, reinterpret_cast<void*>(std::intptr_t{33})), 33);
-    (void)arg;
     QzBehavior* idleScript = Script("idleScript", 0);
     idleScript->Activate(0, 0);
     QzBehavior* idle = Block("idle", 0, Stay);

@@ -79,8 +79,8 @@ TEST_F(OctreeManagerTest, FirstCellWithAHitDecides) {
     // line y = z = 0.5 only at x = 2.7. B: a small face across it at x = 1.5.
     Qz3dEntity* a =
         Place(engine.Level(), "A", Triangle("A", {0, 0.77f, -2}, {0, 0.77f, 3}, {3.4f, 0.43f, 0.5f}), 0, 0, 0);
-    Qz3dEntity* b =
-        Place(engine.Level(), "B", Triangle("B", {0.5f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.2f}, {0.5f, 0.5f, 0.9f}), 1, 0, 0);
+
+    Place(engine.Level(), "B", Triangle("B", {0.5f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.2f}, {0.5f, 0.5f, 0.9f}), 1, 0, 0);
     ASSERT_EQ(cm->CreateOctree(1, 1.0f), 2);
     WyVector start(0.1f, 0.5f, 0.5f), end(3.9f, 0.5f, 0.5f);
     WyIntersectionDesc desc{};
@@ -95,7 +95,6 @@ TEST_F(OctreeManagerTest, FirstCellWithAHitDecides) {
     // A deleted object is skipped.
     QzDeleteObject(a);
     EXPECT_NE(cm->RayIntersection(start, end, &desc), a);
-    (void)b;
 }
 
 TEST_F(OctreeManagerTest, DrawingIsAddedOnceToEveryContextAndRuns) {

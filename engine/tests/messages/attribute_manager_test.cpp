@@ -395,8 +395,7 @@ TEST(AttributeFiles, EmptyTablesStillSaveAChunk) {
 }
 
 TEST(AttributeFiles, OlderChunksAreTranslatedOnceThroughTheirBlock) {
-    int speed = Register("Speed");
-    (void)speed;
+    Register("Speed");
     QzStateChunk* saved = Manager()->SaveData(nullptr, 0);
     Manager()->PreClearAll();
     Register("x");

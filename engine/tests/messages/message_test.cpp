@@ -392,7 +392,7 @@ TEST(MessageTypes, ClearAllForgetsTypesAndWaitsAndKeepsTheDefaults) {
 }
 
 TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
-    int first = MessageManager()->AddMessageType("First");
+    MessageManager()->AddMessageType("First");
     int second = MessageManager()->AddMessageType("Second");
     MessageManager()->AddMessageType("Unused");
     QzParameterOut* p = CreateQzParameterOut("m", kMessageGuid);
@@ -437,7 +437,6 @@ TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
     QzGUID guid{};
     EXPECT_EQ(object->ReadManagerInt(&guid), expected);
     EXPECT_EQ(MessageManager()->GetMessageTypeCount(), 5);  // "Second" was known, "First"'s slot was empty
-    (void)first;
     DeleteQzStateChunk(object);
     DeleteQzStateChunk(saved);
     EXPECT_EQ(MessageManager()->LoadData(nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);

@@ -599,14 +599,12 @@ TEST(ParamsRegistry, UnregisteringATypeRemovesItsRows) {
     ASSERT_EQ(Row(op, "Temp", "Float", "Float", G), QZ_OK);
     ASSERT_EQ(Row(op, "Float", "Temp", "Float", H), QZ_OK);
     ASSERT_EQ(Row(op, "Float", "Float", "Float", F), QZ_OK);
-    QzGUID none{0, 0};
     EXPECT_EQ(PM()->GetAvailableOperationsDesc(op, nullptr, nullptr, nullptr, nullptr), 4);
     ASSERT_EQ(QzUnRegisterParameterType(t.Guid), QZ_OK);
     // Second- and third-level nodes go; the first-level node stays.
     EXPECT_EQ(PM()->GetAvailableOperationsDesc(op, nullptr, nullptr, nullptr, nullptr), 2);
     QzOperationEntry* e = PM()->GetOperationEntry(PM()->OperationGuidToCode(op));
     EXPECT_EQ(e->NodeCount, 2);
-    (void)none;
 }
 
 TEST(ParamsRegistry, EngineEndKeepsTypesAndRebuildsOnlyTheBuiltInEnums) {

@@ -250,7 +250,6 @@ void CCheckListBox::DrawCheck(CDC* dc, const RECT& margin, int check, BOOL enabl
 
 void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     if (!dis || static_cast<int>(dis->itemID) < 0) return;
-    CDC* dc = CDC::FromHandle(dis->hDC);
     HDC h = dis->hDC;
     bool selected = (dis->itemState & ODS_SELECTED) && !(dis->itemState & ODS_DISABLED);
     COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
@@ -272,7 +271,6 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
         ::SetTextColor(h, oldText);
     }
     if (dis->itemState & ODS_FOCUS) ::DrawFocusRect(h, &dis->rcItem);
-    (void)dc;
 }
 
 void CCheckListBox::MeasureItem(LPMEASUREITEMSTRUCT mis) {

@@ -21,10 +21,7 @@ CString TextOf(HWND h) {
     return s;
 }
 
-void Tell(CDataExchange* dx, const char* text) {
-    (void)dx;
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
+void Tell(CDataExchange*, const char* text) { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); }
 
 // The text as a whole number with blanks around it, or false.
 bool ParseInteger(const CString& text, bool isSigned, long long lo, unsigned long long hi, long long* out) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "TestImages.h"
 #include "pixafel/PixafelImage.h"
@@ -105,11 +106,7 @@ TEST_F(PixafelFiles, FailedSavesKeepTheOldFile) {
     EXPECT_FALSE(pixafel::SaveImageFile((dir / "no" / "such" / "folder.bmp").string(), good));
     EXPECT_EQ(zelktest::ReadFile(target), before);
     // Nothing but the file itself is left in the folder.
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(dir.Path())) {
-        (void)e;
-        ++entries;
-    }
+    const auto entries = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     EXPECT_EQ(entries, 1);
     // A save under another case of an existing name replaces that file.
     const Image other = pxtest::Pattern(5, 5, 24, 9);

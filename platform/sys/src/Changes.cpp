@@ -28,8 +28,9 @@ struct ChangeObject : KernelObject {
     ~ChangeObject() override {
         if (wake >= 0) {
             std::uint64_t one = 1;
-            ssize_t n = ::write(wake, &one, sizeof one);
-            (void)n;
+            if (::write(wake, &one, sizeof one) != sizeof one) {
+                // Only a full counter refuses the word, and a full counter wakes the reader all the same.
+            }
         }
         if (reader.joinable()) reader.join();
         if (inotify >= 0) ::close(inotify);

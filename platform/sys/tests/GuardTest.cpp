@@ -12,16 +12,13 @@ namespace {
 volatile int g_zero = 0;
 int* volatile g_null = nullptr;
 
+// Where the faulting reads and divisions put their result, so that they happen.
+volatile int g_sink = 0;
+
 void WriteNull(void*) { *g_null = 1; }
 volatile std::uintptr_t g_wild = 0x10;
-void ReadWild(void*) {
-    volatile int x = *reinterpret_cast<volatile int*>(g_wild);
-    (void)x;
-}
-void DivideByZero(void*) {
-    volatile int r = 10 / g_zero;
-    (void)r;
-}
+void ReadWild(void*) { g_sink = *reinterpret_cast<volatile int*>(g_wild); }
+void DivideByZero(void*) { g_sink = 10 / g_zero; }
 void IllegalInstruction(void*) { __builtin_trap(); }
 void Returns(void* p) { *static_cast<int*>(p) = 7; }
 

@@ -402,7 +402,7 @@ void Sync() {
 }  // namespace
 
 void BackendWindowShown(Window* w) { w->dirty = true; }
-void BackendWindowHidden(Window* w) { (void)w; }
+void BackendWindowHidden(Window*) {}
 void BackendWindowMoved(Window* w) { w->dirty = true; }
 
 void BackendWindowDestroyed(Window* w) {

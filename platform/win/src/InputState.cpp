@@ -355,11 +355,10 @@ void ApplyKeyMessage(ThreadQueue* q, const QueuedMessage& m) {
     if (m.keyVk >= 0) SetKey(q->keys, m.keyVk, m.keyDown);
 }
 
-int CharFromKey(int vk, bool sys, const BYTE* keys) {
+int CharFromKey(int vk, bool, const BYTE* keys) {
     bool shift = keys[VK_SHIFT] & 0x80;
     bool ctrl = keys[VK_CONTROL] & 0x80;
     bool caps = keys[VK_CAPITAL] & 0x01;
-    (void)sys;
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl && !(keys[VK_MENU] & 0x80)) return vk - 'A' + 1;
         bool upper = shift != caps;
@@ -1102,8 +1101,7 @@ int GetSystemMetrics(int index) {
     }
 }
 
-BOOL MessageBeep(UINT type) {
-    (void)type;
+BOOL MessageBeep(UINT) {
     std::lock_guard<std::mutex> l(G().lock);
     ++G().beeps;
     return TRUE;

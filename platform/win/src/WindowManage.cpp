@@ -1185,19 +1185,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     flags = wp.flags;
     RECT oldRect, oldClient, oldSurfaceRect{};
     bool oldVisible, moved, sized, showing, hiding, topLevel;
-    HWND parentH;
     {
         Lock l(TreeLock());
         Window* w = W(hwnd);
         if (!w) return FALSE;
         topLevel = IsTopLevel(w);
-        parentH = w->parent->handle;
         oldRect = w->rect;
         oldClient = w->client;
         oldVisible = VisibleChain(w);
         if (oldVisible) {
-            POINT po = ClientOrigin(w->parent), o = {0, 0};
-            (void)o;
+            POINT po = ClientOrigin(w->parent);
             oldSurfaceRect = RectOffset(oldRect, po.x, po.y);  // screen coordinates
         }
         if (!(flags & SWP_NOZORDER)) {
@@ -1279,7 +1276,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(flags & SWP_NOSENDCHANGING) || moved || sized || showing || hiding)
         SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (showing && topLevel && !(flags & SWP_NOACTIVATE)) ActivateTopLevel(hwnd, false);
-    (void)parentH;
     SetError(0);
     return TRUE;
 }

@@ -523,8 +523,7 @@ HDC GetWindowDC(HWND hwnd) {
     return dc;
 }
 
-int ReleaseDC(HWND hwnd, HDC dc) {
-    (void)hwnd;
+int ReleaseDC(HWND, HDC dc) {
     Lock l(TreeLock());
     auto it = Dcs().find(dc);
     if (it == Dcs().end()) return 0;

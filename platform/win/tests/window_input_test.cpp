@@ -229,7 +229,7 @@ TEST(WinMouse, SetCursorAnswersHitCodes) {
     WinInjectMouse(50, 50, 0, false);
     EXPECT_EQ(WinCurrentCursorId(), 32512);
     // A parent may take the cursor decision for its child.
-    HWND child = Shown("Recorder", WS_CHILD, 10, 10, 20, 20, top);
+    Shown("Recorder", WS_CHILD, 10, 10, 20, 20, top);
     Handlers()[{top, WM_SETCURSOR}] = [](HWND, WPARAM, LPARAM) -> LRESULT {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         return TRUE;
@@ -239,7 +239,6 @@ TEST(WinMouse, SetCursorAnswersHitCodes) {
     EXPECT_EQ(LoadCursor(nullptr, IDC_CROSS), LoadCursor(nullptr, IDC_CROSS));
     EXPECT_NE(LoadCursor(nullptr, IDC_CROSS), LoadCursor(nullptr, IDC_ARROW));
     EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
-    (void)child;
 }
 
 TEST(WinMouse, DragDetectNeedsAMoveBeyondTheDragBox) {

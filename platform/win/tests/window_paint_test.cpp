@@ -85,7 +85,7 @@ TEST(WinPaint, ParentThenChildrenWithClipChildren) {
 TEST(WinPaint, ClipChildrenKeepsChildPixelsWhenTheParentRepaints) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, RGB(255, 0, 0));
-    HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
+    Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
     WinPumpMessages();
     ClearLog();
     SetWindowLongPtr(top, GWLP_USERDATA, RGB(0, 0, 0));
@@ -94,14 +94,13 @@ TEST(WinPaint, ClipChildrenKeepsChildPixelsWhenTheParentRepaints) {
     EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top}));  // the child is excluded and not invalidated
     EXPECT_EQ(Pixel(top, 15, 15), Rgb(0, 0, 255));
     EXPECT_EQ(Pixel(top, 50, 50), Rgb(0, 0, 0));
-    (void)c;
 }
 
 TEST(WinPaint, WithoutClipChildrenInvalidationReachesChildren) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(255, 0, 0));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
-    HWND far = Solid(top, WS_CHILD | WS_VISIBLE, 70, 70, 20, 20, RGB(0, 255, 0));
+    Solid(top, WS_CHILD | WS_VISIBLE, 70, 70, 20, 20, RGB(0, 255, 0));
     WinPumpMessages();
     ClearLog();
     RECT r{0, 0, 40, 40};
@@ -110,13 +109,12 @@ TEST(WinPaint, WithoutClipChildrenInvalidationReachesChildren) {
     // The parent paints over the child, which then paints itself again; the far child is untouched.
     EXPECT_EQ(PaintOrder(), (std::vector<HWND>{top, c}));
     EXPECT_EQ(Pixel(top, 15, 15), Rgb(0, 0, 255));
-    (void)far;
 }
 
 TEST(WinPaint, SiblingsClipEachOtherWithClipSiblings) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, RGB(0, 0, 0));
-    HWND upper = Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 50, 50, RGB(255, 0, 0));
+    Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 50, 50, RGB(255, 0, 0));
     HWND lower = Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 25, 25, 50, 50, RGB(0, 255, 0));
     WinPumpMessages();
     EXPECT_EQ(Pixel(top, 30, 30), Rgb(255, 0, 0));  // the upper sibling stays on top
@@ -124,7 +122,6 @@ TEST(WinPaint, SiblingsClipEachOtherWithClipSiblings) {
     InvalidateRect(lower, nullptr, FALSE);
     WinPumpMessages();
     EXPECT_EQ(Pixel(top, 30, 30), Rgb(255, 0, 0));
-    (void)upper;
 }
 
 TEST(WinPaint, BeginPaintReportsTheUpdateAndValidates) {

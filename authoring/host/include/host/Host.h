@@ -22,16 +22,7 @@ class CUIKEditor;
 class CUIKList;
 class CUIKMainWindow;
 
-// Notifications the application sends.
-enum : UINT {
-    kUIKNotifyObjectCreated = 6,
-    kUIKNotifyClearBegin = 12,
-    kUIKNotifyTraceModeChanged = 22,
-    kUIKNotifyTraceStep = 28,
-    kUIKNotifySetupRefresh = 47,
-    kUIKNotifyStatusText = 64,
-};
-// UI class id of the setup editors (they hear notification 47).
+// UI class id of the setup editors (they hear UINotify::SetupRefresh).
 constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
 // Which of the application's six file folders.
 enum CUIKDirectory : int {

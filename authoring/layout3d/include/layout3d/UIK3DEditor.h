@@ -98,13 +98,6 @@ int MoveTool(CUIKAction* action, int state, void* view);
 int ScaleTool(CUIKAction* action, int state, void* view);
 class CUIK3DEditor;
 
-// The steps a transform tool takes while it has nothing selected to act on:
-// from its start (state 0 or 1) it starts the Select tool unless the selection
-// is locked or it need not, then (state 2) waits for the Select tool to end.
-// `check` is the tool's own check of each pass in state 2, `ready` shows its
-// ready status. Answers what the tool's action answers.
-int ToolSelectionSteps(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view, int* needSelection,
-                       void (*check)(CUIK3DEditor*, CUIK3DLayoutView*), void (*ready)(CUIK3DEditor*));
 int SelectTool(CUIKAction* action, int state, void* view);
 // The tools of the camera, creation and curve-point rows, and Rotate.
 int RotateTool(CUIKAction* action, int state, void* view);

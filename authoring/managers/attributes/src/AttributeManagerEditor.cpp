@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "attributes/AttributeManager.h"
+#include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
@@ -12,7 +13,22 @@ namespace {
 CUIKEditor* MakeAttributeManager() { return new AttributeManagerEditor; }
 const CUIKEditorRegistration kRegistration(kAttributeManagerEditorName, MakeAttributeManager);
 
-constexpr std::uint32_t kObserved[] = {44, 13, 10, 34, 28, 35, 36, 55, 56, 57, 58, 59, 60, 15, 37, 47};
+constexpr std::uint32_t kObserved[] = {UINotify::CompositionLoaded,
+                                       UINotify::ClearEnd,
+                                       UINotify::ObjectChanged,
+                                       UINotify::Reset,
+                                       UINotify::EngineStep,
+                                       UINotify::Play,
+                                       UINotify::Pause,
+                                       UINotify::AttributeTypeAdded,
+                                       UINotify::AttributeTypeDeleted,
+                                       UINotify::AttributeCategoryDeleted,
+                                       UINotify::AttributeCategoryAdded,
+                                       UINotify::AttributeCategoryRenamed,
+                                       UINotify::AttributeTypeRenamed,
+                                       UINotify::BehaviorAdded,
+                                       UINotify::Step,
+                                       UINotify::SetupRefresh};
 
 int IntOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
 
@@ -30,46 +46,46 @@ int AttributeManagerEditor::HandleNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     ForEachView([&](AttributeManagerView* view) {
         switch (id) {
-        case 10:
-        case 28:
-        case 34:
-        case 37:
-        case 47:
+        case UINotify::ObjectChanged:
+        case UINotify::EngineStep:
+        case UINotify::Reset:
+        case UINotify::Step:
+        case UINotify::SetupRefresh:
             view->Refresh();
             view->Redraw();
             break;
-        case 13:
+        case UINotify::ClearEnd:
             view->OnClearAll();
             break;
-        case 15:
+        case UINotify::BehaviorAdded:
             view->Refresh();
             break;
-        case 35:
+        case UINotify::Play:
             view->DisableValueWindows();
             break;
-        case 36:
+        case UINotify::Pause:
             view->EnableValueWindows();
             view->Redraw();
             break;
-        case 44:
+        case UINotify::CompositionLoaded:
             view->RebuildTree();
             break;
-        case 55:
+        case UINotify::AttributeTypeAdded:
             view->OnAttributeRegistered(IntOf(data));
             break;
-        case 56:
+        case UINotify::AttributeTypeDeleted:
             view->OnAttributeUnregistered(IntOf(data));
             break;
-        case 57:
+        case UINotify::AttributeCategoryDeleted:
             view->OnCategoryRemoved(static_cast<const char*>(data));
             break;
-        case 58:
+        case UINotify::AttributeCategoryAdded:
             view->OnCategoryAdded(static_cast<const char*>(data));
             break;
-        case 59:
+        case UINotify::AttributeCategoryRenamed:
             view->OnCategoryRenamed(IntOf(data));
             break;
-        case 60:
+        case UINotify::AttributeTypeRenamed:
             view->OnAttributeRenamed(IntOf(data));
             break;
         default:

@@ -15,6 +15,7 @@
 #include "host/GlobalHelpers.h"
 #include "attributes/AttributeManager.h"
 #include "controls/ZelkSplitBar.h"
+#include "host/Notifications.h"
 #include "managers/ManagerDialogs.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
@@ -292,7 +293,7 @@ void AttributeManagerView::CommitRename(CUIKTreeItem* item, const char* text) {
         }
         item->text = text;
         am->SetCategoryName(index, text);
-        SendUINotification(59, nullptr, IntWord(index));
+        SendUINotification(UINotify::AttributeCategoryRenamed, nullptr, IntWord(index));
     } else {
         // The engine keeps at most 63 characters of a type's name.
         const std::string name = std::string(text).substr(0, kAttributeNameMax);
@@ -302,7 +303,7 @@ void AttributeManagerView::CommitRename(CUIKTreeItem* item, const char* text) {
         }
         item->text = name.c_str();
         am->SetAttributeNameByType(index, name.c_str());
-        SendUINotification(60, nullptr, IntWord(index));
+        SendUINotification(UINotify::AttributeTypeRenamed, nullptr, IntWord(index));
     }
 }
 
@@ -328,8 +329,8 @@ void AttributeManagerView::DeleteSelected() {
             }
             const std::string name = Label(item);
             am->RemoveCategory(name.c_str());
-            SendUINotification(57, GetEditor(), const_cast<char*>(name.c_str()));
-            SendUINotification(47, GetEditor(), nullptr);
+            SendUINotification(UINotify::AttributeCategoryDeleted, GetEditor(), const_cast<char*>(name.c_str()));
+            SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
             if (tree_->IsItemSelected(item)) tree_->SelectItem(item, 10, FALSE);
             tree_->DeleteItem(item, FALSE);
             categoryRemoved = true;
@@ -341,8 +342,8 @@ void AttributeManagerView::DeleteSelected() {
             }
             const int type = ItemInt(item);
             am->UnRegisterAttribute(Label(item));
-            SendUINotification(56, GetEditor(), IntWord(type));
-            SendUINotification(47, GetEditor(), nullptr);
+            SendUINotification(UINotify::AttributeTypeDeleted, GetEditor(), IntWord(type));
+            SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
             if (tree_->IsItemSelected(item)) tree_->SelectItem(item, 10, FALSE);
             tree_->DeleteItem(item, FALSE);
         }

@@ -14,6 +14,7 @@
 #include "Qz2/QzParameter.h"
 #include "host/GlobalHelpers.h"
 #include "attributes/AttributeManager.h"
+#include "host/Notifications.h"
 #include "managers/ManagerDialogs.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
@@ -59,9 +60,8 @@ const CUIKListRow* RowOf(const void* p) { return *static_cast<CUIKListRow* const
 
 }  // namespace
 
-void AttributeManagerView::FormatAttributeValue(void* row, int cellIndex, CUIKListCell* cell) {
+void AttributeManagerView::FormatAttributeValue(void*, int cellIndex, CUIKListCell* cell) {
     if (cellIndex != 1 || !cell) return;
-    (void)row;
     FillParameterValueCell(static_cast<QZ_ID>(cell->data), cell);
 }
 
@@ -199,10 +199,10 @@ void AttributeManagerView::RemoveAttributeFromObjects() {
         QzObject* o = QzGetObject(row->object);
         if (!o || !QzIsChildClassOf(o, QZCID_BEOBJECT)) continue;
         QzObjectAttributes::RemoveAttribute(static_cast<QzBeObject*>(o), CellType(row));
-        SendUINotification(47, GetEditor(), nullptr);
+        SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
     }
     list_->DeleteSelectedRows(TRUE);
-    SendUINotification(47, GetEditor(), nullptr);
+    SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
     Invalidate3DViews();
 }
 

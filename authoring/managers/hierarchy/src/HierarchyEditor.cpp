@@ -10,6 +10,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
 #include "hierarchy/HierarchyEditor.h"
+#include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
@@ -19,7 +20,10 @@ namespace {
 CUIKEditor* MakeHierarchyEditor() { return new HierarchyEditor; }
 const CUIKEditorRegistration kRegistration(kHierarchyEditorName, MakeHierarchyEditor);
 
-constexpr std::uint32_t kObserved[] = {38, 21, 6, 0, 44, 13, 10, 34, 28, 36, 37};
+constexpr std::uint32_t kObserved[] = {
+    UINotify::SelectionChanged,  UINotify::ObjectsDeleted, UINotify::ObjectCreated, UINotify::LoadedObjects,
+    UINotify::CompositionLoaded, UINotify::ClearEnd,       UINotify::ObjectChanged, UINotify::Reset,
+    UINotify::EngineStep,        UINotify::Pause,          UINotify::Step};
 
 QZ_ID IdOf(void* data) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); }
 
@@ -37,30 +41,30 @@ int HierarchyEditor::ReceiveNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     ForEachView([&](HierarchyView* view) {
         switch (id) {
-        case 0:
-        case 21:
-        case 28:
-        case 34:
-        case 36:
-        case 37:
+        case UINotify::LoadedObjects:
+        case UINotify::ObjectsDeleted:
+        case UINotify::EngineStep:
+        case UINotify::Reset:
+        case UINotify::Pause:
+        case UINotify::Step:
             view->Refresh();
             break;
-        case 6: {
+        case UINotify::ObjectCreated: {
             QzObject* o = QzGetObject(IdOf(data));
             if (o && QzIsChildClassOf(o, QZCID_3DENTITY)) view->AddEntityWithAncestors(static_cast<Qz3dEntity*>(o));
             break;
         }
-        case 10:
+        case UINotify::ObjectChanged:
             view->Redraw();
             break;
-        case 13:
+        case UINotify::ClearEnd:
             view->Clear();
             break;
-        case 38:
+        case UINotify::SelectionChanged:
             if (notification->GetSender() != this)
                 if (QzObjectArray* selection = Get3DSelection()) view->SelectFromSelection(selection);
             break;
-        case 44:
+        case UINotify::CompositionLoaded:
             view->Rebuild();
             break;
         default:

@@ -24,6 +24,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
 #include "schematic/BehaviorDescription.h"
@@ -172,7 +173,8 @@ void LevelView::BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu) {
 
 void LevelView::ShowInSchematic() {
     if (!tree_ || tree_->GetSelection().empty()) return;
-    if (QzObject* o = ItemObject(tree_->GetSelection().front())) SendUINotification(33, GetEditor(), o);
+    if (QzObject* o = ItemObject(tree_->GetSelection().front()))
+        SendUINotification(UINotify::ShowInSchematic, GetEditor(), o);
 }
 
 void LevelView::ShowSetup(QzObject* object, int mode) {
@@ -183,7 +185,7 @@ void LevelView::ShowSetup(QzObject* object, int mode) {
         return;
     }
     if (IsA(object, QZCID_BEHAVIOR)) {
-        SendUINotification(33, GetEditor(), object);
+        SendUINotification(UINotify::ShowInSchematic, GetEditor(), object);
     } else if (IsA(object, QZCID_GRID)) {
         CUIKEditor* grid = GetHost()->GetEditor("GridEditor");
         if (!grid) grid = GetHost()->CreateEditor("GridEditor", 2, -1);
@@ -302,10 +304,10 @@ QzObject* LevelView::NewArray() {
     QzDataArray* array = CreateQzDataArray("New Array");
     if (!array) return nullptr;
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(array);
-    SendUINotification(6, GetEditor(), IdWord(array->GetID()));
+    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(array->GetID()));
     if (CUIKEditor* editor = GetHost()->CreateEditor("DataArray Editor", 2, -1))
         if (gServices) gServices->SetEditedObject(editor, array);
-    SendUINotification(3, nullptr, array);
+    SendUINotification(UINotify::SetupOpened, nullptr, array);
     return array;
 }
 
@@ -360,7 +362,7 @@ void LevelView::ActivateSelection(int activate) {
             scene->Activate(o, 1);
         else
             scene->DeActivate(o);
-        if (IsA(o, QZCID_BEHAVIOR)) SendUINotification(51, GetEditor(), o);
+        if (IsA(o, QZCID_BEHAVIOR)) SendUINotification(UINotify::ScriptActivationChanged, GetEditor(), o);
     }
     Redraw();
 }
@@ -436,7 +438,7 @@ void LevelView::OnCellClick(int) {
                 SetStartActiveSelection(set);
             else
                 scene->SetObjectFlags(o, set ? (flags | 1u) : (flags & ~1u));
-            if (IsA(o, QZCID_BEHAVIOR)) SendUINotification(51, GetEditor(), o);
+            if (IsA(o, QZCID_BEHAVIOR)) SendUINotification(UINotify::ScriptActivationChanged, GetEditor(), o);
         } else {
             const int activate = (flags & 8u) ? 0 : 1;
             if (activate)

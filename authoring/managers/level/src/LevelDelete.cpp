@@ -22,6 +22,7 @@
 #include "host/CuikFileDialog.h"
 #include "host/DeletePlaceDialog.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
 #include "mfc/afxdlgs.h"
@@ -38,10 +39,10 @@ constexpr std::uint32_t kSaveFlags = 0xFFFBFFFFu;
 // Saves the objects into the file, between notifications 19 and 20 when
 // `notify`; a failure is shown in a message box.
 void SaveObjects(CUIKEditor* editor, const CString& path, QzObjectArray* array, bool notify) {
-    if (notify) SendUINotification(19, editor, array);
+    if (notify) SendUINotification(UINotify::SaveBegin, editor, array);
     std::string file(static_cast<const char*>(path));
     QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
-    if (notify) SendUINotification(20, editor, array);
+    if (notify) SendUINotification(UINotify::SaveEnd, editor, array);
     if (result != QZ_OK) {
         CString text;
         text.Format("Save Error:: %s", QzErrorToString(result));

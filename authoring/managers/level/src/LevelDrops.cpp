@@ -34,6 +34,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
 #include "mfc/afxwin.h"
@@ -216,7 +217,7 @@ void LevelView::AddLoadedObject(QzObject* object, CUIKTreeItem* item) {
     QzObject* section = ItemObject(SectionOf(item));
     if (section && section != level && IsA(section, QZCID_SCENE))
         static_cast<QzScene*>(section)->AddObjectToScene(object, 1);
-    SendUINotification(6, GetEditor(), IdWord(object->GetID()));
+    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(object->GetID()));
 }
 
 void LevelView::AddLoadedObjectsAtItem(QzObjectArray* array, CUIKTreeItem* item) {
@@ -388,7 +389,7 @@ int LevelView::DropBehaviorOnBehavior(CUIKEntity* entity, CUIKEntitySet*, CUIKTr
             }
         }
         collected->Check();
-        SendUINotification(0, GetEditor(), collected);
+        SendUINotification(UINotify::LoadedObjects, GetEditor(), collected);
         if (added == 0)
             PrintStatus("Error : No Compatible Behaviors Found !", 1);
         else if (added < count)
@@ -409,7 +410,7 @@ int LevelView::DropBehaviorOnBehavior(CUIKEntity* entity, CUIKEntitySet*, CUIKTr
                 }
             }
             collected->Check();
-            SendUINotification(0, GetEditor(), collected);
+            SendUINotification(UINotify::LoadedObjects, GetEditor(), collected);
         }
     }
     DeleteQzObjectArray(collected);
@@ -430,7 +431,7 @@ int LevelView::DropComposedFile(CUIKEntity* entity, CUIKTreeItem* item, std::uin
     }
     AddLoadedObjectsAtItem(array, item);
     Render3DViews();
-    SendUINotification(0, GetEditor(), array);
+    SendUINotification(UINotify::LoadedObjects, GetEditor(), array);
     PrintStatus("File Loaded.", 0);
     DeleteQzObjectArray(array);
     return 1;
@@ -528,7 +529,7 @@ int LevelView::DropAnimationFile(CUIKEntity* entity, CUIKTreeItem* item) {
     auto announce = [&](QZ_CLASSID cid) {
         for (int i = 0; i < array->GetCount(); ++i) {
             QzObject* o = array->PositionFind(i);
-            if (IsA(o, cid)) SendUINotification(6, nullptr, IdWord(o->GetID()));
+            if (IsA(o, cid)) SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(o->GetID()));
         }
     };
     if (IsA(target, QZCID_CHARACTER)) {
@@ -549,7 +550,7 @@ int LevelView::DropAnimationFile(CUIKEntity* entity, CUIKTreeItem* item) {
                 animation->Set3dEntity(e);
                 if (!animation->GetName() || !animation->GetName()[0])
                     animation->SetName((std::string(NameOf(e)) + " Animation").c_str());
-                SendUINotification(6, nullptr, IdWord(animation->GetID()));
+                SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(animation->GetID()));
             }
         }
     } else {
@@ -559,7 +560,7 @@ int LevelView::DropAnimationFile(CUIKEntity* entity, CUIKTreeItem* item) {
             for (int i = 0; i < array->GetCount(); ++i) {
                 QzObject* o = array->PositionFind(i);
                 if (IsA(o, QZCID_ANIMATION) || IsA(o, QZCID_OBJECTANIMATION))
-                    SendUINotification(6, nullptr, IdWord(o->GetID()));
+                    SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(o->GetID()));
             }
         }
     }

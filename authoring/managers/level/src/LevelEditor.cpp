@@ -12,6 +12,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 #include "Qz2/QzBehavior.h"
@@ -25,7 +26,24 @@ namespace {
 CUIKEditor* MakeLevelEditor() { return new LevelEditor; }
 const CUIKEditorRegistration kRegistration(kLevelEditorName, MakeLevelEditor);
 
-constexpr std::uint32_t kObserved[] = {13, 12, 10, 6, 0, 44, 21, 38, 34, 43, 48, 50, 49, 53, 52, 54, 28, 36};
+constexpr std::uint32_t kObserved[] = {UINotify::ClearEnd,
+                                       UINotify::ClearBegin,
+                                       UINotify::ObjectChanged,
+                                       UINotify::ObjectCreated,
+                                       UINotify::LoadedObjects,
+                                       UINotify::CompositionLoaded,
+                                       UINotify::ObjectsDeleted,
+                                       UINotify::SelectionChanged,
+                                       UINotify::Reset,
+                                       UINotify::CurrentSceneChanged,
+                                       UINotify::ScriptsLoaded,
+                                       UINotify::ObjectRemovedFromScene,
+                                       UINotify::ObjectAddedToScene,
+                                       UINotify::ObjectRemovedFromGroup,
+                                       UINotify::ObjectAddedToGroup,
+                                       UINotify::LevelObjectNoted,
+                                       UINotify::EngineStep,
+                                       UINotify::Pause};
 
 QZ_ID IdOf(void* data) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); }
 
@@ -68,10 +86,10 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
     QzObject* a = nullptr;
     QzObject* b = nullptr;
     switch (id) {
-    case 0:
+    case UINotify::LoadedObjects:
         AddObjectsToLevel(static_cast<QzObjectArray*>(data), 0);
         return 0;
-    case 6: {
+    case UINotify::ObjectCreated: {
         QzObject* object = QzGetObject(IdOf(data));
         if (!object) return 0;
         for (LevelView* v : views) {
@@ -90,70 +108,70 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
         }
         return 0;
     }
-    case 10:
+    case UINotify::ObjectChanged:
         for (LevelView* v : views) v->OnObjectRenamed(IdOf(data), 1);
         return 0;
-    case 12: {
+    case UINotify::ClearBegin: {
         Stopwatch watch("#### Level Editor Clear All ");
         for (LevelView* v : views) v->ClearTree();
         return 0;
     }
-    case 13: {
+    case UINotify::ClearEnd: {
         Stopwatch watch("#### Level Editor Clear All ");
         for (LevelView* v : views) v->BuildLevelPart();
         return 0;
     }
-    case 21:
+    case UINotify::ObjectsDeleted:
         for (LevelView* v : views) v->OnObjectDeleted(IdOf(data), 1);
         return 0;
-    case 28:
+    case UINotify::EngineStep:
         for (LevelView* v : views)
             if (v->IsRefreshEachStep()) v->Redraw();
         return 0;
-    case 34:
-    case 36: {
+    case UINotify::Reset:
+    case UINotify::Pause: {
         Stopwatch watch("=> Level Editor Update Group : ");
         for (LevelView* v : views) v->RefreshGroups();
         return 0;
     }
-    case 38: {
+    case UINotify::SelectionChanged: {
         QzObjectArray* selection = Get3DSelection();
         if (!selection) return 0;
         for (LevelView* v : views) v->SelectItemsOfObjects(selection);
         return 0;
     }
-    case 43: {
+    case UINotify::CurrentSceneChanged: {
         Stopwatch watch("#### Level Editor Scene Changed ");
         for (LevelView* v : views) v->ShowLevelOrScene();
         return 0;
     }
-    case 44: {
+    case UINotify::CompositionLoaded: {
         Stopwatch watch("#### Level Editor LEVELLOAD ");
         if (first) first->LoadLevel();
         return 0;
     }
-    case 48: {
+    case UINotify::ScriptsLoaded: {
         Stopwatch watch("#### Level Editor Script Loaded ");
         if (first) first->OnScriptsLoaded(static_cast<QzObjectArray*>(data));
         return 0;
     }
-    case 49:
+    case UINotify::ObjectAddedToScene:
         if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
             for (LevelView* v : views) v->OnObjectAddedToScene(b, static_cast<QzScene*>(a));
         return 0;
-    case 50:
+    case UINotify::ObjectRemovedFromScene:
         if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
             for (LevelView* v : views) v->OnObjectRemovedFromScene(b, static_cast<QzScene*>(a));
         return 0;
-    case 52:
+    case UINotify::ObjectAddedToGroup:
         if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
             for (LevelView* v : views) v->AddGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
         return 0;
-    case 53:
+    case UINotify::ObjectRemovedFromGroup:
         if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
             for (LevelView* v : views) v->RemoveGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
         return 0;
-    case 54:
+    case UINotify::LevelObjectNoted:
         return 0;
     default:
         OutputDebugString("CUIK Level Editor : Notification not Handled");

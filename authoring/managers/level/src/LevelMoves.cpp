@@ -19,6 +19,7 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "uikit/UIKEntity.h"
 
@@ -241,7 +242,7 @@ QzGroup* LevelView::CreateGroup() {
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
         AddItemObjectToGroup(ItemObject(item), group);
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(group);
-    SendUINotification(6, GetEditor(), IdWord(group->GetID()));
+    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(group->GetID()));
     // The view shows the group through the engine's report of the level
     // scene; a group the report did not file yet is filed here.
     CUIKTreeItem* item = tree_->FindObjectItem(group->GetID(), nullptr);
@@ -295,7 +296,7 @@ void LevelView::PasteClipboard() {
                 if (target) {
                     if (!IsA(target, QZCID_BEOBJECT) || !QzIsChildClassOf(target, script->GetCompatibleClassID()))
                         continue;
-                    SendUINotification(31, nullptr, script);
+                    SendUINotification(UINotify::ScriptAboutToCopy, nullptr, script);
                     QzObject* copy = nullptr;
                     script->CreateCopy(script->GetName(), &copy);
                     script->SetInterfaceChunk(nullptr);
@@ -307,7 +308,7 @@ void LevelView::PasteClipboard() {
                     QZERROR r = owner->AddScript(static_cast<QzBehavior*>(copy));
                     if (r == QZ_OK) {
                         AddScriptItems(owner, static_cast<QzBehavior*>(copy));
-                        SendUINotification(32, nullptr, copy);
+                        SendUINotification(UINotify::ScriptCopied, nullptr, copy);
                     } else {
                         ReportAddBehaviorError(r, owner, static_cast<QzBehavior*>(copy), nullptr);
                         QzDestroyObject(copy);

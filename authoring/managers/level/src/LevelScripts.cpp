@@ -16,6 +16,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
 #include "mfc/afxdlgs.h"
@@ -45,7 +46,7 @@ QzBehavior* LevelView::CreateScript(CUIKTreeItem* item) {
     owner->AddScript(script);
     PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
     AddScriptItems(owner, script);
-    SendUINotification(6, GetEditor(), IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(script->GetID()));
     return script;
 }
 
@@ -144,7 +145,7 @@ void LevelView::LoadScriptFile(const char* path, CUIKTreeItem* item) {
                 QzDeleteObject(b);
             }
         }
-        if (added) SendUINotification(0, GetEditor(), behaviors);
+        if (added) SendUINotification(UINotify::LoadedObjects, GetEditor(), behaviors);
     } else {
         int accepted = 0;
         std::vector<QzBehavior*> keep;
@@ -170,7 +171,7 @@ void LevelView::LoadScriptFile(const char* path, CUIKTreeItem* item) {
                     DeleteEngineObject(b, GetEditor(), 1, 1);
                 }
             }
-            SendUINotificationTo(0xC0000021u, 0, GetEditor(), behaviors);
+            SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, GetEditor(), behaviors);
         }
         if (accepted > 0 && accepted < behaviors->GetCount())
             PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
@@ -189,7 +190,7 @@ void LevelView::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
                     1);
         return;
     }
-    SendUINotification(31, nullptr, script);
+    SendUINotification(UINotify::ScriptAboutToCopy, nullptr, script);
     std::string name = std::string(NameOf(script)) + ".copy";
     QzObject* copy = nullptr;
     script->CreateCopy(name.data(), &copy);
@@ -203,7 +204,7 @@ void LevelView::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
         return;
     }
     AddScriptItems(owner, static_cast<QzBehavior*>(copy));
-    SendUINotification(32, nullptr, copy);
+    SendUINotification(UINotify::ScriptCopied, nullptr, copy);
 }
 
 void LevelView::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
@@ -221,7 +222,7 @@ void LevelView::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavio
         return;
     }
     AddScriptItems(newOwner, script);
-    SendUINotification(32, nullptr, script);
+    SendUINotification(UINotify::ScriptCopied, nullptr, script);
 }
 
 void LevelView::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
@@ -262,8 +263,8 @@ int LevelView::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int
     if (answer == IDOK) {
         QZERROR r = script->AddSubBehavior(behavior);
         if (r == QZ_OK) {
-            SendUINotification(15, GetEditor(), behavior);
-            SendUINotification(30, GetEditor(), nullptr);
+            SendUINotification(UINotify::BehaviorAdded, GetEditor(), behavior);
+            SendUINotification(UINotify::GraphChanged, GetEditor(), nullptr);
             behavior->NotifyEdition();
             return 1;
         }

@@ -20,6 +20,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "managers/ManagerViews.h"
 #include "mfc/afxwin.h"
@@ -333,7 +334,7 @@ int LevelView::TrackContextMenu(int x, int y) {
 }
 
 void LevelView::SendSceneChanged() {
-    SendUINotification(43, GetEditor(), nullptr);
+    SendUINotification(UINotify::CurrentSceneChanged, GetEditor(), nullptr);
     if (!QzIsPlaying()) Invalidate3DViews();
 }
 
@@ -522,7 +523,8 @@ void LevelView::OnLabelEditEnd() {
         if (!text[0]) return;
         if (QzObject* o = ItemObject(item)) {
             o->SetName(text);
-            SendUINotification(10, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+            SendUINotification(UINotify::ObjectChanged, nullptr,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
         } else if (item->flags & kItemEditable) {
             item->text = text;
         }

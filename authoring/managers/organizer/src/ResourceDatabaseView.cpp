@@ -14,6 +14,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "OrganizerPanes.h"
@@ -87,7 +88,7 @@ std::string NoDocumentationPage() {
 void ShowReferencePage(CUIKObject* sender, const std::string& page) {
     if (GetHost()->IsPlaying()) QzPause();
     GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-    SendUINotification(11, sender, const_cast<char*>(page.c_str()));
+    SendUINotification(UINotify::ShowReferencePage, sender, const_cast<char*>(page.c_str()));
 }
 
 // ------------------------------------------------------------------ view

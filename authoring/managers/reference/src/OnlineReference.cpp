@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "mfc/afxwin.h"
 #include "reference/OnlineReference.h"
 #include "uikit/UIKApp.h"
@@ -23,7 +24,7 @@ CUIKEditor* MakeHtmlEditor() { return new HtmlEditor; }
 const CUIKEditorRegistration kRegistration(kHtmlEditorName, MakeHtmlEditor);
 
 // Any part of the application asks for a page with notification 11.
-constexpr std::uint32_t kObserved[] = {11};
+constexpr std::uint32_t kObserved[] = {UINotify::ShowReferencePage};
 
 }  // namespace
 
@@ -36,7 +37,7 @@ HtmlEditor::HtmlEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
 HtmlEditor::~HtmlEditor() = default;
 
 int HtmlEditor::ReceiveNotification(CUIKNotification* notification) {
-    if (!notification || notification->GetNotificationID() != 11) return 0;
+    if (!notification || notification->GetNotificationID() != UINotify::ShowReferencePage) return 0;
     auto* view = dynamic_cast<OnlineReferenceView*>(GetView(CUIKString(kOnlineReferenceViewName)));
     if (view && notification->GetData()) view->Navigate(static_cast<const char*>(notification->GetData()));
     return 0;

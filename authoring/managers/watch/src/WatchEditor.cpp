@@ -4,6 +4,7 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
@@ -14,7 +15,9 @@ namespace {
 CUIKEditor* MakeWatchEditor() { return new WatchEditor; }
 const CUIKEditorRegistration kRegistration(kWatchEditorName, MakeWatchEditor);
 
-constexpr std::uint32_t kObserved[] = {13, 10, 34, 28, 36, 21, 37, 47};
+constexpr std::uint32_t kObserved[] = {UINotify::ClearEnd,   UINotify::ObjectChanged, UINotify::Reset,
+                                       UINotify::EngineStep, UINotify::Pause,         UINotify::ObjectsDeleted,
+                                       UINotify::Step,       UINotify::SetupRefresh};
 
 }  // namespace
 
@@ -29,18 +32,18 @@ int WatchEditor::HandleNotification(CUIKNotification* notification) {
     const UINT id = notification->GetNotificationID();
     ForEachView([&](WatchView* view) {
         switch (id) {
-        case 13:
+        case UINotify::ClearEnd:
             view->OnClearAll();
             break;
-        case 21:
+        case UINotify::ObjectsDeleted:
             view->Refresh();
             break;
-        case 10:
-        case 28:
-        case 34:
-        case 36:
-        case 37:
-        case 47:
+        case UINotify::ObjectChanged:
+        case UINotify::EngineStep:
+        case UINotify::Reset:
+        case UINotify::Pause:
+        case UINotify::Step:
+        case UINotify::SetupRefresh:
             view->Refresh();
             view->Redraw();
             break;

@@ -228,12 +228,11 @@ void BehaviorParametersDialog::Fit(bool center) {
     GetClientRect(&client);
     scroll_->SetWindowPos(nullptr, 0, 0, client.right, client.bottom - R, SWP_NOZORDER);
     host_->SetWindowPos(nullptr, 0, 0, W, H, SWP_NOZORDER);
-    const int okWidth = ok.right - ok.left, cancelWidth = cancel.right - cancel.left;
+    const int cancelWidth = cancel.right - cancel.left;
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDOK), nullptr, ok.left, client.bottom - (ok.bottom - ok.top), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER);
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDCANCEL), nullptr, client.right - ok.left - cancelWidth,
                    client.bottom - (cancel.bottom - cancel.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    (void)okWidth;
 }
 
 LRESULT BehaviorParametersDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
 #include "schematiceditor/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kToolsTitleHeight = 18;
 constexpr UINT kBackground = 338;
 constexpr UINT kInProgress = 336;
-
-enum : UINT { kCleared = 13, kResetDone = 34, kSceneChanged = 43, kText = 64 };
 
 }  // namespace
 
@@ -71,7 +70,8 @@ int DebuggingToolsWindow::Create(SchematicDebugView* view) {
     }
     if (CUIKAppServices* app = GetUIKApp())
         if (CUIKNotificationCenter* center = app->GetNotificationCenter())
-            for (UINT id : {kSceneChanged, kText, kCleared, kResetDone}) center->AddObserver(this, id);
+            for (UINT id : {UINotify::CurrentSceneChanged, UINotify::StatusText, UINotify::ClearEnd, UINotify::Reset})
+                center->AddObserver(this, id);
     shown_ = 1;
     ShowSceneName();
     shown_ = 0;
@@ -147,19 +147,19 @@ void DebuggingToolsWindow::LoadBreakpoints(QzStateChunk* chunk) {
 int DebuggingToolsWindow::ReceiveNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     switch (notification->GetNotificationID()) {
-    case kCleared:
+    case UINotify::ClearEnd:
         if (dialog_) {
             dialog_->ResetDebugTools();
             HideWindow();
         }
         break;
-    case kResetDone:
+    case UINotify::Reset:
         if (dialog_) dialog_->UpdateDebugContext();
         break;
-    case kSceneChanged:
+    case UINotify::CurrentSceneChanged:
         ShowSceneName();
         break;
-    case kText:
+    case UINotify::StatusText:
         if (dialog_) dialog_->AddMessage(static_cast<const char*>(notification->GetData()));
         break;
     default:

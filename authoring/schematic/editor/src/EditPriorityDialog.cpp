@@ -6,6 +6,7 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "host/Errors.h"
 #include "schematiceditor/EditLinkDelayDialog.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
@@ -50,7 +51,7 @@ void EditLinkDelayDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 INT_PTR EditBehaviorPriority(CWnd* parent, QzBehavior* behavior) {
-    if (!behavior) return -1001;
+    if (!behavior) return AppError::BadArgument;
     EditPriorityDialog dialog(parent);
     dialog.m_value = Decimal(behavior->GetPriority());
     PauseWhileOpen pause;
@@ -60,7 +61,7 @@ INT_PTR EditBehaviorPriority(CWnd* parent, QzBehavior* behavior) {
 }
 
 INT_PTR EditBehaviorLinkDelay(CWnd* parent, QzBehaviorLink* link) {
-    if (!link) return -1001;
+    if (!link) return AppError::BadArgument;
     EditLinkDelayDialog dialog(parent);
     dialog.m_value = Decimal(link->GetInitialActivationDelay());
     PauseWhileOpen pause;

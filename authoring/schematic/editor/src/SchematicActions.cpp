@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "SchematicActionStates.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -45,7 +46,7 @@ using Step = int (*)(CUIKAction* action, int state, const Target& target);
 // Runs the step on the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
     CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return 0;
+    if (!view) return kActionKeepRunning;
     CUIKVectorWindow* w = view->GetVectorWindow();
     const Target target{view, w, w ? w->GetManager() : nullptr, view->GetMouseEvent(), view->GetActionState()};
     return step(action, state, target);
@@ -98,7 +99,7 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
     VNode*& M = s.movedNode;
     if (!Left(e)) {
         EndStep(e);
-        result = 0;
+        result = kActionKeepRunning;
         return -1;
     }
     VNode* P = w->GetPickedNode();
@@ -107,7 +108,7 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
     if (P && IsVNodeKindOf(P, VT_LINK)) {
         action->GoToLastState();
         EndStep(e);
-        result = 0;
+        result = kActionKeepRunning;
         return -1;
     }
     M = MovedNodeOf(P);
@@ -117,14 +118,14 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
         s.grabOffset = CursorGraph(e, m, w) - M->GetPosition();
     }
     if (!M || view->GetMovingNodes()->GetCount() <= 0) {
-        action->SetState(3);
-        result = 2;
+        action->SetState(MoveActionState::Done);
+        result = kActionCallAgain;
         return -1;
     }
-    action->SetState(2);
+    action->SetState(MoveActionState::Drag);
     view->CaptureMouse();
     s.moveStart = M->GetPosition();
-    return 2;
+    return MoveActionState::Drag;
 }
 
 // One pointer step of the drag: each pass moves the members by the delta; a
@@ -220,59 +221,59 @@ void ReleaseMoveSet(const Target& t) {
 }
 
 int MoveStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, true)) return 0;
+    if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == MoveActionState::Start) {
+        if (!m) return kActionKeepRunning;
         s.movedNode = nullptr;
         action->GoToNextState();
-        state = 1;
+        state = MoveActionState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
-        int result = 0;
+    if (!m) return kActionKeepRunning;
+    if (state == MoveActionState::Press) {
+        int result = kActionKeepRunning;
         state = StartMove(action, t, result);
         if (state < 0) return result;
     }
-    if (state == 2) {
+    if (state == MoveActionState::Drag) {
         if (Left(e)) {
             if (s.movedNode) DragMoveSet(t);
             EndStep(e);
-            return 0;
+            return kActionKeepRunning;
         }
         ReleaseMoveSet(t);
-        action->SetState(3);
-        state = 3;
+        action->SetState(MoveActionState::Done);
+        state = MoveActionState::Done;
     }
-    if (state == 3) {
+    if (state == MoveActionState::Done) {
         s.movedNode = nullptr;
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep(e);
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- zoom
 
 int ZoomStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, false)) return 0;
+    if (!TakeEvent(t.event, false)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == ZoomActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = ZoomActionState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == ZoomActionState::Press) {
         if (Left(e)) {
-            action->SetState(2);
+            action->SetState(ZoomActionState::Drag);
             view->CaptureMouse();
         }
-    } else if (state == 2) {
+    } else if (state == ZoomActionState::Drag) {
         if (!Left(e)) {
             ::ReleaseCapture();
-            action->SetState(1);
+            action->SetState(ZoomActionState::Press);
             view->UpdateScrollBars();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
@@ -282,43 +283,43 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
             m->GetVisibleRect(w, 0);
             w->Draw(nullptr, true, nullptr, false);
         }
-    } else if (state == 3) {
+    } else if (state == ZoomActionState::Done) {
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep(e);
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- pan
 
 int ScrollStep(CUIKAction* action, int state, const Target& t) {
-    if (IsDragInProgress()) return 0;
-    if (!TakeEvent(t.event, false)) return 0;
+    if (IsDragInProgress()) return kActionKeepRunning;
+    if (!TakeEvent(t.event, false)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == ScrollActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = ScrollActionState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == ScrollActionState::Press) {
         s.panPoint = e.current;
         if (!Left(e)) {
             ::ReleaseCapture();
-            action->SetState(3);
-            return 2;
+            action->SetState(ScrollActionState::Done);
+            return kActionCallAgain;
         }
         const float zoom = m->GetZoom(w);
         s.panLocked = w->GetMode() == 1 && e.current.x < static_cast<int>(kScriptLeftColumn * zoom) ? 1 : 0;
-        action->SetState(2);
+        action->SetState(ScrollActionState::Drag);
         view->CaptureMouse();
-    } else if (state == 2) {
+    } else if (state == ScrollActionState::Drag) {
         if (!Left(e)) {
             view->SetScrollEnded(1);
             ::ReleaseCapture();
-            action->SetState(3);
-            return 2;
+            action->SetState(ScrollActionState::Done);
+            return kActionCallAgain;
         }
         if (e.current.x != s.panPoint.x || e.current.y != s.panPoint.y) {
             POINT d{s.panPoint.x - e.current.x, s.panPoint.y - e.current.y};
@@ -327,28 +328,28 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
             const float zoom = m->GetZoom(w);
             w->Scroll(static_cast<float>(d.x) / zoom, static_cast<float>(d.y) / zoom, true, true, true);
         }
-    } else if (state == 3) {
+    } else if (state == ScrollActionState::Done) {
         view->ClearCurrentAction();
         w->Draw(nullptr, true, nullptr, false);
-        return 1;
+        return kActionFinished;
     }
     EndStep(e);
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- select
 
 int SelectStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, true)) return 0;
+    if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == SelectActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = SelectActionState::Press;
     }
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode*& R = s.selectRectangle;
-    if (state == 1) {
+    if (state == SelectActionState::Press) {
         if (Left(e)) {
             if (!R) {
                 R = new VNode;
@@ -357,9 +358,9 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             s.dragStart = CursorGraph(e, m, w);
             R->SetPosition(s.dragStart);
             R->GetObject()->SetRect(VRectF(0, 0, 0, 0));
-            action->SetState(2);
+            action->SetState(SelectActionState::Drag);
         }
-    } else if (state == 2) {
+    } else if (state == SelectActionState::Drag) {
         VPointF p = CursorGraph(e, m, w);
         VPointF a = s.dragStart;
         VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
@@ -384,11 +385,11 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             w->DrawDragRect(nullptr, 2);
             view->UpdateSelectionCaption();
             w->Draw(nullptr, true, nullptr, false);
-            action->SetState(3);
-            state = 3;
+            action->SetState(SelectActionState::Done);
+            state = SelectActionState::Done;
         }
     }
-    if (state == 3) {
+    if (state == SelectActionState::Done) {
         if (R) {
             R->Release();
             R = nullptr;
@@ -396,10 +397,10 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
         }
         view->SetReleasedSincePress(1);
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep(e);
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- auto-scroll
@@ -453,20 +454,20 @@ int ContextStep(CUIKAction*, int, const Target& t) {
 // ---------------------------------------------------------------- resizing
 
 int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, true)) return 0;
+    if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         if (!P || !IsVNodeKindOf(P, VT_SCRIPT)) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         action->GoToNextState();
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1) {
+    if (state == ResizeState::Resizing) {
         if (Left(e)) {
             if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
                 float d = static_cast<float>(e.current.y - e.previous.y) / m->GetZoom(w);
@@ -475,30 +476,30 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
                 w->Draw(nullptr, true, nullptr, false);
             }
             EndStep(e);
-            return 0;
+            return kActionKeepRunning;
         }
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, true)) return 0;
+    if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         view->SetCurrentActionCode(kScResizeBehavior);
         if (!P || !IsVNodeKindOf(P, VT_BEHAVIOR)) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
         action->GoToNextState();
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1 && Left(e) && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
+    if (state == ResizeState::Resizing && Left(e) && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
         auto* b = static_cast<VBehavior*>(P->GetObject());
         VPointF size = m->SnapToGrid(CursorGraph(e, m, w)) - P->GetAbsolutePosition();
         b->Resize(size.x, size.y, true, false);
@@ -510,23 +511,23 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
         }
         w->Draw(nullptr, true, nullptr, false);
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
-    if (!TakeEvent(t.event, true)) return 0;
+    if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         view->SetCurrentActionCode(kScResizePostIt);
         if (!P || TypeOf(P) != VT_COMMENT) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         VPointF p = CursorGraph(e, m, w);
         VRectF r = P->GetBoundingRect();
@@ -543,14 +544,14 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
             handle = 5;
         if (!handle) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         s.postItHandle = handle;
         action->GoToNextState();
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1 && P && TypeOf(P) == VT_COMMENT) {
+    if (state == ResizeState::Resizing && P && TypeOf(P) == VT_COMMENT) {
         auto* comment = static_cast<VComment*>(P->GetObject());
         if (Left(e)) {
             VPointF q = m->SnapToGrid(CursorGraph(e, m, w));
@@ -594,7 +595,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
             comment->Resize(size);
             w->Draw(nullptr, true, nullptr, false);
             EndStep(e);
-            return 0;
+            return kActionKeepRunning;
         }
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
@@ -604,10 +605,10 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         w->Draw(nullptr, true, nullptr, false);
         action->GoToLastState();
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 }  // namespace

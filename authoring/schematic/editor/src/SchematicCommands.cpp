@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "host/Notifications.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
@@ -281,7 +282,7 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
     if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
     if (QzIsPlaying()) QzPause();
     GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-    SendUINotification(11, this, const_cast<char*>(path.c_str()));
+    SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(path.c_str()));
 }
 
 // Gives the behavior a target parameter, or takes it and its links away.

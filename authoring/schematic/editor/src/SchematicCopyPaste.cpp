@@ -17,6 +17,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Errors.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -448,7 +449,7 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
     }
     m->ResetVersionPrompt();
     const int loaded = m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
-    if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
+    if (loaded == AppError::NewerGraph) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(&shortcuts_.Ids());
     if (draft) {

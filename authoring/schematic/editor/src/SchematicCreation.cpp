@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "SchematicActionStates.h"
+#include "host/Notifications.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
@@ -258,18 +260,19 @@ namespace {
 
 bool IsBehaviorObject(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }
 
-QzBehavior* ScriptBehaviorOf(VNode* node) {
+QzBehavior* ScriptOfNode(VNode* node) {
     VNode* top = node ? node->GetTopParent(0) : nullptr;
     return top && IsVNodeKindOf(top, VT_SCRIPT) ? BehaviorOfNode(top) : nullptr;
 }
 
 // Takes a behavior out of its engine graph (P, or the owner's list of
-// scripts through notification 14 without P).
+// scripts through the BehaviorLeftScript notification without P).
 void TakeOut(QzBehavior* P, QzBehavior* b, CUIKObject* sender) {
     if (P)
         P->RemoveSubBehavior(b->GetID());
     else
-        SendUINotification(14, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
+        SendUINotification(UINotify::BehaviorLeftScript, sender,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
 }
 
 // A behavior the new graph refused goes back where it was.
@@ -288,9 +291,9 @@ struct Moved {
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
     CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return 0;
+    if (!view) return kActionKeepRunning;
     SchematicMouseEvent& event = view->GetMouseEvent();
-    if (!event.pending && !event.forcedRun) return 0;
+    if (!event.pending && !event.forcedRun) return kActionKeepRunning;
     event.pending = 0;
     CUIKVectorWindow* w = view->GetVectorWindow();
     VManager* m = w ? w->GetManager() : nullptr;
@@ -300,18 +303,18 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         event.previous = event.current;
         event.delta = POINT{0, 0};
     };
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == CreateBehaviorState::Start) {
+        if (!m) return kActionKeepRunning;
         w->DrawDragRect(nullptr, 2);
         shared.dragStart = VPointF();
         action->GoToNextState();
-        state = 1;
+        state = CreateBehaviorState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == CreateBehaviorState::Press) {
         if (event.flags & kMouseLeftHeld) {
             R = m->CreateObjectInGraph(VT_RECTANGLE, w);
-            action->SetState(2);
+            action->SetState(CreateBehaviorState::Drag);
             shared.dragStart = m->SnapToGrid(m->ScreenToGraph(event.current, w));
             if (R) {
                 R->SetPosition(shared.dragStart);
@@ -320,9 +323,9 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             }
         }
         endStep();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 2) {
+    if (state == CreateBehaviorState::Drag) {
         const VPointF a = shared.dragStart;
         const VPointF p = m->SnapToGrid(m->ScreenToGraph(event.current, w));
         const VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
@@ -331,7 +334,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             VRectF r(corner.x, corner.y, corner.x + size.x, corner.y + size.y);
             w->DrawDragRect(&r, 2);
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         w->DrawDragRect(nullptr, 2);
         if (R) {
@@ -357,8 +360,8 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             R = nullptr;
             w->Draw(nullptr, true, nullptr, false);
         }
-        action->SetState(3);
-        state = 3;
+        action->SetState(CreateBehaviorState::Done);
+        state = CreateBehaviorState::Done;
     }
     if (R) {
         m->DeleteObject(R);
@@ -366,7 +369,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
     }
     view->SetButtonCheck(view->GetCurrentActionButton(), 0);
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 // ---------------------------------------------------------------- building
@@ -494,7 +497,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                 TakeOut(P, b, editor_);
                 QZERROR r = B->AddSubBehavior(b);
                 if (r != QZ_OK) {
-                    ReportAddBehaviorError(r, B->GetOwner(), ScriptBehaviorOf(N), B);
+                    ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
                     PutBack(P, b);
                     continue;
                 }
@@ -518,14 +521,15 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     bool placed = false;
     if (!C) {
         B->SetFlags(B->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        SendUINotification(6, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
+        SendUINotification(UINotify::ObjectCreated, editor_,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
     } else {
         B->SetFlags(B->GetFlags() & ~QZBEHAVIOR_TOPLEVEL);
         QzObject* co = C->GetObject() ? C->GetObject()->GetQzObject() : nullptr;
         if (IsBehaviorObject(co)) {
             QZERROR r = static_cast<QzBehavior*>(co)->AddSubBehavior(B);
             if (r != QZ_OK) {
-                ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptBehaviorOf(C), B);
+                ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptOfNode(C), B);
                 // The container refused the new behavior: what it took in
                 // goes back, so that nothing is left in no graph.
                 for (const Moved& mv : moved) {
@@ -579,7 +583,7 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
             TakeOut(P, b, editor_);
             QZERROR r = B->AddSubBehavior(b);
             if (r != QZ_OK) {
-                ReportAddBehaviorError(r, B->GetOwner(), ScriptBehaviorOf(N), B);
+                ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
                 PutBack(P, b);
                 continue;
             }
@@ -596,7 +600,7 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
         if (IsBehaviorObject(co)) {
             QZERROR r = static_cast<QzBehavior*>(co)->AddSubBehavior(B);
             if (r != QZ_OK) {
-                ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptBehaviorOf(C), B);
+                ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptOfNode(C), B);
                 for (const Moved& mv : moved) {
                     B->RemoveSubBehavior(mv.behavior->GetID());
                     PutBack(P, mv.behavior);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Notifications.h"
 #include "host/GlobalHelpers.h"
 #include "host/ReplaceBuildingBlockDialog.h"
 #include "host/Host.h"
@@ -425,7 +426,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     QzObjectArray* added = CreateQzObjectArray();
     for (QzBehavior* s : scripts)
         if (QzGetObject(s->GetID())) added->InsertRear(s);
-    SendUINotification(48, editor_, added);
+    SendUINotification(UINotify::ScriptsLoaded, editor_, added);
     DeleteQzObjectArray(added);
     for (QzBehavior* s : scripts) AddScript(s, 0);
     DeleteQzObjectArray(loaded);

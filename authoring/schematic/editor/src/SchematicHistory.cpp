@@ -9,6 +9,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
@@ -22,10 +23,7 @@
 
 namespace {
 
-// The level view adds the tree items of scripts handed to it this way.
-constexpr std::uint32_t kScriptsLoadedNotification = 48;
-
-QzBehavior* EngineScriptOf(VNode* node) {
+QzBehavior* ScriptBehaviorOf(VNode* node) {
     // A link hangs in no script's tree: its ends tell the script.
     if (node && IsVNodeKindOf(node, VT_LINK)) {
         auto* link = static_cast<VLink*>(node->GetObject());
@@ -84,8 +82,8 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     auto add = [&scripts](QzBehavior* s) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
-    add(EngineScriptOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(EngineScriptOf(view->GetSelectedElement(i)));
+    add(ScriptBehaviorOf(picked));
+    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelectedElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(s);
         if (kept.copy) pending_.push_back(kept);
@@ -142,7 +140,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     if (copy && ownerAlive && static_cast<QzBeObject*>(ownerObject)->AddScript(copy) == QZ_OK) {
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
-            SendUINotification(kScriptsLoadedNotification, view->GetSchematicEditor(), added);
+            SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
             DeleteQzObjectArray(added);
         }
         view->ReloadGraph(copy);

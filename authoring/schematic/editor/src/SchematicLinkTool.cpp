@@ -1,4 +1,6 @@
 // The link tool of the schematic view and the link action that runs on it.
+#include "SchematicActionStates.h"
+#include "host/Errors.h"
 #include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicLinkTool.h"
 
@@ -109,7 +111,7 @@ VPointF KeepPointInside(VPointF p, VLink* l) {
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
     CUIKSchematicView* view = ViewOf(editor);
-    return view ? view->GetLinkTool().Step(action, state, *view, view->GetMouseEvent()) : 0;
+    return view ? view->GetLinkTool().Step(action, state, *view, view->GetMouseEvent()) : kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- rubber band
@@ -142,30 +144,30 @@ bool SchematicLinkTool::DraggedFromSource(const SchematicMouseEvent& event) cons
 
 int SchematicLinkTool::Step(CUIKAction* action, int state, CUIKSchematicView& view, SchematicMouseEvent& event) {
     // The end state runs without an event.
-    if (state != 3) {
-        if (!event.pending) return 0;
+    if (state != LinkState::Done) {
+        if (!event.pending) return kActionKeepRunning;
         event.pending = 0;
     }
     CUIKVectorWindow* w = view.GetVectorWindow();
     const Context c{action, view, w, w ? w->GetManager() : nullptr, event};
-    if (state == 0) {
+    if (state == LinkState::Start) {
         rubberBand_ = 0;
         ghostLineStyle_ = 0;
-        if (!c.manager) return 0;
+        if (!c.manager) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = LinkState::Press;
     }
-    if (!c.manager) return 0;
-    if (state == 1) return TakeSource(c);
-    if (state == 2) return TakeDestinationOrPoint(c);
+    if (!c.manager) return kActionKeepRunning;
+    if (state == LinkState::Press) return TakeSource(c);
+    if (state == LinkState::Drag) return TakeDestinationOrPoint(c);
     return End(c);
 }
 
 int SchematicLinkTool::CancelByRightButton(const Context& c) {
-    c.action->SetState(3);
+    c.action->SetState(LinkState::Done);
     state_ = 0;
     c.view.ToggleContextMenuSuppressed();
-    return 2;
+    return kActionCallAgain;
 }
 
 int SchematicLinkTool::TakeSource(const Context& c) {
@@ -173,7 +175,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     if (e.flags & kMouseRightHeld) return CancelByRightButton(c);
     if (!(e.flags & kMouseLeftHeld)) {
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
     VNode* picked = c.window->GetPickedNode();
@@ -181,7 +183,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     if (!pin) {
         c.window->SetPickedNode(nullptr);
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     rubberBand_ = 1;
     start_ = RubberBandStart(pin, c.manager);
@@ -194,18 +196,18 @@ int SchematicLinkTool::TakeSource(const Context& c) {
         Refuse("Link mode : invalid input");
         c.action->GoToLastState();
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     if (l->GetLinkType() == VLINK_PARAMETER) ghostLineStyle_ = 1;
     c.window->SetPickedNode(nullptr);
-    c.action->SetState(2);
+    c.action->SetState(LinkState::Drag);
     state_ = kLinking;
     if (VParamAble* owner = OwnerOf(l->GetSource())) {
         owner->AddLink(link_);
         owner->SetPendingLink(link_);
     }
     EndStep(e);
-    return 0;
+    return kActionKeepRunning;
 }
 
 int SchematicLinkTool::TakeDestinationOrPoint(const Context& c) {
@@ -214,7 +216,7 @@ int SchematicLinkTool::TakeDestinationOrPoint(const Context& c) {
     const bool dragEnd = (e.flags & kMouseLeftReleased) && DraggedFromSource(e);
     if (!(e.flags & kMouseLeftPressed) && !dragEnd) {
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
     if (!dragEnd) press_ = e.current;
@@ -225,13 +227,13 @@ int SchematicLinkTool::TakeDestinationOrPoint(const Context& c) {
     // A drag from the source ends on the destination pin as a second
     // press would; released anywhere else it gives the link up.
     if (dragEnd && !pin) {
-        c.action->SetState(3);
-        return 2;
+        c.action->SetState(LinkState::Done);
+        return kActionCallAgain;
     }
     if (pin && l) return Connect(c, pin, picked);
     if (!l) {
         EndStep(e);
-        return 0;
+        return kActionKeepRunning;
     }
     return AddControlPoint(c, l);
 }
@@ -241,8 +243,8 @@ int SchematicLinkTool::CheckIoLink(const Context& c, VLink* l, int result, bool 
     QzBehaviorLink* engineLink = l->GetQzLink();
     if (!engineLink || !ownerOk || result != 0) {
         Refuse(sameEnds ? "Invalid IO link : same IO picked" : "Invalid IO link");
-        c.action->SetState(3);
-        return 2;
+        c.action->SetState(LinkState::Done);
+        return kActionCallAgain;
     }
     int delay = theSchematicSettings.defaultLinkDelay;
     if (theSchematicSettings.autoLoopLinkDelay && l->GetSource() == l->GetDestination()) {
@@ -250,14 +252,14 @@ int SchematicLinkTool::CheckIoLink(const Context& c, VLink* l, int result, bool 
             Refuse(
                 "Invalid IO link : you must create a least one control point for loops on the same "
                 "behavior");
-            c.action->SetState(3);
-            return 2;
+            c.action->SetState(LinkState::Done);
+            return kActionCallAgain;
         }
         delay = 1;
     }
     engineLink->SetInitialActivationDelay(delay);
     engineLink->SetActivationDelay(delay);
-    return 0;
+    return kActionKeepRunning;
 }
 
 int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result, bool ownerOk) {
@@ -265,15 +267,15 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
     auto refuse = [&](const char* text) {
         Refuse(text);
         l->ResetEndpointData();
-        c.action->SetState(3);
-        return 2;
+        c.action->SetState(LinkState::Done);
+        return kActionCallAgain;
     };
-    if ((result != 0 && result != -1016) || !ownerOk)
+    if ((result != 0 && result != AppError::DestinationConnected) || !ownerOk)
         return refuse(sameEnds ? "Invalid Parameter link : same IO picked" : "Invalid Parameter link");
-    if (result != -1016) return 0;
+    if (result != AppError::DestinationConnected) return kActionKeepRunning;
     if (UIMessageBox("Parameters already linked. Do you want to delete existing link?", nullptr, MB_YESNO) != IDYES) {
         c.action->GoToLastState();
-        return 2;
+        return kActionCallAgain;
     }
     // The old links go only when the new one can take their place:
     // parameter types that do not meet refuse it before anything is deleted.
@@ -291,7 +293,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
         c.view.DeleteElement(n, nullptr, 0);
     }
     if (l->BindParameters() != 0) return refuse("Invalid Parameter link");
-    return 0;
+    return kActionKeepRunning;
 }
 
 int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
@@ -301,7 +303,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     const bool ownerOk = owner && (IsVNodeKindOf(owner, VT_BEHAVIOR) || IsVNodeKindOf(owner, VT_SCRIPT));
     const int refused =
         l->GetLinkType() == VLINK_IO ? CheckIoLink(c, l, result, ownerOk) : CheckParameterLink(c, l, result, ownerOk);
-    if (refused) return refused;
+    if (refused != kActionKeepRunning) return refused;
     AttachToOwner(c, l);
     c.event.flags &= ~static_cast<std::uint32_t>(kMouseLeftHeld);
     VParamAble* last = OwnerOf(l->GetDestination());
@@ -309,10 +311,10 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
     MarkSchematicEdited();
-    c.action->SetState(3);
+    c.action->SetState(LinkState::Done);
     state_ = 0;
     EndStep(c.event);
-    return 0;
+    return kActionKeepRunning;
 }
 
 // The accepted link joins both ends, its owner's engine behavior and, with
@@ -355,7 +357,7 @@ int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
     c.window->Draw(nullptr, true, nullptr, false);
     DrawRubberBand(c.window, c.view.GetDrawer(), c.event.current);
     EndStep(c.event);
-    return 0;
+    return kActionKeepRunning;
 }
 
 int SchematicLinkTool::End(const Context& c) {
@@ -377,5 +379,5 @@ int SchematicLinkTool::End(const Context& c) {
     c.window->Draw(nullptr, true, nullptr, false);
     c.view.SetButtonCheck(c.view.GetCurrentActionButton(), 0);
     c.view.ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }

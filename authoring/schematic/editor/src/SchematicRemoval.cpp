@@ -12,6 +12,8 @@
 //              in no graph, is destroyed
 #include <cstdio>
 
+#include "host/Errors.h"
+#include "host/Notifications.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "Qz2/QzBehavior.h"
@@ -91,7 +93,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             }
             const char* pname = parameter ? NameOr(parameter->GetName(), "noname") : "noname";
             const std::uint32_t flag = inParam ? 0x200 : 0x400;
-            const int error = inParam ? -1022 : -1023;
+            const int error = inParam ? AppError::InputParameterDeclared : AppError::OutputParameterDeclared;
             if (!(b->GetFlags() & flag) && index != -2) {
                 Refuse(inParam ? "Cannot remove Input Parameter <%s> : Building block <%s> do not allow this"
                                : "Cannot remove Output Parameter <%s> : Building block <%s> do not allow this",
@@ -111,7 +113,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             const char* missing = input
                                       ? "Warning : Input was inexistant (it's not a program failure, just a warning !"
                                       : "Warning : Output was inexistant (it's not a program failure, just a warning !";
-            const int error = input ? -1020 : -1021;
+            const int error = input ? AppError::InputDeclared : AppError::OutputDeclared;
             if (!(b->GetFlags() & (input ? 0x80u : 0x100u))) {
                 if (io) {
                     Refuse(input ? "Cannot remove Input <%s> : Building block <%s> do not allow this"
@@ -213,7 +215,9 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         const QZ_ID id = b ? b->GetID() : 0;
         const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
         if (b) {
-            if (topLevel) SendUINotification(7, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+            if (topLevel)
+                SendUINotification(UINotify::ObjectDeleting, editor_,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
             if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
         }
         vb->RemoveTwinnedParameters(false);
@@ -233,7 +237,9 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
                 RestackScripts();
             }
         }
-        if (topLevel) SendUINotification(21, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        if (topLevel)
+            SendUINotification(UINotify::ObjectsDeleted, editor_,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
         PurgeShortcuts();
         for (VNode* up = parent; up; up = up->GetParent())
             if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
@@ -287,7 +293,8 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     e->DeleteLocalsOfInputs();
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
-    if (topLevel) SendUINotification(7, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    if (topLevel)
+        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
     // Children that move up, as they were when the walk began.
@@ -372,7 +379,8 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         static_cast<VScript*>(pe)->UpdateLayout();
         RestackScripts();
     }
-    if (topLevel) SendUINotification(21, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    if (topLevel)
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     PurgeShortcuts();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))

@@ -1,4 +1,5 @@
 // The selection of the schematic view.
+#include "host/Notifications.h"
 #include "schematiceditor/SchematicSelection.h"
 
 #include <cfloat>
@@ -292,7 +293,7 @@ int SchematicSelection::RenameFromCaption() {
         if (QzObject* object = element->GetQzObject()) {
             object->SetName(text);
             if (type == VT_SCRIPT)
-                SendUINotification(10, view_.GetSchematicEditor(),
+                SendUINotification(UINotify::ObjectChanged, view_.GetSchematicEditor(),
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
             if (IsFilterBoxOpen()) view_.GetFilterBox()->RenameElement(node);
             if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
@@ -359,7 +360,7 @@ int SchematicSelection::DeleteAll(int redraw) {
         view_.DeleteElement(n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
-    SendUINotification(21, view_.GetSchematicEditor(), nullptr);
+    SendUINotification(UINotify::ObjectsDeleted, view_.GetSchematicEditor(), nullptr);
     if (view_.GetDebuggingTools()) view_.GetDebuggingTools()->RemoveBreakpointsOfElements(&ids_);
     ids_.Clear(0);
     Window()->SetPickedNode(nullptr);

@@ -4,6 +4,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "host/Errors.h"
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
@@ -130,7 +131,7 @@ public:
         delete side_;
     }
     int Create(CUIKSchematicView* view) override {
-        if (!view) return -1001;
+        if (!view) return AppError::BadArgument;
         side_ = new ViewFilterSide(view);
         box_ = new CUIKSchematicFilterBox;
         if (box_->CreateFor(side_)) return 0;

@@ -13,6 +13,7 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Errors.h"
 #include "host/GlobalHelpers.h"
 #include "host/ProgressDialog.h"
 #include "schematic/VManager.h"
@@ -154,7 +155,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
         VNode* node = nullptr;
         const int result = m->LoadBehaviorGeometry(0, 0, b->GetID(), &node);
         processed = true;
-        if (result == -1027) declined = true;
+        if (result == AppError::NewerGraph) declined = true;
         if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
             VObject* e = node->GetObject();
             VRectF r = e->GetRect();
@@ -163,7 +164,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
             view_.GetScriptList()->AddUnique(node);
         } else if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
             if (!noAppend) view_.AddScript(b, 0);
-        } else if (!node && result != -1027) {
+        } else if (!node && result != AppError::NewerGraph) {
             view_.AddScript(b, 1);
             // Only a script is shown as a band without graph; its name says so.
             if (b->GetType() == QZBEHAVIOR_TYPE_SCRIPT && !EndsWithInvisible(b->GetName())) {
@@ -193,7 +194,7 @@ int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
     m->ResetVersionPrompt();
-    if (m->LoadBehaviorGeometry(0, 0, behavior, nullptr) == -1027) PrintStatus(kTooNew, 1);
+    if (m->LoadBehaviorGeometry(0, 0, behavior, nullptr) == AppError::NewerGraph) PrintStatus(kTooNew, 1);
     return 0;
 }
 
@@ -202,7 +203,7 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return;
     m->ResetVersionPrompt();
-    if (m->LoadBehaviorGeometry(0, 0, behavior->GetID(), nullptr) == -1027) PrintStatus(kTooNew, 1);
+    if (m->LoadBehaviorGeometry(0, 0, behavior->GetID(), nullptr) == AppError::NewerGraph) PrintStatus(kTooNew, 1);
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(view_.GetShortcutRegistry());
     if (!(behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT)) return;

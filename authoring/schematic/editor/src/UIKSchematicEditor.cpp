@@ -11,8 +11,9 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "host/PreviewBitmaps.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
+#include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
@@ -28,8 +29,39 @@
 #include "uikit/UIKNotification.h"
 #include "SchematicEditorCommon.h"
 
-const std::uint32_t kSchematicObservedIds[33] = {65, 62, 63, 30, 8,  9,  15, 12, 13, 0,  21, 10, 6,  19, 20, 22, 28,
-                                                 29, 31, 32, 33, 35, 36, 37, 34, 39, 44, 46, 43, 49, 50, 51, 74};
+const std::uint32_t kSchematicObservedIds[33] = {UINotify::ShortcutElementDeleted,
+                                                 UINotify::ShowScripts,
+                                                 UINotify::HideScripts,
+                                                 UINotify::GraphChanged,
+                                                 UINotify::EditBehavior,
+                                                 UINotify::LoadGraph,
+                                                 UINotify::BehaviorAdded,
+                                                 UINotify::ClearBegin,
+                                                 UINotify::ClearEnd,
+                                                 UINotify::LoadedObjects,
+                                                 UINotify::ObjectsDeleted,
+                                                 UINotify::ObjectChanged,
+                                                 UINotify::ObjectCreated,
+                                                 UINotify::SaveBegin,
+                                                 UINotify::SaveEnd,
+                                                 UINotify::TraceModeChanged,
+                                                 UINotify::EngineStep,
+                                                 UINotify::NodeChanged,
+                                                 UINotify::ScriptAboutToCopy,
+                                                 UINotify::ScriptCopied,
+                                                 UINotify::ShowInSchematic,
+                                                 UINotify::Play,
+                                                 UINotify::Pause,
+                                                 UINotify::Step,
+                                                 UINotify::Reset,
+                                                 UINotify::SchematicPrefsChanged,
+                                                 UINotify::CompositionLoaded,
+                                                 UINotify::ShortcutHelp,
+                                                 UINotify::CurrentSceneChanged,
+                                                 UINotify::ObjectAddedToScene,
+                                                 UINotify::ObjectRemovedFromScene,
+                                                 UINotify::ScriptActivationChanged,
+                                                 UINotify::ClipboardCleared};
 
 namespace {
 
@@ -87,8 +119,8 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     RegisterActions();
     if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
         for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
-        // The undo and redo requests (Ctrl+Z, Ctrl+Y) reach the schematic's history.
-        for (std::uint32_t id : {kUndoNotification, kRedoNotification}) center->AddObserver(this, id);
+        // Edit > Undo and Redo reach the schematic's history.
+        for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
     }
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
@@ -243,7 +275,7 @@ int CUIKSchematicEditor::ShowHelp() {
     int playing = app ? app->IsPlaying() : 0;
     if (playing) QzPause();
     GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-    SendUINotification(11, this, const_cast<char*>(static_cast<const char*>(path)));
+    SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(static_cast<const char*>(path)));
     if (playing) QzPlay();
     return 1;
 }
@@ -285,23 +317,23 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
     switch (id) {
-    case 0:
-    case 44:
+    case UINotify::LoadedObjects:
+    case UINotify::CompositionLoaded:
         each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data), 0); });
         break;
-    case 6:
+    case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
         break;
-    case 8:
+    case UINotify::EditBehavior:
         if (view) view->EditBehavior(data);
         break;
-    case 9:
+    case UINotify::LoadGraph:
         if (view) view->LoadGraph(data);
         break;
-    case 10:
+    case UINotify::ObjectChanged:
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
         break;
-    case 12:
+    case UINotify::ClearBegin:
         TheSchematicHistory().Clear();
         each([](CUIKSchematicView* v) { v->Clear(); });
         if (CUIKEntitySet* set = GetEditedEntity()) {
@@ -309,10 +341,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
             SetEditedEntity(nullptr);
         }
         break;
-    case 13:
+    case UINotify::ClearEnd:
         each([](CUIKSchematicView* v) { v->AfterClear(); });
         break;
-    case 15: {
+    case UINotify::BehaviorAdded: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && view) {
             // Scripts attached in a batch are laid out once, at its end (30).
@@ -321,42 +353,42 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         }
         break;
     }
-    case 19:
+    case UINotify::SaveBegin:
         each([](CUIKSchematicView* v) { v->SaveGraphs(QzGetCurrentLevel()); });
         break;
-    case 20:
+    case UINotify::SaveEnd:
         each([](CUIKSchematicView* v) { v->ClearSavedGraphs(QzGetCurrentLevel()); });
         break;
-    case 21:
+    case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
         break;
-    case 22:
+    case UINotify::TraceModeChanged:
         each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
         break;
-    case kUndoNotification:
+    case UINotify::Undo:
         if (view) TheSchematicHistory().Undo(view);
         break;
-    case kRedoNotification:
+    case UINotify::Redo:
         if (view) TheSchematicHistory().Redo(view);
         break;
-    case 28:
+    case UINotify::EngineStep:
         each([](CUIKSchematicView* v) { v->OnFrame(); });
         break;
-    case 29:
+    case UINotify::NodeChanged:
         each([&](CUIKSchematicView* v) {
             if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
         });
         break;
-    case 30:
+    case UINotify::GraphChanged:
         if (view) {
             view->SetLayoutFrozen(0);
             view->UpdateScriptLayout();
         }
         break;
-    case 31:
+    case UINotify::ScriptAboutToCopy:
         SaveGraphOf(static_cast<QzObject*>(data));
         break;
-    case 32: {
+    case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
             if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
@@ -364,51 +396,51 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         }
         break;
     }
-    case 33:
+    case UINotify::ShowInSchematic:
         each([&](CUIKSchematicView* v) { v->UpdateObjectScripts(static_cast<QzObject*>(data)); });
         break;
-    case 34:
+    case UINotify::Reset:
         each([](CUIKSchematicView* v) { v->OnReset(); });
         break;
-    case 35:
+    case UINotify::Play:
         each([](CUIKSchematicView* v) { v->OnPlay(); });
         break;
-    case 36:
+    case UINotify::Pause:
         each([](CUIKSchematicView* v) { v->OnPause(); });
         break;
-    case 37:
+    case UINotify::Step:
         each([](CUIKSchematicView* v) { v->OnStep(); });
         break;
-    case 39:
+    case UINotify::SchematicPrefsChanged:
         TakeOptions();
         each([](CUIKSchematicView* v) { v->ApplyPreferences(); });
         break;
-    case 43:
+    case UINotify::CurrentSceneChanged:
         each([](CUIKSchematicView* v) { v->UpdateTitle(); });
         break;
-    case 46:
+    case UINotify::ShortcutHelp:
         return ShowHelp();
-    case 49:
-    case 50:
+    case UINotify::ObjectAddedToScene:
+    case UINotify::ObjectRemovedFromScene:
         if (SceneObjectHasScripts(static_cast<QzObjectArray*>(data)))
             each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
         break;
-    case 51: {
+    case UINotify::ScriptActivationChanged: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)
             each([&](CUIKSchematicView* v) { v->RestackScripts(static_cast<QzBehavior*>(behavior)); });
         break;
     }
-    case 62:
+    case UINotify::ShowScripts:
         each([&](CUIKSchematicView* v) { v->ShowScripts(static_cast<QzObjectArray*>(data)); });
         break;
-    case 63:
+    case UINotify::HideScripts:
         each([&](CUIKSchematicView* v) { v->HideScripts(static_cast<QzObjectArray*>(data)); });
         break;
-    case 65:
+    case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });
         break;
-    case 74:
+    case UINotify::ClipboardCleared:
         ClearSchematicClipboard();
         break;
     default:

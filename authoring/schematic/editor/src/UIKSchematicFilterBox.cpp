@@ -7,6 +7,7 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzObject.h"
+#include "host/Notifications.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VBehaviorContainer.h"
 #include "schematic/VNode.h"
@@ -30,7 +31,6 @@ constexpr UINT kTextFilterId = 0x161;
 constexpr UINT kParentNameId = 0x163;
 constexpr UINT kParentClearId = 0x164;
 constexpr UINT kToggleTextId = 0x165;
-constexpr UINT kSceneChanged = 43;
 
 // One kind of the mask: its bit, the node's own kind test or the owner's
 // parts, the removal test, the list image.
@@ -204,7 +204,8 @@ int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
     kindMask_ = 0;
     open_ = 0;
     if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKNotificationCenter* center = app->GetNotificationCenter()) center->AddObserver(this, kSceneChanged);
+        if (CUIKNotificationCenter* center = app->GetNotificationCenter())
+            center->AddObserver(this, UINotify::CurrentSceneChanged);
     return 1;
 }
 
@@ -369,7 +370,7 @@ void CUIKSchematicFilterBox::AddBehaviorToTree(QzBehavior* behavior, void* paren
         AddBehaviorToTree(behavior->GetSubBehavior(i), item ? item : TVI_ROOT);
 }
 
-void CUIKSchematicFilterBox::RefreshTree(int removeHidden) {
+void CUIKSchematicFilterBox::RefreshTree(int) {
     if (!tree_ || !tree_->GetSafeHwnd() || !view_) return;
     // Rebuilt whole each time, so that every behavior has one item however
     // often the scene changes.
@@ -380,7 +381,6 @@ void CUIKSchematicFilterBox::RefreshTree(int removeHidden) {
         if (!IsVNodeKindOf(script, VT_SCRIPT) || !script->IsVisible()) continue;
         AddBehaviorToTree(static_cast<VBehaviorContainer*>(script->GetObject())->GetQzBehavior(), TVI_ROOT);
     }
-    (void)removeHidden;
 }
 
 void CUIKSchematicFilterBox::RefreshTreeLabels(void* item) {
@@ -672,7 +672,7 @@ void CUIKSchematicFilterBox::ToggleTreeView() {
 int CUIKSchematicFilterBox::ReceiveNotification(CUIKNotification* notification) {
     // A scene change while open: the kinds are as they were, the tree is
     // rebuilt over the scripts now shown.
-    if (notification && notification->GetNotificationID() == kSceneChanged && open_) {
+    if (notification && notification->GetNotificationID() == UINotify::CurrentSceneChanged && open_) {
         RefreshList(0);
         RefreshTree(0);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/Errors.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "schematic/VBehavior.h"
@@ -756,7 +757,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
             int result = 0;
             if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) result = events->OnDoubleClick();
             SetFocus();
-            if (result == -1100) Draw(nullptr, true, nullptr, false);
+            if (result == AppError::RedrawWindow) Draw(nullptr, true, nullptr, false);
         }
     }
     if (node) node->BringToFront();

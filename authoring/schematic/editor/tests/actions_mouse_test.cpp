@@ -119,12 +119,11 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
     first->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     first->UseGraph();
     owner->AddScript(first);
-    VNode* top = view->AddScript(first, 0);
+    view->AddScript(first, 0);
     view->GetScriptList()->Remove(scriptNode);
     view->GetScriptList()->AddTail(scriptNode);
     view->RestackScripts();
     ASSERT_GT(scriptNode->GetPosition().y, 0.0f);
-    (void)top;
     const float h0 = s->GetHeight();
     const VPointF child0 = a->GetPosition();
     const float edge = scriptNode->GetPosition().y + 2.0f;

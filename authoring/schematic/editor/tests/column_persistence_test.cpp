@@ -12,6 +12,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "SchematicFixture.h"
+#include "host/Notifications.h"
 #include "zelktest/TestSupport.h"
 #include "blocks/Blocks.h"
 #include "schematiceditor/SchematicViewDebugParts.h"
@@ -130,9 +131,9 @@ TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
     QzBeObject* o = CreateQzBeObject("O");
     std::vector<QzBehavior*> scripts{NewScript(o, "A"), NewScript(o, "B")};
     for (QzBehavior* s : scripts) view->AddScript(s, 0);
-    SendUINotification(19, nullptr, nullptr);
+    SendUINotification(UINotify::SaveBegin, nullptr, nullptr);
     for (QzBehavior* s : scripts) EXPECT_NE(s->GetInterfaceChunk(), nullptr);
-    SendUINotification(20, nullptr, nullptr);
+    SendUINotification(UINotify::SaveEnd, nullptr, nullptr);
     for (QzBehavior* s : scripts) EXPECT_EQ(s->GetInterfaceChunk(), nullptr);
 }
 
@@ -361,7 +362,7 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
     zelktest::TempDir dir;
     const std::string path = (dir / "two.qcp").string();
-    SendUINotification(19, nullptr, nullptr);
+    SendUINotification(UINotify::SaveBegin, nullptr, nullptr);
     QzInterfaceObjectManager* state = CreateQzInterfaceObjectManager();
     state->SetGuid(kSchematicEditorGuid);
     ASSERT_EQ(editor->SaveInterfaceData(state), 1);
@@ -369,21 +370,21 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     for (QzObject* o : {static_cast<QzObject*>(first), static_cast<QzObject*>(second), static_cast<QzObject*>(state)})
         saved.InsertRear(o);
     ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0xFFFFFFFFu), 0);
-    SendUINotification(20, nullptr, nullptr);
+    SendUINotification(UINotify::SaveEnd, nullptr, nullptr);
     QzDeleteObject(state);
 
     // New: the view and the objects go.
-    SendUINotification(12, nullptr, nullptr);
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     for (QzObject* o : {static_cast<QzObject*>(delayer), static_cast<QzObject*>(s1), static_cast<QzObject*>(s2),
                         static_cast<QzObject*>(first), static_cast<QzObject*>(second)})
         QzDeleteObject(o);
-    SendUINotification(44, nullptr, nullptr);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
     ASSERT_EQ(view->GetScriptList()->GetCount(), 0);
 
     // Reopen.
     QzObjectArray* loaded = CreateQzObjectArray();
     ASSERT_EQ(QzLoad(path.c_str(), nullptr, loaded, 0xFFFFFFFFu), 0);
-    SendUINotification(44, nullptr, loaded);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, loaded);
     QzInterfaceObjectManager* back = nullptr;
     QzBehavior* walk = nullptr;
     for (int i = 0; i < loaded->GetCount(); ++i) {

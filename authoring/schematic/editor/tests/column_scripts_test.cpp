@@ -12,6 +12,7 @@
 #include "SchematicFixture.h"
 #include "host/Host.h"
 #include "blocks/Blocks.h"
+#include "host/Notifications.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
 #include "uikit/UIKApp.h"
@@ -190,12 +191,12 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(B);
     array->InsertRear(A);
-    SendUINotification(62, nullptr, array);
+    SendUINotification(UINotify::ShowScripts, nullptr, array);
     EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(view->IsSortEnabled(), 0);
 
     // 63 hides them: they leave the column's height.
-    SendUINotification(63, nullptr, array);
+    SendUINotification(UINotify::HideScripts, nullptr, array);
     DeleteQzObjectArray(array);
     VNode* c = GetNodeFromQzObject(C);
     EXPECT_FALSE(GetNodeFromQzObject(A)->IsVisible());

@@ -12,6 +12,7 @@
 #include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "model_fixture.h"
 #include "schematic/VBehavior.h"
 #include "schematiceditor/DebuggingToolsDialog.h"
@@ -80,7 +81,7 @@ TEST(DebuggingToolsWindow, NotificationsReachTheDialog) {
     auto* window = new DebuggingToolsWindow;
     ASSERT_EQ(window->Create(&view), 1);
     char text[] = "first line\nsecond line";
-    SendUINotification(64, nullptr, text);
+    SendUINotification(UINotify::StatusText, nullptr, text);
     const std::vector<std::string> rows = window->GetDialog()->GetMessages();
     EXPECT_EQ(rows, (std::vector<std::string>{"first line", "second line"}));
 
@@ -92,7 +93,7 @@ TEST(DebuggingToolsWindow, NotificationsReachTheDialog) {
     element->Update();
     window->ShowWindow(0);
     ASSERT_EQ(window->GetDialog()->AddBreakpoint(box, 0), 1);
-    SendUINotification(13, nullptr, nullptr);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
     EXPECT_EQ(window->GetDialog()->GetBreakpointCount(), 0);
     EXPECT_FALSE(element->HasBreakpoint());
     EXPECT_EQ(window->IsShown(), 0);

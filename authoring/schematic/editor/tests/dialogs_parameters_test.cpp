@@ -52,9 +52,8 @@ HWND MakeTestPanel(QzParameterOut*, HWND parent, int) {
         wc.lpszClassName = "SchematicTestPanel";
         return ::RegisterClass(&wc);
     }();
-    (void)atom;
     HWND panel =
-        ::CreateWindowEx(0, "SchematicTestPanel", "panel", WS_CHILD, 0, 0, 150, 30, parent, nullptr, nullptr, nullptr);
+        ::CreateWindowEx(0, MAKEINTATOM(atom), "panel", WS_CHILD, 0, 0, 150, 30, parent, nullptr, nullptr, nullptr);
     PanelLog log;
     log.window = panel;
     thePanels->push_back(log);

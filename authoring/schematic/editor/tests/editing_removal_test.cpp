@@ -61,8 +61,7 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
     EXPECT_EQ(view->DeleteElement(Box(flexible)->GetInputIOPin(1), nullptr, 0), 0);
     EXPECT_EQ(BehaviorOf(flexible)->GetInputCount(), 1);
     // Parameters: declared ones are kept, by flag or by prototype.
-    VNode* delayer = Named(zblocks::kDelayer, "Delayer", 900);
-    (void)delayer;
+    Named(zblocks::kDelayer, "Delayer", 900);
     VNode* setter = Named(zblocks::kParameterSetter, "Setter", 1000);
     EXPECT_EQ(view->DeleteElement(Box(setter)->GetInputParameterPin(0), nullptr, 0), -1022);
     EXPECT_NE(Lines().find("Cannot remove Input Parameter <Value> : Building block <Setter> do not allow this"),

@@ -38,7 +38,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         QzParameterIn* gain = old->GetInputParameter(1);
         VNode* valueLink = Feed(node, 0, 300);
         VNode* gainLink = Feed(node, 1, 360);
-        VNode* extraLink = Feed(node, 2, 420);
+        Feed(node, 2, 420);
         QzBehavior* fresh = Block(editblocks::kVersioned2);
         fresh->SetName(const_cast<char*>("Versioned 2"));
         if (c.sourcedAmount) {
@@ -63,7 +63,6 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         }
         // "Extra" finds neither its name nor a fitting free index.
         EXPECT_EQ(Box(node)->GetLinkCount(), c.valueKept ? 2 : 1);
-        (void)extraLink;
         EXPECT_EQ(fresh->GetInputCount(), 2);
         view->DeleteElement(node, nullptr, 0);
     }
@@ -106,8 +105,7 @@ TEST_F(Replace, ARefusedReplacementIsNotReportedAsCorrectedAndLeavesNoBehavior) 
     // A block outside the script window cannot be replaced in place.
     QzBehavior* b = Block(zblocks::kDelayer);
     b->CreateOutput("Extra");
-    VNode* node = AddBehavior(scriptNode, b, 300, 100);
-    (void)node;
+    AddBehavior(scriptNode, b, 300, 100);
     Window()->SetMode(2);
     QzObjectArray* all = CreateQzObjectArray();
     QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);

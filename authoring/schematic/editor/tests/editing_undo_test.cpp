@@ -4,6 +4,7 @@
 // moved one come back where they were, and the history is bounded and
 // dropped with the composition.
 #include "EditingFixture.h"
+#include "host/Notifications.h"
 #include "schematiceditor/SchematicHistory.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     EXPECT_EQ(TheSchematicHistory().UndoCount(), 2u);
 
     SetLevelModified(0);
-    Ask(kUndoNotification);
+    Ask(UINotify::Undo);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     QzBehaviorLink* back = script->GetSubBehaviorLink(0);
@@ -112,21 +113,21 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
     EXPECT_EQ(IsLevelModified(), 1) << "an undo changes the composition";
 
-    Ask(kRedoNotification);
+    Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
     EXPECT_EQ(DrawnLinks(Drawn("First")), 0);
 
     // Back to before the link, then forward through both edits.
-    Ask(kUndoNotification);
-    Ask(kUndoNotification);
+    Ask(UINotify::Undo);
+    Ask(UINotify::Undo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
     EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 2u);
-    Ask(kUndoNotification);
+    Ask(UINotify::Undo);
     EXPECT_EQ(owner->GetScriptCount(), 1) << "nothing left to undo does nothing";
-    Ask(kRedoNotification);
+    Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
-    Ask(kRedoNotification);
+    Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
 }
 
@@ -148,11 +149,11 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
 
     DeleteOnly(Drawn("First"));
     ASSERT_EQ(Drawn("First"), nullptr);
-    Ask(kUndoNotification);
+    Ask(UINotify::Undo);
     ASSERT_NE(Drawn("First"), nullptr);
     EXPECT_EQ(Drawn("Second")->GetPosition().x, moved.x);
     EXPECT_EQ(Drawn("Second")->GetPosition().y, moved.y);
-    Ask(kUndoNotification);
+    Ask(UINotify::Undo);
     EXPECT_EQ(Drawn("Second")->GetPosition().x, placed.x);
     EXPECT_EQ(Drawn("Second")->GetPosition().y, placed.y);
 }
@@ -167,12 +168,11 @@ TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
     }
     ASSERT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits) << Lines();
     EXPECT_EQ(TheSchematicHistory().UndoCount(), SchematicHistory::kDepth);
-    while (TheSchematicHistory().UndoCount() > 0) Ask(kUndoNotification);
-    EXPECT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(),
-              inputs + edits - static_cast<int>(SchematicHistory::kDepth));
+    while (TheSchematicHistory().UndoCount() > 0) Ask(UINotify::Undo);
+    EXPECT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs + edits - static_cast<int>(SchematicHistory::kDepth));
 
-    Ask(kRedoNotification);
-    SendUINotification(12, nullptr, nullptr);
+    Ask(UINotify::Redo);
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 0u);
 }

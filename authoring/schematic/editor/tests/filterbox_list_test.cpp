@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
+#include "host/Notifications.h"
 #include "model_fixture.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VScript.h"
@@ -246,7 +247,7 @@ TEST_F(FilterBox, TheTreeIsRebuiltAtEachSceneChange) {
     // The script and its three behaviors, once each however often the scene
     // changes while the box is open.
     EXPECT_EQ(box.GetTree()->GetCount(), 4u);
-    for (int change = 0; change < 3; ++change) SendUINotification(43, nullptr, nullptr);
+    for (int change = 0; change < 3; ++change) SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
     EXPECT_EQ(box.GetTree()->GetCount(), 4u);
     EXPECT_TRUE(Listed().empty());
 }

@@ -46,7 +46,6 @@ struct Scene {
         old = ::SelectObject(dc.GetSafeHdc(), bitmap);
         for (int i = 0; i < kPins; ++i) {
             auto* node = new VNode;
-            VComposite* pin = nullptr;
             switch (i % 4) {
             case 0:
             case 1: {
@@ -57,25 +56,21 @@ struct Scene {
                 else
                     io->SetOutput();
                 io->BuildShape(0);
-                pin = io;
                 break;
             }
             case 2: {
                 auto* in = new VParamIn(0x3000 + i);
                 node->SetObject(in);
                 in->BuildShape(0);
-                pin = in;
                 break;
             }
             default: {
                 auto* out = new VParamOut(0x4000 + i);
                 node->SetObject(out);
                 out->BuildShape(1);
-                pin = out;
                 break;
             }
             }
-            (void)pin;
             node->SetPosition(PinPlace(i));
             pins.push_back(node);
         }

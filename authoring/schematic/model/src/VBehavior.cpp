@@ -14,6 +14,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Errors.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
@@ -886,9 +887,9 @@ VNode* VBehavior::AddOutputParameter() {
 
 int VBehavior::RemoveIO(int localId, VManager* manager, int destroy, bool input) {
     VNode* pin = FindChildById(localId);
-    if (!pin || !pin->GetObject()) return -1001;
+    if (!pin || !pin->GetObject()) return AppError::BadArgument;
     QzBehavior* b = GetQzBehavior();
-    if (!b) return -1001;
+    if (!b) return AppError::BadArgument;
     int i = GetPinIndex(localId);
     if (IsBuildingBlock()) {
         QzBehaviorPrototype* proto = QzGetPrototypeFromGuid(b->GetPrototypeGuid());
@@ -899,7 +900,7 @@ int VBehavior::RemoveIO(int localId, VManager* manager, int destroy, bool input)
                           input ? "Input" : "Output", NameOr(io ? io->GetName() : nullptr, ""),
                           NameOr(b->GetName(), ""));
             PrintStatus(text, 1);
-            return input ? -1020 : -1021;
+            return input ? AppError::InputDeclared : AppError::OutputDeclared;
         }
     }
     if (input)
@@ -939,7 +940,7 @@ namespace {
 // its links follow.
 int RemoveParameterPin(VBehavior* box, VNode* pin, int i, bool input, VManager* manager, int destroy) {
     QzBehavior* b = box->GetQzBehavior();
-    if (!b) return -1001;
+    if (!b) return AppError::BadArgument;
     if (input)
         box->DetachInputParameterPin(pin, manager);
     else
@@ -972,7 +973,7 @@ int RemoveParameterPin(VBehavior* box, VNode* pin, int i, bool input, VManager* 
 
 int VBehavior::RemoveInputParameter(QzParameterIn* p, VManager* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
-    if (!b || !p) return -1001;
+    if (!b || !p) return AppError::BadArgument;
     int i;
     VNode* pin;
     if (p == b->GetTargetParameter()) {
@@ -980,40 +981,40 @@ int VBehavior::RemoveInputParameter(QzParameterIn* p, VManager* manager, int des
         pin = FindChildById(VLID_TARGETPIN);
     } else {
         i = b->GetInputParameterPosition(p);
-        if (i < 0) return -1001;
+        if (i < 0) return AppError::BadArgument;
         pin = FindChildById(VLID_INPARAM + i);
     }
-    if (!pin || !pin->GetObject()) return -1001;
-    if (pin->GetObject()->GetQzObject() != p) return -1017;
+    if (!pin || !pin->GetObject()) return AppError::BadArgument;
+    if (pin->GetObject()->GetQzObject() != p) return AppError::ElementUnbound;
     return RemoveParameterPin(this, pin, i, true, manager, destroy);
 }
 
 int VBehavior::RemoveOutputParameter(QzParameterOut* p, VManager* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
-    if (!b || !p) return -1001;
+    if (!b || !p) return AppError::BadArgument;
     int i = b->GetOutputParameterPosition(p);
-    if (i < 0) return -1001;
+    if (i < 0) return AppError::BadArgument;
     VNode* pin = FindChildById(VLID_OUTPARAM + i);
-    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return -1001;
-    if (pin->GetObject()->GetQzObject() != p) return -1017;
+    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return AppError::BadArgument;
+    if (pin->GetObject()->GetQzObject() != p) return AppError::ElementUnbound;
     return RemoveParameterPin(this, pin, i, false, manager, destroy);
 }
 
 int VBehavior::RemoveInputParameterPin(int localId, VManager* manager, int destroy) {
     VNode* pin = FindChildById(localId);
-    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return -1001;
+    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return AppError::BadArgument;
     return RemoveParameterPin(this, pin, GetPinIndex(localId), true, manager, destroy);
 }
 
 int VBehavior::RemoveOutputParameterPin(int localId, VManager* manager, int destroy) {
     VNode* pin = FindChildById(localId);
-    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return -1001;
+    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return AppError::BadArgument;
     return RemoveParameterPin(this, pin, GetPinIndex(localId), false, manager, destroy);
 }
 
 int VBehavior::DetachInputParameterPin(VNode* pin, VManager* manager) {
-    if (!node_) return -1017;
-    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return -1001;
+    if (!node_) return AppError::ElementUnbound;
+    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return AppError::BadArgument;
     auto* e = static_cast<VParamPin*>(pin->GetObject());
     auto* p = static_cast<QzParameterIn*>(e->GetQzObject());
     VBehavior* outer = GetEnclosingBehavior();
@@ -1027,8 +1028,8 @@ int VBehavior::DetachInputParameterPin(VNode* pin, VManager* manager) {
 }
 
 int VBehavior::DetachOutputParameterPin(VNode* pin, VManager* manager) {
-    if (!node_) return -1017;
-    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return -1001;
+    if (!node_) return AppError::ElementUnbound;
+    if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return AppError::BadArgument;
     auto* e = static_cast<VParamPin*>(pin->GetObject());
     VBehavior* outer = GetEnclosingBehavior();
     if (outer && e->HasTwin()) outer->RemoveOutputParameter(static_cast<QzParameterOut*>(e->GetQzObject()), manager, 0);
@@ -1137,7 +1138,7 @@ int VBehavior::ToggleMinimize() {
     FitParentsToContents();
     first = FindChildById(VLID_INPUT);
     VPointF p2 = first ? first->GetPosition() : VPointF();
-    if (!node_) return -1100;
+    if (!node_) return AppError::RedrawWindow;
     if (theSchematicSettings.openCloseBehaviorAroundInput) {
         VPointF d = p1 - p2;
         node_->Offset(d);
@@ -1265,7 +1266,7 @@ int VBehavior::OnDoubleClick() {
         local->UpdateShape(local->GetShapeVariant(), 1, 0);
         currentRect_ = rect_;
         openRect_ = rect_;
-        return -1100;
+        return AppError::RedrawWindow;
     }
     if (IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_BEHAVIORIO)) return 0;
     int id = e->GetLocalId();
@@ -1287,22 +1288,22 @@ int VBehavior::OnDoubleClick() {
 int VBehavior::ExportInputParameter(QzParameterIn* p, VNode** twin) {
     QzBehavior* inner = GetQzBehavior();
     if (!p) return -3;
-    if (p->GetSharedSource() || p->GetDirectSource()) return -1018;
+    if (p->GetSharedSource() || p->GetDirectSource()) return AppError::CannotExport;
     VBehavior* enclosing = GetEnclosingBehavior();
-    if (!enclosing) return -1018;
+    if (!enclosing) return AppError::CannotExport;
     QzBehavior* outer = enclosing->GetQzBehavior();
     if (!inner || !outer) return 0;
     int pos = inner->GetInputParameterPosition(p);
     if (pos < 0 && p == inner->GetTargetParameter()) pos = -2;
     VNode* pin = pos == -2 ? FindChildById(VLID_TARGETPIN) : FindChildById(VLID_INPARAM + pos);
     if (pos == -1 || !pin) return 0;
-    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     auto* own = static_cast<VParamPin*>(pin->GetObject());
-    if (own->HasTwin()) return -1019;
+    if (own->HasTwin()) return AppError::AlreadyExported;
     outer->ExportInputParameter(p);
     enclosing->UpdatePins(0, 0, 1, 0);
     VNode* made = enclosing->GetInputParameterPinOf(p);
-    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     static_cast<VParamPin*>(made->GetObject())->SetTwinSource(pin);
     own->SetTwin(made);
     if (twin) *twin = made;
@@ -1312,19 +1313,19 @@ int VBehavior::ExportInputParameter(QzParameterIn* p, VNode** twin) {
 int VBehavior::ExportOutputParameter(QzParameterOut* p, VNode** twin) {
     QzBehavior* inner = GetQzBehavior();
     VBehavior* enclosing = GetEnclosingBehavior();
-    if (!enclosing) return -1018;
+    if (!enclosing) return AppError::CannotExport;
     QzBehavior* outer = enclosing->GetQzBehavior();
     if (!inner || !outer) return 0;
     int pos = p ? inner->GetOutputParameterPosition(p) : -1;
     VNode* pin = pos >= 0 ? FindChildById(VLID_OUTPARAM + pos) : nullptr;
     if (!pin) return 0;
-    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     auto* own = static_cast<VParamPin*>(pin->GetObject());
-    if (own->HasTwin()) return -1019;
+    if (own->HasTwin()) return AppError::AlreadyExported;
     outer->ExportOutputParameter(p);
     enclosing->UpdatePins(0, 0, 0, 1);
     VNode* made = enclosing->GetOutputParameterPinOf(p);
-    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     static_cast<VParamPin*>(made->GetObject())->SetTwinSource(pin);
     own->SetTwin(made);
     if (twin) *twin = made;
@@ -1433,7 +1434,7 @@ void VBehavior::RealignLocalParameters(int) {
 }
 
 int VBehavior::RebuildParameterTwins() {
-    if (!node_) return -1017;
+    if (!node_) return AppError::ElementUnbound;
     QzBehavior* b = GetQzBehavior();
     if (b && !IsUpToDate()) {
         std::vector<VNode*> holders;

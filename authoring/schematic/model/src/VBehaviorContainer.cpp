@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Errors.h"
 #include "schematic/VGrid.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
@@ -275,7 +276,7 @@ VNode* VBehaviorContainer::AddShortcut(float x, float y, QzObject* parameter, st
 int VBehaviorContainer::RemoveLocalParameter(int localId, VManager* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
     VNode* node = FindChildById(localId);
-    if (!b || !IsVNodeKindOf(node, VT_PARAMLOCAL)) return -1001;
+    if (!b || !IsVNodeKindOf(node, VT_PARAMLOCAL)) return AppError::BadArgument;
     auto* box = static_cast<VParamLocal*>(node->GetObject());
     if (box->IsShortcut()) return RemoveShortcut(localId, manager);
     int i = GetPinIndex(localId);
@@ -299,7 +300,7 @@ int VBehaviorContainer::RemoveLocalParameter(int localId, VManager* manager, int
 int VBehaviorContainer::RemoveShortcut(int localId, VManager* manager) {
     VNode* node = FindChildById(localId);
     if (!IsVNodeKindOf(node, VT_PARAMLOCAL) || !static_cast<VParamLocal*>(node->GetObject())->IsShortcut())
-        return -1001;
+        return AppError::BadArgument;
     int i = GetPinIndex(localId);
     RenumberShortcutBoxes(i);
     node->GetObject()->SetQzObject(nullptr);

@@ -1,5 +1,6 @@
 #include "schematic/VComposite.h"
 
+#include "host/Errors.h"
 #include "schematic/VManager.h"
 #include "schematic/VShapes.h"
 #include "uikit/UIKAction.h"
@@ -102,17 +103,17 @@ VNode* VComposite::PickChild(const VPointF& p) {
 }
 
 int VComposite::AddChild(VNode* node) {
-    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     void* id = UIKWord(node->GetID());
-    if (children_.Contains(id)) return -1009;
+    if (children_.Contains(id)) return AppError::AlreadyAPart;
     children_.AddTail(id);
     node->GetObject()->SetParent(this);
     return 0;
 }
 
 int VComposite::RemoveChild(VNode* node, bool refit) {
-    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
-    if (!children_.Remove(UIKWord(node->GetID()))) return -1006;
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
+    if (!children_.Remove(UIKWord(node->GetID()))) return AppError::NotInList;
     if (activeChild_ == node) {
         activeChild_ = nullptr;
         activeElement_ = nullptr;

@@ -16,6 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Errors.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -182,9 +183,9 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
         if (static_cast<VScript*>(node->GetObject())->IsGraphHidden()) return 0;
         b = static_cast<VScript*>(node->GetObject())->GetQzBehavior();
     } else {
-        return -1001;
+        return AppError::BadArgument;
     }
-    if (!b) return -1017;
+    if (!b) return AppError::ElementUnbound;
     bool top = chunk == nullptr;
     if (top) {
         theGraphCounter = -1;
@@ -540,7 +541,7 @@ void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock) 
 int VManager::SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy) { return WriteGraph(node, chunk, copy); }
 
 int VManager::WriteLaidOutGeometry(QzBehavior* script) {
-    if (!script) return -1017;
+    if (!script) return AppError::ElementUnbound;
     QzStateChunk* chunk = CreateQzStateChunk(kGeometryChunkClass);
     chunk->StartWrite();
     chunk->WriteIdentifier(1);
@@ -776,9 +777,11 @@ void BuildGraph(VGraphLoad& L, int k) {
     float x = c->ReadFloat(), y = c->ReadFloat();
     VRectF box;
     if (!script) {
-        float l = c->ReadFloat(), r = c->ReadFloat(), t = c->ReadFloat(), bt = c->ReadFloat();
-        (void)l;
-        (void)t;
+        // The stored box's left and top are not used: a box is placed by its position.
+        c->ReadFloat();
+        const float r = c->ReadFloat();
+        c->ReadFloat();
+        const float bt = c->ReadFloat();
         box = VRectF(0.0f, 0.0f, r, bt);
     } else {
         if (!L.old || L.version >= 7) {
@@ -956,9 +959,9 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
                                                  "Errors may appear\nDo you want to continue loading ?",
                                                  "Graph file version not supported")
                                            : IDYES;
-        if (versionPromptAnswer_ != IDYES) return -1027;
+        if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
     }
-    if (versionPromptAnswer_ != IDYES) return -1027;
+    if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
     L.version = version;
     L.old = version < 13;
     if (L.old) {
@@ -966,13 +969,14 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
             L.scriptKind = true;
         else if (!chunk->SeekIdentifier(0xB0000000u)) {
             OutputDebugStringA("Can't Load Behavior Geometry, Invalid file");
-            return -1026;
+            return AppError::OlderGraph;
         }
     } else if (chunk->SeekIdentifier(2)) {
         L.scriptKind = true;
     } else if (!chunk->SeekIdentifier(3)) {
         PrintStatus("Can't Load Behavior Graph, Invalid file", 1);
-        return version > kGeometryVersion ? -1027 : (version < kGeometryVersion ? -1026 : 0);
+        return version > kGeometryVersion ? AppError::NewerGraph
+                                          : (version < kGeometryVersion ? AppError::OlderGraph : 0);
     }
     int N = chunk->ReadInt();
     // Each graph needs at least its record: a count the chunk cannot hold is cut.
@@ -1070,8 +1074,8 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         static_cast<VScript*>(L.top->GetObject())->Minimize(L.old ? 1 : 0);
     behavior->SetInterfaceChunk(nullptr);
     if (top) *top = L.top;
-    if (L.old) return -1026;
-    return version > kGeometryVersion ? -1027 : (version < kGeometryVersion ? -1026 : 0);
+    if (L.old) return AppError::OlderGraph;
+    return version > kGeometryVersion ? AppError::NewerGraph : (version < kGeometryVersion ? AppError::OlderGraph : 0);
 }
 
 int VManager::CheckLoadedBehaviors() {

@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Errors.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
@@ -641,7 +642,7 @@ int VLink::SetSourcePin(VNode* pin, VNode* owner) {
 }
 
 int VLink::SetDestinationPin(VNode* pin, VNode* owner) {
-    if (!pin) return -1017;
+    if (!pin) return AppError::ElementUnbound;
     QzObject* o = pin->GetObject() ? pin->GetObject()->GetQzObject() : nullptr;
     if (IsVNodeKindOf(pin, VT_STARTER)) return SetIODestination(o, owner, VLE_START);
     if (IsVNodeKindOf(pin, VT_BEHAVIORINPUT)) return SetIODestination(o, owner, VLE_INPUT);
@@ -652,12 +653,12 @@ int VLink::SetDestinationPin(VNode* pin, VNode* owner) {
         if (static_cast<VParam*>(pin->GetObject())->IsShortcut()) return SetShortcutDestination(pin, owner);
         return SetLocalDestination(o, owner);
     }
-    return -1017;
+    return AppError::ElementUnbound;
 }
 
 int VLink::SetIOSource(QzObject* io, VNode* owner, int kind) {
     SetLinkType(VLINK_IO);
-    if (!io || io->GetClassID() != QZCID_BEHAVIORIO) return -1012;
+    if (!io || io->GetClassID() != QZCID_BEHAVIORIO) return AppError::WrongLinkEnd;
     int index = 0;
     if (IsVNodeKindOf(owner, VT_STARTER)) {
         kind = VLE_START;
@@ -665,7 +666,7 @@ int VLink::SetIOSource(QzObject* io, VNode* owner, int kind) {
         auto* bio = static_cast<QzBehaviorIO*>(io);
         index = kind == VLE_INPUT ? b->GetInputIndex(bio) : (kind == VLE_OUTPUT ? b->GetOutputIndex(bio) : 0);
     } else {
-        return -1001;
+        return AppError::BadArgument;
     }
     if (io->GetID() == dstQzId_ && dstQzId_) return 0;
     srcKind_ = kind;
@@ -677,9 +678,9 @@ int VLink::SetIOSource(QzObject* io, VNode* owner, int kind) {
 
 int VLink::SetParameterSource(QzObject* p, VNode* owner, QZ_CLASSID cid) {
     SetLinkType(VLINK_PARAMETER);
-    if (!IsClass(p, cid)) return -1012;
+    if (!IsClass(p, cid)) return AppError::WrongLinkEnd;
     VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
+    if (!pa) return AppError::BadArgument;
     if (p->GetID() == dstQzId_) return 0;
     srcKind_ = ParameterEnd(pa, p, cid, &srcIndex_);
     srcQzId_ = p->GetID();
@@ -700,10 +701,10 @@ int VLink::SetLocalSource(QzObject* p, VNode* owner) { return SetParameterSource
 int VLink::SetShortcutSource(VNode* box, VNode* owner) {
     SetLinkType(VLINK_PARAMETER);
     QzObject* p = box && box->GetObject() ? box->GetObject()->GetQzObject() : nullptr;
-    if (!IsClass(p, QZCID_PARAMETEROUT)) return -1001;
+    if (!IsClass(p, QZCID_PARAMETEROUT)) return AppError::BadArgument;
     VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (p->GetID() == dstQzId_) return -1001;
+    if (!pa) return AppError::BadArgument;
+    if (p->GetID() == dstQzId_) return AppError::BadArgument;
     srcKind_ = VLE_SHORTCUT;
     srcQzId_ = p->GetID();
     srcNode_ = owner;
@@ -712,29 +713,29 @@ int VLink::SetShortcutSource(VNode* box, VNode* owner) {
 }
 
 int VLink::SetIODestination(QzObject* io, VNode* owner, int kind) {
-    if (IsParameterLink()) return -1001;
-    if (!io || io->GetClassID() != QZCID_BEHAVIORIO) return -1001;
+    if (IsParameterLink()) return AppError::BadArgument;
+    if (!io || io->GetClassID() != QZCID_BEHAVIORIO) return AppError::BadArgument;
     int index = 0;
     if (IsVNodeKindOf(owner, VT_STARTER)) {
-        if (srcKind_ == VLE_START) return -1001;
+        if (srcKind_ == VLE_START) return AppError::BadArgument;
         kind = VLE_START;
     } else if (VBehavior* b = VBehaviorOf(owner)) {
         auto* bio = static_cast<QzBehaviorIO*>(io);
         index = kind == VLE_INPUT ? b->GetInputIndex(bio) : (kind == VLE_OUTPUT ? b->GetOutputIndex(bio) : 0);
     } else {
-        return -1001;
+        return AppError::BadArgument;
     }
     dstKind_ = kind;
     dstQzId_ = io->GetID();
     dstNode_ = owner;
     dstIndex_ = index;
-    if (!dstNode_ || !CheckOrientation() || !CreateQzLink()) return -1017;
+    if (!dstNode_ || !CheckOrientation() || !CreateQzLink()) return AppError::ElementUnbound;
     return 0;
 }
 
 namespace {
 int FinishParameterDestination(VLink* link, int twin) {
-    if (!link->CheckOrientation()) return -1001;
+    if (!link->CheckOrientation()) return AppError::BadArgument;
     link->FitToChildren();
     if (twin) {
         link->SetTwin(true);
@@ -746,11 +747,11 @@ int FinishParameterDestination(VLink* link, int twin) {
 }  // namespace
 
 int VLink::SetParameterDestination(QzObject* p, VNode* owner, QZ_CLASSID cid, int twin) {
-    if (!IsParameterLink()) return -1001;
-    if (!IsClass(p, cid)) return -1001;
+    if (!IsParameterLink()) return AppError::BadArgument;
+    if (!IsClass(p, cid)) return AppError::BadArgument;
     VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (!twin && p->GetID() == srcQzId_) return -1001;
+    if (!pa) return AppError::BadArgument;
+    if (!twin && p->GetID() == srcQzId_) return AppError::BadArgument;
     dstKind_ = ParameterEnd(pa, p, cid, &dstIndex_);
     dstQzId_ = p->GetID();
     dstNode_ = owner;
@@ -770,12 +771,12 @@ int VLink::SetLocalDestination(QzObject* p, VNode* owner) {
 }
 
 int VLink::SetShortcutDestination(VNode* box, VNode* owner) {
-    if (!IsParameterLink()) return -1001;
+    if (!IsParameterLink()) return AppError::BadArgument;
     QzObject* p = box && box->GetObject() ? box->GetObject()->GetQzObject() : nullptr;
-    if (!IsClass(p, QZCID_PARAMETEROUT)) return -1001;
+    if (!IsClass(p, QZCID_PARAMETEROUT)) return AppError::BadArgument;
     VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (p->GetID() == srcQzId_) return -1001;
+    if (!pa) return AppError::BadArgument;
+    if (p->GetID() == srcQzId_) return AppError::BadArgument;
     dstKind_ = VLE_SHORTCUT;
     dstQzId_ = p->GetID();
     dstNode_ = owner;
@@ -928,12 +929,12 @@ QzBehaviorLink* VLink::CreateQzLink() {
 }
 
 int VLink::BindParameters() {
-    if (!ParamAbleOf(srcNode_) || !ParamAbleOf(dstNode_)) return -1017;
+    if (!ParamAbleOf(srcNode_) || !ParamAbleOf(dstNode_)) return AppError::ElementUnbound;
     if (!IsParameterLink()) return 0;
     int st = GetSourceParameterType(), dt = GetDestinationParameterType();
     QzParameterManager* pm = QzGetParameterManager();
-    if (!st || !dt || !pm) return -1017;
-    if (!pm->IsDerivedFrom(st, dt) && !pm->IsDerivedFrom(dt, st)) return -1017;
+    if (!st || !dt || !pm) return AppError::ElementUnbound;
+    if (!pm->IsDerivedFrom(st, dt) && !pm->IsDerivedFrom(dt, st)) return AppError::ElementUnbound;
     QzObject* src = QzGetObject(srcQzId_);
     QzObject* dst = QzGetObject(dstQzId_);
     int dtype = GetDestinationType();
@@ -941,21 +942,22 @@ int VLink::BindParameters() {
         auto* d = static_cast<QzParameterIn*>(dst);
         VParamAble* owner = ParamAbleOf(dstNode_);
         if (VNode* pin = owner->GetInputPinOf(d)) {
-            if (d->GetDirectSource() || d->GetSharedSource()) return -1016;
-            if (IsVNodeKindOf(pin, VT_PARAMPIN) && static_cast<VParamPin*>(pin->GetObject())->HasTwin()) return -1016;
+            if (d->GetDirectSource() || d->GetSharedSource()) return AppError::DestinationConnected;
+            if (IsVNodeKindOf(pin, VT_PARAMPIN) && static_cast<VParamPin*>(pin->GetObject())->HasTwin())
+                return AppError::DestinationConnected;
         }
         int r;
         if (srcKind_ == VLE_INPUT || srcKind_ == VLE_TARGET)
             r = d->ShareSourceWith(static_cast<QzParameterIn*>(src));
         else
             r = d->SetDirectSource(static_cast<QzParameterOut*>(src));
-        return r ? -1001 : 0;
+        return r ? AppError::BadArgument : 0;
     }
-    if (srcKind_ != VLE_LOCAL && srcKind_ != VLE_SHORTCUT && srcKind_ != VLE_OUTPUT) return -1001;
+    if (srcKind_ != VLE_LOCAL && srcKind_ != VLE_SHORTCUT && srcKind_ != VLE_OUTPUT) return AppError::BadArgument;
     auto* s = static_cast<QzParameterOut*>(src);
     for (int i = 0; i < s->GetDestinationCount(); ++i)
-        if (s->GetDestination(i) == dst) return -1016;
-    return s->AddDestination(static_cast<QzParameterOut*>(dst)) ? -1001 : 0;
+        if (s->GetDestination(i) == dst) return AppError::DestinationConnected;
+    return s->AddDestination(static_cast<QzParameterOut*>(dst)) ? AppError::BadArgument : 0;
 }
 
 bool VLink::IsValid() {
@@ -984,14 +986,14 @@ int VLink::PostLoad(QzParameterManager* manager) {
     if (!so) {
         SetColor(kLinkInvalidColor);
         UIMessageBox("VLink::PostLoad() fail to find behavior source", nullptr, MB_OK);
-        return -1017;
+        return AppError::ElementUnbound;
     }
     srcNode_ = GetNodeFromQzObject(so);
     QzObject* dobj = QzGetObject(dstQzId_);
     if (!dobj) {
         SetColor(kLinkInvalidColor);
         UIMessageBox("VLink::PostLoad() fail to find behavior destination", nullptr, MB_OK);
-        return -1017;
+        return AppError::ElementUnbound;
     }
     dstNode_ = GetNodeFromQzObject(dobj);
     static const char* const kWhat[] = {"an output parameter", "an input parameter", "a local parameter", "a shortcut",
@@ -1100,7 +1102,7 @@ int VLink::PostLoad(QzParameterManager* manager) {
                 if (VNode* sp = GetSourcePin()) sp->SetVisible(false, false, nullptr);
         }
     }
-    return postLoadFailed_ ? -1017 : 0;
+    return postLoadFailed_ ? AppError::ElementUnbound : 0;
 }
 
 void VLink::ReportLoadError(int withEnds) {
@@ -1175,13 +1177,13 @@ void VLink::RegisterWithOwner() {
 
 int VLink::Reparent() {
     QzBehaviorLink* l = GetQzLink();
-    if (!l) return -1017;
+    if (!l) return AppError::ElementUnbound;
     VBehaviorContainer* c = ContainerOf(GetOwnerNode());
     QzBehavior* b = c ? c->GetQzBehavior() : nullptr;
-    if (!b) return -1017;
+    if (!b) return AppError::ElementUnbound;
     for (int i = 0; i < b->GetSubBehaviorLinkCount(); ++i)
         if (b->GetSubBehaviorLink(i) == l) return 0;
-    return b->AddSubBehaviorLink(l) ? -1017 : 0;
+    return b->AddSubBehaviorLink(l) ? AppError::ElementUnbound : 0;
 }
 
 void VLink::ClearPendingLink() {
@@ -1206,7 +1208,7 @@ int VLink::OnDoubleClick() {
     if (v < 0) v = 0;
     l->SetInitialActivationDelay(v);
     l->SetActivationDelay(v);
-    return -1100;
+    return AppError::RedrawWindow;
 }
 
 int VLink::RemoveExportedParameter(VManager* manager) {

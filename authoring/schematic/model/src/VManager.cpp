@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
+#include "host/Errors.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VGrid.h"
 #include "schematic/VLink.h"
@@ -131,8 +132,8 @@ int VManager::Release() { return CUIKObject::Release(); }
 // ---------------------------------------------------------------- views
 
 int VManager::AddGraph(VGraphWindow* view) {
-    if (!view) return -1001;
-    if (viewRecords_.count(view)) return -1008;
+    if (!view) return AppError::BadArgument;
+    if (viewRecords_.count(view)) return AppError::ViewAlreadyRegistered;
     auto* r = new ViewRecord;
     RECT c = view->GetClientRect();
     r->visibleArea = VRectF(float(c.left), float(c.top), float(c.right), float(c.bottom));
@@ -142,9 +143,9 @@ int VManager::AddGraph(VGraphWindow* view) {
 }
 
 int VManager::RemoveGraph(VGraphWindow* view) {
-    if (!view) return -1001;
+    if (!view) return AppError::BadArgument;
     auto it = viewRecords_.find(view);
-    if (it == viewRecords_.end()) return -1002;
+    if (it == viewRecords_.end()) return AppError::ViewNotRegistered;
     delete it->second;
     viewRecords_.erase(it);
     if (currentView_ == view) currentView_ = nullptr;
@@ -152,9 +153,9 @@ int VManager::RemoveGraph(VGraphWindow* view) {
 }
 
 int VManager::SetGraphPlane(int plane, VGraphWindow* view) {
-    if (!view || plane < lowestPlane_ || plane > highestPlane_) return -1001;
+    if (!view || plane < lowestPlane_ || plane > highestPlane_) return AppError::BadArgument;
     ViewRecord* r = GetViewRecord(view);
-    if (!r) return -1002;
+    if (!r) return AppError::ViewNotRegistered;
     r->plane = plane;
     return 0;
 }
@@ -173,11 +174,11 @@ VManager::ViewRecord* VManager::GetViewRecord(VGraphWindow* view) {
 VManager::ViewRecord* VManager::Start(VGraphWindow* view, int* error) {
     if (view) currentView_ = view;
     if (!currentView_) {
-        if (error) *error = -1003;
+        if (error) *error = AppError::NoView;
         return nullptr;
     }
     ViewRecord* r = GetViewRecord(currentView_);
-    if (!r && error) *error = -1002;
+    if (!r && error) *error = AppError::ViewNotRegistered;
     return r;
 }
 
@@ -365,7 +366,7 @@ VNode* VManager::FindNextNodeOfElement(VObject* element) { return FindNodeOfElem
 // ---------------------------------------------------------------- registering and deleting
 
 int VManager::AddObject(VNode* node) {
-    if (!node || !node->GetObject() || IsVNodeKindOf(node, VT_LINK)) return -1001;
+    if (!node || !node->GetObject() || IsVNodeKindOf(node, VT_LINK)) return AppError::BadArgument;
     ListOf(elementLists_, node->GetObject()->GetGraph()).AddTail(node);
     node->AddRef();
     return 0;
@@ -374,21 +375,21 @@ int VManager::AddObject(VNode* node) {
 int VManager::RemoveObject(VNode* node) { return DeleteObject(node); }
 
 int VManager::DeleteObject(VNode* node) {
-    if (!node) return -1001;
+    if (!node) return AppError::BadArgument;
     if (node == highlightedNode_) highlightedNode_ = nullptr;
     if (IsVNodeKindOf(node, VT_LINK)) return DeleteLink(node, 0, 0);
     CUIKList* l = node->GetObject() ? GetElementList(node->GetObject()->GetGraph()) : nullptr;
-    if (!l) return -1004;
-    if (!l->Remove(node)) return -1006;
+    if (!l) return AppError::PlaneOutOfRange;
+    if (!l->Remove(node)) return AppError::NotInList;
     node->Release();
     return 0;
 }
 
 int VManager::DeleteElement(VObject* element) {
-    if (!element) return -1001;
+    if (!element) return AppError::BadArgument;
     CUIKList* el = GetElementList(element->GetGraph());
     CUIKList* ll = GetLinkList(element->GetGraph());
-    if (!el && !ll) return -1004;
+    if (!el && !ll) return AppError::PlaneOutOfRange;
     for (CUIKList* l : {el, ll}) {
         if (!l) continue;
         for (l->Rewind(); !l->IsAtEnd(); l->Next()) {
@@ -401,17 +402,17 @@ int VManager::DeleteElement(VObject* element) {
             }
         }
     }
-    return -1006;
+    return AppError::NotInList;
 }
 
 int VManager::DeleteLink(VNode* linkNode, int detach, int reset) {
-    if (!IsVNodeKindOf(linkNode, VT_LINK)) return -1001;
+    if (!IsVNodeKindOf(linkNode, VT_LINK)) return AppError::BadArgument;
     auto* link = static_cast<VLink*>(linkNode->GetObject());
     int p = link->GetGraph();
     CUIKList* ll = GetLinkList(p);
     CUIKList* el = GetElementList(p);
-    if (!ll) return -1004;
-    if (!ll->Remove(linkNode)) return -1006;
+    if (!ll) return AppError::PlaneOutOfRange;
+    if (!ll->Remove(linkNode)) return AppError::NotInList;
     CUIKList points;
     link->GetControlPoints(&points);
     if (detach) {
@@ -436,7 +437,7 @@ int VManager::DeleteLink(VNode* linkNode, int detach, int reset) {
 }
 
 int VManager::DeleteLinkOfNode(VNode* node, VNode* linkNode) {
-    if (!IsVNodeKindOf(linkNode, VT_LINK)) return -1001;
+    if (!IsVNodeKindOf(linkNode, VT_LINK)) return AppError::BadArgument;
     auto* link = static_cast<VLink*>(linkNode->GetObject());
     VNode* other = nullptr;
     if (link->GetSource() == node)
@@ -444,14 +445,14 @@ int VManager::DeleteLinkOfNode(VNode* node, VNode* linkNode) {
     else if (link->GetDestination() == node)
         other = link->GetSource();
     else
-        return -1001;
-    if (DeleteLink(linkNode, 0, 0)) return -1006;
+        return AppError::BadArgument;
+    if (DeleteLink(linkNode, 0, 0)) return AppError::NotInList;
     if (IsVNodeKindOf(other, VT_PARAMABLE)) static_cast<VParamAble*>(other->GetObject())->RemoveLink(linkNode);
     return 0;
 }
 
 int VManager::DeleteLinksOf(VNode* node, int reset) {
-    if (!IsVNodeKindOf(node, VT_PARAMABLE)) return -1001;
+    if (!IsVNodeKindOf(node, VT_PARAMABLE)) return AppError::BadArgument;
     CUIKList links;
     static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
     for (links.Rewind(); !links.IsAtEnd(); links.Next()) DeleteLink(static_cast<VNode*>(links.GetCurrent()), 1, reset);
@@ -557,7 +558,6 @@ void VManager::BuildDrawingOrder(CUIKList* list, float zoom, const VRectF& area,
 }
 
 void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, int plane) {
-    (void)zoom;
     if (!IsVNodeKindOf(node, VT_OBJECT)) return;
     if (!node->Intersects(area)) return;
     if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
@@ -578,11 +578,11 @@ void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, floa
 
 int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
                                     int rebuildOrder) {
-    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return AppError::PlaneOutOfRange;
     int err = 0;
     ViewRecord* rec = Start(view, &err);
     if (!rec) return err;
-    if (!dc) return -1001;
+    if (!dc) return AppError::BadArgument;
     VPointF origin = rec->origin;
     float zoom = rec->zoom;
     RECT R = Mapped(rec->visibleArea, origin, zoom).ToRect();
@@ -724,7 +724,7 @@ int VManager::drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int dr
 }
 
 int VManager::drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip) {
-    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     CUIKList one;
     one.AddTail(node);
     return drawObjectList(&one, dc, view, drawInnerGraph, clip);
@@ -732,12 +732,12 @@ int VManager::drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInner
 
 int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
     if (!theSchematicSettings.showScriptLeftPart) return 0;
-    if (!list) return -1017;
-    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    if (!list) return AppError::ElementUnbound;
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return AppError::PlaneOutOfRange;
     int err = 0;
     ViewRecord* rec = Start(view, &err);
     if (!rec) return err;
-    if (!dc) return -1001;
+    if (!dc) return AppError::BadArgument;
     RECT C = currentView_->GetClientRect();
     C.right = static_cast<LONG>(kScriptLeftPartWidth * rec->zoom + 1.0f);
     VRectF G(C.left / rec->zoom + rec->origin.x, C.top / rec->zoom + rec->origin.y, C.right / rec->zoom + rec->origin.x,
@@ -781,11 +781,11 @@ void VManager::DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom,
 }
 
 int VManager::DrawPlane(CDC* dc, int plane, VGraphWindow* view) {
-    if (plane < lowestPlane_ || plane > highestPlane_) return -1004;
+    if (plane < lowestPlane_ || plane > highestPlane_) return AppError::PlaneOutOfRange;
     int err = 0;
     ViewRecord* rec = Start(view, &err);
     if (!rec) return err;
-    if (!dc) return -1001;
+    if (!dc) return AppError::BadArgument;
     RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
     dc->IntersectClipRect(&R);
     dc->FillSolidRect(&R, GetBackgroundColor());
@@ -820,12 +820,12 @@ int VManager::DrawAllPlanes(CDC* dc, VGraphWindow* view) {
 }
 
 int VManager::DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
-    if (!list) return -1017;
-    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    if (!list) return AppError::ElementUnbound;
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return AppError::PlaneOutOfRange;
     int err = 0;
     ViewRecord* rec = Start(view, &err);
     if (!rec) return err;
-    if (!dc) return -1001;
+    if (!dc) return AppError::BadArgument;
     RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
     dc->IntersectClipRect(&R);
     dc->FillSolidRect(&R, GetBackgroundColor());
@@ -874,7 +874,7 @@ void VManager::ClearLinkDrawMarks(int plane) {
 }
 
 int VManager::UpdateDrawingOrder(int plane) {
-    if (plane < lowestPlane_ || plane > highestPlane_) return -1004;
+    if (plane < lowestPlane_ || plane > highestPlane_) return AppError::PlaneOutOfRange;
     CUIKList* l = GetElementList(plane);
     if (!l) return 0;
     CUIKList main, scripts;
@@ -1046,9 +1046,9 @@ RECT VManager::GraphToScreenRectangle(const VRectF& rc, VGraphWindow* view) {
 
 int VManager::GetVisibleRect(VGraphWindow* view, int withoutLeftColumn) {
     if (view) currentView_ = view;
-    if (!currentView_) return -1001;
+    if (!currentView_) return AppError::BadArgument;
     ViewRecord* r = GetViewRecord(currentView_);
-    if (!r) return -1002;
+    if (!r) return AppError::ViewNotRegistered;
     RECT c = currentView_->GetClientRect();
     if (withoutLeftColumn) c.left += static_cast<LONG>(kScriptLeftPartWidth * r->zoom);
     return ScreenToGraphRect(c.left, c.top, c.right, c.bottom, nullptr);
@@ -1056,9 +1056,9 @@ int VManager::GetVisibleRect(VGraphWindow* view, int withoutLeftColumn) {
 
 int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, VGraphWindow* view) {
     if (view) currentView_ = view;
-    if (!currentView_) return -1001;
+    if (!currentView_) return AppError::BadArgument;
     ViewRecord* r = GetViewRecord(currentView_);
-    if (!r) return -1002;
+    if (!r) return AppError::ViewNotRegistered;
     r->visibleArea = VRectF(left / r->zoom + r->origin.x, top / r->zoom + r->origin.y, right / r->zoom + r->origin.x,
                             bottom / r->zoom + r->origin.y);
     return 0;
@@ -1066,9 +1066,9 @@ int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, VGraph
 
 int VManager::SetVisibleArea(const VRectF& area, VGraphWindow* view) {
     if (view) currentView_ = view;
-    if (!currentView_) return -1001;
+    if (!currentView_) return AppError::BadArgument;
     ViewRecord* r = GetViewRecord(currentView_);
-    if (!r) return -1002;
+    if (!r) return AppError::ViewNotRegistered;
     r->visibleArea = area;
     return 0;
 }
@@ -1341,7 +1341,7 @@ int VManager::FindContainerInAllPlanes(VNode* node, VNode** container, CUIKList*
 }
 
 int VManager::RemoveNestedNodes(CUIKList* list) {
-    if (!list) return -1001;
+    if (!list) return AppError::BadArgument;
     auto skip = [](VNode* n) { return IsVNodeKindOf(n, VT_LINK) || IsVNodeKindOf(n, VT_FILLEDRECT); };
     for (int i = 0; i < list->GetCount(); ++i) {
         VNode* A = NodeAt(list, i);
@@ -1370,13 +1370,13 @@ int VManager::RemoveNestedNodes(CUIKList* list) {
 }
 
 int VManager::CollectNodesOfType(CUIKList* list, int type) {
-    if (!list) return -1001;
+    if (!list) return AppError::BadArgument;
     for (int p = lowestPlane_; p <= highestPlane_; ++p) CollectNodesOfTypeInPlane(list, p, type);
     return 0;
 }
 
 int VManager::CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type) {
-    if (!list) return -1001;
+    if (!list) return AppError::BadArgument;
     for (CUIKList* l : {GetElementList(plane), GetLinkList(plane)})
         if (l)
             for (int i = 0; i < l->GetCount(); ++i)
@@ -1385,7 +1385,7 @@ int VManager::CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type) {
 }
 
 int VManager::IsObjectVisible(VNode* node, VGraphWindow* view) {
-    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     int err = 0;
     ViewRecord* r = Start(view, &err);
     if (!r) return err;
@@ -1408,7 +1408,7 @@ VNode* VManager::FindScriptAtPoint(const POINT& p, VGraphWindow* view) {
     return nullptr;
 }
 
-void VManager::CollectVisibleNodes(CUIKList* list, const VRectF& query, float zoom, int graphFilter, CUIKList* links) {
+void VManager::CollectVisibleNodes(CUIKList* list, const VRectF& query, float, int graphFilter, CUIKList* links) {
     pickArray_.Clear(0);
     struct Walk {
         VManager* m;
@@ -1426,7 +1426,6 @@ void VManager::CollectVisibleNodes(CUIKList* list, const VRectF& query, float zo
             }
         }
     };
-    (void)zoom;
     Walk w{this, query, graphFilter, links};
     for (int i = 0; list && i < list->GetCount(); ++i) w(NodeAt(list, i));
 }

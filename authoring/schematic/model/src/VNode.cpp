@@ -1,5 +1,7 @@
 #include "schematic/VNode.h"
 
+#include "host/Errors.h"
+#include "host/Notifications.h"
 #include "schematic/VComposite.h"
 #include "schematic/VGrid.h"
 #include "schematic/VManager.h"
@@ -12,13 +14,12 @@ namespace {
 
 // Notification raised while the element that is or has shortcuts is still
 // whole, so that the views can drop what depends on it.
-constexpr UINT kShortcutElementDeleted = 65;
 
 // A parameter element that is or has shortcuts is announced before the node
 // deletes it, while node and element are still whole, with the node as data.
 void AnnounceDeletion(VNode* node, VObject* element) {
     if (IsVObjectKindOf(element, VT_PARAM) && static_cast<VParam*>(element)->NeedsDeletionNotice())
-        SendUINotification(kShortcutElementDeleted, nullptr, node);
+        SendUINotification(UINotify::ShortcutElementDeleted, nullptr, node);
 }
 
 // The element keeps its node pointer while it is destroyed: a control point
@@ -44,13 +45,13 @@ VNode::~VNode() {
 int VNode::Release() { return CUIKObject::Release(); }
 
 int VNode::DrawAt(CDC* dc, const VPointF* origin, const VPointF& offset, float zoom) {
-    if (!dc || !origin) return -1001;
-    if (!element_) return -1000;
+    if (!dc || !origin) return AppError::BadArgument;
+    if (!element_) return AppError::NoElement;
     return element_->Draw(dc, *origin, offset + position_, zoom);
 }
 
 int VNode::Draw(CDC* dc, const VPointF& origin, float zoom) {
-    if (!element_) return -1000;
+    if (!element_) return AppError::NoElement;
     return element_->Draw(dc, origin, position_, zoom);
 }
 
@@ -132,8 +133,8 @@ bool VNode::Intersects(const VRectF& r) const {
 }
 
 int VNode::AddChild(VNode* child) {
-    if (!child) return -1001;
-    if (children_.Contains(child)) return -1010;
+    if (!child) return AppError::BadArgument;
+    if (children_.Contains(child)) return AppError::AlreadyAChild;
     if (child->parent_) child->parent_->RemoveChild(child);
     children_.AddTail(child);
     child->parent_ = this;
@@ -141,8 +142,8 @@ int VNode::AddChild(VNode* child) {
 }
 
 int VNode::RemoveChild(VNode* child) {
-    if (!child) return -1001;
-    if (!children_.Remove(child)) return -1011;
+    if (!child) return AppError::BadArgument;
+    if (!children_.Remove(child)) return AppError::NotAChild;
     child->parent_ = nullptr;
     return 0;
 }
@@ -171,7 +172,7 @@ void VNode::GetChildrenOfType(CUIKList* list, int code) {
 }
 
 int VNode::CountDescendantsOfType(int code, int* counter, CUIKList* list) {
-    if (!counter) return -1001;
+    if (!counter) return AppError::BadArgument;
     CUIKList copy;
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) copy.AddTail(children_.GetCurrent());
     for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {

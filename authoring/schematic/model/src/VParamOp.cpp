@@ -5,6 +5,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
+#include "host/Errors.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
@@ -229,13 +230,13 @@ void VParamOp::AnalyseParamOp() {
 int VParamOp::CreateOperation(int operation, int resultType, int input1Type, int input2Type) {
     QzParameterManager* pm = QzGetParameterManager();
     QzGUID result = TypeGuid(pm, resultType), in1 = TypeGuid(pm, input1Type), in2 = TypeGuid(pm, input2Type);
-    if (operation == -1 || !pm) return -1001;
+    if (operation == -1 || !pm) return AppError::BadArgument;
     QzGUID guid = pm->OperationCodeToGuid(operation);
     const char* name = pm->OperationCodeToName(operation);
     // The new operation is made before the old one goes, so that a refused
     // creation leaves the box and its engine operation as they were.
     QzParameterOperation* op = CreateQzParameterOperation(name, guid, result, in1, in2);
-    if (!op) return -1001;
+    if (!op) return AppError::BadArgument;
     if (QzObject* old = GetQzObject()) QzDeleteObject(old);
     SetQzObject(op);
     SetName(name);
@@ -248,7 +249,7 @@ int VParamOp::SetOperation(int operation, int resultType, int input1Type, int in
     if (!op) return CreateOperation(operation, resultType, input1Type, input2Type);
     QzParameterManager* pm = QzGetParameterManager();
     QzGUID result = TypeGuid(pm, resultType), in1 = TypeGuid(pm, input1Type), in2 = TypeGuid(pm, input2Type);
-    if (operation == -1 || !pm) return -1001;
+    if (operation == -1 || !pm) return AppError::BadArgument;
     QzGUID guid = pm->OperationCodeToGuid(operation);
     const char* name = pm->OperationCodeToName(operation);
     op->Reconstruct(name, guid, result, in1, in2);
@@ -259,19 +260,19 @@ int VParamOp::SetOperation(int operation, int resultType, int input1Type, int in
 
 int VParamOp::Export(QzObject* p, bool input, VNode** twin) {
     VNode* parent = node_ ? node_->GetParent() : nullptr;
-    if (!IsVNodeKindOf(parent, VT_BEHAVIOR)) return -1018;
+    if (!IsVNodeKindOf(parent, VT_BEHAVIOR)) return AppError::CannotExport;
     auto* outer = static_cast<VBehavior*>(parent->GetObject());
     QzParameterOperation* op = GetQzOperation();
     QzBehavior* behavior = outer->GetQzBehavior();
     if (!op || !behavior) return 0;
     int index = input ? GetInputParameterIndex(static_cast<QzParameterIn*>(p))
                       : GetOutputParameterIndex(static_cast<QzParameterOut*>(p));
-    if (index < 0) return -1018;
+    if (index < 0) return AppError::CannotExport;
     VNode* pin = FindChildById((input ? VLID_INPARAM : VLID_OUTPARAM) + index);
     if (!pin) return 0;
-    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!pin->GetObject() || !IsVObjectKindOf(pin->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     auto* own = static_cast<VParamPin*>(pin->GetObject());
-    if (own->HasTwin()) return -1019;
+    if (own->HasTwin()) return AppError::AlreadyExported;
     if (input)
         behavior->ExportInputParameter(static_cast<QzParameterIn*>(p));
     else
@@ -279,7 +280,7 @@ int VParamOp::Export(QzObject* p, bool input, VNode** twin) {
     outer->UpdatePins(1, 1, 1, 1, 1);
     VNode* made = input ? outer->GetInputParameterPinOf(static_cast<QzParameterIn*>(p))
                         : outer->GetOutputParameterPinOf(static_cast<QzParameterOut*>(p));
-    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return -1018;
+    if (!made || !made->GetObject() || !IsVObjectKindOf(made->GetObject(), VT_PARAMPIN)) return AppError::CannotExport;
     static_cast<VParamPin*>(made->GetObject())->SetTwinSource(pin);
     own->SetTwin(made);
     if (twin) *twin = made;

@@ -9,6 +9,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "host/Errors.h"
+#include "host/Notifications.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
@@ -238,7 +240,7 @@ float VScript::GetContentTop() {
 // ---------------------------------------------------------------- minimize
 
 int VScript::Minimize(int) {
-    if (!node_) return -1017;
+    if (!node_) return AppError::ElementUnbound;
     float ux = UX(), uy = UY();
     VNode* button = FindChildById(VLID_SCRIPT_MINIMIZE);
     VNode* starterNode = starter_ ? starter_->GetNode() : nullptr;
@@ -548,7 +550,7 @@ int VScript::OnDoubleClick() {
         auto* local = static_cast<VParamLocal*>(e);
         local->SetDisplayMode(local->NextDisplayMode());
         local->RebuildShape();
-        return -1100;
+        return AppError::RedrawWindow;
     }
     return 0;
 }
@@ -588,7 +590,7 @@ int VScript::OnHoverLeave() {
 // ---------------------------------------------------------------- drawing
 
 int VScript::DrawLeftPart(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
-    if (!dc) return -1001;
+    if (!dc) return AppError::BadArgument;
     if (!IsUpToDate()) RebuildFromQzBehavior();
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, GetUIColor(7));
@@ -650,9 +652,9 @@ void VScript::UpdateHideIcon(int notify) {
     n->SetPosition(VPointF(kScriptLeftPartWidth - UX(), minimized_ ? 0.0f : 2 * UY()));
     if (!notify) return;
     if (IsViewMinimized())
-        SendUINotification(30, nullptr, nullptr);
+        SendUINotification(UINotify::GraphChanged, nullptr, nullptr);
     else
-        SendUINotification(29, nullptr, node_);
+        SendUINotification(UINotify::NodeChanged, nullptr, node_);
 }
 
 void VScript::SelectActiveLinks(CUIKList* list) {

@@ -12,6 +12,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
+#include "host/Errors.h"
+#include "host/Notifications.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
@@ -60,7 +62,7 @@ void SetVScriptFileHooks(const VScriptFileHooks& hooks) { theHooks = hooks; }
 const VScriptFileHooks& GetVScriptFileHooks() { return theHooks; }
 
 int VManager::SaveSelectionToFile(VirtualArray* selection, const char* fileName) {
-    if (!selection) return -1001;
+    if (!selection) return AppError::BadArgument;
     QzObjectArray* objects = CreateQzObjectArray();
     if (!objects) return QZERR_OUTOFMEMORY;
     std::vector<QZ_BEHAVIOR_FLAGS> keptFlags;
@@ -108,9 +110,9 @@ int VManager::SaveSelectionToFile(VirtualArray* selection, const char* fileName)
 }
 
 int VManager::SaveBehaviorToFile(VNode* node, const char* fileName) {
-    if (!IsVNodeKindOf(node, VT_BEHAVIOR)) return -1001;
+    if (!IsVNodeKindOf(node, VT_BEHAVIOR)) return AppError::BadArgument;
     QzBehavior* behavior = BehaviorOf(node);
-    if (!behavior) return -1017;
+    if (!behavior) return AppError::ElementUnbound;
     SaveBehaviorGeometry(node, nullptr, 0);
     QzObjectArray* objects = CreateQzObjectArray();
     if (!objects) return QZERR_OUTOFMEMORY;
@@ -132,7 +134,7 @@ int VManager::LoadScriptFile(const char* fileName) {
         UIMessageBox(text, "Warning", MB_OK);
     }
     // Sent also after a refusal, so that the editors see the (empty) array.
-    SendUINotification(0, nullptr, objects);
+    SendUINotification(UINotify::LoadedObjects, nullptr, objects);
     DeleteQzObjectArray(objects);
     return result;
 }

@@ -15,6 +15,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "setups/SetupAttributePage.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityTreeCtrl.h"
@@ -260,7 +261,8 @@ void AttributesDialog::OnCreateAttributeType() {
     CUIKTreeItem* item = FindCategoryItem(category.empty() ? kNoCategoryItem : category.c_str());
     if (!item || !tree_) return;
     tree_->SetItemData(tree_->InsertItem(name.c_str(), 1, item), static_cast<std::uintptr_t>(type));
-    SendUINotification(55, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
+    SendUINotification(UINotify::AttributeTypeAdded, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
     tree_->SortChildren(item, FALSE);
     tree_->Invalidate();
 }
@@ -290,7 +292,7 @@ void AttributesDialog::OnCreateCategory() {
         tree_->SortChildren(tree_->GetRootItem(), TRUE);
         tree_->Invalidate();
     }
-    SendUINotification(58, nullptr, const_cast<char*>(name.c_str()));
+    SendUINotification(UINotify::AttributeCategoryAdded, nullptr, const_cast<char*>(name.c_str()));
 }
 
 void AttributesDialog::AddAttributeToObjects(int type) {
@@ -301,7 +303,7 @@ void AttributesDialog::AddAttributeToObjects(int type) {
         auto* b = static_cast<QzBeObject*>(o);
         if (QzObjectAttributes::HasAttribute(b, type)) continue;
         QzObjectAttributes::SetAttribute(b, type);
-        SendUINotification(47, nullptr, o);
+        SendUINotification(UINotify::SetupRefresh, nullptr, o);
         SetLevelModified(1);
     }
 }
@@ -353,7 +355,7 @@ void AttributesDialog::DeleteSelectedItems() {
             }
             if (!Confirm("It will move every attributes to -No Category- ", "Delete Category")) continue;
             manager->RemoveCategory(name.c_str());
-            SendUINotification(57, nullptr, const_cast<char*>(name.c_str()));
+            SendUINotification(UINotify::AttributeCategoryDeleted, nullptr, const_cast<char*>(name.c_str()));
             collect(item, collect);
             tree_->DeleteItem(item, TRUE);
         } else {
@@ -365,7 +367,8 @@ void AttributesDialog::DeleteSelectedItems() {
             if (!Confirm("It will remove this attributes from all objects ", "Delete Attribute Type")) continue;
             collect(item, collect);
             tree_->DeleteItem(item, TRUE);
-            SendUINotification(56, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
+            SendUINotification(UINotify::AttributeTypeDeleted, nullptr,
+                               reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
             manager->UnRegisterAttribute(type);
         }
     }

@@ -15,6 +15,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupItems.h"
 #include "uikit/UIKApp.h"
@@ -206,10 +207,10 @@ void SetupAttributePage::DeleteSelectedAttributes(SetupView* view) {
     const std::vector<CUIKListRow*> selected = list->GetSelection();
     for (CUIKListRow* row : selected) {
         QzObjectAttributes::RemoveAttribute(object, static_cast<int>(row->data));
-        SendUINotification(47, sender, nullptr);
+        SendUINotification(UINotify::SetupRefresh, sender, nullptr);
     }
     list->DeleteSelectedRows(FALSE);
-    SendUINotification(47, sender, nullptr);
+    SendUINotification(UINotify::SetupRefresh, sender, nullptr);
     Invalidate3DViews();
     Repaint(list);
 }

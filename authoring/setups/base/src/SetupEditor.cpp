@@ -10,6 +10,7 @@
 #include "Qz2/QzObject.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
@@ -50,7 +51,8 @@ QZ_ID NotificationId(CUIKNotification* n) {
 
 SetupEditor::SetupEditor(CUIKEntitySet* edited, CUIKWindow* frame, QzGUID guid) : CUIKEditor(guid, edited, frame) {
     SetClassID(UIK_CLASS_SETUPEDITOR);
-    Observe({3, 10, 7, 21, 16, 17, 18, 47});
+    Observe({UINotify::SetupOpened, UINotify::ObjectChanged, UINotify::ObjectDeleting, UINotify::ObjectsDeleted,
+             UINotify::PlacementChanged, UINotify::OrientationChanged, UINotify::ScaleChanged, UINotify::SetupRefresh});
 }
 
 SetupEditor::~SetupEditor() = default;
@@ -108,12 +110,13 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
     const bool entity = QzIsChildClassOf(object, kSetupClass3dEntity) != 0;
     const std::uint32_t id = n->GetNotificationID();
     QzObject* data = NotificationObject(n);
-    const bool concerns = id == 47 || (data && (data == object || data == viewed)) ||
-                          (id == 10 && (NotificationId(n) == edited_ || (viewed_ && NotificationId(n) == viewed_)));
+    const bool concerns =
+        id == UINotify::SetupRefresh || (data && (data == object || data == viewed)) ||
+        (id == UINotify::ObjectChanged && (NotificationId(n) == edited_ || (viewed_ && NotificationId(n) == viewed_)));
     if (!concerns) return 0;
     const int count = GetSetupViewCount();
     switch (id) {
-    case 3:
+    case UINotify::SetupOpened:
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
             if (!view) continue;
@@ -152,14 +155,14 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
             }
         }
         break;
-    case 10:
+    case UINotify::ObjectChanged:
         if (NotificationId(n) != edited_) break;
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
             if (view && view != n->GetSender()) SetEditText(view->GetWindow(), kIdName, object->GetName());
         }
         break;
-    case 16: {
+    case UINotify::PlacementChanged: {
         if (!data || !QzIsChildClassOf(data, kSetupClass3dEntity)) return 0;
         WyVector p(0.0f, 0.0f, 0.0f);
         static_cast<Qz3dEntity*>(data)->GetPosition(&p, nullptr);
@@ -173,7 +176,7 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 17: {
+    case UINotify::OrientationChanged: {
         if (!entity) return 0;
         WyMatrix m;
         static_cast<Qz3dEntity*>(object)->GetWorldMatrix(m);
@@ -188,7 +191,7 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 18:
+    case UINotify::ScaleChanged:
         if (!entity) return 0;
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
@@ -197,7 +200,7 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
             view->RefreshWorldSizeValues();
         }
         break;
-    case 47:
+    case UINotify::SetupRefresh:
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
             if (!view) continue;

@@ -14,6 +14,7 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "host/Notifications.h"
 #include "setups/SetupChanges.h"
 #include "setups/SetupEditor.h"
 #include "host/SetupLayout.h"
@@ -390,7 +391,8 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
     if (window == GetWindow() && id == kIdName) {
         const CUIKString text = GetControlText(GetWindow(), kIdName);
         object->SetName(const_cast<char*>(static_cast<const char*>(text)));
-        SendUINotification(10, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+        SendUINotification(UINotify::ObjectChanged, this,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
         QzObject* target = nullptr;
         if (object->GetClassID() == kSetupClassTargetCamera) target = static_cast<QzTargetCamera*>(object)->GetTarget();
         if (QzIsChildClassOf(object, kSetupClassTargetLight)) target = static_cast<QzTargetLight*>(object)->GetTarget();
@@ -398,7 +400,8 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
             CUIKString name = text;
             name += "_Target";
             target->SetName(const_cast<char*>(static_cast<const char*>(name)));
-            SendUINotification(10, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(target->GetID())));
+            SendUINotification(UINotify::ObjectChanged, this,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(target->GetID())));
         }
         return;
     }
@@ -480,7 +483,6 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
     default:
         return;
     }
-    (void)object;
     WriteValue(id, shown);
     Redraw3D();
 }

@@ -29,8 +29,9 @@ class QzTexture;
 
 namespace setuptest {
 
-// The application's part of the host the editors' tests need: it keeps
-// the composition's modified flag, which the edits set and the cases read.
+// The application's part of the host the setups' tests need: it keeps the
+// composition's modified flag, which the edits set and the cases read, and
+// the trace mode.
 class ModifiedFlagHost : public CUIKHost {
 public:
     ModifiedFlagHost() { previous_ = SetHost(this); }
@@ -41,10 +42,18 @@ public:
         return was;
     }
     int IsLevelModified() override { return modified_; }
+    // Trace mode as the application keeps it, for the views that show it.
+    int IsTraceMode() override { return trace_; }
+    int SetTraceMode(int on) override {
+        const int was = trace_;
+        trace_ = on;
+        return was;
+    }
 
 private:
     CUIKHost* previous_ = nullptr;
     int modified_ = 0;
+    int trace_ = 0;
 };
 
 class Setup : public l3dtest::Layout {

@@ -11,6 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
@@ -108,7 +109,7 @@ bool FindAspectRatio(float ratio, int* x, int* y, float* found) {
 CameraEditor::CameraEditor(CUIKEntitySet* edited, CUIKWindow* frame) : SetupEditor(edited, frame, kCameraEditorGuid) {
     SetClassID(UIK_CLASS_CAMERAEDITOR);
     SetName("CameraEditor");
-    Observe({1, 2});
+    Observe({UINotify::CameraFovChanged, UINotify::CameraZoomChanged});
     SetViewedObjectTitle("Target");
 }
 
@@ -127,7 +128,7 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
     Qz3dEntity* target = TargetOf(camera);
     const std::uint32_t id = n->GetNotificationID();
     QzObject* data = NotificationObject(n);
-    if (id != 47 && data != camera && (!target || data != target)) return 0;
+    if (id != UINotify::SetupRefresh && data != camera && (!target || data != target)) return 0;
     if (!GetSetupLayout()) return 0;
     auto cameraViews = [this](auto&& act) {
         for (int i = 0; i < GetSetupViewCount(); ++i) {
@@ -139,7 +140,7 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
         return true;
     };
     switch (id) {
-    case 1:
+    case UINotify::CameraFovChanged:
         cameraViews([camera](CameraSetupView* v) {
             CUIKWindow* w = v->GetPageWindow();
             const float degrees = camera->GetFov() * kToDegrees;
@@ -159,7 +160,7 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
             return true;
         });
         break;
-    case 2:
+    case UINotify::CameraZoomChanged:
         cameraViews([camera](CameraSetupView* v) {
             CUIKWindow* w = v->GetPageWindow();
             if (w->GetControl(kZoom) && w->GetControl(kZoomSlider)) {
@@ -169,17 +170,17 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
             return true;
         });
         break;
-    case 3:
+    case UINotify::SetupOpened:
         for (int i = 0; i < GetSetupViewCount(); ++i)
             if (auto* v = static_cast<CUIKView*>(GetViews()->GetAt(i)))
                 v->SetName(TargetCameraOf(camera) ? "Target Camera Setup" : "Camera Setup");
         break;
-    case 16: {
+    case UINotify::PlacementChanged: {
         CUIKNotification copy(*n);
-        copy.SetNotificationID(17);
+        copy.SetNotificationID(UINotify::OrientationChanged);
         SetupEditor::HandleNotification(&copy);
         if (target) {
-            copy.SetNotificationID(16);
+            copy.SetNotificationID(UINotify::PlacementChanged);
             copy.SetData(target);
             SetupEditor::HandleNotification(&copy);
         }

@@ -66,7 +66,8 @@ __attribute__((target("avx2"))) void ScaleFieldRowWide(const float* top, float q
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     for (int i = 0; i < rowBytes; i += 2 * kFieldLanes) {
         __m256i part[4];
-        for (int k = 0; k < 4; ++k) part[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_load_ps(top + i + 8 * k), scale));
+        for (int k = 0; k < 4; ++k)
+            part[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_load_ps(top + i + 8 * k), scale));
         const __m256i low = _mm256_packs_epi32(part[0], part[1]);
         const __m256i high = _mm256_packs_epi32(part[2], part[3]);
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);

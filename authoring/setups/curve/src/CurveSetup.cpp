@@ -10,6 +10,7 @@
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
@@ -74,10 +75,11 @@ struct PointTool {
     int mode;
     std::uint32_t started, ended;
 };
-constexpr PointTool kPointTools[] = {{kAddPoints, 16, 1, 66, 70},
-                                     {kInsertPoints, 17, 2, 68, 72},
-                                     {kEditPoints, 18, 3, 67, 71},
-                                     {kDeletePoints, 19, 4, 69, 73}};
+constexpr PointTool kPointTools[] = {
+    {kAddPoints, 16, 1, UINotify::AddPointsStarted, UINotify::AddPointsEnded},
+    {kInsertPoints, 17, 2, UINotify::InsertPointsStarted, UINotify::InsertPointsEnded},
+    {kEditPoints, 18, 3, UINotify::EditPointsStarted, UINotify::EditPointsEnded},
+    {kDeletePoints, 19, 4, UINotify::DeletePointsStarted, UINotify::DeletePointsEnded}};
 
 QzCurve* EditedCurve(SetupEditor* e) {
     QzObject* o = nullptr;
@@ -121,7 +123,9 @@ void PutMarkerOn(QzCurve* curve, QzCurvePoint* point) {
 CurveEditor::CurveEditor(CUIKEntitySet* edited, CUIKWindow* frame) : SetupEditor(edited, frame, kCurveEditorGuid) {
     SetClassID(UIK_CLASS_CURVEEDITOR);
     SetName("CurveEditor");
-    Observe({4, 5, 70, 71, 72, 73, 66, 67, 68, 69});
+    Observe({UINotify::CurveChanged, UINotify::CurvePointChanged, UINotify::AddPointsEnded, UINotify::EditPointsEnded,
+             UINotify::InsertPointsEnded, UINotify::DeletePointsEnded, UINotify::AddPointsStarted,
+             UINotify::EditPointsStarted, UINotify::InsertPointsStarted, UINotify::DeletePointsStarted});
     SetViewedObjectTitle("Current Point");
 }
 
@@ -161,7 +165,7 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         }
         return true;
     };
-    if (id >= 66 && id <= 73) {
+    if (id >= UINotify::AddPointsStarted && id <= UINotify::DeletePointsEnded) {
         if (data && data != curve) return 0;
         for (const PointTool& t : kPointTools) {
             if (id != t.started && id != t.ended) continue;
@@ -179,10 +183,13 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         QzCurvePoint* matched = nullptr;
         for (int i = 0; i < curve->GetControlPointCount() && !matched; ++i) {
             QzCurvePoint* p = curve->GetControlPoint(i);
-            if (p && (p == data || (id == 7 && p == QzGetObject(NotificationId(n))))) matched = p;
+            if (p && (p == data || (id == UINotify::ObjectDeleting && p == QzGetObject(NotificationId(n)))))
+                matched = p;
         }
         if (!matched) return 0;
-        if ((id == 16 || id == 17 || id == 18) && matched != current) return 0;
+        if ((id == UINotify::PlacementChanged || id == UINotify::OrientationChanged || id == UINotify::ScaleChanged) &&
+            matched != current)
+            return 0;
         SetViewedObject(matched);
         current = CurrentPoint(curve, &index);
     }
@@ -195,14 +202,14 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         return true;
     };
     switch (id) {
-    case 3: {
+    case UINotify::SetupOpened: {
         if (curve->GetControlPointCount() == 0) break;
         if (!current) {
             SetViewedObject(curve->GetControlPoint(0));
             current = CurrentPoint(curve, &index);
         }
         CUIKNotification copy(*n);
-        copy.SetNotificationID(5);
+        copy.SetNotificationID(UINotify::CurvePointChanged);
         copy.SetData(current);
         HandleNotification(&copy);
         forEachView(false, widen);
@@ -210,7 +217,7 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         layout->InvalidateLayoutViews();
         break;
     }
-    case 4:
+    case UINotify::CurveChanged:
         forEachView(true, [&](CurveSetupView* v) {
             WindowDC dc(v->GetPageWindow());
             if (!dc) return false;
@@ -219,10 +226,10 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
             return true;
         });
         break;
-    case 5: {
+    case UINotify::CurvePointChanged: {
         if (!current) break;
         CUIKNotification copy(*n);
-        copy.SetNotificationID(16);
+        copy.SetNotificationID(UINotify::PlacementChanged);
         copy.SetData(current);
         for (int i = 0; i < curve->GetControlPointCount(); ++i) TakeMarkerOff(curve, curve->GetControlPoint(i));
         forEachView(false, [&](CurveSetupView* v) {
@@ -240,7 +247,7 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         });
         break;
     }
-    case 7: {
+    case UINotify::ObjectDeleting: {
         if (!current) break;
         const int count = curve->GetControlPointCount();
         if (count > 1) {
@@ -248,7 +255,7 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
             curve->RemoveControlPoint(current, 0);
             SetViewedObject(next);
             CUIKNotification copy(*n);
-            copy.SetNotificationID(5);
+            copy.SetNotificationID(UINotify::CurvePointChanged);
             copy.SetData(next);
             HandleNotification(&copy);
             PutMarkerOn(curve, next);
@@ -267,12 +274,12 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 16:
-    case 17:
-    case 18: {
+    case UINotify::PlacementChanged:
+    case UINotify::OrientationChanged:
+    case UINotify::ScaleChanged: {
         if (!current) break;
         CUIKNotification copy(*n);
-        copy.SetNotificationID(16);
+        copy.SetNotificationID(UINotify::PlacementChanged);
         copy.SetData(current);
         forEachView(true, [&](CurveSetupView* v) {
             {
@@ -556,7 +563,7 @@ void CurveSetupView::SelectPoint(QzCurve* curve, int index) {
     QzCurvePoint* current = editor->CurrentPoint(curve, nullptr);
     TakeMarkerOff(curve, current);
     editor->SetViewedObject(curve->GetControlPoint(index));
-    Notify(5, this, curve);
+    Notify(UINotify::CurvePointChanged, this, curve);
 }
 
 void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
@@ -683,7 +690,7 @@ void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
     default:
         return;
     }
-    Notify(4, this, curve);
+    Notify(UINotify::CurveChanged, this, curve);
     layout->InvalidateLayoutViews();
 }
 
@@ -710,7 +717,7 @@ void CurveSetupView::OnCommit(UINT id, QzCurve* curve) {
         if (n >= 1 && n <= curve->GetControlPointCount()) {
             TakeMarkerOff(curve, current);
             editor->SetViewedObject(curve->GetControlPoint(n - 1));
-            Notify(5, this, curve);
+            Notify(UINotify::CurvePointChanged, this, curve);
         } else {
             n = index + 1;
         }
@@ -745,7 +752,7 @@ void CurveSetupView::OnCommit(UINT id, QzCurve* curve) {
         return;
     }
     if (id == 41 || id == 42 || id == 43 || changed) {
-        Notify(4, this, curve);
+        Notify(UINotify::CurveChanged, this, curve);
         layout->InvalidateLayoutViews();
     }
 }

@@ -13,6 +13,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -109,7 +110,7 @@ DataArrayEditor::DataArrayEditor(CUIKEntitySet* edited, CUIKWindow* frame)
     : SetupEditor(edited, frame, kDataArrayEditorGuid) {
     SetClassID(UIK_CLASS_DATAARRAYEDITOR);
     SetName("DataArray Editor");
-    Observe({47, 21, 34, 36, 37});
+    Observe({UINotify::SetupRefresh, UINotify::ObjectsDeleted, UINotify::Reset, UINotify::Pause, UINotify::Step});
 }
 
 CUIKView* DataArrayEditor::CreateView(CUIKString name) {
@@ -125,11 +126,11 @@ int DataArrayEditor::HandleNotification(CUIKNotification* n) {
     QzObject* array = nullptr;
     if (!n || !GetEditedObject(&array, kSetupClassDataArray)) return 0;
     switch (n->GetNotificationID()) {
-    case 21:
-    case 34:
-    case 36:
-    case 37:
-    case 47:
+    case UINotify::ObjectsDeleted:
+    case UINotify::Reset:
+    case UINotify::Pause:
+    case UINotify::Step:
+    case UINotify::SetupRefresh:
         for (int i = 0; i < GetSetupViewCount(); ++i)
             if (auto* view = dynamic_cast<ArraySetupView*>(GetSetupView(i))) {
                 view->BuildColumns();

@@ -13,6 +13,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
 #include "setups/GridSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
@@ -64,7 +65,9 @@ GridEditor::GridEditor(CUIKEntitySet* edited, CUIKWindow* window) : CUIKEditor(k
     SetName("GridEditor");
     CUIKAppServices* app = GetUIKApp();
     if (CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr)
-        for (UINT id : {43u, 44u, 13u, 21u, 10u, 6u}) center->AddObserver(this, id);
+        for (UINT id : {UINotify::CurrentSceneChanged, UINotify::CompositionLoaded, UINotify::ClearEnd,
+                        UINotify::ObjectsDeleted, UINotify::ObjectChanged, UINotify::ObjectCreated})
+            center->AddObserver(this, id);
 }
 
 CUIKView* GridEditor::CreateView(CUIKString name) {
@@ -80,13 +83,13 @@ int GridEditor::HandleNotification(CUIKNotification* n) {
     if (!view) view = view_;
     GridLayerPanel* panel = view ? view->GetPanel() : nullptr;
     switch (n->GetNotificationID()) {
-    case 6:
-    case 10:
+    case UINotify::ObjectCreated:
+    case UINotify::ObjectChanged:
         if (panel) panel->FillFromGrid(panel->GetGrid(), kGridPartGrids);
         break;
-    case 13:
-    case 21:
-    case 44: {
+    case UINotify::ClearEnd:
+    case UINotify::ObjectsDeleted:
+    case UINotify::CompositionLoaded: {
         QzGridManager* gm = QzGetGridManager();
         QzObjectArray* grids = gm ? gm->GetGridArray(0) : nullptr;
         QzGrid* first = nullptr;
@@ -100,7 +103,7 @@ int GridEditor::HandleNotification(CUIKNotification* n) {
         panel->FillFromGrid(first, -1);
         break;
     }
-    case 43:
+    case UINotify::CurrentSceneChanged:
         if (view_) view_->RefreshContext();
         break;
     default:
@@ -296,7 +299,7 @@ void GridSetupView::RefreshInfo(QzGrid* grid, int parts) {
     }
 }
 
-LRESULT GridSetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT GridSetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CTLCOLOR:
     case WM_CTLCOLORSTATIC: {
@@ -327,7 +330,6 @@ LRESULT GridSetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT messa
             if (panel_) panel_->SetTypeColor(box->GetRed(), box->GetGreen(), box->GetBlue());
             colorBox_ = nullptr;
         }
-        (void)lParam;
         return 0;
     default:
         return 0;

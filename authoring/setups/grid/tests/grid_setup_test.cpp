@@ -382,8 +382,7 @@ TEST_F(GridSetupTest, AChangeThroughThePanelMarksTheCompositionModified) {
         int modified;
     };
     const Case cases[] = {
-        {"pointer passing",
-         [](GridLayerPanel* panel) { panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 40)); }, 0},
+        {"pointer passing", [](GridLayerPanel* panel) { panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 40)); }, 0},
         {"orientation chosen",
          [](GridLayerPanel* panel) {
              CComboBox* combo = panel->GetOrientationCombo();

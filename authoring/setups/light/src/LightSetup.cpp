@@ -9,6 +9,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzTargetLight.h"
 #include "WyColor.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
@@ -163,7 +164,7 @@ int LightEditor::HandleNotification(CUIKNotification* n) {
         }
     } else if (id == 16 && ((data == light && light->GetType() == 2) || (target && data == target))) {
         CUIKNotification copy(*n);
-        copy.SetNotificationID(17);
+        copy.SetNotificationID(UINotify::OrientationChanged);
         SetupEditor::HandleNotification(&copy);
     }
     return 0;

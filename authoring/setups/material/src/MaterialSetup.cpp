@@ -19,6 +19,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
@@ -206,7 +207,7 @@ MaterialEditor::MaterialEditor(CUIKEntitySet* edited, CUIKWindow* frame)
     : SetupEditor(edited, frame, kMaterialEditorGuid) {
     SetClassID(UIK_CLASS_MATERIALEDITOR);
     SetName("MaterialEditor");
-    Observe({0, 44, 6});
+    Observe({UINotify::LoadedObjects, UINotify::CompositionLoaded, UINotify::ObjectCreated});
 }
 
 CUIKView* MaterialEditor::CreateView(CUIKString name) {
@@ -228,16 +229,16 @@ int MaterialEditor::HandleNotification(CUIKNotification* n) {
             if (auto* view = dynamic_cast<MaterialSetupView*>(GetSetupView(i))) step(view);
     };
     switch (id) {
-    case 0:
-    case 44:
+    case UINotify::LoadedObjects:
+    case UINotify::CompositionLoaded:
         eachView([](MaterialSetupView* v) { v->FillTextureCombo(); });
         break;
-    case 6: {
+    case UINotify::ObjectCreated: {
         QzObject* o = QzGetObject(NotificationId(n));
         if (o && QzIsChildClassOf(o, QZCID_TEXTURE)) eachView([](MaterialSetupView* v) { v->FillTextureCombo(); });
         break;
     }
-    case 10: {
+    case UINotify::ObjectChanged: {
         QzObject* o = QzGetObject(NotificationId(n));
         if (!o) break;
         if (QzIsChildClassOf(o, QZCID_TEXTURE))
@@ -246,7 +247,7 @@ int MaterialEditor::HandleNotification(CUIKNotification* n) {
             eachView([](MaterialSetupView* v) { v->FillUsedByList(); });
         break;
     }
-    case 7: {
+    case UINotify::ObjectDeleting: {
         const QZ_ID doomed = NotificationId(n);
         QzObject* o = QzGetObject(doomed);
         if (!o) break;
@@ -269,7 +270,7 @@ int MaterialEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 21: {
+    case UINotify::ObjectsDeleted: {
         const QZ_ID gone = NotificationId(n);
         if (gone && pendingUser_ == gone) {
             eachView([gone](MaterialSetupView* v) {
@@ -279,7 +280,7 @@ int MaterialEditor::HandleNotification(CUIKNotification* n) {
         }
         if (gone && pendingTexture_ == gone) {
             CUIKNotification copy(*n);
-            copy.SetNotificationID(47);
+            copy.SetNotificationID(UINotify::SetupRefresh);
             copy.SetData(material);
             SetupEditor::HandleNotification(&copy);
             pendingTexture_ = 0;

@@ -11,6 +11,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
@@ -126,7 +127,7 @@ int MeshEditor::HandleNotification(CUIKNotification* n) {
     if (!mesh) return 0;
     const QZ_ID id = NotificationId(n);
     switch (n->GetNotificationID()) {
-    case 7: {
+    case UINotify::ObjectDeleting: {
         QzObject* o = QzGetObject(id);
         if (!o) break;
         // Only the first view holding the list is asked.
@@ -147,7 +148,7 @@ int MeshEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 21:
+    case UINotify::ObjectsDeleted:
         if (id && id == pendingEntity_) {
             EachView(this, [id](MeshSetupView* v) {
                 if (CUIKListCtrl* list = PageList(v, kMeshUsedBy)) list->DeleteItemByData(id);
@@ -164,7 +165,7 @@ int MeshEditor::HandleNotification(CUIKNotification* n) {
             pendingMaterial_ = 0;
         }
         break;
-    case 10: {
+    case UINotify::ObjectChanged: {
         QzObject* o = QzGetObject(id);
         if (!o) break;
         if (QzIsChildClassOf(o, kSetupClass3dEntity)) {

@@ -304,10 +304,8 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     Qz3dEntity* user = Add(CreateQz3dEntity("User"));
     user->AddMesh(BoxMesh("First"));
     user->AddMesh(mesh);
-    Qz3dEntity* bare = Add(CreateQz3dEntity("Bare"));
-    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(2, 0, 0));
-    (void)bare;
-    (void)other;
+    Add(CreateQz3dEntity("Bare"));
+    Cube("Other", 1.0f, WyVector(2, 0, 0));
     auto [e1, v1] = OpenMesh(mesh);
     auto [e2, v2] = OpenMesh(mesh);
     for (MeshSetupView* v : {v1, v2}) {

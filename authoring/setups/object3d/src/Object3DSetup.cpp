@@ -13,6 +13,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
@@ -113,7 +114,7 @@ CUIKView* Object3DEditor::CreateView(CUIKString name) {
 
 void Object3DEditor::RefreshAll(CUIKNotification* n, QzObject* edited) {
     CUIKNotification copy(*n);
-    copy.SetNotificationID(47);
+    copy.SetNotificationID(UINotify::SetupRefresh);
     copy.SetData(edited);
     SetupEditor::HandleNotification(&copy);
 }
@@ -130,7 +131,7 @@ int Object3DEditor::HandleNotification(CUIKNotification* n) {
     const bool character = Derives(edited, kSetupClassCharacter);
     const bool bodyPart = Derives(edited, kSetupClassBodyPart);
     switch (n->GetNotificationID()) {
-    case 3: {
+    case UINotify::SetupOpened: {
         if (NotificationObject(n) != edited) break;
         const Object3DTitle t = Object3DTitleOf(edited);
         eachView([&t](Object3DSetupView* v) {
@@ -141,7 +142,7 @@ int Object3DEditor::HandleNotification(CUIKNotification* n) {
         });
         break;
     }
-    case 7: {
+    case UINotify::ObjectDeleting: {
         const QZ_ID doomed = NotificationId(n);
         QzObject* o = QzGetObject(doomed);
         if (!o) break;
@@ -159,7 +160,7 @@ int Object3DEditor::HandleNotification(CUIKNotification* n) {
                     if (list->FindItem(doomed) >= 0) pendingEntry_ = doomed;
         break;
     }
-    case 21: {
+    case UINotify::ObjectsDeleted: {
         const QZ_ID gone = NotificationId(n);
         if (gone && gone == pendingEntry_) {
             eachView([gone, character](Object3DSetupView* v) {
@@ -176,7 +177,7 @@ int Object3DEditor::HandleNotification(CUIKNotification* n) {
         }
         break;
     }
-    case 10: {
+    case UINotify::ObjectChanged: {
         QzObject* o = QzGetObject(NotificationId(n));
         if (!o) break;
         if (bodyPart && Derives(o, kSetupClassCharacter)) {

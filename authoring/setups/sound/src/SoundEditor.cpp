@@ -5,6 +5,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "host/Notifications.h"
 #include "setups/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -27,7 +28,7 @@ Qz3dEntity* AsEntity(QzObject* object) {
 SoundEditor::SoundEditor(CUIKEntitySet* edited, CUIKWindow* frame) : SetupEditor(edited, frame, kSoundEditorGuid) {
     SetClassID(UIK_CLASS_SOUNDEDITOR);
     SetName("Sound Editor");
-    Observe({6});
+    Observe({UINotify::ObjectCreated});
 }
 
 CUIKView* SoundEditor::CreateView(CUIKString name) {
@@ -44,16 +45,16 @@ int SoundEditor::HandleNotification(CUIKNotification* n) {
     auto* view = dynamic_cast<SoundSetupView*>(GetCurrentView());
     if (!view) return 0;
     switch (n->GetNotificationID()) {
-    case 6:
+    case UINotify::ObjectCreated:
         if (Qz3dEntity* entity = AsEntity(QzGetObject(NotificationId(n)))) view->OnEntityCreated(entity);
         break;
-    case 10:
+    case UINotify::ObjectChanged:
         if (Qz3dEntity* entity = AsEntity(QzGetObject(NotificationId(n)))) view->OnEntityRenamed(entity);
         break;
-    case 16:
+    case UINotify::PlacementChanged:
         if (Qz3dEntity* entity = AsEntity(NotificationObject(n))) view->OnEntityMoved(entity);
         break;
-    case 21:
+    case UINotify::ObjectsDeleted:
         // The object is gone: its id alone finds its entry.
         view->OnEntityDeleted(NotificationId(n));
         break;

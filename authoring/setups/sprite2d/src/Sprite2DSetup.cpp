@@ -139,7 +139,6 @@ int Sprite2DSetupView::BuildLines() {
     w->GetClientRect(&client);
     CWnd* page = w->GetWnd();
     constexpr UINT kCheck[5] = {609, 611, 610, 612, 609};
-    constexpr UINT kPick[5] = {1158, 1159, 1160, 1160, 1158};
     const Item items[] = {
         {"Sprite Format", 11, 600, {20, 8, 150, 23}, kBlack, 0, {}, nullptr, 1},
         {"Width/height/bpp (mask)", 11, kSpriteFormat, {150, 8, 300, 23}, kBlack, 1, {}, nullptr, 1},
@@ -270,7 +269,6 @@ int Sprite2DSetupView::BuildLines() {
             break;
         }
     }
-    (void)kPick;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "WyMatrix.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
@@ -73,7 +74,7 @@ Sprite3DEditor::Sprite3DEditor(CUIKEntitySet* edited, CUIKWindow* frame)
     : SetupEditor(edited, frame, kSprite3DEditorGuid) {
     SetClassID(UIK_CLASS_SPRITE3DEDITOR);
     SetName("Sprite3DEditor");
-    Observe({0, 44});
+    Observe({UINotify::LoadedObjects, UINotify::CompositionLoaded});
 }
 
 QZ_ID Sprite3DEditor::GetPendingDeletedMaterial() { return gPendingDeletedMaterial; }
@@ -96,11 +97,11 @@ int Sprite3DEditor::HandleNotification(CUIKNotification* n) {
             if (auto* view = dynamic_cast<Sprite3DSetupView*>(GetSetupView(i))) step(view);
     };
     switch (n->GetNotificationID()) {
-    case 0:
-    case 44:
+    case UINotify::LoadedObjects:
+    case UINotify::CompositionLoaded:
         eachView([](Sprite3DSetupView* v) { v->FillMaterialCombo(); });
         break;
-    case 7: {
+    case UINotify::ObjectDeleting: {
         const QZ_ID doomed = NotificationId(n);
         QzObject* o = QzGetObject(doomed);
         if (!o || !QzIsChildClassOf(o, QZCID_MATERIAL)) break;
@@ -115,7 +116,7 @@ int Sprite3DEditor::HandleNotification(CUIKNotification* n) {
         });
         break;
     }
-    case 10: {
+    case UINotify::ObjectChanged: {
         const QZ_ID renamed = NotificationId(n);
         QzObject* o = QzGetObject(renamed);
         if (!o || !QzIsChildClassOf(o, QZCID_MATERIAL)) break;
@@ -131,10 +132,10 @@ int Sprite3DEditor::HandleNotification(CUIKNotification* n) {
         });
         break;
     }
-    case 21:
+    case UINotify::ObjectsDeleted:
         if (gPendingDeletedMaterial && NotificationId(n) == gPendingDeletedMaterial) {
             CUIKNotification copy(*n);
-            copy.SetNotificationID(47);
+            copy.SetNotificationID(UINotify::SetupRefresh);
             copy.SetData(sprite);
             SetupEditor::HandleNotification(&copy);
             gPendingDeletedMaterial = 0;

@@ -16,6 +16,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "setups/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
@@ -131,7 +132,7 @@ TextureEditor::TextureEditor(CUIKEntitySet* edited, CUIKWindow* frame)
     : SetupEditor(edited, frame, kTextureEditorGuid) {
     SetClassID(UIK_CLASS_TEXTUREEDITOR);
     SetName("TextureEditor");
-    Observe({0, 44});
+    Observe({UINotify::LoadedObjects, UINotify::CompositionLoaded});
 }
 
 QZ_ID TextureEditor::DeletedMaterial() { return gDeletedMaterial; }
@@ -154,20 +155,20 @@ int TextureEditor::HandleNotification(CUIKNotification* n) {
     };
     const QZ_ID dataId = NotificationId(n);
     switch (n->GetNotificationID()) {
-    case 0:
-    case 44:
+    case UINotify::LoadedObjects:
+    case UINotify::CompositionLoaded:
         each([](TextureSetupView* v) { v->FillUsedByList(); });
         break;
-    case 3:
+    case UINotify::SetupOpened:
         each([](TextureSetupView* v) { v->ResetPreview(); });
         break;
-    case 7: {
+    case UINotify::ObjectDeleting: {
         QzObject* o = QzGetObject(dataId);
         if (o && QzIsChildClassOf(o, kSetupClassMaterial) && static_cast<QzMaterial*>(o)->GetTexture() == texture)
             gDeletedMaterial = o->GetID();
         break;
     }
-    case 21:
+    case UINotify::ObjectsDeleted:
         if (dataId && dataId == gDeletedMaterial) {
             each([](TextureSetupView* v) {
                 CUIKWindow* w = v->GetPageWindow();
@@ -177,7 +178,7 @@ int TextureEditor::HandleNotification(CUIKNotification* n) {
             gDeletedMaterial = 0;
         }
         break;
-    case 10: {
+    case UINotify::ObjectChanged: {
         QzObject* o = QzGetObject(dataId);
         if (o && QzIsChildClassOf(o, kSetupClassMaterial)) each([](TextureSetupView* v) { v->FillUsedByList(); });
         break;

@@ -13,6 +13,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
+#include "host/Notifications.h"
 #include "setups/SetupChanges.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKApp.h"
@@ -43,7 +44,8 @@ void TimeManagerEditor::ObserveNotifications() {
     CUIKAppServices* app = GetUIKApp();
     CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr;
     if (!center) return;
-    for (std::uint32_t id : {43u, 13u, 34u, 28u}) center->AddObserver(this, id);
+    for (std::uint32_t id : {UINotify::CurrentSceneChanged, UINotify::ClearEnd, UINotify::Reset, UINotify::EngineStep})
+        center->AddObserver(this, id);
 }
 
 CUIKView* TimeManagerEditor::CreateView(CUIKString name) {
@@ -57,14 +59,14 @@ CUIKView* TimeManagerEditor::CreateView(CUIKString name) {
 int TimeManagerEditor::HandleNotification(CUIKNotification* n) {
     if (!n || !view_) return 0;
     switch (n->GetNotificationID()) {
-    case 13:
+    case UINotify::ClearEnd:
         view_->ResetTracks();
         break;
-    case 28:
-    case 34:
+    case UINotify::EngineStep:
+    case UINotify::Reset:
         view_->Redraw();
         break;
-    case 43:
+    case UINotify::CurrentSceneChanged:
         view_->RefreshScene();
         break;
     default:

@@ -14,6 +14,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
+#include "host/Notifications.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKWindow.h"
@@ -292,7 +293,7 @@ void TimeManagerView::InsertScriptKind(int kind) {
         QzObject* target = id ? QzGetObject(id) : nullptr;
         if (QzScene* scene = QzGetCurrentScene(); scene && target) {
             scene->SetObjectFlags(target, scene->GetObjectFlags(target) & ~static_cast<QZ_SCENEOBJECT_FLAGS>(1));
-            SendUINotification(51, GetEditor(), target);
+            SendUINotification(UINotify::ScriptActivationChanged, GetEditor(), target);
         }
     }
     const float time = static_cast<float>(cellStart_);

@@ -16,6 +16,13 @@
 #include "uikit/UIKObject.h"
 #include "uikit/UIKString.h"
 
+// What a callback answers the manager.
+enum : int {
+    kActionKeepRunning = 0,  // call again in the next pass
+    kActionFinished = 1,     // the manager finishes the action
+    kActionCallAgain = 2,    // call again at once, in the same pass
+};
+
 class CUIKAction;
 using UIKActionCallback = int (*)(CUIKAction* action, int state, void* userData);
 
@@ -60,8 +67,6 @@ private:
     void* userData_;
     CUIKString help_;
     int immediate_;
-    int linkWord_ = 0;
-    CUIKString linkText_;
     CUIKString label_;
     CUIKString description_;
     int suspended_ = 0;

@@ -7,15 +7,6 @@
 // The centers take no reference on their observers; a receiver leaves the
 // observer lists of every center when it is destroyed, so that a delivery
 // calls its observers straight from the list.
-// Notification ids used by the application:
-//   0 bulk changes of the level        28 one engine frame processed
-//   6 objects created or added          34 reset, 35 play, 36 pause, 37 step
-//   7 an object is about to be deleted  39 schematic preferences changed
-//  10 an object was renamed             43 current scene changed
-//  12 before clear-all or exit          44 composition created or loaded
-//  13 after clear-all                   47 setups' values are stale
-//  19, 20 save begins, save ended       64 a debug-mode status text
-//  21 an object has been deleted        74 the clipboard was cleared
 #pragma once
 
 #include <cstdint>
@@ -25,6 +16,27 @@
 #include "mfc/afxcoll.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
+
+// The notification ids that the framework itself sends. The application's
+// full list, with these among them, is host/Notifications.h.
+namespace UIKNotify {
+enum : std::uint32_t {
+    ObjectDeleting = 7,           // DeleteEngineObjectByID: the object's id, before it goes
+    ObjectsDeleted = 21,          // DeleteEngineObjectByID: the object's id, after it went
+    ScriptAboutToCopy = 31,       // main window, from the engine: the script about to be copied
+    ScriptCopied = 32,            // main window, from the engine: the script copied
+    Reset = 34,                   // status bar's rewind button
+    Play = 35,                    // status bar's play button
+    Pause = 36,                   // status bar's play button, released
+    Step = 37,                    // status bar's step button
+    CurrentSceneChanged = 43,     // main window, from the engine's host message
+    ObjectAddedToScene = 49,      // main window: array [scene, object]
+    ObjectRemovedFromScene = 50,  // main window: array [scene, object]
+    ObjectAddedToGroup = 52,      // main window: array [group, object]
+    ObjectRemovedFromGroup = 53,  // main window: array [group, object]
+    ClipboardCleared = 74,        // CUIKClipBoard::Clear, no data
+};
+}  // namespace UIKNotify
 
 class CUIKNotification : public CUIKObject {
 public:

@@ -30,11 +30,7 @@ public:
     // passes the others to its base class, which passes them on along the
     // route (a dialog to its parent, a frame to the application). `code` is
     // the notification code (CN_COMMAND for menus and accelerators).
-    virtual BOOL OnCmdMsg(UINT id, int code) {
-        (void)id;
-        (void)code;
-        return FALSE;
-    }
+    virtual BOOL OnCmdMsg([[maybe_unused]] UINT id, [[maybe_unused]] int code) { return FALSE; }
 };
 
 class CWnd : public CCmdTarget {

@@ -439,7 +439,7 @@ void SetFont(HWND h, ComboState* s, HFONT font, bool redraw) {
     if (redraw) InvalidateRect(h, nullptr, TRUE);
 }
 
-std::string FieldText(HWND h, const ComboState* s) {
+std::string FieldText(HWND, const ComboState* s) {
     if (s->edit) {
         int n = GetWindowTextLength(s->edit);
         std::string t(static_cast<size_t>(n) + 1, '\0');
@@ -447,7 +447,6 @@ std::string FieldText(HWND h, const ComboState* s) {
         t.resize(static_cast<size_t>(n));
         return t;
     }
-    (void)h;
     int cur = CurSel(s);
     return cur >= 0 ? ItemText(s, cur) : std::string();
 }

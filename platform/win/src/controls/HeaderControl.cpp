@@ -199,7 +199,7 @@ BOOL DeleteItem(HWND h, Header* s, int index) {
     return TRUE;
 }
 
-BOOL GetItem(HWND h, Header* s, int index, HDITEMA* hi) {
+BOOL GetItem(HWND, Header* s, int index, HDITEMA* hi) {
     if (!hi || !ValidIndex(s, index)) return FALSE;
     const Item& it = s->items[static_cast<size_t>(index)];
     if (hi->mask & HDI_WIDTH) hi->cxy = it.width;
@@ -217,7 +217,6 @@ BOOL GetItem(HWND h, Header* s, int index, HDITEMA* hi) {
     if (hi->mask & HDI_BITMAP) hi->hbm = it.bitmap;
     if (hi->mask & HDI_IMAGE) hi->iImage = it.image;
     if (hi->mask & HDI_ORDER) hi->iOrder = PositionOf(s, index);
-    (void)h;
     return TRUE;
 }
 

@@ -398,8 +398,7 @@ BOOL ImageList_Remove(HIMAGELIST list, int index) {
     return TRUE;
 }
 
-HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags) {
-    (void)flags;
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT) {
     if (!Valid(list)) return nullptr;
     ListLock g(list->lock);
     if (index < 0 || index >= list->count) return nullptr;

@@ -213,8 +213,7 @@ BOOL ImageList_DragShowNolock(BOOL show) {
     return TRUE;
 }
 
-BOOL ImageList_DragLeave(HWND lock) {
-    (void)lock;
+BOOL ImageList_DragLeave(HWND) {
     Lock l(DragLock());
     DragState& d = D();
     Hide(d);

@@ -169,8 +169,7 @@ void OnTimer(ListView* s, UINT_PTR id) {
 
 // ---------------------------------------------------------------- keyboard
 
-void OnKeyDown(ListView* s, WPARAM vk, LPARAM lParam) {
-    (void)lParam;
+void OnKeyDown(ListView* s, WPARAM vk, LPARAM) {
     NMLVKEYDOWN nk{};
     nk.wVKey = static_cast<WORD>(vk);
     ctl::NotifyParent(s->hwnd, &nk.hdr, LVN_KEYDOWN);

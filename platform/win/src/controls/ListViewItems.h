@@ -271,16 +271,16 @@ private:
         Rebuild();
     }
 
-    static constexpr std::size_t kChunk = 256;   // items the store makes room for at a time
-    std::vector<std::unique_ptr<T[]>> store_;  // the items, which never move once made
-    std::size_t used_ = 0;                     // places taken in the store's last chunk
-    std::vector<T*> free_;                     // places in the store erased items left
+    static constexpr std::size_t kChunk = 256;  // items the store makes room for at a time
+    std::vector<std::unique_ptr<T[]>> store_;   // the items, which never move once made
+    std::size_t used_ = 0;                      // places taken in the store's last chunk
+    std::vector<T*> free_;                      // places in the store erased items left
     std::vector<Block> blocks_;
-    std::vector<Slot> lasts_;               // each block's last slot
-    std::vector<std::size_t> sums_{0};      // the blocks' sizes as a Fenwick tree
+    std::vector<Slot> lasts_;           // each block's last slot
+    std::vector<std::size_t> sums_{0};  // the blocks' sizes as a Fenwick tree
     std::size_t count_ = 0;
-    mutable std::size_t last_ = 0;          // the block read last
-    mutable std::size_t lastStart_ = 0;     // and the position of its first item
+    mutable std::size_t last_ = 0;       // the block read last
+    mutable std::size_t lastStart_ = 0;  // and the position of its first item
 };
 
 }  // namespace winsys::lv

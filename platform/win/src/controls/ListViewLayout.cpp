@@ -375,9 +375,8 @@ int ListColumnWidth(ListView* s) {
 
 // ---------------------------------------------------------------- arrangement
 
-void Arrange(ListView* s, UINT code) {
+void Arrange(ListView* s, UINT) {
     if (!IconView(ViewOf(s))) return;
-    (void)code;
     for (int i = 0; i < Count(s); ++i) {
         s->items[static_cast<size_t>(i)].pos = SlotPosition(s, i);
         s->items[static_cast<size_t>(i)].placed = true;
@@ -481,8 +480,7 @@ bool SubItemRect(ListView* s, int i, int sub, int code, RECT* r) {
     }
 }
 
-RECT LabelTextRect(ListView* s, int i, const RECT& label, const std::string& text) {
-    (void)i;
+RECT LabelTextRect(ListView* s, int, const RECT& label, const std::string& text) {
     if (ViewOf(s) == View::Icon) return label;
     RECT r = label;
     r.right = std::min<LONG>(label.right, label.left + TextWidth(s, text) + 2 * kLabelPad);

@@ -409,8 +409,7 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
     return TRUE;
 }
 
-UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags) {
-    (void)flags;
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT) {
     Guard g(MenuLock());
     Menu* m = Find(menu);
     if (!m) return 0xFFFFFFFFu;

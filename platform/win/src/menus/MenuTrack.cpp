@@ -645,8 +645,7 @@ HWND PopupWindowOf(HMENU menu) {
 
 using namespace winsys::menu;
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params) {
-    (void)params;
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
     if (!IsMenu(menu) || !IsWindow(owner) || t_tracker) return FALSE;
     Tracker t;
     t.owner = owner;
@@ -662,9 +661,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     return TRUE;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT ignored) {
-    (void)reserved;
-    (void)ignored;
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRECT) {
     return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
 

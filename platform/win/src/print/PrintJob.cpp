@@ -175,8 +175,7 @@ int g_nextJob = 1;
 
 }  // namespace
 
-HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode) {
-    (void)output;
+HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR, const void* devMode) {
     if (!IsOurPrinter(driver, device)) return nullptr;
     auto* job = new (std::nothrow) PrintJob;
     if (!job) return nullptr;

@@ -2,6 +2,7 @@
 // caller fills the text before DoModal and reads it after OK.
 #pragma once
 
+#include "host/Errors.h"
 #include "host/SchematicDialog.h"
 
 class QzBehavior;
@@ -17,6 +18,6 @@ protected:
 
 // The schematic's use of the dialog: shows the behavior's priority, pauses
 // a playing composition for the time of the dialog, and after OK stores the
-// number typed (non-numbers read as 0). Answers the dialog's result; -1001
+// number typed (non-numbers read as 0). Answers the dialog's result; AppError::BadArgument
 // without a behavior.
 INT_PTR EditBehaviorPriority(CWnd* parent, QzBehavior* behavior);

@@ -20,10 +20,6 @@ class CUIKSchematicView;
 class QzBehavior;
 class VNode;
 
-// The application's undo and redo requests, which the schematic answers.
-inline constexpr std::uint32_t kUndoNotification = 26;
-inline constexpr std::uint32_t kRedoNotification = 27;
-
 class SchematicHistory {
 public:
     // Steps kept for undo, the oldest dropped first.

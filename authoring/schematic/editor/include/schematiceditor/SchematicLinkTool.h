@@ -70,7 +70,8 @@ private:
     int Begin(const Context& c);
     int TakeSource(const Context& c);
     int TakeDestinationOrPoint(const Context& c);
-    // Each 2 (run the end at once) when the link is refused, else 0.
+    // Each kActionCallAgain (run the end at once) when the link is refused,
+    // else kActionKeepRunning.
     int CheckIoLink(const Context& c, VLink* link, int result, bool ownerOk);
     int CheckParameterLink(const Context& c, VLink* link, int result, bool ownerOk);
     int Connect(const Context& c, VNode* pin, VNode* picked);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/Errors.h"
 #include "mfc/afxcoll.h"
 #include "schematic/VGeometry.h"
 #include "schematiceditor/SchematicActions.h"
@@ -116,7 +117,7 @@ public:
     // Nonzero when the view must be refreshed afterwards.
     virtual int DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed);
     // Deletes one element by type: 0 done, -3 for a null node or without
-    // vector window, -1020 .. -1023 when a building block refuses the
+    // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
     // removal of an input, output, input or output parameter.
     virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
 

@@ -5,6 +5,7 @@
 // a post-it note.
 #pragma once
 
+#include "host/Errors.h"
 #include "schematic/VNode.h"
 #include "schematic/VObject.h"
 #include "uikit/UIKList.h"
@@ -58,7 +59,7 @@ protected:
 };
 
 // What the vector window and the schematic view tell the element under the
-// mouse. Each answers 0 when the element did nothing; -1100 asks for a full
+// mouse. Each answers 0 when the element did nothing; AppError::RedrawWindow asks for a full
 // redraw.
 class VMouseEvents {
 public:

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "host/Errors.h"
 #include "schematic/VParamAble.h"
 
 class QzBehaviorLink;
@@ -79,7 +80,7 @@ public:
     // ---- mouse events
     int OnMouseDown() override { return 0; }
     int OnMouseUp() override { return 0; }
-    // Edits the activation delay of an IO link: -1100 on OK, else 0.
+    // Edits the activation delay of an IO link: AppError::RedrawWindow on OK, else 0.
     int OnDoubleClick() override;
 
     // ---- VLinkElement

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
+#include "host/Errors.h"
 #include "schematic/VGeometry.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
@@ -116,7 +117,7 @@ public:
     CUIKList* GetElementList(int plane);
     CUIKList* GetLinkList(int plane);
 
-    // Enters a node into its plane's element list with a reference (-1001
+    // Enters a node into its plane's element list with a reference (AppError::BadArgument
     // for null, a node without element or a link node).
     virtual int AddObject(VNode* node);
     int InsertObject(VNode* node) { return AddObject(node); }
@@ -226,7 +227,7 @@ public:
     static int SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy);
     // Gives a script made without an editor a chunk that draws its engine
     // graph laid out in columns (its IO links included), to be loaded as
-    // any stored graph; -1017 without a script.
+    // any stored graph; AppError::ElementUnbound without a script.
     static int WriteLaidOutGeometry(class QzBehavior* script);
     int LoadBehaviorGeometry(int a, int b, QZ_ID behaviorId, VNode** top);
     void ResetVersionPrompt();
@@ -242,10 +243,10 @@ public:
     // ---- script files (services in VScriptFiles.h)
     // Saves the behaviors and scripts of a selection of node ids, each with
     // its geometry, the locals feeding a behavior before it; restores their
-    // flags and chunks afterwards. -1001 for a null selection, else the
+    // flags and chunks afterwards. AppError::BadArgument for a null selection, else the
     // engine's code of the save (0 also when nothing was to be saved).
     static int SaveSelectionToFile(VirtualArray* selection, const char* fileName);
-    // -1001 for a node that is not a behavior; else the engine's code.
+    // AppError::BadArgument for a node that is not a behavior; else the engine's code.
     static int SaveBehaviorToFile(VNode* node, const char* fileName);
     // Loads a script file and sends notification 0 with what it brought
     // (also after a refusal); the engine's code of the load.

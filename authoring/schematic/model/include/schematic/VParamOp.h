@@ -4,6 +4,7 @@
 // rebuilt from it whenever the operation changes.
 #pragma once
 
+#include "host/Errors.h"
 #include "schematic/VParamAble.h"
 
 class QzParameterOperation;
@@ -47,7 +48,7 @@ public:
     void AnalyseParamOp();
     // Makes a new engine operation from an operation code and parameter
     // type indices (-1 for none) and mirrors it; the old one is deleted only
-    // once the new one exists. 0 or -1001.
+    // once the new one exists. 0 or AppError::BadArgument.
     int CreateOperation(int operation, int resultType, int input1Type, int input2Type);
     // Rebuilds the mirrored operation in place, or creates one.
     int SetOperation(int operation, int resultType, int input1Type, int input2Type);

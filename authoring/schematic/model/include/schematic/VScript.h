@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "host/Errors.h"
 #include "schematic/VBehaviorContainer.h"
 
 class CBitmap;
@@ -65,7 +66,7 @@ public:
     QzParameterOut* GetOutputParameter(int) override { return nullptr; }
     int ExportOutputParameter(QzParameterOut*, VNode**) override { return 0; }
     int ExportInputParameter(QzParameterIn*, VNode**) override { return 0; }
-    // Minimizes the band to one unit or restores it; -1017 without a node.
+    // Minimizes the band to one unit or restores it; AppError::ElementUnbound without a node.
     int Minimize(int update) override;
     bool IsInsideGraph(VNode* node) override;
     bool RefreshValueBoxes(CUIKList* list) override;
