@@ -24,6 +24,7 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "zelktest/ModifiedFlagHost.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
 
@@ -42,27 +43,9 @@ public:
     CUIKMainWindow* main = nullptr;
 };
 
-// The application's part of the host the editors' tests need: it keeps
-// the composition's modified flag, which the edits set and the cases read.
-class ModifiedFlagHost : public CUIKHost {
-public:
-    ModifiedFlagHost() { previous_ = SetHost(this); }
-    ~ModifiedFlagHost() override { SetHost(previous_); }
-    int SetLevelModified(int modified) override {
-        const int was = modified_;
-        modified_ = modified;
-        return was;
-    }
-    int IsLevelModified() override { return modified_; }
-
-private:
-    CUIKHost* previous_ = nullptr;
-    int modified_ = 0;
-};
-
 class Schematic : public ::testing::Test {
 protected:
-    ModifiedFlagHost host;
+    zelktest::ModifiedFlagHost host;
 
     void SetUp() override;
     void TearDown() override;
