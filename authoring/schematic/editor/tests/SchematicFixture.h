@@ -24,7 +24,6 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
-#include "zelktest/ModifiedFlagHost.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
 
@@ -45,8 +44,6 @@ public:
 
 class Schematic : public ::testing::Test {
 protected:
-    zelktest::ModifiedFlagHost host;
-
     void SetUp() override;
     void TearDown() override;
 

@@ -22,7 +22,6 @@
 #include "host/SetupLayout.h"
 #include "setups/SetupView.h"
 #include "uikit/UIKEditorRegistry.h"
-#include "zelktest/ModifiedFlagHost.h"
 #include "zelktest/TestSupport.h"
 
 class CUIKStatusBar;
@@ -32,8 +31,6 @@ namespace setuptest {
 
 class Setup : public l3dtest::Layout {
 protected:
-    zelktest::ModifiedFlagHost appHost;
-
     void StartSetups(const l3dtest::Options& o = l3dtest::Options());
     void TearDown() override;
 
