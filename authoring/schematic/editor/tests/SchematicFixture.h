@@ -42,39 +42,8 @@ public:
     CUIKMainWindow* main = nullptr;
 };
 
-// The application's part of the host the editors' tests need: it keeps
-// the composition's modified flag, which the edits set and the cases read,
-// and the debug mode the debugging tools switch.
-class ModifiedFlagHost : public CUIKHost {
-public:
-    ModifiedFlagHost() { previous_ = SetHost(this); }
-    ~ModifiedFlagHost() override { SetHost(previous_); }
-    int SetLevelModified(int modified) override {
-        const int was = modified_;
-        modified_ = modified;
-        return was;
-    }
-    int IsLevelModified() override { return modified_; }
-    int IsDebugMode() override { return debug_; }
-    int StartDebugMode() override {
-        debug_ = 1;
-        return 1;
-    }
-    int DebugStop() override {
-        debug_ = 0;
-        return 1;
-    }
-
-private:
-    CUIKHost* previous_ = nullptr;
-    int modified_ = 0;
-    int debug_ = 0;
-};
-
 class Schematic : public ::testing::Test {
 protected:
-    ModifiedFlagHost host;
-
     void SetUp() override;
     void TearDown() override;
 

@@ -29,37 +29,8 @@ class QzTexture;
 
 namespace setuptest {
 
-// The application's part of the host the setups' tests need: it keeps the
-// composition's modified flag, which the edits set and the cases read, and
-// the trace mode.
-class ModifiedFlagHost : public CUIKHost {
-public:
-    ModifiedFlagHost() { previous_ = SetHost(this); }
-    ~ModifiedFlagHost() override { SetHost(previous_); }
-    int SetLevelModified(int modified) override {
-        const int was = modified_;
-        modified_ = modified;
-        return was;
-    }
-    int IsLevelModified() override { return modified_; }
-    // Trace mode as the application keeps it, for the views that show it.
-    int IsTraceMode() override { return trace_; }
-    int SetTraceMode(int on) override {
-        const int was = trace_;
-        trace_ = on;
-        return was;
-    }
-
-private:
-    CUIKHost* previous_ = nullptr;
-    int modified_ = 0;
-    int trace_ = 0;
-};
-
 class Setup : public l3dtest::Layout {
 protected:
-    ModifiedFlagHost host;
-
     void StartSetups(const l3dtest::Options& o = l3dtest::Options());
     void TearDown() override;
 
