@@ -159,7 +159,7 @@ endif()
 
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
-option(ZELK_TEST_PCH "Test programs share one precompiled header of the test framework" ON)
+option(ZELK_TEST_PCH "Test programs share one precompiled header of the test framework" OFF)
 
 # The folders whose test programs the sanitizer build runs
 # (scripts/sanitize.sh): the engine and the players, and the layers and
