@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "managers/ManagerDialogs.h"
+#include "managers/common/ManagerDialogs.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "win/winuser.h"

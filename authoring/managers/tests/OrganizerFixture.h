@@ -16,7 +16,7 @@
 
 #include "app_fixture.h"
 #include "mfc/afxcmn.h"
-#include "organizer/Organizer.h"
+#include "managers/organizer/Organizer.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "win/winuser.h"

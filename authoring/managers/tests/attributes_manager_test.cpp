@@ -9,7 +9,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
-#include "attributes/AttributeManager.h"
+#include "managers/attributes/AttributeManager.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
 

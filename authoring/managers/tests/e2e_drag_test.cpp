@@ -7,7 +7,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "zelktest/TestSupport.h"
 
 namespace {

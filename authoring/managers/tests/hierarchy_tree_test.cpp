@@ -14,7 +14,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
-#include "hierarchy/HierarchyEditor.h"
+#include "managers/hierarchy/HierarchyEditor.h"
 
 namespace {
 

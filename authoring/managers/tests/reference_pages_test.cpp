@@ -5,8 +5,8 @@
 
 #include "ManagersFixture.h"
 #include "host/Notifications.h"
-#include "organizer/Organizer.h"
-#include "reference/OnlineReference.h"
+#include "managers/organizer/Organizer.h"
+#include "managers/reference/OnlineReference.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainFrame.h"
 

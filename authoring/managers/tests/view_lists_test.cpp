@@ -4,7 +4,7 @@
 
 #include "OrganizerFixture.h"
 #include "Qz2/QzEngine.h"
-#include "schematic/BehaviorDescription.h"
+#include "schematic/model/BehaviorDescription.h"
 #include "uikit/UIKEntity.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
-#include "watch/WatchEditor.h"
+#include "managers/watch/WatchEditor.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app_fixture.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
-#include "setups/SetupEditor.h"
+#include "setups/base/SetupEditor.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
 #include "win/winmodal.h"

@@ -18,8 +18,8 @@
 #include "Qz2/QzTargetLight.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
-#include "level/LevelServices.h"
-#include "setups/GridSetup.h"
+#include "managers/level/LevelServices.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKSimpleControls.h"
 #include "wiring_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKGraphicItem.h"

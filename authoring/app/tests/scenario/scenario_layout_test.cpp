@@ -14,7 +14,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzCurvePoint.h"
-#include "setups/CurveSetup.h"
+#include "setups/curve/CurveSetup.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKSimpleControls.h"
 #include "SampleScene.h"

@@ -11,8 +11,8 @@
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzScene.h"
-#include "level/LevelEditor.h"
-#include "organizer/Organizer.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/organizer/Organizer.h"
 #include "registry/profile.h"
 #include "SampleScene.h"
 #include "scenario_fixture.h"

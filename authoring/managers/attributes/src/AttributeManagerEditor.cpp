@@ -2,7 +2,7 @@
 // its views. It keeps nothing in compositions.
 #include <cstdint>
 
-#include "attributes/AttributeManager.h"
+#include "managers/attributes/AttributeManager.h"
 #include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"

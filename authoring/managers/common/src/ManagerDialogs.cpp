@@ -1,4 +1,4 @@
-#include "managers/ManagerDialogs.h"
+#include "managers/common/ManagerDialogs.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "managers/ManagerViews.h"
+#include "managers/common/ManagerViews.h"
 
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"

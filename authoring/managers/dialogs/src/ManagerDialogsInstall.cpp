@@ -2,10 +2,10 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
-#include "managers/ManagerDialogs.h"
+#include "managers/common/ManagerDialogs.h"
 #include "mfc/afxwin.h"
 #include "host/EditParameterDialog.h"
-#include "setups/AttributesDialog.h"
+#include "setups/attributes/AttributesDialog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
-#include "hierarchy/HierarchyEditor.h"
+#include "managers/hierarchy/HierarchyEditor.h"
 #include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"

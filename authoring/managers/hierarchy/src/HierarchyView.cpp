@@ -23,7 +23,7 @@
 #include "Qz2/QzTexture.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
-#include "hierarchy/HierarchyEditor.h"
+#include "managers/hierarchy/HierarchyEditor.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

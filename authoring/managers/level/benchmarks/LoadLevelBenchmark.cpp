@@ -17,7 +17,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"
 

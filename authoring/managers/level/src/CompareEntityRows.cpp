@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "Qz2/QzObject.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "uikit/UIKEntityListCtrl.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
-#include "level/LevelServices.h"
-#include "schematic/BehaviorDescription.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelServices.h"
+#include "schematic/model/BehaviorDescription.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKPopupMenu.h"
 

@@ -23,8 +23,8 @@
 #include "host/DeletePlaceDialog.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
-#include "level/LevelServices.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelServices.h"
 #include "mfc/afxdlgs.h"
 
 namespace {

@@ -35,10 +35,10 @@
 #include "host/Host.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
-#include "level/LevelServices.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelServices.h"
 #include "mfc/afxwin.h"
-#include "schematic/BehaviorDescription.h"
+#include "schematic/model/BehaviorDescription.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
 

@@ -1,6 +1,6 @@
 // The level editor: the notifications it follows and how each reaches its
 // level views, and the worksets it keeps in compositions.
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 
 #include <cstdint>
 

@@ -20,7 +20,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "uikit/UIKEntity.h"
 
 namespace {

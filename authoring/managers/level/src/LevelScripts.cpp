@@ -17,8 +17,8 @@
 #include "host/GlobalHelpers.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
-#include "level/LevelServices.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelServices.h"
 #include "mfc/afxdlgs.h"
 
 namespace {

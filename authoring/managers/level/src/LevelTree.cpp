@@ -28,7 +28,7 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 #include "mfc/afxwin.h"
 
 namespace {

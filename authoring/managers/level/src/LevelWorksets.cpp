@@ -21,7 +21,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
-#include "level/LevelEditor.h"
+#include "managers/level/LevelEditor.h"
 
 namespace {
 

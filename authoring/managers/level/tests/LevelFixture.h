@@ -12,8 +12,8 @@
 
 #include "Qz2/QzTypes.h"
 #include "app_fixture.h"
-#include "level/LevelEditor.h"
-#include "level/LevelServices.h"
+#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelServices.h"
 
 class Qz3dEntity;
 class QzGroup;

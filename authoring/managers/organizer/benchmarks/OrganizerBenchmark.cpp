@@ -13,7 +13,7 @@
 
 #include "QzTestEngine.h"
 #include "mfc/afxcmn.h"
-#include "organizer/Organizer.h"
+#include "managers/organizer/Organizer.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"
 

@@ -8,8 +8,8 @@
 
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
-#include "organizer/Organizer.h"
-#include "schematic/BehaviorDescription.h"
+#include "managers/organizer/Organizer.h"
+#include "schematic/model/BehaviorDescription.h"
 #include "sys/changes.h"
 #include "sys/kernel.h"
 #include "sys/sync.h"

@@ -6,7 +6,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "mfc/afxwin.h"
-#include "organizer/Organizer.h"
+#include "managers/organizer/Organizer.h"
 #include "uikit/UIKEditorRegistry.h"
 
 namespace {

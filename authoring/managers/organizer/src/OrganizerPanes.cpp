@@ -2,8 +2,8 @@
 
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
-#include "managers/ManagerViews.h"
-#include "organizer/Organizer.h"
+#include "managers/common/ManagerViews.h"
+#include "managers/organizer/Organizer.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"

@@ -5,7 +5,7 @@
 #include "host/Host.h"
 #include "host/Notifications.h"
 #include "mfc/afxwin.h"
-#include "reference/OnlineReference.h"
+#include "managers/reference/OnlineReference.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -8,7 +8,7 @@
 #include "sys/debugout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
-#include "watch/WatchEditor.h"
+#include "managers/watch/WatchEditor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "host/GlobalHelpers.h"
-#include "managers/ManagerDialogs.h"
+#include "managers/common/ManagerDialogs.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -21,7 +21,7 @@
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
-#include "watch/WatchEditor.h"
+#include "managers/watch/WatchEditor.h"
 
 namespace {
 

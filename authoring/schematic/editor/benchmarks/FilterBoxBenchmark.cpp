@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VScript.h"
-#include "schematiceditor/UIKSchematicFilterBox.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VScript.h"
+#include "schematic/editor/UIKSchematicFilterBox.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit_fake_app.h"
 

@@ -1,6 +1,6 @@
 // The behavior information dialog, and the services the schematic's
 // script-file operations take from the application.
-#include "schematiceditor/BehaviorInfoDialog.h"
+#include "schematic/editor/BehaviorInfoDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include "Qz2/QzObject.h"
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
-#include "schematic/BehaviorDescription.h"
-#include "schematic/VScriptFiles.h"
+#include "schematic/model/BehaviorDescription.h"
+#include "schematic/model/VScriptFiles.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

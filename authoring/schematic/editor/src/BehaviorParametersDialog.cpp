@@ -1,5 +1,5 @@
 // The behavior parameters dialog.
-#include "schematiceditor/BehaviorParametersDialog.h"
+#include "schematic/editor/BehaviorParametersDialog.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "host/ParametersPageDialog.h"
-#include "schematiceditor/ScrollWindow.h"
+#include "schematic/editor/ScrollWindow.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

@@ -1,13 +1,13 @@
 // The breakpoint record.
-#include "schematiceditor/Breakpoint.h"
+#include "schematic/editor/Breakpoint.h"
 
 #include <cstring>
 
-#include "schematic/VBehaviorContainer.h"
-#include "schematic/VLink.h"
-#include "schematic/VNode.h"
-#include "schematic/VParam.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VTypes.h"
 
 Breakpoint::~Breakpoint() {
     if (elementId) {

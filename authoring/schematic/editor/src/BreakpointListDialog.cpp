@@ -1,12 +1,12 @@
 // The breakpoint list.
-#include "schematiceditor/BreakpointListDialog.h"
+#include "schematic/editor/BreakpointListDialog.h"
 
 #include <string>
 
-#include "schematic/VNode.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/Breakpoint.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/Breakpoint.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKList.h"

@@ -1,8 +1,8 @@
 // The "Breakpoints" panel.
-#include "schematiceditor/BreakpointsWindow.h"
+#include "schematic/editor/BreakpointsWindow.h"
 
-#include "schematiceditor/BreakpointListDialog.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematic/editor/BreakpointListDialog.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

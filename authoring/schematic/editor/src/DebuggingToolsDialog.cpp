@@ -1,6 +1,6 @@
 // The schematic debugger's control panel: breakpoints, their reach, the
 // debug context and the debugger messages.
-#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +16,13 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/Host.h"
-#include "schematic/VBehaviorContainer.h"
-#include "schematic/VLink.h"
-#include "schematic/VNode.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/Breakpoint.h"
-#include "schematiceditor/BreakpointsWindow.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/Breakpoint.h"
+#include "schematic/editor/BreakpointsWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKGDIManager.h"

@@ -1,5 +1,5 @@
 // The "Debugging Tools" panel.
-#include "schematiceditor/DebuggingToolsWindow.h"
+#include "schematic/editor/DebuggingToolsWindow.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

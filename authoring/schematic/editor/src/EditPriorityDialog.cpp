@@ -1,5 +1,5 @@
 // The priority and link delay dialogs, and their use by the schematic.
-#include "schematiceditor/EditPriorityDialog.h"
+#include "schematic/editor/EditPriorityDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "host/Errors.h"
-#include "schematiceditor/EditLinkDelayDialog.h"
+#include "schematic/editor/EditLinkDelayDialog.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

@@ -1,10 +1,10 @@
 // The default link delay options.
-#include "schematiceditor/LinkDelayOptionsDialog.h"
+#include "schematic/editor/LinkDelayOptionsDialog.h"
 
 #include <cstdlib>
 
 #include "Qz2/QzEngine.h"
-#include "schematic/VSettings.h"
+#include "schematic/model/VSettings.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

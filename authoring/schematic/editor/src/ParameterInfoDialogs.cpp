@@ -1,5 +1,5 @@
 // The parameter information dialogs.
-#include "schematiceditor/ParameterInfoDialogs.h"
+#include "schematic/editor/ParameterInfoDialogs.h"
 
 #include <cstdio>
 

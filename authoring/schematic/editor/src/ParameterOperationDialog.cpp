@@ -1,5 +1,5 @@
 // The parameter operation dialog.
-#include "schematiceditor/ParameterOperationDialog.h"
+#include "schematic/editor/ParameterOperationDialog.h"
 
 #include <vector>
 

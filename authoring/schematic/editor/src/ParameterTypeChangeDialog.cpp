@@ -1,5 +1,5 @@
 // The question after a parameter's type changed.
-#include "schematiceditor/ParameterTypeChangeDialog.h"
+#include "schematic/editor/ParameterTypeChangeDialog.h"
 
 #include "zelk_ids.h"
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "schematiceditor/SchematicActions.h"
+#include "schematic/editor/SchematicActions.h"
 
 namespace {
 const char* const kActionNames[] = {

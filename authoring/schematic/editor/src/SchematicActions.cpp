@@ -1,27 +1,27 @@
 // The mouse actions but the link and create-behavior ones: move, zoom, pan,
 // rubber-band selection, auto-scroll, and the resizing of scripts,
 // behaviors and comments. Each callback runs one step per mouse event.
-#include "schematiceditor/SchematicHistory.h"
-#include "schematiceditor/SchematicActions.h"
+#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/SchematicActions.h"
 
 #include <cmath>
 #include <vector>
 
 #include "SchematicActionStates.h"
 #include "host/GlobalHelpers.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VComposite.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VScript.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/UIKSchematicEditor.h"
-#include "schematiceditor/UIKSchematicView.h"
-#include "schematiceditor/UIKVectorWindow.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VComposite.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "SchematicEditorCommon.h"

@@ -4,13 +4,13 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
-#include "schematic/VBehaviorContainer.h"
-#include "schematic/VNode.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/SchematicActions.h"
-#include "schematiceditor/UIKSchematicEditor.h"
-#include "schematiceditor/UIKSchematicView.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/UIKSchematicView.h"
 #include "win/windows.h"
 
 // The editor's current view when it is a schematic view.

@@ -1,4 +1,4 @@
-#include "schematiceditor/SchematicHistory.h"
+#include "schematic/editor/SchematicHistory.h"
 
 #include <algorithm>
 #include <string>
@@ -10,14 +10,14 @@
 #include "Qz2/QzObjectArray.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "schematic/VLink.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/UIKSchematicEditor.h"
-#include "schematiceditor/UIKSchematicView.h"
-#include "schematiceditor/UIKVectorWindow.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
 

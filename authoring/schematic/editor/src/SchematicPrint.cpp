@@ -1,22 +1,22 @@
 // Printing the current window's graph: the print set-up dialog chooses the
 // printer and paper, the print parameters dialog the scale and the pages,
 // and the graph is cut into a grid of pages printed row by row.
-#include "schematiceditor/SchematicPrint.h"
+#include "schematic/editor/SchematicPrint.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "host/GlobalHelpers.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VObject.h"
-#include "schematic/VScript.h"
-#include "schematic/VSettings.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/SchematicPrintDialog.h"
-#include "schematiceditor/UIKSchematicView.h"
-#include "schematiceditor/UIKVectorWindow.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VObject.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicPrintDialog.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "sys/memory.h"
 
 namespace {

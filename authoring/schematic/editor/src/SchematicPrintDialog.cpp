@@ -1,11 +1,11 @@
 // The print parameters of the schematic.
-#include "schematiceditor/SchematicPrintDialog.h"
+#include "schematic/editor/SchematicPrintDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "schematic/VSettings.h"
+#include "schematic/model/VSettings.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

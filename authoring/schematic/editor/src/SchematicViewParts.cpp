@@ -1,4 +1,4 @@
-#include "schematiceditor/SchematicViewParts.h"
+#include "schematic/editor/SchematicViewParts.h"
 
 namespace {
 SchematicFilterBoxMaker theFilterBoxMaker = nullptr;

@@ -1,6 +1,6 @@
 // What the schematic view keeps across saves and loads: its drawn graphs
 // and its view state chunk.
-#include "schematiceditor/SchematicViewPersistence.h"
+#include "schematic/editor/SchematicViewPersistence.h"
 
 #include <cstring>
 #include <string>
@@ -16,12 +16,12 @@
 #include "host/Errors.h"
 #include "host/GlobalHelpers.h"
 #include "host/ProgressDialog.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/UIKSchematicView.h"
-#include "schematiceditor/UIKVectorWindow.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
 namespace {

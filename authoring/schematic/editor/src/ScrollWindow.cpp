@@ -1,4 +1,4 @@
-#include "schematiceditor/ScrollWindow.h"
+#include "schematic/editor/ScrollWindow.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The shortcut source analysis dialog.
-#include "schematiceditor/ShortcutSourceDialog.h"
+#include "schematic/editor/ShortcutSourceDialog.h"
 
 #include "Qz2/QzObject.h"
 #include "mfc/afxcmn.h"
-#include "schematic/VNode.h"
-#include "schematic/VParam.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 #include "SchematicEditorCommon.h"

@@ -1,4 +1,4 @@
-#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematic/editor/UIKSchematicEditor.h"
 
 #include <cstring>
 
@@ -15,14 +15,14 @@
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VSettings.h"
-#include "schematic/VTypes.h"
-#include "schematiceditor/SchematicActions.h"
-#include "schematiceditor/SchematicHistory.h"
-#include "schematiceditor/UIKSchematicView.h"
-#include "schematiceditor/UIKVectorWindow.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -1,5 +1,5 @@
 // The schematic filter box.
-#include "schematiceditor/UIKSchematicFilterBox.h"
+#include "schematic/editor/UIKSchematicFilterBox.h"
 
 #include <strings.h>
 
@@ -8,12 +8,12 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzObject.h"
 #include "host/Notifications.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VBehaviorContainer.h"
-#include "schematic/VNode.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VTypes.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

@@ -3,7 +3,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "win/winmodal.h"
-#include "schematic/VComposite.h"
+#include "schematic/model/VComposite.h"
 #include "uikit/UIKAction.h"
 
 namespace stest {

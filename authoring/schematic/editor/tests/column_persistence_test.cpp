@@ -15,7 +15,7 @@
 #include "host/Notifications.h"
 #include "zelktest/TestSupport.h"
 #include "blocks/Blocks.h"
-#include "schematiceditor/SchematicViewDebugParts.h"
+#include "schematic/editor/SchematicViewDebugParts.h"
 #include "uikit/UIKApp.h"
 
 namespace {

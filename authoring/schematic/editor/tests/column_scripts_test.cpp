@@ -13,8 +13,8 @@
 #include "host/Host.h"
 #include "blocks/Blocks.h"
 #include "host/Notifications.h"
-#include "schematic/VComposite.h"
-#include "schematic/VLink.h"
+#include "schematic/model/VComposite.h"
+#include "schematic/model/VLink.h"
 #include "uikit/UIKApp.h"
 
 namespace {

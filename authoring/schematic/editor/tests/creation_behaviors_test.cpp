@@ -6,8 +6,8 @@
 #include "Qz2/QzBehavior.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
-#include "schematic/VGrid.h"
-#include "schematic/VLink.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VLink.h"
 
 namespace {
 

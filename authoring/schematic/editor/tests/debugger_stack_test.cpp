@@ -8,8 +8,8 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "model_fixture.h"
-#include "schematiceditor/BehaviorStackWindow.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematic/editor/BehaviorStackWindow.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
 
 using vtest::App;
 

@@ -14,9 +14,9 @@
 #include "host/Host.h"
 #include "host/Notifications.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
-#include "schematiceditor/DebuggingToolsWindow.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/DebuggingToolsWindow.h"
 #include "uikit/UIKNotification.h"
 
 using vtest::App;

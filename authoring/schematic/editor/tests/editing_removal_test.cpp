@@ -5,7 +5,7 @@
 #include <string>
 
 #include "EditingFixture.h"
-#include "schematic/VComposite.h"
+#include "schematic/model/VComposite.h"
 
 namespace {
 

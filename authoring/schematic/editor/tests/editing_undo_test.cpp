@@ -5,7 +5,7 @@
 // dropped with the composition.
 #include "EditingFixture.h"
 #include "host/Notifications.h"
-#include "schematiceditor/SchematicHistory.h"
+#include "schematic/editor/SchematicHistory.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Qz2/QzBehavior.h"
 #include "host/Notifications.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VScript.h"
-#include "schematiceditor/UIKSchematicFilterBox.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VScript.h"
+#include "schematic/editor/UIKSchematicFilterBox.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKSimpleControls.h"
 

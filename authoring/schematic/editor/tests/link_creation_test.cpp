@@ -9,7 +9,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
-#include "schematic/VLink.h"
+#include "schematic/model/VLink.h"
 #include "uikit/UIKPopupMenu.h"
 
 namespace {

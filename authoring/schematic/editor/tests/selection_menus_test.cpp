@@ -6,7 +6,7 @@
 
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
-#include "schematic/VLink.h"
+#include "schematic/model/VLink.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
 

@@ -2,7 +2,7 @@
 // toggle's origin, and the two questions about what lies under a point.
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
-#include "schematic/VComposite.h"
+#include "schematic/model/VComposite.h"
 
 namespace {
 

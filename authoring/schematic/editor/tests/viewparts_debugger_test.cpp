@@ -6,10 +6,10 @@
 
 #include "SchematicFixture.h"
 #include "host/Host.h"
-#include "schematiceditor/Breakpoint.h"
-#include "schematiceditor/DebuggingToolsDialog.h"
-#include "schematiceditor/SchematicViewDebugParts.h"
-#include "schematiceditor/SchematicViewParts.h"
+#include "schematic/editor/Breakpoint.h"
+#include "schematic/editor/DebuggingToolsDialog.h"
+#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/SchematicViewParts.h"
 
 using stest::Schematic;
 

@@ -9,12 +9,12 @@
 
 #include "mfc/afxwin.h"
 #include "Qz2/QzBehavior.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VGrid.h"
-#include "schematic/VLink.h"
-#include "schematic/VManager.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "mfc/afxwin.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The description side file of a script file, and the script lookups.
-#include "schematic/BehaviorDescription.h"
+#include "schematic/model/BehaviorDescription.h"
 
 #include <strings.h>
 
@@ -9,9 +9,9 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
-#include "schematic/VNode.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
 
 namespace {
 

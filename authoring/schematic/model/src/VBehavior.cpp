@@ -1,4 +1,4 @@
-#include "schematic/VBehavior.h"
+#include "schematic/model/VBehavior.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/Errors.h"
-#include "schematic/VLink.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VScript.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "sys/debugout.h"

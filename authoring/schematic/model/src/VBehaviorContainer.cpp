@@ -1,4 +1,4 @@
-#include "schematic/VBehaviorContainer.h"
+#include "schematic/model/VBehaviorContainer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,12 +12,12 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/Errors.h"
-#include "schematic/VGrid.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VSettings.h"
-#include "schematic/VScript.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"

@@ -1,8 +1,8 @@
-#include "schematic/VComposite.h"
+#include "schematic/model/VComposite.h"
 
 #include "host/Errors.h"
-#include "schematic/VManager.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKString.h"

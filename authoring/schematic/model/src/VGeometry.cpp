@@ -1,4 +1,4 @@
-#include "schematic/VGeometry.h"
+#include "schematic/model/VGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "schematic/VGrid.h"
+#include "schematic/model/VGrid.h"
 
 #include <cmath>
 
-#include "schematic/VManager.h"
-#include "schematic/VObject.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VObject.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "schematic/VManager.h"
+#include "schematic/model/VManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 
 #include "Qz2/QzBehavior.h"
 #include "host/Errors.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VGrid.h"
-#include "schematic/VLink.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamOp.h"
-#include "schematic/VScript.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 

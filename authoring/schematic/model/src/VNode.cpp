@@ -1,13 +1,13 @@
-#include "schematic/VNode.h"
+#include "schematic/model/VNode.h"
 
 #include "host/Errors.h"
 #include "host/Notifications.h"
-#include "schematic/VComposite.h"
-#include "schematic/VGrid.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VComposite.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "schematic/VObject.h"
+#include "schematic/model/VObject.h"
 
 #include <cmath>
 #include <string>
 
 #include "Qz2/QzObject.h"
-#include "schematic/VManager.h"
+#include "schematic/model/VManager.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 

@@ -1,4 +1,4 @@
-#include "schematic/VParamAble.h"
+#include "schematic/model/VParamAble.h"
 
 #include <cstdio>
 
@@ -7,10 +7,10 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "schematic/VBehaviorContainer.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "sys/debugout.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
 #include "uikit/UIKApp.h"
 
 VLinkElement* VLinkOf(VNode* node) {

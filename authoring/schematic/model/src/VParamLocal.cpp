@@ -4,11 +4,11 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
-#include "schematic/VBehaviorContainer.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "schematic/VParamOp.h"
+#include "schematic/model/VParamOp.h"
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -6,10 +6,10 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "host/Errors.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

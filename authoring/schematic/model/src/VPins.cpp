@@ -1,9 +1,9 @@
 // The pins: input, target and output parameter pins, and behavior IO pins.
 #include "Qz2/QzBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
-#include "schematic/VBehavior.h"
+#include "schematic/model/VBehavior.h"
 #include "uikit/UIKApp.h"
 
 namespace {

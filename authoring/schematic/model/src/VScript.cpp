@@ -1,4 +1,4 @@
-#include "schematic/VScript.h"
+#include "schematic/model/VScript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@
 #include "Qz2/QzObjectArray.h"
 #include "host/Errors.h"
 #include "host/Notifications.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamOp.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"

@@ -1,6 +1,6 @@
 // Saving behaviors and the schematic selection to script files, and loading
 // a script file.
-#include "schematic/VScriptFiles.h"
+#include "schematic/model/VScriptFiles.h"
 
 #include <cstdio>
 #include <vector>
@@ -14,11 +14,11 @@
 #include "Qz2/QzPlugin.h"
 #include "host/Errors.h"
 #include "host/Notifications.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VNode.h"
-#include "schematic/VScript.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VTypes.h"
 #include "uikit/UIKApp.h"
 
 namespace {

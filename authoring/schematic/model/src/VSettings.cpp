@@ -1,6 +1,6 @@
-#include "schematic/VSettings.h"
+#include "schematic/model/VSettings.h"
 
-#include "schematic/VManager.h"
+#include "schematic/model/VManager.h"
 #include "uikit/UIKApp.h"
 
 SchematicSettings theSchematicSettings;

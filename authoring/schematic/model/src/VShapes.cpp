@@ -1,13 +1,13 @@
-#include "schematic/VShapes.h"
+#include "schematic/model/VShapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "mfc/afxcmn.h"
-#include "schematic/VManager.h"
-#include "schematic/VParamAble.h"
-#include "schematic/VSettings.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParamAble.h"
+#include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 

@@ -1,11 +1,11 @@
-#include "schematic/VTypes.h"
+#include "schematic/model/VTypes.h"
 
 #include <unordered_map>
 #include <vector>
 
 #include "Qz2/QzObject.h"
-#include "schematic/VNode.h"
-#include "schematic/VParamAble.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VParamAble.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "QzTestEngine.h"
 #include "blocks/Blocks.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VSettings.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VSettings.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 

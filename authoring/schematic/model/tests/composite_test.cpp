@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 using vtest::Canvas;

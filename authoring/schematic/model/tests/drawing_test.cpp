@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
-#include "schematic/VGrid.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 using vtest::Canvas;

@@ -8,10 +8,10 @@
 
 #include "Qz2/QzBehavior.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VLink.h"
-#include "schematic/VManager.h"
-#include "schematic/VScript.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VScript.h"
 
 using namespace vtest;
 

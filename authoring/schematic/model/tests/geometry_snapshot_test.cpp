@@ -10,8 +10,8 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzStateChunk.h"
 #include "model_fixture.h"
-#include "schematic/VManager.h"
-#include "schematic/VScript.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VScript.h"
 #include "win/wingdi.h"
 
 using namespace vtest;

@@ -2,9 +2,9 @@
 // hit tests and drawing rely on.
 #include <gtest/gtest.h>
 
-#include "schematic/VGeometry.h"
-#include "schematic/VGrid.h"
-#include "schematic/VTypes.h"
+#include "schematic/model/VGeometry.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VTypes.h"
 
 TEST(VRectF, ToRectTruncatesTheCornerAndFloorsTheSize) {
     struct Case {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
-#include "schematic/VLink.h"
-#include "schematic/VManager.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VLink.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VShapes.h"
 
 using namespace vtest;
 

@@ -7,7 +7,7 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
+#include "schematic/model/VBehavior.h"
 
 using vtest::App;
 using vtest::Canvas;

@@ -6,7 +6,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
-#include "schematic/VParam.h"
+#include "schematic/model/VParam.h"
 
 using vtest::App;
 using vtest::ContainerOf;

@@ -9,10 +9,10 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VParam.h"
-#include "schematic/VParamOp.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 

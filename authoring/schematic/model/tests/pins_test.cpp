@@ -6,8 +6,8 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 

@@ -4,9 +4,9 @@
 
 #include "Qz2/QzBehavior.h"
 #include "model_fixture.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VScript.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VShapes.h"
 
 using vtest::App;
 

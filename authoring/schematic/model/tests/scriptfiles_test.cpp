@@ -18,11 +18,11 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzPlugin.h"
 #include "model_fixture.h"
-#include "schematic/BehaviorDescription.h"
-#include "schematic/VBehavior.h"
-#include "schematic/VManager.h"
-#include "schematic/VScript.h"
-#include "schematic/VScriptFiles.h"
+#include "schematic/model/BehaviorDescription.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VScript.h"
+#include "schematic/model/VScriptFiles.h"
 #include "zelktest/TestSupport.h"
 
 using vtest::App;

@@ -6,10 +6,10 @@
 
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
-#include "schematic/VGrid.h"
-#include "schematic/VManager.h"
-#include "schematic/VParam.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VGrid.h"
+#include "schematic/model/VManager.h"
+#include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKString.h"
 
 using vtest::App;

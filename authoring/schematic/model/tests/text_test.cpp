@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model_fixture.h"
-#include "schematic/VShapes.h"
+#include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 
 using vtest::App;

@@ -1,6 +1,6 @@
 // The Attributes dialog: its tree and combos, the creation and deletion of
 // categories and attribute types, and the adding of types to objects.
-#include "setups/AttributesDialog.h"
+#include "setups/attributes/AttributesDialog.h"
 
 #include <strings.h>
 
@@ -16,7 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "setups/SetupAttributePage.h"
+#include "setups/base/SetupAttributePage.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "zelk_ids.h"

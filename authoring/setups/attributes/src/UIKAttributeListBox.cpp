@@ -1,6 +1,6 @@
 // The attribute list window: grouping by category, chains of rows for tall
 // panels, the panel protocol, drawing and the context menu.
-#include "setups/UIKAttributeListBox.h"
+#include "setups/attributes/UIKAttributeListBox.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameterManager.h"
 #include "SetupFixture.h"
-#include "setups/UIKAttributeListBox.h"
+#include "setups/attributes/UIKAttributeListBox.h"
 
 using namespace setuptest;
 

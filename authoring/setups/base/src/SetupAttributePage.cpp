@@ -1,6 +1,6 @@
 // The attribute page of the setup views: building, filling and syncing the
 // list, its keys (delete, copy, paste), the value texts and the sorting.
-#include "setups/SetupAttributePage.h"
+#include "setups/base/SetupAttributePage.h"
 
 #include <strings.h>
 
@@ -16,8 +16,8 @@
 #include "Qz2/QzParameter.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "setups/SetupEditor.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupEditor.h"
+#include "setups/base/SetupItems.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"

@@ -1,4 +1,4 @@
-#include "setups/SetupChanges.h"
+#include "setups/base/SetupChanges.h"
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzManager.h"

@@ -1,6 +1,6 @@
 // The setup editor base: object ids, typed look-ups and the notifications
 // every setup shares.
-#include "setups/SetupEditor.h"
+#include "setups/base/SetupEditor.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "WyVector.h"
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
-#include "setups/SetupView.h"
+#include "setups/base/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"

@@ -1,9 +1,9 @@
 // The setup editors answering the application's 3D layout host.
-#include "setups/SetupHostServices.h"
+#include "setups/base/SetupHostServices.h"
 
 #include "Qz2/QzObject.h"
 #include "host/Host.h"
-#include "setups/SetupEditor.h"
+#include "setups/base/SetupEditor.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 

@@ -1,4 +1,4 @@
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 // Page 4: the text annotation of the edited object. Reading the page never
 // creates a record; the first change does.
 #include "Qz2/QzObject.h"
-#include "setups/SetupEditor.h"
+#include "setups/base/SetupEditor.h"
 #include "host/SetupLayout.h"
-#include "setups/SetupView.h"
+#include "setups/base/SetupView.h"
 #include "host/TextAnnotation.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

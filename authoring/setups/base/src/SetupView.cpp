@@ -1,7 +1,7 @@
 // The setup view's frame: toolbar, tabs, page parent and page windows, page
 // sizes and scroll bars, the layout rule, the context title and the
 // snapshot.
-#include "setups/SetupView.h"
+#include "setups/base/SetupView.h"
 
 #include <cstdio>
 
@@ -10,10 +10,10 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/PreviewBitmaps.h"
-#include "setups/SetupEditor.h"
-#include "setups/SetupAttributePage.h"
+#include "setups/base/SetupEditor.h"
+#include "setups/base/SetupAttributePage.h"
 #include "host/SetupLayout.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"

@@ -17,10 +17,10 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
-#include "setups/SetupEditor.h"
+#include "setups/base/SetupEditor.h"
 #include "host/Host.h"
 #include "host/SetupLayout.h"
-#include "setups/SetupView.h"
+#include "setups/base/SetupView.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "zelktest/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "SetupFixture.h"
-#include "setups/SetupEditor.h"
-#include "setups/SetupView.h"
+#include "setups/base/SetupEditor.h"
+#include "setups/base/SetupView.h"
 #include "uikit/UIKString.h"
 
 namespace setuptest {

@@ -5,7 +5,7 @@
 #include "SetupFixture.h"
 #include "TestSetup.h"
 #include "host/GlobalHelpers.h"
-#include "setups/SetupChanges.h"
+#include "setups/base/SetupChanges.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"
 

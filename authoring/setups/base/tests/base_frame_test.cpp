@@ -5,7 +5,7 @@
 #include "TestSetup.h"
 #include "host/PreviewBitmaps.h"
 #include "host/TextAnnotation.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"

@@ -1,6 +1,6 @@
 // The camera setup: its editor, the lines of page 0, their refresh from the
 // camera, and what each control does to the camera.
-#include "setups/CameraSetup.h"
+#include "setups/camera/CameraSetup.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -6,7 +6,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzTargetCamera.h"
 #include "SetupFixture.h"
-#include "setups/CameraSetup.h"
+#include "setups/camera/CameraSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKSimpleControls.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mfc/afxwin.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKWindow.h"
 
 namespace {

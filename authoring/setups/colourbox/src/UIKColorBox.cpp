@@ -1,6 +1,6 @@
 // The colour box: conversions, its tables, its items, drawing and the owner
 // protocol.
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 
 #include <cstdio>
 #include <cstdlib>

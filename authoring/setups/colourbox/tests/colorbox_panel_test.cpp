@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SetupFixture.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
 #include "zelktest/TestSupport.h"

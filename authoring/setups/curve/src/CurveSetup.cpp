@@ -1,6 +1,6 @@
 // The curve setup: its editor, page 0, the current point, and the hand-over
 // of the point tools, referential and point display to the layout editor.
-#include "setups/CurveSetup.h"
+#include "setups/curve/CurveSetup.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"

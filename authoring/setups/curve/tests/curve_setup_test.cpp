@@ -7,7 +7,7 @@
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzCurvePoint.h"
 #include "SetupFixture.h"
-#include "setups/CurveSetup.h"
+#include "setups/curve/CurveSetup.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -10,7 +10,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/EditParameterDialog.h"
-#include "setups/DataArraySetup.h"
+#include "setups/dataarray/DataArraySetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"

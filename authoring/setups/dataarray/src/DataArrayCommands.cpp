@@ -9,7 +9,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "host/GlobalHelpers.h"
-#include "setups/DataArraySetup.h"
+#include "setups/dataarray/DataArraySetup.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"

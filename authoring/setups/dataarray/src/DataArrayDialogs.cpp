@@ -2,7 +2,7 @@
 // type) and the column name. Both paint their own caption and border.
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameterManager.h"
-#include "setups/DataArraySetup.h"
+#include "setups/dataarray/DataArraySetup.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

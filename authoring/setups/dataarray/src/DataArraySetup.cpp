@@ -1,7 +1,7 @@
 // The data array setup: its editor, the page's buttons and grid, the grid's
 // columns and rows built from the array, and the dispatch of the view's
 // messages.
-#include "setups/DataArraySetup.h"
+#include "setups/dataarray/DataArraySetup.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The frame setup: its editor, the player-mode box and what a click on it
 // does to the layout editor's list.
-#include "setups/FrameSetup.h"
+#include "setups/frame/FrameSetup.h"
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"

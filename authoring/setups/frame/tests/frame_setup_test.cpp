@@ -2,7 +2,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
 #include "SetupFixture.h"
-#include "setups/FrameSetup.h"
+#include "setups/frame/FrameSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
 

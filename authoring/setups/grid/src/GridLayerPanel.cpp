@@ -14,7 +14,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
 #include "WyColor.h"
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 

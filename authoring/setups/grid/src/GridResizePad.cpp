@@ -9,8 +9,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
 #include "host/GlobalHelpers.h"
-#include "setups/GridSetup.h"
-#include "setups/SetupChanges.h"
+#include "setups/grid/GridSetup.h"
+#include "setups/base/SetupChanges.h"
 
 namespace {
 

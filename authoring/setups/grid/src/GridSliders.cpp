@@ -7,7 +7,7 @@
 #include "Qz2/QzMesh.h"
 #include "WyColor.h"
 #include "host/GlobalHelpers.h"
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "WyMatrix.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "host/GlobalHelpers.h"
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKApp.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
 

@@ -15,7 +15,7 @@
 #include "Qz2/QzScene.h"
 #include "GridViewFrame.h"
 #include "SetupFixture.h"
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKSimpleControls.h"

@@ -11,7 +11,7 @@
 #include "Qz2/QzLayer.h"
 #include "Qz2/QzRenderContext.h"
 #include "SetupFixture.h"
-#include "setups/GridSetup.h"
+#include "setups/grid/GridSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
 

@@ -1,5 +1,5 @@
 // The group setup: the bases' toolbar and attribute page over a group.
-#include "setups/GroupSetup.h"
+#include "setups/group/GroupSetup.h"
 
 #include "host/SetupLayout.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -1,7 +1,7 @@
 // The group setup: an empty page 0 and a hook that answers as the base does.
 #include "Qz2/QzGroup.h"
 #include "SetupFixture.h"
-#include "setups/GroupSetup.h"
+#include "setups/group/GroupSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKWindow.h"
 

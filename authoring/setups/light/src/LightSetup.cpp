@@ -1,6 +1,6 @@
 // The light setup: its editor, page 0 by light type, its refresh, and what
 // each control does to the light.
-#include "setups/LightSetup.h"
+#include "setups/light/LightSetup.h"
 
 #include <cstdlib>
 
@@ -10,9 +10,9 @@
 #include "Qz2/QzTargetLight.h"
 #include "WyColor.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

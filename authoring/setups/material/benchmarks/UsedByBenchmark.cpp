@@ -16,7 +16,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
-#include "setups/MaterialSetup.h"
+#include "setups/material/MaterialSetup.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"

@@ -2,7 +2,7 @@
 // refresh, the alpha, power, sides, shade and fill lines, the colour
 // swatches with the colour box, the texture, sampling and blending combos
 // and the "Used by" list.
-#include "setups/MaterialSetup.h"
+#include "setups/material/MaterialSetup.h"
 
 #include <cstdlib>
 
@@ -20,9 +20,9 @@
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -13,7 +13,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/PreviewBitmaps.h"
 #include "host/Layout3DShortcuts.h"
-#include "setups/MeshSetup.h"
+#include "setups/mesh/MeshSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"

@@ -1,7 +1,7 @@
 // The mesh setup: its editor and the notifications that keep its lists
 // current, the page's items, the dispatch of the view's messages, the display
 // options and the refresh of the page.
-#include "setups/MeshSetup.h"
+#include "setups/mesh/MeshSetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include "Qz2/QzObject.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "level/LevelEditor.h"
-#include "setups/SetupItems.h"
+#include "managers/level/LevelEditor.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

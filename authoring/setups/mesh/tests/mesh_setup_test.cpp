@@ -12,7 +12,7 @@
 #include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
 #include "host/PreviewBitmaps.h"
-#include "setups/MeshSetup.h"
+#include "setups/mesh/MeshSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"

@@ -1,7 +1,7 @@
 // The 3D object setup: the title rule, the editor's upkeep of names and
 // deletions, the page with its object list and current mesh panel, the
 // list's commands and context menu, and mesh drops.
-#include "setups/Object3DSetup.h"
+#include "setups/object3d/Object3DSetup.h"
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -14,7 +14,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

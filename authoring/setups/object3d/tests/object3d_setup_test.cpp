@@ -7,7 +7,7 @@
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzMesh.h"
 #include "SetupFixture.h"
-#include "setups/Object3DSetup.h"
+#include "setups/object3d/Object3DSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"

@@ -6,7 +6,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "host/Notifications.h"
-#include "setups/SoundSetup.h"
+#include "setups/sound/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"

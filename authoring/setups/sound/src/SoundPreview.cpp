@@ -13,7 +13,7 @@
 #include "Qz2/QzWaveSound.h"
 #include "SoundDialogControls.h"
 #include "host/GlobalHelpers.h"
-#include "setups/SoundSetup.h"
+#include "setups/sound/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "win/commdlg.h"
 #include "win/shellapi.h"

@@ -12,7 +12,7 @@
 #include "Qz2/QzWaveSound.h"
 #include "SoundDialogControls.h"
 #include "host/GlobalHelpers.h"
-#include "setups/SoundSetup.h"
+#include "setups/sound/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKMessages.h"
 

@@ -11,7 +11,7 @@
 #include "Qz2/QzWaveSound.h"
 #include "SetupFixture.h"
 #include "host/Host.h"
-#include "setups/SoundSetup.h"
+#include "setups/sound/SoundSetup.h"
 #include "sound/audio3d.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "win/commdlg.h"

@@ -1,6 +1,6 @@
 // The 2D sprite setup: its editor, the page's lines, the dispatch of the
 // view's messages and the refresh of every line.
-#include "setups/Sprite2DSetup.h"
+#include "setups/sprite2d/Sprite2DSetup.h"
 
 #include <cstdio>
 #include <string>
@@ -9,10 +9,10 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
-#include "setups/TextureSetup.h"
-#include "setups/UIKColorBox.h"
+#include "setups/texture/TextureSetup.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

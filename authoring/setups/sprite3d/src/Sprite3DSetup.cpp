@@ -1,6 +1,6 @@
 // The 3D sprite setup: its editor and combo upkeep, the page's layout and
 // refresh, the type radio group, the value edits and the material combo.
-#include "setups/Sprite3DSetup.h"
+#include "setups/sprite3d/Sprite3DSetup.h"
 
 #include <cstdlib>
 
@@ -15,7 +15,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

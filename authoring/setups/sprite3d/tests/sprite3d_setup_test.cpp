@@ -5,7 +5,7 @@
 #include "Qz2/QzSprite3D.h"
 #include "SetupFixture.h"
 #include "WyMatrix.h"
-#include "setups/Sprite3DSetup.h"
+#include "setups/sprite3d/Sprite3DSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "setups/TextureSetup.h"
+#include "setups/texture/TextureSetup.h"
 
 namespace {
 

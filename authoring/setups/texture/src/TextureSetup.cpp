@@ -1,7 +1,7 @@
 // The texture setup: its editor, the page's lines, the dispatch of the
 // view's messages, the refresh of every line, the video-memory format line
 // and the list of materials that use the texture.
-#include "setups/TextureSetup.h"
+#include "setups/texture/TextureSetup.h"
 
 #include <cstdio>
 
@@ -17,9 +17,9 @@
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "setups/SetupItems.h"
+#include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
-#include "setups/UIKColorBox.h"
+#include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"

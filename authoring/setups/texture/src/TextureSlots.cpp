@@ -11,7 +11,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/SetupLayout.h"
-#include "setups/TextureSetup.h"
+#include "setups/texture/TextureSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"

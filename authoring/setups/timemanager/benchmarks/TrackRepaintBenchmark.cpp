@@ -17,7 +17,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "QzTestEngine.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"
 

@@ -2,7 +2,7 @@
 // frame and colours), "Select Bool Parameter" (699) and "Select Synchro"
 // (698), and the runner that gives the view these and the schematic's "Edit
 // parameter" dialog.
-#include "setups/TimeEventDialogs.h"
+#include "setups/timemanager/TimeEventDialogs.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "host/EditParameterDialog.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 

@@ -6,7 +6,7 @@
 
 #include "Qz2/QzTimeLine.h"
 #include "host/Host.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"

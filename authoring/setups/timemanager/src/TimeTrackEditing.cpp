@@ -15,7 +15,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "host/Notifications.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKWindow.h"
 

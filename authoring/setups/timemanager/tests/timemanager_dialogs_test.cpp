@@ -9,8 +9,8 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
-#include "setups/TimeEventDialogs.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeEventDialogs.h"
+#include "setups/timemanager/TimeManager.h"
 #include "win/winmodal.h"
 #include "zelk_ids.h"
 

@@ -13,7 +13,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
 #include "host/Host.h"
-#include "setups/TimeManager.h"
+#include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"

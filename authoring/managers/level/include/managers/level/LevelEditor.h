@@ -1,0 +1,448 @@
+// The level editor and its "Level View": the current level shown as a tree
+// (the level with its scripts, places, class folders and worksets, then one
+// branch per scene), which follows the engine through notifications and
+// from which the author selects, renames, files, activates, deletes and
+// saves objects and scripts.
+//
+// The tree never owns engine objects: an item names its object by id and
+// looks it up at every use. Each item's owner words are used as follows:
+// `object` the engine object's id, `data` the node record the item owns
+// (a LevelNode, freed when the tree reports the item's deletion),
+// `inherited` the container item (the nearest level, scene, place, group,
+// workset or owner item at or above it) and `group` the section item (the
+// level item or the scene item whose branch holds it). On this 64-bit build
+// the node records and both item words are pointer-sized.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Qz2/QzTypes.h"
+#include "managers/common/ManagerViews.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKEntityTreeCtrl.h"
+
+class CUIKEntity;
+class CUIKEntitySet;
+class CUIKPopupMenu;
+class CListBox;
+class QzBeObject;
+class QzBehavior;
+class QzGroup;
+class QzLevel;
+class QzObject;
+class QzObjectArray;
+class QzPlace;
+class QzScene;
+class QzStateChunk;
+class Qz3dEntity;
+class LevelView;
+
+constexpr std::uint32_t kLevelEditorClassId = 0xC0000081u;
+constexpr std::uint32_t kLevelViewClassId = 0xC0000080u;
+constexpr QzGUID kLevelEditorGuid{0x2CCF3D9Fu, 0x70B03155u};
+constexpr const char* kLevelEditorName = "Level Editor";
+constexpr const char* kLevelViewName = "Level View";
+
+// Window items and child windows of the view.
+enum : UINT {
+    kLevelToolbar = 10,
+    kLevelSeparator = 11,
+    kLevelGrip = 12,
+    kLevelMargin = 13,
+    kLevelGap = 14,
+    kLevelLeftFrame = 15,
+    kLevelLevelButton = 17,
+    kLevelSceneButton = 18,
+    kLevelCreatePlace = 19,
+    kLevelCreateScene = 20,
+    kLevelCreateScript = 21,
+    kLevelCaption = 22,
+    kLevelSeparator2 = 25,
+    kLevelShowHide = 26,
+    kLevelUpArrow = 27,
+    kLevelDownArrow = 28,
+    kLevelSceneList = 29,
+    kLevelTree = 31,
+    kLevelSetInitial = 33,
+    kLevelExpand = 34,
+    kLevelCollapse = 35,
+    kLevelCreateGroup = 37,
+    kLevelCreateWorkset = 38,
+    kLevelCreateArray = 39,
+    kLevelPopup = 150,
+    kLevelDragTimer = 4563,
+};
+
+// Menu commands.
+enum : UINT {
+    kLevelCmdShowInSchematic = 100,
+    kLevelCmdShowEntities = 101,
+    kLevelCmdHideEntities = 102,
+    kLevelCmdSelectChildren = 203,
+    kLevelCmdShowSetup = 204,
+    kLevelCmdSave = 205,
+    kLevelCmdLoadScript = 206,
+    kLevelCmdDelete = 207,
+    kLevelCmdRename = 208,
+    kLevelCmdNothing = 209,
+    kLevelCmdSetInitial = 210,
+    kLevelCmdSendToLevel = 211,
+    kLevelCmdSendToPlace = 212,
+    kLevelCmdRestoreInitial = 213,
+    kLevelCmdRemoveInitial = 214,
+    kLevelCmdAddAttributes = 215,
+    kLevelCmdSaveLevelObjects = 216,
+    kLevelCmdCreateGroup = 217,
+    kLevelCmdActivate = 218,
+    kLevelCmdDeactivate = 219,
+    kLevelCmdMoveDown = 220,
+    kLevelCmdMoveUp = 221,
+    kLevelCmdCreateWorkset = 222,
+    kLevelCmdShowWorksetScripts = 223,
+    kLevelCmdHideWorksetScripts = 224,
+    kLevelCmdShowGridSetup = 225,
+    kLevelCmdPlaceBase = 300,
+    kLevelCmdPlaceLast = 700,
+    kLevelCmdSceneBase = 800,
+};
+
+// Tree columns' cells (cell c is header column c + 1).
+enum LevelColumn : int {
+    ColumnShowHide = 0,
+    ColumnInitialConditions = 1,
+    ColumnVisible = 2,
+    ColumnActiveAtStart = 3,
+    ColumnActiveNow = 4,
+    ColumnPriority = 5,
+    ColumnScriptOwner = 6,
+};
+
+// Cell state bits of the tree's cells: on, not applicable, off.
+constexpr std::uint32_t kCellOn = 0x2000;
+constexpr std::uint32_t kCellNotApplicable = 0x4000;
+constexpr std::uint32_t kCellOff = 0x8000;
+
+// Item flags as the level view uses them.
+constexpr std::uint32_t kItemSectionStart = 0x4;
+constexpr std::uint32_t kItemHiddenMark = 0x8;
+constexpr std::uint32_t kItemObject = 0x40;
+constexpr std::uint32_t kItemHiddenWhenEmpty = 0x80;
+constexpr std::uint32_t kItemEditable = 0x100;
+constexpr std::uint32_t kItemDraggable = 0x200;
+constexpr std::uint32_t kItemPinned = 0x400;
+constexpr std::uint32_t kItemGrowByStep = 0x800;
+constexpr std::uint32_t kClassFolderFlags = 0x880;
+
+// The 19 class groups of a branch's class folders.
+enum LevelClassSlot : int {
+    SlotFrame,
+    SlotAnimation,
+    Slot3DObject,
+    SlotBodyPart,
+    SlotCamera,
+    SlotCurve,
+    SlotLight,
+    Slot3DSprite,
+    Slot2DEntity,
+    Slot2DSprite,
+    SlotCharacter,
+    SlotMaterial,
+    SlotMesh,
+    SlotTexture,
+    SlotSound,
+    SlotScript,
+    SlotGroup,
+    SlotGrid,
+    SlotArray,
+    kLevelClassSlotCount
+};
+
+struct LevelClassFolders {
+    CUIKTreeItem* folder[kLevelClassSlotCount] = {};
+};
+
+// The record an item owns; the kind says which.
+struct LevelNode {
+    enum Kind : std::int32_t { Scene = 0, Place = 1, WorksetFolder = 2 };
+    explicit LevelNode(Kind k) : kind(k) {}
+    virtual ~LevelNode() = default;
+    Kind kind;
+};
+
+struct SceneNode : LevelNode {
+    SceneNode() : LevelNode(Scene) {}
+    CUIKTreeItem* sceneItem = nullptr;
+    CUIKTreeItem* gameMaster = nullptr;
+    CUIKTreeItem* entityFolder = nullptr;
+    LevelClassFolders folders;
+    CUIKTreeItem* placeFolder = nullptr;
+    CUIKTreeItem* worksetFolder = nullptr;
+};
+
+struct PlaceNode : LevelNode {
+    PlaceNode() : LevelNode(Place) {}
+    CUIKTreeItem* placeItem = nullptr;
+    LevelClassFolders folders;
+    CUIKTreeItem* sectionItem = nullptr;
+};
+
+struct WorksetFolderNode : LevelNode {
+    WorksetFolderNode() : LevelNode(WorksetFolder) {}
+};
+
+// The slot an object is filed in, -1 when it has none (scripts, body parts,
+// curve points, parameters...).
+int LevelClassSlotOf(QzObject* object);
+
+class LevelEditor : public ManagerEditor<LevelView> {
+public:
+    LevelEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
+    ~LevelEditor() override;
+
+    int ReceiveNotification(CUIKNotification* notification) override;
+    int LoadInterfaceData(QzInterfaceObjectManager* data) override;
+    int SaveInterfaceData(QzInterfaceObjectManager* data) override;
+
+    // The notification dispatch; 0 on every path.
+    int HandleNotification(CUIKNotification* notification);
+    // Files the loaded objects into the current level (rebuild 0), or builds
+    // the first view's tree again (rebuild 1).
+    void AddObjectsToLevel(QzObjectArray* array, int rebuild);
+    // The level views in list order.
+    std::vector<LevelView*> GetLevelViews();
+};
+
+class LevelView : public ManagerView {
+public:
+    LevelView(CUIKEditor* editor, CUIKWindow* window = nullptr);
+    ~LevelView() override;
+
+    // CUIKView
+    int InitializeView() override;
+    int CloseView() override;
+    int RedrawSelection() override { return CUIKView::RedrawSelection(); }
+    int Redraw() override;
+    // The view window's messages (see the dispatch in LevelView.cpp).
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual int RefreshFrame();
+    virtual int TrackContextMenu(int x, int y);
+
+    // Parts of the view.
+    CUIKEntityTreeCtrl* GetTree() const { return tree_; }
+    CListBox* GetSceneList() const { return sceneList_; }
+    CUIKTreeItem* GetLevelItem() const { return levelItem_; }
+    CUIKTreeItem* GetLevelScriptsFolder() const { return levelScriptsFolder_; }
+    CUIKTreeItem* GetTransPlaceFolder() const { return transPlaceFolder_; }
+    CUIKTreeItem* GetPlaceFolder() const { return placeFolder_; }
+    CUIKTreeItem* GetWorksetFolder() const { return worksetFolder_; }
+    const LevelClassFolders& GetLevelFolders() const { return levelFolders_; }
+    int GetDeletePlaceEntities() const { return deletePlaceEntities_; }
+    void SetDeletePlaceEntities(int on) { deletePlaceEntities_ = on ? 1 : 0; }
+    int IsRefreshEachStep() const { return refreshEachStep_; }
+    UINT_PTR GetDragTimer() const { return dragTimer_; }
+
+    // Modes.
+    void ShowLevel(int launch);
+    void ShowScene(QzScene* scene);
+    void ShowLevelOrScene();
+    void UpdateCaption();
+    void OnKeyDown(UINT virtualKey, UINT flags);
+    void DragScrollTimer();
+    // The scene list's drawing.
+    void DrawSceneListEntry(DRAWITEMSTRUCT* draw);
+    void MeasureSceneListEntry(MEASUREITEMSTRUCT* measure);
+
+    // ---------------------------------------------------------------- tree model
+    void BuildLevelPart();
+    void ClearTree();
+    void LoadLevel();
+    CUIKTreeItem* AddSceneItem(QzScene* scene, int redraw, int sort, int select);
+    CUIKTreeItem* AddPlaceItem(QzPlace* place, int redraw, int sort, int select);
+    void AddLevelObjectItem(QzObject* object, int redraw, int select);
+    void AddLevelObjectUnlessInPlace(QzObject* object, int redraw, int select);
+    void AddSceneObjectItem(QzObject* object, SceneNode* node, int redraw, int sort);
+    void AddEntityToPlaceItems(Qz3dEntity* entity, QzPlace* place, int redraw, int sort);
+    void RemoveEntityFromPlaceItems(QZ_ID entity, QzPlace* place);
+    int FileItemInClassFolder(CUIKTreeItem* item, LevelClassFolders* folders, int sort);
+    CUIKTreeItem* AddObjectItemByClass(QzObject* object, LevelClassFolders* folders, CUIKTreeItem* scene, int redraw,
+                                       int sort);
+    void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item);
+    void OnObjectAddedToScene(QzObject* object, QzScene* scene);
+    void OnObjectRemovedFromScene(QzObject* object, QzScene* scene);
+    void OnObjectDeleted(QZ_ID id, int redraw);
+    void OnObjectRenamed(QZ_ID id, int resort);
+    void OnBehaviorCreated(QzBehavior* behavior);
+    void OnScriptsLoaded(QzObjectArray* array);
+    void SelectItemsOfObjects(QzObjectArray* array);
+    void RefreshGroups();
+    void ResyncGroupItem(CUIKTreeItem* groupItem);
+    void RemoveObjectItems(QZ_ID id);
+    void RemoveObjectItemFromNode(QZ_ID id, SceneNode* node, int redraw);
+    SceneNode* FindSceneNode(QzScene* scene);
+    PlaceNode* FindPlaceNode(QzPlace* place, CUIKTreeItem* sectionItem);
+    void RemoveSceneFromList(QzScene* scene);
+    void OnItemDeleted(CUIKTreeItem* item);
+    // The scene an item's states refer to: its section's scene, the level
+    // scene for the level's branch; null when none.
+    QzScene* GetItemScene(CUIKTreeItem* item);
+    // The item's object when flag 0x40 is set, its id is not 0 and the
+    // object exists; else null.
+    static QzObject* ItemObject(CUIKTreeItem* item);
+    static int IsWorksetItem(CUIKTreeItem* item);
+    static CUIKTreeItem* ContainerOf(CUIKTreeItem* item) {
+        return item ? reinterpret_cast<CUIKTreeItem*>(item->inherited) : nullptr;
+    }
+    static CUIKTreeItem* SectionOf(CUIKTreeItem* item) {
+        return item ? reinterpret_cast<CUIKTreeItem*>(item->group) : nullptr;
+    }
+    static void SetContainer(CUIKTreeItem* item, CUIKTreeItem* container) {
+        if (item) item->inherited = reinterpret_cast<std::uintptr_t>(container);
+    }
+    static void SetSection(CUIKTreeItem* item, CUIKTreeItem* section) {
+        if (item) item->group = reinterpret_cast<std::uintptr_t>(section);
+    }
+    // The sort functions of columns 0 and 6.
+    static int CompareItemsByName(const void* a, const void* b);
+    static int CompareItemsByPriority(const void* a, const void* b);
+    // The refresh callback of every cell.
+    static void RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell);
+    void RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell);
+
+    // ---------------------------------------------------------------- commands
+    void BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu);
+    int OnCommand(UINT id, UINT code);
+    int RunMenuCommand(UINT id);
+    void ShowInSchematic();
+    void ShowSetup(QzObject* object, int mode);
+    void RenameSelected();
+    void SelectChildren();
+    void ExpandSelection(int expand);
+    void ShowSelectedEntities();
+    void HideSelectedEntities();
+    void AddAttributes();
+    QzScene* NewScene();
+    QzPlace* NewPlace();
+    QzObject* NewArray();
+    void OnLabelEditEnd();
+    void OnSelectionChanged();
+    // Scene object states.
+    void SetInitialCondition();
+    void RemoveInitialCondition();
+    void RestoreInitialCondition();
+    void ActivateSelection(int activate);
+    void SetStartActiveSelection(int set);
+    void OnCellClick(int modifiers);
+    // Scripts.
+    void OnCreateScript();
+    QzBehavior* CreateScript(CUIKTreeItem* item);
+    void LoadScript();
+    void LoadScriptFile(const char* path, CUIKTreeItem* item);
+    void CopyScriptTo(QzBehavior* script, CUIKTreeItem* target);
+    void MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script);
+    void DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw);
+    int AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask);
+    void AddScriptItems(QzBeObject* owner, QzBehavior* script);
+    // Moves and copies.
+    int SendToLevel();
+    int SendToPlace(QzPlace* place);
+    int SendToScene(QzScene* scene);
+    int SendToGroup(QzGroup* group);
+    int DropOnContainer(CUIKTreeItem* target);
+    QzGroup* CreateGroup();
+    void MoveItemUp();
+    void MoveItemDown();
+    void CopySelectionToClipboard();
+    void PasteClipboard();
+    void CopySelectionTo(CUIKTreeItem* target);
+    int AddItemObjectToGroup(QzObject* object, QzGroup* group);
+    void AddGroupMemberItems(QzObject* object, QzGroup* group, int redraw);
+    void RemoveGroupMemberItems(QzObject* object, QzGroup* group, int redraw);
+    // Deleting.
+    void DeleteSelection();
+    void DeletePlace(QzPlace* place, QzObjectArray* collection, int ask);
+    void ForgetScene(QzScene* scene);
+    // Drag and drop.
+    int BeginDrag(UINT controlId);
+    int EndDrag(UINT controlId);
+    // What a drop of the set from the source does on the item (EndDrag once
+    // the main window handed the set over).
+    void DropSetOnItem(CUIKEntitySet* set, CUIKObject* source, CUIKTreeItem* item, int shift);
+    void DropEntities(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item);
+    void MoveSelectionTo(CUIKTreeItem* item, int redraw);
+    void AddLoadedObject(QzObject* object, CUIKTreeItem* item);
+    void AddLoadedObjectsAtItem(QzObjectArray* array, CUIKTreeItem* item);
+    int DropBehaviorEntity(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item);
+    int DropBehaviorOnObject(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item, int single);
+    int DropBehaviorOnBehavior(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item, int single);
+    int DropComposedFile(CUIKEntity* entity, CUIKTreeItem* item, std::uint32_t flags);
+    int DropTextureFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSpriteFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSprite3DFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSoundFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropAnimationFile(CUIKEntity* entity, CUIKTreeItem* item);
+    // Saving.
+    void SaveSelection();
+    void SaveLevelObjects();
+    // Worksets.
+    CUIKTreeItem* NewWorkset(CUIKTreeItem* parent, const char* name, int select);
+    void CreateWorkset();
+    int AddToWorkset(QzObject* object, CUIKTreeItem* workset);
+    int SendToWorkset(CUIKTreeItem* workset);
+    void ShowWorksetScripts(int show);
+    static void CollectScripts(CUIKTreeItem* item, QzObjectArray* array);
+    QzStateChunk* SaveWorksets();
+    void LoadWorksets(QzStateChunk* chunk);
+    QzStateChunk* WriteWorksetChunk(CUIKTreeItem* workset);
+    QzStateChunk* WriteSceneWorksetsChunk(SceneNode* node);
+    void ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent);
+    void ReadSceneWorksetsChunk(QzStateChunk* chunk);
+
+private:
+    void CreateWindowItems();
+    CUIKTreeItem* NewFolder(const char* text, CUIKTreeItem* parent, int image, std::uint32_t flags);
+    CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent);
+    void SetFolderCells(CUIKTreeItem* item);
+    void SetObjectCells(CUIKTreeItem* item, QzObject* object);
+    void BuildScenePart(CUIKTreeItem* sceneItem, SceneNode* node);
+    void BuildPlaceFolders(PlaceNode* node);
+    void BuildLevelFolders(CUIKTreeItem* parent, LevelClassFolders* folders, int kind);
+    CUIKTreeItem* AddEntityItem(QzObject* entity, CUIKTreeItem* parent);
+    CUIKTreeItem* AddCharacterItem(QzObject* character, CUIKTreeItem* parent);
+    CUIKTreeItem* AddGroupItem(QzGroup* group, CUIKTreeItem* parent);
+    CUIKTreeItem* AddPlainItem(QzObject* object, CUIKTreeItem* parent);
+    CUIKTreeItem* AddPlaceBranch(QzPlace* place, CUIKTreeItem* parent, CUIKTreeItem* section);
+    void AddAnimationUnder(CUIKTreeItem* ownerItem, QzObject* animation);
+    void AddSceneListEntry(QzScene* scene);
+    void SelectAlone(CUIKTreeItem* item);
+    void RefreshAfterMove(int moved);
+    int DetachFromPlace(QzObject* object);
+    int MoveEntityToPlace(QzObject* object, QzPlace* place, PlaceNode* node);
+    void SetVisibleCell(CUIKTreeItem* item, int shown);
+    void ShowOrHideSelection(int show);
+    int HasActiveNowCell(CUIKTreeItem* item);
+    void SendSceneChanged();
+    QzObjectArray* SelectionObjects();
+
+    CUIKEntityTreeCtrl* tree_ = nullptr;
+    CListBox* sceneList_ = nullptr;
+    CUIKTreeItem* levelItem_ = nullptr;
+    CUIKTreeItem* levelScriptsFolder_ = nullptr;
+    CUIKTreeItem* transPlaceFolder_ = nullptr;
+    CUIKTreeItem* placeFolder_ = nullptr;
+    CUIKTreeItem* worksetFolder_ = nullptr;
+    LevelClassFolders levelFolders_;
+    int deletePlaceEntities_ = 0;
+    UINT_PTR dragTimer_ = 0;
+    int refreshEachStep_ = 0;
+    // Set while LoadLevel files the whole level: it sorts once at its end.
+    int loading_ = 0;
+    CImageList* buttonImages_ = nullptr;
+    CImageList* cellImages_ = nullptr;
+};
+
+// The row comparison of entity lists: rows with row flag 0x400 come first,
+// then rows by name without regard to case (the object's name for an
+// object row, else the row's text). A row without a name comes before one
+// with a name; two rows without a name are equal.
+int CompareEntityRows(const void* a, const void* b);

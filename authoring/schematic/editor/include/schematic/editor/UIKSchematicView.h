@@ -1,0 +1,577 @@
+// The schematic view ("Schematic ", UI class 0xC0000031): the one view of
+// the schematic editor. It shows the behavior graphs in one vector window
+// under a row of 29 graphic items (the schematic toolbar), owns the filter
+// box and the debugging tools window, and is the message hook of the
+// framework window it lives in. It records every mouse event of its vector
+// window and hands the record to the mouse actions it starts, keeps two
+// action slots, the link tool, the selection and the move set, and builds
+// new behaviors and links in the drawn graph and the engine graph together.
+//
+// The saved-position records and the move set held 32-bit words for node
+// pointers; they are pointer-wide here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/Errors.h"
+#include "mfc/afxcoll.h"
+#include "schematic/model/VGeometry.h"
+#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicLinkTool.h"
+#include "schematic/editor/SchematicMoveSet.h"
+#include "schematic/editor/SchematicPrint.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewPersistence.h"
+#include "schematic/editor/SchematicViewParts.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKList.h"
+
+class CBitmap;
+class CUIKDrawer;
+class CUIKEntity;
+class CUIKSchematicEditor;
+class CUIKVectorWindow;
+class QzBehavior;
+class QzObject;
+class QzInterfaceObjectManager;
+class QzParameterOut;
+class QzObjectArray;
+class QzStateChunk;
+class VBehavior;
+class VManager;
+class VNode;
+class VScript;
+
+constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
+
+// Ids of the toolbar's items.
+enum SchematicToolbarId : UINT {
+    kTbPopup = 36,
+    kTbBackground = 9,
+    kTbFreeSpace = 6,
+    kTbIcon = 8,
+    kTbContext = 85,
+    kTbSelection = 35,
+    kTbExpandScripts = 68,
+    kTbCollapseScripts = 69,
+    kTbFilterBox = 55,
+    kTbLink = 32,
+    kTbShowAllScripts = 64,
+    kTbHideAllScripts = 65,
+    kTbHideSelectedScripts = 66,
+    kTbHideUnselectedScripts = 67,
+    kTbGrid = 50,
+    kTbLeftPart = 60,
+    kTbControlPoints = 61,
+    kTbLinkDelay = 52,
+    kTbPriorities = 59,
+    kTbResetZoom = 25,
+    kTbZoom = 18,
+    kTbDebug = 62,
+    kTbTrace = 53,
+    kTbIsolate = 54,
+};
+
+// The context menu's commands (0x1000-0x1FFF reach OnCommand).
+enum SchematicMenuCommand : UINT {
+    kCmdEditParameter = 4246,  // 0x1096
+    kCmdCreateBehaviorMode = 0x1064,
+    kCmdMoveScrollMode = 0x1065,
+    kCmdDeleteSelection = 0x1067,
+    kCmdSaveSelection = 0x1068,
+    kCmdLoadBehavior = 0x1069,
+    kCmdCopySelection = 0x106B,
+    kCmdPaste = 0x106C,
+    kCmdPasteAsShortcut = 0x106D,
+};
+
+class CUIKSchematicView : public CUIKView {
+public:
+    CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
+    ~CUIKSchematicView() override;
+
+    // ---- the virtual operations of CUIKView
+    int Release() override;
+    int InitializeView() override;
+    int CloseView() override;
+    int RedrawSelection() override;
+    int Redraw() override;
+    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- the view's own virtual operations, in order
+    virtual int LayoutWindow();
+    // Nothing in the system calls it: nothing is dragged out of the view.
+    virtual int BeginDragOut(UINT controlId);
+    // 0, or -1 without vector window.
+    virtual int OnDrop(UINT controlId);
+    virtual int ShowContextMenu(int screenX, int screenY);
+    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
+    virtual int OnCommand(UINT commandId);
+    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2);
+    // Takes the bitmap: the picked script keeps it, or it is deleted.
+    virtual int SetScriptSnapshot(CBitmap* bitmap);
+    // Nonzero when the view must be refreshed afterwards.
+    virtual int DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed);
+    // Deletes one element by type: 0 done, -3 for a null node or without
+    // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
+    // removal of an input, output, input or output parameter.
+    virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
+
+    // ---- the operations the editor's notifications reach
+    virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
+        persistence_.LoadGraphs(objects, 0);
+        return 0;
+    }
+    virtual int OnObjectCreated(QzObject* object);
+    virtual int OnObjectDeleting(QZ_ID id);
+    virtual int EditBehavior(void* data);
+    virtual int LoadGraph(void* data) {
+        return persistence_.LoadGraphById(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
+    }
+    virtual int OnObjectChanged(QzObject* object);
+    virtual int Clear();
+    virtual int AfterClear();
+    virtual int SaveGraphs(QzObject* /*level*/) { return persistence_.SaveGraphs(); }
+    virtual int ClearSavedGraphs(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
+    virtual int OnObjectDeleted(QZ_ID id);
+    virtual int RefreshActiveState();
+    virtual int OnFrame();
+    virtual int Refresh();
+    virtual int ReloadBehaviorGraph(QzBehavior* behavior) {
+        persistence_.ReloadGraph(behavior);
+        return 0;
+    }
+    virtual int UpdateObjectScripts(QzObject* object);
+    virtual int OnReset();
+    virtual int OnPlay();
+    virtual int OnPause();
+    virtual int OnStep();
+    virtual int ApplyPreferences();
+    virtual int ApplySettings();
+    virtual int UpdateTitle();
+    virtual int RefreshGraphs(QzBehavior* behavior);
+    virtual int ShowScripts(QzObjectArray* ids) { return column_.ShowScripts(ids); }
+    virtual int HideScripts(QzObjectArray* ids) { return column_.HideScripts(ids); }
+    virtual int UpdateShortcuts(void* parameterElement);
+    virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
+    virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
+    virtual int CheckBuildingBlocks();
+    virtual int Print() {
+        PrintSchematicView(*this);
+        return 0;
+    }
+    virtual int ShowAllScripts() { return column_.ShowAll(); }
+    virtual int HideAllScripts() { return column_.HideAll(); }
+    virtual int HideSelectedScripts() { return column_.HideSelected(); }
+    virtual int HideUnselectedScripts() { return column_.HideUnselected(); }
+    virtual int ExpandSelectedScripts() { return column_.ExpandSelected(); }
+    virtual int CollapseSelectedScripts() { return column_.CollapseSelected(); }
+    // Draws the graph of a script shown without one (a script made without
+    // an editor), laid out from its engine graph; 1 when it did.
+    int ShowScriptGraph(VNode* scriptNode) { return persistence_.ShowScriptGraph(scriptNode); }
+
+    // ---- scripts shown
+    // Adds the script behavior's graph to the view (its node, rebuilt from
+    // its geometry when it has one); the node or null.
+    VNode* AddScript(QzBehavior* script, int hidden) { return column_.AddScript(script, hidden); }
+    CUIKList* GetScriptList() { return &column_.Scripts(); }
+    SchematicScriptColumn& GetScriptColumn() { return column_; }
+    // Places the scripts one under the other and refreshes the ranges.
+    void RestackScripts() { column_.Restack(nullptr); }
+    void RedrawNode(VNode* node);
+
+    // ---- the script column of the script window (mode 1), its order and
+    // the scripts shown or hidden
+    // Scripts above the anchor's stay where they are; null restacks all.
+    void RestackScripts(QzBehavior* anchor) { column_.Restack(anchor); }
+    // Sorts, restacks and redraws, unless the layout is frozen.
+    void UpdateScriptLayout() { column_.UpdateLayout(); }
+    void ShowScriptOf(QzObject* object) { column_.ShowScriptOf(object); }
+    int OnObjectRenamed(QzObject* object);
+    void PurgeDeletedScripts() { column_.PurgeDeleted(); }
+    void ResetView();
+    // 0 done, -3 null behavior, -1 no window, manager or node.
+    int EditBehaviorNode(QzBehavior* behavior);
+    CUIKVectorWindow* FindWindowByMode(int mode);
+    // 1 when the mode changed.
+    int SetActiveWindowMode(int mode);
+    int GetActiveWindowMode() const { return activeWindowMode_; }
+    void ActivateWindowByMode(int mode);
+    CUIKList* GetWindowList() { return &vectorWindows_; }
+    // 0; sorts only when sorting is on and allowed and the column unsorted.
+    int SortScripts(int restack) { return column_.Sort(restack); }
+    int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
+    int IsObjectScriptShown(QzObject* object) { return column_.IsObjectScriptShown(object); }
+    void SetLayoutFrozen(int on) { column_.SetLayoutFrozen(on); }
+    int IsLayoutFrozen() const { return column_.IsLayoutFrozen(); }
+    void SetSortAllowed(int on) { column_.SetSortAllowed(on); }
+    int IsSortAllowed() const { return column_.IsSortAllowed(); }
+    int IsSortEnabled() const { return column_.IsSortEnabled(); }
+    int AreScriptsSorted() const { return column_.AreSorted(); }
+    void MarkScriptsUnsorted() { column_.MarkUnsorted(); }
+    void SetHideMinimizedScripts(int on) { column_.SetHideMinimized(on); }
+    int GetHideMinimizedScripts() const { return column_.GetHideMinimized(); }
+
+    // ---- drawn graphs saved with and read from compositions
+    // (see SchematicViewPersistence)
+    SchematicViewPersistence& GetPersistence() { return persistence_; }
+    int ReleaseGraphChunks(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
+    void LoadGraphs(QzObjectArray* objects, int noAppend) { persistence_.LoadGraphs(objects, noAppend); }
+    // 0.
+    int LoadGraphById(QZ_ID behavior) { return persistence_.LoadGraphById(behavior); }
+    void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
+    void SetLoadIntoDraft(int on) { persistence_.SetLoadIntoDraft(on); }
+
+    // ---- scroll bars of the script window
+    void UpdateScrollbars();
+    void UpdateHScrollbar();
+    void UpdateVScrollbar();
+    void ApplyScrollbarSettings();
+
+    // ---- trace display and value boxes
+    int RefreshValueBoxes(int redraw);
+    void ClearTraceMarks();
+    void UpdateTraceDisplay();
+    VirtualArray* GetTracedNodeIds() { return &tracedNodeIds_; }
+
+    // ---- settings and top bar
+    void RefreshAfterToolbarCommand();
+    void UpdateSceneCaption();
+    void ResetFilterBox();
+    void RevealNode(VNode* node, int flag);
+    void ReleaseDebugToolsButton();
+
+    // ---- the view state chunk, one per view in the editor's interface data
+    int WriteViewState(QzInterfaceObjectManager* manager) { return persistence_.WriteViewState(manager); }
+    int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
+
+    // ---- printing the current window's graph
+    void PrintSchematic() { PrintSchematicView(*this); }
+
+    // ---- windows and small operations
+    CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
+    CUIKVectorWindow* GetVectorWindowOfMode(int mode);
+    VManager* GetManager() const;
+    CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
+    CUIKSchematicFilterBoxBase* GetFilterBox() const { return filterBox_; }
+    DebuggingToolsWindowBase* GetDebuggingTools() const { return debuggingTools_; }
+    CUIKDrawer* GetDrawer() const { return drawer_; }
+    int DetectDrag();
+    void CaptureMouse();
+    void EndIsolationOfClosedScript();
+    void Activate();
+    int IsOverScriptLeftPart();
+    int IsNotLinking();
+    void EndLinkAction();
+    void CancelLink();
+    void UpdateScrollBars();
+    void UpdateScrollRanges();
+    void UpdateHorizontalScrollRange();
+    void FocusNode(VNode* node, int select);
+    // The check mark of a toolbar button (nothing when absent).
+    void SetButtonCheck(UINT id, int check);
+    int GetButtonCheck(UINT id);
+    int SetRedrawOnBreakpoint(int redraw);
+
+    // ---- mouse dispatch and action slots
+    // The last mouse event of the view's vector windows, which the running
+    // actions consume; the state those actions share.
+    SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
+    SchematicActionState& GetActionState() { return actionState_; }
+    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
+    int DispatchMouse(bool isMove);
+    int HandleScriptBorder(VNode* node);
+    void ShowHoveredName(VNode* node, VNode* child);
+    void ShowScriptHover(VNode* node, VNode* child);
+    void SelectOnClick(bool releaseSelect, bool ctrl);
+    void StartAction(int code, UINT button);
+    void StartSecondAction(int code, UINT button);
+    void ClearCurrentAction();
+    void ClearSecondAction();
+    void SetCurrentActionCode(int code);
+    void SetSecondActionCode(int code);
+    void SuspendCurrentAction();
+    void SuspendSecondAction();
+    void ResumeCurrentAction();
+    void ResumeSecondAction();
+    int HasCurrentAction() const { return currentActionName_ != nullptr; }
+    int HasSecondAction() const { return secondActionName_ != nullptr; }
+    int GetCurrentActionCode() const { return currentActionCode_; }
+    int GetSecondActionCode() const { return secondActionCode_; }
+    UINT GetCurrentActionButton() const { return currentActionButton_; }
+    int IsMouseDispatchOn() const { return mouseDispatch_; }
+    // What the mouse last hovered is forgotten whenever nodes are deleted,
+    // so that the next mouse event never reaches a deleted node.
+    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
+    void SetMouseDispatch(int on) { mouseDispatch_ = on; }
+
+    // ---- moving nodes (see SchematicMoveSet)
+    SchematicMoveSet& GetMoveSet() { return moveSet_; }
+    void CollectMovingNodes(VNode* dragged) { moveSet_.Collect(dragged); }
+    void BeginMove(VNode* dragged) { moveSet_.Begin(dragged); }
+    void PrepareMoveRecords(int count) { moveSet_.PrepareRecords(count); }
+    void SaveStepPositions() { moveSet_.SaveStepPositions(); }
+    void PlaceMoveSet(const VPointF& offset) { moveSet_.Place(offset); }
+    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
+        return moveSet_.Constrain(node, pointerNode, index);
+    }
+    void SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
+        moveSet_.SetBorderCrossing(node, source, target);
+    }
+    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+        return moveSet_.Release(node, dropContainer, index, scripts);
+    }
+    int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+        return moveSet_.FinishBorderCrossing(node, dropContainer, index, scripts);
+    }
+    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks) {
+        return moveSet_.Settle(node, dropContainer, index, scripts, blocks);
+    }
+    void FreeMoveRecords(int release) { moveSet_.FreeRecords(release); }
+    void ClearMovingNodes() { moveSet_.Clear(); }
+    VirtualArray* GetMovingNodes() { return &moveSet_.Nodes(); }
+    const SchematicMoveRecord* GetMoveRecord(int index) const { return moveSet_.GetRecord(index); }
+    int GetMoveRecordCount() const { return moveSet_.GetRecordCount(); }
+    int GetMoveRecordCapacity() const { return moveSet_.GetRecordCapacity(); }
+
+    // ---- behavior creation and drops
+    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
+    // 0, or -1 when the container's behavior refused the new one.
+    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
+    VNode* AddDroppedBehavior(CUIKEntity* entity);
+    // The behavior dropped into the given window (the view's own meanwhile).
+    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
+    void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
+    CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
+    VirtualArray* GetShortcutRegistry() { return &shortcuts_.Ids(); }
+    int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
+
+    // ---- context menu tests
+    int SelectionHasCopyable();
+    int SelectionHasGraphs();
+    int CanPasteAsShortcut();
+    int ClipboardHoldsOnlyParameters();
+    // Error boxes; 0.
+    int ReportBehaviorWithoutOwner();
+    int ReportGraphWithoutBehavior();
+
+    // ---- selection (see SchematicSelection)
+    SchematicSelection& GetSelection() { return selection_; }
+    int GetSelectionIDs(CUIKList* ids) { return selection_.GetIds(ids); }
+    int GetSelectionCount() { return selection_.GetCount(); }
+    VNode* GetSelectedElement(int index) { return selection_.GetElement(index); }
+    int GetSelectedNodes(CUIKList* nodes) { return selection_.GetNodes(nodes); }
+    int IsInSelection(VNode* node) { return selection_.Contains(node); }
+    int IsSingleSelection() { return selection_.GetCount() == 1; }
+    int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
+    int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
+    int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
+    int SelectOnly(VNode* node, int notify) { return selection_.SelectOnly(node, notify); }
+    int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
+    int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
+    int SelectUnderMouse(int force) { return selection_.SelectUnderMouse(force); }
+    int UpdateSelectionCaption() { return selection_.UpdateCaption(); }
+    int RenameFromCaption() { return selection_.RenameFromCaption(); }
+    int ResetSelection() { return selection_.Reset(); }
+    int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
+    VPointF GetPastedTopLeft();
+    VirtualArray* GetPastedPositions() { return &pointerArray_; }
+    void SetFreeze(int freeze) { selection_.SetFreeze(freeze); }
+    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
+        selection_.SelectScriptRange(clicked, anchor, replace);
+    }
+    void SetAnchorScript(VNode* node) { selection_.SetAnchorScript(node); }
+    VNode* GetAnchorScript() { return selection_.GetAnchorScript(); }
+    // The script with the keyboard focus: the focus mark moves from the
+    // previous one to it (a node that is not a script clears the focus).
+    void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
+    // Null when none, or when the focused script went away.
+    VNode* GetCurrentScript() { return selection_.GetCurrentScript(); }
+    int GetIsolatedBehavior() const { return isolatedBehavior_; }
+    void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
+
+    // ---- the link tool: the link being drawn and its rubber band
+    SchematicLinkTool& GetLinkTool() { return linkTool_; }
+    int IsLinkGhostShown() const { return linkTool_.IsGhostShown(); }
+    void SetLinkGhostShown(int on) { linkTool_.SetGhostShown(on); }
+    int GetGhostLineStyle() const { return linkTool_.GetGhostLineStyle(); }
+    void SetGhostLineStyle(int style) { linkTool_.SetGhostLineStyle(style); }
+    int IsLinkRubberBandOn() const { return linkTool_.IsRubberBandOn(); }
+    void SetLinkRubberBand(int on) { linkTool_.SetRubberBand(on); }
+    VPointF GetLinkStart() const { return linkTool_.GetStart(); }
+    void SetLinkStart(const VPointF& p) { linkTool_.SetStart(p); }
+    // SchematicLinkTool::kLinking while a link is being drawn.
+    int GetState() const { return linkTool_.GetState(); }
+    void SetState(int state) { linkTool_.SetState(state); }
+    // Ghost line 0 from the link start to the cursor, after restoring the
+    // previous one.
+    void DrawLinkRubberBand() { linkTool_.DrawRubberBand(vectorWindow_, drawer_, mouseEvent_.current); }
+    void EraseLinkRubberBand() { linkTool_.EraseRubberBand(vectorWindow_, drawer_); }
+    // A right button that cancels a link also keeps its context menu shut.
+    int IsContextMenuSuppressed() const { return suppressContextMenu_; }
+    void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
+
+    // ---- mouse-action flags
+    int IsReleasedSincePress() const { return releasedSincePress_; }
+    void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
+    void SetJustMoved(int on) { justMoved_ = on; }
+    void SetScrollEnded(int on) { scrollEnded_ = on; }
+    int GetPickFlag() const { return pickFlag_; }
+    void SetPickFlag(int on) { pickFlag_ = on; }
+    int IsScriptBorderDragged() const { return borderDrag_; }
+    int GetAttachLocals() const { return attachLocals_; }
+
+private:
+    void AddToolbar(const RECT& client);
+    // The status panes of the action slots.
+    void ShowActionName(const char* name);
+    VNode* PickUnder(const POINT& screen);
+    LRESULT OnToolbarCommand(UINT id);
+    void ToggleLeftPart();
+    void ToggleDebuggingTools();
+    void OnLinkDelayRightClick();
+    void Deactivate();
+    void SaveSettings();
+    void Repaint();
+    LRESULT AnswerElementAt(const POINT* screen);
+    LRESULT AnswerObjectAt(const POINT* screen, int classId);
+    // Free the records kept by the command operations.
+    void FreeGlobalCaches();
+    VNode* NodeFromId(void* id) { return SchematicSelection::NodeOfId(id); }
+
+    SchematicMouseEvent mouseEvent_;
+    SchematicActionState actionState_;
+    SchematicLinkTool linkTool_;
+    std::int32_t suppressContextMenu_ = 0;
+    std::int32_t mouseDispatch_ = 1;
+    std::int32_t borderEdgeHovered_ = 0;
+    std::int32_t borderTopEdge_ = 0;
+    std::int32_t borderDrag_ = 0;
+    VNode* borderScript_ = nullptr;
+    // What the mouse last hovered; forgotten whenever nodes are deleted, so
+    // that the next mouse event never reaches a deleted node.
+    VNode* hoveredNode_ = nullptr;
+    VNode* hoveredScript_ = nullptr;
+    VNode* hoveredChild_ = nullptr;
+    std::int32_t releasedSincePress_ = 1;
+    CUIKDrawer* drawer_ = nullptr;
+    std::int32_t justMoved_ = 0;
+    std::int32_t scrollEnded_ = 0;
+    CUIKSchematicEditor* editor_ = nullptr;
+    CUIKList m_behaviorsDroppedWhilePlaying;
+    CUIKVectorWindow* vectorWindow_ = nullptr;
+    CUIKList vectorWindows_;
+    std::int32_t toolbarHeight_ = 21;
+    char* currentActionName_ = nullptr;
+    char* secondActionName_ = nullptr;
+    std::int32_t currentActionCode_ = 0;
+    std::int32_t secondActionCode_ = 0;
+    UINT currentActionButton_ = 0;
+    UINT secondActionButton_ = 0;
+    SchematicScriptColumn column_{*this};
+    SchematicSelection selection_{*this};
+    SchematicMoveSet moveSet_{*this};
+    SchematicShortcutRegistry shortcuts_{*this};
+    SchematicViewPersistence persistence_{*this};
+    std::int32_t ctrlSelectionLatch_ = 0;
+    std::int32_t attachLocals_ = 1;
+    VirtualArray pointerArray_{1};
+    std::int32_t isolatedBehavior_ = 0;
+    std::int32_t pickFlag_ = 1;
+    CUIKSchematicFilterBoxBase* filterBox_ = nullptr;
+    DebuggingToolsWindowBase* debuggingTools_ = nullptr;
+    std::int32_t redrawOnBreakpoint_ = 0;
+    std::int32_t suspendRefresh_ = 0;
+
+    // The column's state beside the fields above.
+    std::int32_t activeWindowMode_ = 1;
+    VirtualArray tracedNodeIds_{500};
+
+public:
+    void SetSuspendRefresh(int on) { suspendRefresh_ = on; }
+    int IsRefreshSuspended() const { return suspendRefresh_; }
+
+    // ---- editing: commands, copy and paste, creation, removal, keys, moves
+    // across borders, replacement, drops, shortcuts, re-validation, ungroup
+    SchematicEditState& GetEditState() { return edit_; }
+    // The last pointer point of the vector window in graph coordinates.
+    VPointF GetPointerPoint();
+    // In the script window, over the strip of the scripts' captions.
+    int IsPointerOverScriptHeader();
+    int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) { return IsOwnerCompatible(behavior, owner); }
+    // 1 when it ran to its end, 0 when it refused or stopped early.
+    int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
+    // 1 done, 0 refused (the new behavior is then the caller's).
+    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
+    // 0 done or nothing to do; -1 refused.
+    int UngroupBehavior(VNode* node, VManager* manager, int redraw);
+    void RefreshSealedPins(VNode* node);
+    // 1 when links were deleted.
+    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
+    // 1 when it moved the box off an element it is linked to (or let it
+    // cross into one).
+    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record) {
+        return moveSet_.PushOffLinkedElements(node, container, target, record);
+    }
+    void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
+    // Shortcut registry (see SchematicShortcutRegistry).
+    SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
+    void AddShortcutId(VNode* node) { shortcuts_.Add(node); }
+    int PurgeShortcuts() { return shortcuts_.Purge(); }
+    void RemoveShortcutsOf(VNode* node) { shortcuts_.RemoveShortcutsOf(node); }
+    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks) {
+        return shortcuts_.CheckLinkTypes(parameter, badLinks);
+    }
+    int RefreshShortcutsOf(VNode* node) { return shortcuts_.RefreshShortcutsOf(node); }
+    // The stores the copy leaves for the pastes of every view.
+    static void OnClipboardCleared();
+    static void ClearCopiedLinks();
+    static void ClearCopiedParameters();
+    static int CountShortcutEntries();
+    static int FindShortcutEntry(VNode* node);
+    static VPointF GetCopyOrigin();
+
+private:
+    int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    void AddParameterPin(bool input, VNode* pickedBehavior, bool& modified);
+    void ShowBehaviorHelp(VBehavior* behavior);
+    void ToggleTargetParameter(VBehavior* behavior, bool& modified);
+    void LoadScriptSnapshot(VNode* script);
+    int CopySelection();
+    int Paste(VNode* picked, const VPointF& pointer, bool& modified);
+    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
+                         VBehavior* targetBehavior, VScript* targetScript);
+    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
+                          QzBehavior* targetEngine);
+    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
+    void CopyLink(VNode* link);
+    void RemapCopiedLinks();
+    void PasteLinks(const VPointF& offset, VNode* target, int remap);
+    int SaveSelectionCommand();
+    int LoadBehaviorCommand(bool& modified);
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
+    int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
+                       QzBehavior* boxBehavior, CUIKList& owners);
+    void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);
+    int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
+    void EditParameterOperation(VNode* picked, bool& modified);
+    void ShortcutSourceCommand(int command, VNode* picked);
+    int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
+    int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
+                          const VPointF& drop);
+    int RemoveGuardedPin(VNode* node, VManager* m);
+    void DeleteUnmatchedLinks(const std::vector<int>& linkIds, int cleanUp);
+    void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
+    void EditSelectedElement();
+    void Zoom(bool in);
+    int SelectionHasScript();
+    VNode* GetAdjacentVisibleScript(VNode* node, bool next);
+
+    SchematicEditState edit_;
+};

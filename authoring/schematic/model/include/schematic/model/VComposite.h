@@ -1,0 +1,120 @@
+// Elements made of parts: VComposite keeps its parts as child nodes (by UI
+// object id, one reference each), draws, scales and colours them together
+// and picks the part under the mouse. VLinkable adds the mouse interface of
+// the elements links reach; VStarter is a script's start arrow and VComment
+// a post-it note.
+#pragma once
+
+#include "host/Errors.h"
+#include "schematic/model/VNode.h"
+#include "schematic/model/VObject.h"
+#include "uikit/UIKList.h"
+
+class VComposite : public VObject {
+public:
+    VComposite();
+    explicit VComposite(int localId);
+    // Releases every child node that holds an element.
+    ~VComposite() override;
+
+    int Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) override;
+    int Scale(float sx, float sy) override;
+    int SetHighlight(bool on) override;
+    void SetColor(COLORREF color) override;
+    void SetBackColor(COLORREF color) override;
+    // Slots added after VObject's.
+    virtual void FitToChildren();
+    virtual VNode* PickChild(const VPointF& p);
+
+    int AddChild(VNode* node);
+    int RemoveChild(VNode* node, bool refit);
+    int RemoveAllChildren();
+    int GetChildCount() const { return children_.GetCount(); }
+    VNode* GetChild(int index);
+    VNode* FindChildById(int localId);
+    void GetChildrenOfType(CUIKList* list, int code);
+    int BringChildToFront(VNode* node);
+    VNode* GetActiveChild() const { return activeChild_; }
+    void SetActiveChild(VNode* node);
+    VObject* GetActiveChildObject() const { return activeElement_; }
+    void SetActiveChildObject(VObject* element) { activeElement_ = element; }
+    QzObject* GetActiveChildQzObject();
+    // Whether the part under the mouse is a behavior input or output pin,
+    // an input pin, an output pin (false with none).
+    bool IsActiveChildIO() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIORIO); }
+    bool IsActiveChildInput() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIORINPUT); }
+    bool IsActiveChildOutput() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIOROUTPUT); }
+    void PurgeInvalidChildren();
+    int AdoptChildren();
+    int RemoveChildAt(int index);
+    int DetachChild(VNode* node);
+    void DetachAllChildren() { children_.RemoveAll(); }
+    // The child ids in drawing order (read-only walks).
+    CUIKList& GetChildIdList() { return children_; }
+
+protected:
+    CUIKList children_;
+    VObject* activeElement_ = nullptr;
+    VNode* activeChild_ = nullptr;
+};
+
+// What the vector window and the schematic view tell the element under the
+// mouse. Each answers 0 when the element did nothing; AppError::RedrawWindow asks for a full
+// redraw.
+class VMouseEvents {
+public:
+    virtual ~VMouseEvents() = default;
+    virtual int OnMouseDown() = 0;
+    virtual int OnMouseUp() = 0;
+    virtual int OnDoubleClick() = 0;
+    virtual int OnHoverEnter() { return 0; }
+    virtual int OnHoverLeave() { return 0; }
+};
+
+class VLinkable : public VComposite, public VMouseEvents {
+public:
+    VLinkable();
+    explicit VLinkable(int localId);
+};
+
+class VScript;
+
+// The arrow at a script's left edge from which the start links leave.
+class VStarter : public VLinkable {
+public:
+    VStarter();
+    explicit VStarter(int localId);
+    // A closed arrow 1.5 units by 1 unit, filled with UI colour 1.
+    int Build();
+    void SetScript(VScript* script) { script_ = script; }
+    VScript* GetScript() const { return script_; }
+    int OnMouseDown() override { return 0; }
+    int OnMouseUp() override { return 0; }
+    int OnDoubleClick() override { return 0; }
+
+private:
+    VScript* script_ = nullptr;
+};
+
+// A post-it: a white rectangle (part 16) with a word-wrapped text (part 17),
+// resized with the mouse and minimized by a double click.
+class VComment : public VLinkable {
+public:
+    VComment();
+    explicit VComment(int localId);
+    int Build();
+    void SetName(const char* text) override;
+    const char* GetName() override;
+    // The size comes back clamped to at least 2 units by 1 unit.
+    void Resize(VPointF& size);
+    void SetMinimized(int flag);
+    int IsMinimized() const { return minimized_; }
+    VPointF GetSavedSize() const { return savedSize_; }
+    int OnMouseDown() override;
+    int OnMouseUp() override { return 0; }
+    int OnDoubleClick() override;
+
+private:
+    int minimized_ = 0;
+    VPointF savedSize_;
+};

@@ -1,0 +1,313 @@
+// VManager: the owner of a schematic's drawable elements. Its factory makes
+// every element from a type code, wraps it in a node and keeps the node in
+// the element or link list of its plane (one plane, 0, exists); it keeps one
+// view record (origin, zoom, visible area) per vector window that shows it,
+// draws the elements into those windows front to back, converts
+// coordinates, picks under the mouse, finds containers, and saves and loads
+// the geometry chunk a graph leaves on its top engine behavior.
+//
+// The maps hold pointers where the original layout held 32-bit words; they
+// widen to the machine's pointer size. The geometry chunk itself holds only
+// 32-bit values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Qz2/QzTypes.h"
+#include "host/Errors.h"
+#include "schematic/model/VGeometry.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKObject.h"
+#include "win/windows.h"
+
+class CDC;
+class CUIKView;
+class QzStateChunk;
+class VGrid;
+class VNode;
+class VObject;
+
+// What the manager asks of a window that shows it (the schematic editor's
+// vector window implements it).
+class VGraphWindow {
+public:
+    virtual ~VGraphWindow() = default;
+    // The client rectangle in pixels.
+    virtual RECT GetClientRect() = 0;
+    // 1 for the schematic view's windows (a left column of script parts).
+    virtual int GetMode() { return 1; }
+    // The node picked by the last pick (null included).
+    virtual void SetRootNode(VNode*) {}
+    virtual void SetPickedNode(VNode* node) { SetRootNode(node); }
+    virtual CUIKView* GetOwnerView() { return nullptr; }
+    // A DC on the window for a single redraw, and its release; null when
+    // none can be had.
+    virtual CDC* GetWindowDC() { return nullptr; }
+    virtual void ReleaseWindowDC(CDC*) {}
+    // The window's width on the screen.
+    virtual int GetScreenWidth() {
+        RECT r = GetClientRect();
+        return r.right - r.left;
+    }
+    // Behaviors dropped while playing (UI object ids).
+    virtual void AddBehaviorDroppedWhilePlaying(int) {}
+};
+
+// The application's answers the manager needs (the model does not link the
+// application): whether the composition is at its reset state, and the
+// yes/no question of the geometry loader. Without hooks: at reset, "yes".
+using VResetStateQuery = int (*)();
+using VYesNoQuestion = int (*)(const char* text, const char* caption);
+void SetVManagerResetStateQuery(VResetStateQuery query);
+void SetVManagerYesNoQuestion(VYesNoQuestion question);
+// The answer of the installed query; 1 without one.
+int IsVManagerAtResetState();
+// The application's lock on writing bitmaps into chunks, taken around a
+// script's snapshot (TRUE when taken). Without it nothing else writes them.
+using VBitmapWriteLock = int (*)();
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock);
+
+class VManager : public CUIKObject {
+public:
+    struct ViewRecord {
+        int plane = 0;
+        VRectF visibleArea;
+        float zoom = 1.0f;
+        VPointF origin;
+    };
+
+    VManager();
+    int Release() override;
+
+    // ---- layout units and the schematic background (process-wide)
+    static float GetUnitX();
+    static float GetUnitY();
+    static void SetUnitX(float u);
+    static void SetUnitY(float u);
+    static COLORREF GetBackgroundColor();
+    static void SetBackgroundColor(COLORREF color);
+    // Names of new behaviors: "User Bhv%d" of the next number.
+    static int NextUserBehaviorNumber();
+    static int GetNextLocalId();
+
+    // ---- views
+    int AddGraph(VGraphWindow* view);
+    int RemoveGraph(VGraphWindow* view);
+    int SetGraphPlane(int plane, VGraphWindow* view);
+    int GetGraphPlane(VGraphWindow* view);
+    VGraphWindow* GetCurrentGraph() const { return currentView_; }
+    int SetCurrentGraph(VGraphWindow* view) {
+        currentView_ = view;
+        return 1;
+    }
+    ViewRecord* GetViewRecord(VGraphWindow* view);
+
+    // ---- the factory and the lists
+    VNode* CreateElement(int type, int plane);
+    VNode* CreateObject(int type);
+    VNode* CreateObjectInGraph(int type, VGraphWindow* view);
+    VNode* FindObjectByID(int id);
+    VNode* FindObjectByIDInPlane(int id, int plane);
+    VNode* FindObjectByName(std::string name);
+    VNode* FindObjectByNameInPlane(std::string name, int plane);
+    VNode* FindNodeOfElement(VObject* element);
+    VNode* FindNextNodeOfElement(VObject* element);
+    CUIKList* GetElementList(int plane);
+    CUIKList* GetLinkList(int plane);
+
+    // Enters a node into its plane's element list with a reference (AppError::BadArgument
+    // for null, a node without element or a link node).
+    virtual int AddObject(VNode* node);
+    int InsertObject(VNode* node) { return AddObject(node); }
+    virtual int RemoveObject(VNode* node);
+    int DeleteObject(VNode* node);
+    int DeleteElement(VObject* element);
+    virtual int DeleteLink(VNode* link, int detach, int reset);
+    int DeleteLinkOfNode(VNode* node, VNode* link);
+    virtual int DeleteLinksOf(VNode* node, int reset);
+    int DeleteLinkNodes(CUIKList* list, int plane);
+    int HideAll();
+    int ClearAll(int releaseNodes, int deleteEngineObjects);
+    int ClearAllNodes();
+
+    // ---- drawing
+    int drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
+                              int rebuildOrder);
+    int drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
+    int drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
+    int Redraw(CDC* dc, VGraphWindow* view) { return drawObjectListInPlane(nullptr, dc, -1, view, 0, 1); }
+    int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
+    void BuildDrawingOrder(CUIKList* list, float zoom, const VRectF& area, int plane);
+    void AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, int plane);
+    int DrawAllPlanes(CDC* dc, VGraphWindow* view);
+    int DrawPlane(CDC* dc, int plane, VGraphWindow* view);
+    int DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
+    static void DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane);
+    static void CollectVisibleTree(VNode* node, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
+                                   int plane);
+    static void CollectVisibleTreeList(CUIKList* roots, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
+                                       int plane);
+    VirtualArray& GetDrawingOrder() { return drawingOrder_; }
+    CUIKList& GetDrawnScripts() { return drawnScripts_; }
+    void ClearLinkDrawMarks(int plane);
+    int UpdateDrawingOrder(int plane);
+    int UpdateAllDrawingOrders();
+
+    // ---- marker lines, window size, origin limits, grid
+    void AddSeparator(float x);
+    void AddMarkerLine(float x) { AddSeparator(x); }
+    void RemoveSeparator(float x);
+    int GetSeparatorCount() const { return markerLineCount_; }
+    void SetWindowSize(int width, int height) {
+        viewWidth_ = width;
+        viewHeight_ = height;
+    }
+    void SetOriginLimits(float lowX, float lowY, float extentX, float extentY);
+    VPointF GetExtent() const { return extent_; }
+    VGrid* GetGrid() const { return grid_; }
+    VPointF SnapToGrid(const VPointF& p);
+    VPointF SnapToGridCell(const VPointF& p);
+
+    // ---- coordinates
+    VPointF GetOrigin(VGraphWindow* view);
+    float GetZoom(VGraphWindow* view);
+    VPointF SetOrigin(const VPointF& origin, VGraphWindow* view);
+    float SetZoom(float zoom, const VPointF* fixed, VGraphWindow* view);
+    float SetZoomAtViewPoint(float zoom, const POINT* viewPoint, VGraphWindow* view);
+    POINT ScrollBy(const VPointF& offset, VGraphWindow* view);
+    int ScrollByXY(float dx, float dy, VGraphWindow* view);
+    POINT ScrollByScreen(const POINT& offset, VGraphWindow* view);
+    VPointF ScreenToGraph(const POINT& p, VGraphWindow* view);
+    POINT GraphToScreen(const VPointF& p, VGraphWindow* view);
+    VRectF ScreenToGraphRectangle(const RECT& r, VGraphWindow* view);
+    RECT GraphToScreenRectangle(const VRectF& r, VGraphWindow* view);
+    int GetVisibleRect(VGraphWindow* view, int withoutLeftColumn);
+    int ScreenToGraphRect(int left, int top, int right, int bottom, VGraphWindow* view);
+    int SetVisibleArea(const VRectF& area, VGraphWindow* view);
+    VRectF GetVisibleArea(VGraphWindow* view);
+    RECT GraphToScreenRect(VGraphWindow* view);
+    int UpdateExtent(VNode* node);
+    void SetExtentTracking(int on) { extentTracking_ = on; }
+
+    // ---- picking and containment
+    VNode* PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
+    VNode* PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
+    static int HitsPart(VNode* node, const VPointF& p);
+    int UpdateHighlight(int x, int y, VGraphWindow* view);
+    int ClearHighlight();
+    VNode* GetHighlightedNode() const { return highlightedNode_; }
+    void SetHighlightedNode(VNode* node) { highlightedNode_ = node; }
+    int FindContainerInPlane(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
+                             int includePins);
+    int FindContainerInAllPlanes(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
+                                 int includePins);
+    static int RemoveNestedNodes(CUIKList* list);
+    static int KeepOutermost(CUIKList* list) { return RemoveNestedNodes(list); }
+    int CollectNodesOfType(CUIKList* list, int type);
+    int CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type);
+    int IsObjectVisible(VNode* node, VGraphWindow* view);
+    VNode* FindScriptAtPoint(const POINT& p, VGraphWindow* view);
+    // Fills the pick array with the visible element nodes of the list that
+    // meet the rectangle, each before its children.
+    void CollectVisibleNodes(CUIKList* list, const VRectF& query, float zoom, int graphFilter, CUIKList* links);
+    VNode* PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
+                      int graphFilter);
+    VNode* PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int withLinks, int exact,
+                              int graphFilter);
+    static VNode* PickInsideBox(VNode* node, const VPointF& p, float zoom);
+    static int HitCompositePart(VNode* node, const VPointF& p) { return HitsPart(node, p); }
+    int FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view, int overlaps,
+                      int innerPins, int graphFilter, int links, int nodeArea);
+    int FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view,
+                            int overlaps, int innerPins, int graphFilter);
+
+    // ---- the geometry chunk (class 0x51, version 16) on a top behavior
+    static int SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy);
+    // Gives a script made without an editor a chunk that draws its engine
+    // graph laid out in columns (its IO links included), to be loaded as
+    // any stored graph; AppError::ElementUnbound without a script.
+    static int WriteLaidOutGeometry(class QzBehavior* script);
+    int LoadBehaviorGeometry(int a, int b, QZ_ID behaviorId, VNode** top);
+    void ResetVersionPrompt();
+    int CheckLoadedBehaviors();
+    int PostLoadShortcuts(VirtualArray* array);
+    void ClearLoadedBehaviorList() { loadedBehaviors_.RemoveAll(); }
+    void ClearPostLoadLists() {
+        loadedBehaviors_.RemoveAll();
+        pendingShortcuts_.RemoveAll();
+    }
+    int CheckIdRedundancy(int plane);
+
+    // ---- script files (services in VScriptFiles.h)
+    // Saves the behaviors and scripts of a selection of node ids, each with
+    // its geometry, the locals feeding a behavior before it; restores their
+    // flags and chunks afterwards. AppError::BadArgument for a null selection, else the
+    // engine's code of the save (0 also when nothing was to be saved).
+    static int SaveSelectionToFile(VirtualArray* selection, const char* fileName);
+    // AppError::BadArgument for a node that is not a behavior; else the engine's code.
+    static int SaveBehaviorToFile(VNode* node, const char* fileName);
+    // Loads a script file and sends notification 0 with what it brought
+    // (also after a refusal); the engine's code of the load.
+    int LoadScriptFile(const char* fileName);
+    static void RebuildContainers(VNode* node);
+    static int GetLoadedGraphVersion();
+    VNode* TakeIsolatedNode();
+    // The loader's lists: building blocks to check, graphs whose shortcuts
+    // wait for re-binding (UI object ids), and the isolated node read.
+    CUIKList& loadedBehaviorIds() { return loadedBehaviors_; }
+    CUIKList& pendingShortcutIds() { return pendingShortcuts_; }
+    VNode*& isolatedNodeRef() { return isolatedNode_; }
+    int GetLoadState() {
+        int s = loadState_;
+        loadState_ = 0;
+        return s;
+    }
+
+protected:
+    ~VManager() override;
+
+private:
+    ViewRecord* Start(VGraphWindow* view, int* error);
+    VNode* FindNodeOfElementFrom(VObject* element, bool next);
+    VNode* PickAt(bool everyPlane, int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
+                  int precise);
+    void ClampOrigin(ViewRecord* r);
+    CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
+    VNode* PickIn(int plane, const VPointF& p, bool leftColumn, bool shiftScripts, int searchLinks, int precise,
+                  VNode*& best, float& bestArea, VNode*& band, const VPointF& origin);
+    int FindContainerImpl(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins, int includePins,
+                          bool allPlanes);
+    int LoadOld(QzStateChunk* chunk, class QzBehavior* behavior, VNode** top);
+    void DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1);
+
+    CUIKList pendingShortcuts_;
+    int loadState_ = 0;
+    std::map<int, CUIKList*> elementLists_;
+    std::map<int, CUIKList*> linkLists_;
+    std::map<VGraphWindow*, ViewRecord*> viewRecords_;
+    std::uint16_t lowestPlane_ = 0;
+    std::uint16_t highestPlane_ = 0;
+    VGraphWindow* currentView_ = nullptr;
+    VNode* highlightedNode_ = nullptr;
+    VGrid* grid_ = nullptr;
+    float* markerLines_ = nullptr;
+    int markerLineCount_ = 0;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+    int extentTracking_ = 0;
+    VPointF extent_;
+    VPointF lowestOrigin_;
+    CUIKList loadedBehaviors_;
+    int versionPromptArmed_ = 1;
+    int versionPromptAnswer_ = 6;
+    CUIKList drawnScripts_;
+    VirtualArray drawingOrder_{1000};
+    VirtualArray pickArray_{1000};
+    VNode* isolatedNode_ = nullptr;
+};
+
+// The layout units, as the model's sources write them.
+inline float UX() { return VManager::GetUnitX(); }
+inline float UY() { return VManager::GetUnitY(); }

@@ -1,0 +1,92 @@
+// VNode: places one element in a graph. Nodes form trees (a script's node
+// holds its behaviors' nodes, a behavior's its inner behaviors); the parts of
+// a composite element hang off the composite instead (VComposite). A node is
+// a reference-counted UI object of class 268 registered in the object
+// manager's graph-node table.
+#pragma once
+
+#include "schematic/model/VObject.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKObject.h"
+
+class VGrid;
+class VManager;
+
+enum : std::uint32_t {
+    VNF_VISIBLE = 1,
+    VNF_VISIBILITY_FIXED = 2,
+    VNF_PICKABLE = 4,
+    VNF_KEEPS_PLACE = 8,
+};
+
+class VNode : public CUIKObject {
+public:
+    VNode();
+    ~VNode() override;
+
+    int Release() override;
+    virtual int DrawAt(CDC* dc, const VPointF* origin, const VPointF& offset, float zoom);
+    virtual int Draw(CDC* dc, const VPointF& origin, float zoom);
+
+    // The old element is deleted; the new one learns its node.
+    void SetObject(VObject* element);
+    VObject* GetObject() const { return element_; }
+
+    // Stores the point, snaps it on a snapping grid and moves the children
+    // by the change; answers the new position.
+    VPointF SetPosition(const VPointF& p);
+    void Offset(const VPointF& d);
+    void Offset(float dx, float dy) { Offset(VPointF(dx, dy)); }
+    VPointF GetPosition() const { return position_; }
+    void SetAbsolutePosition(const VPointF& p);
+    VPointF GetAbsolutePosition() const;
+    VRectF GetBoundingRect() const;
+    VPointF GetCenter() const;
+    bool HitTest(const VPointF& p, float tolerance) const;
+    bool Intersects(const VRectF& r) const;
+
+    int AddChild(VNode* child);
+    int RemoveChild(VNode* child);
+    int RemoveAllChildren();
+    int Detach();
+    VNode* GetParent() const { return parent_; }
+    int SetParent(VNode* parent) {
+        parent_ = parent;
+        return 0;
+    }
+    VNode* GetChild(int index);
+    int GetChildCount() const { return children_.GetCount(); }
+    void GetChildrenOfType(CUIKList* list, int code);
+    int CountDescendantsOfType(int code, int* counter, CUIKList* list);
+
+    int SetVisible(bool show, bool withChildren, VNode* except);
+    int IsVisible() const { return flags_ & VNF_VISIBLE ? 1 : 0; }
+    int SetVisibilityFixed(bool on);
+    int SetPickable(bool on);
+    int IsPickable() const { return static_cast<int>(flags_ & VNF_PICKABLE); }
+    int SetKeepsPlace(bool on);
+    int KeepsPlace() const { return static_cast<int>(flags_ & VNF_KEEPS_PLACE); }
+    void SetGrid(VGrid* grid) { grid_ = grid; }
+    VGrid* GetGrid() const { return grid_; }
+
+    bool IsDescendantOf(const VNode* node) const;
+    bool IsRelatedTo(const VNode* node) const;
+    VNode* GetTopParent(int code);
+    VNode* GetParentObjectNode() const;
+    int BringToFront();
+    int DeleteTree(VManager* manager, bool keepSelf, bool clearIds);
+    int AddTreeToManager(VManager* manager, bool withChildren);
+    int DrawSubtree(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip);
+    void OffsetChildren(const VPointF& d);
+    void OffsetCompositeChildrenOfType(const VPointF& d, int code);
+
+private:
+    VPointF Snapped(const VPointF& p, bool pinKeepsX) const;
+
+    VPointF position_;
+    VObject* element_ = nullptr;
+    VNode* parent_ = nullptr;
+    CUIKList children_;
+    std::uint32_t flags_ = VNF_VISIBLE | VNF_PICKABLE;
+    VGrid* grid_ = nullptr;
+};
