@@ -1,6 +1,8 @@
 // The database view's folder tree, its file lists by class, the description
 // columns, sorting, help pages and the files it drags.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "OrganizerFixture.h"
 #include "Qz2/QzEngine.h"
@@ -87,6 +89,48 @@ TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
     WinPumpMessages();
     EXPECT_EQ(view->GetSortKey(), 4);
     EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"plain.qob", "jump.qsc", "walk.qsc"}));
+}
+
+// The tree's walk keeps each folder's files for its list; a folder changed
+// since lists what it holds now, whether its files came, went or were renamed.
+TEST_F(DatabaseView, AFolderChangedSinceTheTreeWalkListsWhatItHoldsNow) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    const fs::path textures = dir / "Props" / "Textures";
+    Touch(textures / "wood.bmp");
+    Touch(textures / "stone.bmp");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(textures, old);
+    view->RefreshFolderTree();
+    CTreeCtrl* tree = view->GetTree();
+    auto show = [&](const char* folder) {
+        tree->SelectItem(Find(tree, folder));
+        WinPumpMessages();
+    };
+    show("props/textures");
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"stone.bmp", "wood.bmp"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"a file came", [&] { Touch(textures / "brick.bmp"); }, {"brick.bmp", "stone.bmp", "wood.bmp"}},
+        {"a file went", [&] { fs::remove(textures / "stone.bmp"); }, {"brick.bmp", "wood.bmp"}},
+        {"a file was renamed", [&] { fs::rename(textures / "wood.bmp", textures / "oak.bmp"); }, {"brick.bmp", "oak.bmp"}},
+    };
+    for (const Case& c : cases) {
+        show("props/sounds");
+        c.change();
+        show("props/textures");
+        EXPECT_EQ(Column(view->GetList()), c.listed) << c.what;
+        // Shown again once its change is old: what was read last is kept.
+        fs::last_write_time(textures, old + std::chrono::minutes(&c - cases + 1));
+        show("props/sounds");
+        show("props/textures");
+        EXPECT_EQ(Column(view->GetList()), c.listed) << c.what << ", shown again";
+    }
 }
 
 TEST_F(DatabaseView, ABehaviorDatabaseListsScriptsAndOpensTheirHelpPages) {

@@ -50,6 +50,8 @@ void FillDatabaseAgainstWalk(benchmark::State& state) {
             std::snprintf(file, sizeof file, "image%03d.bmp", i);
             std::ofstream(folder / file) << "x";
         }
+        // A database in use was written some time before it is browsed.
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
 
     auto* organizer = new OrganizerEditor;
@@ -71,6 +73,10 @@ void FillDatabaseAgainstWalk(benchmark::State& state) {
             view->SetShownItem(item);
             listed += static_cast<std::size_t>(view->GetList()->GetItemCount());
         }
+        // The tree and the last folder's list painted, as the next message
+        // pass paints them.
+        tree->UpdateWindow();
+        view->GetList()->UpdateWindow();
         const auto b = Clock::now();
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(root / "Big")) names.push_back(entry.path().string());

@@ -2,6 +2,8 @@
 // shown folder, the file-type table, sorting, help pages and file drags.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +40,14 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+// Compared in place: the file-type look-up runs once per listed file.
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 // The text after the last "." of a name; a "." in first position does not
 // count. Empty when none.
@@ -46,6 +55,19 @@ std::string ExtensionOf(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     return name.substr(dot + 1);
+}
+
+// A stamp younger than this is not trusted: a change within the file
+// system's clock tick after a walk would leave the folder's stamp as it was.
+constexpr std::chrono::seconds kTrustedStampAge{2};
+
+// A folder's change stamp (its last write, renewed by every file added,
+// removed or renamed in it), 0 when unreadable or too fresh to trust.
+std::int64_t FolderStamp(const std::string& folder) {
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(folder, ec);
+    if (ec || fs::file_time_type::clock::now() - written < kTrustedStampAge) return 0;
+    return static_cast<std::int64_t>(written.time_since_epoch().count());
 }
 
 // A folder entry the tree takes: its title (the name up to its last ".") is
@@ -258,13 +280,14 @@ void ResourceDatabaseView::RefreshFolderTree() {
     ClearFileList();
     tree_->DeleteAllItems();
     names_.clear();
+    walked_.clear();
     AddFolderTree(folder_, nullptr, 1);
     tree_->SortChildren(TVI_ROOT);
     HTREEITEM first = tree_->GetRootItem();
     if (first) tree_->Expand(first, TVE_EXPAND);
     SetShownItem(first);
     tree_->SetRedraw(TRUE);
-    tree_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    tree_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void ResourceDatabaseView::AddFolderTree(const std::string& folderPath, HTREEITEM parent, int sortChildren) {
@@ -287,11 +310,17 @@ void ResourceDatabaseView::AddFolderTree(const std::string& folderPath, HTREEITE
                           0, static_cast<LPARAM>(classId), parent ? parent : TVI_ROOT, TVI_LAST);
     if (!item) return;
     names_[item] = name;
+    // The one walk of the folder: its files are kept for its list.
+    WalkedFiles& files = walked_[item];
+    files.stamp = FolderStamp(folderPath);
     std::error_code ec;
     for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
-        if (!it->is_directory(e2)) continue;
-        const std::string entry = it->path().filename().string();
+        std::string entry = it->path().filename().string();
+        if (!it->is_directory(e2)) {
+            files.names.push_back(std::move(entry));
+            continue;
+        }
         if (IsListedFolderName(entry)) AddFolderTree(folderPath + "/" + entry, item, sortChildren);
     }
     if (sortChildren) tree_->SortChildren(item);
@@ -325,6 +354,7 @@ void ResourceDatabaseView::AddNewSubfolders(HTREEITEM item, const std::string& f
 
 void ResourceDatabaseView::ForgetNames(HTREEITEM item) {
     names_.erase(item);
+    walked_.erase(item);
     for (HTREEITEM child = tree_->GetChildItem(item); child; child = tree_->GetNextSiblingItem(child))
         ForgetNames(child);
 }
@@ -338,10 +368,11 @@ void ResourceDatabaseView::DeleteItemAndBelow(HTREEITEM item) {
 
 void ResourceDatabaseView::ClearFileList() {
     if (!list_ || !list_->GetSafeHwnd()) return;
-    for (int i = 0; i < list_->GetItemCount(); ++i) {
-        delete reinterpret_cast<BehaviorDescription*>(list_->GetItemData(i));
-        list_->SetItemData(i, 0);
-    }
+    // The rows go at once after: their records need no clearing one by one.
+    if (listRecords_)
+        for (int i = 0; i < list_->GetItemCount(); ++i)
+            delete reinterpret_cast<BehaviorDescription*>(list_->GetItemData(i));
+    listRecords_ = false;
     list_->DeleteAllItems();
 }
 
@@ -368,12 +399,7 @@ void ResourceDatabaseView::FillFileList() {
             list_->ModifyStyle(LVS_TYPEMASK | LVS_SORTDESCENDING, LVS_LIST | LVS_SORTASCENDING);
     }
     if (classId != 0 || type_ == RESOURCE_DB_BEHAVIOR) {
-        const std::string folder = GetShownFolderPath();
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code e2;
-            if (it->is_directory(e2)) continue;
-            const std::string name = it->path().filename().string();
+        for (const std::string& name : FolderFiles(shown_, GetShownFolderPath())) {
             if (type_ == RESOURCE_DB_BEHAVIOR && !SameText(ExtensionOf(name), "qsc")) continue;
             AddFileItem(name);
         }
@@ -381,7 +407,23 @@ void ResourceDatabaseView::FillFileList() {
     if (type_ == RESOURCE_DB_BEHAVIOR || (type_ == RESOURCE_DB_DATA && classId == 8))
         list_->SortItems(&ResourceDatabaseView::CompareFileItems, static_cast<DWORD_PTR>(sortKey_));
     list_->SetRedraw(TRUE);
-    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // Painted when the messages are next taken: stepping through folders
+    // paints only the one the user stops on.
+    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
+const std::vector<std::string>& ResourceDatabaseView::FolderFiles(HTREEITEM item, const std::string& folderPath) {
+    const std::int64_t stamp = FolderStamp(folderPath);
+    WalkedFiles& kept = walked_[item];
+    if (stamp != 0 && kept.stamp == stamp) return kept.names;
+    kept.stamp = stamp;
+    kept.names.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_directory(e2)) kept.names.push_back(it->path().filename().string());
+    }
+    return kept.names;
 }
 
 int ResourceDatabaseView::AddFileItem(const std::string& fileName) {
@@ -406,6 +448,7 @@ int ResourceDatabaseView::AddFileItem(const std::string& fileName) {
             list_->SetItemText(at, 3, version);
             list_->SetItemText(at, 4, record->author.c_str());
             list_->SetItemData(at, reinterpret_cast<DWORD_PTR>(record));
+            listRecords_ = true;
         } else {
             delete record;
         }
@@ -487,6 +530,8 @@ LRESULT ResourceDatabaseView::HandleMessage(CUIKWindow*, UINT message, WPARAM, L
             return 0;
         }
         if (!list_ || hdr->hwndFrom != list_->GetSafeHwnd()) return 0;
+        // The records go in ClearFileList: no notification per deleted row.
+        if (hdr->code == LVN_DELETEALLITEMS) return TRUE;
         if (hdr->code == LVN_COLUMNCLICK) {
             SortByColumn(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
         } else if (hdr->code == LVN_BEGINDRAG) {

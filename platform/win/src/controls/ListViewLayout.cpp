@@ -281,8 +281,9 @@ bool Counted(const Item& it) { return it.textCallback || it.textWidth >= 0; }
 
 void RowCame(ListView* s, int i) {
     const Item& it = s->items[static_cast<size_t>(i)];
-    // While others wait (or in the other views, which need no widest row), the label waits too.
-    if (!s->widestKnown || s->unmeasured || it.textCallback || ViewOf(s) != View::List) {
+    // While others wait (or in the other views, which need no widest row), the label waits too;
+    // with redraw off it waits for the paint, so that rows gone by then are never measured.
+    if (!s->widestKnown || s->unmeasured || s->redrawOff || it.textCallback || ViewOf(s) != View::List) {
         s->unmeasured = true;
         return;
     }

@@ -154,6 +154,9 @@ private:
     void ForgetNames(_TREEITEM* item);
     void StorePaths();
     int ItemClass(_TREEITEM* item) const;
+    // The files of a folder item: those its tree walk found while the folder
+    // is unchanged since, else read again.
+    const std::vector<std::string>& FolderFiles(_TREEITEM* item, const std::string& folderPath);
 
     int type_ = 0;
     std::string folder_;
@@ -167,6 +170,15 @@ private:
     _TREEITEM* shown_ = nullptr;
     int sortKey_ = 0;
     std::map<_TREEITEM*, std::string> names_;
+    // What the tree walk found in each folder besides its subfolders, with
+    // the folder's change stamp then (0: too fresh to trust).
+    struct WalkedFiles {
+        std::int64_t stamp = 0;
+        std::vector<std::string> names;
+    };
+    std::map<_TREEITEM*, WalkedFiles> walked_;
+    // Whether a listed row may hold a description record to free.
+    bool listRecords_ = false;
 
     // Shared with the watcher.
     HANDLE thread_ = nullptr;
