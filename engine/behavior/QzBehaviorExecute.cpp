@@ -2,6 +2,7 @@
 // pass with its priority stack and delayed links, callbacks and the console
 // reports of failures inside behavior code.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -249,18 +250,29 @@ void QzBehavior::NotifySettingsEdition() {
 
 // ---- graph cache ----
 
+namespace {
+// The caches alive: editing a graph never played walks no members to drop
+// theirs (pasting 500 blocks walked the script's members 1,000 times).
+std::atomic<std::size_t> gLiveGraphCaches{0};
+}  // namespace
+
 QzBehaviorGraphCache* QzBehaviorGraphCache::Make(std::size_t links, std::size_t members) {
     const std::size_t bytes =
         sizeof(QzBehaviorGraphCache) + links * (sizeof(LinkEntry) + sizeof(LinkTarget)) + members * sizeof(QzBehavior*);
     void* block = ::operator new (bytes, std::align_val_t{alignof(QzBehaviorGraphCache)});
-    return new (block) QzBehaviorGraphCache(links);
+    auto* cache = new (block) QzBehaviorGraphCache(links);
+    gLiveGraphCaches.fetch_add(1, std::memory_order_relaxed);
+    return cache;
 }
 
 void QzBehaviorGraphCache::Destroy(QzBehaviorGraphCache* cache) {
     if (!cache) return;
     cache->~QzBehaviorGraphCache();
     ::operator delete (cache, std::align_val_t{alignof(QzBehaviorGraphCache)});
+    gLiveGraphCaches.fetch_sub(1, std::memory_order_relaxed);
 }
+
+bool QzBehaviorGraphCache::AnyLive() { return gLiveGraphCaches.load(std::memory_order_relaxed) != 0; }
 
 void QzBehavior::BuildGraphCache() {
     QzBehaviorGraphCache::Destroy(cache_);
@@ -301,7 +313,7 @@ void QzBehavior::BuildGraphCache() {
 void QzBehavior::InvalidateGraphCache() {
     QzBehaviorGraphCache::Destroy(cache_);
     cache_ = nullptr;
-    if (!subBehaviors_) return;
+    if (!subBehaviors_ || !QzBehaviorGraphCache::AnyLive()) return;
     for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
         auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
         if (s && s != this) s->InvalidateGraphCache();

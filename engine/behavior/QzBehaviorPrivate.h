@@ -66,6 +66,9 @@ struct alignas(64) QzBehaviorGraphCache {
     // header; throws std::bad_alloc as `new` does.
     static QzBehaviorGraphCache* Make(std::size_t links, std::size_t members);
     static void Destroy(QzBehaviorGraphCache* cache);
+    // Whether any behavior holds a cache now: while none does, a structural
+    // change has none to drop below the changed graph.
+    static bool AnyLive();
 
     QzBehaviorGraphCache(const QzBehaviorGraphCache&) = delete;
     QzBehaviorGraphCache& operator=(const QzBehaviorGraphCache&) = delete;

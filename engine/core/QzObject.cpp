@@ -397,28 +397,46 @@ void QzObjectManager::DeleteAllObjects() {
 
 void QzObjectManager::BeginIdRemap(int count) {
     if (remapActive_) return;
+    const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
     try {
-        remap_.assign(count > 0 ? static_cast<std::size_t>(count) : 0, 0);
+        if (remap_.size() < wanted) remap_.resize(wanted, 0);
+        remapLimit_ = wanted;
     } catch (const std::bad_alloc&) {
-        remap_.clear();  // every file index then maps to no object
+        remapLimit_ = 0;  // every file index then maps to no object
     }
     remapActive_ = 1;
 }
 
 void QzObjectManager::EndIdRemap() {
-    std::vector<QZ_ID>().swap(remap_);
+    // A table kept this large would hold memory no copy needs again.
+    constexpr std::size_t kKeptRemapEntries = std::size_t{1} << 20;
+    if (remap_.size() > kKeptRemapEntries) {
+        std::vector<QZ_ID>().swap(remap_);
+    } else {
+        for (std::size_t at : remapSet_) remap_[at] = 0;
+    }
+    remapSet_.clear();
+    remapLimit_ = 0;
     remapActive_ = 0;
 }
 
 void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
-    if (!remapActive_ || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remap_.size()) return;
-    remap_[fileIndex] = object ? object->GetID() : 0;
+    if (!remapActive_ || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remapLimit_) return;
+    QZ_ID& entry = remap_[static_cast<std::size_t>(fileIndex)];
+    if (entry == 0) {
+        try {
+            remapSet_.push_back(static_cast<std::size_t>(fileIndex));
+        } catch (const std::bad_alloc&) {
+            return;  // an entry the end could not clear is never set
+        }
+    }
+    entry = object ? object->GetID() : 0;
 }
 
 QZ_ID QzObjectManager::RemapId(int fileIndex) const {
     if (!remapActive_) return static_cast<QZ_ID>(fileIndex);
-    if (fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remap_.size()) return 0;
-    return remap_[fileIndex];
+    if (fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remapLimit_) return 0;
+    return remap_[static_cast<std::size_t>(fileIndex)];
 }
 
 void QzObjectManager::StartSaveMarks() {

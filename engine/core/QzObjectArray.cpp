@@ -324,7 +324,10 @@ void QzObjectArray::InsertSorted(QZ_ID id, QzObjectCompare compare) {
 }
 
 int QzObjectArray::AddIfNotHereSorted(QzObject* object, QzObjectCompare compare) {
-    if (object && PtrFind(object)) return 0;
+    // As AddIfNotHere: a long array answers from its index.
+    const QZ_ID id = QzGetObjectManager()->LiveId(object);
+    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    if (here) return 0;
     InsertSorted(object, compare);
     return 1;
 }

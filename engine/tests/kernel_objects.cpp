@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -259,6 +260,34 @@ TEST(KernelObjects, RemapTableDuringALoad) {
     m->EndIdRemap();
     EXPECT_EQ(m->IsRemapping(), 0);
     EXPECT_EQ(m->RemapId(2), 2u);
+}
+
+// The table is kept from one remap to the next: what one remap set is gone
+// at the next, a smaller one maps nothing beyond its count, a larger one
+// maps nothing it did not set.
+TEST(KernelObjects, ARemapStartsEmptyWhateverTheOneBeforeSet) {
+    QzObjectManager* m = QzGetObjectManager();
+    QzObject* a = CreateQzObject("a");
+    m->BeginIdRemap(8);
+    for (int i : {1, 3, 7}) m->SetRemappedId(a, i);
+    m->EndIdRemap();
+    struct Case {
+        int count;
+        std::vector<int> set;
+    };
+    const Case cases[] = {{8, {}}, {4, {2}}, {16, {12}}, {8, {3}}};
+    for (const Case& c : cases) {
+        m->BeginIdRemap(c.count);
+        for (int i : c.set) m->SetRemappedId(a, i);
+        for (int i = 0; i < 20; ++i) {
+            const bool set = std::find(c.set.begin(), c.set.end(), i) != c.set.end();
+            EXPECT_EQ(m->RemapId(i), set ? a->GetID() : 0u) << "count " << c.count << ", index " << i;
+        }
+        m->SetRemappedId(a, c.count);  // beyond the count: not kept
+        EXPECT_EQ(m->RemapId(c.count), 0u);
+        m->EndIdRemap();
+    }
+    QzDestroyObject(a);
 }
 
 TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {

@@ -83,7 +83,12 @@ private:
     std::vector<QzObject*> table_;
     QZ_ID pending_ = 0;
     std::vector<QZ_ID> classLists_[QZCID_TABLESIZE];
+    // Kept from one remap to the next with every entry 0 between them, so
+    // that a remap costs what it sets, not the table's size (a copy of one
+    // behavior remaps within the ids of every object alive).
     std::vector<QZ_ID> remap_;
+    std::vector<std::size_t> remapSet_;  // the entries the running remap set
+    std::size_t remapLimit_ = 0;         // the running remap's count
     std::vector<std::uint8_t> saveMarks_;
     int remapActive_ = 0;
     std::vector<QZ_ID> freeIds_;

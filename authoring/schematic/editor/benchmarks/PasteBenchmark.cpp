@@ -135,6 +135,8 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     }
     state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
     state.counters["copy_share"] = ours > 0.0 ? copying / ours : 0.0;
+    state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 1e3 * limit / static_cast<double>(state.iterations());
     view->Clear();
     editor->Release();
     frame->Release();

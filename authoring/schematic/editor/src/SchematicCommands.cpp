@@ -79,6 +79,21 @@ bool IsPlainName(const char* name) {
     return std::strstr(name, "..") == nullptr;
 }
 
+// The commands that change no script: copying, saving the selection to a
+// file, help and the tool modes.
+bool LeavesGraphsAsTheyAre(UINT command) {
+    switch (command) {
+    case kScCmdCopySelection:
+    case kScCmdSaveSelection:
+    case kScCmdHtmlHelp:
+    case kScCmdCreateBehaviorMode:
+    case kScCmdMoveScrollMode:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 VPointF CUIKSchematicView::GetPointerPoint() {
@@ -102,8 +117,10 @@ int CUIKSchematicView::OnCommand(UINT id) {
     const VPointF pointer = GetPointerPoint();
     VNode* picked = vectorWindow_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
-    // What the command may change is kept for undo first.
-    TheSchematicHistory().Prepare(this, picked);
+    // What the command may change is kept for undo first; a command that
+    // changes nothing keeps nothing (a copy of 500 blocks would copy their
+    // script whole, only for the next command to throw it away).
+    if (!LeavesGraphsAsTheyAre(id)) TheSchematicHistory().Prepare(this, picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
     if (modified) MarkSchematicEdited();

@@ -1,6 +1,7 @@
 #include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -397,18 +398,25 @@ int CUIKVectorWindow::Draw(CDC* dc, bool redraw, const RECT* update, bool direct
         } else {
             RECT c{0, 0, 0, 0};
             window_->GetClientRect(&c);
+            const SIZE size{c.right - c.left, c.bottom - c.top};
+            // Only a larger window needs a larger one: the scroll bars coming
+            // and going change the client area by their width.
+            if (!frame_.GetSafeHandle() || size.cx > frameSize_.cx || size.cy > frameSize_.cy) {
+                frameSize_ = SIZE{std::max(size.cx, frameSize_.cx), std::max(size.cy, frameSize_.cy)};
+                frame_.DeleteObject();
+                frame_.CreateCompatibleBitmap(dc, frameSize_.cx, frameSize_.cy);
+            }
             CDC memory;
-            CBitmap bitmap;
             memory.CreateCompatibleDC(dc);
-            bitmap.CreateCompatibleBitmap(dc, c.right - c.left, c.bottom - c.top);
-            CBitmap* old = memory.SelectObject(&bitmap);
+            CBitmap* old = memory.SelectObject(&frame_);
             if (!old) OutputDebugStringA("SelectObject, CUIKVectorWindow::Draw");
+            // What the plane leaves undrawn is black, as in a new bitmap.
+            memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             DrawPlane0(&memory, 1);
             RECT v = manager_->GraphToScreenRect(this);
             dc->BitBlt(v.left, v.top, v.right - v.left, v.bottom - v.top, &memory, v.left, v.top, SRCCOPY);
             if (old) memory.SelectObject(old);
             memory.DeleteDC();
-            bitmap.DeleteObject();
         }
         if (update && !taken) manager_->GetVisibleRect(this, 0);
     }

@@ -1181,8 +1181,7 @@ int VLink::Reparent() {
     VBehaviorContainer* c = ContainerOf(GetOwnerNode());
     QzBehavior* b = c ? c->GetQzBehavior() : nullptr;
     if (!b) return AppError::ElementUnbound;
-    for (int i = 0; i < b->GetSubBehaviorLinkCount(); ++i)
-        if (b->GetSubBehaviorLink(i) == l) return 0;
+    // The behavior adds a link it does not hold yet, found by its index.
     return b->AddSubBehaviorLink(l) ? AppError::ElementUnbound : 0;
 }
 

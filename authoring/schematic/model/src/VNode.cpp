@@ -134,7 +134,9 @@ bool VNode::Intersects(const VRectF& r) const {
 
 int VNode::AddChild(VNode* child) {
     if (!child) return AppError::BadArgument;
-    if (children_.Contains(child)) return AppError::AlreadyAChild;
+    // A node is among its parent's children exactly while it names that
+    // parent: no walk of a script's thousand children per added block.
+    if (child->parent_ == this) return AppError::AlreadyAChild;
     if (child->parent_) child->parent_->RemoveChild(child);
     children_.AddTail(child);
     child->parent_ = this;

@@ -177,4 +177,9 @@ private:
     VNode* pickedNode_ = nullptr;
     std::int32_t mode_ = 0;
     std::int32_t visibleRectValid_ = 0;
+    // The bitmap a draw paints into before the copy to the window, kept
+    // while the window grows no larger: a new one for each draw cost more
+    // than the drawing of a large script.
+    CBitmap frame_;
+    SIZE frameSize_{0, 0};
 };
