@@ -204,14 +204,20 @@ namespace {
 
 // The span [x0, x1) of row y, cut to the intervals of the clip's band that
 // holds the row.
+// An operation whose result is the same over any destination: a span of it
+// is one fill (clearing a bitmap with BLACKNESS went pixel by pixel).
+bool IgnoresDestination(int rop2) {
+    return rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOTCOPYPEN;
+}
+
 void FillSpanIn(const Band& band, std::uint32_t* row, int y, int x0, int x1, const Paint& p) {
     // A clip with many holes has many intervals a row: only those the span meets.
     for (std::size_t i = 2 * FirstEndingAfter(band.xs, x0); i < band.xs.size() && band.xs[i] < x1; i += 2) {
         int a = std::max(x0, band.xs[i]), b = std::min(x1, band.xs[i + 1]);
         if (a >= b) continue;
         if (!p.pattern) {
-            if (p.rop2 == R2_COPYPEN) {
-                std::fill(row + a, row + b, p.color);
+            if (IgnoresDestination(p.rop2)) {
+                std::fill(row + a, row + b, Rop2(p.rop2, p.color, 0));
             } else {
                 for (int x = a; x < b; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
             }
@@ -261,11 +267,13 @@ void FillRunSolid(DcObj* dc, const Band& b, const Band& clip, int y, int end, co
             if (a < z) pieces.push_back({a, z});
         }
     }
+    const bool plain = IgnoresDestination(p.rop2);
+    const std::uint32_t color = plain ? Rop2(p.rop2, p.color, 0) : p.color;
     for (; y < end; ++y) {
         std::uint32_t* row = dc->surface->Row(y);
         for (const auto& [a, z] : pieces) {
-            if (p.rop2 == R2_COPYPEN) {
-                std::fill(row + a, row + z, p.color);
+            if (plain) {
+                std::fill(row + a, row + z, color);
             } else {
                 for (int x = a; x < z; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
             }
