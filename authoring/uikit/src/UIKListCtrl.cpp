@@ -149,9 +149,13 @@ CUIKListCtrl::~CUIKListCtrl() {
 }
 
 int CUIKListCtrl::InsertItem(int index, const CUIKString& text, int image, DWORD data) {
+    return InsertItem(index, text.GetString(), image, data);
+}
+
+int CUIKListCtrl::InsertItem(int index, const char* text, int image, DWORD data) {
     // The data goes in with the item: lists are filled by the thousand.
     UINT mask = LVIF_TEXT | LVIF_PARAM | (image != -1 ? LVIF_IMAGE : 0);
-    return window_->InsertItem(mask, index, text.GetString(), 0, 0, image, static_cast<LPARAM>(data));
+    return window_->InsertItem(mask, index, text, 0, 0, image, static_cast<LPARAM>(data));
 }
 
 int CUIKListCtrl::FindItem(DWORD data) {

@@ -86,6 +86,8 @@ void ListAndFilterAgainstPlainFill(benchmark::State& state) {
         const auto a = Clock::now();
         box.SetTextFilter("");
         box.SetTextFilter("7");
+        // The list painted, as the next message pass paints it.
+        box.GetList()->GetWindow()->UpdateWindow();
         const auto b = Clock::now();
         std::vector<std::string> all(names.begin(), names.end());
         std::sort(all.begin(), all.end());

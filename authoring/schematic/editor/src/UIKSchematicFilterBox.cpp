@@ -3,6 +3,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
@@ -248,13 +251,16 @@ void CUIKSchematicFilterBox::Clear() {
 void CUIKSchematicFilterBox::SetListRedraw(bool on) {
     if (list_ && list_->GetWindow() && list_->GetWindow()->GetSafeHwnd()) {
         list_->GetWindow()->SendMessage(WM_SETREDRAW, on ? TRUE : FALSE, 0);
-        if (on) list_->GetWindow()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // Painted when the messages are next taken: a name typed key by key
+        // refills the list at each key and paints it once.
+        if (on) list_->GetWindow()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
     }
 }
 
 void CUIKSchematicFilterBox::AddItem(VNode* node, int image) {
-    if (!ContainsNoCase(NameOf(node), textFilter_)) return;
-    list_->InsertItem(0, NameOf(node), image, static_cast<DWORD>(node->GetID()));
+    const char* name = NameOf(node);
+    if (!ContainsNoCase(name, textFilter_)) return;
+    list_->InsertItem(0, name, image, static_cast<DWORD>(node->GetID()));
     if (node->GetObject()->IsHighlighted()) {
         // The list keeps its items sorted: the new item is found by its data.
         list_->SetItemSelected(list_->FindItem(static_cast<DWORD>(node->GetID())), TRUE);
@@ -328,8 +334,13 @@ void CUIKSchematicFilterBox::RefreshList(int clear) {
             while (!stack.empty()) {
                 VNode* node = stack.back();
                 stack.pop_back();
-                for (int c = node->GetChildCount() - 1; c >= 0; --c)
+                // Read front to back, each a step from the last (a read from
+                // the back walked the children from the front first), then
+                // stacked back to front.
+                const std::size_t first = stack.size();
+                for (int c = 0; c < node->GetChildCount(); ++c)
                     if (VNode* child = node->GetChild(c)) stack.push_back(child);
+                std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
                 if (!IsVNodeKindOf(node, VT_OBJECT)) continue;
                 if (parentId_ && (!parentNode_ || !(node == parentNode_ || node->IsDescendantOf(parentNode_))))
                     continue;
@@ -337,7 +348,9 @@ void CUIKSchematicFilterBox::RefreshList(int clear) {
             }
         }
         std::vector<std::uint32_t> removed;
-        for (int i = list_->GetItemCount() - 1; i >= 0; --i) {
+        // Rows go only for a kind switched off.
+        const bool dropping = std::find(std::begin(changes), std::end(changes), -1) != std::end(changes);
+        for (int i = dropping ? list_->GetItemCount() - 1 : -1; i >= 0; --i) {
             const DWORD id = list_->GetItemData(i);
             VNode* node = NodeOf(id);
             if (!node) continue;
@@ -696,6 +709,11 @@ LRESULT CUIKSchematicFilterBox::HandleMessage(CWnd* panel, UINT message, WPARAM 
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header) return -1;
         const int code = static_cast<int>(header->code);
+        // Nothing is kept per row: a cleared list need not tell each row, and
+        // an added row asks for nothing (answered here, not passed on to the
+        // frame's handling, since lists are filled by the thousand).
+        if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return TRUE;
+        if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_INSERTITEM)) return 0;
         if (header->idFrom == kListId && code == -101 && !syncing_) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if (change->uChanged & LVIF_STATE)

@@ -40,6 +40,8 @@ public:
     ~CUIKListCtrl() override;
 
     int InsertItem(int index, const CUIKString& text, int image, DWORD data);
+    // The same from a name as the engine holds it, not copied first.
+    int InsertItem(int index, const char* text, int image, DWORD data);
     // -1 when none (or the list is empty).
     int FindItem(DWORD data);
     // -1 for an empty list, -23 when none or refused; 0.
