@@ -122,19 +122,24 @@ public:
 
     bool Ready() const { return !pixels_.empty(); }
 
-    // GetPixel(source, x, y): CLR_INVALID outside the visible area.
-    COLORREF Read(int x, int y) {
-        if (x < left_ || x >= right_ || y < box_.top || y >= box_.bottom) return CLR_INVALID;
+    // Row y's words (0x00RRGGBB), column x at [x - First()]; null outside the
+    // visible area. Valid until kBands more bands are loaded.
+    const std::uint32_t* Row(int y) {
+        if (y < box_.top || y >= box_.bottom) return nullptr;
         const std::uint32_t* row = rows_[static_cast<std::size_t>(y - box_.top)];
-        if (!row) row = Load(y);
-        const std::uint32_t p = row[x - first_];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        return row ? row : Load(y);
     }
+    int First() const { return first_; }
+    // Whether column x lies in the visible area.
+    bool Shows(int x) const { return x >= left_ && x < right_; }
 
 private:
-    // The filter reads three rows around each of two lines at a time.
+    // The filter reads three rows at each of two lines at a time: a line
+    // loads at most two bands, so that an output row loads at most four
+    // while it holds the rows it took, and six bands, reused oldest first,
+    // keep every row it took until it is done.
     static constexpr int kRowsPerBand = 3;
-    static constexpr int kBands = 2;
+    static constexpr int kBands = 6;
 
     // A memory context drawing at its bitmap's own pixels: the rows are
     // taken from that bitmap (of `height` rows) with no blit.
@@ -152,7 +157,7 @@ private:
     }
 
     // Copies the rows from y into the band loaded longest ago; answers row
-    // y. Kept out of line, so that Read stays small enough to be inlined.
+    // y. Kept out of line, so that Row stays small enough to be inlined.
     [[gnu::noinline]] const std::uint32_t* Load(int y) {
         const int band = next_;
         next_ = (next_ + 1) % kBands;
@@ -191,6 +196,50 @@ private:
     int held_[kBands] = {-1, -1};  // each band's first row in rows_; -1 none
     int next_ = 0;
 };
+
+// ReduceArea over the rows taken out: the same taps and sums, each sample
+// read from its row's word rather than asked for one by one.
+void ReduceRows(RowBandReader& bands, int W, int H, COLORREF* out) {
+    constexpr int kWhite = 0xFF;  // a sample outside the picture counts as white
+    for (int j = 0; j < kSnapShotHeight; ++j) {
+        const int lines[2] = {(2 * j * H) / 80, ((2 * j + 1) * H) / 80};
+        const std::uint32_t* rows[2][3];
+        for (int l = 0; l < 2; ++l)
+            for (int k = 0; k < 3; ++k) rows[l][k] = bands.Row(lines[l] + k);
+        auto add = [&bands](const std::uint32_t* row, int x, int* rgb) {
+            if (!row || !bands.Shows(x)) {
+                rgb[0] += kWhite;
+                rgb[1] += kWhite;
+                rgb[2] += kWhite;
+                return;
+            }
+            const std::uint32_t p = row[x - bands.First()];
+            rgb[0] += static_cast<int>((p >> 16) & 0xFF);
+            rgb[1] += static_cast<int>((p >> 8) & 0xFF);
+            rgb[2] += static_cast<int>(p & 0xFF);
+        };
+        for (int i = 0; i < kSnapShotWidth; ++i) {
+            const int columns[2] = {(2 * i * W) / 104, ((2 * i + 1) * W) / 104};
+            // The corners of the ReduceArea taps: (x0,y0), (x1,y0), (x1,y1), (x0,y1).
+            const int taps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            int total[3] = {0, 0, 0};
+            for (const auto& t : taps) {
+                const int bx = columns[t[0]];
+                const std::uint32_t* const* r = rows[t[1]];
+                int sum[3] = {0, 0, 0};
+                add(r[0], bx, sum);
+                add(r[2], bx + 2, sum);
+                add(r[2], bx, sum);
+                add(r[0], bx + 2, sum);
+                int centre[3] = {0, 0, 0};
+                add(r[1], bx + 1, centre);
+                for (int k = 0; k < 3; ++k) total[k] += (sum[k] + 4 * centre[k]) >> 3;
+            }
+            out[j * kSnapShotWidth + i] =
+                static_cast<COLORREF>((total[0] >> 2) | ((total[1] >> 2) << 8) | ((total[2] >> 2) << 16));
+        }
+    }
+}
 
 // The folder of a chosen file, kept as the bitmap directory.
 std::string FolderOf(const char* path) {
@@ -281,8 +330,7 @@ int CUIKSnapShotEditor::TakeSnapShots(HDC source, RECT* area) {
     std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
     RowBandReader bands(source, area->right);
     if (bands.Ready())
-        ReduceArea(
-            area->right, area->bottom, [&bands](int x, int y) { return bands.Read(x, y); }, pixels.data());
+        ReduceRows(bands, area->right, area->bottom, pixels.data());
     else
         ReduceArea(
             area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());

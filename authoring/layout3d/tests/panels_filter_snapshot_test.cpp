@@ -204,13 +204,16 @@ TEST_F(SnapShots, TheTwentyTapPictureIsWhitePastTheEdge) {
 
 // The stored picture is the filter over what GetPixel reads, whatever the
 // context: plain, drawing at an offset origin, clipped to a rectangle,
-// clipped to two, and a monochrome memory bitmap holding colours.
+// clipped to two, a monochrome memory bitmap holding colours, and pictures
+// smaller than the stored one, whose lines share rows.
 TEST_F(SnapShots, ThePictureIsTheFilterOverWhatGetPixelReads) {
+    constexpr int kW = 300, kH = 200;
     struct Case {
         const char* name;
         POINT origin;
         std::vector<RECT> clip;  // none: the whole picture
         bool mono;
+        SIZE size{kW, kH};
     };
     const Case cases[] = {
         {"plain", {0, 0}, {}, false},
@@ -218,10 +221,12 @@ TEST_F(SnapShots, ThePictureIsTheFilterOverWhatGetPixelReads) {
         {"clipped to a rectangle", {0, 0}, {{30, 12, 250, 150}}, false},
         {"clipped to two rectangles", {0, 0}, {{0, 0, 120, 90}, {150, 100, 290, 190}}, false},
         {"monochrome bitmap", {0, 0}, {}, true},
+        {"smaller than the stored picture", {0, 0}, {}, false, {45, 23}},
+        {"smaller and clipped", {0, 0}, {{3, 2, 40, 19}}, false, {45, 23}},
     };
-    constexpr int kW = 300, kH = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int kW = c.size.cx, kH = c.size.cy;
         Picture picture(kW, kH);
         HDC dc = picture.dc();
         HDC mono = nullptr;
