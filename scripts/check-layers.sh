@@ -40,5 +40,8 @@ check "a notification is sent by number" \
 # application has its member functions in more than ten files.
 check "a class has its member functions in more than ten files" \
     python3 scripts/class-files.py authoring
+# Functions stay short enough to read whole.
+check "a function is over 150 lines" \
+    python3 scripts/long-functions.py authoring
 
 exit $failed
