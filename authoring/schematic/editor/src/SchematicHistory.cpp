@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterOperation.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VLink.h"
@@ -40,6 +44,88 @@ QzBehavior* BehaviorOfId(QZ_ID id) {
     return o && QzIsChildClassOf(o, QZCID_BEHAVIOR) ? static_cast<QzBehavior*>(o) : nullptr;
 }
 
+QzParameterIn* AsInput(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_PARAMETERIN) ? static_cast<QzParameterIn*>(o) : nullptr;
+}
+
+QzParameterOut* AsOutput(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_PARAMETEROUT) ? static_cast<QzParameterOut*>(o) : nullptr;
+}
+
+// The parameters of a script and of everything in it, in an order that a
+// copy of the script repeats: the same place names the same parameter.
+struct Parameters {
+    std::vector<QzObject*> list;
+    std::unordered_map<QZ_ID, std::size_t> place;
+
+    explicit Parameters(QzBehavior* script) { Collect(script); }
+    bool Holds(QZ_ID id) const { return place.count(id) != 0; }
+
+private:
+    void Add(QzObject* o) {
+        if (o && place.emplace(o->GetID(), list.size()).second) list.push_back(o);
+    }
+    void Collect(QzBehavior* b) {
+        Add(b->GetTargetParameter());
+        for (int i = 0; i < b->GetInputParameterCount(); ++i) Add(b->GetInputParameter(i));
+        for (int i = 0; i < b->GetOutputParameterCount(); ++i) Add(b->GetOutputParameter(i));
+        for (int i = 0; i < b->GetLocalParameterCount(); ++i) Add(b->GetLocalParameter(i));
+        for (int i = 0; i < b->GetParameterOperationCount(); ++i)
+            if (QzParameterOperation* op = b->GetParameterOperation(i)) {
+                Add(op->GetInParameter1());
+                Add(op->GetInParameter2());
+                Add(op->GetOutParameter());
+            }
+        for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+            if (QzBehavior* sub = b->GetSubBehavior(i)) Collect(sub);
+    }
+};
+
+// Every live object of a parameter class, the script's own included.
+std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
+    std::vector<QzObject*> objects;
+    QzObjectArray* found = CreateQzObjectArray();
+    if (!found) return objects;
+    if (QzGetObjectListByType(cid, found, 1) == QZ_OK)
+        for (int i = 0; i < found->GetCount(); ++i)
+            if (QzObject* o = found->Seek(i)) objects.push_back(o);
+    DeleteQzObjectArray(found);
+    return objects;
+}
+
+void AddDestinationOnce(QzParameterOut* from, QzParameterOut* to) {
+    for (int i = 0; i < from->GetDestinationCount(); ++i)
+        if (from->GetDestination(i) == to) return;
+    from->AddDestination(to);
+}
+
+// The script's empty shell: what it held is deleted, the script object
+// itself (its id, owner and scenes) stays. Parameters go before the
+// behaviors that may export them.
+void EmptyGraph(QzBehavior* script) {
+    auto deleteAll = [](int count, auto remove) {
+        for (int i = count - 1; i >= 0; --i)
+            if (QzObject* o = remove(i)) QzDeleteObject(o->GetID());
+    };
+    deleteAll(script->GetSubBehaviorLinkCount(), [script](int i) { return script->RemoveSubBehaviorLink(i); });
+    script->RemoveLinkActiveInNFrames();
+    deleteAll(script->GetParameterOperationCount(), [script](int i) { return script->RemoveParameterOperation(i); });
+    deleteAll(script->GetLocalParameterCount(), [script](int i) { return script->RemoveLocalParameter(i); });
+    // An exported parameter belongs to the behavior that exports it.
+    deleteAll(script->GetInputParameterCount(), [script](int i) -> QzObject* {
+        QzParameterIn* p = script->RemoveInputParameter(i);
+        return p && p->GetOwner() == script ? p : nullptr;
+    });
+    deleteAll(script->GetOutputParameterCount(), [script](int i) -> QzObject* {
+        QzParameterOut* p = script->RemoveOutputParameter(i);
+        return p && p->GetOwner() == script ? p : nullptr;
+    });
+    if (QzParameterIn* target = script->RemoveTargetParameter()) QzDeleteObject(target->GetID());
+    deleteAll(script->GetSubBehaviorCount(), [script](int i) { return script->RemoveSubBehavior(i); });
+    for (int i = script->GetInputCount() - 1; i >= 0; --i) script->DeleteInput(i);
+    for (int i = script->GetOutputCount() - 1; i >= 0; --i) script->DeleteOutput(i);
+}
+
 }  // namespace
 
 SchematicHistory& TheSchematicHistory() {
@@ -59,10 +145,76 @@ SchematicHistory::~SchematicHistory() {
     redo_.clear();
 }
 
+std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(QzBehavior* script) {
+    using Kind = Connection::Kind;
+    const Parameters mine(script);
+    std::vector<Connection> found;
+    for (std::size_t k = 0; k < mine.list.size(); ++k) {
+        if (QzParameterIn* in = AsInput(mine.list[k])) {
+            if (QzParameterIn* shared = in->GetSharedSource()) {
+                if (!mine.Holds(shared->GetID())) found.push_back({k, shared->GetID(), Kind::SharedSource});
+            } else if (QzParameterOut* source = in->GetDirectSource(); source && !mine.Holds(source->GetID())) {
+                found.push_back({k, source->GetID(), Kind::Source});
+            }
+        } else if (QzParameterOut* out = AsOutput(mine.list[k])) {
+            for (int i = 0; i < out->GetDestinationCount(); ++i)
+                if (QzParameterOut* to = out->GetDestination(i); to && !mine.Holds(to->GetID()))
+                    found.push_back({k, to->GetID(), Kind::Destination});
+        }
+    }
+    // Outside parameters that read from or push to the script's ones.
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (mine.Holds(in->GetID()) || !mine.Holds(source)) continue;
+        const bool shared = in->GetSharedSource() != nullptr;
+        found.push_back({mine.place.at(source), in->GetID(), shared ? Kind::HeldShared : Kind::HeldSource});
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        auto* out = static_cast<QzParameterOut*>(o);
+        if (mine.Holds(out->GetID())) continue;
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && mine.Holds(to->GetID()))
+                found.push_back({mine.place.at(to->GetID()), out->GetID(), Kind::HeldDestination});
+    }
+    return found;
+}
+
+void SchematicHistory::Reconnect(QzBehavior* script, const std::vector<Connection>& connections) {
+    using Kind = Connection::Kind;
+    const Parameters mine(script);
+    for (const Connection& c : connections) {
+        QzObject* other = QzGetObject(c.outside);
+        if (c.place >= mine.list.size() || !other) continue;
+        QzObject* own = mine.list[c.place];
+        switch (c.kind) {
+        case Kind::Source:
+            if (AsInput(own) && AsOutput(other)) AsInput(own)->SetDirectSource(AsOutput(other));
+            break;
+        case Kind::SharedSource:
+            if (AsInput(own) && AsInput(other)) AsInput(own)->ShareSourceWith(AsInput(other));
+            break;
+        case Kind::Destination:
+            if (AsOutput(own) && AsOutput(other)) AddDestinationOnce(AsOutput(own), AsOutput(other));
+            break;
+        case Kind::HeldSource:
+            if (AsInput(other) && AsOutput(own)) AsInput(other)->SetDirectSource(AsOutput(own));
+            break;
+        case Kind::HeldShared:
+            if (AsInput(other) && AsInput(own)) AsInput(other)->ShareSourceWith(AsInput(own));
+            break;
+        case Kind::HeldDestination:
+            if (AsOutput(other) && AsOutput(own)) AddDestinationOnce(AsOutput(other), AsOutput(own));
+            break;
+        }
+    }
+}
+
 SchematicHistory::Kept SchematicHistory::Take(QzBehavior* script) {
     Kept kept;
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
+    kept.connections = OutsideConnections(script);
     // The drawn graph goes with the copy in its interface chunk, as when a
     // script is copied to another object; the live script does not keep it.
     if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT))
@@ -121,11 +273,31 @@ int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std
     return 1;
 }
 
+void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy) {
+    if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT))
+        view->GetPersistence().ForgetDrawnScript(node);
+    EmptyGraph(live);
+    copy->CopyInto(live);
+    if (copy->GetName()) live->SetName(copy->GetName());
+    QzDeleteObject(copy->GetID());
+}
+
 SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
+    QzBehavior* copy = BehaviorOfId(kept.copy);
+    if (live && copy) {
+        // The script keeps its id: only what it holds is put back.
+        Kept replaced = Take(live);
+        PutBack(view, live, copy);
+        Reconnect(live, kept.connections);
+        view->ReloadGraph(live);
+        live->SetInterfaceChunk(nullptr);
+        return replaced;
+    }
     QzObject* ownerObject = kept.owner ? QzGetObject(kept.owner) : nullptr;
-    Kept replaced{kept.owner, 0, 0};
+    Kept replaced{kept.owner, 0, 0, {}};
     if (live) {
+        // The script did not exist then: it goes, kept for redo.
         replaced = Take(live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
             view->DeleteElement(node, nullptr, 0);
@@ -135,9 +307,10 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         }
         replaced.script = 0;
     }
-    QzBehavior* copy = BehaviorOfId(kept.copy);
     const bool ownerAlive = ownerObject && QzIsChildClassOf(ownerObject, QZCID_BEOBJECT);
     if (copy && ownerAlive && static_cast<QzBeObject*>(ownerObject)->AddScript(copy) == QZ_OK) {
+        // A script that was deleted comes back as a new engine object.
+        Reconnect(copy, kept.connections);
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
             SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
