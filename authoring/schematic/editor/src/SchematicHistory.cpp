@@ -14,6 +14,7 @@
 #include "Qz2/QzParameterOperation.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -80,6 +81,18 @@ private:
             if (QzBehavior* sub = b->GetSubBehavior(i)) Collect(sub);
     }
 };
+
+// The behaviors of a script, each after the one holding it, in an order
+// that a copy of the script repeats.
+void CollectBehaviors(QzBehavior* b, std::vector<QzBehavior*>& out) {
+    for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+        if (QzBehavior* sub = b->GetSubBehavior(i)) {
+            out.push_back(sub);
+            CollectBehaviors(sub, out);
+        }
+}
+
+void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
 std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
@@ -210,11 +223,38 @@ void SchematicHistory::Reconnect(QzBehavior* script, const std::vector<Connectio
     }
 }
 
-SchematicHistory::Kept SchematicHistory::Take(QzBehavior* script) {
+std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    std::vector<std::size_t> places;
+    CUIKList* marked = view->GetBehaviorsDroppedWhilePlaying();
+    for (std::size_t k = 0; k < behaviors.size(); ++k)
+        if (VNode* node = GetNodeFromQzObject(behaviors[k]); node && marked->Contains(ListEntry(node)))
+            places.push_back(k);
+    return places;
+}
+
+void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+                                               const std::vector<std::size_t>& places) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (std::size_t k : places) {
+        VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
+        if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) continue;
+        // The fill a box dropped while the composition runs keeps until the
+        // next reset; its frame is the one its depth gives, as at the drop.
+        if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX))
+            box->GetObject()->SetBackColor(GetUIColor(2));
+        view->GetBehaviorsDroppedWhilePlaying()->AddTail(ListEntry(node));
+    }
+}
+
+SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
     Kept kept;
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
+    kept.droppedWhilePlaying = DroppedWhilePlaying(view, script);
     // The drawn graph goes with the copy in its interface chunk, as when a
     // script is copied to another object; the live script does not keep it.
     if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT))
@@ -237,7 +277,7 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     add(ScriptBehaviorOf(picked));
     for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelectedElement(i)));
     for (QzBehavior* s : scripts) {
-        Kept kept = Take(s);
+        Kept kept = Take(view, s);
         if (kept.copy) pending_.push_back(kept);
     }
 }
@@ -274,6 +314,11 @@ int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std
 }
 
 void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy) {
+    // The boxes go: the view's marks of them go too.
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(live, behaviors);
+    for (QzBehavior* b : behaviors)
+        if (VNode* node = GetNodeFromQzObject(b)) view->GetBehaviorsDroppedWhilePlaying()->Remove(ListEntry(node));
     if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT))
         view->GetPersistence().ForgetDrawnScript(node);
     EmptyGraph(live);
@@ -287,18 +332,20 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     QzBehavior* copy = BehaviorOfId(kept.copy);
     if (live && copy) {
         // The script keeps its id: only what it holds is put back.
-        Kept replaced = Take(live);
+        Kept replaced = Take(view, live);
         PutBack(view, live, copy);
         Reconnect(live, kept.connections);
         view->ReloadGraph(live);
+        MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
         return replaced;
     }
     QzObject* ownerObject = kept.owner ? QzGetObject(kept.owner) : nullptr;
-    Kept replaced{kept.owner, 0, 0, {}};
+    Kept replaced;
+    replaced.owner = kept.owner;
     if (live) {
         // The script did not exist then: it goes, kept for redo.
-        replaced = Take(live);
+        replaced = Take(view, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
             view->DeleteElement(node, nullptr, 0);
         } else {
@@ -317,6 +364,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
             DeleteQzObjectArray(added);
         }
         view->ReloadGraph(copy);
+        MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);
         replaced.script = copy->GetID();
     } else if (copy) {

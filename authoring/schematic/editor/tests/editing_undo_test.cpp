@@ -274,4 +274,33 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
     QzDeleteObject(named);
 }
 
+// A box dropped while the composition ran keeps its colours until the next
+// reset: a step put back draws it so, and the view's mark follows the box.
+TEST_F(Undo, ABoxDroppedWhilePlayingKeepsItsColoursThroughUndoAndRedo) {
+    TwoBlocks();
+    auto mainBox = [this](const char* name) {
+        return static_cast<VBehavior*>(Drawn(name)->GetObject())->FindChildById(VLID_MAINBOX)->GetObject();
+    };
+    auto marked = [this](const char* name) {
+        return view->GetBehaviorsDroppedWhilePlaying()->Contains(
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(Drawn(name)->GetID())));
+    };
+    mainBox("Second")->SetBackColor(GetUIColor(2));
+    view->GetBehaviorsDroppedWhilePlaying()->AddTail(
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(Drawn("Second")->GetID())));
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo}) {
+        Ask(step);
+        EXPECT_TRUE(marked("Second")) << (step == UINotify::Undo ? "undo" : "redo");
+        EXPECT_FALSE(marked("First"));
+        EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(2));
+        EXPECT_EQ(mainBox("First")->GetBackColor(), GetUIColor(1));
+    }
+    EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 1) << "no mark is left of boxes gone";
+    view->OnReset();
+    EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(1)) << "the reset gives the box its own colours";
+}
+
 }  // namespace

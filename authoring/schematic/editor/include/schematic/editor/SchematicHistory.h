@@ -64,19 +64,27 @@ private:
     };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
-    // exist then) and the copy's connections to the outside.
+    // exist then), the copy's connections to the outside, and the places
+    // (in the script's behaviors in a fixed order) of the boxes drawn as
+    // dropped while the composition ran.
     struct Kept {
         QZ_ID owner = 0;
         QZ_ID script = 0;
         QZ_ID copy = 0;
         std::vector<Connection> connections;
+        std::vector<std::size_t> droppedWhilePlaying;
     };
     using Step = std::vector<Kept>;
 
-    static Kept Take(QzBehavior* script);
+    static Kept Take(CUIKSchematicView* view, QzBehavior* script);
     static std::vector<Connection> OutsideConnections(QzBehavior* script);
     // Each connection made again with the parameter at its place in `script`.
     static void Reconnect(QzBehavior* script, const std::vector<Connection>& connections);
+    // The drawn boxes of `script` the view marks as dropped while the
+    // composition ran, and the same marks given to a script drawn again.
+    static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
+    static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+                                        const std::vector<std::size_t>& places);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
     static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
