@@ -261,6 +261,9 @@ bool SaveAs(Program& p, const std::filesystem::path& path) {
            ScreenSession::WaitUntil([&] { return std::filesystem::exists(path); }, 30s);
 }
 
+// The class id of the engine's links between behaviors, as files hold it.
+constexpr std::int32_t kBehaviorLinkClass = 6;
+
 // Whether an object's state differs between two files.
 bool StateDiffers(const zelktest::CompositionFile& a, const zelktest::CompositionFile& b, const char* name) {
     const zelktest::CompositionObject* x = a.Named(name);
@@ -302,6 +305,8 @@ TEST(ScreenNewUser, OpensPlaysEditsSavesClosesAndFindsItsChangesAgain) {
     EXPECT_TRUE(StateDiffers(sample, file, "Turning Cube")) << "the cube was moved";
     EXPECT_TRUE(StateDiffers(sample, file, "Turning Cube Material")) << "its material was recoloured";
     EXPECT_NE(file.Named("Delayer"), nullptr) << "the dropped block is in the script";
+    EXPECT_EQ(file.NamesOfClass(kBehaviorLinkClass).size(), sample.NamesOfClass(kBehaviorLinkClass).size() + 1)
+        << "the link redone is in the script";
 
     Program again(kept.string());
     ASSERT_TRUE(again.ok) << again.Why();
