@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -92,6 +91,9 @@ void CollectBehaviors(QzBehavior* b, std::vector<QzBehavior*>& out) {
         }
 }
 
+// The UI colour that fills a box dropped while the composition runs.
+constexpr int kDroppedWhilePlayingFill = 2;
+
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -158,10 +160,13 @@ SchematicHistory::~SchematicHistory() {
     redo_.clear();
 }
 
-std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(QzBehavior* script) {
+namespace {
+
+using Connection = SchematicHistory::Connection;
+
+// What the script's own parameters read from and push to outside it.
+void OwnTies(const Parameters& mine, std::vector<Connection>& found) {
     using Kind = Connection::Kind;
-    const Parameters mine(script);
-    std::vector<Connection> found;
     for (std::size_t k = 0; k < mine.list.size(); ++k) {
         if (QzParameterIn* in = AsInput(mine.list[k])) {
             if (QzParameterIn* shared = in->GetSharedSource()) {
@@ -175,7 +180,11 @@ std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(Q
                     found.push_back({k, to->GetID(), Kind::Destination});
         }
     }
-    // Outside parameters that read from or push to the script's ones.
+}
+
+// Outside parameters that read from or push to the script's ones.
+void HeldTies(const Parameters& mine, std::vector<Connection>& found) {
+    using Kind = Connection::Kind;
     for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
         auto* in = static_cast<QzParameterIn*>(o);
         const QZ_ID source = in->GetSourceID();
@@ -190,6 +199,15 @@ std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(Q
             if (QzParameterOut* to = out->GetDestination(i); to && mine.Holds(to->GetID()))
                 found.push_back({mine.place.at(to->GetID()), out->GetID(), Kind::HeldDestination});
     }
+}
+
+}  // namespace
+
+std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(QzBehavior* script) {
+    const Parameters mine(script);
+    std::vector<Connection> found;
+    OwnTies(mine, found);
+    HeldTies(mine, found);
     return found;
 }
 
@@ -244,7 +262,7 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
         // The fill a box dropped while the composition runs keeps until the
         // next reset; its frame is the one its depth gives, as at the drop.
         if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX))
-            box->GetObject()->SetBackColor(GetUIColor(2));
+            box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
         view->GetBehaviorsDroppedWhilePlaying()->AddTail(ListEntry(node));
     }
 }

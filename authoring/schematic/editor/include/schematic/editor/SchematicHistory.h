@@ -45,7 +45,6 @@ public:
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
 
-private:
     // A connection between a parameter of the script, named by its place
     // in the script's parameters in a fixed order (the copy has the same
     // places), and an object outside the script.
@@ -62,6 +61,8 @@ private:
         QZ_ID outside = 0;
         Kind kind = Kind::Source;
     };
+
+private:
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, and the places
