@@ -102,11 +102,23 @@ struct Program {
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }
     void Quiet() { session.WaitForQuiet(frame.rect); }
+    // A place that stays the same for longer than a busy machine keeps the
+    // program from drawing: what is grabbed then is what the program shows.
+    void Settle(const ScreenRect& r) { session.WaitForQuiet(r, 1500ms, 30s); }
     int Changed(const ScreenImage& before, const ScreenRect& r) const { return Different(session.Grab(r), before); }
+    // Whether a place comes to differ from `before` in more than `atLeast`
+    // pixels, or to differ in fewer than `below`, while the program works
+    // through the input it was given.
+    bool ComesToDiffer(const ScreenImage& before, const ScreenRect& r, int atLeast) const {
+        return ScreenSession::WaitUntil([&] { return Changed(before, r) > atLeast; }, 20s);
+    }
+    bool ComesBackTo(const ScreenImage& before, const ScreenRect& r, int below) const {
+        return ScreenSession::WaitUntil([&] { return Changed(before, r) < below; }, 20s);
+    }
     // The view with the pointer resting away from it.
     ScreenImage View() {
         session.MoveTo(kEmptyX, kEmptyY);
-        session.WaitForQuiet(kView);
+        Settle(kView);
         return session.Grab(kView);
     }
     std::vector<ScreenWindow> Others() const {
@@ -150,17 +162,17 @@ void PlayAndStop(Program& p) {
 // The Move tool, a click on the cube to select it, a drag to move it.
 void MoveTheCube(Program& p) {
     p.session.Click(kMoveToolX, kMoveToolY);
-    p.Quiet();
+    p.Settle(kStatusMessage);
     const ScreenImage status = p.session.Grab(kStatusMessage);
     p.session.Click(kCubeX, kCubeY);
+    EXPECT_TRUE(p.ComesToDiffer(status, kStatusMessage, 0)) << "the status bar names the selected object";
     p.Quiet();
     p.session.SaveFrame("newuser-cube-selected");
-    EXPECT_GT(p.Changed(status, kStatusMessage), 0) << "the status bar names the selected object";
     const ScreenImage placed = p.View();
     p.session.Drag(kCubeX, kCubeY, kCubeMovedX, kCubeY, 1, 20);
+    EXPECT_TRUE(p.ComesToDiffer(placed, kView, kMovedPixels)) << "the cube moved";
     p.Quiet();
     p.session.SaveFrame("newuser-cube-moved");
-    EXPECT_GT(p.Changed(placed, kView), kMovedPixels) << "the cube moved";
 }
 
 // The cube's material setup from the level tree; its ambient colour
@@ -173,8 +185,10 @@ void RecolourTheCube(Program& p) {
     p.session.Click(kMaterialFolderX, kMaterialFolderY);
     p.Quiet();
     p.session.SaveFrame("newuser-materials");
+    const ScreenImage tree = p.session.Grab(kSetupPage);
     p.session.DoubleClick(kCubeMaterialX, kCubeMaterialY);
-    p.Quiet();
+    ASSERT_TRUE(p.ComesToDiffer(tree, kSetupPage, kMovedPixels)) << "the material setup opens";
+    p.Settle(kSetupPage);
     p.session.SaveFrame("newuser-material-setup");
     const ScreenImage before = p.session.Grab(kSetupPage);
     p.session.Click(kAmbientX, kAmbientY);
@@ -185,9 +199,9 @@ void RecolourTheCube(Program& p) {
     p.Quiet();
     p.session.Click(box.rect.x + kColourOkX, box.rect.y + kColourOkY);
     ASSERT_TRUE(p.Gone(box));
+    EXPECT_TRUE(p.ComesToDiffer(before, kSetupPage, kDrawn)) << "the setup shows the new colour";
     p.Quiet();
     p.session.SaveFrame("newuser-material-changed");
-    EXPECT_GT(p.Changed(before, kSetupPage), kDrawn) << "the setup shows the new colour";
 }
 
 // The cube's script: its hidden graph shown, the delayer dragged in from
@@ -197,40 +211,41 @@ ScreenImage EditTheScript(Program& p) {
     p.session.Click(kSchematicTabX, kSchematicTabY);
     p.Quiet();
     p.session.DoubleClick(kShowGraphX, kShowGraphY);
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return p.session.Grab(kRightBlockName).Colours(name) >= 3; }, 20s))
+        << "a double click on the band draws the graph";
     p.Quiet();
     p.session.SaveFrame("newuser-graph-shown");
-    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
-    EXPECT_GE(p.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the band draws the graph";
 
+    const ScreenRect blocks{kDelayerX - 40, kDelayerY - 8, 300, 16};
+    const ScreenImage noBlocks = p.session.Grab(blocks);
     p.session.Click(kGeneralX, kGeneralY);
-    p.Quiet();
+    EXPECT_TRUE(p.ComesToDiffer(noBlocks, blocks, kDrawn)) << "the building blocks are listed";
+    p.Settle(kFirstBand);
     const ScreenImage withoutBlock = p.session.Grab(kFirstBand);
     p.session.Drag(kDelayerX, kDelayerY, kDropX, kDropY, 1, 30);
-    p.Quiet();
     p.session.MoveTo(kEmptyX, kEmptyY);
-    p.Quiet();
+    EXPECT_TRUE(p.ComesToDiffer(withoutBlock, kFirstBand, 20 * kDrawn)) << "the delayer is drawn in the graph";
+    p.Settle(kFirstBand);
     p.session.SaveFrame("newuser-block-dropped");
-    EXPECT_GT(p.Changed(withoutBlock, kFirstBand), 20 * kDrawn) << "the delayer is drawn in the graph";
 
     const ScreenImage unlinked = p.session.Grab(kBetweenPins);
     p.session.Drag(kSetDiffuseOutX, kSetDiffuseOutY, kDroppedInX, kDroppedInY, 1, 20);
-    p.Quiet();
+    EXPECT_TRUE(p.ComesToDiffer(unlinked, kBetweenPins, kDrawn)) << "the link is drawn";
     p.session.Click(kEmptyX, kEmptyY);
-    p.Quiet();
+    p.Settle(kFirstBand);
     p.session.SaveFrame("newuser-linked");
-    EXPECT_GT(p.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn";
     const ScreenImage linked = p.session.Grab(kFirstBand);
 
     p.session.Key("ctrl+z");
+    EXPECT_TRUE(p.ComesBackTo(unlinked, kBetweenPins, kDrawn)) << "Ctrl+Z takes the link away";
     p.Quiet();
     p.session.SaveFrame("newuser-undone");
-    EXPECT_LT(p.Changed(unlinked, kBetweenPins), kDrawn) << "Ctrl+Z takes the link away";
     p.session.Key("ctrl+y");
-    p.Quiet();
     p.session.Click(kEmptyX, kEmptyY);
-    p.Quiet();
+    EXPECT_TRUE(p.ComesBackTo(linked, kFirstBand, kDrawn)) << "Ctrl+Y draws the link again where it was";
+    p.Settle(kFirstBand);
     p.session.SaveFrame("newuser-redone");
-    EXPECT_LT(p.Changed(linked, kFirstBand), kDrawn) << "Ctrl+Y draws the link again where it was";
     return p.session.Grab(kFirstBand);
 }
 
@@ -310,13 +325,14 @@ TEST(ScreenNewUser, OpensPlaysEditsSavesClosesAndFindsItsChangesAgain) {
 
     Program again(kept.string());
     ASSERT_TRUE(again.ok) << again.Why();
+    again.session.MoveTo(kEmptyX, kEmptyY);
+    EXPECT_TRUE(again.ComesBackTo(view, kView, kDrawn)) << "the layout shows the cube where it was left";
     again.session.SaveFrame("newuser-reopened");
-    EXPECT_LT(again.Changed(view, kView), kDrawn) << "the layout shows the cube where it was left";
     again.session.Click(kSchematicTabX, kSchematicTabY);
     again.session.MoveTo(kEmptyX, kEmptyY);
+    EXPECT_TRUE(again.ComesBackTo(graph, kFirstBand, kDrawn)) << "the graph is as it was left, with its link";
     again.Quiet();
     again.session.SaveFrame("newuser-reopened-graph");
-    EXPECT_LT(again.Changed(graph, kFirstBand), kDrawn) << "the graph is as it was left, with its link";
     std::filesystem::remove(kept);
 }
 
