@@ -11,6 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
@@ -106,6 +107,20 @@ std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
             if (QzObject* o = found->Seek(i)) objects.push_back(o);
     DeleteQzObjectArray(found);
     return objects;
+}
+
+// The parameter types whose value is the id of a script or behavior.
+constexpr QzGUID kScriptParameterType{0x7EA4176D, 0x1B405D30};
+constexpr QzGUID kBehaviorParameterType{0x286B19DB, 0x21185D4F};
+
+// Every parameter whose value names the behavior `from` names `to`.
+void RenameInValues(QZ_ID from, QZ_ID to) {
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        auto* p = static_cast<QzParameterOut*>(o);
+        if (!(p->GetGUID() == kScriptParameterType) && !(p->GetGUID() == kBehaviorParameterType)) continue;
+        QZ_ID value = 0;
+        if (p->GetValue(&value, 0) == QZ_OK && value == from) p->SetValue(&to);
+    }
 }
 
 void AddDestinationOnce(QzParameterOut* from, QzParameterOut* to) {
@@ -273,6 +288,9 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
     kept.droppedWhilePlaying = DroppedWhilePlaying(view, script);
+    for (int i = 0; i < script->GetSceneCount(); ++i)
+        if (QzScene* scene = script->GetScene(i, nullptr))
+            kept.scenes.push_back({scene->GetID(), scene->GetObjectFlags(script)});
     // The drawn graph goes with the copy in its interface chunk, as when a
     // script is copied to another object; the live script does not keep it.
     if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT))
@@ -376,6 +394,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     if (copy && ownerAlive && static_cast<QzBeObject*>(ownerObject)->AddScript(copy) == QZ_OK) {
         // A script that was deleted comes back as a new engine object.
         Reconnect(copy, kept.connections);
+        RejoinScenes(copy, kept.scenes);
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
             SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
@@ -393,8 +412,19 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     return replaced;
 }
 
+void SchematicHistory::RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes) {
+    for (const SceneEntry& entry : scenes) {
+        QzObject* o = QzGetObject(entry.scene);
+        if (!o || !QzIsChildClassOf(o, QZCID_SCENE)) continue;
+        auto* scene = static_cast<QzScene*>(o);
+        if (!script->IsInScene(scene, nullptr)) scene->AddObjectToScene(script, 0);
+        scene->SetObjectFlags(script, entry.flags);
+    }
+}
+
 void SchematicHistory::Rename(QZ_ID from, QZ_ID to) {
     if (!from || from == to) return;
+    if (to) RenameInValues(from, to);
     for (std::deque<Step>* steps : {&undo_, &redo_})
         for (Step& step : *steps)
             for (Kept& kept : step)

@@ -5,6 +5,7 @@
 // connections with parameters outside it, and the history is bounded and
 // dropped with the composition.
 #include "EditingFixture.h"
+#include "Qz2/QzScene.h"
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
 
@@ -301,6 +302,33 @@ TEST_F(Undo, ABoxDroppedWhilePlayingKeepsItsColoursThroughUndoAndRedo) {
     EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 1) << "no mark is left of boxes gone";
     view->OnReset();
     EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(1)) << "the reset gives the box its own colours";
+}
+
+// A script deleted whole comes back as a new engine object: the scenes
+// hold it as they held the deleted one, and a parameter that named the
+// deleted one names it.
+TEST_F(Undo, ADeletedScriptComesBackInItsScenesAndWhatNamedItFollows) {
+    QzLevel* level = QzGetCurrentLevel();
+    level->CreateLevelScene();
+    QzScene* scene = level->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->AddObjectToScene(owner, 1), QZ_OK);
+    scene->AddObjectToScene(script, 0);
+    const QZ_SCENEOBJECT_FLAGS flags = QZ_SCENEOBJECT_RESTORE_AT_START | QZ_SCENEOBJECT_KEEP_STATE;
+    scene->SetObjectFlags(script, flags);
+    QzParameterOut* named = CreateQzParameterOut("Which script", "Script");
+    QZ_ID value = script->GetID();
+    ASSERT_EQ(named->SetValue(&value), QZ_OK);
+
+    DeleteOnly(scriptNode);
+    ASSERT_EQ(owner->GetScriptCount(), 0);
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(script->IsInScene(scene, nullptr)) << "the script is in the scene again";
+    EXPECT_EQ(scene->GetObjectFlags(script) & ~QZ_SCENEOBJECT_ACTIVE, flags) << "with its flags";
+    QZ_ID held = 0;
+    ASSERT_EQ(named->GetValue(&held), QZ_OK);
+    EXPECT_EQ(held, script->GetID()) << "the parameter names the script back";
+    QzDeleteObject(named);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 // Undo puts each copy's graph back into its live script, which stays the
 // same engine object under the same id: the object's script list, scenes,
 // other scripts' references, the views and their saved state still name it.
-// What the script held before becomes the step that redo puts back.
+// What the script held before becomes the step that redo puts back. A
+// script the edit deleted whole comes back as a new object that takes the
+// deleted one's place in its scenes and in the parameters naming it.
 #pragma once
 
 #include <cstddef>
@@ -63,17 +65,23 @@ public:
     };
 
 private:
+    // A scene that held the script, and the script's flags in it.
+    struct SceneEntry {
+        QZ_ID scene = 0;
+        std::uint32_t flags = 0;
+    };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
-    // exist then), the copy's connections to the outside, and the places
-    // (in the script's behaviors in a fixed order) of the boxes drawn as
-    // dropped while the composition ran.
+    // exist then), the copy's connections to the outside, the places (in
+    // the script's behaviors in a fixed order) of the boxes drawn as dropped
+    // while the composition ran, and the scenes that held the script.
     struct Kept {
         QZ_ID owner = 0;
         QZ_ID script = 0;
         QZ_ID copy = 0;
         std::vector<Connection> connections;
         std::vector<std::size_t> droppedWhilePlaying;
+        std::vector<SceneEntry> scenes;
     };
     using Step = std::vector<Kept>;
 
@@ -93,8 +101,12 @@ private:
     Kept Restore(CUIKSchematicView* view, const Kept& kept);
     int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to);
     // A deleted script comes back as a new engine object (the engine gives
-    // no object an id of its choosing): kept steps naming it follow it.
+    // no object an id of its choosing): kept steps naming it follow it, and
+    // so do the parameters whose value names it.
     void Rename(QZ_ID from, QZ_ID to);
+    // A script that comes back as a new object joins the scenes that held
+    // the deleted one, with the flags it had there.
+    static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
     static void Destroy(Step& step);
     static void Destroy(std::deque<Step>& steps);
 
