@@ -636,6 +636,24 @@ inline int TimeLine::PlayStep(const Step& step) {
 }
 
 void TimeLine::PlayDueEvents() {
+    // The frame that passes one script and stops before the next step, the
+    // most frequent, in a straight line.
+    if (playReady_) {
+        const Step* step = step_ + current_;
+        if (step->kind == Step::kScript && relativeClock_ > step->time) {
+            ActivateInCurrentScene(step->object);
+            if (playReady_) {
+                ++current_;
+                ++step;
+                if (!(relativeClock_ > step->time)) {
+                    dueTime_ = step->time;
+                    return;
+                }
+            } else if (currentEvent_ != events_.end()) {
+                ++currentEvent_;
+            }
+        }
+    }
     for (;;) {
         if (!playReady_) BuildSteps();
         const Step& step = step_[current_];
