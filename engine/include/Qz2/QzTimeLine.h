@@ -316,8 +316,9 @@ private:
     float dueTime_ = 0.0f;
     // The current event while the steps are built: its index in them.
     std::int32_t current_ = 0;
-    // steps_'s first step, read without going through the vector; the
-    // steps end on one that is never due, so that playing needs no count.
+    // The first step (in nearSteps_ or in steps_), read without going
+    // through a vector; the steps end on one that is never due, so that
+    // playing needs no count.
     const Step* step_ = nullptr;
     // Whether the steps and current_ stand for the list; otherwise
     // currentEvent_ holds the current event.
