@@ -1087,9 +1087,15 @@ public:
 
 private:
     int Count() const { return static_cast<int>(descriptors_.size()); }
-    // The class of the chunk of descriptor i as it was read (0: no chunk
-    // was read).
-    QZ_CLASSID ChunkClass(std::size_t i) const { return chunkClasses_[i]; }
+    // Calls visit(descriptor, class of its chunk as read, 0 for none) for
+    // each descriptor in order. Neither array changes size after reading.
+    template <class Visit>
+    void ForEachEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        const std::size_t count = descriptors_.size();
+        for (std::size_t i = 0; i < count; ++i) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
@@ -1458,34 +1464,26 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
     auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
     auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-    const std::size_t count = descriptors_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_[i];
-        if (!eligible(d)) continue;
-        QZ_CLASSID cid = ChunkClass(i);
-        if (isParameter(cid) || cid == QZCID_BEHAVIOR) continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
         LoadOne(d, "Object Load Error:%s:");
         if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
                       QzIsChildClassOf(cid, QZCID_ANIMATION)))
             array->InsertRear(d.object);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_[i];
-        if (!eligible(d) || !isParameter(ChunkClass(i))) continue;
+    });
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!eligible(d) || !isParameter(cid)) return;
         if (LoadOne(d, "Object Load Error:%s:")) {
             chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_[i];
-        if (!eligible(d) || ChunkClass(i) != QZCID_BEHAVIOR) continue;
-        LoadOne(d, "Behavior Load Error :%s:");
-    }
+    });
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (eligible(d) && cid == QZCID_BEHAVIOR) LoadOne(d, "Behavior Load Error :%s:");
+    });
     if (!array) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_[i];
-        if (!d.chunk || d.reused || ChunkClass(i) != QZCID_BEHAVIOR) continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!d.chunk || d.reused || cid != QZCID_BEHAVIOR) return;
         // The object was made from the descriptor's class: a damaged chunk
         // class must not have another class's accessors called on it.
         if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
@@ -1495,7 +1493,7 @@ void FileReader::LoadInClassOrder(QzObjectArray* array) {
         }
         chunks_.Drop(d.chunk);
         d.chunk = nullptr;
-    }
+    });
 }
 
 // A character of an older file lists no body parts: the body parts the
@@ -1504,42 +1502,36 @@ void FileReader::FixUpCharacter(QzObject* character) {
     QzSceneServices& scene = QzGetSceneServices();
     if (scene.CharacterGetBodyPartCount(character) != 0) return;
     bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
-    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-        QzObjectDescriptor& part = descriptors_[i];
-        if (!part.chunk || !part.object || ChunkClass(i) != QZCID_BODYPART ||
-            !QzIsChildClassOf(part.object, QZCID_BODYPART))
-            continue;
+    ForEachEntry([&](QzObjectDescriptor& part, QZ_CLASSID cid) {
+        if (!part.chunk || !part.object || cid != QZCID_BODYPART || !QzIsChildClassOf(part.object, QZCID_BODYPART))
+            return;
         if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
         if (scene.BodyPartGetCharacter(part.object) == character) {
             scene.CharacterAddBodyPart(character, part.object);
             obsolete_ = true;
         }
-    }
+    });
     if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
+}
+
+void FileReader::AddInterfaceManagers(QzObjectArray* array) {
+    if (!array) return;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (d.chunk && d.object && cid == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
+    });
 }
 
 // Behavior lists of older forms sorted into scripts and behaviors, older
 // characters given their body parts, the interface manager handed back,
 // and each new character's floor reference found. Ends the id remap.
-void FileReader::AddInterfaceManagers(QzObjectArray* array) {
-    if (!array) return;
-    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-        const QzObjectDescriptor& d = descriptors_[i];
-        if (d.chunk && d.object && ChunkClass(i) == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
-    }
-}
-
 void FileReader::FixUpObjects() {
-    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-        QzObjectDescriptor& d = descriptors_[i];
-        if (!d.chunk) continue;
-        QZ_CLASSID cid = ChunkClass(i);
-        if (cid == QZCID_INTERFACEOBJECTMANAGER) continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!d.chunk || cid == QZCID_INTERFACEOBJECTMANAGER) return;
         if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT))
-            continue;
+            return;
         if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
         if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
-    }
+    });
     QzSceneServices& scene = QzGetSceneServices();
     for (QzObjectDescriptor& d : descriptors_) {
         if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
