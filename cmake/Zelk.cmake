@@ -194,6 +194,13 @@ endfunction()
 # spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
 # needs a fresh process (it checks how the program ends, say): it runs as a
 # CTest test of its own and is left out of the shards.
+# What every test process starts with. The software GL driver draws on as
+# many threads as there are cores; with CTest running a program per core,
+# those threads mostly wait on each other, and the suite spent as much time
+# in the kernel as in its own code. One drawing thread per process is enough
+# for the tests' small frames.
+set(ZELK_TEST_ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" "LP_NUM_THREADS=1")
+
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
     return()
@@ -255,7 +262,7 @@ function(zelk_test name)
     foreach(_case ${A_ALONE})
       add_test(NAME ${name}.${_case} COMMAND ${name} --gtest_filter=${_case}
                WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
-      set_tests_properties(${name}.${_case} PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}"
+      set_tests_properties(${name}.${_case} PROPERTIES ENVIRONMENT "${ZELK_TEST_ENVIRONMENT}"
                            LABELS "${A_LABELS}")
     endforeach()
   endif()
@@ -270,7 +277,7 @@ function(zelk_test name)
     add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1 --gtest_shuffle
              WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
     set_tests_properties(${_test} PROPERTIES
-      ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
+      ENVIRONMENT "${ZELK_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
       LABELS "${A_LABELS}")
   endforeach()
 endfunction()

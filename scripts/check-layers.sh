@@ -32,6 +32,9 @@ check "an editor includes the 3D layout editor's headers" \
 # here so that this file does not match it).
 check "a library links the application's archives" \
     git grep -n 'zelk_use_app''_archives'
+# A setup sees only what lies below it: the UI framework and the host.
+check "a setup includes another editor's headers" \
+    git grep -l '#include "\(managers\|schematic\|layout3d\)/' -- authoring/setups
 # Notifications go by the names of host/Notifications.h, never by number.
 check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'
@@ -40,5 +43,8 @@ check "a notification is sent by number" \
 # application has its member functions in more than ten files.
 check "a class has its member functions in more than ten files" \
     python3 scripts/class-files.py authoring
+# Functions stay short enough to read whole.
+check "a function is over 150 lines" \
+    python3 scripts/long-functions.py authoring
 
 exit $failed

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Lists the function bodies longer than a limit (150 lines unless
 LONG_FUNCTION_LIMIT says otherwise) in the C++ sources under the given
-folders (authoring/ by default), one "file:line: name N lines" each; prints
-nothing when there are none.
+folders (authoring/ by default), one "file:line: name N lines" each, and
+exits with 1; prints nothing and exits with 0 when there are none.
 
 A function is a brace block, outside any other function, whose head (the
 text since the last ';', '{' or '}') has a parameter list; a lambda or a
@@ -96,6 +96,7 @@ def main():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     roots = sys.argv[1:] or ['authoring']
     limit = int(os.environ.get('LONG_FUNCTION_LIMIT', DEFAULT_LIMIT))
+    found = False
     for root in roots:
         for folder, _, names in sorted(os.walk(root)):
             for file_name in sorted(names):
@@ -107,7 +108,9 @@ def main():
                 for name, first, last in functions(text):
                     if last - first + 1 > limit:
                         print(f'{path}:{first}: {name} {last - first + 1} lines')
+                        found = True
+    return 1 if found else 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

@@ -47,6 +47,18 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 # no_sanitize and says why.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# The video layer's decoders pull in the OpenMP run time (through the
+# resampler), which allocates a little as it starts and keeps it till the
+# process ends. A test that loads and unloads the render engine unloads it
+# too, and what it kept is then reported as leaked from a module no longer
+# there, where no suppression can name it. Loaded first, after the
+# sanitizers' own run time (which must come first), it stays.
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+gomp=$(ldconfig -p | awk '$1 == "libgomp.so.1" && /x86-64/ { print $NF; exit }')
+if [ -n "$gomp" ]; then
+  export LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $gomp"
+fi
+
 status=0
 cd "$build"
 /usr/bin/time -v -o "$times/tests" ctest --label-regex '^sanitized$' --output-on-failure --parallel "$jobs" \

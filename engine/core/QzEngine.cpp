@@ -122,8 +122,7 @@ QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions) {
         QzEnd();
         return QZERR_NODLLFOUND;
     }
-    auto registerWindow = QzRenderFunctions().Wy3DRegisterMainWindow;
-    if (!registerWindow || registerWindow(mainWindow) == 0) {
+    if (QzRenderCall(&Wy3DFunctionTable::Wy3DRegisterMainWindow, mainWindow) == 0) {
         QzEnd();
         return QZERR_RENDERENGINEERROR;
     }

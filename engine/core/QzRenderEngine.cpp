@@ -155,6 +155,9 @@ void QzUnbindRenderEngine() {
 
 const Wy3DFunctionTable& QzRenderFunctions() { return gBinding.table; }
 
+// Binding fills every slot or none, so one slot tells.
+bool QzRenderBound() { return gBinding.table.Wy3DCreateObject != nullptr; }
+
 void* QzGetRenderFunction(QzRenderFunction which) {
     switch (which) {
 #define QZ_RENDER_FUNCTION_SLOT(ret, name, params) \

@@ -568,10 +568,9 @@ void QzStateChunk::WriteObject(QzObject* object) { WriteObjectID(object ? object
 
 void QzStateChunk::WriteWyObject(void* wyObject) {
     QzObject* owner = nullptr;
-    if (wyObject) {
-        auto fn = QzRenderFunctions().WyObject_GetQzObject;
-        if (fn) owner = static_cast<QzObject*>(fn(static_cast<WyObject*>(wyObject)));
-    }
+    if (wyObject)
+        owner = static_cast<QzObject*>(
+            QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, static_cast<WyObject*>(wyObject)));
     WriteObject(owner);
 }
 

@@ -53,8 +53,7 @@ void Qz3dEntity::Init() {
 
 Qz3dEntity::Qz3dEntity(const char* name) : QzBeObject(name) {
     Init();
-    if (auto create = QzRenderFunctions().Wy3DCreateObject)
-        moveable_ = static_cast<WyObject*>(create(kRenderClassMoveable, name));
+    moveable_ = static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, kRenderClassMoveable, name));
     if (moveable_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, moveable_, this);
 }
 
@@ -247,14 +246,12 @@ int Qz3dEntity::GetChildrenCount() {
 
 Qz3dEntity* Qz3dEntity::GetChild(int index) {
     if (!moveable_) return nullptr;
-    auto get = QzRenderFunctions().WyMoveable_GetChild;
-    return get ? EntityOf(get(moveable_, index)) : nullptr;
+    return EntityOf(QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetChild, moveable_, index));
 }
 
 Qz3dEntity* Qz3dEntity::GetParent() {
     if (!moveable_) return nullptr;
-    auto get = QzRenderFunctions().WyMoveable_GetParent;
-    return get ? EntityOf(get(moveable_)) : nullptr;
+    return EntityOf(QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetParent, moveable_));
 }
 
 QZERROR Qz3dEntity::GetChildren(QzObjectArray* children) {
@@ -322,8 +319,8 @@ int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
         }
         break;
     case 2: {
-        auto size = QzRenderFunctions().Wy3DGetObjectSize;
-        const int own = (moveable_ && size ? size(moveable_) : 0) + 12 * GetMeshCount() + 48;
+        const int own =
+            (moveable_ ? QzRenderCall(&Wy3DFunctionTable::Wy3DGetObjectSize, moveable_) : 0) + 12 * GetMeshCount() + 48;
         return QzBeObject::Notify(kind, id, arg) + own;
     }
     case 4:
@@ -369,9 +366,8 @@ int Qz3dEntity::RayIntersection(WyVector* origin, WyVector* end, WyIntersectionD
 }
 
 int Qz3dEntity::AddPreRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
-    if (!moveable_) return 1;
-    auto add = QzRenderFunctions().WyMoveable_AddPreRenderCallBack;
-    return add ? add(moveable_, name, callback, arg) : 1;
+    if (!moveable_ || !QzRenderBound()) return 1;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_AddPreRenderCallBack, moveable_, name, callback, arg);
 }
 
 void* Qz3dEntity::RemovePreRenderCallBack(const char* name) {
@@ -380,9 +376,8 @@ void* Qz3dEntity::RemovePreRenderCallBack(const char* name) {
 }
 
 int Qz3dEntity::AddPostRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
-    if (!moveable_) return 1;
-    auto add = QzRenderFunctions().WyMoveable_AddPostRenderCallBack;
-    return add ? add(moveable_, name, callback, arg) : 1;
+    if (!moveable_ || !QzRenderBound()) return 1;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_AddPostRenderCallBack, moveable_, name, callback, arg);
 }
 
 void* Qz3dEntity::RemovePostRenderCallBack(const char* name) {
@@ -391,9 +386,8 @@ void* Qz3dEntity::RemovePostRenderCallBack(const char* name) {
 }
 
 int Qz3dEntity::SetRenderCallBack(QzMoveableCallback callback, void* arg) {
-    if (!moveable_) return 1;
-    auto set = QzRenderFunctions().WyMoveable_SetRenderCallBack;
-    return set ? set(moveable_, callback, arg) : 1;
+    if (!moveable_ || !QzRenderBound()) return 1;
+    return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetRenderCallBack, moveable_, callback, arg);
 }
 
 int Qz3dEntity::RemoveRenderCallBack() {

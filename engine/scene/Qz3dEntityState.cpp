@@ -32,8 +32,7 @@ namespace qzentity {
 
 Qz3dEntity* EntityOf(WyObject* moveable) {
     if (!moveable) return nullptr;
-    auto get = QzRenderFunctions().WyObject_GetQzObject;
-    return get ? AsEntity(static_cast<QzObject*>(get(moveable))) : nullptr;
+    return AsEntity(static_cast<QzObject*>(QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, moveable)));
 }
 
 WyDevice* DeviceOf(QzRenderContext* context) {

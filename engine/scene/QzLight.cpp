@@ -27,8 +27,7 @@ struct LightFactory {
 QzLight* AsLight(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_LIGHT)) ? static_cast<QzLight*>(o) : nullptr; }
 
 WyObject* NewRenderLight(const char* name) {
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    return create ? static_cast<WyObject*>(create(kRenderClassLight, name)) : nullptr;
+    return static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, kRenderClassLight, name));
 }
 
 void WriteDescWords(QzStateChunk* c, const WyLightDesc& d) {
@@ -62,14 +61,12 @@ QzLight::~QzLight() = default;
 bool QzLight::ReadDesc(WyLightDesc* desc) {
     *desc = WyLightDesc{};
     WyObject* light = GetWyLight();
-    auto get = QzRenderFunctions().WyLight_GetLightDesc;
-    return light && get && get(light, desc);
+    return light && QzRenderCall(&Wy3DFunctionTable::WyLight_GetLightDesc, light, desc);
 }
 
 void QzLight::WriteDesc(WyLightDesc* desc) {
     WyObject* light = GetWyLight();
-    auto set = QzRenderFunctions().WyLight_SetLightDesc;
-    if (light && set) set(light, desc);
+    if (light) QzRenderCall(&Wy3DFunctionTable::WyLight_SetLightDesc, light, desc);
 }
 
 #define QZ_LIGHT_WORD(Setter, Getter, Type, field) \

@@ -54,13 +54,11 @@ WyColor FromInts(int r, int g, int b, int a) {
 
 bool ReadDesc(WyObject* material, MaterialDesc* desc) {
     *desc = MaterialDesc{};
-    auto get = QzRenderFunctions().WyMaterial_GetMaterialDesc;
-    return material && get && get(material, desc) != 0;
+    return material && QzRenderCall(&Wy3DFunctionTable::WyMaterial_GetMaterialDesc, material, desc) != 0;
 }
 
 void WriteDesc(WyObject* material, MaterialDesc* desc) {
-    auto set = QzRenderFunctions().WyMaterial_SetMaterialDesc;
-    if (material && set) set(material, desc);
+    if (material) QzRenderCall(&Wy3DFunctionTable::WyMaterial_SetMaterialDesc, material, desc);
 }
 
 // Reads the description, lets `change` alter it and writes it back; nothing
@@ -82,8 +80,7 @@ T ReadField(WyObject* material, F get) {
 
 QzTexture* OwnerOf(WyObject* texture) {
     if (!texture) return nullptr;
-    auto owner = QzRenderFunctions().WyObject_GetQzObject;
-    auto* o = owner ? static_cast<QzObject*>(owner(texture)) : nullptr;
+    auto* o = static_cast<QzObject*>(QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, texture));
     if (!o || o->GetClassID() != QZCID_TEXTURE) return nullptr;
     return static_cast<QzTexture*>(o);
 }
@@ -215,8 +212,7 @@ int QzMaterial::IsAlphaTransparent() {
 }
 
 void QzMaterial::SetAsCurrent(QzRenderContext* context) {
-    auto set = QzRenderFunctions().WyMaterial_SetAsCurrent;
-    if (set) set(material_, qzscene::ContextDevice(context));
+    QzRenderCall(&Wy3DFunctionTable::WyMaterial_SetAsCurrent, material_, qzscene::ContextDevice(context));
 }
 
 // ---- notifications ----

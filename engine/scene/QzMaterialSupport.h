@@ -14,18 +14,15 @@ inline constexpr std::uint32_t kRenderMaterialClass = 0x801;
 inline WyDevice* ContextDevice(QzRenderContext* context) { return context ? context->GetWyDevice() : nullptr; }
 
 inline WyObject* CreateRenderObject(std::uint32_t cid, const char* name) {
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    return create ? static_cast<WyObject*>(create(cid, name)) : nullptr;
+    return static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, cid, name));
 }
 
 inline void LinkRenderObject(WyObject* object, QzObject* owner) {
-    auto link = QzRenderFunctions().WyObject_SetQzObject;
-    if (object && link) link(object, owner);
+    if (object) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, object, owner);
 }
 
 inline void DeleteRenderObject(WyObject* object) {
-    auto del = QzRenderFunctions().Wy3DDeleteObject;
-    if (object && del) del(object);
+    if (object) QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, object);
 }
 
 inline int RenderObjectSize(WyObject* object) {

@@ -70,10 +70,8 @@ QzMaterial* MaterialOf(const void* handle) {
 QzMesh* CreateQzMesh(const char* name) { return new (std::nothrow) QzMesh(name); }
 
 QzMesh::QzMesh(const char* name) : QzBeObject(name), changeStamp_(NextChangeStamp()) {
-    if (auto create = QzRenderFunctions().Wy3DCreateObject) {
-        mesh_ = static_cast<WyObject*>(create(WYCLASS_MESH, name));
-        if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, mesh_, this);
-    }
+    mesh_ = static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, WYCLASS_MESH, name));
+    if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, mesh_, this);
 }
 
 QzMesh::~QzMesh() {
@@ -142,8 +140,7 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
     }
     case QZNOTIFY_GETSIZE: {
         int r = QzBeObject::Notify(kind, id, arg) + 12;
-        if (mesh_)
-            if (auto size = QzRenderFunctions().Wy3DGetObjectSize) r += size(mesh_);
+        if (mesh_) r += QzRenderCall(&Wy3DFunctionTable::Wy3DGetObjectSize, mesh_);
         return r;
     }
     default:
@@ -231,28 +228,27 @@ void QzMesh::ResizeWeights(int count) {
 QZERROR QzMesh::SetVertexCount(int count) {
     if (weights_) ResizeWeights(count);
     if (count < 0) count = 0;
-    auto fn = QzRenderFunctions().WyMesh_SetVertexCount;
     GeometryChanged();
-    if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
+    if (!mesh_ || !QzRenderCall(&Wy3DFunctionTable::WyMesh_SetVertexCount, mesh_, count))
+        return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
 WyVector* QzMesh::GetPositionsPtr(std::uint32_t* stride) {
-    return static_cast<WyVector*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetPositionsPtr, stride));
+    return static_cast<WyVector*>(ArrayPtr(mesh_, &Wy3DFunctionTable::WyMesh_GetPositionsPtr, stride));
 }
 WyVector* QzMesh::GetNormalsPtr(std::uint32_t* stride) {
-    return static_cast<WyVector*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetNormalsPtr, stride));
+    return static_cast<WyVector*>(ArrayPtr(mesh_, &Wy3DFunctionTable::WyMesh_GetNormalsPtr, stride));
 }
 std::uint32_t* QzMesh::GetColorsPtr(std::uint32_t* stride) {
-    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetColorsPtr, stride));
+    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, &Wy3DFunctionTable::WyMesh_GetColorsPtr, stride));
 }
 std::uint32_t* QzMesh::GetSpecularColorsPtr(std::uint32_t* stride) {
-    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetSpecularColorsPtr, stride));
+    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, &Wy3DFunctionTable::WyMesh_GetSpecularColorsPtr, stride));
 }
 float* QzMesh::GetTextureCoordinatesPtr(std::uint32_t* stride, int set) {
-    auto fn = QzRenderFunctions().WyMesh_GetTextureCoordinatesPtr;
     int s = 0;
-    void* p = mesh_ && fn ? fn(mesh_, &s, set) : nullptr;
+    void* p = mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetTextureCoordinatesPtr, mesh_, &s, set) : nullptr;
     if (stride) *stride = p ? static_cast<std::uint32_t>(s) : 0;
     return static_cast<float*>(p);
 }
@@ -347,9 +343,8 @@ void QzMesh::GetVertexTextureCoordinates(int index, float* u, float* v, int set)
 
 QZERROR QzMesh::SetFaceCount(int count) {
     if (count < 0) count = 0;
-    auto fn = QzRenderFunctions().WyMesh_SetFaceCount;
     GeometryChanged();
-    if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
+    if (!mesh_ || !QzRenderCall(&Wy3DFunctionTable::WyMesh_SetFaceCount, mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
@@ -427,20 +422,17 @@ void QzMesh::GetFaceNormal(int face, WyVector* normal) {
 // ---- flags ----
 
 std::uint32_t QzMesh::GetFlags() {
-    auto fn = QzRenderFunctions().WyMesh_GetMeshDesc;
     WyMeshDesc d{0, 0};
-    if (mesh_ && fn) fn(mesh_, &d);
+    if (mesh_) QzRenderCall(&Wy3DFunctionTable::WyMesh_GetMeshDesc, mesh_, &d);
     return d.Flags;
 }
 
 void QzMesh::SetFlags(std::uint32_t flags) {
-    auto get = QzRenderFunctions().WyMesh_GetMeshDesc;
-    auto set = QzRenderFunctions().WyMesh_SetMeshDesc;
-    if (!mesh_ || !get || !set) return;
+    if (!mesh_) return;
     WyMeshDesc d{0, 0};
-    get(mesh_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMesh_GetMeshDesc, mesh_, &d);
     d.Flags = flags;
-    set(mesh_, &d);
+    QzRenderCall(&Wy3DFunctionTable::WyMesh_SetMeshDesc, mesh_, &d);
 }
 
 void QzMesh::ChangeFlags(std::uint32_t set, std::uint32_t clear) { SetFlags((GetFlags() & ~clear) | set); }
@@ -491,8 +483,7 @@ void QzMesh::UnOptimize() {
 
 QZERROR QzMesh::SetLineCount(int count) {
     if (count < 0) count = 0;
-    auto fn = QzRenderFunctions().WyMesh_SetLineCount;
-    if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
+    if (!mesh_ || !QzRenderCall(&Wy3DFunctionTable::WyMesh_SetLineCount, mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
@@ -544,21 +535,19 @@ void QzMesh::CreateLineStrip(int start, int count, int startVertex) {
 int QzMesh::GetChannelCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetChannelCount, mesh_) : 0; }
 
 bool QzMesh::GetChannel(int index, WyChannelDesc* desc) {
-    auto fn = QzRenderFunctions().WyMesh_GetChannelDesc;
-    if (!mesh_ || !fn || index < 0 || index >= GetChannelCount()) return false;
-    return fn(mesh_, index, desc) != 0;
+    if (!mesh_ || index < 0 || index >= GetChannelCount()) return false;
+    return QzRenderCall(&Wy3DFunctionTable::WyMesh_GetChannelDesc, mesh_, index, desc) != 0;
 }
 
 bool QzMesh::PutChannel(int index, WyChannelDesc* desc) {
-    auto fn = QzRenderFunctions().WyMesh_SetChannelDesc;
-    if (!mesh_ || !fn || index < 0 || index >= GetChannelCount()) return false;
-    return fn(mesh_, index, desc) != 0;
+    if (!mesh_ || index < 0 || index >= GetChannelCount()) return false;
+    return QzRenderCall(&Wy3DFunctionTable::WyMesh_SetChannelDesc, mesh_, index, desc) != 0;
 }
 
 int QzMesh::AddChannel(QzMaterial* material, int copyTextureCoordinates) {
-    auto fn = QzRenderFunctions().WyMesh_AddChannel;
-    if (!mesh_ || !fn) return -1;
-    int r = fn(mesh_, MaterialHandle(material), copyTextureCoordinates);
+    if (!mesh_ || !QzRenderBound()) return -1;
+    int r =
+        QzRenderCall(&Wy3DFunctionTable::WyMesh_AddChannel, mesh_, MaterialHandle(material), copyTextureCoordinates);
     return r < 0 ? -1 : r;
 }
 
@@ -569,22 +558,18 @@ void QzMesh::RemoveChannel(QzMaterial* material) {
 void QzMesh::RemoveChannel(int index) {
     WyChannelDesc d{};
     if (!GetChannel(index, &d)) return;
-    auto fn = QzRenderFunctions().WyMesh_RemoveChannel;
-    if (!fn) return;
     if (d.Material) {
-        fn(mesh_, reinterpret_cast<WyObject*>(d.Material));
+        QzRenderCall(&Wy3DFunctionTable::WyMesh_RemoveChannel, mesh_, reinterpret_cast<WyObject*>(d.Material));
         return;
     }
     // The render engine removes channels by material only: a channel whose
     // material was deleted is named through a stand-in material for the call.
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    auto del = QzRenderFunctions().Wy3DDeleteObject;
-    if (!create || !del) return;
-    auto* standIn = static_cast<WyObject*>(create(WYCLASS_MATERIAL, nullptr));
+    auto* standIn =
+        static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, WYCLASS_MATERIAL, nullptr));
     if (!standIn) return;
     d.Material = reinterpret_cast<WyMaterial*>(standIn);
-    if (PutChannel(index, &d)) fn(mesh_, standIn);
-    del(standIn);
+    if (PutChannel(index, &d)) QzRenderCall(&Wy3DFunctionTable::WyMesh_RemoveChannel, mesh_, standIn);
+    QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, standIn);
 }
 
 void QzMesh::RemoveAllChannels() {
@@ -661,8 +646,7 @@ std::int32_t QzMesh::GetChannelDestBlend(int index) {
 int QzMesh::GetMaterialCount() { return mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetMaterialCount, mesh_) : 0; }
 
 QzMaterial* QzMesh::GetMaterial(int index) {
-    auto fn = QzRenderFunctions().WyMesh_GetMaterial;
-    return mesh_ && fn ? MaterialOf(fn(mesh_, index)) : nullptr;
+    return mesh_ ? MaterialOf(QzRenderCall(&Wy3DFunctionTable::WyMesh_GetMaterial, mesh_, index)) : nullptr;
 }
 
 int QzMesh::ComputeMaterialList(QzObjectArray* array) {
@@ -677,11 +661,10 @@ int QzMesh::ComputeMaterialList(QzObjectArray* array) {
 // ---- drawing ----
 
 QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
-    auto fn = QzRenderFunctions().WyMesh_Render;
-    if (!mesh_ || !fn) return QZERR_RENDERENGINEERROR;
+    if (!mesh_) return QZERR_RENDERENGINEERROR;
     WyDevice* device = ContextWyDevice(context);
     WyObject* moveable = entity ? entity->GetWyMoveable() : nullptr;
-    return fn(mesh_, device, moveable) ? QZ_OK : QZERR_RENDERENGINEERROR;
+    return QzRenderCall(&Wy3DFunctionTable::WyMesh_Render, mesh_, device, moveable) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 
 int QzMesh::AddPreRenderCallBack(QzMeshRenderCallback callback, void* argument) {

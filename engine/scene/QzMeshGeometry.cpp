@@ -150,8 +150,7 @@ void QzMesh::TranslateVertices(const WyVector* t) {
 }
 
 int QzMesh::DeleteIsolatedVertices() {
-    auto fn = QzRenderFunctions().WyMesh_DeleteIsolatedVertices;
-    const int r = mesh_ && fn ? fn(mesh_) : 0;
+    const int r = mesh_ ? QzRenderCall(&Wy3DFunctionTable::WyMesh_DeleteIsolatedVertices, mesh_) : 0;
     if (r) GeometryChanged();
     return r;
 }
@@ -231,8 +230,7 @@ void QzMesh::DissociateAllFaces() {
 }
 
 int QzMesh::GetLocalBox(WyBbox* box) {
-    auto fn = QzRenderFunctions().WyMesh_GetLocalBox;
-    return mesh_ && fn && box ? fn(mesh_, box) : 0;
+    return mesh_ && box ? QzRenderCall(&Wy3DFunctionTable::WyMesh_GetLocalBox, mesh_, box) : 0;
 }
 
 float QzMesh::GetRadius() {

@@ -28,9 +28,9 @@ inline T* At(P* base, std::uint32_t stride, int index) {
 
 // One of the vertex array getters of the render engine; the stride is 0
 // when no array comes back.
-inline void* ArrayPtr(WyObject* mesh, PFN_WyMesh_GetPositionsPtr fn, std::uint32_t* stride) {
+inline void* ArrayPtr(WyObject* mesh, PFN_WyMesh_GetPositionsPtr Wy3DFunctionTable::*getter, std::uint32_t* stride) {
     int s = 0;
-    void* p = mesh && fn ? fn(mesh, &s) : nullptr;
+    void* p = mesh ? QzRenderCall(getter, mesh, &s) : nullptr;
     if (stride) *stride = p ? static_cast<std::uint32_t>(s) : 0;
     return p;
 }

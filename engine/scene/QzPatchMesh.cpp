@@ -32,9 +32,9 @@ struct PatchMeshFactory {
 // Before each drawing of the render mesh, the patch mesh owning it brings its
 // tessellation up to date (at once when nothing changed).
 void PreRender(WyDevice*, WyMoveable*, WyMesh* mesh, void*) {
-    auto owner = QzRenderFunctions().WyObject_GetQzObject;
-    if (!mesh || !owner) return;
-    auto* o = static_cast<QzObject*>(owner(reinterpret_cast<WyObject*>(mesh)));
+    if (!mesh) return;
+    auto* o = static_cast<QzObject*>(
+        QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, reinterpret_cast<WyObject*>(mesh)));
     if (o && QzIsChildClassOf(o->GetClassID(), QZCID_PATCHMESH)) static_cast<QzPatchMesh*>(o)->BuildRenderMesh();
 }
 

@@ -24,8 +24,7 @@
 
 namespace qzrender {
 QzObject* EngineObjectOf(WyObject* object) {
-    auto get = QzRenderFunctions().WyObject_GetQzObject;
-    return (get && object) ? static_cast<QzObject*>(get(object)) : nullptr;
+    return object ? static_cast<QzObject*>(QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, object)) : nullptr;
 }
 }  // namespace qzrender
 
@@ -43,10 +42,8 @@ QzRenderContext::~QzRenderContext() {
     if (backgroundMaterial_) QzDeleteObject(backgroundMaterial_);
     if (viewpoint_) QzDeleteObject(viewpoint_);
     backgroundMaterial_ = viewpoint_ = 0;
-    if (auto del = QzRenderFunctions().Wy3DDeleteObject) {
-        if (device_) del(device_);
-        if (scene_) del(scene_);
-    }
+    if (device_) QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, device_);
+    if (scene_) QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteObject, scene_);
     device_ = scene_ = nullptr;
     if (window_ && QzGetRenderContextOfWindow(window_) == this) SetWindowLongPtr(window_, GWL_USERDATA, 0);
     // A context deleted through the object manager leaves no id behind in
@@ -60,16 +57,15 @@ QZERROR QzRenderContext::Create(HWND hwnd, const QZRECT& rect, int fullScreen, i
     window_ = hwnd;
     fullScreen_ = fullScreen ? 1 : 0;
     if (hwnd) SetWindowLongPtr(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    device_ = create ? static_cast<WyObject*>(create(WYCLASS_DEVICE, GetName())) : nullptr;
+    device_ = static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, WYCLASS_DEVICE, GetName()));
     if (!device_) return QZERR_RENDERENGINEERROR;
-    QzRenderFunctions().WyObject_SetQzObject(device_, this);
+    QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, device_, this);
     int made = 0;
     if (fullScreen_)
-        made = QzRenderFunctions().WyDevice_CreateFullScreenDevice(GetWyDevice(), driver, hwnd, rect.right - rect.left,
-                                                                   rect.bottom - rect.top, bitsPerPixel);
+        made = QzRenderCall(&Wy3DFunctionTable::WyDevice_CreateFullScreenDevice, GetWyDevice(), driver, hwnd,
+                            rect.right - rect.left, rect.bottom - rect.top, bitsPerPixel);
     else
-        made = QzRenderFunctions().WyDevice_CreateDevice(GetWyDevice(), driver, hwnd, 0, 0);
+        made = QzRenderCall(&Wy3DFunctionTable::WyDevice_CreateDevice, GetWyDevice(), driver, hwnd, 0, 0);
     if (!made) return QZERR_RENDERENGINEERROR;
     return CommonSetUp();
 }
@@ -78,26 +74,25 @@ QZERROR QzRenderContext::Create(QzTexture* texture, int width, int height, int b
     if (!texture) return QZERR_INVALIDPARAMETER;
     window_ = nullptr;
     fullScreen_ = 0;
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    device_ = create ? static_cast<WyObject*>(create(WYCLASS_DEVICE, GetName())) : nullptr;
+    device_ = static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, WYCLASS_DEVICE, GetName()));
     if (!device_) return QZERR_NODEVICE;
-    QzRenderFunctions().WyObject_SetQzObject(device_, this);
-    if (!QzRenderFunctions().WyDevice_CreateDeviceOnTexture(GetWyDevice(), texture->GetWyTexture(), 0, width, height,
-                                                            bitsPerPixel))
+    QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, device_, this);
+    if (!QzRenderCall(&Wy3DFunctionTable::WyDevice_CreateDeviceOnTexture, GetWyDevice(), texture->GetWyTexture(), 0,
+                      width, height, bitsPerPixel))
         return QZERR_RENDERENGINEERROR;
     return CommonSetUp();
 }
 
 QZERROR QzRenderContext::CommonSetUp() {
-    auto create = QzRenderFunctions().Wy3DCreateObject;
-    scene_ = create ? static_cast<WyObject*>(create(WYCLASS_SCENE, GetName())) : nullptr;
+    scene_ = static_cast<WyObject*>(QzRenderCall(&Wy3DFunctionTable::Wy3DCreateObject, WYCLASS_SCENE, GetName()));
     if (!scene_) return QZERR_NOSCENEMANAGER;
-    QzRenderFunctions().WyObject_SetQzObject(scene_, this);
-    auto nameOf = QzRenderFunctions().WyObject_GetName;
-    WyObject* camera = QzRenderFunctions().WyScene_GetCamera(scene_);
-    auto* viewpoint = new (std::nothrow) Qz3dEntity(camera && nameOf ? nameOf(camera) : nullptr, camera);
-    WyObject* background = QzRenderFunctions().WyScene_GetBackgroundMaterial(scene_);
-    auto* material = new (std::nothrow) QzMaterial(background && nameOf ? nameOf(background) : nullptr, background);
+    QzRenderCall(&Wy3DFunctionTable::WyObject_SetQzObject, scene_, this);
+    WyObject* camera = QzRenderCall(&Wy3DFunctionTable::WyScene_GetCamera, scene_);
+    auto* viewpoint = new (std::nothrow)
+        Qz3dEntity(camera ? QzRenderCall(&Wy3DFunctionTable::WyObject_GetName, camera) : nullptr, camera);
+    WyObject* background = QzRenderCall(&Wy3DFunctionTable::WyScene_GetBackgroundMaterial, scene_);
+    auto* material = new (std::nothrow)
+        QzMaterial(background ? QzRenderCall(&Wy3DFunctionTable::WyObject_GetName, background) : nullptr, background);
     if (!viewpoint || !material) {
         delete viewpoint;
         delete material;
@@ -151,10 +146,8 @@ int QzRenderContext::Notify(int kind, QZ_ID id, int arg) {
     }
     case QZNOTIFY_GETSIZE: {
         int size = QzObject::Notify(kind, id, arg) + 124;
-        if (auto sizeOf = QzRenderFunctions().Wy3DGetObjectSize) {
-            if (device_) size += sizeOf(device_);
-            if (scene_) size += sizeOf(scene_);
-        }
+        if (device_) size += QzRenderCall(&Wy3DFunctionTable::Wy3DGetObjectSize, device_);
+        if (scene_) size += QzRenderCall(&Wy3DFunctionTable::Wy3DGetObjectSize, scene_);
         return size;
     }
     case QZNOTIFY_CHECK:
@@ -180,7 +173,8 @@ void QzRenderContext::AddObject(QzObject* object) {
     if (!object || !scene_) return;
     if (IsOf(object, QZCID_3DENTITY)) {
         auto* entity = static_cast<Qz3dEntity*>(object);
-        if (entity->GetWyMoveable()) QzRenderFunctions().WyScene_AttachObject(scene_, entity->GetWyMoveable());
+        if (entity->GetWyMoveable())
+            QzRenderCall(&Wy3DFunctionTable::WyScene_AttachObject, scene_, entity->GetWyMoveable());
         entities_.AddIfNotHere(object);
         if (IsOf(object, QZCID_CAMERA)) cameras_.AddIfNotHere(object);
         if (IsOf(object, QZCID_LIGHT)) lights_.AddIfNotHere(object);
@@ -203,7 +197,7 @@ void QzRenderContext::RemoveObject(QzObject* object) {
     if (IsOf(object, QZCID_3DENTITY)) {
         auto* entity = static_cast<Qz3dEntity*>(object);
         if (scene_ && entity->GetWyMoveable())
-            QzRenderFunctions().WyScene_DetachObject(scene_, entity->GetWyMoveable());
+            QzRenderCall(&Wy3DFunctionTable::WyScene_DetachObject, scene_, entity->GetWyMoveable());
         entities_.Remove(object);
         if (IsOf(object, QZCID_CAMERA)) {
             cameras_.Remove(object);
@@ -333,47 +327,52 @@ void QzRenderContext::ClearPostSpriteRenderCallBacks() {
 // ---- device forwards ----
 
 void QzRenderContext::PrepareBackground() {
-    if (device_ && scene_) QzRenderFunctions().WyDevice_PrepareBackground(GetWyDevice(), scene_);
+    if (device_ && scene_) QzRenderCall(&Wy3DFunctionTable::WyDevice_PrepareBackground, GetWyDevice(), scene_);
 }
 
 QZERROR QzRenderContext::Clear(int background, int depth) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    return QzRenderFunctions().WyDevice_Clear(GetWyDevice(), background, depth) ? QZ_OK : QZERR_RENDERENGINEERROR;
+    return QzRenderCall(&Wy3DFunctionTable::WyDevice_Clear, GetWyDevice(), background, depth) ? QZ_OK
+                                                                                              : QZERR_RENDERENGINEERROR;
 }
 
 QZERROR QzRenderContext::BackToFront(int x, int y, int flag) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    return QzRenderFunctions().WyDevice_BackToFront(GetWyDevice(), x, y, flag) ? QZ_OK : QZERR_RENDERENGINEERROR;
+    return QzRenderCall(&Wy3DFunctionTable::WyDevice_BackToFront, GetWyDevice(), x, y, flag) ? QZ_OK
+                                                                                             : QZERR_RENDERENGINEERROR;
 }
 
 void QzRenderContext::SetCurrentMaterial(QzMaterial* material) {
     if (material) {
         material->SetAsCurrent(this);
     } else if (device_) {
-        QzRenderFunctions().WyMaterial_SetAsCurrent(nullptr, GetWyDevice());
+        QzRenderCall(&Wy3DFunctionTable::WyMaterial_SetAsCurrent, nullptr, GetWyDevice());
     }
 }
 
 int QzRenderContext::DrawPrimitive(int type, std::uint16_t* indices, int count, WyDrawPrimitiveData* data) {
-    return device_ ? QzRenderFunctions().WyDevice_DrawPrimitive(GetWyDevice(), type, indices, count, data) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_DrawPrimitive, GetWyDevice(), type, indices, count, data)
+                   : 0;
 }
 
 int QzRenderContext::SetState(int state, std::uint32_t value) {
-    return device_ ? QzRenderFunctions().WyDevice_SetState(GetWyDevice(), state, value) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_SetState, GetWyDevice(), state, value) : 0;
 }
 
 std::uint32_t QzRenderContext::GetState(int state) {
     std::uint32_t value = 0;
-    if (device_) QzRenderFunctions().WyDevice_GetState(GetWyDevice(), state, &value);
+    if (device_) QzRenderCall(&Wy3DFunctionTable::WyDevice_GetState, GetWyDevice(), state, &value);
     return value;
 }
 
-#define QZ_CONTEXT_MATRIX(Name, kind)                                                                      \
-    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                                    \
-        return device_ ? QzRenderFunctions().WyDevice_SetTransformationMatrix(GetWyDevice(), kind, m) : 0; \
-    }                                                                                                      \
-    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                                    \
-        return device_ ? QzRenderFunctions().WyDevice_GetTransformationMatrix(GetWyDevice(), kind, m) : 0; \
+#define QZ_CONTEXT_MATRIX(Name, kind)                                                                               \
+    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                                             \
+        return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_SetTransformationMatrix, GetWyDevice(), kind, m) \
+                       : 0;                                                                                         \
+    }                                                                                                               \
+    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                                             \
+        return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_GetTransformationMatrix, GetWyDevice(), kind, m) \
+                       : 0;                                                                                         \
     }
 QZ_CONTEXT_MATRIX(World, 1)
 QZ_CONTEXT_MATRIX(View, 2)
@@ -382,19 +381,21 @@ QZ_CONTEXT_MATRIX(Projection, 3)
 
 int QzRenderContext::Transform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!device_) return 0;
-    return QzRenderFunctions().WyDevice_Transform(GetWyDevice(), reinterpret_cast<float*>(dest), src,
-                                                  ref ? ref->GetWyMoveable() : nullptr);
+    return QzRenderCall(&Wy3DFunctionTable::WyDevice_Transform, GetWyDevice(), reinterpret_cast<float*>(dest), src,
+                        ref ? ref->GetWyMoveable() : nullptr);
 }
 
 int QzRenderContext::TransformVertices(int count, WyTransformData* data, Qz3dEntity* ref) {
     if (!device_) return 0;
-    return QzRenderFunctions().WyDevice_TransformVertices(GetWyDevice(), count, data,
-                                                          ref ? ref->GetWyMoveable() : nullptr);
+    return QzRenderCall(&Wy3DFunctionTable::WyDevice_TransformVertices, GetWyDevice(), count, data,
+                        ref ? ref->GetWyMoveable() : nullptr);
 }
 
-#define QZ_CONTEXT_CALLBACK(Name)                                                                                  \
-    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                                              \
-        return device_ ? QzRenderFunctions().WyDevice_##Name(GetWyDevice(), reinterpret_cast<void*>(fn), arg) : 0; \
+#define QZ_CONTEXT_CALLBACK(Name)                                                                                      \
+    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                                                  \
+        return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_##Name, GetWyDevice(), reinterpret_cast<void*>(fn), \
+                                      arg)                                                                             \
+                       : 0;                                                                                            \
     }
 QZ_CONTEXT_CALLBACK(AddPreRenderCallBack)
 QZ_CONTEXT_CALLBACK(RemovePreRenderCallBack)
@@ -407,8 +408,7 @@ QZ_CONTEXT_CALLBACK(RemovePostRenderCallBack)
 namespace {
 bool ReadScene(WyObject* scene, WySceneDesc* desc) {
     std::memset(desc, 0, sizeof *desc);
-    auto get = QzRenderFunctions().WyScene_GetSceneDesc;
-    return scene && get && get(scene, desc);
+    return scene && QzRenderCall(&Wy3DFunctionTable::WyScene_GetSceneDesc, scene, desc);
 }
 void WriteScene(WyObject* scene, WySceneDesc* desc) {
     QzRenderCall(&Wy3DFunctionTable::WyScene_SetSceneDesc, scene, desc);
@@ -468,7 +468,7 @@ QZ_SCENE_FIELD(FogMode, WYFOG_MODE, FogMode)
 void QzRenderContext::SetAmbientLight(float r, float g, float b) { SetAmbientLight(RGBAFTOCOLOR(r, g, b, 0.0f)); }
 
 int QzRenderContext::GetBoundingBox(WyBbox* box) {
-    return scene_ ? QzRenderFunctions().WyScene_GetBoundingBox(scene_, box) : 0;
+    return scene_ ? QzRenderCall(&Wy3DFunctionTable::WyScene_GetBoundingBox, scene_, box) : 0;
 }
 
 // ---- the device description ----
@@ -563,7 +563,8 @@ int QzRenderContext::GetHeight() {
 
 QZERROR QzRenderContext::Resize(int width, int height) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    if (!QzRenderFunctions().WyDevice_ResizeDevice(GetWyDevice(), width, height)) return QZERR_RENDERENGINEERROR;
+    if (!QzRenderCall(&Wy3DFunctionTable::WyDevice_ResizeDevice, GetWyDevice(), width, height))
+        return QZERR_RENDERENGINEERROR;
     UpdateViewportAspect();
     return QZ_OK;
 }
@@ -571,7 +572,7 @@ QZERROR QzRenderContext::Resize(int width, int height) {
 QZERROR QzRenderContext::GoFullScreen(int width, int height, int bitsPerPixel, int driver) {
     if (fullScreen_ || !device_) return QZ_OK;
     fullScreen_ = 1;
-    if (!QzRenderFunctions().WyDevice_GoFullScreen(GetWyDevice(), width, height, bitsPerPixel, driver)) {
+    if (!QzRenderCall(&Wy3DFunctionTable::WyDevice_GoFullScreen, GetWyDevice(), width, height, bitsPerPixel, driver)) {
         fullScreen_ = 0;
         return QZERR_RENDERENGINEERROR;
     }
@@ -586,13 +587,14 @@ QZERROR QzRenderContext::GoFullScreen(int width, int height, int bitsPerPixel, i
 QZERROR QzRenderContext::StopFullScreen() {
     if (!fullScreen_) return QZ_OK;
     fullScreen_ = 0;
-    if (!device_ || !QzRenderFunctions().WyDevice_StopFullScreen(GetWyDevice())) return QZERR_RENDERENGINEERROR;
+    if (!device_ || !QzRenderCall(&Wy3DFunctionTable::WyDevice_StopFullScreen, GetWyDevice()))
+        return QZERR_RENDERENGINEERROR;
     UpdateViewportAspect();
     return QZ_OK;
 }
 
 void QzRenderContext::GetStats(WyStats* stats) {
-    if (device_ && stats) QzRenderFunctions().WyDevice_GetStats(GetWyDevice(), stats);
+    if (device_ && stats) QzRenderCall(&Wy3DFunctionTable::WyDevice_GetStats, GetWyDevice(), stats);
 }
 
 WyDirectXData* QzRenderContext::GetDirectXInfo() {
@@ -604,15 +606,15 @@ WyDirectXData* QzRenderContext::GetDirectXInfo() {
 }
 
 int QzRenderContext::SetBestTextureFormat(WyImageDesc* format) {
-    return device_ ? QzRenderFunctions().WyDevice_SetBestTextureFormat(GetWyDevice(), format) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_SetBestTextureFormat, GetWyDevice(), format) : 0;
 }
 
 int QzRenderContext::GetBestTextureFormat(WyImageDesc* format) {
-    return device_ ? QzRenderFunctions().WyDevice_GetBestTextureFormat(GetWyDevice(), format) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_GetBestTextureFormat, GetWyDevice(), format) : 0;
 }
 
 QzTexture* QzRenderContext::GetTargetTexture() {
     if (!device_) return nullptr;
-    QzObject* o = qzrender::EngineObjectOf(QzRenderFunctions().WyDevice_GetTargetTexture(GetWyDevice()));
+    QzObject* o = qzrender::EngineObjectOf(QzRenderCall(&Wy3DFunctionTable::WyDevice_GetTargetTexture, GetWyDevice()));
     return (o && o->GetClassID() == QZCID_TEXTURE) ? static_cast<QzTexture*>(o) : nullptr;
 }

@@ -200,7 +200,7 @@ QZERROR QzRenderContext::DrawScene() {
     SortSprites();
     if (options_ & QZRENDER_BACKGROUNDSPRITES) DrawSprites(true);
     if (flush) flush(GetWyDevice());
-    const int drawn = QzRenderFunctions().WyDevice_DrawScene(GetWyDevice(), scene_);
+    const int drawn = QzRenderCall(&Wy3DFunctionTable::WyDevice_DrawScene, GetWyDevice(), scene_);
     if (options_ & QZRENDER_FOREGROUNDSPRITES) DrawSprites(false);
     // A callback may remove itself: walk a copy of the list.
     // A few fit on the stack, so that a frame allocates nothing for them.
@@ -232,7 +232,7 @@ Qz3dEntity* QzRenderContext::Pick(QzPOINT point, QzPICKRESULT* result) { return 
 Qz3dEntity* QzRenderContext::Pick(int x, int y, QzPICKRESULT* result) {
     if (!device_) return nullptr;
     WyIntersectionDesc desc{};
-    WyObject* picked = QzRenderFunctions().WyDevice_Pick(GetWyDevice(), x, y, &desc, nullptr);
+    WyObject* picked = QzRenderCall(&Wy3DFunctionTable::WyDevice_Pick, GetWyDevice(), x, y, &desc, nullptr);
     if (result) {
         SortSprites();
         QZ_ID hit = 0;
@@ -270,8 +270,8 @@ QZERROR QzRenderContext::RectPick(QZRECT rect, QzObjectArray* array, int fullyIn
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
     WyArray* found = WyCreateArray();
     if (!found) return QZERR_OUTOFMEMORY;
-    QzRenderFunctions().WyDevice_RectPick(GetWyDevice(), rect.left, rect.top, rect.right, rect.bottom, found,
-                                          fullyInside);
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_RectPick, GetWyDevice(), rect.left, rect.top, rect.right, rect.bottom,
+                 found, fullyInside);
     for (found->Reset(); !found->EndOfList(); found->Next()) {
         QzObject* o = qzrender::EngineObjectOf(static_cast<WyObject*>(found->GetData()));
         if (o && !array->PtrFind(o)) array->InsertFront(o);

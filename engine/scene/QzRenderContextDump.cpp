@@ -12,19 +12,21 @@
 #include "win/wingdi.h"
 
 int QzRenderContext::CopyFromBuffer(QZRECT* rect, WYBUFFER_TYPE type, WyImageDesc* desc, void* dest) {
-    return device_ ? QzRenderFunctions().WyDevice_CopyBuffer(GetWyDevice(), rect, type, desc, dest, 1) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_CopyBuffer, GetWyDevice(), rect, type, desc, dest, 1)
+                   : 0;
 }
 
 int QzRenderContext::CopyToBuffer(QZRECT* rect, WYBUFFER_TYPE type, WyImageDesc* desc, void* source) {
-    return device_ ? QzRenderFunctions().WyDevice_CopyBuffer(GetWyDevice(), rect, type, desc, source, 0) : 0;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_CopyBuffer, GetWyDevice(), rect, type, desc, source, 0)
+                   : 0;
 }
 
 void* QzRenderContext::LockBuffer(WYBUFFER_TYPE type, WyImageDesc* desc) {
-    return device_ ? QzRenderFunctions().WyDevice_LockBackBuffer(GetWyDevice(), type, desc, 1) : nullptr;
+    return device_ ? QzRenderCall(&Wy3DFunctionTable::WyDevice_LockBackBuffer, GetWyDevice(), type, desc, 1) : nullptr;
 }
 
 void QzRenderContext::ReleaseBuffer(WYBUFFER_TYPE type) {
-    if (device_) QzRenderFunctions().WyDevice_LockBackBuffer(GetWyDevice(), type, nullptr, 0);
+    if (device_) QzRenderCall(&Wy3DFunctionTable::WyDevice_LockBackBuffer, GetWyDevice(), type, nullptr, 0);
 }
 
 namespace {

@@ -18,8 +18,7 @@ QzObject* EngineObjectOf(WyObject* object);
 // cannot be read.
 inline bool ReadDevice(WyDevice* device, WyDeviceDesc* desc) {
     std::memset(desc, 0, sizeof *desc);
-    auto get = QzRenderFunctions().WyDevice_GetDeviceDesc;
-    return device && get && get(device, desc);
+    return device && QzRenderCall(&Wy3DFunctionTable::WyDevice_GetDeviceDesc, device, desc);
 }
 
 inline void WriteDevice(WyDevice* device, WyDeviceDesc* desc) {

@@ -126,10 +126,10 @@ void QzSprite::TakeImageSize(int slot) {
 }
 
 int QzSprite::LoadImageA(char* name, int slot) {
-    auto load = QzRenderFunctions().WyTexture_Load;
-    if (!sprite_ || !load || !name) return 0;
+    // Without a render engine the texture folders are not searched.
+    if (!sprite_ || !QzRenderBound() || !name) return 0;
     char* found = QzFindTextureFile(name);
-    if (!load(sprite_, found ? found : name, slot)) return 0;
+    if (!QzRenderCall(&Wy3DFunctionTable::WyTexture_Load, sprite_, found ? found : name, slot)) return 0;
     TakeImageSize(slot);
     return 1;
 }
@@ -137,18 +137,17 @@ int QzSprite::LoadImageA(char* name, int slot) {
 int QzSprite::SaveImage(char* name, int slot) { return qztexture::Save(sprite_, name, slot); }
 
 int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
-    auto create = QzRenderFunctions().WyTexture_Create;
-    if (!sprite_ || !create || !create(sprite_, width, height, bitsPerPixel, slot)) return 0;
+    if (!sprite_ || !QzRenderCall(&Wy3DFunctionTable::WyTexture_Create, sprite_, width, height, bitsPerPixel, slot))
+        return 0;
     TakeImageSize(0);
     return 1;
 }
 
 int QzSprite::LoadMovie(char* name, int a, int b, int c) {
     ReplaceString(movie_, name);
-    auto load = QzRenderFunctions().WyTexture_LoadMovie;
-    if (!sprite_ || !load || !name) return 0;
+    if (!sprite_ || !QzRenderBound() || !name) return 0;
     char* found = QzFindTextureFile(name);
-    if (!load(sprite_, found ? found : name, a, b, c)) return 0;
+    if (!QzRenderCall(&Wy3DFunctionTable::WyTexture_LoadMovie, sprite_, found ? found : name, a, b, c)) return 0;
     TakeImageSize(0);
     return 1;
 }
@@ -249,13 +248,12 @@ QZERROR QzSprite::Draw(QzRenderContext* context) {
     if (!device) return QZERR_INVALIDPARAMETER;
     if (!sprite_) return QZERR_NOTINITIALIZED;
     WyDeviceDesc desc{};
-    auto getDesc = QzRenderFunctions().WyDevice_GetDeviceDesc;
-    if (getDesc) getDesc(device, &desc);
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_GetDeviceDesc, device, &desc);
     QZRECT source{};
     QZRECT destination{};
     if (!MapToScreen(desc, GetWidth(), GetHeight(), &source, &destination)) return QZ_OK;
-    auto draw = QzRenderFunctions().WySprite_Draw;
-    return draw ? draw(sprite_, device, &source.left, &destination.left) : QZERR_RENDERENGINEERROR;
+    if (!QzRenderBound()) return QZERR_RENDERENGINEERROR;
+    return QzRenderCall(&Wy3DFunctionTable::WySprite_Draw, sprite_, device, &source.left, &destination.left);
 }
 
 // ---- notifications and copies ----

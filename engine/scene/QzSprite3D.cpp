@@ -24,13 +24,11 @@ struct Sprite3DFactory {
 
 bool ReadDesc(WyObject* sprite, WySprite3DDesc* desc) {
     *desc = WySprite3DDesc{};
-    auto get = QzRenderFunctions().WySprite3D_GetSpriteDesc;
-    return sprite && get && get(sprite, desc) != 0;
+    return sprite && QzRenderCall(&Wy3DFunctionTable::WySprite3D_GetSpriteDesc, sprite, desc) != 0;
 }
 
 void WriteDesc(WyObject* sprite, WySprite3DDesc* desc) {
-    auto set = QzRenderFunctions().WySprite3D_SetSpriteDesc;
-    if (sprite && set) set(sprite, desc);
+    if (sprite) QzRenderCall(&Wy3DFunctionTable::WySprite3D_SetSpriteDesc, sprite, desc);
 }
 
 WyObject* MaterialObject(WyMaterial* material) { return reinterpret_cast<WyObject*>(material); }
@@ -38,8 +36,8 @@ WyObject* MaterialObject(WyMaterial* material) { return reinterpret_cast<WyObjec
 // The engine material behind a render material, or null.
 QzObject* EngineMaterial(WyMaterial* material) {
     if (!material) return nullptr;
-    auto owner = QzRenderFunctions().WyObject_GetQzObject;
-    auto* object = owner ? static_cast<QzObject*>(owner(MaterialObject(material))) : nullptr;
+    auto* object =
+        static_cast<QzObject*>(QzRenderCall(&Wy3DFunctionTable::WyObject_GetQzObject, MaterialObject(material)));
     return (object && QzIsChildClassOf(object, QZCID_MATERIAL)) ? object : nullptr;
 }
 

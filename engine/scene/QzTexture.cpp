@@ -30,8 +30,7 @@ char* CopySlotText(const char* text) {
 }
 
 void ApplyVideoFormat(WyObject* texture, WyImageDesc* format) {
-    auto change = QzRenderFunctions().WyTexture_ChangeVideoFormat;
-    if (texture && change) change(texture, format);
+    if (texture) QzRenderCall(&Wy3DFunctionTable::WyTexture_ChangeVideoFormat, texture, format);
 }
 
 QzObject* NewTexture() { return CreateQzTexture(nullptr); }
@@ -125,10 +124,10 @@ int QzTexture::IsInVideoMemory() {
 // ---- slots ----
 
 int QzTexture::LoadImageA(char* path, int slot) {
-    auto load = QzRenderFunctions().WyTexture_Load;
-    if (!texture_ || !load || !path) return 0;
+    // Without a render engine the texture folders are not searched.
+    if (!texture_ || !QzRenderBound() || !path) return 0;
     char* found = QzFindTextureFile(path);
-    int result = load(texture_, found ? found : path, slot);
+    int result = QzRenderCall(&Wy3DFunctionTable::WyTexture_Load, texture_, found ? found : path, slot);
     // A file that is missing now keeps its name, so a later save names it.
     if (!result) SetSlotFileName(slot, path);
     return result;
@@ -184,14 +183,14 @@ int QzTexture::SystemToVideoMemory(QzRenderContext* context) {
 int QzTexture::FreeVideoMemory() { return qztexture::FreeVideoMemory(texture_); }
 
 int QzTexture::ChangeVideoFormat(WyImageDesc* format) {
-    auto change = QzRenderFunctions().WyTexture_ChangeVideoFormat;
-    if (!change || !texture_ || !format) return 0;
+    // Without a render engine the wish is not kept either.
+    if (!QzRenderBound() || !texture_ || !format) return 0;
     if (!desiredFormat_) {
         desiredFormat_ = new (std::nothrow) WyImageDesc();
         if (!desiredFormat_) return 0;
     }
     *desiredFormat_ = *format;
-    return change(texture_, format);
+    return QzRenderCall(&Wy3DFunctionTable::WyTexture_ChangeVideoFormat, texture_, format);
 }
 
 int QzTexture::GetDesiredVideoFormat(WyImageDesc* format) {
@@ -214,10 +213,9 @@ int QzTexture::LoadMovie(char* path, int a, int b, int c) {
     char* copy = CopySlotText(path);
     delete[] movie_;
     movie_ = copy;
-    auto load = QzRenderFunctions().WyTexture_LoadMovie;
-    if (!texture_ || !load || !path) return 0;
+    if (!texture_ || !QzRenderBound() || !path) return 0;
     char* found = QzFindTextureFile(path);
-    return load(texture_, found ? found : path, a, b, c);
+    return QzRenderCall(&Wy3DFunctionTable::WyTexture_LoadMovie, texture_, found ? found : path, a, b, c);
 }
 
 // ---- notifications and copies ----

@@ -15,8 +15,7 @@ namespace qztexture {
 // cannot be read.
 inline bool ReadDesc(WyObject* t, WyTextureDesc* desc) {
     *desc = WyTextureDesc{};
-    auto get = QzRenderFunctions().WyTexture_GetTextureDesc;
-    return t && get && get(t, desc) != 0;
+    return t && QzRenderCall(&Wy3DFunctionTable::WyTexture_GetTextureDesc, t, desc) != 0;
 }
 
 inline int WriteDesc(WyObject* t, WyTextureDesc* desc) {
@@ -67,15 +66,13 @@ inline int SetSlotBitmap(WyObject* t, void* bitmap, int slot) {
 }
 
 inline char* GetSlotFileName(WyObject* t, int slot) {
-    auto get = QzRenderFunctions().WyTexture_GetSlotFilename;
-    return (t && get) ? const_cast<char*>(get(t, slot)) : nullptr;
+    return t ? const_cast<char*>(QzRenderCall(&Wy3DFunctionTable::WyTexture_GetSlotFilename, t, slot)) : nullptr;
 }
 
 // 1 once the call is made, whatever it answers.
 inline int SetSlotFileName(WyObject* t, int slot, const char* name) {
-    auto set = QzRenderFunctions().WyTexture_SetSlotFilename;
-    if (!t || !set) return 0;
-    set(t, slot, name);
+    if (!t || !QzRenderBound()) return 0;
+    QzRenderCall(&Wy3DFunctionTable::WyTexture_SetSlotFilename, t, slot, name);
     return 1;
 }
 

@@ -331,8 +331,7 @@ std::uint32_t Argb(const float c[4]) {
     return (byte(c[3]) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
 }
 
-void DrawLines(WyDevice* device, PFN_WyDevice_DrawPrimitive draw, int type, const WyVector* points, int count,
-               std::uint32_t colour) {
+void DrawLines(WyDevice* device, int type, const WyVector* points, int count, std::uint32_t colour) {
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(count), colour);
     WyDrawPrimitiveData data{};
     data.VertexCount = count;
@@ -341,24 +340,21 @@ void DrawLines(WyDevice* device, PFN_WyDevice_DrawPrimitive draw, int type, cons
     data.PositionStride = sizeof(WyVector);
     data.Colors = colours.data();
     data.ColorStride = sizeof(std::uint32_t);
-    draw(device, type, nullptr, 0, &data);
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_DrawPrimitive, device, type, nullptr, 0, &data);
 }
 
 }  // namespace
 
 void QzCollisionManager::DrawOctree(WyDevice* device, WyScene*, void* argument) {
     auto* octree = static_cast<CollisionOctree*>(argument);
-    auto draw = QzRenderFunctions().WyDevice_DrawPrimitive;
-    auto state = QzRenderFunctions().WyDevice_SetState;
-    auto matrix = QzRenderFunctions().WyDevice_SetTransformationMatrix;
-    if (!octree || !device || !draw) return;
-    if (state) state(device, 1, 0);
+    if (!octree || !device) return;
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_SetState, device, 1, 0);
     WyMatrix identity;
-    if (matrix) matrix(device, 1, &identity);
+    QzRenderCall(&Wy3DFunctionTable::WyDevice_SetTransformationMatrix, device, 1, &identity);
     for (const OctreeWireCube& cube : octree->DebugCubes()) {
         const std::uint32_t colour = Argb(cube.colour);
-        DrawLines(device, draw, WYPT_LINESTRIP, cube.strip, 10, colour);
-        for (const auto& edge : cube.edges) DrawLines(device, draw, WYPT_LINELIST, edge, 2, colour);
+        DrawLines(device, WYPT_LINESTRIP, cube.strip, 10, colour);
+        for (const auto& edge : cube.edges) DrawLines(device, WYPT_LINELIST, edge, 2, colour);
     }
 }
 

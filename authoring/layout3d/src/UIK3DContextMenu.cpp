@@ -45,6 +45,33 @@ QzBehavior* NewBehaviorOf(QzObjectDeclaration* declaration) {
     return b;
 }
 
+bool AnySelected(QzObjectArray* selection) {
+    if (!selection) return false;
+    bool selected = false;
+    for (selection->Reset(); !selection->EndOfList() && !selected; selection->Next())
+        if (selection->GetData()) selected = true;
+    return selected;
+}
+
+// The view cameras take no entry of their own: their commands need none.
+bool IsViewCamera(CUIK3DEditor* e, QzCamera* camera) {
+    bool viewCamera = false;
+    if (const char* name = camera->GetName())
+        for (const CUIKString& viewName : e->m_viewCameraNames)
+            if (std::strcmp(name, viewName) == 0) viewCamera = true;
+    return viewCamera;
+}
+
+void AddSelectionItems(CUIKPopupMenu* menu, bool selected) {
+    menu->AddItem("Select All (Ctrl-A)", kMenuSelectAll, FALSE, FALSE, FALSE);
+    menu->AddItem("Clear Selection (Ctrl-D)", kMenuClearSelection, FALSE, FALSE, FALSE);
+    menu->AddItem("Invert Selection (Ctrl-I)", kMenuInvertSelection, FALSE, FALSE, FALSE);
+    menu->AddSeparator();
+    menu->AddItem("Copy Selection (Ctrl-C)", kMenuCopySelection, FALSE, FALSE, selected ? FALSE : TRUE);
+    menu->AddSeparator();
+    menu->AddItem("Delete Selection (DEL)", kMenuDeleteSelection, FALSE, FALSE, selected ? FALSE : TRUE);
+}
+
 }  // namespace
 
 CUIKPopupMenu* CUIK3DLayoutView::GetPopupMenu() {
@@ -59,6 +86,32 @@ int CUIK3DLayoutView::ShowContextMenu() {
     m_menuGridIndex = -1;
     CUIK3DEditor* e = Get3DEditor();
     if (!e) return 0;
+    const bool selected = AnySelected(e->m_selection);
+    QzCamera* camera = CameraOf(m_cameraId);
+    if (!camera) return 0;
+    const QZ_ID cameraId = camera->GetID();
+    const bool viewCamera = IsViewCamera(e, camera);
+
+    ClearMenuEntries();
+    CUIKPopupMenu* menu = GetPopupMenu();
+    menu->RemoveAllItems();
+    const int n = AddMenuEntries(e, camera, viewCamera);
+    AddSetupItems(menu, n, cameraId);
+    AddCameraItems(menu, e, cameraId);
+    if (n > 0) AddScriptItems(menu, n, cameraId, selected);
+    AddSelectionItems(menu, selected);
+    menu->Track(e->m_cursorScreenX, e->m_cursorScreenY);
+    return 0;
+}
+
+void CUIK3DLayoutView::ClearMenuEntries() {
+    for (QZ_ID& id : m_menuObjects) id = 0;
+    for (QZ_ID& id : m_menuScripts) id = 0;
+    for (QZ_ID& id : m_menuCameras) id = 0;
+    for (int i = 0; i < kEntries; ++i) m_menuClassLabels[i].clear(), m_menuNameLabels[i].clear();
+}
+
+int CUIK3DLayoutView::AddMenuEntries(CUIK3DEditor* e, QzCamera* camera, bool viewCamera) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     QzObject* e3 = e->m_picked3dEntityId != e->m_gridEntityId ? Live(e->m_picked3dEntityId) : nullptr;
     QzObject* character = Live(e->m_pickedCharacterId);
@@ -66,27 +119,8 @@ int CUIK3DLayoutView::ShowContextMenu() {
     QzObject* mesh = Live(e->m_pickedMeshId);
     QzObject* material = Live(e->m_pickedMaterialId);
     QzObject* texture = Live(e->m_pickedTextureId);
-    int selected = 0;
-    if (e->m_selection)
-        for (e->m_selection->Reset(); !e->m_selection->EndOfList() && !selected; e->m_selection->Next())
-            if (e->m_selection->GetData()) selected = 1;
-    QzCamera* camera = CameraOf(m_cameraId);
-    if (!camera) return 0;
-    const QZ_ID cameraId = camera->GetID();
-    bool viewCamera = false;
-    if (const char* name = camera->GetName())
-        for (const CUIKString& viewName : e->m_viewCameraNames)
-            if (std::strcmp(name, viewName) == 0) viewCamera = true;
-
-    for (QZ_ID& id : m_menuObjects) id = 0;
-    for (QZ_ID& id : m_menuScripts) id = 0;
-    for (QZ_ID& id : m_menuCameras) id = 0;
-    for (int i = 0; i < kEntries; ++i) m_menuClassLabels[i].clear(), m_menuNameLabels[i].clear();
-    CUIKPopupMenu* menu = GetPopupMenu();
-    menu->RemoveAllItems();
-
-    // The entries; a seventh candidate gives way, so that the current
-    // camera, which the camera commands need beside it, keeps its place.
+    // A seventh candidate gives way, so that the current camera, which the
+    // camera commands need beside it, keeps its place.
     int n = 0;
     const int room = viewCamera ? kEntries : kEntries - 1;
     auto add = [&](QzObject* o, const std::string& cls, const std::string& name) {
@@ -120,104 +154,110 @@ int CUIK3DLayoutView::ShowContextMenu() {
         if (texture && !IsHelper(texture)) addObject(texture);
     }
     if (!viewCamera) {
-        m_menuObjects[n] = cameraId;
+        m_menuObjects[n] = camera->GetID();
         m_menuClassLabels[n] = "Current Camera";
         m_menuNameLabels[n] = host->ObjectDisplayName(camera);
         ++n;
     }
+    return n;
+}
 
+void CUIK3DLayoutView::AddSetupItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId) {
     char text[512];
     for (int i = 0; i < n && m_menuObjects[i]; ++i) {
         if (m_menuObjects[i] == cameraId && n > 1) menu->AddSeparator();
         std::snprintf(text, sizeof text, "Show %s Setup (%s)", m_menuClassLabels[i].c_str(),
                       m_menuNameLabels[i].c_str());
-        menu->AddItem(text, 136 + i, FALSE, FALSE, FALSE);
+        menu->AddItem(text, kMenuShowSetup + i, FALSE, FALSE, FALSE);
     }
     if (n > 0 && m_menuObjects[n - 1] != cameraId) menu->AddSeparator();
+}
 
-    menu->AddItem("Reset Current Camera Settings", 150, FALSE, FALSE, FALSE);
-    menu->AddItem("Select Camera...", 176, TRUE, FALSE, FALSE);
+void CUIK3DLayoutView::AddCameraItems(CUIKPopupMenu* menu, CUIK3DEditor* e, QZ_ID cameraId) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    menu->AddItem("Reset Current Camera Settings", kMenuResetCamera, FALSE, FALSE, FALSE);
+    menu->AddItem("Select Camera...", kMenuSelectCamera, TRUE, FALSE, FALSE);
     int p = 0;
     if (QzObjectArray* views = e->m_authorCameras)
-        for (views->Reset(); !views->EndOfList() && p < 20; views->Next(), ++p)
+        for (views->Reset(); !views->EndOfList() && p < kMenuCameraCount; views->Next(), ++p)
             if (QzObject* c = views->GetData()) {
                 m_menuCameras[p] = c->GetID();
-                menu->AddSubMenuItem(176, host->ObjectDisplayName(c).c_str(), 300 + p, FALSE, c->GetID() == cameraId,
-                                     FALSE);
+                menu->AddSubMenuItem(kMenuSelectCamera, host->ObjectDisplayName(c).c_str(), kMenuCamera + p, FALSE,
+                                     c->GetID() == cameraId, FALSE);
             }
     if (QzObjectArray* users = e->m_cameras; users && users->GetCount() > 0) {
-        menu->AddSubMenuSeparator(176);
+        menu->AddSubMenuSeparator(kMenuSelectCamera);
+        char text[512];
         for (users->Reset(); !users->EndOfList(); users->Next(), ++p) {
-            if (p >= 20) {
-                menu->AddSubMenuItem(176, ">> Use camera combo for more...", 320, FALSE, FALSE, TRUE);
+            if (p >= kMenuCameraCount) {
+                menu->AddSubMenuItem(kMenuSelectCamera, ">> Use camera combo for more...", kMenuMoreCameras, FALSE,
+                                     FALSE, TRUE);
                 break;
             }
             if (QzObject* c = users->GetData()) {
                 m_menuCameras[p] = c->GetID();
                 std::snprintf(text, sizeof text, "%s (%s)", host->ObjectDisplayName(c).c_str(),
                               host->ObjectClassDisplayName(c).c_str());
-                menu->AddSubMenuItem(176, text, 300 + p, FALSE, c->GetID() == cameraId, FALSE);
+                menu->AddSubMenuItem(kMenuSelectCamera, text, kMenuCamera + p, FALSE, c->GetID() == cameraId, FALSE);
             }
         }
     }
     menu->AddSeparator();
+}
 
-    if (n > 0) {
-        menu->AddItem("Create Script on...", 170, TRUE, FALSE, FALSE);
-        for (int i = 0; i < n && m_menuObjects[i]; ++i) {
-            if (m_menuObjects[i] == cameraId && n > 1) menu->AddSubMenuSeparator(170);
-            std::snprintf(text, sizeof text, "%s (%s)", m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
-            menu->AddSubMenuItem(170, text, 160 + i, FALSE, FALSE, FALSE);
-        }
-        int total = 0;
-        for (int i = 0; i < n && m_menuObjects[i]; ++i) {
-            QzObject* o = Live(m_menuObjects[i]);
-            if (!o) break;
-            total += ScriptCount(o);
-        }
-        menu->AddItem("Create Scripts on Selection", 172, FALSE, FALSE, selected ? FALSE : TRUE);
-        if (total > 0) {
-            menu->AddItem("Edit Script...", 171, TRUE, FALSE, FALSE);
-            int k = 0;
-            bool separated = false, full = false;
-            for (int i = 0; i < n && m_menuObjects[i] && !full; ++i) {
-                auto* o = static_cast<QzBeObject*>(Live(m_menuObjects[i]));
-                if (!o) break;
-                if (ScriptCount(o) == 0) continue;
-                if (m_menuObjects[i] == cameraId && total > 1 && !separated && k < 40) {
-                    menu->AddSubMenuSeparator(171);
-                    separated = true;
-                }
-                for (int j = 0; j < o->GetScriptCount(); ++j) {
-                    QzBehavior* script = o->GetScript(j);
-                    if (!script) continue;
-                    if (k >= 40) {
-                        menu->AddSubMenuItem(171, ">> Use schematic for more...", 240, FALSE, FALSE, TRUE);
-                        full = true;
-                        break;
-                    }
-                    m_menuScripts[k] = script->GetID();
-                    std::snprintf(text, sizeof text, "'%s' on %s (%s)", host->ObjectDisplayName(script).c_str(),
-                                  m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
-                    menu->AddSubMenuItem(171, text, 200 + k, FALSE, FALSE, FALSE);
-                    ++k;
-                }
-            }
-        } else {
-            menu->AddItem("Edit Script...", 171, FALSE, FALSE, TRUE);
-        }
-        menu->AddSeparator();
+void CUIK3DLayoutView::AddScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, bool selected) {
+    char text[512];
+    menu->AddItem("Create Script on...", kMenuCreateScriptOn, TRUE, FALSE, FALSE);
+    for (int i = 0; i < n && m_menuObjects[i]; ++i) {
+        if (m_menuObjects[i] == cameraId && n > 1) menu->AddSubMenuSeparator(kMenuCreateScriptOn);
+        std::snprintf(text, sizeof text, "%s (%s)", m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
+        menu->AddSubMenuItem(kMenuCreateScriptOn, text, kMenuCreateScript + i, FALSE, FALSE, FALSE);
     }
+    int total = 0;
+    for (int i = 0; i < n && m_menuObjects[i]; ++i) {
+        QzObject* o = Live(m_menuObjects[i]);
+        if (!o) break;
+        total += ScriptCount(o);
+    }
+    menu->AddItem("Create Scripts on Selection", kMenuScriptsOnSelection, FALSE, FALSE, selected ? FALSE : TRUE);
+    if (total > 0) {
+        menu->AddItem("Edit Script...", kMenuEditScript, TRUE, FALSE, FALSE);
+        AddEditScriptItems(menu, n, cameraId, total);
+    } else {
+        menu->AddItem("Edit Script...", kMenuEditScript, FALSE, FALSE, TRUE);
+    }
+    menu->AddSeparator();
+}
 
-    menu->AddItem("Select All (Ctrl-A)", 173, FALSE, FALSE, FALSE);
-    menu->AddItem("Clear Selection (Ctrl-D)", 174, FALSE, FALSE, FALSE);
-    menu->AddItem("Invert Selection (Ctrl-I)", 175, FALSE, FALSE, FALSE);
-    menu->AddSeparator();
-    menu->AddItem("Copy Selection (Ctrl-C)", 134, FALSE, FALSE, selected ? FALSE : TRUE);
-    menu->AddSeparator();
-    menu->AddItem("Delete Selection (DEL)", 131, FALSE, FALSE, selected ? FALSE : TRUE);
-    menu->Track(e->m_cursorScreenX, e->m_cursorScreenY);
-    return 0;
+void CUIK3DLayoutView::AddEditScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, int total) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    char text[512];
+    int k = 0;
+    bool separated = false, full = false;
+    for (int i = 0; i < n && m_menuObjects[i] && !full; ++i) {
+        auto* o = static_cast<QzBeObject*>(Live(m_menuObjects[i]));
+        if (!o) break;
+        if (ScriptCount(o) == 0) continue;
+        if (m_menuObjects[i] == cameraId && total > 1 && !separated && k < kMenuScriptCount) {
+            menu->AddSubMenuSeparator(kMenuEditScript);
+            separated = true;
+        }
+        for (int j = 0; j < o->GetScriptCount(); ++j) {
+            QzBehavior* script = o->GetScript(j);
+            if (!script) continue;
+            if (k >= kMenuScriptCount) {
+                menu->AddSubMenuItem(kMenuEditScript, ">> Use schematic for more...", kMenuMoreScripts, FALSE, FALSE,
+                                     TRUE);
+                full = true;
+                break;
+            }
+            m_menuScripts[k] = script->GetID();
+            std::snprintf(text, sizeof text, "'%s' on %s (%s)", host->ObjectDisplayName(script).c_str(),
+                          m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
+            menu->AddSubMenuItem(kMenuEditScript, text, kMenuScript + k, FALSE, FALSE, FALSE);
+            ++k;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- scripts
@@ -395,31 +435,31 @@ void ResetCamera(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 bool CUIK3DLayoutView::HandleMenuCommand(UINT id) {
     CUIK3DEditor* e = m_3dEditor;
     if (!e) return false;
-    if (id >= 136 && id < 136 + kEntries) {
-        QzObject* o = Live(m_menuObjects[id - 136]);
+    if (id >= kMenuShowSetup && id < kMenuShowSetup + kEntries) {
+        QzObject* o = Live(m_menuObjects[id - kMenuShowSetup]);
         if (!o) return true;
-        if (QzIsChildClassOf(o, QZCID_GRID) && static_cast<int>(id - 136) == m_menuGridIndex)
+        if (QzIsChildClassOf(o, QZCID_GRID) && static_cast<int>(id - kMenuShowSetup) == m_menuGridIndex)
             Get3DEditorHost()->ShowGridSetup(o);
         else
             e->OpenSetupForObject(o, -1);
         return true;
     }
-    if (id == 150) {
+    if (id == kMenuResetCamera) {
         ResetCamera(e, this);
         return true;
     }
-    if (id >= 160 && id < 160 + kEntries) {
-        QzObject* o = Live(m_menuObjects[id - 160]);
+    if (id >= kMenuCreateScript && id < kMenuCreateScript + kEntries) {
+        QzObject* o = Live(m_menuObjects[id - kMenuCreateScript]);
         if (!o || !QzIsChildClassOf(o, QZCID_BEOBJECT)) return true;
         if (QzBehavior* s = CreateScriptOn(static_cast<QzBeObject*>(o)))
             SendUINotification(UINotify::ShowInSchematic, e, s);
         return true;
     }
-    if (id >= 200 && id < 240) {
-        if (QzObject* s = Live(m_menuScripts[id - 200])) SendUINotification(UINotify::ShowInSchematic, e, s);
+    if (id >= kMenuScript && id < kMenuScript + kMenuScriptCount) {
+        if (QzObject* s = Live(m_menuScripts[id - kMenuScript])) SendUINotification(UINotify::ShowInSchematic, e, s);
         return true;
     }
-    if (id == 172) {
+    if (id == kMenuScriptsOnSelection) {
         QzObjectArray* sel = e->m_selection;
         if (!sel || sel->GetCount() == 0) return true;
         std::vector<QZ_ID> ids;

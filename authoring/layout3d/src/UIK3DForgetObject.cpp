@@ -61,141 +61,147 @@ T* FirstInScene(QzScene* scene, QZ_CLASSID cid, Test test) {
     return found;
 }
 
-}  // namespace
-
-void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
-    CUIKAppServices* app = GetUIKApp();
-    QzScene* scene = QzGetCurrentScene();
-    if (!object || !scene || !app || !app->GetNotificationCenter()) return;
-    CUIK3DEditorHost* host = Get3DEditorHost();
-
-    // An object about to go leaves the selection and the copy of it shown
-    // while playing; the selection is unlocked.
-    const QZ_ID selectedId = object->GetID();
-    const bool selected = m_selection && m_selection->IDFind(selectedId);
-    if (selected) SetSelectionLocked(0);
-    Drop(m_selection, selectedId);
-    Drop(m_playHelpers, selectedId);
+// An object about to go leaves the selection and the copy of it shown
+// while playing; the selection is unlocked.
+void ForgetSelected(CUIK3DEditor* e, QZ_ID id) {
+    const bool selected = e->m_selection && e->m_selection->IDFind(id);
+    if (selected) e->SetSelectionLocked(0);
+    Drop(e->m_selection, id);
+    Drop(e->m_playHelpers, id);
     if (selected) SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+}
 
-    // The object the steps below let go of (a light's target hands over to
-    // its light), and whether it is gone already.
-    bool deleted = false;
-    QZ_ID objectId = selectedId;
-    if (QzIsChildClassOf(object, QZCID_CAMERA)) {
-        const QZ_ID id = object->GetID();
-        if (del && object->GetClassID() == QZCID_TARGETCAMERA)
-            DeleteNow(static_cast<QzTargetCamera*>(object)->GetTarget(), this);
-        for (QzObjectArray* l : {m_cameras, m_cameraConesShown, m_camerasShownInPlay}) Drop(l, id);
-        for (int i = 0; i < GetLayoutViewCount(); ++i) {
-            CUIK3DLayoutView* view = GetLayoutView(i);
-            if (!view->GetRenderContext()) continue;
-            CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
-            const int index = EntryOf(list, id);
-            if (index < 0) continue;
-            list->DeleteString(index);
-            if (view->GetCameraId() != id || list->GetCount() == 0) continue;
-            // The view looked through it: the first entry when only the view
-            // cameras are left, else the one that took its place.
-            int next = index < list->GetCount() ? index : list->GetCount() - 1;
-            if (m_authorCameras && list->GetCount() == m_authorCameras->GetCount()) next = 0;
-            list->SetCurSel(next);
-            QzObject* c = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
-            if (!c || !QzIsChildClassOf(c, QZCID_CAMERA)) continue;
-            view->SetCameraId(c->GetID());
-            if (QzRenderContext* rc = view->GetRenderContext()) rc->AttachViewpointToCamera(static_cast<QzCamera*>(c));
-            view->m_invalidated = 1;
+// A view that looked through the camera looks through the first entry when
+// only the view cameras are left, else the one that took its place.
+void ForgetCameraInViews(CUIK3DEditor* e, QZ_ID id) {
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        if (!view->GetRenderContext()) continue;
+        CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
+        const int index = EntryOf(list, id);
+        if (index < 0) continue;
+        list->DeleteString(index);
+        if (view->GetCameraId() != id || list->GetCount() == 0) continue;
+        int next = index < list->GetCount() ? index : list->GetCount() - 1;
+        if (e->m_authorCameras && list->GetCount() == e->m_authorCameras->GetCount()) next = 0;
+        list->SetCurSel(next);
+        QzObject* c = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
+        if (!c || !QzIsChildClassOf(c, QZCID_CAMERA)) continue;
+        view->SetCameraId(c->GetID());
+        if (QzRenderContext* rc = view->GetRenderContext()) rc->AttachViewpointToCamera(static_cast<QzCamera*>(c));
+        view->m_invalidated = 1;
+    }
+}
+
+void ForgetCamera(CUIK3DEditor* e, QzObject* object, int del) {
+    const QZ_ID id = object->GetID();
+    if (del && object->GetClassID() == QZCID_TARGETCAMERA)
+        DeleteNow(static_cast<QzTargetCamera*>(object)->GetTarget(), e);
+    for (QzObjectArray* l : {e->m_cameras, e->m_cameraConesShown, e->m_camerasShownInPlay}) Drop(l, id);
+    ForgetCameraInViews(e, id);
+}
+
+void ForgetLight(CUIK3DEditor* e, QzObject* object, int del) {
+    if (del && object->GetClassID() == QZCID_TARGETLIGHT)
+        DeleteNow(static_cast<QzTargetLight*>(object)->GetTarget(), e);
+    for (QzObjectArray* l : {e->m_lights, e->m_lightConesShown, e->m_lightsShownInPlay}) Drop(l, object->GetID());
+}
+
+// The object the later steps let go of (a light's target hands over to its
+// light), and whether it is gone already.
+struct Forgotten {
+    QzObject* object;
+    QZ_ID id;
+    bool deleted;
+};
+
+// A light's target: the light stays listed, its cone and its player-mode
+// helper go, and it is what the setups let go of.
+void ForgetLightTarget(CUIK3DEditor* e, QzScene* scene, Forgotten& f, int del) {
+    QzObject* object = f.object;
+    QzTargetLight* light = FirstInScene<QzTargetLight>(scene, QZCID_LIGHT, [object](QzTargetLight* l) {
+        return l->GetClassID() == QZCID_TARGETLIGHT && l->GetTargetId() == object->GetID();
+    });
+    Drop(e->m_lights, object->GetID());
+    if (light) {
+        Drop(e->m_lightConesShown, light->GetID());
+        Drop(e->m_lightsShownInPlay, light->GetID());
+    }
+    if (del) {
+        DeleteNow(object, e);
+        f.deleted = true;
+    }
+    if (light) f = {light, light->GetID(), false};
+}
+
+// A plain 3D entity: a frame, a light's or a camera's target. False for
+// the grid, which the editor keeps and nothing else lets go of.
+bool ForgetEntity(CUIK3DEditor* e, QzScene* scene, Forgotten& f, int del) {
+    QzObject* object = f.object;
+    if (object->GetID() == e->m_gridEntityId) return false;
+    const std::uint32_t flags = static_cast<Qz3dEntity*>(object)->GetFlags();
+    if (flags & kFrameEntityFlag) {
+        Drop(e->m_frames, object->GetID());
+        Drop(e->m_framesShownInPlay, object->GetID());
+    } else if (flags & QZENTITY_TARGETLIGHT) {
+        ForgetLightTarget(e, scene, f, del);
+    } else if (flags & QZENTITY_TARGETCAMERA) {
+        QzTargetCamera* camera = FirstInScene<QzTargetCamera>(scene, QZCID_CAMERA, [object](QzTargetCamera* c) {
+            return c->GetClassID() == QZCID_TARGETCAMERA && c->GetTargetId() == object->GetID();
+        });
+        if (camera) camera->SetTarget(nullptr);
+    }
+    return true;
+}
+
+void ForgetCurve(CUIK3DEditor* e, QzCurve* curve) {
+    for (int i = 0; i < curve->GetControlPointCount(); ++i)
+        if (QzCurvePoint* p = curve->GetControlPoint(i)) Drop(e->m_currentCurvePoints, p->GetID());
+    Drop(e->m_curvesShownInPlay, curve->GetID());
+    Drop(e->m_curves, curve->GetID());
+}
+
+void ForgetCurvePoint(CUIK3DEditor* e, QzCurvePoint* point) {
+    QzCurve* curve = point->GetCurve();
+    if (!curve) return;
+    Drop(e->m_currentCurvePoints, point->GetID());
+    SendUINotification(UINotify::ObjectDeleting, e,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(point->GetID())));
+    SendUINotification(UINotify::CurvePointChanged, e, curve);
+}
+
+// A selection set leaves the views' lists; a view that showed it shows the
+// set that took its place and selects its 3D entities.
+void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIKComboBox* list = e->GetLayoutView(i)->GetComboBox(kLayoutGroupList);
+        const int index = EntryOf(list, id);
+        if (index < 0) continue;
+        if (e->m_selectionGroupId == id) e->m_selectionGroupId = static_cast<QZ_ID>(-1);
+        list->DeleteString(index);
+        if (list->GetCount() == 0) {
+            list->SetEditText("");
+            continue;
         }
+        const int next = index < list->GetCount() ? index : list->GetCount() - 1;
+        list->SetCurSel(next);
+        QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
+        if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) continue;
+        auto* group = static_cast<QzGroup*>(set);
+        e->m_selection->Clear();
+        for (int k = 0; k < group->GetObjectCount(); ++k)
+            if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
+                e->m_selection->InsertRear(member);
+        SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+        e->m_selectionGroupId = group->GetID();
     }
+}
 
-    if (QzIsChildClassOf(object, QZCID_LIGHT)) {
-        if (del && object->GetClassID() == QZCID_TARGETLIGHT)
-            DeleteNow(static_cast<QzTargetLight*>(object)->GetTarget(), this);
-        for (QzObjectArray* l : {m_lights, m_lightConesShown, m_lightsShownInPlay}) Drop(l, object->GetID());
-    }
-
-    if (object->GetClassID() == QZCID_3DENTITY) {
-        if (object->GetID() == m_gridEntityId) return;
-        const std::uint32_t flags = static_cast<Qz3dEntity*>(object)->GetFlags();
-        if (flags & kFrameEntityFlag) {
-            Drop(m_frames, object->GetID());
-            Drop(m_framesShownInPlay, object->GetID());
-        } else if (flags & 0x100) {
-            // A light's target: the light stays listed, its cone and its
-            // player-mode helper go, and it is what the setups let go of.
-            QzTargetLight* light = FirstInScene<QzTargetLight>(scene, QZCID_LIGHT, [object](QzTargetLight* l) {
-                return l->GetClassID() == QZCID_TARGETLIGHT && l->GetTargetId() == object->GetID();
-            });
-            Drop(m_lights, object->GetID());
-            if (light) {
-                Drop(m_lightConesShown, light->GetID());
-                Drop(m_lightsShownInPlay, light->GetID());
-            }
-            if (del) {
-                DeleteNow(object, this);
-                deleted = true;
-            }
-            if (light) {
-                object = light;
-                objectId = light->GetID();
-                deleted = false;
-            }
-        } else if (flags & 0x200) {
-            QzTargetCamera* camera = FirstInScene<QzTargetCamera>(scene, QZCID_CAMERA, [object](QzTargetCamera* c) {
-                return c->GetClassID() == QZCID_TARGETCAMERA && c->GetTargetId() == object->GetID();
-            });
-            if (camera) camera->SetTarget(nullptr);
-        }
-    }
-
-    if (deleted) object = nullptr;
-
-    if (object && QzIsChildClassOf(object, QZCID_CURVE)) {
-        auto* curve = static_cast<QzCurve*>(object);
-        for (int i = 0; i < curve->GetControlPointCount(); ++i)
-            if (QzCurvePoint* p = curve->GetControlPoint(i)) Drop(m_currentCurvePoints, p->GetID());
-        Drop(m_curvesShownInPlay, curve->GetID());
-        Drop(m_curves, curve->GetID());
-    }
-
-    if (object && QzIsChildClassOf(object, QZCID_CURVEPOINT)) {
-        if (QzCurve* curve = static_cast<QzCurvePoint*>(object)->GetCurve()) {
-            Drop(m_currentCurvePoints, object->GetID());
-            SendUINotification(UINotify::ObjectDeleting, this,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
-            SendUINotification(UINotify::CurvePointChanged, this, curve);
-        }
-    }
-
-    if (object && QzIsChildClassOf(object, QZCID_GROUP)) {
-        const QZ_ID id = objectId;
-        for (int i = 0; i < GetLayoutViewCount(); ++i) {
-            CUIKComboBox* list = GetLayoutView(i)->GetComboBox(kLayoutGroupList);
-            const int index = EntryOf(list, id);
-            if (index < 0) continue;
-            if (m_selectionGroupId == id) m_selectionGroupId = static_cast<QZ_ID>(-1);
-            list->DeleteString(index);
-            if (list->GetCount() == 0) {
-                list->SetEditText("");
-                continue;
-            }
-            const int next = index < list->GetCount() ? index : list->GetCount() - 1;
-            list->SetCurSel(next);
-            QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
-            if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) continue;
-            auto* group = static_cast<QzGroup*>(set);
-            m_selection->Clear();
-            for (int k = 0; k < group->GetObjectCount(); ++k)
-                if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
-                    m_selection->InsertRear(member);
-            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
-            m_selectionGroupId = group->GetID();
-        }
-    }
-
-    // The setups that show the object close; one that shows it as its
-    // second object only lets it go. A character takes the setups of its
-    // body parts with it.
+// The setups that show the object close; one that shows it as its second
+// object only lets it go. A character takes the setups of its body parts
+// with it.
+void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
     std::vector<QZ_ID> gone{objectId};
     if (object && QzIsChildClassOf(object, QZCID_CHARACTER)) {
         auto* character = static_cast<QzCharacter*>(object);
@@ -218,12 +224,30 @@ void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
         }
         if (b && b == objectId) {
             host->ClearSetupSecondObject(setup);
-            SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);
+            SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, e, nullptr);
         }
     }
     setups.RemoveAll();
     for (int id : closing)
         if (auto* v = dynamic_cast<CUIKView*>(TheObjectManager.GetObject(id))) v->Close();
+}
 
-    if (del && object) DeleteNow(object, this);
+}  // namespace
+
+void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
+    CUIKAppServices* app = GetUIKApp();
+    QzScene* scene = QzGetCurrentScene();
+    if (!object || !scene || !app || !app->GetNotificationCenter()) return;
+    ForgetSelected(this, object->GetID());
+    Forgotten f{object, object->GetID(), false};
+    if (QzIsChildClassOf(object, QZCID_CAMERA)) ForgetCamera(this, object, del);
+    if (QzIsChildClassOf(object, QZCID_LIGHT)) ForgetLight(this, object, del);
+    if (object->GetClassID() == QZCID_3DENTITY && !ForgetEntity(this, scene, f, del)) return;
+    if (f.deleted) f.object = nullptr;
+    if (f.object && QzIsChildClassOf(f.object, QZCID_CURVE)) ForgetCurve(this, static_cast<QzCurve*>(f.object));
+    if (f.object && QzIsChildClassOf(f.object, QZCID_CURVEPOINT))
+        ForgetCurvePoint(this, static_cast<QzCurvePoint*>(f.object));
+    if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(this, f.id);
+    CloseSetupsOf(this, f.object, f.id);
+    if (del && f.object) DeleteNow(f.object, this);
 }

@@ -71,6 +71,243 @@ std::string Line(QzObject* o, bool selected, bool dropTarget) {
     return line + "\n";
 }
 
+// Modifiers, as they are now; the mouse movement, none in the frame where
+// the buttons change.
+void SampleInput(CUIK3DEditor* e, FrameState& s, CUIK3DEditorHost* host) {
+    e->m_ctrlDown = host->IsKeyDown(VK_CONTROL);
+    e->m_shiftDown = host->IsKeyDown(VK_SHIFT);
+    e->m_altDown = host->IsKeyDown(VK_MENU);
+    if (e->m_cursorScreenX != s.lastX || e->m_cursorScreenY != s.lastY) {
+        e->m_mouseDeltaX = s.lastX - e->m_cursorScreenX;
+        e->m_mouseDeltaY = s.lastY - e->m_cursorScreenY;
+        s.lastX = e->m_cursorScreenX;
+        s.lastY = e->m_cursorScreenY;
+    } else {
+        e->m_mouseDeltaX = e->m_mouseDeltaY = 0;
+    }
+    if (e->m_mouseButtons != s.lastButtons) {
+        e->m_mouseDeltaX = e->m_mouseDeltaY = 0;
+        s.lastButtons = e->m_mouseButtons;
+    }
+    if (!e->m_mouseButtons) e->m_rubberBandActive = 0;
+}
+
+// The view under the cursor; a camera another hand attached to its context
+// becomes the view's camera (cameraChanged tells).
+CUIK3DLayoutView* ViewUnderMouse(CUIK3DEditor* e, bool* cameraChanged) {
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        if (!e->m_mouseWindow || (view->GetWindow() != e->m_mouseWindow && view->GetRenderWindow() != e->m_mouseWindow))
+            continue;
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) return nullptr;
+        QzCamera* camera = view->GetCamera();
+        if (!camera) continue;
+        QzCamera* attached = rc->GetAttachedCamera();
+        if (!attached) {
+            rc->AttachViewpointToCamera(camera);
+        } else if (attached != camera) {
+            *cameraChanged = true;
+            if (e->m_authoringMode) view->RenderIfNeeded();
+            view->SetCameraId(attached->GetID());
+            SelectCamera(view, attached);
+        }
+        return view;
+    }
+    return nullptr;
+}
+
+// The cursor inside the window of the view under it.
+bool CursorInside(CUIK3DEditor* e, CUIK3DEditorHost* host, CUIK3DLayoutView* mouseView) {
+    if (!mouseView || !e->m_mouseWindow) return true;
+    RECT r{};
+    e->m_mouseWindow->GetWindowRect(&r);
+    POINT p{0, 0};
+    host->GetCursorPos(&p);
+    return !(p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom);
+}
+
+// Picking, only when something may have changed; nothing is picked
+// outside the views.
+void UpdatePick(CUIK3DEditor* e, CUIK3DLayoutView* mouseView, bool cursorIn, bool moved, bool cameraChanged) {
+    if (mouseView && cursorIn) {
+        if (moved || (!e->m_authoringMode && e->m_mouseButtons) || cameraChanged) e->ClassifyPick(mouseView);
+        return;
+    }
+    e->m_dropTargetId = 0;
+    e->m_picked2dEntityId = e->m_picked3dEntityId = e->m_pickedCharacterId = 0;
+    e->m_pickedMeshId = e->m_pickedMaterialId = e->m_pickedTextureId = 0;
+    e->m_picked3dEntitySelected = e->m_picked2dEntitySelected = e->m_pickedCharacterSelected = 0;
+}
+
+// Object drags of the main window choose a drop target; without one the
+// cursor follows what lies under it.
+void FollowDrag(CUIK3DEditor* e, CUIK3DEditorHost* host, CUIK3DLayoutView* mouseView, bool cursorIn,
+                bool cursorMayChange) {
+    bool carries = false;
+    if (host->GetDraggedEntities(&carries)) {
+        e->m_dragOverView = 1;
+        if (mouseView && carries && e->m_picked3dEntityId != e->m_gridEntityId) {
+            const QZ_ID before = e->m_dropTargetId;
+            e->m_dropTargetId =
+                e->m_pickedCharacterId && !e->m_ctrlDown ? e->m_pickedCharacterId : e->m_picked3dEntityId;
+            if (e->m_dropTargetId != before) e->InvalidateLayoutViews();
+        }
+        return;
+    }
+    if (e->m_dragOverView) {
+        e->m_dropTargetId = 0;
+        e->m_dragOverView = 0;
+        e->InvalidateLayoutViews();
+    }
+    if (mouseView && cursorIn && cursorMayChange) mouseView->UpdateCursor();
+}
+
+// A tool displaced by a temporary one comes back, its control checked.
+void ResumeTool(CUIK3DEditor* e, FrameState& s) {
+    if (!e->m_resumeTool || e->m_currentTool) return;
+    const int tool = e->m_resumeTool;
+    e->m_currentTool = tool;
+    e->m_currentToolButton = e->m_resumeToolButton;
+    e->m_currentToolOption = e->m_resumeToolOption;
+    e->m_resumeTool = 0;
+    e->m_resumeToolButton = 0;
+    e->m_resumeToolOption = 0;
+    CUIK3DLayoutView* tv = e->m_toolView;
+    if (!tv || !tv->GetWindow()) return;
+    const UINT button = e->m_currentToolButton;
+    if (button) {
+        if (button == 10 || button == 20 || button == 27 || button == 39) {
+            if (CUIKMenuButton* b = tv->GetMenuButton(button)) b->SetCheck(1);
+        } else if (CUIKButton* b = tv->GetButton(button)) {
+            b->SetCheck(1);
+        }
+    }
+    e->ApplyConstraintDisplay(tv, tool);
+    s.actions->StartAction(e->m_toolNames[tool], e->m_toolView);
+}
+
+// The mouse, the picked objects and, on a mesh, the face under the mouse.
+std::string ReadoutText(CUIK3DEditor* e, const FrameState& s) {
+    char text[512];
+    std::snprintf(text, sizeof text, "X:%d Y:%d M:%d", e->m_mouseX, e->m_mouseY, e->m_mouseButtons);
+    std::string t = text;
+    if (!e->m_authoringMode) t += " Fps:" + s.fps;
+    t += "\n";
+    for (QZ_ID id : {e->m_picked2dEntityId, e->m_pickedCharacterId, e->m_picked3dEntityId})
+        if (QzObject* o = id ? QzGetObject(id) : nullptr)
+            t += Line(o, e->m_selection->IDFind(id) != nullptr, id == e->m_dropTargetId);
+    const QzPICKRESULT& pick = e->m_pickResult;
+    if (QzObject* o = e->m_pickedMeshId ? QzGetObject(e->m_pickedMeshId) : nullptr) {
+        t += Line(o, false, false);
+        auto* mesh = static_cast<QzMesh*>(o);
+        WyVector n(0, 0, 0);
+        if (mesh->GetFacesPtr() && pick.FaceIndex >= 0 && pick.FaceIndex < mesh->GetFaceCount()) {
+            mesh->GetFaceNormal(pick.FaceIndex, &n);
+            if (Magnitude(n) > 0) n.Normalize();
+        }
+        std::snprintf(text, sizeof text, "Face:%d  Normal:%.4f %.4f %.4f\n", pick.FaceIndex, n.x, n.y, n.z);
+        t += text;
+    }
+    if (QzObject* o = e->m_pickedMaterialId ? QzGetObject(e->m_pickedMaterialId) : nullptr) t += Line(o, false, false);
+    if (QzObject* o = e->m_pickedTextureId ? QzGetObject(e->m_pickedTextureId) : nullptr) {
+        std::string line = Line(o, false, false);
+        line.pop_back();
+        t += line;
+        if (e->m_pickedMeshId) {
+            std::snprintf(text, sizeof text, "  U:%.2f V:%.2f\n", pick.U, pick.V);
+            t += text;
+        } else {
+            t += "\n";
+        }
+    }
+    return t;
+}
+
+// The read-out sprite, when shown, says what lies under the mouse.
+void UpdateReadout(CUIK3DEditor* e, FrameState& s, CUIK3DLayoutView* mouseView, QzRenderContext* fullScreen) {
+    QzObject* readout = e->m_debugSprite ? QzGetObject(e->m_debugSprite) : nullptr;
+    if (!readout || !QzIsChildClassOf(readout, QZCID_SPRITETEXT) || !static_cast<Qz2dEntity*>(readout)->IsVisible() ||
+        !mouseView)
+        return;
+    const std::string t = ReadoutText(e, s);
+    if (t != s.shown) {
+        static_cast<QzSpriteText*>(readout)->SetText(const_cast<char*>(t.c_str()));
+        s.shown = t;
+        if (!fullScreen) e->InvalidateLayoutViews();
+    }
+    s.readout = t;
+}
+
+// A view follows the camera attached to its context, or attaches its own.
+void FollowAttachedCamera(CUIK3DLayoutView* view, QzRenderContext* rc) {
+    QzCamera* attached = rc->GetAttachedCamera();
+    if (attached && attached->GetID() != view->GetCameraId()) {
+        view->SetCameraId(attached->GetID());
+        if (CUIKComboBox* list = view->GetComboBox(kLayoutCameraList)) {
+            std::string name = layout3d::DisplayName(attached);
+            list->SelectString(name.c_str());
+            list->SetEditText(name.c_str());
+        }
+    } else if (!attached) {
+        if (QzCamera* camera = view->GetCamera()) rc->AttachViewpointToCamera(camera);
+    }
+}
+
+// Every view renders, or the full-screen context alone; each counts.
+void RenderEachView(CUIK3DEditor* e, FrameState& s, QzRenderContext* fullScreen, int render) {
+    if (fullScreen) {
+        if (!render) return;
+        ++s.frameCounter;
+        ++s.notifyCounter;
+        fullScreen->Render(1);
+        return;
+    }
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) continue;
+        FollowAttachedCamera(view, rc);
+        if (render) {
+            ++s.frameCounter;
+            ++s.notifyCounter;
+            view->RenderIfNeeded();
+        }
+    }
+}
+
+// The setups' real-time refresh while playing.
+void RefreshSetups(CUIK3DEditor* e, FrameState& s, QzRenderContext* fullScreen) {
+    const int every = e->m_settings.playerRealTimeNotifications;
+    if (!every || fullScreen || s.notifyCounter < every) return;
+    s.notifyCounter = 0;
+    SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, e, nullptr);
+}
+
+// The frame rate once per 25 counted renders, on a 64-bit clock.
+void CountFrameRate(FrameState& s, CUIK3DEditorHost* host) {
+    constexpr int kFramesPerRate = 25;
+    if (s.frameCounter < kFramesPerRate) return;
+    s.frameCounter = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (s.ticking) {
+        const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - s.lastTick).count();
+        if (ns > 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%3.1f", kFramesPerRate * 1e9 / static_cast<double>(ns));
+            s.fps = text;
+            host->SetStatusFpsText(text);
+        }
+    }
+    s.lastTick = now;
+    s.ticking = true;
+}
+
+QzRenderContext* FullScreenContext(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && o->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(o) : nullptr;
+}
+
 }  // namespace
 
 void CUIK3DEditor::UpdateFrame(int render) {
@@ -80,213 +317,19 @@ void CUIK3DEditor::UpdateFrame(int render) {
     s.actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
     if (!s.actions) return;
     CUIK3DEditorHost* host = Get3DEditorHost();
-
-    // 2. Modifiers, as they are now.
-    m_ctrlDown = host->IsKeyDown(VK_CONTROL);
-    m_shiftDown = host->IsKeyDown(VK_SHIFT);
-    m_altDown = host->IsKeyDown(VK_MENU);
-
-    // 3. Mouse movement; none in the frame where the buttons change.
-    if (m_cursorScreenX != s.lastX || m_cursorScreenY != s.lastY) {
-        m_mouseDeltaX = s.lastX - m_cursorScreenX;
-        m_mouseDeltaY = s.lastY - m_cursorScreenY;
-        s.lastX = m_cursorScreenX;
-        s.lastY = m_cursorScreenY;
-    } else {
-        m_mouseDeltaX = m_mouseDeltaY = 0;
-    }
-    if (m_mouseButtons != s.lastButtons) {
-        m_mouseDeltaX = m_mouseDeltaY = 0;
-        s.lastButtons = m_mouseButtons;
-    }
-    if (!m_mouseButtons) m_rubberBandActive = 0;
-
-    // 4, 5. The view under the cursor.
+    SampleInput(this, s, host);
     bool cameraChanged = false;
-    CUIK3DLayoutView* mouseView = nullptr;
-    QzObject* fsObject = m_fullScreenContextId ? QzGetObject(m_fullScreenContextId) : nullptr;
-    QzRenderContext* fullScreen =
-        fsObject && fsObject->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(fsObject) : nullptr;
-    for (int i = 0; i < GetLayoutViewCount(); ++i) {
-        CUIK3DLayoutView* view = GetLayoutView(i);
-        if (!m_mouseWindow || (view->GetWindow() != m_mouseWindow && view->GetRenderWindow() != m_mouseWindow))
-            continue;
-        QzRenderContext* rc = view->GetRenderContext();
-        if (!rc) break;
-        QzCamera* camera = view->GetCamera();
-        if (!camera) continue;
-        QzCamera* attached = rc->GetAttachedCamera();
-        if (!attached) {
-            rc->AttachViewpointToCamera(camera);
-        } else if (attached != camera) {
-            cameraChanged = true;
-            if (m_authoringMode) view->RenderIfNeeded();
-            view->SetCameraId(attached->GetID());
-            SelectCamera(view, attached);
-        }
-        mouseView = view;
-        break;
-    }
-
-    // 6. The cursor inside the view's window.
-    bool cursorIn = true;
-    if (mouseView && m_mouseWindow) {
-        RECT r{};
-        m_mouseWindow->GetWindowRect(&r);
-        POINT p{0, 0};
-        host->GetCursorPos(&p);
-        if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) cursorIn = false;
-    }
-
-    // 7. Picking, only when something may have changed.
+    QzRenderContext* fullScreen = FullScreenContext(m_fullScreenContextId);
+    CUIK3DLayoutView* mouseView = ViewUnderMouse(this, &cameraChanged);
+    const bool cursorIn = CursorInside(this, host, mouseView);
     const bool moved = m_mouseDeltaX != 0 || m_mouseDeltaY != 0;
-    if (mouseView && cursorIn) {
-        if (moved || (!m_authoringMode && m_mouseButtons) || cameraChanged) ClassifyPick(mouseView);
-    } else {
-        m_dropTargetId = 0;
-        m_picked2dEntityId = m_picked3dEntityId = m_pickedCharacterId = 0;
-        m_pickedMeshId = m_pickedMaterialId = m_pickedTextureId = 0;
-        m_picked3dEntitySelected = m_picked2dEntitySelected = m_pickedCharacterSelected = 0;
-    }
-
-    // 8. Object drags of the main window.
-    bool carries = false;
-    if (host->GetDraggedEntities(&carries)) {
-        m_dragOverView = 1;
-        if (mouseView && carries && m_picked3dEntityId != m_gridEntityId) {
-            const QZ_ID before = m_dropTargetId;
-            m_dropTargetId = m_pickedCharacterId && !m_ctrlDown ? m_pickedCharacterId : m_picked3dEntityId;
-            if (m_dropTargetId != before) InvalidateLayoutViews();
-        }
-    } else {
-        if (m_dragOverView) {
-            m_dropTargetId = 0;
-            m_dragOverView = 0;
-            InvalidateLayoutViews();
-        }
-        if (mouseView && cursorIn && (moved || cameraChanged)) mouseView->UpdateCursor();
-    }
-
-    // 9. A tool displaced by a temporary one comes back.
-    if (m_resumeTool && !m_currentTool) {
-        const int tool = m_resumeTool;
-        m_currentTool = tool;
-        m_currentToolButton = m_resumeToolButton;
-        m_currentToolOption = m_resumeToolOption;
-        m_resumeTool = 0;
-        m_resumeToolButton = 0;
-        m_resumeToolOption = 0;
-        CUIK3DLayoutView* tv = m_toolView;
-        if (tv && tv->GetWindow()) {
-            const UINT button = m_currentToolButton;
-            if (button) {
-                if (button == 10 || button == 20 || button == 27 || button == 39) {
-                    if (CUIKMenuButton* b = tv->GetMenuButton(button)) b->SetCheck(1);
-                } else if (CUIKButton* b = tv->GetButton(button)) {
-                    b->SetCheck(1);
-                }
-            }
-            ApplyConstraintDisplay(tv, tool);
-            s.actions->StartAction(m_toolNames[tool], m_toolView);
-        }
-    }
-
-    // 10. The read-out.
-    QzObject* readout = m_debugSprite ? QzGetObject(m_debugSprite) : nullptr;
-    if (readout && QzIsChildClassOf(readout, QZCID_SPRITETEXT) && static_cast<Qz2dEntity*>(readout)->IsVisible() &&
-        mouseView) {
-        char text[512];
-        std::snprintf(text, sizeof text, "X:%d Y:%d M:%d", m_mouseX, m_mouseY, m_mouseButtons);
-        std::string t = text;
-        if (!m_authoringMode) t += " Fps:" + s.fps;
-        t += "\n";
-        for (QZ_ID id : {m_picked2dEntityId, m_pickedCharacterId, m_picked3dEntityId})
-            if (QzObject* o = id ? QzGetObject(id) : nullptr)
-                t += Line(o, m_selection->IDFind(id) != nullptr, id == m_dropTargetId);
-        if (QzObject* o = m_pickedMeshId ? QzGetObject(m_pickedMeshId) : nullptr) {
-            t += Line(o, false, false);
-            auto* mesh = static_cast<QzMesh*>(o);
-            WyVector n(0, 0, 0);
-            if (mesh->GetFacesPtr() && m_pickResult.FaceIndex >= 0 && m_pickResult.FaceIndex < mesh->GetFaceCount()) {
-                mesh->GetFaceNormal(m_pickResult.FaceIndex, &n);
-                if (Magnitude(n) > 0) n.Normalize();
-            }
-            std::snprintf(text, sizeof text, "Face:%d  Normal:%.4f %.4f %.4f\n", m_pickResult.FaceIndex, n.x, n.y, n.z);
-            t += text;
-        }
-        if (QzObject* o = m_pickedMaterialId ? QzGetObject(m_pickedMaterialId) : nullptr) t += Line(o, false, false);
-        if (QzObject* o = m_pickedTextureId ? QzGetObject(m_pickedTextureId) : nullptr) {
-            std::string line = Line(o, false, false);
-            line.pop_back();
-            t += line;
-            if (m_pickedMeshId) {
-                std::snprintf(text, sizeof text, "  U:%.2f V:%.2f\n", m_pickResult.U, m_pickResult.V);
-                t += text;
-            } else {
-                t += "\n";
-            }
-        }
-        if (t != s.shown) {
-            static_cast<QzSpriteText*>(readout)->SetText(const_cast<char*>(t.c_str()));
-            s.shown = t;
-            if (!fullScreen) InvalidateLayoutViews();
-        }
-        s.readout = t;
-    }
-
-    // 11. Rendering.
-    if (!fullScreen) {
-        for (int i = 0; i < GetLayoutViewCount(); ++i) {
-            CUIK3DLayoutView* view = GetLayoutView(i);
-            QzRenderContext* rc = view->GetRenderContext();
-            if (!rc) continue;
-            QzCamera* attached = rc->GetAttachedCamera();
-            if (attached && attached->GetID() != view->GetCameraId()) {
-                view->SetCameraId(attached->GetID());
-                if (CUIKComboBox* list = view->GetComboBox(kLayoutCameraList)) {
-                    std::string name = layout3d::DisplayName(attached);
-                    list->SelectString(name.c_str());
-                    list->SetEditText(name.c_str());
-                }
-            } else if (!attached) {
-                if (QzCamera* camera = view->GetCamera()) rc->AttachViewpointToCamera(camera);
-            }
-            if (render) {
-                ++s.frameCounter;
-                ++s.notifyCounter;
-                view->RenderIfNeeded();
-            }
-        }
-    } else if (render) {
-        ++s.frameCounter;
-        ++s.notifyCounter;
-        fullScreen->Render(1);
-    }
-
-    // 12. In authoring mode the update ends here.
+    UpdatePick(this, mouseView, cursorIn, moved, cameraChanged);
+    FollowDrag(this, host, mouseView, cursorIn, moved || cameraChanged);
+    ResumeTool(this, s);
+    UpdateReadout(this, s, mouseView, fullScreen);
+    RenderEachView(this, s, fullScreen, render);
+    // In authoring mode the update ends here.
     if (m_authoringMode) return;
-
-    // 13. The setups' real-time refresh while playing.
-    if (m_settings.playerRealTimeNotifications && !fullScreen &&
-        s.notifyCounter >= m_settings.playerRealTimeNotifications) {
-        s.notifyCounter = 0;
-        SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);
-    }
-
-    // 14. The frame rate once per 25 counted renders, on a 64-bit clock.
-    if (s.frameCounter >= 25) {
-        s.frameCounter = 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (s.ticking) {
-            const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - s.lastTick).count();
-            if (ns > 0) {
-                char text[64];
-                std::snprintf(text, sizeof text, "%3.1f", 25.0 * 1e9 / static_cast<double>(ns));
-                s.fps = text;
-                host->SetStatusFpsText(text);
-            }
-        }
-        s.lastTick = now;
-        s.ticking = true;
-    }
+    RefreshSetups(this, s, fullScreen);
+    CountFrameRate(s, host);
 }

@@ -95,62 +95,47 @@ void CameraCheck(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 
 void ShowReadyStatus(CUIK3DEditor* e) { e->ShowToolStatus(e->m_selectionLocked ? 3 : 2); }
 
-// The press: builds the group on the pivot and the geometry of the drag.
-// 0: stays ready; 1: dragging; 2: back to the selection check.
-int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
+// Records a selected object and puts it under the pivot.
+void TakeOnPivot(QzObject* o, Qz3dEntity* pivot, bool single) {
     MoveRecord& r = MoveState();
-    QzObjectArray* sel = e->m_selection;
-    if (!e->m_selectionLocked) {
-        if (!e->m_picked3dEntityId) return 2;
-        if (!e->m_picked3dEntitySelected && !(e->m_pickedCharacterId && e->m_pickedCharacterSelected)) return 2;
-    }
-    if (sel->GetCount() == 0) return 0;
-    Qz3dEntity* pivot = EntityOf(r.pivot);
-    if (!pivot) return 0;
-    r.perObject = e->m_shiftDown;
-    FreeMoveArrays();
-    r.arrays = true;
-    const WyVector wx(1, 0, 0), wy(0, 1, 0), wz(0, 0, 1);
-    WyVector dir = wz, up = wy, right = wx;
-    const int count = sel->GetCount();
-    if (count >= 2) {
-        for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
-            QzObject* o = sel->GetData();
-            if (!TakenByMove(o)) continue;
-            auto* ent = static_cast<Qz3dEntity*>(o);
-            Qz3dEntity* parent = ent->GetParent();
-            r.objects.push_back(ent->GetID());
-            r.parents.push_back(parent ? parent->GetID() : 0);
-            r.keepChildren.push_back(KeepMovedChildren(o, false));
-            ent->SetParent(pivot, 1);
-        }
+    auto* ent = static_cast<Qz3dEntity*>(o);
+    Qz3dEntity* parent = ent->GetParent();
+    r.objects.push_back(ent->GetID());
+    r.parents.push_back(parent ? parent->GetID() : 0);
+    r.keepChildren.push_back(KeepMovedChildren(o, single));
+    ent->SetParent(pivot, 1);
+}
+
+// The selection grouped on the pivot: several objects on a world-aligned
+// pivot at their centre, one object on a pivot placed and turned as it is
+// (the frame's axes come back in dir, up and right).
+void GroupOnPivot(QzObjectArray* sel, Qz3dEntity* pivot, WyVector& dir, WyVector& up, WyVector& right) {
+    MoveRecord& r = MoveState();
+    if (sel->GetCount() >= 2) {
+        for (sel->Reset(); !sel->EndOfList(); sel->Next())
+            if (QzObject* o = sel->GetData(); TakenByMove(o)) TakeOnPivot(o, pivot, false);
         WyVector centre;
         if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
         pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
         WyVector c = WorldPosition(pivot);
         PanesVector(c);
-    } else {
-        QzObject* o = sel->Seek(0);
-        if (TakenByMove(o)) {
-            auto* ent = static_cast<Qz3dEntity*>(o);
-            WyVector p = WorldPosition(ent);
-            pivot->SetPosition(&p, nullptr, 1);
-            ent->GetOrientation(&dir, &up, &right, nullptr);
-            pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
-            Qz3dEntity* parent = ent->GetParent();
-            r.objects.push_back(ent->GetID());
-            r.parents.push_back(parent ? parent->GetID() : 0);
-            r.keepChildren.push_back(KeepMovedChildren(o, true));
-            ent->SetParent(pivot, 1);
-            if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) r.perObject = 1;
-            PanesVector(p);
-        }
+        return;
     }
-    if (r.objects.empty()) {
-        FreeMoveArrays();
-        e->m_mouseButtons = 0;
-        return 0;
-    }
+    QzObject* o = sel->Seek(0);
+    if (!TakenByMove(o)) return;
+    auto* ent = static_cast<Qz3dEntity*>(o);
+    WyVector p = WorldPosition(ent);
+    pivot->SetPosition(&p, nullptr, 1);
+    ent->GetOrientation(&dir, &up, &right, nullptr);
+    pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
+    TakeOnPivot(o, pivot, true);
+    if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) r.perObject = 1;
+    PanesVector(p);
+}
+
+// Where each object and the pivot start; the move frame shows the pivot.
+void RecordStarts(Qz3dEntity* pivot, WyVector dir, WyVector up, WyVector right) {
+    MoveRecord& r = MoveState();
     for (QZ_ID id : r.objects) {
         WyVector p = WorldPosition(EntityOf(id));
         r.starts.push_back(p);
@@ -161,29 +146,30 @@ int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         frame->SetOrientation(&dir, &up, &right, nullptr, 0);
     }
     PanesVector(r.pivotStart);
+}
 
-    // The reference frame of the drag.
-    const int refIndex = e->m_toolReference[kToolMove];
-    switch (refIndex) {
+// The reference frame of the drag, as the tool's reference box chose it.
+QZ_ID ReferenceOfDrag(CUIK3DEditor* e, QzCamera* camera, int count) {
+    const MoveRecord& r = MoveState();
+    switch (e->m_toolReference[kToolMove]) {
     case 0:
-        r.reference = r.moveFrame;
-        break;
+        return r.moveFrame;
     case 2:
-        r.reference = camera->GetID();
-        break;
+        return camera->GetID();
     case 3:
-        r.reference = count == 1 && !e->m_selectionLocked ? r.parents[0] : r.moveFrame;
-        break;
+        return count == 1 && !e->m_selectionLocked ? r.parents[0] : r.moveFrame;
     case 4:
-        r.reference = e->m_picked3dEntityId == e->m_gridEntityId ? r.moveFrame : e->m_gridEntityId;
-        break;
+        return e->m_picked3dEntityId == e->m_gridEntityId ? r.moveFrame : e->m_gridEntityId;
     default:
-        r.reference = 0;
-        break;
+        return 0;
     }
-    Qz3dEntity* ref = EntityOf(r.reference);
+}
 
-    // The plane of the cut.
+// The plane of the cut: the constrained axes, or for one axis that axis and
+// the one the camera sees widest; a plane the camera looks along gives way
+// to one it sees.
+void ChooseCutPlane(CUIK3DEditor* e, QzCamera* camera, Qz3dEntity* ref) {
+    MoveRecord& r = MoveState();
     WyVector X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
     auto ext = [&](const WyVector& axis) {
         WyVector world = axis, c;
@@ -235,15 +221,26 @@ int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         break;
     }
     r.N = CrossProduct(r.A, r.B);
+}
 
+// What the mouse ray needs of the camera and the view.
+void TakeScreenGeometry(QzCamera* camera, QzRenderContext* rc) {
+    MoveRecord& r = MoveState();
     r.cosHalf = std::cos(0.5f * camera->GetFov());
     r.sinHalf = std::sin(0.5f * camera->GetFov());
-    QzRenderContext* rc = view->GetRenderContext();
     r.width = static_cast<float>(rc->GetWidth());
     r.height = static_cast<float>(rc->GetHeight());
     r.zoom = camera->GetOrthographicZoom();
     r.front = camera->GetFrontPlane();
+}
 
+// The grabbed point in the reference frame: the pivot when a locked
+// selection is dragged from empty space (the mouse's offset from it kept),
+// else the point hit on the entity under the mouse, taken where the view
+// last drew it.
+void TakeGrab(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera, QzRenderContext* rc, Qz3dEntity* pivot,
+              Qz3dEntity* ref) {
+    MoveRecord& r = MoveState();
     Qz3dEntity* hovered = EntityOf(e->m_picked3dEntityId);
     if (e->m_selectionLocked && !hovered) {
         WyVector world = WorldPosition(pivot), inCamera, screen;
@@ -252,25 +249,56 @@ int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         r.offsetX = screen.x - static_cast<float>(e->m_mouseX);
         r.offsetY = screen.y - static_cast<float>(e->m_mouseY);
         pivot->GetPosition(&r.grab, ref);
-    } else {
-        r.offsetX = r.offsetY = 0;
-        WyVector hit(e->m_pickResult.HitX, e->m_pickResult.HitY, e->m_pickResult.HitZ);
-        if (hovered) {
-            const HelperRecord* record = nullptr;
-            if (static_cast<QzBeObject*>(hovered)->GetBeObjectFlags() & kLayoutKnownFlag)
-                for (int i = 0; i < view->m_helpers.count && !record; ++i)
-                    if (view->m_helpers.records[i].entity == hovered->GetID()) record = &view->m_helpers.records[i];
-            if (record) {
-                WyMatrix saved;
-                hovered->GetWorldMatrix(saved);
-                hovered->SetWorldMatrix(record->world, 1);
-                hovered->Transform(&r.grab, &hit, ref);
-                hovered->SetWorldMatrix(saved, 1);
-            } else {
-                hovered->Transform(&r.grab, &hit, ref);
-            }
-        }
+        return;
     }
+    r.offsetX = r.offsetY = 0;
+    if (!hovered) return;
+    WyVector hit(e->m_pickResult.HitX, e->m_pickResult.HitY, e->m_pickResult.HitZ);
+    const HelperRecord* record = nullptr;
+    if (static_cast<QzBeObject*>(hovered)->GetBeObjectFlags() & kLayoutKnownFlag)
+        for (int i = 0; i < view->m_helpers.count && !record; ++i)
+            if (view->m_helpers.records[i].entity == hovered->GetID()) record = &view->m_helpers.records[i];
+    if (record) {
+        WyMatrix saved;
+        hovered->GetWorldMatrix(saved);
+        hovered->SetWorldMatrix(record->world, 1);
+        hovered->Transform(&r.grab, &hit, ref);
+        hovered->SetWorldMatrix(saved, 1);
+    } else {
+        hovered->Transform(&r.grab, &hit, ref);
+    }
+}
+
+// The press: builds the group on the pivot and the geometry of the drag.
+// 0: stays ready; 1: dragging; 2: back to the selection check.
+int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
+    MoveRecord& r = MoveState();
+    QzObjectArray* sel = e->m_selection;
+    if (!e->m_selectionLocked) {
+        if (!e->m_picked3dEntityId) return 2;
+        if (!e->m_picked3dEntitySelected && !(e->m_pickedCharacterId && e->m_pickedCharacterSelected)) return 2;
+    }
+    if (sel->GetCount() == 0) return 0;
+    Qz3dEntity* pivot = EntityOf(r.pivot);
+    if (!pivot) return 0;
+    r.perObject = e->m_shiftDown;
+    FreeMoveArrays();
+    r.arrays = true;
+    WyVector dir(0, 0, 1), up(0, 1, 0), right(1, 0, 0);
+    const int count = sel->GetCount();
+    GroupOnPivot(sel, pivot, dir, up, right);
+    if (r.objects.empty()) {
+        FreeMoveArrays();
+        e->m_mouseButtons = 0;
+        return 0;
+    }
+    RecordStarts(pivot, dir, up, right);
+    r.reference = ReferenceOfDrag(e, camera, count);
+    Qz3dEntity* ref = EntityOf(r.reference);
+    ChooseCutPlane(e, camera, ref);
+    QzRenderContext* rc = view->GetRenderContext();
+    TakeScreenGeometry(camera, rc);
+    TakeGrab(e, view, camera, rc, pivot, ref);
     return 1;
 }
 

@@ -341,155 +341,174 @@ void CUIK3DLayoutView::SelectionSetTyped() {
     SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
 }
 
-LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
+namespace {
+
+// The panel's buttons that start a tool without an option.
+struct ToolButton {
+    UINT id;
+    int tool;
+};
+constexpr ToolButton kToolButtons[] = {{9, 1},   {11, 2},  {23, 5},  {24, 6},  {25, 7},  {26, 8},  {28, 10},
+                                       {30, 21}, {31, 11}, {32, 12}, {33, 14}, {34, 13}, {41, 20}, {56, 22}};
+
+// The panel's menu buttons: the chosen item gives the tool its option.
+constexpr int kScaleOptions[] = {3, 2, 1};
+constexpr int kOrbitOptions[] = {1, 2};
+constexpr int kZoomOptions[] = {1, 2, 3};
+struct MenuToolButton {
+    UINT id;
+    int tool;
+    const int* options;
+    int count;
+};
+constexpr MenuToolButton kMenuToolButtons[] = {
+    {kLayoutScaleMenu, 3, kScaleOptions, 3}, {20, 4, kOrbitOptions, 2}, {27, 9, kZoomOptions, 3}};
+
+// The axis buttons, and the axis keys beside them.
+struct AxisControl {
+    UINT id;
+    UINT key;
+    int axis;
+};
+constexpr AxisControl kAxisControls[] = {{kLayoutXAxis, VK_F5, 1}, {kLayoutYAxis, VK_F6, 2}, {kLayoutZAxis, VK_F7, 4}};
+
+// The context menu's selection commands and the selection mode of each.
+struct SelectionCommand {
+    UINT id;
+    int mode;
+};
+constexpr SelectionCommand kSelectionCommands[] = {
+    {kMenuSelectAll, 11}, {kMenuClearSelection, 10}, {kMenuInvertSelection, 12}, {kMenuCopySelection, 2}};
+
+// The number keys choose the camera tools without asking for a current view.
+struct CameraToolKey {
+    UINT key;
+    int tool;
+    UINT button;
+};
+constexpr CameraToolKey kCameraToolKeys[] = {{'1', 11, 31}, {'2', 12, 32}, {'3', 13, 34}, {'4', 14, 33}};
+
+}  // namespace
+
+bool CUIK3DLayoutView::RunTableCommand(UINT id) {
+    for (const ToolButton& b : kToolButtons)
+        if (b.id == id) {
+            StartTool(b.tool, id, 0);
+            return true;
+        }
+    for (const MenuToolButton& b : kMenuToolButtons)
+        if (b.id == id) {
+            MenuTool(b.tool, id, MenuOption(GetMenuButton(id), b.options, b.count));
+            return true;
+        }
+    for (const AxisControl& a : kAxisControls)
+        if (a.id == id) {
+            AxisConstraint(a.axis, id, false);
+            return true;
+        }
+    for (const SelectionCommand& c : kSelectionCommands)
+        if (c.id == id) {
+            m_3dEditor->ClearSelection(c.mode, 1, 0);
+            return true;
+        }
+    return false;
+}
+
+void CUIK3DLayoutView::OpenRenderSettings(UINT id) {
+    // Opening the render settings never marks the composition modified.
+    const int modified = Get3DEditorHost()->IsLevelModified();
+    MakeCurrent();
+    m_3dEditor->SetCurrentTool(15, id, 0);
+    Get3DEditorHost()->SetLevelModified(modified);
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::ReferenceChosen(UINT id) {
     CUIK3DEditor* e = m_3dEditor;
-    static const int kScale[3] = {3, 2, 1};
-    static const int kOrbit[2] = {1, 2};
-    static const int kZoom[3] = {1, 2, 3};
-    switch (id) {
-    case 9:
-        StartTool(1, id, 0);
-        break;
-    case 11:
-        StartTool(2, id, 0);
-        break;
-    case 10:
-        MenuTool(3, id, MenuOption(GetMenuButton(id), kScale, 3));
-        break;
-    case 20:
-        MenuTool(4, id, MenuOption(GetMenuButton(id), kOrbit, 2));
-        break;
-    case 27:
-        MenuTool(9, id, MenuOption(GetMenuButton(id), kZoom, 3));
-        break;
-    case 23:
-        StartTool(5, id, 0);
-        break;
-    case 24:
-        StartTool(6, id, 0);
-        break;
-    case 25:
-        StartTool(7, id, 0);
-        break;
-    case 26:
-        StartTool(8, id, 0);
-        break;
-    case 28:
-        StartTool(10, id, 0);
-        break;
-    case 30:
-        StartTool(21, id, 0);
-        break;
-    case 31:
-        StartTool(11, id, 0);
-        break;
-    case 32:
-        StartTool(12, id, 0);
-        break;
-    case 33:
-        StartTool(14, id, 0);
-        break;
-    case 34:
-        StartTool(13, id, 0);
-        break;
-    case 40: {
-        // Opening the render settings never marks the composition modified.
-        const int modified = Get3DEditorHost()->IsLevelModified();
-        MakeCurrent();
-        e->SetCurrentTool(15, id, 0);
-        Get3DEditorHost()->SetLevelModified(modified);
-        UpdateCursor();
-        break;
+    CUIKComboBox* box = GetComboBox(id);
+    if (!box) return;
+    const int tool = e->m_currentTool;
+    if (tool < 0 || tool >= kToolCount || !e->m_toolHasAxisOptions[tool]) {
+        box->SelectString(e->m_referenceNames[0]);
+    } else {
+        CUIKString s = box->GetSelectedString();
+        for (int i = 0; i < 5; ++i)
+            if (std::strcmp(s, e->m_referenceNames[i]) == 0) {
+                e->m_toolReference[tool] = tool == kToolScale ? 0 : i;
+                break;
+            }
     }
-    case 41:
-        StartTool(20, id, 0);
-        break;
-    case 56:
-        StartTool(22, id, 0);
-        break;
-    case 12:
-        AxisConstraint(1, id, false);
-        break;
-    case 13:
-        AxisConstraint(2, id, false);
-        break;
-    case 14:
-        AxisConstraint(4, id, false);
-        break;
-    case 39:
-        PlaneConstraint(false);
-        break;
-    case kLayoutCreateGrid:
-        CreateGridObject();
-        break;
-    case 15:
-        if (code == 1) {
-            CUIKComboBox* box = GetComboBox(id);
-            if (!box) break;
-            const int tool = e->m_currentTool;
-            if (tool < 0 || tool >= kToolCount || !e->m_toolHasAxisOptions[tool]) {
-                box->SelectString(e->m_referenceNames[0]);
-            } else {
-                CUIKString s = box->GetSelectedString();
-                for (int i = 0; i < 5; ++i)
-                    if (std::strcmp(s, e->m_referenceNames[i]) == 0) {
-                        e->m_toolReference[tool] = tool == kToolScale ? 0 : i;
-                        break;
-                    }
-            }
-            if (m_renderWindow) m_renderWindow->SetFocus();
+    if (m_renderWindow) m_renderWindow->SetFocus();
+}
+
+void CUIK3DLayoutView::CameraChosen(UINT id) {
+    CUIKComboBox* box = GetComboBox(id);
+    if (!box || box->GetCurSel() < 0) return;
+    QzObject* o = QzGetObject(static_cast<QZ_ID>(box->GetItemData(box->GetCurSel())));
+    if (o && QzIsChildClassOf(o, QZCID_CAMERA)) ChangeCamera(static_cast<QzCamera*>(o));
+}
+
+void CUIK3DLayoutView::SelectionModeChosen(UINT id) {
+    CUIKMenuButton* m = GetMenuButton(id);
+    if (!m) return;
+    m->SetCheck(0);
+    m_3dEditor->m_strictSelection = m->GetSelectedItem() == 1 ? 1 : 0;
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    if (!host->IsSavePrefsOnExit())
+        host->WriteProfileInt("3D Layout", "Strict Selection", m_3dEditor->m_strictSelection);
+}
+
+void CUIK3DLayoutView::DeleteSelectionCommand() {
+    CUIK3DEditor* e = m_3dEditor;
+    if (!e->m_selection || e->m_selection->GetCount() == 0) return;
+    e->ClearSelection(4, 1, 0);
+    AfterDelete();
+    m_invalidated = 1;
+}
+
+void CUIK3DLayoutView::MenuCameraChosen(UINT id) {
+    if (id < kMenuCamera || id >= kMenuCamera + kMenuCameraCount) return;
+    if (QzObject* o = QzGetObject(m_menuCameras[id - kMenuCamera]); o && QzIsChildClassOf(o, QZCID_CAMERA))
+        ChangeCamera(static_cast<QzCamera*>(o));
+}
+
+LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
+    if (!RunTableCommand(id)) {
+        switch (id) {
+        case 40:
+            OpenRenderSettings(id);
+            break;
+        case kLayoutCombiAxis:
+            PlaneConstraint(false);
+            break;
+        case kLayoutCreateGrid:
+            CreateGridObject();
+            break;
+        case kLayoutAxisSelect:
+            if (code == CBN_SELCHANGE) ReferenceChosen(id);
+            break;
+        case kLayoutCameraList:
+            if (code == CBN_SELCHANGE) CameraChosen(id);
+            break;
+        case kLayoutGroupList:
+            if (code == CBN_SELCHANGE) SelectionSetChosen();
+            break;
+        case kLayoutGridButton:
+            ToggleGrid();
+            break;
+        case kLayoutLockSelection:
+            ToggleLock(false);
+            break;
+        case kLayoutSelectionMode:
+            SelectionModeChosen(id);
+            break;
+        case kMenuDeleteSelection:
+            DeleteSelectionCommand();
+            break;
+        default:
+            if (!HandleMenuCommand(id)) MenuCameraChosen(id);
+            break;
         }
-        break;
-    case 19:
-        if (code == 1)
-            if (CUIKComboBox* box = GetComboBox(id); box && box->GetCurSel() >= 0) {
-                QzObject* o = QzGetObject(static_cast<QZ_ID>(box->GetItemData(box->GetCurSel())));
-                if (o && QzIsChildClassOf(o, QZCID_CAMERA)) ChangeCamera(static_cast<QzCamera*>(o));
-            }
-        break;
-    case 18:
-        if (code == 1) SelectionSetChosen();
-        break;
-    case 29:
-        ToggleGrid();
-        break;
-    case 58:
-        ToggleLock(false);
-        break;
-    case 61:
-        if (CUIKMenuButton* m = GetMenuButton(id)) {
-            m->SetCheck(0);
-            e->m_strictSelection = m->GetSelectedItem() == 1 ? 1 : 0;
-            CUIK3DEditorHost* host = Get3DEditorHost();
-            if (!host->IsSavePrefsOnExit())
-                host->WriteProfileInt("3D Layout", "Strict Selection", e->m_strictSelection);
-        }
-        break;
-    case 173:
-        e->ClearSelection(11, 1, 0);
-        break;
-    case 174:
-        e->ClearSelection(10, 1, 0);
-        break;
-    case 175:
-        e->ClearSelection(12, 1, 0);
-        break;
-    case 134:
-        e->ClearSelection(2, 1, 0);
-        break;
-    case 131:
-        if (e->m_selection && e->m_selection->GetCount() > 0) {
-            e->ClearSelection(4, 1, 0);
-            AfterDelete();
-            m_invalidated = 1;
-        }
-        break;
-    default:
-        if (HandleMenuCommand(id)) break;
-        if (id >= 300 && id < 320)
-            if (QzObject* o = QzGetObject(m_menuCameras[id - 300]); o && QzIsChildClassOf(o, QZCID_CAMERA))
-                ChangeCamera(static_cast<QzCamera*>(o));
-        break;
     }
     // The keys that choose tools are read from the view's windows: the
     // button that was pressed hands the focus back to the render window.
@@ -497,11 +516,134 @@ LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
     return 0;
 }
 
+// ---------------------------------------------------------------- keys
+
+void CUIK3DLayoutView::ScaleKey() {
+    CUIK3DEditor* e = m_3dEditor;
+    CUIKMenuButton* m = GetMenuButton(kLayoutScaleMenu);
+    if (e->m_currentTool != kToolScale) {
+        e->SetCurrentTool(3, kLayoutScaleMenu, MenuOption(m, kScaleOptions, 3));
+    } else {
+        // Scale again cycles its option: all axes, then two, then one.
+        e->ShowToolStatus(5);
+        const int o = e->m_currentToolOption;
+        const int next = o == 1 ? 3 : o == 3 ? 2 : 1;
+        e->m_currentToolOption = next;
+        if (m) {
+            m->SelectItem(next == 3 ? 0 : next == 2 ? 1 : 2);
+            m->Draw();
+        }
+    }
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::ZoomKey(int option, int item) {
+    CUIK3DEditor* e = m_3dEditor;
+    const int current = e->m_currentTool;
+    MakeCurrent();
+    CUIKMenuButton* m = GetMenuButton(27);
+    if (current != kToolCameraZoom) {
+        e->SetCurrentTool(9, 27, option);
+    } else {
+        e->ShowToolStatus(27);
+        e->m_currentToolOption = option;
+    }
+    if (m) {
+        m->SelectItem(item);
+        m->Draw();
+    }
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::ZoomInKey() {
+    MakeCurrent();
+    CUIKMenuButton* m = GetMenuButton(27);
+    m_3dEditor->SetCurrentTool(9, 27, 1);
+    if (m) {
+        m->SelectItem(0);
+        m->Draw();
+    }
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::OrbitKey() {
+    CUIK3DEditor* e = m_3dEditor;
+    CUIKMenuButton* m = GetMenuButton(20);
+    const int o = MenuOption(m, kOrbitOptions, 2);
+    if (e->m_currentTool != 4) {
+        e->SetCurrentTool(4, 20, o);
+    } else {
+        // Orbit again switches between orbiting the target and the camera.
+        if (o == 1) {
+            e->ShowToolStatus(15);
+            e->m_currentToolOption = 2;
+            if (m) m->SelectItem(1);
+        } else {
+            e->ShowToolStatus(14);
+            e->m_currentToolOption = 1;
+            if (m) m->SelectItem(0);
+        }
+        if (m) m->Draw();
+    }
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::NextCameraKey(bool back) {
+    CUIKComboBox* box = GetComboBox(kLayoutCameraList);
+    if (!box || box->GetCount() == 0 || !GetCurrentCamera()) return;
+    const int n = box->GetCount();
+    int i = box->GetCurSel();
+    if (i < 0) i = 0;
+    i = back ? (i + n - 1) % n : (i + 1) % n;
+    QzObject* o = QzGetObject(static_cast<QZ_ID>(box->GetItemData(i)));
+    if (o && QzIsChildClassOf(o, QZCID_CAMERA)) ChangeCamera(static_cast<QzCamera*>(o));
+}
+
+void CUIK3DLayoutView::SelectToolKey() {
+    // A switches to Select and, pressed again, back to the tool it left.
+    CUIK3DEditor* e = m_3dEditor;
+    const int current = e->m_currentTool;
+    if (current != kToolSelect) {
+        MakeCurrent();
+        gToolBeforeSelect = current;
+        gButtonBeforeSelect = e->m_currentToolButton;
+        e->SetCurrentTool(kToolSelect, kLayoutSelectButton, 0);
+    } else if (gToolBeforeSelect > 0) {
+        e->SetCurrentTool(gToolBeforeSelect, gButtonBeforeSelect, 0);
+    } else {
+        e->SetCurrentTool(kToolSelect, kLayoutSelectButton, 0);
+    }
+    UpdateCursor();
+}
+
+void CUIK3DLayoutView::GridKey(bool shift) {
+    if (!shift) {
+        ToggleGrid();
+    } else if (m_3dEditor->m_currentTool != 21) {
+        MakeCurrent();
+        m_3dEditor->SetCurrentTool(21, 30, 0);
+    }
+}
+
+bool CUIK3DLayoutView::RunTableKey(UINT key) {
+    for (const CameraToolKey& k : kCameraToolKeys)
+        if (k.key == key) {
+            m_3dEditor->SetCurrentTool(k.tool, k.button, 0);
+            UpdateCursor();
+            return true;
+        }
+    for (const AxisControl& a : kAxisControls)
+        if (a.key == key) {
+            AxisConstraint(a.axis, a.id, true);
+            return true;
+        }
+    return false;
+}
+
 LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
     CUIK3DEditor* e = m_3dEditor;
-    if (QzIsPlaying()) return 0;
+    if (QzIsPlaying() || RunTableKey(key)) return 0;
     const bool ctrl = e->m_ctrlDown != 0, shift = e->m_shiftDown != 0, alt = e->m_altDown != 0;
-    const int current = e->m_currentTool;
     switch (key) {
     case VK_SPACE:
         if (!ctrl && !shift && !alt) ToggleLock(true);
@@ -510,7 +652,7 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
         if (e->m_authoringMode) DeleteRule();
         break;
     case 'X':
-        if (!ctrl) StartTool(1, 9, 0);
+        if (!ctrl) StartTool(1, kLayoutMoveButton, 0);
         break;
     case 'C':
         if (!ctrl)
@@ -518,81 +660,21 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
         else
             e->ClearSelection(2, 1, 0);
         break;
-    case 'V': {
-        if (ctrl) break;
-        CUIKMenuButton* m = GetMenuButton(10);
-        if (current != kToolScale) {
-            static const int kScale[3] = {3, 2, 1};
-            e->SetCurrentTool(3, 10, MenuOption(m, kScale, 3));
-        } else {
-            e->ShowToolStatus(5);
-            const int o = e->m_currentToolOption;
-            const int next = o == 1 ? 3 : o == 3 ? 2 : 1;
-            e->m_currentToolOption = next;
-            if (m) {
-                m->SelectItem(next == 3 ? 0 : next == 2 ? 1 : 2);
-                m->Draw();
-            }
-        }
-        UpdateCursor();
+    case 'V':
+        if (!ctrl) ScaleKey();
         break;
-    }
-    case 'Z': {
-        MakeCurrent();
-        CUIKMenuButton* m = GetMenuButton(27);
-        if (!shift) {
-            e->SetCurrentTool(9, 27, 1);
-            if (m) m->SelectItem(0);
-        } else {
-            if (current != kToolCameraZoom)
-                e->SetCurrentTool(9, 27, 2);
-            else {
-                e->ShowToolStatus(27);
-                e->m_currentToolOption = 2;
-            }
-            if (m) m->SelectItem(1);
-        }
-        if (m) m->Draw();
-        UpdateCursor();
+    case 'Z':
+        if (!shift)
+            ZoomInKey();
+        else
+            ZoomKey(2, 1);
         break;
-    }
-    case 'W': {
-        MakeCurrent();
-        CUIKMenuButton* m = GetMenuButton(27);
-        if (current != kToolCameraZoom)
-            e->SetCurrentTool(9, 27, 3);
-        else {
-            e->ShowToolStatus(27);
-            e->m_currentToolOption = 3;
-        }
-        if (m) {
-            m->SelectItem(2);
-            m->Draw();
-        }
-        UpdateCursor();
+    case 'W':
+        ZoomKey(3, 2);
         break;
-    }
-    case 'O': {
-        CUIKMenuButton* m = GetMenuButton(20);
-        static const int kOrbit[2] = {1, 2};
-        const int o = MenuOption(m, kOrbit, 2);
-        if (current != 4) {
-            e->SetCurrentTool(4, 20, o);
-        } else {
-            if (o == 1) {
-                e->ShowToolStatus(15);
-                e->m_currentToolOption = 2;
-                if (m) m->SelectItem(1);
-            } else {
-                e->ShowToolStatus(14);
-                e->m_currentToolOption = 1;
-                if (m) m->SelectItem(0);
-            }
-            if (m) m->Draw();
-        }
-        UpdateCursor();
+    case 'O':
+        OrbitKey();
         break;
-    }
     case 'P':
         StartTool(10, 28, 0);
         break;
@@ -609,71 +691,23 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
             e->ClearSelection(10, 1, 0);
         break;
     case 'R':
-        if (QzCamera* c = GetCurrentCamera(); c && !QzIsChildClassOf(c, QZCID_TARGETCAMERA)) StartTool(6, 24, 0);
+        if (QzCamera* c = GetCurrentCamera(); c && !QzIsChildClassOf(c, QZCID_TARGETCAMERA))
+            StartTool(6, kLayoutRollButton, 0);
         break;
-    case 'N': {
-        CUIKComboBox* box = GetComboBox(kLayoutCameraList);
-        if (!box || box->GetCount() == 0 || !GetCurrentCamera()) break;
-        const int n = box->GetCount();
-        int i = box->GetCurSel();
-        if (i < 0) i = 0;
-        i = shift ? (i + n - 1) % n : (i + 1) % n;
-        QzObject* o = QzGetObject(static_cast<QZ_ID>(box->GetItemData(i)));
-        if (o && QzIsChildClassOf(o, QZCID_CAMERA)) ChangeCamera(static_cast<QzCamera*>(o));
+    case 'N':
+        NextCameraKey(shift);
         break;
-    }
     case 'A':
-        if (ctrl) {
+        if (ctrl)
             e->ClearSelection(11, 1, 0);
-            break;
-        }
-        if (current != kToolSelect) {
-            MakeCurrent();
-            gToolBeforeSelect = current;
-            gButtonBeforeSelect = e->m_currentToolButton;
-            e->SetCurrentTool(kToolSelect, 25, 0);
-        } else if (gToolBeforeSelect > 0) {
-            e->SetCurrentTool(gToolBeforeSelect, gButtonBeforeSelect, 0);
-        } else {
-            e->SetCurrentTool(kToolSelect, 25, 0);
-        }
-        UpdateCursor();
+        else
+            SelectToolKey();
         break;
     case 'I':
         if (ctrl) e->ClearSelection(12, 1, 0);
         break;
-    case '1':
-        e->SetCurrentTool(11, 31, 0);
-        UpdateCursor();
-        break;
-    case '2':
-        e->SetCurrentTool(12, 32, 0);
-        UpdateCursor();
-        break;
-    case '3':
-        e->SetCurrentTool(13, 34, 0);
-        UpdateCursor();
-        break;
-    case '4':
-        e->SetCurrentTool(14, 33, 0);
-        UpdateCursor();
-        break;
     case 'G':
-        if (!shift)
-            ToggleGrid();
-        else if (current != 21) {
-            MakeCurrent();
-            e->SetCurrentTool(21, 30, 0);
-        }
-        break;
-    case VK_F5:
-        AxisConstraint(1, kLayoutXAxis, true);
-        break;
-    case VK_F6:
-        AxisConstraint(2, kLayoutYAxis, true);
-        break;
-    case VK_F7:
-        AxisConstraint(4, kLayoutZAxis, true);
+        GridKey(shift);
         break;
     case VK_F8:
         PlaneConstraint(true);

@@ -33,6 +33,11 @@ __attribute__((visibility("hidden"))) auto QzRenderCall(Slot Wy3DFunctionTable::
     }
 }
 
+// True while a render engine is bound. For the few callers whose answer
+// without one is not the zero QzRenderCall gives (a refusal code, a search
+// of the texture folders skipped).
+bool QzRenderBound();
+
 // The positions of the listed functions, in binding order, for looking
 // through the table slot by slot.
 enum QzRenderFunction : int {

@@ -264,6 +264,19 @@ constexpr int kFirstBandX = 806, kFirstBandY = 588;
 constexpr int kGeneralX = 842, kGeneralY = 67;
 constexpr int kDelayerX = 993, kDelayerY = 83;
 
+// The building blocks of "General" listed by a click on the category. The
+// list fills once the click is handled, which on a loaded machine can come
+// after the screen has already been still for a while: the list itself is
+// awaited.
+bool ListGeneralBlocks(Started& s) {
+    const ScreenRect firstRow{kDelayerX - 40, kDelayerY - 8, 300, 16};
+    const ScreenImage unlisted = s.session.Grab(firstRow);
+    s.session.Click(kGeneralX, kGeneralY);
+    const bool listed = ScreenSession::WaitUntil([&] { return s.Changed(unlisted, firstRow) > kDrawn; }, 30s);
+    s.Quiet();
+    return listed;
+}
+
 // The bytes of a file, empty when it cannot be read.
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -330,8 +343,7 @@ TEST(ScreenScripts, ABlockDroppedOnANewScriptIsDrawnAndInTheGraph) {
     CreateFloorScript(s);
     s.session.Click(kSchematicTabX, kSchematicTabY);
     s.Quiet();
-    s.session.Click(kGeneralX, kGeneralY);
-    s.Quiet();
+    ASSERT_TRUE(ListGeneralBlocks(s)) << "the General blocks are listed";
     const ScreenImage empty = s.session.Grab(kFirstBandGraph);
     s.session.Drag(kDelayerX, kDelayerY, kFirstBandX, kFirstBandY, 1, 30);
     s.Quiet();
@@ -399,8 +411,7 @@ TEST_P(ScreenSetupOpening, OpensTheSetupWithItsPicturesAndValues) {
     Started s;
     ASSERT_TRUE(s.ok) << s.Why();
     OpenFrames(s);
-    s.session.Click(kGeneralX, kGeneralY);
-    s.Quiet();
+    ASSERT_TRUE(ListGeneralBlocks(s)) << "the General blocks are listed";
     GetParam().open(s);
     ASSERT_TRUE(s.WaitForNoOthers()) << "the menu closed";
     s.Quiet();

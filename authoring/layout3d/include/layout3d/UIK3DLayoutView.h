@@ -55,6 +55,30 @@ enum : UINT {
     kLayoutButtonsBox = 64,
 };
 
+// The commands of a layout view's context menu. A range gives one item to
+// each entry, script or camera from its first id on.
+enum : UINT {
+    kMenuDeleteSelection = 131,
+    kMenuCopySelection = 134,
+    kMenuShowSetup = 136,
+    kMenuResetCamera = 150,
+    kMenuCreateScript = 160,
+    kMenuCreateScriptOn = 170,
+    kMenuEditScript = 171,
+    kMenuScriptsOnSelection = 172,
+    kMenuSelectAll = 173,
+    kMenuClearSelection = 174,
+    kMenuInvertSelection = 175,
+    kMenuSelectCamera = 176,
+    kMenuScript = 200,
+    kMenuMoreScripts = 240,
+    kMenuCamera = 300,
+    kMenuMoreCameras = 320,
+};
+// How many scripts and cameras the context menu lists at most.
+constexpr int kMenuScriptCount = 40;
+constexpr int kMenuCameraCount = 20;
+
 constexpr std::uint32_t UIK_CLASS_3DLAYOUTVIEW = 0xC0000026;
 
 class CUIK3DLayoutView : public CUIKView {
@@ -204,8 +228,8 @@ public:
     HCURSOR m_savedCursor = nullptr;
     char** m_tooltips = nullptr;
     QZ_ID m_menuObjects[6] = {};
-    QZ_ID m_menuScripts[40] = {};
-    QZ_ID m_menuCameras[20] = {};
+    QZ_ID m_menuScripts[kMenuScriptCount] = {};
+    QZ_ID m_menuCameras[kMenuCameraCount] = {};
     int m_menuGridIndex = -1;
     // The labels of the menu's entries: class and name of each.
     std::string m_menuClassLabels[6];
@@ -228,6 +252,29 @@ protected:
     void MakeCurrent();
     void SelectionSetChosen();
     void SelectionSetTyped();
+    // The panel's and the context menu's commands that a table maps to a
+    // tool, an axis or a selection mode: false for another id.
+    bool RunTableCommand(UINT id);
+    void OpenRenderSettings(UINT id);
+    // The reference frame box: the current tool takes the chosen frame.
+    void ReferenceChosen(UINT id);
+    // The camera box and the context menu's camera entries.
+    void CameraChosen(UINT id);
+    void MenuCameraChosen(UINT id);
+    void SelectionModeChosen(UINT id);
+    void DeleteSelectionCommand();
+    // The keys that a table maps to a camera tool or an axis: false for
+    // another key.
+    bool RunTableKey(UINT key);
+    void ScaleKey();
+    void ZoomInKey();
+    // The zoom tool with the option (its menu item shown), or the option
+    // alone when the zoom tool runs already.
+    void ZoomKey(int option, int item);
+    void OrbitKey();
+    void NextCameraKey(bool back);
+    void SelectToolKey();
+    void GridKey(bool shift);
 
     CUIK3DEditor* m_3dEditor;
     QZ_ID m_renderContextId = 0;
@@ -236,4 +283,15 @@ protected:
     QZ_ID m_ownContextId = 0;
     QZ_ID m_cameraId = 0;
     CUIKPopupMenu* m_popupMenu = nullptr;
+
+private:
+    // The steps of the context menu, top to bottom: the entries (what lies
+    // under the mouse, and the current camera), their setups, the cameras,
+    // the scripts, the selection commands.
+    void ClearMenuEntries();
+    int AddMenuEntries(CUIK3DEditor* e, QzCamera* camera, bool viewCamera);
+    void AddSetupItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId);
+    void AddCameraItems(CUIKPopupMenu* menu, CUIK3DEditor* e, QZ_ID cameraId);
+    void AddScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, bool selected);
+    void AddEditScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, int total);
 };

@@ -8,6 +8,7 @@
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
+#include "host/EntityRows.h"
 #include "uikit/UIKEntityListCtrl.h"
 
 namespace {

@@ -440,9 +440,3 @@ private:
     CImageList* buttonImages_ = nullptr;
     CImageList* cellImages_ = nullptr;
 };
-
-// The row comparison of entity lists: rows with row flag 0x400 come first,
-// then rows by name without regard to case (the object's name for an
-// object row, else the row's text). A row without a name comes before one
-// with a name; two rows without a name are equal.
-int CompareEntityRows(const void* a, const void* b);

@@ -1,9 +1,11 @@
-// The row comparison of entity lists, shared with the mesh setup's channel
-// list.
+// The row comparison of entity lists, which the mesh setup's channel list
+// sorts with.
 #include <strings.h>
 
+#include <cstdint>
+
 #include "Qz2/QzObject.h"
-#include "managers/level/LevelEditor.h"
+#include "host/EntityRows.h"
 #include "uikit/UIKEntityListCtrl.h"
 
 namespace {
