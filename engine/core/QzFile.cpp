@@ -1527,8 +1527,7 @@ void FileReader::AddInterfaceManagers(QzObjectArray* array) {
 void FileReader::FixUpObjects() {
     ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!d.chunk || cid == QZCID_INTERFACEOBJECTMANAGER) return;
-        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT))
-            return;
+        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
         if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
         if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
     });
