@@ -54,8 +54,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # there, where no suppression can name it. Loaded first, after the
 # sanitizers' own run time (which must come first), it stays.
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-gomp=$(ldconfig -p | awk '$1 == "libgomp.so.1" && /x86-64/ { print $NF; exit }')
-if [ -n "$gomp" ]; then
+gomp=$("$cxx" -print-file-name=libgomp.so.1)
+if [ -e "$gomp" ]; then
   export LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $gomp"
 fi
 

@@ -17,6 +17,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeManager.h"
+#include "core/QzCurrentScene.h"
 
 namespace {
 
@@ -30,14 +31,15 @@ int WholeMs(float ms) {
 }
 
 // Activation goes through the current scene; without one nothing happens.
-void ActivateInCurrentScene(QZ_ID script) {
-    QzScene* scene = QzGetCurrentScene();
+// Inline: most script steps a time line passes come through here.
+[[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
+    QzScene* scene = qzcurrentscene::Get();
     if (!scene) return;
     if (QzObject* object = QzGetObject(script)) scene->Activate(object, 1);
 }
 
 void DeActivateInCurrentScene(QZ_ID script) {
-    QzScene* scene = QzGetCurrentScene();
+    QzScene* scene = qzcurrentscene::Get();
     if (!scene) return;
     if (QzObject* object = QzGetObject(script)) scene->DeActivate(object);
 }
@@ -46,7 +48,10 @@ void DeActivateInCurrentScene(QZ_ID script) {
 // output parameter. Only as many bytes as the value holds are read.
 int LoopParameterValue(QZ_ID id) {
     QzObject* object = QzGetObject(id);
-    if (!object || !QzIsChildClassOf(object->GetClassID(), QZCID_PARAMETEROUT)) return 0;
+    if (!object) return 0;
+    // The class itself answers without the class table.
+    const QZ_CLASSID cid = object->GetClassID();
+    if (cid != QZCID_PARAMETEROUT && !QzIsChildClassOf(cid, QZCID_PARAMETEROUT)) return 0;
     auto* parameter = static_cast<QzParameterOut*>(object);
     const void* data = parameter->GetReadDataPtr(1);
     int size = parameter->GetDataSize();
@@ -319,8 +324,19 @@ void TimeLine::BuildSteps() {
     order_.assign(events_.begin(), events_.end());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->playIndex_ = static_cast<std::int32_t>(i);
     steps_.clear();
-    steps_.reserve(order_.size());
+    steps_.reserve(order_.size() + 1);
     for (TimeEvent* event : order_) steps_.push_back(StepOf(event));
+    Step end{};
+    end.time = std::numeric_limits<float>::infinity();
+    end.jump = -1;
+    end.kind = Step::kEnd;
+    steps_.push_back(end);
+    if (steps_.size() <= kNearSteps) {
+        std::copy(steps_.begin(), steps_.end(), nearSteps_);
+        step_ = nearSteps_;
+    } else {
+        step_ = steps_.data();
+    }
     current_ = currentEvent_ != events_.end() ? (*currentEvent_)->playIndex_ : static_cast<std::int32_t>(order_.size());
     playReady_ = true;
 }
@@ -610,7 +626,7 @@ inline int TimeLine::PlayStep(const Step& step) {
         // line: the jump is made only while the steps still stand for it.
         if (start >= 0 && LoopParameterValue(step.object) != 0 && playReady_) {
             current_ = start;
-            absoluteCurrentTime_ = steps_[static_cast<std::size_t>(start)].lineTime + relativeClock_;
+            absoluteCurrentTime_ = step_[start].lineTime + relativeClock_;
         }
         return 1;
     }
@@ -620,15 +636,30 @@ inline int TimeLine::PlayStep(const Step& step) {
 }
 
 void TimeLine::PlayDueEvents() {
+    // The frame that passes one script and stops before the next step, the
+    // most frequent, in a straight line.
+    if (playReady_) {
+        const Step* step = step_ + current_;
+        if (step->kind == Step::kScript && relativeClock_ > step->time) {
+            ActivateInCurrentScene(step->object);
+            if (playReady_) {
+                ++current_;
+                ++step;
+                if (!(relativeClock_ > step->time)) {
+                    dueTime_ = step->time;
+                    return;
+                }
+            } else if (currentEvent_ != events_.end()) {
+                ++currentEvent_;
+            }
+        }
+    }
     for (;;) {
         if (!playReady_) BuildSteps();
-        if (current_ >= static_cast<std::int32_t>(steps_.size())) {
-            dueTime_ = std::numeric_limits<float>::infinity();
-            return;
-        }
-        const Step& step = steps_[static_cast<std::size_t>(current_)];
+        const Step& step = step_[current_];
         // An event whose time has not come answers 0 untouched, so it is
-        // not asked: its time is the next one due.
+        // not asked: its time is the next one due. The last step's time
+        // never comes.
         if (!(relativeClock_ > step.time)) {
             dueTime_ = step.time;
             return;

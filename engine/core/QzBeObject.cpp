@@ -19,6 +19,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "core/QzCurrentScene.h"
 #include "core/QzSettingsPrivate.h"
 
 namespace {
@@ -56,6 +57,8 @@ int CompareBeObjectPriority(QzObject* a, QzObject* b) {
 }
 
 QzBeObject::~QzBeObject() {
+    // A level or scene going away is no longer one from here on.
+    qzcurrentscene::Changed();
     for (QzObjectArray** list : {&behaviors_, &scripts_, &parameters_}) {
         QzObjectArray* a = *list;
         *list = nullptr;

@@ -22,6 +22,7 @@
 #include "WyImage.h"
 #include "WyProcessor.h"
 #include "core/QzClassTableBuild.h"
+#include "core/QzCurrentScene.h"
 #include "core/QzKernelPrivate.h"
 #include "core/QzSceneServices.h"
 #include "core/QzServiceManagers.h"
@@ -176,6 +177,7 @@ QZERROR QzClearAll() {
     QzGetSceneServices().RenderManagerClearAll();
     QzGetObjectManager()->ClearAll();
     gEngine.currentLevel = 0;
+    qzcurrentscene::Changed();
     // Without a started engine there is no render engine to clear.
     if (gEngine.initialised) QzRenderCall(&Wy3DFunctionTable::Wy3DClearAll);
     QzForgetDeclarationPrototypes();
@@ -272,12 +274,24 @@ QzLevel* QzGetCurrentLevel() {
     return AsLevel(o);
 }
 
-void QzSetCurrentLevel(QzLevel* level) { gEngine.currentLevel = level ? AsObject(level)->GetID() : 0; }
-
-QzScene* QzGetCurrentScene() {
-    QzLevel* level = QzGetCurrentLevel();
-    return level ? level->GetCurrentScene() : nullptr;
+void QzSetCurrentLevel(QzLevel* level) {
+    gEngine.currentLevel = level ? AsObject(level)->GetID() : 0;
+    qzcurrentscene::Changed();
 }
+
+namespace qzcurrentscene {
+std::uint64_t gChanges = 0;
+Cache gCache;
+
+QzScene* Refresh() {
+    QzLevel* level = QzGetCurrentLevel();
+    gCache.scene = level ? level->GetCurrentScene() : nullptr;
+    gCache.changes = gChanges;
+    return gCache.scene;
+}
+}  // namespace qzcurrentscene
+
+QzScene* QzGetCurrentScene() { return qzcurrentscene::Get(); }
 
 std::intptr_t QzSendHostMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (gEngine.interfaceMode != 1 || !gEngine.mainWindow) return 0;

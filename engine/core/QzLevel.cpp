@@ -19,6 +19,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
+#include "core/QzCurrentScene.h"
 #include "core/QzSceneServices.h"
 #include "core/QzServiceManagers.h"
 #include "sys/guard.h"
@@ -68,17 +69,19 @@ QzLevel::QzLevel(const char* name) : QzBeObject(name) {
     CreateLevelScene();
 }
 
-QzLevel::~QzLevel() = default;
+QzLevel::~QzLevel() { qzcurrentscene::Changed(); }
 
 void QzLevel::CreateLevelScene() {
     if (QzGetObject(levelScene_)) return;
     QzScene* scene = CreateQzScene(GetName());
     if (!scene) {
         levelScene_ = currentScene_ = 0;
+        qzcurrentscene::Changed();
         return;
     }
     scene->SetLevel(this);
     levelScene_ = currentScene_ = scene->GetID();
+    qzcurrentscene::Changed();
 }
 
 QzScene* QzLevel::GetLevelScene() { return Typed<QzScene>(QzGetObject(levelScene_), QZCID_SCENE); }
@@ -101,6 +104,7 @@ QZERROR QzLevel::LaunchScene(QzScene* scene, int reset, int resume) {
     if (current) current->LeaveScene(&renderContexts_);
     nextScene_ = 0;
     currentScene_ = scene->GetID();
+    qzcurrentscene::Changed();
     if (GetScriptCount() > 0 || GetBehaviorCount() > 0) bm->AddObject(this);
     scene->LaunchObjects(&renderContexts_, reset, resume);
     QzGetAttributeManager()->RebuildSceneLists(scene);
@@ -330,11 +334,17 @@ int QzLevel::Notify(int kind, QZ_ID id, int arg) {
         if (object == this) break;
         if (id == levelScene_) {
             levelScene_ = 0;
-            if (currentScene_ == id) currentScene_ = 0;
+            if (currentScene_ == id) {
+                currentScene_ = 0;
+                qzcurrentscene::Changed();
+            }
             if (nextScene_ == id) nextScene_ = 0;
             return 1;
         }
-        if (currentScene_ == id) currentScene_ = 0;
+        if (currentScene_ == id) {
+            currentScene_ = 0;
+            qzcurrentscene::Changed();
+        }
         if (nextScene_ == id) nextScene_ = 0;
         switch (object->GetClassID()) {
         case QZCID_SCENE:
@@ -360,7 +370,10 @@ int QzLevel::Notify(int kind, QZ_ID id, int arg) {
         objects_.Check();
         renderContexts_.Check();
         if (!QzGetObject(levelScene_)) levelScene_ = 0;
-        if (!QzGetObject(currentScene_)) currentScene_ = 0;
+        if (!QzGetObject(currentScene_)) {
+            currentScene_ = 0;
+            qzcurrentscene::Changed();
+        }
         if (!QzGetObject(nextScene_)) nextScene_ = 0;
         break;
     default:
@@ -424,6 +437,7 @@ QZERROR QzLevel::Load(QzStateChunk* chunk) {
     }
     if (chunk->SeekIdentifier(kIdScenes)) {
         currentScene_ = chunk->ReadObjectID(QZCID_SCENE);
+        qzcurrentscene::Changed();
         chunk->ReadObjectID();  // the level keeps its own level scene
         QzStateChunk* sceneState = chunk->ReadSubChunk();
         // Without a level scene there is nothing to read the state into.

@@ -18,6 +18,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzClassListChanges.h"
+#include "core/QzCurrentScene.h"
 #include "core/QzSceneServices.h"
 
 // The one object manager, constructed before the built-in managers and
@@ -178,6 +179,7 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
         FlushPending();
     }
     table_[id] = object;
+    qzcurrentscene::Changed();
     liveIds_[object] = id;
     pending_ = id;
     return id;
@@ -187,6 +189,7 @@ void QzObjectManager::UnRegisterObject(QZ_ID id) {
     if (id >= 1 && id < table_.size()) {
         liveIds_.erase(table_[id]);
         table_[id] = nullptr;
+        qzcurrentscene::Changed();
     }
     if (pending_ == id) pending_ = 0;
 }

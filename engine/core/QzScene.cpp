@@ -16,6 +16,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzStateChunk.h"
+#include "core/QzCurrentScene.h"
 #include "core/QzSceneServices.h"
 
 namespace {
@@ -110,6 +111,7 @@ QzScene* CreateQzScene(const char* name) { return new (std::nothrow) QzScene(nam
 QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
 
 QzScene::~QzScene() {
+    qzcurrentscene::Changed();
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
 }
 

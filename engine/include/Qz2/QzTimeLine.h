@@ -217,7 +217,9 @@ private:
     TimeSynchro* synchro_ = nullptr;
 };
 
-class TimeLine {
+// Aligned to a cache line: what a frame reads of a time line (its clocks,
+// the time of the next due event, its place and its steps) then lies on one.
+class alignas(64) TimeLine {
 public:
     TimeLine();
     ~TimeLine();
@@ -275,7 +277,7 @@ private:
     // array in the order of the events: passing an event reads no list
     // node, no event object and calls no virtual function.
     struct Step {
-        enum Kind : std::uint8_t { kScript, kDeActivate, kStartLoop, kEndLoop, kBlocking, kSynchro, kOther };
+        enum Kind : std::uint8_t { kScript, kDeActivate, kStartLoop, kEndLoop, kBlocking, kSynchro, kOther, kEnd };
         float time;  // relative, as the event's
         union {
             QZ_ID object;    // the script, or the loop's parameter
@@ -305,6 +307,7 @@ private:
     // the event itself.
     int PlayEventItself(Step::Kind kind);
 
+    // What every frame reads, first and together.
     float relativeClock_ = 0.0f;
     float absoluteCurrentTime_ = 0.0f;
     // The relative clock passes this before anything is due (infinite
@@ -313,12 +316,20 @@ private:
     float dueTime_ = 0.0f;
     // The current event while the steps are built: its index in them.
     std::int32_t current_ = 0;
-    std::vector<Step> steps_;
-    // The events in the order of the steps.
-    std::vector<TimeEvent*> order_;
+    // The first step (in nearSteps_ or in steps_), read without going
+    // through a vector; the steps end on one that is never due, so that
+    // playing needs no count.
+    const Step* step_ = nullptr;
     // Whether the steps and current_ stand for the list; otherwise
     // currentEvent_ holds the current event.
     bool playReady_ = false;
+    // A short line's steps lie right after the fields above, in the same
+    // few cache lines; a longer one's in steps_.
+    static constexpr std::size_t kNearSteps = 12;
+    Step nearSteps_[kNearSteps];
+    std::vector<Step> steps_;
+    // The events in the order of the steps.
+    std::vector<TimeEvent*> order_;
     std::list<TimeEvent*> events_;
     // The list's end, which no change of the list moves.
     const TimeEventPosition listEnd_ = events_.end();

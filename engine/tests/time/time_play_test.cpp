@@ -85,6 +85,68 @@ TEST(TimePlay, WithoutACurrentSceneScriptEventsPassSilently) {
     EXPECT_EQ(line->GetCurrentEvent(), line->End());
 }
 
+// The scene a script event activates in is the one current at that frame,
+// whatever changed since the line's last event: each row changes what is
+// current between two events, then the next event's script must be
+// activated in the scene current then (a script belongs to one scene only,
+// so an activation sent to another scene is lost). The line is played by
+// hand: its object stays in the first scene only.
+TEST(TimePlay, EachEventActivatesInTheSceneCurrentAtItsFrame) {
+    struct Row {
+        const char* change;
+        // The scene the second script belongs to, made before the line
+        // plays (null: the first scene's, and no activation is expected).
+        QzScene* (*prepare)(Play& p);
+        // What changes between the two events.
+        void (*make)(Play& p, QzScene* prepared);
+    };
+    const Row rows[] = {
+        {"another scene of the level launched", [](Play&) { return CreateQzScene("Other"); },
+         [](Play&, QzScene* other) {
+             timetest::SetCurrentScene(other);
+             timetest::StopScripts(other);  // launching started them
+         }},
+        {"another level made current", [](Play&) { return CreateQzLevel("Second")->GetLevelScene(); },
+         [](Play&, QzScene* other) { QzSetCurrentLevel(other->GetLevel()); }},
+        {"no level current", [](Play&) -> QzScene* { return nullptr; },
+         [](Play&, QzScene*) { QzSetCurrentLevel(nullptr); }},
+        {"the current scene destroyed", [](Play&) -> QzScene* { return nullptr; },
+         [](Play&, QzScene*) {
+             QzScene* other = CreateQzScene("Other");
+             timetest::SetCurrentScene(other);
+             EXPECT_EQ(QzGetCurrentScene(), other);
+             QzDestroyObject(other);
+         }},
+        {"the current level destroyed", [](Play&) -> QzScene* { return nullptr; },
+         [](Play& p, QzScene*) { QzDestroyObject(p.level); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        Play p;
+        QzScene* next = row.prepare(p);
+        QzBehavior* jump = timetest::MakeScript(next ? next : p.scene, "Jump");
+        TimeLine* line = p.Line();
+        line->InsertScriptEvent(p.walk->GetID(), 100.0f);
+        line->InsertScriptEvent(jump->GetID(), 200.0f);
+        line->Process(150.0f);
+        ASSERT_EQ(Activations().size(), 1u);
+        EXPECT_EQ(QzGetCurrentScene(), p.scene);
+        row.make(p, next);
+        Activations().clear();
+        line->Process(100.0f);
+        if (next) {
+            ASSERT_EQ(Activations().size(), 1u);
+            EXPECT_EQ(Activations()[0].object, jump->GetID());
+            EXPECT_EQ(Activations()[0].scene, next->GetID());
+        } else {
+            EXPECT_TRUE(Activations().empty());
+        }
+        EXPECT_EQ(line->GetCurrentEvent(), line->End());
+        QzClearAll();
+        QzSetCurrentLevel(nullptr);
+    }
+}
+
 TEST(TimePlay, ABlockingScriptWaitsUntilItsScriptEnds) {
     Play p;
     TimeLine* line = p.Line();

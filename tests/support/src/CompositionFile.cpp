@@ -182,6 +182,12 @@ std::vector<std::string> CompositionFile::NamesOfClass(std::int32_t classId) con
     return names;
 }
 
+const CompositionObject* CompositionFile::Named(const std::string& name) const {
+    for (const CompositionObject& o : objects)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
 CompositionFile ReadCompositionFile(const std::vector<std::uint8_t>& bytes) {
     CompositionFile f;
     auto fail = [&](std::string why) {
@@ -249,6 +255,9 @@ CompositionFile ReadCompositionFile(const std::vector<std::uint8_t>& bytes) {
                             std::to_string(d.object.classId));
         }
         if (d.object.id > f.highestId) return fail(d.object.name + ": an id above the highest id");
+        if (at + d.object.imageSize > block.size()) return fail(d.object.name + ": its image runs past the block");
+        d.object.image.assign(block.begin() + static_cast<long>(at),
+                              block.begin() + static_cast<long>(at + d.object.imageSize));
         at += d.object.imageSize;
         f.objects.push_back(d.object);
     }

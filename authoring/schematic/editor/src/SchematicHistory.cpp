@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -40,6 +45,117 @@ QzBehavior* BehaviorOfId(QZ_ID id) {
     return o && QzIsChildClassOf(o, QZCID_BEHAVIOR) ? static_cast<QzBehavior*>(o) : nullptr;
 }
 
+QzParameterIn* AsInput(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_PARAMETERIN) ? static_cast<QzParameterIn*>(o) : nullptr;
+}
+
+QzParameterOut* AsOutput(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_PARAMETEROUT) ? static_cast<QzParameterOut*>(o) : nullptr;
+}
+
+// The parameters of a script and of everything in it, in an order that a
+// copy of the script repeats: the same place names the same parameter.
+struct Parameters {
+    std::vector<QzObject*> list;
+    std::unordered_map<QZ_ID, std::size_t> place;
+
+    explicit Parameters(QzBehavior* script) { Collect(script); }
+    bool Holds(QZ_ID id) const { return place.count(id) != 0; }
+
+private:
+    void Add(QzObject* o) {
+        if (o && place.emplace(o->GetID(), list.size()).second) list.push_back(o);
+    }
+    void Collect(QzBehavior* b) {
+        Add(b->GetTargetParameter());
+        for (int i = 0; i < b->GetInputParameterCount(); ++i) Add(b->GetInputParameter(i));
+        for (int i = 0; i < b->GetOutputParameterCount(); ++i) Add(b->GetOutputParameter(i));
+        for (int i = 0; i < b->GetLocalParameterCount(); ++i) Add(b->GetLocalParameter(i));
+        for (int i = 0; i < b->GetParameterOperationCount(); ++i)
+            if (QzParameterOperation* op = b->GetParameterOperation(i)) {
+                Add(op->GetInParameter1());
+                Add(op->GetInParameter2());
+                Add(op->GetOutParameter());
+            }
+        for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+            if (QzBehavior* sub = b->GetSubBehavior(i)) Collect(sub);
+    }
+};
+
+// The behaviors of a script, each after the one holding it, in an order
+// that a copy of the script repeats.
+void CollectBehaviors(QzBehavior* b, std::vector<QzBehavior*>& out) {
+    for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+        if (QzBehavior* sub = b->GetSubBehavior(i)) {
+            out.push_back(sub);
+            CollectBehaviors(sub, out);
+        }
+}
+
+// The UI colour that fills a box dropped while the composition runs.
+constexpr int kDroppedWhilePlayingFill = 2;
+
+void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
+
+// Every live object of a parameter class, the script's own included.
+std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
+    std::vector<QzObject*> objects;
+    QzObjectArray* found = CreateQzObjectArray();
+    if (!found) return objects;
+    if (QzGetObjectListByType(cid, found, 1) == QZ_OK)
+        for (int i = 0; i < found->GetCount(); ++i)
+            if (QzObject* o = found->Seek(i)) objects.push_back(o);
+    DeleteQzObjectArray(found);
+    return objects;
+}
+
+// The parameter types whose value is the id of a script or behavior.
+constexpr QzGUID kScriptParameterType{0x7EA4176D, 0x1B405D30};
+constexpr QzGUID kBehaviorParameterType{0x286B19DB, 0x21185D4F};
+
+// Every parameter whose value names the behavior `from` names `to`.
+void RenameInValues(QZ_ID from, QZ_ID to) {
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        auto* p = static_cast<QzParameterOut*>(o);
+        if (!(p->GetGUID() == kScriptParameterType) && !(p->GetGUID() == kBehaviorParameterType)) continue;
+        QZ_ID value = 0;
+        if (p->GetValue(&value, 0) == QZ_OK && value == from) p->SetValue(&to);
+    }
+}
+
+void AddDestinationOnce(QzParameterOut* from, QzParameterOut* to) {
+    for (int i = 0; i < from->GetDestinationCount(); ++i)
+        if (from->GetDestination(i) == to) return;
+    from->AddDestination(to);
+}
+
+// The script's empty shell: what it held is deleted, the script object
+// itself (its id, owner and scenes) stays. Parameters go before the
+// behaviors that may export them.
+void EmptyGraph(QzBehavior* script) {
+    auto deleteAll = [](int count, auto remove) {
+        for (int i = count - 1; i >= 0; --i)
+            if (QzObject* o = remove(i)) QzDeleteObject(o->GetID());
+    };
+    deleteAll(script->GetSubBehaviorLinkCount(), [script](int i) { return script->RemoveSubBehaviorLink(i); });
+    script->RemoveLinkActiveInNFrames();
+    deleteAll(script->GetParameterOperationCount(), [script](int i) { return script->RemoveParameterOperation(i); });
+    deleteAll(script->GetLocalParameterCount(), [script](int i) { return script->RemoveLocalParameter(i); });
+    // An exported parameter belongs to the behavior that exports it.
+    deleteAll(script->GetInputParameterCount(), [script](int i) -> QzObject* {
+        QzParameterIn* p = script->RemoveInputParameter(i);
+        return p && p->GetOwner() == script ? p : nullptr;
+    });
+    deleteAll(script->GetOutputParameterCount(), [script](int i) -> QzObject* {
+        QzParameterOut* p = script->RemoveOutputParameter(i);
+        return p && p->GetOwner() == script ? p : nullptr;
+    });
+    if (QzParameterIn* target = script->RemoveTargetParameter()) QzDeleteObject(target->GetID());
+    deleteAll(script->GetSubBehaviorCount(), [script](int i) { return script->RemoveSubBehavior(i); });
+    for (int i = script->GetInputCount() - 1; i >= 0; --i) script->DeleteInput(i);
+    for (int i = script->GetOutputCount() - 1; i >= 0; --i) script->DeleteOutput(i);
+}
+
 }  // namespace
 
 SchematicHistory& TheSchematicHistory() {
@@ -59,10 +175,122 @@ SchematicHistory::~SchematicHistory() {
     redo_.clear();
 }
 
-SchematicHistory::Kept SchematicHistory::Take(QzBehavior* script) {
+namespace {
+
+using Connection = SchematicHistory::Connection;
+
+// What the script's own parameters read from and push to outside it.
+void OwnTies(const Parameters& mine, std::vector<Connection>& found) {
+    using Kind = Connection::Kind;
+    for (std::size_t k = 0; k < mine.list.size(); ++k) {
+        if (QzParameterIn* in = AsInput(mine.list[k])) {
+            if (QzParameterIn* shared = in->GetSharedSource()) {
+                if (!mine.Holds(shared->GetID())) found.push_back({k, shared->GetID(), Kind::SharedSource});
+            } else if (QzParameterOut* source = in->GetDirectSource(); source && !mine.Holds(source->GetID())) {
+                found.push_back({k, source->GetID(), Kind::Source});
+            }
+        } else if (QzParameterOut* out = AsOutput(mine.list[k])) {
+            for (int i = 0; i < out->GetDestinationCount(); ++i)
+                if (QzParameterOut* to = out->GetDestination(i); to && !mine.Holds(to->GetID()))
+                    found.push_back({k, to->GetID(), Kind::Destination});
+        }
+    }
+}
+
+// Outside parameters that read from or push to the script's ones.
+void HeldTies(const Parameters& mine, std::vector<Connection>& found) {
+    using Kind = Connection::Kind;
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (mine.Holds(in->GetID()) || !mine.Holds(source)) continue;
+        const bool shared = in->GetSharedSource() != nullptr;
+        found.push_back({mine.place.at(source), in->GetID(), shared ? Kind::HeldShared : Kind::HeldSource});
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        auto* out = static_cast<QzParameterOut*>(o);
+        if (mine.Holds(out->GetID())) continue;
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && mine.Holds(to->GetID()))
+                found.push_back({mine.place.at(to->GetID()), out->GetID(), Kind::HeldDestination});
+    }
+}
+
+}  // namespace
+
+std::vector<SchematicHistory::Connection> SchematicHistory::OutsideConnections(QzBehavior* script) {
+    const Parameters mine(script);
+    std::vector<Connection> found;
+    OwnTies(mine, found);
+    HeldTies(mine, found);
+    return found;
+}
+
+void SchematicHistory::Reconnect(QzBehavior* script, const std::vector<Connection>& connections) {
+    using Kind = Connection::Kind;
+    const Parameters mine(script);
+    for (const Connection& c : connections) {
+        QzObject* other = QzGetObject(c.outside);
+        if (c.place >= mine.list.size() || !other) continue;
+        QzObject* own = mine.list[c.place];
+        switch (c.kind) {
+        case Kind::Source:
+            if (AsInput(own) && AsOutput(other)) AsInput(own)->SetDirectSource(AsOutput(other));
+            break;
+        case Kind::SharedSource:
+            if (AsInput(own) && AsInput(other)) AsInput(own)->ShareSourceWith(AsInput(other));
+            break;
+        case Kind::Destination:
+            if (AsOutput(own) && AsOutput(other)) AddDestinationOnce(AsOutput(own), AsOutput(other));
+            break;
+        case Kind::HeldSource:
+            if (AsInput(other) && AsOutput(own)) AsInput(other)->SetDirectSource(AsOutput(own));
+            break;
+        case Kind::HeldShared:
+            if (AsInput(other) && AsInput(own)) AsInput(other)->ShareSourceWith(AsInput(own));
+            break;
+        case Kind::HeldDestination:
+            if (AsOutput(other) && AsOutput(own)) AddDestinationOnce(AsOutput(other), AsOutput(own));
+            break;
+        }
+    }
+}
+
+std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    std::vector<std::size_t> places;
+    CUIKList* marked = view->GetBehaviorsDroppedWhilePlaying();
+    for (std::size_t k = 0; k < behaviors.size(); ++k)
+        if (VNode* node = GetNodeFromQzObject(behaviors[k]); node && marked->Contains(ListEntry(node)))
+            places.push_back(k);
+    return places;
+}
+
+void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+                                               const std::vector<std::size_t>& places) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (std::size_t k : places) {
+        VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
+        if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) continue;
+        // The fill a box dropped while the composition runs keeps until the
+        // next reset; its frame is the one its depth gives, as at the drop.
+        if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX))
+            box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
+        view->GetBehaviorsDroppedWhilePlaying()->AddTail(ListEntry(node));
+    }
+}
+
+SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
     Kept kept;
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
+    kept.connections = OutsideConnections(script);
+    kept.droppedWhilePlaying = DroppedWhilePlaying(view, script);
+    for (int i = 0; i < script->GetSceneCount(); ++i)
+        if (QzScene* scene = script->GetScene(i, nullptr))
+            kept.scenes.push_back({scene->GetID(), scene->GetObjectFlags(script)});
     // The drawn graph goes with the copy in its interface chunk, as when a
     // script is copied to another object; the live script does not keep it.
     if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT))
@@ -85,7 +313,7 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     add(ScriptBehaviorOf(picked));
     for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelectedElement(i)));
     for (QzBehavior* s : scripts) {
-        Kept kept = Take(s);
+        Kept kept = Take(view, s);
         if (kept.copy) pending_.push_back(kept);
     }
 }
@@ -121,12 +349,39 @@ int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std
     return 1;
 }
 
+void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy) {
+    // The boxes go: the view's marks of them go too.
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(live, behaviors);
+    for (QzBehavior* b : behaviors)
+        if (VNode* node = GetNodeFromQzObject(b)) view->GetBehaviorsDroppedWhilePlaying()->Remove(ListEntry(node));
+    if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT))
+        view->GetPersistence().ForgetDrawnScript(node);
+    EmptyGraph(live);
+    copy->CopyInto(live);
+    if (copy->GetName()) live->SetName(copy->GetName());
+    QzDeleteObject(copy->GetID());
+}
+
 SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
+    QzBehavior* copy = BehaviorOfId(kept.copy);
+    if (live && copy) {
+        // The script keeps its id: only what it holds is put back.
+        Kept replaced = Take(view, live);
+        PutBack(view, live, copy);
+        Reconnect(live, kept.connections);
+        view->ReloadGraph(live);
+        MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
+        live->SetInterfaceChunk(nullptr);
+        return replaced;
+    }
     QzObject* ownerObject = kept.owner ? QzGetObject(kept.owner) : nullptr;
-    Kept replaced{kept.owner, 0, 0};
+    Kept replaced;
+    replaced.owner = kept.owner;
     if (live) {
-        replaced = Take(live);
+        // The script did not exist then: it goes, kept for redo.
+        replaced = Take(view, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
             view->DeleteElement(node, nullptr, 0);
         } else {
@@ -135,15 +390,18 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         }
         replaced.script = 0;
     }
-    QzBehavior* copy = BehaviorOfId(kept.copy);
     const bool ownerAlive = ownerObject && QzIsChildClassOf(ownerObject, QZCID_BEOBJECT);
     if (copy && ownerAlive && static_cast<QzBeObject*>(ownerObject)->AddScript(copy) == QZ_OK) {
+        // A script that was deleted comes back as a new engine object.
+        Reconnect(copy, kept.connections);
+        RejoinScenes(copy, kept.scenes);
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
             SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
             DeleteQzObjectArray(added);
         }
         view->ReloadGraph(copy);
+        MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);
         replaced.script = copy->GetID();
     } else if (copy) {
@@ -154,8 +412,19 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     return replaced;
 }
 
+void SchematicHistory::RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes) {
+    for (const SceneEntry& entry : scenes) {
+        QzObject* o = QzGetObject(entry.scene);
+        if (!o || !QzIsChildClassOf(o, QZCID_SCENE)) continue;
+        auto* scene = static_cast<QzScene*>(o);
+        if (!script->IsInScene(scene, nullptr)) scene->AddObjectToScene(script, 0);
+        scene->SetObjectFlags(script, entry.flags);
+    }
+}
+
 void SchematicHistory::Rename(QZ_ID from, QZ_ID to) {
     if (!from || from == to) return;
+    if (to) RenameInValues(from, to);
     for (std::deque<Step>* steps : {&undo_, &redo_})
         for (Step& step : *steps)
             for (Kept& kept : step)

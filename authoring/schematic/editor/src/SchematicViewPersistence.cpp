@@ -215,6 +215,21 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     view_.UpdateScrollbars();
 }
 
+void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
+    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    VManager* m = window ? window->GetManager() : nullptr;
+    VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
+    if (!m || !script) return;
+    if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
+    view_.DeselectInside(node, 0);
+    if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
+    view_.ForgetHoveredNodes();
+    view_.GetScriptList()->Remove(node);
+    if (QzBehavior* behavior = script->GetQzBehavior()) RemoveQzObjectFromNodeMap(behavior);
+    node->DeleteTree(m, true, true);
+    m->DeleteObject(node);
+}
+
 int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
     CUIKVectorWindow* window = view_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
@@ -223,14 +238,7 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
     if (!m || !behavior || !script->IsGraphHidden()) return 0;
     // The band without graph gives way to the graph read back from a chunk
     // that lays the engine graph out, as a stored graph would be read.
-    if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
-    view_.DeselectInside(node, 0);
-    if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
-    view_.ForgetHoveredNodes();
-    view_.GetScriptList()->Remove(node);
-    RemoveQzObjectFromNodeMap(behavior);
-    node->DeleteTree(m, true, true);
-    m->DeleteObject(node);
+    ForgetDrawnScript(node);
     if (EndsWithInvisible(behavior->GetName())) {
         std::string name = behavior->GetName();
         name.resize(name.size() - std::strlen(kInvisible));

@@ -1,9 +1,11 @@
 // Undo and redo of the schematic's edits, asked through the application's
 // notifications as Ctrl+Z and Ctrl+Y ask: a link drawn by mouse and
 // deleted comes back in the engine and in the drawing, a deleted box and a
-// moved one come back where they were, and the history is bounded and
+// moved one come back where they were, the script keeps its id and its
+// connections with parameters outside it, and the history is bounded and
 // dropped with the composition.
 #include "EditingFixture.h"
+#include "Qz2/QzScene.h"
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
 
@@ -32,7 +34,7 @@ protected:
         Idle();
         Follow();
     }
-    // A restored script is a new engine object: the fixture follows it.
+    // The script the owner holds after each step.
     void Follow() {
         ASSERT_EQ(owner->GetScriptCount(), 1);
         script = owner->GetScript(0);
@@ -80,6 +82,23 @@ protected:
         Window()->SetPickedNode(node);
         view->OnCommand(kScCmdDeleteSelection);
         Idle();
+    }
+    QzParameterIn* InputNamed(QzBehavior* b, const char* name) {
+        for (int i = 0; i < b->GetInputParameterCount(); ++i)
+            if (QzParameterIn* p = b->GetInputParameter(i); p && p->GetName() && std::string(p->GetName()) == name)
+                return p;
+        return nullptr;
+    }
+    QzParameterOut* OutputNamed(QzBehavior* b, const char* name) {
+        for (int i = 0; i < b->GetOutputParameterCount(); ++i)
+            if (QzParameterOut* p = b->GetOutputParameter(i); p && p->GetName() && std::string(p->GetName()) == name)
+                return p;
+        return nullptr;
+    }
+    static bool PushesTo(QzParameterOut* from, QzParameterOut* to) {
+        for (int i = 0; i < from->GetDestinationCount(); ++i)
+            if (from->GetDestination(i) == to) return true;
+        return false;
     }
     VNode* OnlyLink() {
         CUIKList links;
@@ -175,6 +194,141 @@ TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
     SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 0u);
+}
+
+// Parameters of the script tied to parameters outside it: a level's output
+// read by the script's input, an outside input whose source a block's input
+// shares, an outside input reading the script's output and an outside
+// output that output pushes to. Undo and redo each give back the ties of
+// the state they put back.
+TEST_F(Undo, TiesWithParametersOutsideTheScriptComeBackWithIt) {
+    TwoBlocks();
+    QzObject* level = QzGetCurrentLevel();
+    QzParameterOut* levelValue = CreateQzParameterOut("Level speed", etest::kFloatType);
+    levelValue->SetOwner(level);
+    QzParameterIn* speed = script->CreateInputParameter("Speed", etest::kFloatType);
+    ASSERT_EQ(speed->SetDirectSource(levelValue), QZ_OK);
+    QzParameterIn* firstIn = BehaviorOf(Drawn("First"))->CreateInputParameter("Shared", etest::kFloatType);
+    QzParameterIn* common = CreateQzParameterIn("Common", etest::kFloatType);
+    common->SetOwner(level);
+    ASSERT_EQ(firstIn->ShareSourceWith(common), QZ_OK);
+    QzParameterOut* result = script->CreateOutputParameter("Result", etest::kFloatType);
+    QzParameterIn* reader = CreateQzParameterIn("Reader", etest::kFloatType);
+    reader->SetOwner(level);
+    ASSERT_EQ(reader->SetDirectSource(result), QZ_OK);
+    QzParameterOut* pushed = CreateQzParameterOut("Pushed", etest::kFloatType);
+    pushed->SetOwner(level);
+    ASSERT_EQ(result->AddDestination(pushed), QZ_OK);
+
+    auto expectTies = [&](const char* when) {
+        QzParameterIn* speedNow = InputNamed(script, "Speed");
+        QzParameterOut* resultNow = OutputNamed(script, "Result");
+        ASSERT_NE(speedNow, nullptr) << when;
+        ASSERT_NE(resultNow, nullptr) << when;
+        EXPECT_EQ(speedNow->GetDirectSource(), levelValue) << when;
+        QzParameterIn* sharedNow = InputNamed(BehaviorOf(Drawn("First")), "Shared");
+        ASSERT_NE(sharedNow, nullptr) << when;
+        EXPECT_EQ(sharedNow->GetSharedSource(), common) << when;
+        EXPECT_EQ(reader->GetDirectSource(), resultNow) << when;
+        EXPECT_TRUE(PushesTo(resultNow, pushed)) << when;
+    };
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    expectTies("after the edit");
+    Ask(UINotify::Undo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    expectTies("after undo");
+    Ask(UINotify::Redo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    expectTies("after redo");
+
+    for (QzObject* o : std::initializer_list<QzObject*>{levelValue, common, reader, pushed}) QzDeleteObject(o);
+}
+
+// What names the script by its id, the owner's list, a parameter holding
+// it, the view's drawn script and its selection, still finds it after undo
+// and redo: the script is put back, not replaced.
+TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
+    const QZ_ID id = script->GetID();
+    QzParameterOut* named = CreateQzParameterOut("Which script", "Script");
+    QZ_ID value = id;
+    ASSERT_EQ(named->SetValue(&value), QZ_OK);
+    TwoBlocks();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo}) {
+        Ask(step);
+        EXPECT_EQ(owner->GetScript(0)->GetID(), id);
+        QZ_ID held = 0;
+        ASSERT_EQ(named->GetValue(&held), QZ_OK);
+        QzObject* found = QzGetObject(held);
+        ASSERT_EQ(found, script);
+        EXPECT_EQ(script->GetSubBehaviorLinkCount(), step == UINotify::Undo ? 0 : 1);
+        VNode* drawn = GetNodeFromQzObject(found);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(view->GetScriptList()->Contains(drawn)) << "the view lists the script it draws";
+        view->SelectOnly(drawn, 0);
+        EXPECT_TRUE(view->IsInSelection(drawn));
+        view->DeselectAll(0, 0);
+    }
+    QzDeleteObject(named);
+}
+
+// A box dropped while the composition ran keeps its colours until the next
+// reset: a step put back draws it so, and the view's mark follows the box.
+TEST_F(Undo, ABoxDroppedWhilePlayingKeepsItsColoursThroughUndoAndRedo) {
+    TwoBlocks();
+    auto mainBox = [this](const char* name) {
+        return static_cast<VBehavior*>(Drawn(name)->GetObject())->FindChildById(VLID_MAINBOX)->GetObject();
+    };
+    auto marked = [this](const char* name) {
+        return view->GetBehaviorsDroppedWhilePlaying()->Contains(
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(Drawn(name)->GetID())));
+    };
+    mainBox("Second")->SetBackColor(GetUIColor(2));
+    view->GetBehaviorsDroppedWhilePlaying()->AddTail(
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(Drawn("Second")->GetID())));
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo}) {
+        Ask(step);
+        EXPECT_TRUE(marked("Second")) << (step == UINotify::Undo ? "undo" : "redo");
+        EXPECT_FALSE(marked("First"));
+        EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(2));
+        EXPECT_EQ(mainBox("First")->GetBackColor(), GetUIColor(1));
+    }
+    EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 1) << "no mark is left of boxes gone";
+    view->OnReset();
+    EXPECT_EQ(mainBox("Second")->GetBackColor(), GetUIColor(1)) << "the reset gives the box its own colours";
+}
+
+// A script deleted whole comes back as a new engine object: the scenes
+// hold it as they held the deleted one, and a parameter that named the
+// deleted one names it.
+TEST_F(Undo, ADeletedScriptComesBackInItsScenesAndWhatNamedItFollows) {
+    QzLevel* level = QzGetCurrentLevel();
+    level->CreateLevelScene();
+    QzScene* scene = level->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->AddObjectToScene(owner, 1), QZ_OK);
+    scene->AddObjectToScene(script, 0);
+    const QZ_SCENEOBJECT_FLAGS flags = QZ_SCENEOBJECT_RESTORE_AT_START | QZ_SCENEOBJECT_KEEP_STATE;
+    scene->SetObjectFlags(script, flags);
+    QzParameterOut* named = CreateQzParameterOut("Which script", "Script");
+    QZ_ID value = script->GetID();
+    ASSERT_EQ(named->SetValue(&value), QZ_OK);
+
+    DeleteOnly(scriptNode);
+    ASSERT_EQ(owner->GetScriptCount(), 0);
+    Ask(UINotify::Undo);
+    EXPECT_TRUE(script->IsInScene(scene, nullptr)) << "the script is in the scene again";
+    EXPECT_EQ(scene->GetObjectFlags(script) & ~QZ_SCENEOBJECT_ACTIVE, flags) << "with its flags";
+    QZ_ID held = 0;
+    ASSERT_EQ(named->GetValue(&held), QZ_OK);
+    EXPECT_EQ(held, script->GetID()) << "the parameter names the script back";
+    QzDeleteObject(named);
 }
 
 }  // namespace

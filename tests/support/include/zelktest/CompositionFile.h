@@ -19,6 +19,9 @@ struct CompositionObject {
     std::string name;
     // Bytes of its state-chunk image (0 when it wrote none).
     std::uint32_t imageSize = 0;
+    // That image's bytes: two files hold the same state of an object when
+    // they are equal.
+    std::vector<std::uint8_t> image;
 };
 
 struct CompositionFile {
@@ -34,6 +37,8 @@ struct CompositionFile {
     bool Ok() const { return error.empty(); }
     // The objects of a class, by name, in file order.
     std::vector<std::string> NamesOfClass(std::int32_t classId) const;
+    // The first object of that name, null when there is none.
+    const CompositionObject* Named(const std::string& name) const;
 };
 
 CompositionFile ReadCompositionFile(const std::vector<std::uint8_t>& bytes);

@@ -2,11 +2,16 @@
 // scripts, the scripts it can touch (the one under the pointer and those of
 // the selection) are copied whole: the engine script with its behaviors,
 // links and parameters, the copy carrying the drawn graph's geometry in its
-// interface chunk. When the edit reports a change the copies become one
-// undo step; when nothing changed they are dropped at the next gesture.
-// Undo puts the copies back in place of the scripts as they are now, and
-// those become the step that redo puts back. A restored script is a new
-// engine object: every kept step that named the replaced one is renamed.
+// interface chunk. A copy drops the connections its parameters have with
+// objects outside the script, so those are noted beside it. When the edit
+// reports a change the copies become one undo step; when nothing changed
+// they are dropped at the next gesture.
+// Undo puts each copy's graph back into its live script, which stays the
+// same engine object under the same id: the object's script list, scenes,
+// other scripts' references, the views and their saved state still name it.
+// What the script held before becomes the step that redo puts back. A
+// script the edit deleted whole comes back as a new object that takes the
+// deleted one's place in its scenes and in the parameters naming it.
 #pragma once
 
 #include <cstddef>
@@ -42,23 +47,66 @@ public:
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
 
+    // A connection between a parameter of the script, named by its place
+    // in the script's parameters in a fixed order (the copy has the same
+    // places), and an object outside the script.
+    struct Connection {
+        enum class Kind : std::uint8_t {
+            Source,          // the parameter reads the outside output
+            SharedSource,    // the parameter shares the outside input's source
+            Destination,     // the parameter pushes to the outside output
+            HeldSource,      // the outside input reads the parameter
+            HeldShared,      // the outside input shares the parameter's source
+            HeldDestination  // the outside output pushes to the parameter
+        };
+        std::size_t place = 0;
+        QZ_ID outside = 0;
+        Kind kind = Kind::Source;
+    };
+
 private:
+    // A scene that held the script, and the script's flags in it.
+    struct SceneEntry {
+        QZ_ID scene = 0;
+        std::uint32_t flags = 0;
+    };
     // One script as it was: its owner, the live script the copy stands for
-    // (0 when there was none), and the detached copy (0 when the script did
-    // not exist then).
+    // (0 when there was none), the detached copy (0 when the script did not
+    // exist then), the copy's connections to the outside, the places (in
+    // the script's behaviors in a fixed order) of the boxes drawn as dropped
+    // while the composition ran, and the scenes that held the script.
     struct Kept {
         QZ_ID owner = 0;
         QZ_ID script = 0;
         QZ_ID copy = 0;
+        std::vector<Connection> connections;
+        std::vector<std::size_t> droppedWhilePlaying;
+        std::vector<SceneEntry> scenes;
     };
     using Step = std::vector<Kept>;
 
-    static Kept Take(QzBehavior* script);
+    static Kept Take(CUIKSchematicView* view, QzBehavior* script);
+    static std::vector<Connection> OutsideConnections(QzBehavior* script);
+    // Each connection made again with the parameter at its place in `script`.
+    static void Reconnect(QzBehavior* script, const std::vector<Connection>& connections);
+    // The drawn boxes of `script` the view marks as dropped while the
+    // composition ran, and the same marks given to a script drawn again.
+    static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
+    static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+                                        const std::vector<std::size_t>& places);
+    // Into `live`, emptied, the graph of `copy`; the copy is deleted.
+    static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
     // the other direction.
     Kept Restore(CUIKSchematicView* view, const Kept& kept);
     int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to);
+    // A deleted script comes back as a new engine object (the engine gives
+    // no object an id of its choosing): kept steps naming it follow it, and
+    // so do the parameters whose value names it.
     void Rename(QZ_ID from, QZ_ID to);
+    // A script that comes back as a new object joins the scenes that held
+    // the deleted one, with the flags it had there.
+    static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
     static void Destroy(Step& step);
     static void Destroy(std::deque<Step>& steps);
 

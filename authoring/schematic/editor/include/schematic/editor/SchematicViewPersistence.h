@@ -31,6 +31,9 @@ public:
     // 0.
     int LoadGraphById(QZ_ID behavior);
     void ReloadGraph(QzBehavior* behavior);
+    // Drops the drawing of a script, leaving its engine script whole: the
+    // graph is then drawn again by ReloadGraph.
+    void ForgetDrawnScript(VNode* scriptNode);
     // Draws the graph of a script shown without one, laid out from its
     // engine graph; 1 when it did.
     int ShowScriptGraph(VNode* scriptNode);
