@@ -319,6 +319,7 @@ TEST(ComboBoxControl, SimpleComboShowsItsListAlwaysAndReportsDoubleClicks) {
 // repaint must not cover it.
 TEST(ComboBoxControl, ItsOwnPaintingNeverCoversItsEditField) {
     constexpr std::uint32_t kFieldFill = 0x000000;
+    constexpr const char* kEntry = "Sample Camera";
     Host host;
     HWND c = AddCombo(host, CBS_DROPDOWN, {});
     static WNDPROC comboBase = nullptr;
@@ -342,9 +343,9 @@ TEST(ComboBoxControl, ItsOwnPaintingNeverCoversItsEditField) {
     // its repaint), then the entry chosen and its text written straight
     // into the edit field.
     SendMessage(c, CB_RESETCONTENT, 0, 0);
-    SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Sample Camera"));
+    SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEntry));
     SendMessage(c, CB_SETCURSEL, 0, 0);
-    SetWindowText(edit, "Sample Camera");
+    SetWindowText(edit, kEntry);
     Pump();
     RECT er;
     GetClientRect(edit, &er);
@@ -356,7 +357,7 @@ TEST(ComboBoxControl, ItsOwnPaintingNeverCoversItsEditField) {
     for (int y = 0; y < er.bottom; ++y)
         for (int x = 0; x < er.right; ++x) ink += shot.At(x, y) != background;
     EXPECT_GT(ink, 10) << "the entry's text shows";
-    EXPECT_EQ(WindowText(c), "Sample Camera");
+    EXPECT_EQ(WindowText(c), kEntry);
 }
 
 TEST(ComboBoxControl, ColourRequestsOfThePartsReachTheParent) {
