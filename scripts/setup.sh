@@ -48,19 +48,24 @@ build=${ZELK_BUILD_DIR:-$here/build}
 # developer keeps (ZELK_DEBUG_INFO=OFF in the environment does the same).
 # It also optimises less (-O1): the tests do not need the speed the
 # benchmarks measure; and it compiles each library's sources in batches,
-# which parses their headers once a batch.
+# which parses their headers once a batch. It builds no benchmarks: they
+# measure speed, which a CI run does not look at, and cost a tenth of its
+# build.
 debug_info=${ZELK_DEBUG_INFO:-ON}
 optimize=${ZELK_OPTIMIZE:--O2}
 unity=${ZELK_UNITY_LIBS:-OFF}
+benchmarks=${ZELK_BUILD_BENCHMARKS:-ON}
 if [ "${CI:-}" = true ]; then
   debug_info=OFF
   optimize=-O1
   unity=ON
+  benchmarks=OFF
 fi
 # ZELK_SANITIZED_TESTS_ONLY=ON (.ci/run's) leaves the engine's and players'
 # test programs to the sanitizer build (scripts/sanitize.sh).
 sanitized_only=${ZELK_SANITIZED_TESTS_ONLY:-OFF}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
-    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" >/dev/null
+    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" \
+    -DZELK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
 fi

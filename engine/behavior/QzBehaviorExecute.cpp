@@ -466,20 +466,19 @@ void QzBehavior::StackInsert(QzBehavior* b) {
 void QzBehavior::BuildStack() {
     const std::span<QzBehavior* const> members = cache_->Members();
     const std::size_t n = std::min(members.size(), kMaxStack);
+    // Room once for every member, then plain stores: no zeroing of the
+    // room and no call per pass.
     stack_.clear();
-    stack_.resize(n);
-    QzBehavior** const stack = stack_.data();
-    std::size_t count = 0;
-    for (std::size_t i = members.size(); i-- > 0 && count < n;) {
+    if (stack_.capacity() < n) stack_.reserve(n);
+    for (std::size_t i = members.size(); i-- > 0 && stack_.size() < n;) {
         QzBehavior* b = members[i];
         // Its output steps are read once it has run: asked for now, from
         // the line that holds its flags.
         __builtin_prefetch(b->cache_);
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
-        stack[count++] = b;
+        stack_.push_back(b);
     }
-    stack_.resize(count);
 }
 
 int QzBehavior::EndOfPass(std::int64_t start) {

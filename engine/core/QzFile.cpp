@@ -1079,12 +1079,23 @@ public:
     QZERROR CreateObjects(std::uint32_t flags);
     void LoadManagerData();
     void LoadInClassOrder(QzObjectArray* array);
+    // The interface manager joins the array after the other objects.
+    void AddInterfaceManagers(QzObjectArray* array);
     void FixUpObjects();
 
     std::uint32_t& highestId;
 
 private:
     int Count() const { return static_cast<int>(descriptors_.size()); }
+    // Calls visit(descriptor, class of its chunk as read, 0 for none) for
+    // each descriptor in order. Neither array changes size after reading.
+    template <class Visit>
+    void ForEachEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        const std::size_t count = descriptors_.size();
+        for (std::size_t i = 0; i < count; ++i) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
@@ -1103,6 +1114,10 @@ private:
     std::unique_ptr<char[]> tableNames_;
     std::size_t tableNamesSize_ = 0;
     ChunkBlock chunks_;
+    // The entries' chunk classes side by side: the passes after reading ask
+    // for them in descriptor order, and reading them from the chunks would
+    // bring every chunk's record back into the cache for each pass.
+    std::vector<QZ_CLASSID> chunkClasses_;
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -1246,6 +1261,7 @@ QZERROR FileReader::ReadManagerEntries() {
 QZERROR FileReader::ReadObjectEntries() {
     // Each entry holds at most one chunk.
     if (version_ >= 4) chunks_.Reserve(descriptors_.size());
+    chunkClasses_.assign(descriptors_.size(), 0);
     for (int i = 0; i < Count(); ++i)
         if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
     if (version_ >= 7) return QZ_OK;
@@ -1281,6 +1297,7 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
         if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)
                                 : d.chunk->ConvertFromBuffer(block_ + r_.at, n))) {
             d.imageSize = d.chunk->GetDataSize() * 4;
+            chunkClasses_[static_cast<std::size_t>(index)] = d.chunk->GetChunkClassID();
         } else if (d.chunk) {
             chunks_.Drop(d.chunk);
             d.chunk = nullptr;
@@ -1309,6 +1326,7 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
         Console(text);
     }
     d.chunk = chunk;
+    if (chunk) chunkClasses_[static_cast<std::size_t>(index)] = chunk->GetChunkClassID();
     return QZ_OK;
 }
 
@@ -1446,29 +1464,26 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
     auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
     auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (!eligible(d)) continue;
-        QZ_CLASSID cid = d.chunk->GetChunkClassID();
-        if (isParameter(cid) || cid == QZCID_BEHAVIOR) continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
         LoadOne(d, "Object Load Error:%s:");
         if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
                       QzIsChildClassOf(cid, QZCID_ANIMATION)))
             array->InsertRear(d.object);
-    }
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (!eligible(d) || !isParameter(d.chunk->GetChunkClassID())) continue;
+    });
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!eligible(d) || !isParameter(cid)) return;
         if (LoadOne(d, "Object Load Error:%s:")) {
             chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
-    }
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (!eligible(d) || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-        LoadOne(d, "Behavior Load Error :%s:");
-    }
+    });
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (eligible(d) && cid == QZCID_BEHAVIOR) LoadOne(d, "Behavior Load Error :%s:");
+    });
     if (!array) return;
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!d.chunk || d.reused || cid != QZCID_BEHAVIOR) return;
         // The object was made from the descriptor's class: a damaged chunk
         // class must not have another class's accessors called on it.
         if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
@@ -1478,7 +1493,7 @@ void FileReader::LoadInClassOrder(QzObjectArray* array) {
         }
         chunks_.Drop(d.chunk);
         d.chunk = nullptr;
-    }
+    });
 }
 
 // A character of an older file lists no body parts: the body parts the
@@ -1487,32 +1502,35 @@ void FileReader::FixUpCharacter(QzObject* character) {
     QzSceneServices& scene = QzGetSceneServices();
     if (scene.CharacterGetBodyPartCount(character) != 0) return;
     bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
-    for (QzObjectDescriptor& part : descriptors_) {
-        if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
-            !QzIsChildClassOf(part.object, QZCID_BODYPART))
-            continue;
+    ForEachEntry([&](QzObjectDescriptor& part, QZ_CLASSID cid) {
+        if (!part.chunk || !part.object || cid != QZCID_BODYPART || !QzIsChildClassOf(part.object, QZCID_BODYPART))
+            return;
         if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
         if (scene.BodyPartGetCharacter(part.object) == character) {
             scene.CharacterAddBodyPart(character, part.object);
             obsolete_ = true;
         }
-    }
+    });
     if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
+}
+
+void FileReader::AddInterfaceManagers(QzObjectArray* array) {
+    if (!array) return;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (d.chunk && d.object && cid == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
+    });
 }
 
 // Behavior lists of older forms sorted into scripts and behaviors, older
 // characters given their body parts, the interface manager handed back,
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (!d.chunk) continue;
-        QZ_CLASSID cid = d.chunk->GetChunkClassID();
-        if (cid == QZCID_INTERFACEOBJECTMANAGER) continue;
-        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT))
-            continue;
+    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+        if (!d.chunk || cid == QZCID_INTERFACEOBJECTMANAGER) return;
+        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
         if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
         if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
-    }
+    });
     QzSceneServices& scene = QzGetSceneServices();
     for (QzObjectDescriptor& d : descriptors_) {
         if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
@@ -1536,11 +1554,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     if (result != QZ_OK) return result;
     reader.LoadManagerData();
     reader.LoadInClassOrder(array);
-    // The interface manager joins the array after the other objects.
-    if (array)
-        for (QzObjectDescriptor& d : descriptors_)
-            if (d.chunk && d.object && d.chunk->GetChunkClassID() == QZCID_INTERFACEOBJECTMANAGER)
-                array->InsertRear(d.object);
+    reader.AddInterfaceManagers(array);
     reader.FixUpObjects();
     return QZ_OK;
 }

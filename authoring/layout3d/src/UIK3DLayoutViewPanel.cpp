@@ -228,6 +228,18 @@ const PanelItem kPanel[] = {
 
 COLORREF UIColor(int n) { return n >= 0 && n < 8 ? theUIColors[n] : 0; }
 
+// A combo box that only shows a choice: its edit field takes no typing and
+// draws in the box's own five colours, not in those it had when it was
+// first shown.
+void MakeChoiceOnly(CUIKComboBox* combo, const int* colors) {
+    CUIKWinComboBox* box = combo ? combo->GetWinComboBox() : nullptr;
+    CUIKWinEdit* edit = box ? box->GetWinEdit() : nullptr;
+    if (!edit) return;
+    edit->SendMessage(EM_SETREADONLY, TRUE, 0);
+    edit->SetColors(UIColor(colors[0]), UIColor(colors[1]), UIColor(colors[2]), UIColor(colors[3]), UIColor(colors[4]));
+    edit->Invalidate();
+}
+
 // The cursor set last by any layout view, and its resource id.
 HCURSOR gLastCursor = nullptr;
 int gLastCursorId = 0;
@@ -379,6 +391,7 @@ int CUIK3DLayoutView::BuildPanel() {
         if (control && it.controlColors[0] >= 0) {
             const int* k = it.controlColors;
             control->SetColors(UIColor(k[0]), UIColor(k[1]), UIColor(k[2]), UIColor(k[3]), UIColor(k[4]));
+            if (it.readOnly) MakeChoiceOnly(dynamic_cast<CUIKComboBox*>(made), k);
         }
         if (it.id == kLayoutAxisSelect)
             if (auto* combo = dynamic_cast<CUIKComboBox*>(made)) {

@@ -92,6 +92,28 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     }
 }
 
+// The camera list only shows a choice: its edit field takes no typing and
+// draws in the box's colours; the selection groups' box stays editable.
+TEST_F(View, TheCameraListsFieldIsReadOnlyInTheBoxsColours) {
+    NewFrame(800, 600);
+    struct Case {
+        UINT id;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{kLayoutCameraList, true}, Case{kLayoutGroupList, false}}) {
+        CUIKComboBox* box = view->GetComboBox(c.id);
+        ASSERT_NE(box, nullptr) << c.id;
+        CUIKWinEdit* edit = box->GetWinComboBox()->GetWinEdit();
+        ASSERT_NE(edit, nullptr) << c.id;
+        EXPECT_EQ((edit->GetStyle() & ES_READONLY) != 0, c.readOnly) << c.id;
+        if (!c.readOnly) continue;
+        COLORREF boxColours[5], editColours[5];
+        box->GetColors(&boxColours[0], &boxColours[1], &boxColours[2], &boxColours[3], &boxColours[4]);
+        edit->GetColors(&editColours[0], &editColours[1], &editColours[2], &editColours[3], &editColours[4]);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(editColours[i], boxColours[i]) << c.id << " colour " << i;
+    }
+}
+
 TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
     view->Redraw();
     view->m_invalidated = 0;

@@ -313,6 +313,53 @@ TEST(ComboBoxControl, SimpleComboShowsItsListAlwaysAndReportsDoubleClicks) {
     EXPECT_EQ(host.CountCode(kComboId, CBN_DBLCLK), 1);
 }
 
+// An application that draws the whole field itself (subclassing WM_PAINT,
+// as the framework's own combo boxes do) relies on its edit child staying
+// in front: the edit shows its new text at once, and the combo box's later
+// repaint must not cover it.
+TEST(ComboBoxControl, ItsOwnPaintingNeverCoversItsEditField) {
+    constexpr std::uint32_t kFieldFill = 0x000000;
+    constexpr const char* kEntry = "Sample Camera";
+    Host host;
+    HWND c = AddCombo(host, CBS_DROPDOWN, {});
+    static WNDPROC comboBase = nullptr;
+    comboBase = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+        c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m != WM_PAINT) return CallWindowProc(comboBase, h, m, w, l);
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT rc;
+            GetClientRect(h, &rc);
+            HBRUSH black = CreateSolidBrush(kFieldFill);
+            FillRect(dc, &rc, black);
+            DeleteObject(black);
+            EndPaint(h, &ps);
+            return 0;
+        })));
+    HWND edit = ChildWindowFromPoint(c, POINT{3, 3});
+    ASSERT_NE(edit, c);
+    Pump();
+    // Refilled as a view refills its list: emptied (the combo box waits for
+    // its repaint), then the entry chosen and its text written straight
+    // into the edit field.
+    SendMessage(c, CB_RESETCONTENT, 0, 0);
+    SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEntry));
+    SendMessage(c, CB_SETCURSEL, 0, 0);
+    SetWindowText(edit, kEntry);
+    Pump();
+    RECT er;
+    GetClientRect(edit, &er);
+    Shot shot(edit);
+    // The field's right end holds no text: the edit's own background.
+    const std::uint32_t background = shot.At(er.right - 2, er.bottom / 2);
+    EXPECT_NE(background, kFieldFill) << "the edit field's own background shows";
+    int ink = 0;
+    for (int y = 0; y < er.bottom; ++y)
+        for (int x = 0; x < er.right; ++x) ink += shot.At(x, y) != background;
+    EXPECT_GT(ink, 10) << "the entry's text shows";
+    EXPECT_EQ(WindowText(c), kEntry);
+}
+
 TEST(ComboBoxControl, ColourRequestsOfThePartsReachTheParent) {
     Host host;
     std::vector<std::pair<UINT, HWND>> asked;

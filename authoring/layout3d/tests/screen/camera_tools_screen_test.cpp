@@ -1,12 +1,17 @@
 // The camera tools of the 3D layout in the real program on a 1600 x 1000
 // screen of its own: the tool buttons and keys are used with real X input
 // and what they do is read from the pixels the server shows (the action
-// pane of the status bar, the 3D view).
+// pane of the status bar, the 3D view, the panel's camera list).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "zelktest/ScreenSession.h"
 
@@ -40,13 +45,70 @@ struct PanelButton {
 };
 constexpr PanelButton kDolly{9, 244, 30, 265};
 constexpr PanelButton kPan{31, 265, 52, 286};
+// The field of the panel's camera list (the box starts at (345, 2) and its
+// edit field three pixels in), short of the drop-down arrow.
+const ScreenRect kCameraField{kPanelLeft + 348, kPanelTop + 5, 110, 13};
+// The play button at the status bar's right end.
+constexpr int kPlayX = kScreenWidth - 59, kPlayY = kScreenHeight - 12;
+// The contrast readable text keeps at least against its background.
+constexpr double kReadableContrast = 4.5;
+
+double Luminance(std::uint32_t rgb) {
+    auto channel = [](std::uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a field shows: its background (the commonest colour), how many
+// pixels differ from it and the best contrast among them.
+struct FieldLook {
+    std::uint32_t background = 0;
+    int ink = 0;
+    double contrast = 1.0;
+};
+
+FieldLook Look(const ScreenImage& image) {
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t p : image.pixels) ++counts[p & 0xFFFFFF];
+    FieldLook look;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            look.background = colour;
+        }
+    for (const auto& [colour, n] : counts) {
+        if (colour == look.background) continue;
+        look.ink += n;
+        look.contrast = std::max(look.contrast, Contrast(colour, look.background));
+    }
+    return look;
+}
+
+// Whether a field shows a text that can be read: enough pixels unlike its
+// background, some of them in a readable contrast.
+bool ShowsReadableText(const ScreenImage& field) {
+    constexpr int kTextPixels = 30;
+    const FieldLook look = Look(field);
+    return look.ink >= kTextPixels && look.contrast >= kReadableContrast;
+}
 
 class CameraToolsOnScreen : public ::testing::Test {
 protected:
+    // The composition opened at start; none by default.
+    virtual std::vector<std::string> Arguments() const { return {}; }
     void SetUp() override {
         ScreenOptions o;
         o.width = kScreenWidth;
         o.height = kScreenHeight;
+        o.args = Arguments();
         session_ = std::make_unique<ScreenSession>(o);
         ASSERT_TRUE(session_->ServerUp()) << session_->Error();
         ScreenWindow frame;
@@ -117,6 +179,41 @@ TEST_F(CameraToolsOnScreen, ToolsKeepWorkingAfterTogglingAndTheKeysAfterAButton)
     EXPECT_TRUE(PaneChangesFrom(dolly)) << "the Orbit key chose Orbit";
     EXPECT_FALSE(Same(Pane(), noAction));
     S().SaveFrame("camera-tools-orbit-key");
+    EXPECT_TRUE(S().Alive());
+}
+
+// The sample opened: its cameras fill the panel's camera list.
+class CameraListOnScreen : public CameraToolsOnScreen {
+protected:
+    std::vector<std::string> Arguments() const override { return {"sample.qcp"}; }
+    ScreenImage Field() {
+        S().WaitForQuiet(kCameraField, 1500ms, 30s);
+        return S().Grab(kCameraField);
+    }
+    static std::string Describe(const ScreenImage& field) {
+        const FieldLook look = Look(field);
+        return "background " + std::to_string(look.background) + ", " + std::to_string(look.ink) +
+               " other pixels, best contrast " + std::to_string(look.contrast);
+    }
+};
+
+// The camera list shows its chosen camera's name, readable, without being
+// opened: at start and after the scene was played and stopped (the list is
+// refilled then).
+TEST_F(CameraListOnScreen, ShowsTheChosenCameraAtStartAndAfterPlayAndStop) {
+    S().MoveTo(kView.CenterX(), kView.CenterY());
+    const ScreenImage atStart = Field();
+    S().SaveFrame("camera-list-at-start");
+    EXPECT_TRUE(ShowsReadableText(atStart)) << Describe(atStart);
+
+    const ScreenImage view = View();
+    S().Click(kPlayX, kPlayY);
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return !Same(View(), view); }, 20s)) << "the scene plays";
+    S().Click(kPlayX, kPlayY);
+    S().WaitForQuiet(kView, 1500ms, 30s);
+    const ScreenImage stopped = Field();
+    S().SaveFrame("camera-list-after-stop");
+    EXPECT_TRUE(ShowsReadableText(stopped)) << Describe(stopped);
     EXPECT_TRUE(S().Alive());
 }
 

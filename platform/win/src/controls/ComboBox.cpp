@@ -602,6 +602,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         DWORD kind = static_cast<DWORD>(cs->style) & 3;
         s->kind = kind == 0 ? CBS_SIMPLE : kind;
         s->ownerDraw = (cs->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+        // The edit child paints itself, often at once when its text changes;
+        // the field painted later (by us or by a subclass that draws the
+        // whole box) must not cover it.
+        SetWindowLong(h, GWL_STYLE, static_cast<LONG>(Style(h) | WS_CLIPCHILDREN));
         return DefWindowProc(h, msg, wp, lp);
     }
     case WM_NCCALCSIZE: {
