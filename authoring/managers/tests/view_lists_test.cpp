@@ -118,7 +118,9 @@ TEST_F(DatabaseView, AFolderChangedSinceTheTreeWalkListsWhatItHoldsNow) {
     const Case cases[] = {
         {"a file came", [&] { Touch(textures / "brick.bmp"); }, {"brick.bmp", "stone.bmp", "wood.bmp"}},
         {"a file went", [&] { fs::remove(textures / "stone.bmp"); }, {"brick.bmp", "wood.bmp"}},
-        {"a file was renamed", [&] { fs::rename(textures / "wood.bmp", textures / "oak.bmp"); }, {"brick.bmp", "oak.bmp"}},
+        {"a file was renamed",
+         [&] { fs::rename(textures / "wood.bmp", textures / "oak.bmp"); },
+         {"brick.bmp", "oak.bmp"}},
     };
     for (const Case& c : cases) {
         show("props/sounds");
