@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
@@ -77,6 +78,22 @@ int ScreenImage::Count(std::uint32_t rgb, const ScreenRect& r) const {
     for (int y = std::max(0, r.y); y < std::min(r.Bottom(), height); ++y)
         for (int x = std::max(0, r.x); x < std::min(r.Right(), width); ++x) n += At(x, y) == rgb;
     return n;
+}
+
+namespace {
+// The light a colour gives, each channel weighed as the eye weighs it.
+double Luminance(std::uint32_t rgb) {
+    auto linear = [](std::uint32_t channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+}  // namespace
+
+double ContrastRatio(std::uint32_t a, std::uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 int ScreenImage::Colours(const ScreenRect& r) const {

@@ -37,19 +37,6 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr double kMostlyBlack = 0.9;
 
 // ---------------------------------------------------------------- pixels
-double Luminance(std::uint32_t rgb) {
-    auto linear = [](std::uint32_t channel) {
-        const double v = channel / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
-}
-
-double Contrast(std::uint32_t a, std::uint32_t b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // A text's background (its area's commonest colour) and its ink: the colour
 // standing out most from the background among those found in two pixels or
 // more (the strokes' cores, where smoothing leaves the text's own colour).
@@ -68,7 +55,7 @@ TextLook LookOf(const ScreenImage& img) {
         if (n > most) most = n, look.background = rgb;
     for (const auto& [rgb, n] : counts) {
         if (rgb == look.background || n < 2) continue;
-        const double c = Contrast(rgb, look.background);
+        const double c = zelktest::ContrastRatio(rgb, look.background);
         if (c > look.contrast) look.contrast = c, look.ink = rgb;
     }
     for (std::uint32_t p : img.pixels)

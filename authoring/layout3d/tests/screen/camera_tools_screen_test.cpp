@@ -53,19 +53,6 @@ constexpr int kPlayX = kScreenWidth - 59, kPlayY = kScreenHeight - 12;
 // The contrast readable text keeps at least against its background.
 constexpr double kReadableContrast = 4.5;
 
-double Luminance(std::uint32_t rgb) {
-    auto channel = [](std::uint32_t c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
-}
-
-double Contrast(std::uint32_t a, std::uint32_t b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // What a field shows: its background (the commonest colour), how many
 // pixels differ from it and the best contrast among them.
 struct FieldLook {
@@ -87,7 +74,7 @@ FieldLook Look(const ScreenImage& image) {
     for (const auto& [colour, n] : counts) {
         if (colour == look.background) continue;
         look.ink += n;
-        look.contrast = std::max(look.contrast, Contrast(colour, look.background));
+        look.contrast = std::max(look.contrast, zelktest::ContrastRatio(colour, look.background));
     }
     return look;
 }

@@ -47,6 +47,10 @@ struct ScreenImage {
     bool SavePng(const std::filesystem::path& path) const;
 };
 
+// The contrast ratio of two 0xRRGGBB colours, from 1 (the same) to 21
+// (black on white); readable text keeps at least 4.5 against its ground.
+double ContrastRatio(std::uint32_t a, std::uint32_t b);
+
 // A top-level X window of the program (the SDL back-end shows every
 // top-level window of the window system as one).
 struct ScreenWindow {
