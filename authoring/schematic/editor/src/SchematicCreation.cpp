@@ -668,11 +668,8 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     if (attachLocals_) nb->AttachLocalToPins(m);
     if (!GetHost()->IsReset()) {
         if (IsVNodeKindOf(N, VT_PARAMABLE) && GetSchematicNode(N->GetID()) == N) {
-            if (VNode* box = nb->FindChildById(VLID_MAINBOX)) {
-                box->GetObject()->SetColor(GetUIColor(1));
-                box->GetObject()->SetBackColor(GetUIColor(2));
-            }
-            m_behaviorsDroppedWhilePlaying.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(N->GetID())));
+            if (VNode* box = nb->FindChildById(VLID_MAINBOX)) box->GetObject()->SetColor(GetUIColor(1));
+            MarkDroppedWhilePlaying(N);
         } else {
             OutputDebugStringA("Try to add in m_behaviorsDroppedWhilePlaying something illegal\n");
         }

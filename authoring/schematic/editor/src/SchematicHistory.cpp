@@ -92,9 +92,6 @@ void CollectBehaviors(QzBehavior* b, std::vector<QzBehavior*>& out) {
         }
 }
 
-// The UI colour that fills a box dropped while the composition runs.
-constexpr int kDroppedWhilePlayingFill = 2;
-
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -273,12 +270,8 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
     CollectBehaviors(script, behaviors);
     for (std::size_t k : places) {
         VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
-        if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) continue;
-        // The fill a box dropped while the composition runs keeps until the
-        // next reset; its frame is the one its depth gives, as at the drop.
-        if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX))
-            box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
-        view->GetBehaviorsDroppedWhilePlaying()->AddTail(ListEntry(node));
+        // Its frame is the one its depth gives, as at the drop.
+        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->MarkDroppedWhilePlaying(node);
     }
 }
 

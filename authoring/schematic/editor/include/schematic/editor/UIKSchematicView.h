@@ -347,6 +347,9 @@ public:
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
+    // A behavior's box dropped while the composition runs: it keeps the
+    // fill that says so until the next reset, and the view lists it.
+    void MarkDroppedWhilePlaying(VNode* behavior);
     VirtualArray* GetShortcutRegistry() { return &shortcuts_.Ids(); }
     int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
 
