@@ -1,5 +1,7 @@
 // The view of one resource database: its folder tree, the file list of the
 // shown folder, the file-type table, sorting, help pages and file drags.
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -42,11 +44,7 @@ std::string Lower(std::string text) {
 
 // Compared in place: the file-type look-up runs once per listed file.
 bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return a.size() == b.size() && ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 // The text after the last "." of a name; a "." in first position does not
