@@ -4,7 +4,9 @@
 // cameras, then the selection boxes, the drop-target box, the object axes
 // and the world-axis gizmo.
 #include <cmath>
+#include <memory>
 
+#include "UIK3DHelperBatch.h"
 #include "UIK3DToolCommon.h"
 
 #include "Qz2/Qz2dEntity.h"
@@ -44,7 +46,9 @@ QzMesh* Mesh(QZ_ID id) {
 class HelperPass {
 public:
     HelperPass(CUIK3DEditor* e, CUIK3DLayoutView* v, QzRenderContext* rc, QzCamera* camera, QzScene* scene)
-        : e_(e), view_(v), rc_(rc), camera_(camera), scene_(scene) {
+        : e_(e), view_(v), rc_(rc), camera_(camera), scene_(scene), projection_(rc) {
+        if (!v->m_helperBatches) v->m_helperBatches = std::make_unique<HelperBatches>();
+        batches_ = v->m_helperBatches.get();
         k_ = 18.0f / std::tan(camera->GetFov() / 2);
         ortho_ = camera->GetProjectionType() == 2;
         zoom_ = ortho_ ? camera->GetOrthographicZoom() : 0;
@@ -110,6 +114,8 @@ private:
     QzRenderContext* rc_;
     QzCamera* camera_;
     QzScene* scene_;
+    HelperProjection projection_;
+    HelperBatches* batches_ = nullptr;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
 };
@@ -138,8 +144,21 @@ void HelperPass::EndScale(const Scaling& s) {
     s.entity->SetParent(s.parent, 1);
 }
 
+// A template that can be batched is only placed and recorded here: the
+// batch draws it with the others of its kind at the end of the list.
 void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
     QzMesh* mesh = Mesh(meshId);
+    if (HelperBatches::Batchable(mesh)) {
+        HelperRecord r{};
+        e->GetWorldMatrix(r.world);
+        mesh->GetLocalBox(&r.box);
+        if (!projection_.Place(r.world, r.box, &r.extents)) return;
+        r.entity = e->GetID();
+        r.mesh = mesh->GetID();
+        e_->AddHelperRecord(r);
+        batches_->Add(mesh, r.world);
+        return;
+    }
     e->SetCurrentMesh(mesh, 0);
     if (mesh && e->IsInViewFrustrum(rc_)) {
         HelperRecord r{};
@@ -539,13 +558,20 @@ void HelperPass::Run() {
     layout3d::SetLastFlag(e_->m_drawData, 1);
     e_->m_drawData->Positions = e_->m_drawPositions;
     e_->m_drawData->PositionStride = 12;
+    // Each list's helper meshes are drawn when the list is done, so that
+    // they come before the next list's lines as they did one by one.
+    batches_->Begin();
     Frames();
+    batches_->Draw(rc_);
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;
     Lights();
+    batches_->Draw(rc_);
     Cameras();
+    batches_->Draw(rc_);
     CurvePoints();
+    batches_->Draw(rc_);
     SelectionBoxes();
     DropTargetBox();
     ObjectAxes();

@@ -10,6 +10,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTargetCamera.h"
+#include "UIK3DHelperBatch.h"
 #include "layout3d/UIK3DEditor.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

@@ -1,0 +1,252 @@
+#include "UIK3DHelperBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzMesh.h"
+#include "WyVector.h"
+#include "layout3d/UIK3DEditor.h"
+
+namespace {
+
+// Face indices are 16 bits wide: a batch mesh holds at most this many vertices.
+constexpr int kMaxBatchVertices = 65536;
+// Screen extents before a corner widens them (as the render engine starts).
+constexpr int kNoExtent = 1000000;
+constexpr const char* kBatchName = "ZELK_Helper Batch";
+
+QzMesh* MeshOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_MESH) ? static_cast<QzMesh*>(o) : nullptr;
+}
+
+WyVector Corner(const WyBbox& b, int i) {
+    return WyVector(i & 1 ? b.Max.x : b.Min.x, i & 2 ? b.Max.y : b.Min.y, i & 4 ? b.Max.z : b.Min.z);
+}
+
+// p x m with w, in the render engine's order of operations (the same
+// rounding, so that a box is kept or dropped and placed as it would be).
+void Transform4(float r[4], const WyVector& p, const WyMatrix& m) {
+    for (int j = 0; j < 4; ++j) r[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+}
+
+// The sides of the frustum a point lies beyond, one bit each.
+std::uint32_t Outside(const float c[4]) {
+    const float w = c[3];
+    std::uint32_t code = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (c[axis] < -w) code |= 1u << (2 * axis);
+        if (c[axis] > w) code |= 2u << (2 * axis);
+    }
+    return code;
+}
+
+WyVector Unit(const WyVector& v) {
+    const float m = Magnitude(v);
+    return m > 0 ? v * (1.0f / m) : v;
+}
+
+template <class T>
+T* At(void* base, std::uint32_t stride, int i) {
+    return reinterpret_cast<T*>(static_cast<std::uint8_t*>(base) + static_cast<size_t>(stride) * i);
+}
+
+// The arrays of a mesh as the drawing reads them: positions, normals for a
+// lit mesh, colours for a prelit one, the default texture coordinates.
+struct Arrays {
+    explicit Arrays(QzMesh* m) {
+        prelit = m->GetLitMode() == WYMESH_PRELITMODE;
+        positions = m->GetPositionsPtr(&positionStride);
+        normals = prelit ? nullptr : m->GetNormalsPtr(&normalStride);
+        colours = prelit ? m->GetColorsPtr(&colourStride) : nullptr;
+        uv = m->GetTextureCoordinatesPtr(&uvStride);
+        faces = m->GetFacesPtr();
+    }
+    bool prelit = false;
+    void* positions = nullptr;
+    void* normals = nullptr;
+    void* colours = nullptr;
+    void* uv = nullptr;
+    WyFace* faces = nullptr;
+    std::uint32_t positionStride = 0, normalStride = 0, colourStride = 0, uvStride = 0;
+};
+
+// One instance's vertices: placed, normals turned (and kept of unit length
+// under a scale), colours and texture coordinates as they are.
+void CopyVertices(const Arrays& from, const Arrays& to, const WyMatrix& world, int count, int base) {
+    for (int v = 0; v < count; ++v) {
+        const int o = base + v;
+        Wy3DMultiplyMatrixVector(At<WyVector>(to.positions, to.positionStride, o), &world,
+                                 At<WyVector>(from.positions, from.positionStride, v));
+        if (from.normals && to.normals) {
+            WyVector n;
+            Wy3DRotateVector(&n, &world, At<WyVector>(from.normals, from.normalStride, v));
+            *At<WyVector>(to.normals, to.normalStride, o) = Unit(n);
+        }
+        if (from.colours && to.colours)
+            *At<std::uint32_t>(to.colours, to.colourStride, o) = *At<std::uint32_t>(from.colours, from.colourStride, v);
+        if (from.uv && to.uv) std::memcpy(At<float>(to.uv, to.uvStride, o), At<float>(from.uv, from.uvStride, v), 8);
+    }
+}
+
+void CopyFaces(const Arrays& from, const Arrays& to, const WyMatrix& world, int count, int base, int vertexBase) {
+    for (int f = 0; f < count; ++f) {
+        WyFace face = from.faces[f];
+        for (std::uint16_t& v : face.V) v = static_cast<std::uint16_t>(v + vertexBase);
+        WyVector n;
+        Wy3DRotateVector(&n, &world, &from.faces[f].Normal);
+        face.Normal = Unit(n);
+        to.faces[base + f] = face;
+    }
+}
+
+// The batch mesh takes the template's flags (lit or prelit first, which
+// decides where its arrays lie), then its counts, then the instances.
+void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds, int instances) {
+    const int vertices = mesh->GetVertexCount(), faces = mesh->GetFaceCount();
+    out->SetFlags(mesh->GetFlags());
+    if (out->GetVertexCount() != instances * vertices) out->SetVertexCount(instances * vertices);
+    if (out->GetFaceCount() != instances * faces) out->SetFaceCount(instances * faces);
+    const Arrays to(out);
+    if (!to.positions || !to.faces) return;
+    for (int i = 0; i < instances; ++i) {
+        CopyVertices(from, to, worlds[i], vertices, i * vertices);
+        CopyFaces(from, to, worlds[i], faces, i * faces, i * vertices);
+    }
+    out->VertexMove();
+    out->NormalChanged();
+    out->ColorChanged();
+    out->UVChanged();
+    out->UnOptimize();
+}
+
+}  // namespace
+
+HelperProjection::HelperProjection(QzRenderContext* rc) {
+    rc->GetViewTransformationMatrix(&view_);
+    rc->GetProjectionTransformationMatrix(&projection_);
+    // Back to the driver's form, which the engine's combined matrix uses.
+    projection_.m[1][1] = -projection_.m[1][1];
+    projection_.m[2][2] = -projection_.m[2][2];
+    projection_.m[2][3] = -projection_.m[2][3];
+    projection_.m[3][2] = 2.0f * projection_.m[3][2];
+    QZRECT clip{};
+    rc->GetClipRect(&clip);
+    viewport_[0] = static_cast<float>(clip.left);
+    viewport_[1] = static_cast<float>(clip.top);
+    viewport_[2] = static_cast<float>(clip.right - clip.left);
+    viewport_[3] = static_cast<float>(clip.bottom - clip.top);
+}
+
+bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* extents) const {
+    WyMatrix modelView;
+    Wy3DMultiplyMatrix4(modelView, view_, world);
+    // The driver's axes: y and z turned round.
+    for (auto& row : modelView.m) {
+        row[1] = -row[1];
+        row[2] = -row[2];
+    }
+    WyMatrix combined;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            combined.m[i][j] = modelView.m[i][0] * projection_.m[0][j] + modelView.m[i][1] * projection_.m[1][j] +
+                               modelView.m[i][2] * projection_.m[2][j] + modelView.m[i][3] * projection_.m[3][j];
+    float clip[8][4];
+    std::uint32_t all = ~0u;
+    for (int i = 0; i < 8; ++i) {
+        Transform4(clip[i], Corner(box, i), combined);
+        all &= Outside(clip[i]);
+    }
+    if (all) return false;
+    const float vw = viewport_[2], vh = viewport_[3];
+    QZRECT r{kNoExtent, kNoExtent, -kNoExtent, -kNoExtent};
+    for (const float* p : clip) {
+        const float w = std::fabs(1.0f / p[3]);
+        const int sx = static_cast<int>(p[0] * w * vw / 2 + viewport_[0] + vw / 2);
+        const int sy = static_cast<int>(viewport_[1] + vh / 2 - p[1] * w * vh / 2);
+        r = QZRECT{std::min(r.left, sx), std::min(r.top, sy), std::max(r.right, sx), std::max(r.bottom, sy)};
+    }
+    *extents = r;
+    return true;
+}
+
+HelperBatches::~HelperBatches() {
+    for (const Batch& b : batches_)
+        for (QZ_ID id : b.parts)
+            if (QzMesh* part = MeshOf(id)) QzDeleteObject(part);
+}
+
+bool HelperBatches::Batchable(QzMesh* mesh) {
+    if (!mesh || mesh->GetLineMode() || mesh->GetChannelCount() > 0) return false;
+    const int vertices = mesh->GetVertexCount();
+    return vertices > 0 && vertices <= kMaxBatchVertices && mesh->GetFaceCount() > 0;
+}
+
+void HelperBatches::Begin() {
+    for (Batch& b : batches_) b.worlds.clear();
+}
+
+void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
+    const QZ_ID id = mesh->GetID();
+    auto it = std::find_if(batches_.begin(), batches_.end(), [id](const Batch& b) { return b.mesh == id; });
+    if (it == batches_.end()) {
+        batches_.push_back(Batch{});
+        it = batches_.end() - 1;
+        it->mesh = id;
+    }
+    it->worlds.push_back(world);
+}
+
+bool HelperBatches::Stale(const Batch& b, QzMesh* mesh) const {
+    if (b.meshStamp != mesh->GetChangeStamp() || b.built.size() != b.worlds.size()) return true;
+    if (std::memcmp(b.built.data(), b.worlds.data(), b.worlds.size() * sizeof(WyMatrix)) != 0) return true;
+    return std::any_of(b.parts.begin(), b.parts.end(), [](QZ_ID id) { return MeshOf(id) == nullptr; });
+}
+
+void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
+    const int total = static_cast<int>(b.worlds.size());
+    const int perPart = kMaxBatchVertices / mesh->GetVertexCount();
+    const size_t parts = static_cast<size_t>((total + perPart - 1) / perPart);
+    while (b.parts.size() > parts) {
+        if (QzMesh* surplus = MeshOf(b.parts.back())) QzDeleteObject(surplus);
+        b.parts.pop_back();
+    }
+    const Arrays from(mesh);
+    if (!from.positions || !from.faces) return;
+    for (size_t p = 0; p < parts; ++p) {
+        QzMesh* out = p < b.parts.size() ? MeshOf(b.parts[p]) : nullptr;
+        if (!out) {
+            out = CreateQzMesh(kBatchName);
+            if (!out) return;
+            // One of the application's own objects: no list shows it.
+            out->SetBeObjectFlags(kInterfaceObjectFlag);
+            if (p < b.parts.size())
+                b.parts[p] = out->GetID();
+            else
+                b.parts.push_back(out->GetID());
+        }
+        const int first = static_cast<int>(p) * perPart;
+        Fill(out, mesh, from, &b.worlds[static_cast<size_t>(first)], std::min(perPart, total - first));
+    }
+    b.built = b.worlds;
+    b.meshStamp = mesh->GetChangeStamp();
+    ++rebuilds_;
+}
+
+void HelperBatches::Draw(QzRenderContext* rc) {
+    WyMatrix identity;
+    Wy3DMatrixIdentity(&identity);
+    rc->SetWorldTransformationMatrix(&identity);
+    for (Batch& b : batches_) {
+        if (b.worlds.empty()) continue;
+        QzMesh* mesh = MeshOf(b.mesh);
+        if (!mesh) continue;
+        if (Stale(b, mesh)) Rebuild(b, mesh);
+        for (QZ_ID id : b.parts)
+            if (QzMesh* part = MeshOf(id)) part->Render(rc, nullptr);
+        b.worlds.clear();
+    }
+}
