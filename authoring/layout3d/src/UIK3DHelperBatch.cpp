@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
@@ -92,10 +93,22 @@ void CopyVertices(const Arrays& from, const Arrays& to, const WyMatrix& world, i
     }
 }
 
+// Whether the matrix turns space inside out (as the render engine decides
+// it for the world matrix it is given).
+bool Mirrors(const WyMatrix& m) {
+    return DotProduct(CrossProduct(m.GetRow(0), m.GetRow(1)), m.GetRow(2)) < 0.0f;
+}
+
+// Drawn one by one, a mirrored helper had the render engine swap its
+// front faces; placed in world coordinates its faces turn the other way,
+// so their first two corners are swapped instead (the last, whose colour a
+// flat face shows, stays last).
 void CopyFaces(const Arrays& from, const Arrays& to, const WyMatrix& world, int count, int base, int vertexBase) {
+    const bool mirrored = Mirrors(world);
     for (int f = 0; f < count; ++f) {
         WyFace face = from.faces[f];
         for (std::uint16_t& v : face.V) v = static_cast<std::uint16_t>(v + vertexBase);
+        if (mirrored) std::swap(face.V[0], face.V[1]);
         WyVector n;
         Wy3DRotateVector(&n, &world, &from.faces[f].Normal);
         face.Normal = Unit(n);

@@ -37,6 +37,8 @@ CUIK3DLayoutView::~CUIK3DLayoutView() {
     }
 }
 
+int CUIK3DLayoutView::GetHelperBatchRebuilds() const { return m_helperBatches ? m_helperBatches->Rebuilds() : 0; }
+
 void CUIK3DLayoutView::SetRenderContext(QzRenderContext* context) {
     if (QzRenderContext* old = GetRenderContext()) {
         old->RemovePostRenderCallBack(DrawHelpersCallback, this);

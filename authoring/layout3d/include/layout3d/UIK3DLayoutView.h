@@ -207,6 +207,9 @@ public:
     HelperRecordArray m_helpers;
     // The helper meshes of this view as drawn together, kept between renders.
     std::unique_ptr<HelperBatches> m_helperBatches;
+    // How many times those batches were made again (a helper, the set of
+    // helpers or a template changed).
+    int GetHelperBatchRebuilds() const;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a
