@@ -7,6 +7,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "WyVector.h"
 #include "layout3d/UIK3DEditor.h"
@@ -194,6 +195,12 @@ HelperBatches::~HelperBatches() {
 
 bool HelperBatches::Batchable(QzMesh* mesh) {
     if (!mesh || mesh->GetLineMode() || mesh->GetChannelCount() > 0) return false;
+    // One material, drawn in one pass: the batch's faces then come in the
+    // order the instances' faces came one by one.
+    const int materials = mesh->GetMaterialCount();
+    if (materials > 1) return false;
+    if (materials == 1)
+        if (QzMaterial* m = mesh->GetMaterial(0); m && m->IsTwoSided()) return false;
     const int vertices = mesh->GetVertexCount();
     return vertices > 0 && vertices <= kMaxBatchVertices && mesh->GetFaceCount() > 0;
 }

@@ -41,7 +41,9 @@ public:
     HelperBatches& operator=(const HelperBatches&) = delete;
 
     // Whether the template can be drawn in a batch: faces only (no lines,
-    // no channels) and few enough vertices for 16-bit indices.
+    // no channels), one material that is not two-sided (a two-sided one
+    // may be drawn in two passes) and few enough vertices for 16-bit
+    // indices.
     static bool Batchable(QzMesh* mesh);
     // A new drawing: no instance yet.
     void Begin();

@@ -33,6 +33,9 @@ constexpr std::uint32_t kFallOffColor = 0xFF4080FF;
 constexpr std::uint32_t kYellow = 0xFFFFFF00;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979f;
+// Render flags of an entity that the mesh drawing applies to it alone: no
+// depth writes, no depth test. A helper carrying one is drawn on its own.
+constexpr std::uint32_t kOwnDepthFlags = 0x80000 | 0x200000;
 
 // The axis labels were moved off the screen (shared by every view).
 bool gLabelsMoved = false;
@@ -49,6 +52,11 @@ public:
         : e_(e), view_(v), rc_(rc), camera_(camera), scene_(scene), projection_(rc) {
         if (!v->m_helperBatches) v->m_helperBatches = std::make_unique<HelperBatches>();
         batches_ = v->m_helperBatches.get();
+        // The wireframe overlay follows each mesh's faces at once: helpers
+        // drawn together would have all the overlays come last.
+        int overlay = 0;
+        rc->GetGlobalRenderMode(nullptr, nullptr, &overlay);
+        batching_ = overlay == 0;
         k_ = 18.0f / std::tan(camera->GetFov() / 2);
         ortho_ = camera->GetProjectionType() == 2;
         zoom_ = ortho_ ? camera->GetOrthographicZoom() : 0;
@@ -116,6 +124,7 @@ private:
     QzScene* scene_;
     HelperProjection projection_;
     HelperBatches* batches_ = nullptr;
+    bool batching_ = true;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
 };
@@ -148,7 +157,7 @@ void HelperPass::EndScale(const Scaling& s) {
 // batch draws it with the others of its kind at the end of the list.
 void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
     QzMesh* mesh = Mesh(meshId);
-    if (HelperBatches::Batchable(mesh)) {
+    if (batching_ && HelperBatches::Batchable(mesh) && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
         HelperRecord r{};
         e->GetWorldMatrix(r.world);
         mesh->GetLocalBox(&r.box);
