@@ -25,6 +25,15 @@ QzMesh* MeshOf(QZ_ID id) {
     return o && QzIsChildClassOf(o, QZCID_MESH) ? static_cast<QzMesh*>(o) : nullptr;
 }
 
+// A batch mesh of ours still: the engine gives a deleted object's id to
+// the next one made, which must never be written over nor deleted here.
+QzMesh* PartOf(QZ_ID id) {
+    QzMesh* m = MeshOf(id);
+    const bool ours = m && (m->GetBeObjectFlags() & kInterfaceObjectFlag) && m->GetName() &&
+                      std::strcmp(m->GetName(), kBatchName) == 0;
+    return ours ? m : nullptr;
+}
+
 WyVector Corner(const WyBbox& b, int i) {
     return WyVector(i & 1 ? b.Max.x : b.Min.x, i & 2 ? b.Max.y : b.Min.y, i & 4 ? b.Max.z : b.Min.z);
 }
@@ -190,7 +199,7 @@ bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* e
 HelperBatches::~HelperBatches() {
     for (const Batch& b : batches_)
         for (QZ_ID id : b.parts)
-            if (QzMesh* part = MeshOf(id)) QzDeleteObject(part);
+            if (QzMesh* part = PartOf(id)) QzDeleteObject(part);
 }
 
 bool HelperBatches::Batchable(QzMesh* mesh) {
@@ -223,7 +232,7 @@ void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
 bool HelperBatches::Stale(const Batch& b, QzMesh* mesh) const {
     if (b.meshStamp != mesh->GetChangeStamp() || b.built.size() != b.worlds.size()) return true;
     if (std::memcmp(b.built.data(), b.worlds.data(), b.worlds.size() * sizeof(WyMatrix)) != 0) return true;
-    return std::any_of(b.parts.begin(), b.parts.end(), [](QZ_ID id) { return MeshOf(id) == nullptr; });
+    return std::any_of(b.parts.begin(), b.parts.end(), [](QZ_ID id) { return PartOf(id) == nullptr; });
 }
 
 void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
@@ -231,13 +240,13 @@ void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
     const int perPart = kMaxBatchVertices / mesh->GetVertexCount();
     const size_t parts = static_cast<size_t>((total + perPart - 1) / perPart);
     while (b.parts.size() > parts) {
-        if (QzMesh* surplus = MeshOf(b.parts.back())) QzDeleteObject(surplus);
+        if (QzMesh* surplus = PartOf(b.parts.back())) QzDeleteObject(surplus);
         b.parts.pop_back();
     }
     const Arrays from(mesh);
     if (!from.positions || !from.faces) return;
     for (size_t p = 0; p < parts; ++p) {
-        QzMesh* out = p < b.parts.size() ? MeshOf(b.parts[p]) : nullptr;
+        QzMesh* out = p < b.parts.size() ? PartOf(b.parts[p]) : nullptr;
         if (!out) {
             out = CreateQzMesh(kBatchName);
             if (!out) return;
@@ -266,7 +275,7 @@ void HelperBatches::Draw(QzRenderContext* rc) {
         if (!mesh) continue;
         if (Stale(b, mesh)) Rebuild(b, mesh);
         for (QZ_ID id : b.parts)
-            if (QzMesh* part = MeshOf(id)) part->Render(rc, nullptr);
+            if (QzMesh* part = PartOf(id)) part->Render(rc, nullptr);
         b.worlds.clear();
     }
 }

@@ -233,6 +233,28 @@ TEST_F(KeptHelpers, AFrameMovedAddedOrRemovedIsDrawnAndPickedWhereItIs) {
     EXPECT_EQ(PickedNear(removedAt), nullptr);
 }
 
+// A kept copy deleted by another hand is made anew; the mesh that takes its
+// id afterwards is never written over.
+TEST_F(KeptHelpers, ACopyDeletedElsewhereIsMadeAnewAndItsIdsNextOwnerKept) {
+    Qz3dEntity* f = Frame(WyVector(0, 2, 40));
+    Render();
+    background = pixels[0] & 0xFFFFFF;
+    QzObject* copy = QzGetObjectByName("ZELK_Helper Batch");
+    ASSERT_NE(copy, nullptr);
+    const QZ_ID copyId = copy->GetID();
+    ASSERT_EQ(QzDestroyObjectAndFreeID(copyId), QZ_OK);
+    QzMesh* other = CubeMesh("Other", 1);
+    ASSERT_EQ(other->GetID(), copyId) << "the next mesh made takes the id";
+    const int vertices = other->GetVertexCount(), faces = other->GetFaceCount();
+    Render();
+    EXPECT_EQ(other->GetVertexCount(), vertices);
+    EXPECT_EQ(other->GetFaceCount(), faces);
+    EXPECT_STREQ(other->GetName(), "Other");
+    ASSERT_NE(RecordOf(f), nullptr);
+    EXPECT_GT(Drawn(RecordOf(f)->extents), 0);
+    EXPECT_NE(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
+}
+
 TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
     contextWindow = nullptr;
     QzRenderContext* wide = GiveContext(1000, 500);
