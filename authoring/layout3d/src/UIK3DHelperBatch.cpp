@@ -105,9 +105,7 @@ void CopyVertices(const Arrays& from, const Arrays& to, const WyMatrix& world, i
 
 // Whether the matrix turns space inside out (as the render engine decides
 // it for the world matrix it is given).
-bool Mirrors(const WyMatrix& m) {
-    return DotProduct(CrossProduct(m.GetRow(0), m.GetRow(1)), m.GetRow(2)) < 0.0f;
-}
+bool Mirrors(const WyMatrix& m) { return DotProduct(CrossProduct(m.GetRow(0), m.GetRow(1)), m.GetRow(2)) < 0.0f; }
 
 // Drawn one by one, a mirrored helper had the render engine swap its
 // front faces; placed in world coordinates its faces turn the other way,
