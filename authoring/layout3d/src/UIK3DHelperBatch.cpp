@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
@@ -111,7 +112,7 @@ bool Mirrors(const WyMatrix& m) { return DotProduct(CrossProduct(m.GetRow(0), m.
 // front faces; placed in world coordinates its faces turn the other way,
 // so their first two corners are swapped instead (the last, whose colour a
 // flat face shows, stays last).
-void CopyFaces(const Arrays& from, const Arrays& to, const WyMatrix& world, int count, int base, int vertexBase) {
+void CopyFaces(const Arrays& from, const WyMatrix& world, int count, int vertexBase, std::vector<WyFace>* to) {
     const bool mirrored = Mirrors(world);
     for (int f = 0; f < count; ++f) {
         WyFace face = from.faces[f];
@@ -120,27 +121,57 @@ void CopyFaces(const Arrays& from, const Arrays& to, const WyMatrix& world, int 
         WyVector n;
         Wy3DRotateVector(&n, &world, &from.faces[f].Normal);
         face.Normal = Unit(n);
-        to.faces[base + f] = face;
+        to->push_back(face);
     }
 }
 
 // The batch mesh takes the template's flags (lit or prelit first, which
-// decides where its arrays lie), then its counts, then the instances.
-void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds, int instances) {
-    const int vertices = mesh->GetVertexCount(), faces = mesh->GetFaceCount();
+// decides where its arrays lie), then its vertex count and the instances'
+// vertices; every face of the instances goes to `faces`, for Cull.
+void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds, int instances,
+          std::vector<WyFace>* faces) {
+    const int vertices = mesh->GetVertexCount(), perInstance = mesh->GetFaceCount();
     out->SetFlags(mesh->GetFlags());
     if (out->GetVertexCount() != instances * vertices) out->SetVertexCount(instances * vertices);
-    if (out->GetFaceCount() != instances * faces) out->SetFaceCount(instances * faces);
+    faces->clear();
     const Arrays to(out);
-    if (!to.positions || !to.faces) return;
+    if (!to.positions) return;
     for (int i = 0; i < instances; ++i) {
         CopyVertices(from, to, worlds[i], vertices, i * vertices);
-        CopyFaces(from, to, worlds[i], faces, i * faces, i * vertices);
+        CopyFaces(from, worlds[i], perInstance, i * vertices, faces);
     }
     out->VertexMove();
     out->NormalChanged();
     out->ColorChanged();
     out->UVChanged();
+}
+
+// How far from edge-on a face must turn away before it is left out: the
+// render engine culls on the screen with its own rounding, so a face
+// nearly edge-on is handed to it to decide.
+constexpr float kEdgeOn = 1e-3f;
+
+// Whether the face turns clearly away from the viewer: its corners wind
+// the other way on the screen, and the render engine would cull it.
+bool FacesAway(const WyFace& f, const Arrays& a, const HelperViewer& viewer) {
+    const WyVector p0 = *At<WyVector>(a.positions, a.positionStride, f.V[0]);
+    const WyVector p1 = *At<WyVector>(a.positions, a.positionStride, f.V[1]);
+    const WyVector p2 = *At<WyVector>(a.positions, a.positionStride, f.V[2]);
+    const WyVector n = CrossProduct(p1 - p0, p2 - p0);
+    const WyVector toViewer = viewer.perspective ? viewer.eye - p0 : -viewer.forward;
+    return DotProduct(n, toViewer) < -kEdgeOn * Magnitude(n) * Magnitude(toViewer);
+}
+
+// The faces the batch mesh draws: all but those facing clearly away (all
+// of them when the viewer forbids leaving any out), in their order.
+void Cull(QzMesh* out, const std::vector<WyFace>& faces, const HelperViewer& viewer) {
+    const Arrays a(out);
+    std::vector<WyFace> kept;
+    kept.reserve(faces.size());
+    for (const WyFace& f : faces)
+        if (!viewer.cullsBackFaces || !a.positions || !FacesAway(f, a, viewer)) kept.push_back(f);
+    if (out->GetFaceCount() != static_cast<int>(kept.size())) out->SetFaceCount(static_cast<int>(kept.size()));
+    if (WyFace* to = kept.empty() ? nullptr : out->GetFacesPtr()) std::copy(kept.begin(), kept.end(), to);
     out->UnOptimize();
 }
 
@@ -196,8 +227,8 @@ bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* e
 
 HelperBatches::~HelperBatches() {
     for (const Batch& b : batches_)
-        for (QZ_ID id : b.parts)
-            if (QzMesh* part = PartOf(id)) QzDeleteObject(part);
+        for (const Part& p : b.parts)
+            if (QzMesh* part = PartOf(p.id)) QzDeleteObject(part);
 }
 
 bool HelperBatches::Batchable(QzMesh* mesh) {
@@ -230,7 +261,7 @@ void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
 bool HelperBatches::Stale(const Batch& b, QzMesh* mesh) const {
     if (b.meshStamp != mesh->GetChangeStamp() || b.built.size() != b.worlds.size()) return true;
     if (std::memcmp(b.built.data(), b.worlds.data(), b.worlds.size() * sizeof(WyMatrix)) != 0) return true;
-    return std::any_of(b.parts.begin(), b.parts.end(), [](QZ_ID id) { return PartOf(id) == nullptr; });
+    return std::any_of(b.parts.begin(), b.parts.end(), [](const Part& p) { return PartOf(p.id) == nullptr; });
 }
 
 void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
@@ -238,32 +269,32 @@ void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
     const int perPart = kMaxBatchVertices / mesh->GetVertexCount();
     const size_t parts = static_cast<size_t>((total + perPart - 1) / perPart);
     while (b.parts.size() > parts) {
-        if (QzMesh* surplus = PartOf(b.parts.back())) QzDeleteObject(surplus);
+        if (QzMesh* surplus = PartOf(b.parts.back().id)) QzDeleteObject(surplus);
         b.parts.pop_back();
     }
+    b.parts.resize(parts);
+    b.culled = false;
     const Arrays from(mesh);
     if (!from.positions || !from.faces) return;
     for (size_t p = 0; p < parts; ++p) {
-        QzMesh* out = p < b.parts.size() ? PartOf(b.parts[p]) : nullptr;
+        QzMesh* out = PartOf(b.parts[p].id);
         if (!out) {
             out = CreateQzMesh(kBatchName);
             if (!out) return;
             // One of the application's own objects: no list shows it.
             out->SetBeObjectFlags(kInterfaceObjectFlag);
-            if (p < b.parts.size())
-                b.parts[p] = out->GetID();
-            else
-                b.parts.push_back(out->GetID());
+            b.parts[p].id = out->GetID();
         }
         const int first = static_cast<int>(p) * perPart;
-        Fill(out, mesh, from, &b.worlds[static_cast<size_t>(first)], std::min(perPart, total - first));
+        Fill(out, mesh, from, &b.worlds[static_cast<size_t>(first)], std::min(perPart, total - first),
+             &b.parts[p].faces);
     }
     b.built = b.worlds;
     b.meshStamp = mesh->GetChangeStamp();
     ++rebuilds_;
 }
 
-void HelperBatches::Draw(QzRenderContext* rc) {
+void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer) {
     WyMatrix identity;
     Wy3DMatrixIdentity(&identity);
     rc->SetWorldTransformationMatrix(&identity);
@@ -272,8 +303,15 @@ void HelperBatches::Draw(QzRenderContext* rc) {
         QzMesh* mesh = MeshOf(b.mesh);
         if (!mesh) continue;
         if (Stale(b, mesh)) Rebuild(b, mesh);
-        for (QZ_ID id : b.parts)
-            if (QzMesh* part = PartOf(id)) part->Render(rc, nullptr);
+        // The faces left out depend on where the viewer stands.
+        if (!b.culled || !(b.culledFor == viewer)) {
+            for (const Part& p : b.parts)
+                if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer);
+            b.culledFor = viewer;
+            b.culled = true;
+        }
+        for (const Part& p : b.parts)
+            if (QzMesh* part = PartOf(p.id)) part->Render(rc, nullptr);
         b.worlds.clear();
     }
 }

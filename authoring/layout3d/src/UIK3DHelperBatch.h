@@ -14,6 +14,8 @@
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
 #include "WyMatrix.h"
+#include "WyVector.h"
+#include "Wy3D/Wy3DRecords.h"
 
 class QzMesh;
 
@@ -33,6 +35,22 @@ private:
     float viewport_[4] = {0, 0, 0, 0};
 };
 
+// Where the helpers are seen from, for leaving out the faces turned away:
+// the camera's position (perspective) or its looking direction (parallel
+// projection). A mirroring camera turns the screen's winding round, so
+// there nothing is left out.
+struct HelperViewer {
+    bool perspective = true;
+    bool cullsBackFaces = false;
+    WyVector eye{0, 0, 0};
+    WyVector forward{0, 0, 1};
+    bool operator==(const HelperViewer& o) const {
+        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces && eye.x == o.eye.x &&
+               eye.y == o.eye.y && eye.z == o.eye.z && forward.x == o.forward.x && forward.y == o.forward.y &&
+               forward.z == o.forward.z;
+    }
+};
+
 class HelperBatches {
 public:
     HelperBatches() = default;
@@ -49,18 +67,27 @@ public:
     void Begin();
     void Add(QzMesh* mesh, const WyMatrix& world);
     // The instances added since the last call, one render call per batch
-    // mesh; the world matrix of the context is left at the identity.
-    void Draw(QzRenderContext* rc);
+    // mesh; the world matrix of the context is left at the identity. The
+    // faces the render engine would cull (a template that can be batched
+    // has one material, not two-sided) are left out before.
+    void Draw(QzRenderContext* rc, const HelperViewer& viewer);
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
 
 private:
+    // A batch mesh, a run of instances, and every face of theirs.
+    struct Part {
+        QZ_ID id = 0;
+        std::vector<WyFace> faces;
+    };
     struct Batch {
         QZ_ID mesh = 0;
         std::uint64_t meshStamp = 0;
         std::vector<WyMatrix> worlds;  // this drawing's instances
         std::vector<WyMatrix> built;   // the instances the batch meshes hold
-        std::vector<QZ_ID> parts;      // the batch meshes, each a run of instances
+        std::vector<Part> parts;
+        bool culled = false;  // the parts' faces chosen for culledFor
+        HelperViewer culledFor;
     };
     bool Stale(const Batch& b, QzMesh* mesh) const;
     void Rebuild(Batch& b, QzMesh* mesh);

@@ -57,6 +57,12 @@ public:
         int overlay = 0;
         rc->GetGlobalRenderMode(nullptr, nullptr, &overlay);
         batching_ = overlay == 0;
+        WyMatrix eye;
+        camera->GetWorldMatrix(eye);
+        viewer_.perspective = camera->GetProjectionType() == 1;
+        viewer_.eye = eye.GetRow(3);
+        viewer_.forward = eye.GetRow(2);
+        viewer_.cullsBackFaces = DotProduct(CrossProduct(eye.GetRow(0), eye.GetRow(1)), eye.GetRow(2)) > 0.0f;
         k_ = 18.0f / std::tan(camera->GetFov() / 2);
         ortho_ = camera->GetProjectionType() == 2;
         zoom_ = ortho_ ? camera->GetOrthographicZoom() : 0;
@@ -125,6 +131,7 @@ private:
     HelperProjection projection_;
     HelperBatches* batches_ = nullptr;
     bool batching_ = true;
+    HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
 };
@@ -571,16 +578,16 @@ void HelperPass::Run() {
     // they come before the next list's lines as they did one by one.
     batches_->Begin();
     Frames();
-    batches_->Draw(rc_);
+    batches_->Draw(rc_, viewer_);
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;
     Lights();
-    batches_->Draw(rc_);
+    batches_->Draw(rc_, viewer_);
     Cameras();
-    batches_->Draw(rc_);
+    batches_->Draw(rc_, viewer_);
     CurvePoints();
-    batches_->Draw(rc_);
+    batches_->Draw(rc_, viewer_);
     SelectionBoxes();
     DropTargetBox();
     ObjectAxes();

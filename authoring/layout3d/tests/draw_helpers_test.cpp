@@ -233,6 +233,28 @@ TEST_F(KeptHelpers, AFrameMovedAddedOrRemovedIsDrawnAndPickedWhereItIs) {
     EXPECT_EQ(PickedNear(removedAt), nullptr);
 }
 
+// The faces turned away from the camera are left out of the kept copy:
+// seen from the other side, the frame shows the faces that now face the
+// camera, without the copy being made again.
+TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
+    Qz3dEntity* f = Frame(WyVector(0, 0, 40));
+    Render();
+    background = pixels[0] & 0xFFFFFF;
+    ASSERT_NE(RecordOf(f), nullptr);
+    const int front = Drawn(RecordOf(f)->extents);
+    EXPECT_GT(front, 0);
+    const int made = view->GetHelperBatchRebuilds();
+    QzCamera* camera = rc->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    WyVector behind(0, 0, 80);
+    camera->SetPosition(&behind);
+    camera->Rotate(0, 1, 0, 3.14159265f);
+    Render();
+    ASSERT_NE(RecordOf(f), nullptr);
+    EXPECT_GT(Drawn(RecordOf(f)->extents), front / 2) << "the faces toward the camera are drawn";
+    EXPECT_EQ(view->GetHelperBatchRebuilds(), made);
+}
+
 // A kept copy deleted by another hand is made anew; the mesh that takes its
 // id afterwards is never written over.
 TEST_F(KeptHelpers, ACopyDeletedElsewhereIsMadeAnewAndItsIdsNextOwnerKept) {
