@@ -3,8 +3,9 @@
 // drawn one by one, each costs the render engine a matrix change, a draw and
 // its states. Here the instances of one template are copied once into a
 // mesh of their own, already in world coordinates, and that mesh is drawn
-// in one call. The copy is kept and made again only when a world matrix,
-// the set of instances or the template itself changed.
+// in one call, without the faces turned away from the camera. The copy is
+// kept and made again only when a world matrix, the set of instances or
+// the template itself changed; the faces left out, when the camera moved.
 #pragma once
 
 #include <cstdint>
