@@ -244,6 +244,14 @@ bool HelperBatches::Batchable(QzMesh* mesh) {
 }
 
 void HelperBatches::Begin() {
+    // A template that is gone (deleted with every object, say) takes its
+    // batch with it.
+    auto dead = std::stable_partition(batches_.begin(), batches_.end(),
+                                      [](const Batch& b) { return MeshOf(b.mesh) != nullptr; });
+    for (auto it = dead; it != batches_.end(); ++it)
+        for (const Part& p : it->parts)
+            if (QzMesh* part = PartOf(p.id)) QzDeleteObject(part);
+    batches_.erase(dead, batches_.end());
     for (Batch& b : batches_) b.worlds.clear();
 }
 

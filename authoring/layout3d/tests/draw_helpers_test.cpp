@@ -255,6 +255,17 @@ TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
     EXPECT_EQ(view->GetHelperBatchRebuilds(), made);
 }
 
+// A template that is gone takes its kept copy with it.
+TEST_F(KeptHelpers, ATemplateGoneTakesItsCopyAlong) {
+    Frame(WyVector(0, 2, 40));
+    Render();
+    ASSERT_NE(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
+    ASSERT_EQ(QzDeleteObject(QzGetObject(editor->m_tplFrame)), QZ_OK);
+    Render();
+    EXPECT_EQ(view->m_helpers.count, 0);
+    EXPECT_EQ(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
+}
+
 // A kept copy deleted by another hand is made anew; the mesh that takes its
 // id afterwards is never written over.
 TEST_F(KeptHelpers, ACopyDeletedElsewhereIsMadeAnewAndItsIdsNextOwnerKept) {
