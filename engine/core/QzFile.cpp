@@ -1096,7 +1096,17 @@ private:
         const std::size_t count = descriptors_.size();
         for (std::size_t i = 0; i < count; ++i) visit(entries[i], classes[i]);
     }
+    // The same for the entries whose objects this load made (or failed to
+    // make), in descriptor order: the passes that load and fix up objects
+    // skip the reused ones without reading their descriptors.
+    template <class Visit>
+    void ForEachMadeEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        for (std::uint32_t i : made_) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
+    void DropUnreadChunk(QzObjectDescriptor& d, std::size_t index);
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
 
@@ -1118,6 +1128,10 @@ private:
     // for them in descriptor order, and reading them from the chunks would
     // bring every chunk's record back into the cache for each pass.
     std::vector<QZ_CLASSID> chunkClasses_;
+    // The positions of the entries with a chunk that took no existing
+    // object, in order: a composition loaded again reuses most of its
+    // objects, and each pass over every descriptor reads them all.
+    std::vector<std::uint32_t> made_;
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -1373,6 +1387,8 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             if (QzObject* o = byName.Guess(descriptors_[i + kObjectAhead].classId, a.hash, &text)) {
                 __builtin_prefetch(o);
                 __builtin_prefetch(text);
+                // The chunk's record, let go when the object is reused.
+                __builtin_prefetch(descriptors_[i + kObjectAhead].chunk);
             }
         }
         const Ahead& mine = ahead[i % kRing];
@@ -1388,11 +1404,12 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         // Found by its name while no object of its class was renamed since
         // the index took the names: the object's name is the stored one.
         bool sameName = false;
+        bool foundByName = false;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
             bool unchanged = false;
             std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
             object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
-            reused = object != nullptr;
+            reused = foundByName = object != nullptr;
             sameName = reused && unchanged;
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
@@ -1409,7 +1426,9 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         if (reused) {
             d.reused = 1;
+            if (foundByName) DropUnreadChunk(d, i);
         } else {
+            made_.push_back(static_cast<std::uint32_t>(i));
             object = QzCreateObjectOfClass(d.classId);
             if (!object) continue;
             if (d.classId == QZCID_LEVEL) level = object;
@@ -1427,6 +1446,17 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         if (d.chunk) d.chunk->RemapObjectIds();
     if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
     return QZ_OK;
+}
+
+// The chunk of an entry that took an existing state, synchro or
+// critical-section object by its name is never read: it goes at once, so
+// that the passes over the entries' chunks after this one (the id remap, the
+// managers' remaps, the reader's end) do not each bring its record back.
+// A chunk of another class is kept for the passes that ask for that class.
+void FileReader::DropUnreadChunk(QzObjectDescriptor& d, std::size_t index) {
+    if (!ReusableByName::IsReusable(chunkClasses_[index])) return;
+    chunks_.Drop(d.chunk);
+    d.chunk = nullptr;
 }
 
 void FileReader::LoadManagerData() {
@@ -1464,25 +1494,25 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
     auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
     auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
         LoadOne(d, "Object Load Error:%s:");
         if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
                       QzIsChildClassOf(cid, QZCID_ANIMATION)))
             array->InsertRear(d.object);
     });
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!eligible(d) || !isParameter(cid)) return;
         if (LoadOne(d, "Object Load Error:%s:")) {
             chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
     });
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (eligible(d) && cid == QZCID_BEHAVIOR) LoadOne(d, "Behavior Load Error :%s:");
     });
     if (!array) return;
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!d.chunk || d.reused || cid != QZCID_BEHAVIOR) return;
         // The object was made from the descriptor's class: a damaged chunk
         // class must not have another class's accessors called on it.
@@ -1517,7 +1547,7 @@ void FileReader::FixUpCharacter(QzObject* character) {
 void FileReader::AddInterfaceManagers(QzObjectArray* array) {
     if (!array) return;
     ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
-        if (d.chunk && d.object && cid == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
+        if (cid == QZCID_INTERFACEOBJECTMANAGER && d.chunk && d.object) array->InsertRear(d.object);
     });
 }
 
@@ -1526,17 +1556,18 @@ void FileReader::AddInterfaceManagers(QzObjectArray* array) {
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
     ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
-        if (!d.chunk || cid == QZCID_INTERFACEOBJECTMANAGER) return;
-        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
+        // The class as read first: most entries end there unread.
+        if (cid == QZCID_INTERFACEOBJECTMANAGER || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return;
+        if (!d.chunk || !d.object || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
         if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
         if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
     });
     QzSceneServices& scene = QzGetSceneServices();
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID) {
+        if (d.object && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
             !scene.CharacterGetFloorReferenceObject(d.object))
             scene.CharacterFindFloorReferenceObject(d.object);
-    }
+    });
     QzGetObjectManager()->EndIdRemap();
 }
 
