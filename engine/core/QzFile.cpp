@@ -1106,6 +1106,9 @@ private:
         for (std::uint32_t i : made_) visit(entries[i], classes[i]);
     }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
+    void MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n);
+    bool WaitForObject(QzObjectDescriptor& d, int index, std::size_t n);
+    bool Waits(std::size_t index) const { return !waits_.empty() && waits_[index]; }
     void DropUnreadChunk(QzObjectDescriptor& d, std::size_t index);
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
@@ -1132,6 +1135,15 @@ private:
     // object, in order: a composition loaded again reuses most of its
     // objects, and each pass over every descriptor reads them all.
     std::vector<std::uint32_t> made_;
+    // The entries whose chunks wait for their objects (a mark per entry,
+    // made at the first), and where their images lie, in entry order.
+    struct WaitingImage {
+        std::uint32_t at;
+        std::uint32_t size;
+    };
+    std::vector<std::uint8_t> waits_;
+    std::vector<WaitingImage> waiting_;
+    QzStateChunk probe_{0};
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -1304,18 +1316,8 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     if (s < 1) return QZ_OK;
     if (version_ >= 4) {
         if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
-        d.chunk = chunks_.Make();
         auto n = static_cast<std::size_t>(s);
-        // Only a chunk of the block is sure to end before the reader does.
-        bool inPlace = ownBlock_ && d.chunk && chunks_.Holds(d.chunk);
-        if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)
-                                : d.chunk->ConvertFromBuffer(block_ + r_.at, n))) {
-            d.imageSize = d.chunk->GetDataSize() * 4;
-            chunkClasses_[static_cast<std::size_t>(index)] = d.chunk->GetChunkClassID();
-        } else if (d.chunk) {
-            chunks_.Drop(d.chunk);
-            d.chunk = nullptr;
-        }
+        if (!WaitForObject(d, index, n)) MakeChunk(d, index, r_.at, n);
         r_.at += static_cast<std::uint32_t>(s);
         return QZ_OK;
     }
@@ -1344,6 +1346,39 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     return QZ_OK;
 }
 
+// The entry's chunk from its image at `at` in the block; none when the
+// image is not a chunk's.
+void FileReader::MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n) {
+    d.chunk = chunks_.Make();
+    // Only a chunk of the block is sure to end before the reader does.
+    bool inPlace = ownBlock_ && d.chunk && chunks_.Holds(d.chunk);
+    if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + at, n)
+                            : d.chunk->ConvertFromBuffer(block_ + at, n))) {
+        d.imageSize = d.chunk->GetDataSize() * 4;
+        chunkClasses_[static_cast<std::size_t>(index)] = d.chunk->GetChunkClassID();
+    } else if (d.chunk) {
+        chunks_.Drop(d.chunk);
+        d.chunk = nullptr;
+    }
+}
+
+// An entry that may take an existing state, synchro or critical-section
+// object by its name gets its chunk only once its object is known to be a
+// new one: a composition loaded again reuses those objects and never reads
+// their chunks. Its image is checked now, as making the chunk would check
+// it, with one probe chunk kept by the reader; true when it waits.
+bool FileReader::WaitForObject(QzObjectDescriptor& d, int index, std::size_t n) {
+    if (version_ < 7 || !ownBlock_ || !d.name || !ReusableByName::IsReusable(d.classId)) return false;
+    if (!probe_.ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)) return false;
+    const auto entry = static_cast<std::size_t>(index);
+    d.imageSize = probe_.GetDataSize() * 4;
+    chunkClasses_[entry] = probe_.GetChunkClassID();
+    if (waits_.empty()) waits_.assign(descriptors_.size(), 0);
+    waits_[entry] = 1;
+    waiting_.push_back({static_cast<std::uint32_t>(r_.at), static_cast<std::uint32_t>(n)});
+    return true;
+}
+
 // Creates each object the file holds, or takes an existing one: a state,
 // synchro or critical-section object of the same name, or the one the
 // host's answer to a name clash names. Starts the id remap.
@@ -1370,11 +1405,12 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         std::uint64_t hash = 0;
     } ahead[kRing];
     const std::size_t count = descriptors_.size();
+    std::size_t nextWaiting = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotAhead < count) {
             const QzObjectDescriptor& next = descriptors_[i + kSlotAhead];
             Ahead& a = ahead[(i + kSlotAhead) % kRing];
-            a.valid = next.chunk && next.name && ReusableByName::IsReusable(next.classId);
+            a.valid = (next.chunk || Waits(i + kSlotAhead)) && next.name && ReusableByName::IsReusable(next.classId);
             if (a.valid) {
                 a.name = next.name;
                 a.hash = NameTable::Hash(a.name);
@@ -1387,13 +1423,13 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             if (QzObject* o = byName.Guess(descriptors_[i + kObjectAhead].classId, a.hash, &text)) {
                 __builtin_prefetch(o);
                 __builtin_prefetch(text);
-                // The chunk's record, let go when the object is reused.
-                __builtin_prefetch(descriptors_[i + kObjectAhead].chunk);
             }
         }
         const Ahead& mine = ahead[i % kRing];
         QzObjectDescriptor& d = descriptors_[i];
-        if (!d.chunk) continue;
+        const bool waits = Waits(i);
+        const WaitingImage image = waits ? waiting_[nextWaiting++] : WaitingImage{};
+        if (!d.chunk && !waits) continue;
         d.reused = 0;
         QzObject* object = nullptr;
         // Room for the name and the counter a renaming appends to it, made
@@ -1411,6 +1447,12 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
             reused = foundByName = object != nullptr;
             sameName = reused && unchanged;
+        }
+        // A waiting chunk is made unless the object found is taken and the
+        // chunk, of a class reusable too, would be let go unread.
+        if (waits && !(foundByName && ReusableByName::IsReusable(chunkClasses_[i]))) {
+            MakeChunk(d, static_cast<int>(i), image.at, image.size);
+            if (!d.chunk) continue;
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
             QzObject* existing = nullptr;
@@ -1454,7 +1496,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
 // managers' remaps, the reader's end) do not each bring its record back.
 // A chunk of another class is kept for the passes that ask for that class.
 void FileReader::DropUnreadChunk(QzObjectDescriptor& d, std::size_t index) {
-    if (!ReusableByName::IsReusable(chunkClasses_[index])) return;
+    if (!d.chunk || !ReusableByName::IsReusable(chunkClasses_[index])) return;
     chunks_.Drop(d.chunk);
     d.chunk = nullptr;
 }
