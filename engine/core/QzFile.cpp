@@ -1056,9 +1056,9 @@ public:
         : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
-    // The table's names and the entries' chunks live in the reader's
-    // blocks: the descriptors let go of them before the file object frees
-    // what they own.
+    // The descriptors are done with when the reader is: each lets go of
+    // what lies in the reader's blocks (the table's names, the entries'
+    // chunks) and frees what it owns, in the one pass over them.
     ~FileReader() {
         const char* begin = tableNames_.get();
         const char* end = begin + tableNamesSize_;
@@ -1068,7 +1068,9 @@ public:
                 chunks_.Drop(d.chunk);
                 d.chunk = nullptr;
             }
+            FreeDescriptor(d);
         }
+        descriptors_.clear();
     }
 
     QZERROR ReadHeader();
@@ -1142,6 +1144,9 @@ private:
         std::uint32_t size;
     };
     std::vector<std::uint8_t> waits_;
+    // The entries that hold a chunk once their objects are known, in order:
+    // the id remap walks them only.
+    std::vector<std::uint32_t> chunked_;
     std::vector<WaitingImage> waiting_;
     QzStateChunk probe_{0};
     const std::uint8_t* block_ = nullptr;
@@ -1469,7 +1474,9 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         if (reused) {
             d.reused = 1;
             if (foundByName) DropUnreadChunk(d, i);
-        } else {
+        }
+        if (d.chunk) chunked_.push_back(static_cast<std::uint32_t>(i));
+        if (!reused) {
             made_.push_back(static_cast<std::uint32_t>(i));
             object = QzCreateObjectOfClass(d.classId);
             if (!object) continue;
@@ -1484,8 +1491,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         d.object = object;
     }
-    for (QzObjectDescriptor& d : descriptors_)
-        if (d.chunk) d.chunk->RemapObjectIds();
+    for (std::uint32_t i : chunked_) descriptors_[i].chunk->RemapObjectIds();
     if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
     return QZ_OK;
 }
