@@ -1144,11 +1144,12 @@ private:
         std::uint32_t size;
     };
     std::vector<std::uint8_t> waits_;
+    std::vector<WaitingImage> waiting_;
+    // Checks the images of the entries that wait.
+    QzStateChunk probe_{0};
     // The entries that hold a chunk once their objects are known, in order:
     // the id remap walks them only.
     std::vector<std::uint32_t> chunked_;
-    std::vector<WaitingImage> waiting_;
-    QzStateChunk probe_{0};
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};

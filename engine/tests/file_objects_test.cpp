@@ -287,7 +287,8 @@ TEST(FileObjects, AnEntryWhoseChunkDoesNotReadTakesNoObject) {
 
         QzObjectArray* array = CreateQzObjectArray();
         ASSERT_EQ(LoadBytes(file, array), QZ_OK);
-        auto* loaded = static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("section", QZCID_CRITICALSECTION));
+        auto* loaded =
+            static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("section", QZCID_CRITICALSECTION));
         ASSERT_NE(loaded, nullptr);
         QzObject* found = QzGetObjectByNameAndClass("holder", QZCID_STATEOBJECT);
         EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), states + (c.exists || c.damaged ? 0 : 1));
