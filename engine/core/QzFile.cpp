@@ -1379,7 +1379,12 @@ bool FileReader::WaitForObject(QzObjectDescriptor& d, int index, std::size_t n) 
     const auto entry = static_cast<std::size_t>(index);
     d.imageSize = probe_.GetDataSize() * 4;
     chunkClasses_[entry] = probe_.GetChunkClassID();
-    if (waits_.empty()) waits_.assign(descriptors_.size(), 0);
+    if (waits_.empty()) {
+        // Room for every entry left: a list grown by doubling copies itself
+        // a dozen times over a composition of state objects.
+        waits_.assign(descriptors_.size(), 0);
+        waiting_.reserve(descriptors_.size() - entry);
+    }
     waits_[entry] = 1;
     waiting_.push_back({static_cast<std::uint32_t>(r_.at), static_cast<std::uint32_t>(n)});
     return true;
