@@ -1060,6 +1060,7 @@ public:
     // what lies in the reader's blocks (the table's names, the entries'
     // chunks) and frees what it owns, in the one pass over them.
     ~FileReader() {
+        if (ReleaseChunkedEntries()) return;
         const char* begin = tableNames_.get();
         const char* end = begin + tableNamesSize_;
         for (QzObjectDescriptor& d : descriptors_) {
@@ -1112,6 +1113,7 @@ private:
     bool WaitForObject(QzObjectDescriptor& d, int index, std::size_t n);
     bool Waits(std::size_t index) const { return !waits_.empty() && waits_[index]; }
     void DropUnreadChunk(QzObjectDescriptor& d, std::size_t index);
+    bool ReleaseChunkedEntries();
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
 
@@ -1148,8 +1150,10 @@ private:
     // Checks the images of the entries that wait.
     QzStateChunk probe_{0};
     // The entries that hold a chunk once their objects are known, in order:
-    // the id remap walks them only.
+    // the id remap and the reader's end walk them only. Complete once the
+    // objects are made.
     std::vector<std::uint32_t> chunked_;
+    bool chunkedComplete_ = false;
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -1497,6 +1501,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         d.object = object;
     }
+    chunkedComplete_ = true;
     for (std::uint32_t i : chunked_) descriptors_[i].chunk->RemapObjectIds();
     if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
     return QZ_OK;
@@ -1511,6 +1516,21 @@ void FileReader::DropUnreadChunk(QzObjectDescriptor& d, std::size_t index) {
     if (!d.chunk || !ReusableByName::IsReusable(chunkClasses_[index])) return;
     chunks_.Drop(d.chunk);
     d.chunk = nullptr;
+}
+
+// The reader's end when the objects were made from a current table: its
+// names all lie in the reader's block and only the entries listed as
+// holding chunks may still hold one, so the other descriptors are not read
+// again. False (nothing done) otherwise.
+bool FileReader::ReleaseChunkedEntries() {
+    if (!chunkedComplete_ || version_ != 7) return false;
+    for (std::uint32_t i : chunked_) {
+        QzObjectDescriptor& d = descriptors_[i];
+        if (d.chunk) chunks_.Drop(d.chunk);
+        d.chunk = nullptr;
+    }
+    descriptors_.clear();
+    return true;
 }
 
 void FileReader::LoadManagerData() {
