@@ -22,6 +22,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
+#include "core/QzChunkImagePrivate.h"
 #include "core/QzClassListChanges.h"
 #include "core/QzFileHeader.h"
 #include "core/QzPackPrivate.h"
@@ -1147,8 +1148,6 @@ private:
     };
     std::vector<std::uint8_t> waits_;
     std::vector<WaitingImage> waiting_;
-    // Checks the images of the entries that wait.
-    QzStateChunk probe_{0};
     // The entries that hold a chunk once their objects are known, in order:
     // the id remap and the reader's end walk them only. Complete once the
     // objects are made.
@@ -1376,13 +1375,13 @@ void FileReader::MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std
 // object by its name gets its chunk only once its object is known to be a
 // new one: a composition loaded again reuses those objects and never reads
 // their chunks. Its image is checked now, as making the chunk would check
-// it, with one probe chunk kept by the reader; true when it waits.
+// it, where it lies; true when it waits.
 bool FileReader::WaitForObject(QzObjectDescriptor& d, int index, std::size_t n) {
     if (version_ < 7 || !ownBlock_ || !d.name || !ReusableByName::IsReusable(d.classId)) return false;
-    if (!probe_.ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)) return false;
     const auto entry = static_cast<std::size_t>(index);
-    d.imageSize = probe_.GetDataSize() * 4;
-    chunkClasses_[entry] = probe_.GetChunkClassID();
+    std::uint32_t dataSize = 0;
+    if (!QzChunkImageValid(ownBlock_.get() + r_.at, n, chunkClasses_[entry], dataSize)) return false;
+    d.imageSize = dataSize * 4;
     if (waits_.empty()) {
         // Room for every entry left: a list grown by doubling copies itself
         // a dozen times over a composition of state objects.
