@@ -22,6 +22,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
+#include "core/QzChunkImagePrivate.h"
 #include "core/QzClassListChanges.h"
 #include "core/QzFileHeader.h"
 #include "core/QzPackPrivate.h"
@@ -1056,10 +1057,11 @@ public:
         : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
-    // The table's names and the entries' chunks live in the reader's
-    // blocks: the descriptors let go of them before the file object frees
-    // what they own.
+    // The descriptors are done with when the reader is: each lets go of
+    // what lies in the reader's blocks (the table's names, the entries'
+    // chunks) and frees what it owns, in the one pass over them.
     ~FileReader() {
+        if (ReleaseChunkedEntries()) return;
         const char* begin = tableNames_.get();
         const char* end = begin + tableNamesSize_;
         for (QzObjectDescriptor& d : descriptors_) {
@@ -1068,7 +1070,9 @@ public:
                 chunks_.Drop(d.chunk);
                 d.chunk = nullptr;
             }
+            FreeDescriptor(d);
         }
+        descriptors_.clear();
     }
 
     QZERROR ReadHeader();
@@ -1096,7 +1100,21 @@ private:
         const std::size_t count = descriptors_.size();
         for (std::size_t i = 0; i < count; ++i) visit(entries[i], classes[i]);
     }
+    // The same for the entries whose objects this load made (or failed to
+    // make), in descriptor order: the passes that load and fix up objects
+    // skip the reused ones without reading their descriptors.
+    template <class Visit>
+    void ForEachMadeEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        for (std::uint32_t i : made_) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
+    void MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n);
+    bool WaitForObject(QzObjectDescriptor& d, int index, std::size_t n);
+    bool Waits(std::size_t index) const { return !waits_.empty() && waits_[index]; }
+    void DropUnreadChunk(QzObjectDescriptor& d, std::size_t index);
+    bool ReleaseChunkedEntries();
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
 
@@ -1118,6 +1136,23 @@ private:
     // for them in descriptor order, and reading them from the chunks would
     // bring every chunk's record back into the cache for each pass.
     std::vector<QZ_CLASSID> chunkClasses_;
+    // The positions of the entries with a chunk that took no existing
+    // object, in order: a composition loaded again reuses most of its
+    // objects, and each pass over every descriptor reads them all.
+    std::vector<std::uint32_t> made_;
+    // The entries whose chunks wait for their objects (a mark per entry,
+    // made at the first), and where their images lie, in entry order.
+    struct WaitingImage {
+        std::uint32_t at;
+        std::uint32_t size;
+    };
+    std::vector<std::uint8_t> waits_;
+    std::vector<WaitingImage> waiting_;
+    // The entries that hold a chunk once their objects are known, in order:
+    // the id remap and the reader's end walk them only. Complete once the
+    // objects are made.
+    std::vector<std::uint32_t> chunked_;
+    bool chunkedComplete_ = false;
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -1290,18 +1325,8 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     if (s < 1) return QZ_OK;
     if (version_ >= 4) {
         if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
-        d.chunk = chunks_.Make();
         auto n = static_cast<std::size_t>(s);
-        // Only a chunk of the block is sure to end before the reader does.
-        bool inPlace = ownBlock_ && d.chunk && chunks_.Holds(d.chunk);
-        if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)
-                                : d.chunk->ConvertFromBuffer(block_ + r_.at, n))) {
-            d.imageSize = d.chunk->GetDataSize() * 4;
-            chunkClasses_[static_cast<std::size_t>(index)] = d.chunk->GetChunkClassID();
-        } else if (d.chunk) {
-            chunks_.Drop(d.chunk);
-            d.chunk = nullptr;
-        }
+        if (!WaitForObject(d, index, n)) MakeChunk(d, index, r_.at, n);
         r_.at += static_cast<std::uint32_t>(s);
         return QZ_OK;
     }
@@ -1330,6 +1355,44 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     return QZ_OK;
 }
 
+// The entry's chunk from its image at `at` in the block; none when the
+// image is not a chunk's.
+void FileReader::MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n) {
+    d.chunk = chunks_.Make();
+    // Only a chunk of the block is sure to end before the reader does.
+    bool inPlace = ownBlock_ && d.chunk && chunks_.Holds(d.chunk);
+    if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + at, n)
+                            : d.chunk->ConvertFromBuffer(block_ + at, n))) {
+        d.imageSize = d.chunk->GetDataSize() * 4;
+        chunkClasses_[static_cast<std::size_t>(index)] = d.chunk->GetChunkClassID();
+    } else if (d.chunk) {
+        chunks_.Drop(d.chunk);
+        d.chunk = nullptr;
+    }
+}
+
+// An entry that may take an existing state, synchro or critical-section
+// object by its name gets its chunk only once its object is known to be a
+// new one: a composition loaded again reuses those objects and never reads
+// their chunks. Its image is checked now, as making the chunk would check
+// it, where it lies; true when it waits.
+bool FileReader::WaitForObject(QzObjectDescriptor& d, int index, std::size_t n) {
+    if (version_ < 7 || !ownBlock_ || !d.name || !ReusableByName::IsReusable(d.classId)) return false;
+    const auto entry = static_cast<std::size_t>(index);
+    std::uint32_t dataSize = 0;
+    if (!QzChunkImageValid(ownBlock_.get() + r_.at, n, chunkClasses_[entry], dataSize)) return false;
+    d.imageSize = dataSize * 4;
+    if (waits_.empty()) {
+        // Room for every entry left: a list grown by doubling copies itself
+        // a dozen times over a composition of state objects.
+        waits_.assign(descriptors_.size(), 0);
+        waiting_.reserve(descriptors_.size() - entry);
+    }
+    waits_[entry] = 1;
+    waiting_.push_back({static_cast<std::uint32_t>(r_.at), static_cast<std::uint32_t>(n)});
+    return true;
+}
+
 // Creates each object the file holds, or takes an existing one: a state,
 // synchro or critical-section object of the same name, or the one the
 // host's answer to a name clash names. Starts the id remap.
@@ -1356,11 +1419,12 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         std::uint64_t hash = 0;
     } ahead[kRing];
     const std::size_t count = descriptors_.size();
+    std::size_t nextWaiting = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotAhead < count) {
             const QzObjectDescriptor& next = descriptors_[i + kSlotAhead];
             Ahead& a = ahead[(i + kSlotAhead) % kRing];
-            a.valid = next.chunk && next.name && ReusableByName::IsReusable(next.classId);
+            a.valid = (next.chunk || Waits(i + kSlotAhead)) && next.name && ReusableByName::IsReusable(next.classId);
             if (a.valid) {
                 a.name = next.name;
                 a.hash = NameTable::Hash(a.name);
@@ -1377,7 +1441,9 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         const Ahead& mine = ahead[i % kRing];
         QzObjectDescriptor& d = descriptors_[i];
-        if (!d.chunk) continue;
+        const bool waits = Waits(i);
+        const WaitingImage image = waits ? waiting_[nextWaiting++] : WaitingImage{};
+        if (!d.chunk && !waits) continue;
         d.reused = 0;
         QzObject* object = nullptr;
         // Room for the name and the counter a renaming appends to it, made
@@ -1388,12 +1454,19 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         // Found by its name while no object of its class was renamed since
         // the index took the names: the object's name is the stored one.
         bool sameName = false;
+        bool foundByName = false;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
             bool unchanged = false;
             std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
             object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
-            reused = object != nullptr;
+            reused = foundByName = object != nullptr;
             sameName = reused && unchanged;
+        }
+        // A waiting chunk is made unless the object found is taken and the
+        // chunk, of a class reusable too, would be let go unread.
+        if (waits && !(foundByName && ReusableByName::IsReusable(chunkClasses_[i]))) {
+            MakeChunk(d, static_cast<int>(i), image.at, image.size);
+            if (!d.chunk) continue;
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
             QzObject* existing = nullptr;
@@ -1409,7 +1482,11 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         if (reused) {
             d.reused = 1;
-        } else {
+            if (foundByName) DropUnreadChunk(d, i);
+        }
+        if (d.chunk) chunked_.push_back(static_cast<std::uint32_t>(i));
+        if (!reused) {
+            made_.push_back(static_cast<std::uint32_t>(i));
             object = QzCreateObjectOfClass(d.classId);
             if (!object) continue;
             if (d.classId == QZCID_LEVEL) level = object;
@@ -1423,10 +1500,36 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         d.object = object;
     }
-    for (QzObjectDescriptor& d : descriptors_)
-        if (d.chunk) d.chunk->RemapObjectIds();
+    chunkedComplete_ = true;
+    for (std::uint32_t i : chunked_) descriptors_[i].chunk->RemapObjectIds();
     if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
     return QZ_OK;
+}
+
+// The chunk of an entry that took an existing state, synchro or
+// critical-section object by its name is never read: it goes at once, so
+// that the passes over the entries' chunks after this one (the id remap, the
+// managers' remaps, the reader's end) do not each bring its record back.
+// A chunk of another class is kept for the passes that ask for that class.
+void FileReader::DropUnreadChunk(QzObjectDescriptor& d, std::size_t index) {
+    if (!d.chunk || !ReusableByName::IsReusable(chunkClasses_[index])) return;
+    chunks_.Drop(d.chunk);
+    d.chunk = nullptr;
+}
+
+// The reader's end when the objects were made from a current table: its
+// names all lie in the reader's block and only the entries listed as
+// holding chunks may still hold one, so the other descriptors are not read
+// again. False (nothing done) otherwise.
+bool FileReader::ReleaseChunkedEntries() {
+    if (!chunkedComplete_ || version_ != 7) return false;
+    for (std::uint32_t i : chunked_) {
+        QzObjectDescriptor& d = descriptors_[i];
+        if (d.chunk) chunks_.Drop(d.chunk);
+        d.chunk = nullptr;
+    }
+    descriptors_.clear();
+    return true;
 }
 
 void FileReader::LoadManagerData() {
@@ -1464,25 +1567,25 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
     auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
     auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
         LoadOne(d, "Object Load Error:%s:");
         if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
                       QzIsChildClassOf(cid, QZCID_ANIMATION)))
             array->InsertRear(d.object);
     });
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!eligible(d) || !isParameter(cid)) return;
         if (LoadOne(d, "Object Load Error:%s:")) {
             chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
     });
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (eligible(d) && cid == QZCID_BEHAVIOR) LoadOne(d, "Behavior Load Error :%s:");
     });
     if (!array) return;
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!d.chunk || d.reused || cid != QZCID_BEHAVIOR) return;
         // The object was made from the descriptor's class: a damaged chunk
         // class must not have another class's accessors called on it.
@@ -1517,7 +1620,7 @@ void FileReader::FixUpCharacter(QzObject* character) {
 void FileReader::AddInterfaceManagers(QzObjectArray* array) {
     if (!array) return;
     ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
-        if (d.chunk && d.object && cid == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
+        if (cid == QZCID_INTERFACEOBJECTMANAGER && d.chunk && d.object) array->InsertRear(d.object);
     });
 }
 
@@ -1526,17 +1629,18 @@ void FileReader::AddInterfaceManagers(QzObjectArray* array) {
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
     ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
-        if (!d.chunk || cid == QZCID_INTERFACEOBJECTMANAGER) return;
-        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
+        // The class as read first: most entries end there unread.
+        if (cid == QZCID_INTERFACEOBJECTMANAGER || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return;
+        if (!d.chunk || !d.object || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
         if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
         if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
     });
     QzSceneServices& scene = QzGetSceneServices();
-    for (QzObjectDescriptor& d : descriptors_) {
-        if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
+    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID) {
+        if (d.object && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
             !scene.CharacterGetFloorReferenceObject(d.object))
             scene.CharacterFindFloorReferenceObject(d.object);
-    }
+    });
     QzGetObjectManager()->EndIdRemap();
 }
 

@@ -15,6 +15,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzClassTable.h"
+#include "core/QzChunkImagePrivate.h"
 #include "core/QzPackPrivate.h"
 #include "core/QzSceneServices.h"
 
@@ -98,6 +99,34 @@ bool EntriesValid(const std::uint8_t* entries, std::uint32_t count, std::uint32_
     return EntriesValid(entries, static_cast<std::uint32_t>(a), dataSize) &&
            EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), dataSize) &&
            EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), dataSize);
+}
+
+// An image's header words and list counts as a chunk reads them.
+struct ChunkImageLayout {
+    std::uint32_t head[7] = {};
+    std::size_t header = 6;  // words: 7 from chunk version 5 on
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+};
+
+// The layout of the `size` bytes at `image`; false unless they hold all the
+// words the header claims and the lists name data words only.
+[[gnu::always_inline]] inline bool ReadChunkImageLayout(const void* image, std::size_t size, ChunkImageLayout& l) {
+    if (size < 24) return false;
+    std::memcpy(l.head, image, 24);
+    const auto chunkVersion = static_cast<std::int16_t>(l.head[0] >> 16);
+    l.header = chunkVersion <= 4 ? 6 : 7;
+    if (l.header == 7) {
+        if (size < 28) return false;
+        std::memcpy(l.head + 6, static_cast<const std::uint8_t*>(image) + 24, 4);
+    }
+    l.d = l.head[2];
+    l.a = l.head[4];
+    l.b = l.head[5];
+    l.c = l.header == 7 ? l.head[6] : 0;
+    const std::uint64_t words = l.header + l.d + l.a + l.b + l.c;
+    if (words * 4 > size) return false;
+    // The lists are checked where they lie in the image.
+    return ListsValid(static_cast<const std::uint8_t*>(image) + 4 * (l.header + l.d), l.a, l.b, l.c, l.d);
 }
 
 // ------------------------------------------------------------ remap walk
@@ -1376,30 +1405,25 @@ int QzStateChunk::ConvertFromBufferInPlace(void* image, std::size_t size) {
 int QzStateChunk::ReadImage(const void* image, std::size_t size, bool inPlace) {
     if (!image) return 0;
     Clear();
-    if (size < 24) return 0;
-    std::uint32_t head[7] = {};
-    std::memcpy(head, image, 24);
-    std::int16_t chunkVersion = static_cast<std::int16_t>(head[0] >> 16);
-    std::size_t header = chunkVersion <= 4 ? 6 : 7;
-    if (header == 7) {
-        if (size < 28) return 0;
-        std::memcpy(head + 6, static_cast<const std::uint8_t*>(image) + 24, 4);
-    }
-    std::uint64_t d = head[2], a = head[4], b = head[5], c = header == 7 ? head[6] : 0;
-    std::uint64_t words = header + d + a + b + c;
-    if (words * 4 > size) return 0;
+    ChunkImageLayout l;
+    if (!ReadChunkImageLayout(image, size, l)) return 0;
     const auto* bytes = static_cast<const std::uint8_t*>(image);
-    // The lists are checked where they lie in the image.
-    const std::uint8_t* entries = bytes + 4 * (header + d);
-    if (!ListsValid(entries, a, b, c, d)) return 0;
-    const std::uint32_t counts[kListKinds] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                              static_cast<std::uint32_t>(c)};
-    if (!TakeImage(bytes + 4 * header, static_cast<std::uint32_t>(d), counts, inPlace)) return 0;
-    dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
-    chunkVersion_ = chunkVersion;
-    classId_ = static_cast<QZ_CLASSID>(head[1]);
-    flags_ = head[3];
+    const std::uint32_t counts[kListKinds] = {static_cast<std::uint32_t>(l.a), static_cast<std::uint32_t>(l.b),
+                                              static_cast<std::uint32_t>(l.c)};
+    if (!TakeImage(bytes + 4 * l.header, static_cast<std::uint32_t>(l.d), counts, inPlace)) return 0;
+    dataVersion_ = static_cast<std::int16_t>(l.head[0] & 0xFFFF);
+    chunkVersion_ = static_cast<std::int16_t>(l.head[0] >> 16);
+    classId_ = static_cast<QZ_CLASSID>(l.head[1]);
+    flags_ = l.head[3];
     return 1;
+}
+
+bool QzChunkImageValid(const void* image, std::size_t size, QZ_CLASSID& classId, std::uint32_t& dataSize) {
+    ChunkImageLayout l;
+    if (!image || !ReadChunkImageLayout(image, size, l)) return false;
+    classId = static_cast<QZ_CLASSID>(l.head[1]);
+    dataSize = static_cast<std::uint32_t>(l.d);
+    return true;
 }
 
 // The data words and, right after them, the lists' entries, as an image

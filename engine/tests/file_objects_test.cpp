@@ -248,6 +248,60 @@ TEST(FileObjects, NamesRepeatedInOneFileMeetTheObjectCreatedFirst) {
     DeleteQzObjectArray(array);
 }
 
+// An entry whose chunk does not read takes no object, whether an object of
+// its name exists (it would be reused) or not (it would be made): what the
+// file refers to by its id then finds nothing.
+TEST(FileObjects, AnEntryWhoseChunkDoesNotReadTakesNoObject) {
+    struct Case {
+        const char* what;
+        bool exists;   // the state object is in the engine at load time
+        bool damaged;  // its entry's chunk claims more words than it holds
+    };
+    const Case cases[] = {{"reused, sound", true, false},
+                          {"reused, damaged", true, true},
+                          {"made, sound", false, false},
+                          {"made, damaged", false, true}};
+    zelktest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* holder = CreateQzStateObject(const_cast<char*>("holder"));
+        auto* section = CreateQzCriticalSectionObject(const_cast<char*>("section"));
+        ASSERT_EQ(section->EnterCriticalSection(holder), 1);
+        ASSERT_EQ(SaveAll(dir / "d.qcp", {holder, section}), QZ_OK);
+        Bytes file = ReadBytes(dir / "d.qcp");
+        ASSERT_EQ(Get32(file, 24), 0u) << "stored, not packed";
+        // The data block after the table: highest id, count, the managers'
+        // entries (a guid, a size, the data), then each object's entry as
+        // its size and its chunk's image (the data size third).
+        std::size_t at = 64;
+        for (std::uint32_t i = 0; i < Get32(file, 44); ++i) at += 16 + Get32(file, at + 12);
+        at += 8;
+        for (std::uint32_t i = 0; i < Get32(file, 40); ++i) at += 12 + Get32(file, at + 8);
+        const std::size_t holderImage = at + 4;
+        ASSERT_EQ(Get32(file, holderImage + 4), static_cast<std::uint32_t>(QZCID_STATEOBJECT));
+        if (c.damaged) Set32(file, holderImage + 8, 0x00FFFFFFu);
+        FixChecksum(file);
+        QzDestroyObject(section);
+        if (!c.exists) QzDestroyObject(holder);
+        const int states = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
+
+        QzObjectArray* array = CreateQzObjectArray();
+        ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+        auto* loaded =
+            static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("section", QZCID_CRITICALSECTION));
+        ASSERT_NE(loaded, nullptr);
+        QzObject* found = QzGetObjectByNameAndClass("holder", QZCID_STATEOBJECT);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), states + (c.exists || c.damaged ? 0 : 1));
+        if (c.exists) {
+            EXPECT_EQ(found, holder);
+        }
+        EXPECT_EQ(loaded->GetOwner(), c.damaged ? 0u : found->GetID());
+        DeleteQzObjectArray(array);
+        QzDestroyObject(loaded);
+        if (found) QzDestroyObject(found);
+    }
+}
+
 // Reuse by name among many existing objects: names of every length, names
 // that share long prefixes and a name held twice. The first
 // object of the class list with the name is the one taken; a name held only
