@@ -32,10 +32,14 @@ int WholeMs(float ms) {
 
 // Activation goes through the current scene; without one nothing happens.
 // Inline: most script steps a time line passes come through here.
-[[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
-    QzScene* scene = qzcurrentscene::Get();
-    if (!scene) return;
+[[gnu::noinline]] void ActivateIn(QzScene* scene, QZ_ID script) {
     if (QzObject* object = QzGetObject(script)) scene->Activate(object, 1);
+}
+
+// Inline up to the scene: a frame that finds none makes no call, and a
+// caller keeps no more than itself across the call that finds one.
+[[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
+    if (QzScene* scene = qzcurrentscene::Get()) ActivateIn(scene, script);
 }
 
 void DeActivateInCurrentScene(QZ_ID script) {
@@ -637,16 +641,18 @@ inline int TimeLine::PlayStep(const Step& step) {
 
 void TimeLine::PlayDueEvents() {
     // The frame that passes one script and stops before the next step, the
-    // most frequent, in a straight line.
+    // most frequent, in a straight line; the rest in a call of its own, so
+    // that this path keeps a small frame.
     if (playReady_) {
-        const Step* step = step_ + current_;
-        if (step->kind == Step::kScript && relativeClock_ > step->time) {
-            ActivateInCurrentScene(step->object);
+        const Step& step = step_[current_];
+        if (step.kind == Step::kScript && relativeClock_ > step.time) {
+            ActivateInCurrentScene(step.object);
+            // The next step read again after the call: only the line itself
+            // is kept across it.
             if (playReady_) {
-                ++current_;
-                ++step;
-                if (!(relativeClock_ > step->time)) {
-                    dueTime_ = step->time;
+                const float next = step_[++current_].time;
+                if (!(relativeClock_ > next)) {
+                    dueTime_ = next;
                     return;
                 }
             } else if (currentEvent_ != events_.end()) {
@@ -654,6 +660,10 @@ void TimeLine::PlayDueEvents() {
             }
         }
     }
+    PlayFromCurrent();
+}
+
+void TimeLine::PlayFromCurrent() {
     for (;;) {
         if (!playReady_) BuildSteps();
         const Step& step = step_[current_];

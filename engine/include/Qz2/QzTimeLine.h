@@ -301,6 +301,8 @@ private:
     }
     // Passes the events whose time has come, from the current one on.
     void PlayDueEvents();
+    // The same, in the general case.
+    void PlayFromCurrent();
     // 1 when the step's event has been passed, 0 while the line waits at it.
     int PlayStep(const Step& step);
     // Blocking scripts, synchros and events of other classes: played by
