@@ -293,6 +293,7 @@ void TimeLine::Touch() {
         playReady_ = false;
     }
     dueTime_ = -std::numeric_limits<float>::infinity();
+    dueScript_ = 0;
 }
 
 TimeLine::Step TimeLine::StepOf(TimeEvent* event) const {
@@ -642,22 +643,20 @@ inline int TimeLine::PlayStep(const Step& step) {
 void TimeLine::PlayDueEvents() {
     // The frame that passes one script and stops before the next step, the
     // most frequent, in a straight line; the rest in a call of its own, so
-    // that this path keeps a small frame.
-    if (playReady_) {
-        const Step& step = step_[current_];
-        if (step.kind == Step::kScript && relativeClock_ > step.time) {
-            ActivateInCurrentScene(step.object);
-            // The next step read again after the call: only the line itself
-            // is kept across it.
-            if (playReady_) {
-                const float next = step_[++current_].time;
-                if (!(relativeClock_ > next)) {
-                    dueTime_ = next;
-                    return;
-                }
-            } else if (currentEvent_ != events_.end()) {
-                ++currentEvent_;
+    // that this path keeps a small frame. The script's time has come: the
+    // caller compared it.
+    if (const QZ_ID script = dueScript_) {
+        ActivateInCurrentScene(script);
+        // The next step read after the call: only the line itself is kept
+        // across it.
+        if (playReady_) {
+            const Step& next = step_[++current_];
+            if (!(relativeClock_ > next.time)) {
+                WaitAt(next);
+                return;
             }
+        } else if (currentEvent_ != events_.end()) {
+            ++currentEvent_;
         }
     }
     PlayFromCurrent();
@@ -671,7 +670,7 @@ void TimeLine::PlayFromCurrent() {
         // not asked: its time is the next one due. The last step's time
         // never comes.
         if (!(relativeClock_ > step.time)) {
-            dueTime_ = step.time;
+            WaitAt(step);
             return;
         }
         const float time = step.time;
@@ -684,7 +683,10 @@ void TimeLine::PlayFromCurrent() {
             continue;
         }
         if (!passed) {
+            // Waiting at an event that plays itself (the place it left may
+            // be another): the next frame takes the general way.
             dueTime_ = time;
+            dueScript_ = 0;
             return;
         }
         ++current_;
