@@ -30,14 +30,15 @@ int WholeMs(float ms) {
     return static_cast<int>(ms);
 }
 
-// Activation goes through the current scene; without one nothing happens.
-// Inline: most script steps a time line passes come through here.
+// The activation in a scene found, a call of its own.
 [[gnu::noinline]] void ActivateIn(QzScene* scene, QZ_ID script) {
     if (QzObject* object = QzGetObject(script)) scene->Activate(object, 1);
 }
 
-// Inline up to the scene: a frame that finds none makes no call, and a
-// caller keeps no more than itself across the call that finds one.
+// Activation goes through the current scene; without one nothing happens.
+// Inline up to the scene, since most script steps a time line passes come
+// through here: a frame that finds no scene makes no call, and a caller
+// keeps no more than itself across the call that finds one.
 [[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
     if (QzScene* scene = qzcurrentscene::Get()) ActivateIn(scene, script);
 }
