@@ -30,12 +30,17 @@ int WholeMs(float ms) {
     return static_cast<int>(ms);
 }
 
-// Activation goes through the current scene; without one nothing happens.
-// Inline: most script steps a time line passes come through here.
-[[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
-    QzScene* scene = qzcurrentscene::Get();
-    if (!scene) return;
+// The activation in a scene found, a call of its own.
+[[gnu::noinline]] void ActivateIn(QzScene* scene, QZ_ID script) {
     if (QzObject* object = QzGetObject(script)) scene->Activate(object, 1);
+}
+
+// Activation goes through the current scene; without one nothing happens.
+// Inline up to the scene, since most script steps a time line passes come
+// through here: a frame that finds no scene makes no call, and a caller
+// keeps no more than itself across the call that finds one.
+[[gnu::always_inline]] inline void ActivateInCurrentScene(QZ_ID script) {
+    if (QzScene* scene = qzcurrentscene::Get()) ActivateIn(scene, script);
 }
 
 void DeActivateInCurrentScene(QZ_ID script) {
@@ -289,6 +294,7 @@ void TimeLine::Touch() {
         playReady_ = false;
     }
     dueTime_ = -std::numeric_limits<float>::infinity();
+    dueScript_ = 0;
 }
 
 TimeLine::Step TimeLine::StepOf(TimeEvent* event) const {
@@ -637,23 +643,27 @@ inline int TimeLine::PlayStep(const Step& step) {
 
 void TimeLine::PlayDueEvents() {
     // The frame that passes one script and stops before the next step, the
-    // most frequent, in a straight line.
-    if (playReady_) {
-        const Step* step = step_ + current_;
-        if (step->kind == Step::kScript && relativeClock_ > step->time) {
-            ActivateInCurrentScene(step->object);
-            if (playReady_) {
-                ++current_;
-                ++step;
-                if (!(relativeClock_ > step->time)) {
-                    dueTime_ = step->time;
-                    return;
-                }
-            } else if (currentEvent_ != events_.end()) {
-                ++currentEvent_;
+    // most frequent, in a straight line; the rest in a call of its own, so
+    // that this path keeps a small frame. The script's time has come: the
+    // caller compared it.
+    if (const QZ_ID script = dueScript_) {
+        ActivateInCurrentScene(script);
+        // The next step read after the call: only the line itself is kept
+        // across it.
+        if (playReady_) {
+            const Step& next = step_[++current_];
+            if (!(relativeClock_ > next.time)) {
+                WaitAt(next);
+                return;
             }
+        } else if (currentEvent_ != events_.end()) {
+            ++currentEvent_;
         }
     }
+    PlayFromCurrent();
+}
+
+void TimeLine::PlayFromCurrent() {
     for (;;) {
         if (!playReady_) BuildSteps();
         const Step& step = step_[current_];
@@ -661,7 +671,7 @@ void TimeLine::PlayDueEvents() {
         // not asked: its time is the next one due. The last step's time
         // never comes.
         if (!(relativeClock_ > step.time)) {
-            dueTime_ = step.time;
+            WaitAt(step);
             return;
         }
         const float time = step.time;
@@ -674,7 +684,10 @@ void TimeLine::PlayDueEvents() {
             continue;
         }
         if (!passed) {
+            // Waiting at an event that plays itself (the place it left may
+            // be another): the next frame takes the general way.
             dueTime_ = time;
+            dueScript_ = 0;
             return;
         }
         ++current_;

@@ -12,13 +12,15 @@ namespace qzcurrentscene {
 // Grows whenever what QzGetCurrentScene answers may change: an object made
 // or unmade (an id may come to name another object), the current level set,
 // a level's current scene changed, a level or a scene starting to go away.
-extern std::uint64_t gChanges;
+// Hidden, as gCache: read straight, not through the library's table of
+// addresses.
+extern std::uint64_t gChanges __attribute__((visibility("hidden")));
 
 struct Cache {
     std::uint64_t changes = ~std::uint64_t{0};
     QzScene* scene = nullptr;
 };
-extern Cache gCache;
+extern Cache gCache __attribute__((visibility("hidden")));
 
 inline void Changed() { ++gChanges; }
 

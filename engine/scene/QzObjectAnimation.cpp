@@ -107,8 +107,14 @@ WyQuaternion SearchQuaternion(const K* keys, int count, float t, int* index, flo
 WyVector Lerp(float m, const WyVector& a, const WyVector& b) { return a * (1.0f - m) + b * m; }
 
 // The length of each of the first three rows: the scale the matrix holds.
+// Worked out here rather than by a call per row into the math library, with
+// the same operations in the same order, so the same bits.
 WyVector RowLengths(const WyMatrix& m) {
-    return {Magnitude(m.GetRow(0)), Magnitude(m.GetRow(1)), Magnitude(m.GetRow(2))};
+    auto length = [&m](int row) {
+        const float x = m.m[row][0], y = m.m[row][1], z = m.m[row][2];
+        return std::sqrt(x * x + y * y + z * z);
+    };
+    return {length(0), length(1), length(2)};
 }
 
 // The 3x3 part from a rotation, a scale and the rotation that orients the

@@ -301,6 +301,13 @@ private:
     }
     // Passes the events whose time has come, from the current one on.
     void PlayDueEvents();
+    // The line waits at `step`, the current one, until its time comes.
+    void WaitAt(const Step& step) {
+        dueTime_ = step.time;
+        dueScript_ = step.kind == Step::kScript ? step.object : 0;
+    }
+    // The same, in the general case.
+    void PlayFromCurrent();
     // 1 when the step's event has been passed, 0 while the line waits at it.
     int PlayStep(const Step& step);
     // Blocking scripts, synchros and events of other classes: played by
@@ -316,6 +323,10 @@ private:
     float dueTime_ = 0.0f;
     // The current event while the steps are built: its index in them.
     std::int32_t current_ = 0;
+    // The script of the current step while it is a script step (0 for any
+    // other step, or while the steps are to be built): a frame that passes
+    // it reads it here, beside the clocks, not in the steps.
+    QZ_ID dueScript_ = 0;
     // The first step (in nearSteps_ or in steps_), read without going
     // through a vector; the steps end on one that is never due, so that
     // playing needs no count.
