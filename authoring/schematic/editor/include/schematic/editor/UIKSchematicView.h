@@ -546,6 +546,8 @@ private:
     void LoadScriptSnapshot(VNode* script);
     int CopySelection();
     int Paste(VNode* picked, const VPointF& pointer, bool& modified);
+    // The undo record of a paste on `picked`, made before it changes anything.
+    void PrepareUndoOfPaste(VNode* picked);
     VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
                          VBehavior* targetBehavior, VScript* targetScript);
     VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
