@@ -55,7 +55,7 @@ void Redraw3D() {
 
 LRESULT SetupView::HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     SetupEditor* editor = GetSetupEditor();
-    if (!editor || !MayChangeEditedObjects(message, wParam))
+    if (!editor || !MayChangeEditedObjects(message, wParam, lParam))
         return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
     // The view may close itself while it handles the message: only the
     // snapshot is used afterwards.
