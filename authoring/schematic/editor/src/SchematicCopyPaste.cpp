@@ -671,8 +671,8 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         modified = true;
         if (targetScript) {
             targetScript->UpdateLayout();
+            // Restacking sets the scroll bars too.
             RestackScripts();
-            UpdateScrollBars();
         }
     }
     vectorWindow_->Draw(nullptr, true, nullptr, false);
