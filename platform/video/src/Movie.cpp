@@ -1,9 +1,7 @@
-#include <dlfcn.h>
-
 #include <mutex>
-#include <string>
 
 #include "Codecs.h"
+#include "sys/module.h"
 
 namespace zvideo {
 
@@ -17,16 +15,10 @@ const MovieCodecs* Codecs() {
     static const MovieCodecs* codecs = nullptr;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        Dl_info self{};
-        if (!dladdr(reinterpret_cast<void*>(&Codecs), &self) || !self.dli_fname) return;
-        std::string path = self.dli_fname;
-        const std::size_t slash = path.rfind('/');
-        path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kCodecsModule;
         // Kept for the life of the process: movies opened through it may
         // outlive any one user.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) return;
-        if (auto entry = reinterpret_cast<decltype(&ZelkVideoCodecs)>(dlsym(module, "ZelkVideoCodecs")))
+        HMODULE module = zsys::LoadLibraryBeside(reinterpret_cast<const void*>(&Codecs), kCodecsModule);
+        if (auto entry = reinterpret_cast<decltype(&ZelkVideoCodecs)>(GetProcAddress(module, "ZelkVideoCodecs")))
             codecs = entry();
     });
     return codecs;
@@ -50,8 +42,6 @@ bool GetMovieInfo(const Movie* movie, MovieInfo* info) { return movie && Codecs(
 
 bool HasDecoder(const Movie* movie) { return movie && Codecs()->canDecode(movie); }
 
-bool DecodeFrame(Movie* movie, int frame, uint32_t* pixels) {
-    return movie && Codecs()->decode(movie, frame, pixels);
-}
+bool DecodeFrame(Movie* movie, int frame, uint32_t* pixels) { return movie && Codecs()->decode(movie, frame, pixels); }
 
 }  // namespace zvideo
