@@ -528,29 +528,32 @@ VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* pic
     return made;
 }
 
-void CUIKSchematicView::PrepareUndoOfPaste(VNode* picked) {
+bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
     // Behaviors pasted into a script only add to it: undo deletes them again
     // and needs no copy of the script. Anything else is kept as every edit is.
     bool onlyBehaviors = true;
     for (int i = 0; i < theClipBoard.GetCount() && onlyBehaviors; ++i)
         if (QzObject* o = theClipBoard.GetObject(i)) onlyBehaviors = o->GetClassID() == QZCID_BEHAVIOR;
-    if (onlyBehaviors && picked && !IsVNodeKindOf(picked, VT_BEHAVIOR) && IsVNodeKindOf(picked, VT_SCRIPT))
+    if (onlyBehaviors && targetScript) {
         TheSchematicHistory().PrepareAddition(picked);
-    else
-        TheSchematicHistory().Prepare(this, picked);
+        return true;
+    }
+    TheSchematicHistory().Prepare(this, picked);
+    return false;
 }
 
 int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     VManager* m = vectorWindow_->GetManager();
-    // Before the selection goes: the copies of the scripts it names.
-    PrepareUndoOfPaste(picked);
-    DeselectAll(0, 1);
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
-                         "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
-                         targetBehavior, targetScript))
-        return 0;
+    const bool accepted =
+        FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+                        "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
+                        targetBehavior, targetScript);
+    // Before the selection goes: the copies of the scripts it names.
+    const bool addition = PrepareUndoOfPaste(picked, targetScript);
+    DeselectAll(0, 1);
+    if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     CUIKList held, sources;
@@ -666,6 +669,9 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     }
     if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
     PasteLinks(offset, picked, 1);
+    // Nothing pasted: the record is a copy of the script, as for any other
+    // command, should a later edit take it as its own.
+    if (!pasted && addition) TheSchematicHistory().Prepare(this, picked);
     if (pasted) {
         TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;

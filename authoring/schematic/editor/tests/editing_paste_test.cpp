@@ -268,6 +268,13 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     EXPECT_EQ(Describe(), before) << "after the second undo";
     EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
+
+    // A paste refused over the script's header adds no step and keeps the
+    // redo step.
+    PasteAt(VPointF(60, 420));
+    EXPECT_EQ(script->GetSubBehaviorCount(), 3);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+    EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
 }
 
 // A later edit undone first puts back a script of new objects: the paste's
