@@ -550,7 +550,8 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
                         "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
                         targetBehavior, targetScript);
-    // Before the selection goes: the copies of the scripts it names.
+    // The undo record is made before the selection goes: a copy takes the
+    // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
     DeselectAll(0, 1);
     if (!accepted) return 0;
