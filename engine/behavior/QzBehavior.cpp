@@ -441,12 +441,24 @@ QZERROR QzBehavior::AddSubBehavior(QzBehavior* b) {
     if (!subBehaviors_) subBehaviors_ = CreateQzObjectArray();
     if (!subBehaviors_) return QZERR_OUTOFMEMORY;
     b->flags_ &= ~QZBEHAVIOR_TOPLEVEL;
-    subBehaviors_->AddIfNotHereSorted(b, CompareBehaviorPriority);
+    if (subBehaviorOrderHolds_ > 0)
+        subBehaviors_->AddIfNotHere(b);
+    else
+        subBehaviors_->AddIfNotHereSorted(b, CompareBehaviorPriority);
     b->parent_ = GetID();
     if (!b->IsUsingTarget() && QzIsChildClassOf(b->GetCompatibleClassID(), compatibleClass_))
         compatibleClass_ = b->GetCompatibleClassID();
     InvalidateGraphCache();
     return QZ_OK;
+}
+
+void QzBehavior::HoldSubBehaviorOrder() { ++subBehaviorOrderHolds_; }
+
+void QzBehavior::ReleaseSubBehaviorOrder() {
+    if (subBehaviorOrderHolds_ == 0 || --subBehaviorOrderHolds_ > 0) return;
+    // The sort is stable: behaviors of one priority keep the order they
+    // were added in, after those already there.
+    if (subBehaviors_) subBehaviors_->Sort(CompareBehaviorPriority);
 }
 
 void QzBehavior::RecomputeCompatibleClass() {

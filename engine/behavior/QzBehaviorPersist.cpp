@@ -347,6 +347,8 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
         for (int i = 0; i < GetOutputCount(); ++i)
             if (QzBehaviorIO* io = GetOutput(i)) Record(t->CreateOutput(io->GetName()), io);
 
+        // The copies come in this list's order, already sorted.
+        t->HoldSubBehaviorOrder();
         for (int i = 0; i < GetSubBehaviorCount() && result == QZ_OK; ++i) {
             QzBehavior* sub = GetSubBehavior(i);
             if (!sub) continue;
@@ -356,6 +358,7 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
             t->AddSubBehavior(copy);
             Record(copy, sub);
         }
+        t->ReleaseSubBehaviorOrder();
         if (result != QZ_OK) break;
         for (int i = 0; i < GetSubBehaviorLinkCount() && result == QZ_OK; ++i) {
             QzBehaviorLink* link = GetSubBehaviorLink(i);

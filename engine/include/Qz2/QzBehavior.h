@@ -278,6 +278,11 @@ public:
 
     // Sub-behaviors, links and operations.
     QZERROR AddSubBehavior(QzBehavior* b);
+    // While held (the holds nest), added sub-behaviors join the list at its
+    // end; the last release sorts the list by priority once, which gives the
+    // order adding each in turn gives, at one pass instead of one per add.
+    void HoldSubBehaviorOrder();
+    void ReleaseSubBehaviorOrder();
     QzBehavior* RemoveSubBehavior(int i);
     QzBehavior* RemoveSubBehavior(QZ_ID id);
     QzBehavior* GetSubBehavior(int i);
@@ -420,6 +425,7 @@ private:
     QzStateChunk* interfaceChunk_ = nullptr;
     QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;  // the last callback call ended in a fault
+    int subBehaviorOrderHolds_ = 0;
     std::vector<QzBehavior*> stack_;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzParameter.h"
@@ -77,6 +79,41 @@ TEST(Behavior, SubBehaviorsStaySortedByPriority) {
     EXPECT_EQ(p3->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u);
     p1->SetPriority(9);
     EXPECT_EQ(g->GetSubBehavior(0), p1);
+}
+
+// Added under a hold, members take the places adding them one by one gives:
+// by priority, and in the order they came among equal priorities.
+TEST(Behavior, MembersAddedUnderAHoldAreSortedAsWhenAddedOneByOne) {
+    const int priorities[] = {2, 0, 5, 2, 0, 7, 2};
+    QzBehavior* oneByOne = Graph("one by one", false);
+    QzBehavior* held = Graph("held", false);
+    std::vector<QzBehavior*> first, second;
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        first.push_back(Block(name.c_str(), priorities[i], Done));
+        second.push_back(Block(name.c_str(), priorities[i], Done));
+    }
+    // Both start with the first three, then take the rest.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(oneByOne->AddSubBehavior(first[i]), 0);
+        ASSERT_EQ(held->AddSubBehavior(second[i]), 0);
+    }
+    held->HoldSubBehaviorOrder();
+    held->HoldSubBehaviorOrder();
+    for (int i = 3; i < 7; ++i) {
+        ASSERT_EQ(oneByOne->AddSubBehavior(first[i]), 0);
+        ASSERT_EQ(held->AddSubBehavior(second[i]), 0);
+    }
+    EXPECT_EQ(held->AddSubBehavior(second[4]), 0) << "a member held twice is there once";
+    held->ReleaseSubBehaviorOrder();
+    EXPECT_EQ(held->GetSubBehavior(3), second[3]) << "the inner release keeps the hold";
+    held->ReleaseSubBehaviorOrder();
+    held->ReleaseSubBehaviorOrder();  // one release too many changes nothing
+    ASSERT_EQ(held->GetSubBehaviorCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(held->GetSubBehavior(i)->GetName(), oneByOne->GetSubBehavior(i)->GetName()) << i;
+    EXPECT_EQ(held->AddSubBehavior(Block("after", 6, Done)), 0);
+    EXPECT_STREQ(held->GetSubBehavior(1)->GetName(), "after") << "released, an add is sorted at once";
 }
 
 TEST(Behavior, RemovingTheLastMemberResetsTheClass) {

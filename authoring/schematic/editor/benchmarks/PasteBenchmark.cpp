@@ -97,6 +97,9 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         links.push_back(node);
     }
     view->RestackScripts();
+    // The window was painted before anyone pastes in it: its first paint,
+    // which makes the bitmap it draws in, is not the paste's.
+    w->Draw(nullptr, true, nullptr, false);
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
@@ -18,6 +19,7 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "host/Errors.h"
+#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -79,9 +81,20 @@ VNode* SelectionNode(VirtualArray& selection, int i) {
     return GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(selection.ElementAt(i))));
 }
 
-bool InSelection(VirtualArray& selection, VNode* node) {
-    return node && selection.Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID()))) >= 0;
-}
+// The selection's ids, asked once per copied element and link: a set, not
+// a walk of the selection each time.
+class SelectedIds {
+public:
+    explicit SelectedIds(VirtualArray& selection) {
+        ids_.reserve(static_cast<size_t>(selection.GetCount()));
+        for (int i = 0; i < selection.GetCount(); ++i)
+            ids_.insert(reinterpret_cast<std::intptr_t>(selection.ElementAt(i)));
+    }
+    bool Holds(VNode* node) const { return node && ids_.count(static_cast<std::intptr_t>(node->GetID())) != 0; }
+
+private:
+    std::unordered_set<std::intptr_t> ids_;
+};
 
 QzObject* CopyOf(QzObject* source) {
     QzObject* copy = nullptr;
@@ -189,6 +202,7 @@ int CUIKSchematicView::CopySelection() {
     int shortcutCounter = 0;
     theClipBoard.Clear(1);
     CUIKList handled;
+    const SelectedIds selected(selection_.Ids());
     for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
         VNode* node = SelectionNode(selection_.Ids(), i);
         if (!node || !node->GetObject()) continue;
@@ -228,7 +242,7 @@ int CUIKSchematicView::CopySelection() {
             continue;
         }
         VNode* parent = node->GetParentObjectNode();
-        if (parent && !IsVNodeKindOf(parent, VT_SCRIPT) && InSelection(selection_.Ids(), parent)) continue;
+        if (parent && !IsVNodeKindOf(parent, VT_SCRIPT) && selected.Holds(parent)) continue;
         QzObject* o = element->GetQzObject();
         if (!o) continue;
         const int cls = o->GetClassID();
@@ -270,8 +284,9 @@ int CUIKSchematicView::CopySelection() {
             }
         }
     }
-    // The links among what was copied.
-    CUIKList kept;
+    // The links among what was copied, each once, in the order first met.
+    std::vector<VNode*> kept;
+    std::unordered_set<VNode*> keptOnce;
     for (handled.Rewind(); !handled.IsAtEnd(); handled.Next()) {
         auto* node = static_cast<VNode*>(handled.GetCurrent());
         if (!IsVNodeKindOf(node, VT_PARAMABLE) || IsVNodeKindOf(node, VT_SCRIPT)) continue;
@@ -279,15 +294,15 @@ int CUIKSchematicView::CopySelection() {
         static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
         for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
             auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK) || !InSelection(selection_.Ids(), linkNode)) continue;
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK) || !selected.Holds(linkNode)) continue;
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             VNode* tested = IsLocalEnd(link->GetSourceType())        ? link->GetSourcePin()
                             : IsLocalEnd(link->GetDestinationType()) ? link->GetDestinationPin()
                                                                      : link->GetSource();
-            if (InSelection(selection_.Ids(), tested)) kept.AddUnique(linkNode);
+            if (selected.Holds(tested) && keptOnce.insert(linkNode).second) kept.push_back(linkNode);
         }
     }
-    for (kept.Rewind(); !kept.IsAtEnd(); kept.Next()) CopyLink(static_cast<VNode*>(kept.GetCurrent()));
+    for (VNode* linkNode : kept) CopyLink(linkNode);
     return 0;
 }
 
@@ -513,15 +528,33 @@ VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* pic
     return made;
 }
 
+bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
+    // Behaviors pasted into a script only add to it: undo deletes them again
+    // and needs no copy of the script. Anything else is kept as every edit is.
+    bool onlyBehaviors = true;
+    for (int i = 0; i < theClipBoard.GetCount() && onlyBehaviors; ++i)
+        if (QzObject* o = theClipBoard.GetObject(i)) onlyBehaviors = o->GetClassID() == QZCID_BEHAVIOR;
+    if (onlyBehaviors && targetScript) {
+        TheSchematicHistory().PrepareAddition(picked);
+        return true;
+    }
+    TheSchematicHistory().Prepare(this, picked);
+    return false;
+}
+
 int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     VManager* m = vectorWindow_->GetManager();
-    DeselectAll(0, 1);
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
-                         "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
-                         targetBehavior, targetScript))
-        return 0;
+    const bool accepted =
+        FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+                        "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
+                        targetBehavior, targetScript);
+    // The undo record is made before the selection goes: a copy takes the
+    // scripts the selection names too.
+    const bool addition = PrepareUndoOfPaste(picked, targetScript);
+    DeselectAll(0, 1);
+    if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     CUIKList held, sources;
@@ -532,6 +565,10 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     int k = 0;
     VPointF offset, running;
     bool pasted = false;
+    std::vector<QzBehavior*> addedBehaviors;
+    // The pasted behaviors join the target's list unsorted; it is sorted
+    // once, after the last.
+    if (targetEngine) targetEngine->HoldSubBehaviorOrder();
     for (int i = 0; i < held.GetCount(); ++i) {
         const QZ_ID id = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(held.GetAt(i)));
         const QZ_ID sourceId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(sources.GetAt(i)));
@@ -542,6 +579,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         if (cls == QZCID_BEHAVIOR) {
             made = PasteBehavior(o, sourceId, picked, P, targetBehavior, targetScript);
             if (!made) continue;
+            addedBehaviors.push_back(static_cast<VBehavior*>(made->GetObject())->GetQzBehavior());
             pasted = true;
         } else if (cls == QZCID_PARAMETEROPERATION) {
             made = PasteOperation(o, sourceId, picked, P, targetEngine);
@@ -630,13 +668,18 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         }
         AddToSelection(made, 0, 1);
     }
+    if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
     PasteLinks(offset, picked, 1);
+    // Nothing pasted: the record is a copy of the script, as for any other
+    // command, should a later edit take it as its own.
+    if (!pasted && addition) TheSchematicHistory().Prepare(this, picked);
     if (pasted) {
+        TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;
         if (targetScript) {
             targetScript->UpdateLayout();
+            // Restacking sets the scroll bars too.
             RestackScripts();
-            UpdateScrollBars();
         }
     }
     vectorWindow_->Draw(nullptr, true, nullptr, false);

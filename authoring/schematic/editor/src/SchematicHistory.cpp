@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -297,7 +298,7 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
 }
 
 void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
-    Destroy(pending_);
+    DropPending();
     if (!view) return;
     std::vector<QzBehavior*> scripts;
     auto add = [&scripts](QzBehavior* s) {
@@ -311,8 +312,37 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     }
 }
 
+void SchematicHistory::PrepareAddition(VNode* scriptNode) {
+    DropPending();
+    auto* drawn = scriptNode && IsVNodeKindOf(scriptNode, VT_SCRIPT) ? static_cast<VScript*>(scriptNode->GetObject())
+                                                                     : nullptr;
+    QzBehavior* script = drawn && !drawn->IsGraphHidden() ? drawn->GetQzBehavior() : nullptr;
+    if (!script || !script->GetOwner()) return;
+    Kept kept;
+    kept.owner = script->GetOwner()->GetID();
+    kept.script = script->GetID();
+    kept.addition = true;
+    kept.height = drawn->GetHeight();
+    pending_.push_back(std::move(kept));
+    awaitingAdded_ = true;
+}
+
+void SchematicHistory::NoteAdded(const std::vector<QzBehavior*>& added) {
+    if (!awaitingAdded_) return;
+    awaitingAdded_ = false;
+    Kept& kept = pending_.front();
+    QzBehavior* script = BehaviorOfId(kept.script);
+    if (!script) return;
+    const std::unordered_set<QzBehavior*> made(added.begin(), added.end());
+    kept.added.clear();
+    for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+        if (made.count(script->GetSubBehavior(i))) kept.added.push_back(static_cast<std::size_t>(i));
+}
+
 void SchematicHistory::Commit() {
-    if (pending_.empty()) return;
+    // A paste that deletes a box it could not place commits midway: its
+    // step waits for the list of what it added.
+    if (pending_.empty() || awaitingAdded_) return;
     undo_.push_back(std::move(pending_));
     pending_.clear();
     while (undo_.size() > kDepth) {
@@ -327,7 +357,7 @@ int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, 
 int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_); }
 
 int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to) {
-    Destroy(pending_);
+    DropPending();
     if (from.empty() || !view) return 0;
     Step step = std::move(from.back());
     from.pop_back();
@@ -356,7 +386,26 @@ void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBeha
     QzDeleteObject(copy->GetID());
 }
 
+SchematicHistory::Kept SchematicHistory::TakeAway(CUIKSchematicView* view, const Kept& kept) {
+    QzBehavior* live = BehaviorOfId(kept.script);
+    if (!live) return Kept{};
+    Kept replaced = Take(view, live);
+    // Found by place before any goes: each deletion moves the places after it.
+    std::vector<VNode*> added;
+    for (std::size_t place : kept.added)
+        if (place < static_cast<std::size_t>(live->GetSubBehaviorCount()))
+            if (VNode* node = GetNodeFromQzObject(live->GetSubBehavior(static_cast<int>(place)))) added.push_back(node);
+    for (VNode* node : added) view->DeleteElement(node, nullptr, 0);
+    // The paste may have made the script taller to hold what it added.
+    if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
+        auto* drawn = static_cast<VScript*>(node->GetObject());
+        drawn->AddHeight(kept.height - drawn->GetHeight());
+    }
+    return replaced;
+}
+
 SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
+    if (kept.addition) return TakeAway(view, kept);
     QzBehavior* live = BehaviorOfId(kept.script);
     QzBehavior* copy = BehaviorOfId(kept.copy);
     if (live && copy) {
@@ -425,9 +474,14 @@ void SchematicHistory::Rename(QZ_ID from, QZ_ID to) {
 }
 
 void SchematicHistory::Clear() {
-    Destroy(pending_);
+    DropPending();
     Destroy(undo_);
     Destroy(redo_);
+}
+
+void SchematicHistory::DropPending() {
+    Destroy(pending_);
+    awaitingAdded_ = false;
 }
 
 void SchematicHistory::Destroy(Step& step) {

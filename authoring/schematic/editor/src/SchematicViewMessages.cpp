@@ -454,7 +454,8 @@ void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float posi
     si.nPage = static_cast<UINT>(std::max(0, static_cast<int>(std::min(span, extent))));
     si.nPos = static_cast<int>(position);
     si.nTrackPos = si.nPos;
-    if (!wnd->SetScrollInfo(bar, &si, TRUE)) PrintStatus(failure, 1);
+    // Painted once, by the position's setting.
+    if (!wnd->SetScrollInfo(bar, &si, FALSE)) PrintStatus(failure, 1);
     wnd->SetScrollPos(bar, static_cast<int>(position), TRUE);
 }
 

@@ -365,9 +365,9 @@ void CUIKVectorWindow::ReleaseWindowDC(CDC* dc) {
     if (dc && window_) window_->ReleaseDC(dc);
 }
 
-void CUIKVectorWindow::DrawPlane0(CDC* dc, int leftParts) {
+int CUIKVectorWindow::DrawPlane0(CDC* dc, int leftParts) {
     CUIKList* scripts = ownerView_ ? ownerView_->GetScriptList() : nullptr;
-    manager_->drawObjectListInPlane(scripts, dc, 0, this, leftParts, 1);
+    return manager_->drawObjectListInPlane(scripts, dc, 0, this, leftParts, 1);
 }
 
 int CUIKVectorWindow::Draw(CDC* dc, bool redraw, const RECT* update, bool direct) {
@@ -410,9 +410,13 @@ int CUIKVectorWindow::Draw(CDC* dc, bool redraw, const RECT* update, bool direct
             memory.CreateCompatibleDC(dc);
             CBitmap* old = memory.SelectObject(&frame_);
             if (!old) OutputDebugStringA("SelectObject, CUIKVectorWindow::Draw");
-            // What the plane leaves undrawn is black, as in a new bitmap.
-            memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
-            DrawPlane0(&memory, 1);
+            // What the plane leaves undrawn is black, as in a new bitmap. With
+            // the view's scripts the plane fills the whole area it shows
+            // first, which is all that is copied: only a plane that could
+            // not draw leaves it to the black.
+            const bool fills = ownerView_ && ownerView_->GetScriptList();
+            if (!fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
+            if (DrawPlane0(&memory, 1) != 0 && fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             RECT v = manager_->GraphToScreenRect(this);
             dc->BitBlt(v.left, v.top, v.right - v.left, v.bottom - v.top, &memory, v.left, v.top, SRCCOPY);
             if (old) memory.SelectObject(old);

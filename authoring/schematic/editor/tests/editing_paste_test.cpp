@@ -1,14 +1,20 @@
 // Copy and paste from end to end: a script Start -> "Delayer" -> "Per Frame
 // Counter"; the two blocks and their link copied and pasted twice into the
-// script, saved and read back; the refusals; and an emptied clipboard.
+// script, saved and read back; the refusals; an emptied clipboard; and a
+// paste undone and redone.
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
+#include "host/Notifications.h"
+#include "schematic/editor/SchematicHistory.h"
 
 namespace {
 
@@ -143,6 +149,156 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     const int before = script->GetLocalParameterCount();
     PasteAt(VPointF(400, 300));
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);
+}
+
+// Undo and redo of a paste: the script as text (behaviors in order with
+// their drawn places, parameters with their values and sources, links by
+// the places of their ends with their delays, drawn links, local
+// parameters, the drawn height), without ids, since a script put back
+// holds new objects.
+class PasteUndo : public Paste {
+protected:
+    void SetUp() override {
+        Paste::SetUp();
+        TheSchematicHistory().Clear();
+        setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 700, 100);
+        parameterLink =
+            Link(Box(counter)->GetOutputParameterPin(0), counter, Box(setter)->GetInputParameterPin(0), setter);
+        VNode* local =
+            static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(300, 300, nullptr, 0x2000, 0);
+        ASSERT_NE(local, nullptr);
+        local->SetAbsolutePosition(VPointF(300, 300));
+        Window()->Draw(nullptr, true, nullptr, false);
+    }
+    void TearDown() override {
+        TheSchematicHistory().Clear();
+        Paste::TearDown();
+    }
+    void Ask(std::uint32_t id) {
+        SendUINotification(id, nullptr, nullptr);
+        Idle();
+        scriptNode = GetNodeFromQzObject(script);
+        ASSERT_NE(scriptNode, nullptr);
+    }
+    static std::string Bytes(QzParameterOut* p) {
+        std::ostringstream out;
+        const auto* data = static_cast<const unsigned char*>(p->GetReadDataPtr(0));
+        for (int i = 0; data && i < p->GetDataSize(); ++i) out << std::hex << int(data[i]) << ' ';
+        return out.str();
+    }
+    static int DrawnLinks(VNode* node) {
+        CUIKList links;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
+        int count = 0;
+        for (links.Rewind(); !links.IsAtEnd(); links.Next())
+            if (auto* n = static_cast<VNode*>(links.GetCurrent()); n && IsVNodeKindOf(n, VT_LINK)) ++count;
+        return count;
+    }
+    // Each pin and parameter named by its place: "b<behavior>.<kind><index>".
+    std::map<QZ_ID, std::string> Ends() {
+        std::map<QZ_ID, std::string> ends;
+        auto name = [&ends](QzObject* o, const std::string& text) {
+            if (o) ends[o->GetID()] = text;
+        };
+        for (int i = 0; i < script->GetInputCount(); ++i) name(script->GetInput(i), "script.in" + std::to_string(i));
+        for (int i = 0; i < script->GetLocalParameterCount(); ++i)
+            name(script->GetLocalParameter(i), "local" + std::to_string(i));
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            const std::string at = "b" + std::to_string(b) + ".";
+            for (int i = 0; i < sub->GetInputCount(); ++i) name(sub->GetInput(i), at + "in" + std::to_string(i));
+            for (int i = 0; i < sub->GetOutputCount(); ++i) name(sub->GetOutput(i), at + "out" + std::to_string(i));
+            for (int i = 0; i < sub->GetInputParameterCount(); ++i)
+                name(sub->GetInputParameter(i), at + "pin" + std::to_string(i));
+            for (int i = 0; i < sub->GetOutputParameterCount(); ++i)
+                name(sub->GetOutputParameter(i), at + "pout" + std::to_string(i));
+        }
+        return ends;
+    }
+    std::string Describe() {
+        std::map<QZ_ID, std::string> ends = Ends();
+        auto end = [&ends](QZ_ID id) { return id == 0 ? std::string("none") : ends.count(id) ? ends[id] : "outside"; };
+        std::ostringstream out;
+        out << "height " << static_cast<VScript*>(scriptNode->GetObject())->GetHeight() << '\n';
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            VNode* node = GetNodeFromQzObject(sub);
+            out << "b" << b << ' ' << (sub->GetName() ? sub->GetName() : "") << " priority " << sub->GetPriority();
+            if (node) out << " at " << node->GetPosition().x << ',' << node->GetPosition().y << " drawn links " << DrawnLinks(node);
+            out << '\n';
+            for (int i = 0; i < sub->GetInputParameterCount(); ++i) {
+                QzParameterIn* p = sub->GetInputParameter(i);
+                out << "  pin" << i << " from " << end(p->GetSourceID()) << '\n';
+            }
+            for (int i = 0; i < sub->GetOutputParameterCount(); ++i)
+                out << "  pout" << i << " = " << Bytes(sub->GetOutputParameter(i)) << '\n';
+        }
+        for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i) {
+            QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+            out << "link " << end(l->GetInID()) << " -> " << end(l->GetOutID()) << " delay "
+                << l->GetInitialActivationDelay() << '\n';
+        }
+        for (int i = 0; i < script->GetLocalParameterCount(); ++i)
+            out << "local" << i << " = " << Bytes(script->GetLocalParameter(i)) << '\n';
+        return out.str();
+    }
+    VNode* setter = nullptr;
+    VNode* parameterLink = nullptr;
+};
+
+TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
+    const std::string before = Describe();
+    ASSERT_EQ(script->GetSubBehaviorCount(), 3);
+    view->DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->OnKey('C', 0, 1, 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 3);
+    PasteAt(VPointF(300, 420));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 6);
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+    const std::string pasted = Describe();
+    ASSERT_NE(pasted.find("b5 Parameter Setter"), std::string::npos) << pasted;
+    ASSERT_NE(pasted.find("pin0 from b4.pout0"), std::string::npos) << "the parameter link is pasted too";
+
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_EQ(Describe(), pasted) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after the second undo";
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+    EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
+
+    // A paste refused over the script's header adds no step and keeps the
+    // redo step.
+    PasteAt(VPointF(60, 420));
+    EXPECT_EQ(script->GetSubBehaviorCount(), 3);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), 0u);
+    EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
+}
+
+// A later edit undone first puts back a script of new objects: the paste's
+// undo still finds what it added.
+TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
+    const std::string before = Describe();
+    view->DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, link}) view->AddToSelection(n, 1, 0);
+    view->OnKey('C', 0, 1, 0);
+    PasteAt(VPointF(300, 420));
+    const std::string pasted = Describe();
+    // The later edit: the last pasted behavior deleted.
+    VNode* later = GetNodeFromQzObject(script->GetSubBehavior(script->GetSubBehaviorCount() - 1));
+    ASSERT_NE(later, nullptr);
+    view->DeselectAll(0, 0);
+    view->AddToSelection(later, 1, 0);
+    Window()->SetPickedNode(later);
+    view->OnCommand(kScCmdDeleteSelection);
+    Idle();
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), pasted);
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "schematic/model/VBehaviorContainer.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,8 @@ constexpr std::uint32_t kVariableIOFlags = 0x80 | 0x100 | 0x200 | 0x400;
 constexpr std::uint32_t kFlag80000 = 0x80000;
 const int kFlagIcons[6] = {VICON_FLAG_10000,  VICON_FLAG_20000, VICON_SETTINGS,
                            VICON_VARIABLE_IO, VICON_FLAG_80000, VICON_BREAKPOINT};
+// The local ids from VLID_FLAGICON on that the icons' layout looks at.
+constexpr int kFlagIconCount = 32;
 
 }  // namespace
 
@@ -700,10 +703,17 @@ void VBehaviorContainer::LayoutFlagIcons() {
         r.top += UY();
         r.bottom -= UY();
     }
+    // One walk of the children finds the icons (a look-up per flag walked
+    // them 32 times); they are laid out in the flags' order.
+    std::array<VNode*, kFlagIconCount> icons{};
+    for (int i = 0; i < GetChildCount(); ++i) {
+        VNode* n = GetChild(i);
+        const int bit = n && n->GetObject() ? n->GetObject()->GetLocalId() - VLID_FLAGICON : -1;
+        if (bit >= 0 && bit < kFlagIconCount && !icons[static_cast<size_t>(bit)]) icons[static_cast<size_t>(bit)] = n;
+    }
     float s = static_cast<float>(GetSchematicSmallIconSize());
     float x = 3.0f, y = r.bottom - s;
-    for (int bit = 0; bit < 32; ++bit) {
-        VNode* n = FindChildById(VLID_FLAGICON + bit);
+    for (VNode* n : icons) {
         if (!n || n->GetObject()->GetType() != VT_BITMAPSHAPE) continue;
         n->SetPosition(VPointF(x, y));
         x += s;

@@ -127,19 +127,18 @@ VShape::VShape(int localId) : VObject(localId) { type_ = VT_SHAPE; }
 int VShape::Scale(float, float) { return 0; }
 
 int VShape::AddPoint(float x, float y) {
-    ++pointCount_;
-    points_[pointCount_] = VPointF(x, y);
-    return pointCount_;
+    points_.emplace_back(x, y);
+    return GetPointCount();
 }
 
 void VShape::SetPoint(int number, const VPointF& p) {
-    if (number < 1 || number > pointCount_) return;
-    points_[number] = p;
+    if (number < 1 || number > GetPointCount()) return;
+    points_[static_cast<size_t>(number - 1)] = p;
 }
 
 VPointF VShape::GetPoint(int number) const {
-    auto it = points_.find(number);
-    return it == points_.end() ? VPointF() : it->second;
+    if (number < 1 || number > GetPointCount()) return VPointF();
+    return points_[static_cast<size_t>(number - 1)];
 }
 
 bool VShape::HasSegment(int from, int to) const {
@@ -171,10 +170,7 @@ void VShape::Update() {
 
 void VShape::UpdateBounds() {
     bool first = true;
-    for (int n = 1; n <= pointCount_; ++n) {
-        auto it = points_.find(n);
-        if (it == points_.end()) continue;
-        const VPointF& p = it->second;
+    for (const VPointF& p : points_) {
         if (first) {
             rect_ = VRectF(p.x, p.y, p.x, p.y);
             first = false;

@@ -1,5 +1,7 @@
 #include "schematic/model/VTypes.h"
 
+#include <array>
+#include <bitset>
 #include <unordered_map>
 #include <vector>
 
@@ -42,16 +44,36 @@ int theSchematicClearing = 0;
 
 }  // namespace
 
+namespace {
+
+// The derivation table as bits: one row of derived codes per base code, so
+// that the kind checks made for every element drawn cost one look-up.
+constexpr int kFirstCode = VT_OBJECT;
+constexpr int kCodeCount = 64;
+
+struct DerivationBits {
+    std::array<std::bitset<kCodeCount>, kCodeCount> derived{};
+    DerivationBits() {
+        for (const DerivationRow& row : kDerivation)
+            for (int c : row.codes)
+                if (InRange(row.base) && InRange(c)) derived[Index(row.base)].set(Index(c));
+    }
+    static bool InRange(int code) { return code >= kFirstCode && code < kFirstCode + kCodeCount; }
+    static size_t Index(int code) { return static_cast<size_t>(code - kFirstCode); }
+};
+
+const DerivationBits& Derivation() {
+    static const DerivationBits bits;
+    return bits;
+}
+
+}  // namespace
+
 bool IsVTypeDerivedFrom(int a, int b) {
     if (a == b) return true;
     if (b < VT_OBJECT || b > VT_BEHAVIORIO) return false;
-    for (const DerivationRow& row : kDerivation) {
-        if (row.base != b) continue;
-        for (int c : row.codes)
-            if (c == a) return true;
-        return false;
-    }
-    return false;
+    if (!DerivationBits::InRange(a)) return false;
+    return Derivation().derived[DerivationBits::Index(b)].test(DerivationBits::Index(a));
 }
 
 bool IsVObjectKindOf(const VObject* element, int code) {

@@ -7,6 +7,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "host/GlobalHelpers.h"
 #include "uikit/UIKMessages.h"
+#include "win/commctrl.h"
 
 ObjectSnapshot::ObjectSnapshot(QZ_ID id) : id_(id) { existed_ = Take(id, &words_, &name_); }
 
@@ -57,10 +58,21 @@ std::vector<std::uint32_t> TimeLinesSnapshot::Take() {
 
 bool TimeLinesSnapshot::Changed() const { return Take() != words_; }
 
-bool MayChangeEditedObjects(UINT message, WPARAM wParam) {
+namespace {
+
+bool IsRowsNotice(LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header) return false;
+    return header->code == LVN_INSERTITEM || header->code == LVN_DELETEITEM || header->code == LVN_DELETEALLITEMS;
+}
+
+}  // namespace
+
+bool MayChangeEditedObjects(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
     case WM_NOTIFY:
+        return !IsRowsNotice(lParam);
+    case WM_COMMAND:
     case CUIKWM_VALIDATE:
     case WM_HSCROLL:
     case WM_VSCROLL:

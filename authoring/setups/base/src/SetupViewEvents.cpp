@@ -28,6 +28,7 @@
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
+#include "win/commctrl.h"
 #include "win/winscroll.h"
 
 namespace {
@@ -54,8 +55,16 @@ void Redraw3D() {
 }  // namespace
 
 LRESULT SetupView::HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A page's lists hold what the page itself puts in them and keep nothing
+    // per row: a cleared list need not tell each row, and an added row asks
+    // for nothing (answered here, since pages fill lists by the thousand).
+    if (message == WM_NOTIFY && lParam) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == LVN_DELETEALLITEMS) return TRUE;
+        if (code == LVN_INSERTITEM) return 0;
+    }
     SetupEditor* editor = GetSetupEditor();
-    if (!editor || !MayChangeEditedObjects(message, wParam))
+    if (!editor || !MayChangeEditedObjects(message, wParam, lParam))
         return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
     // The view may close itself while it handles the message: only the
     // snapshot is used afterwards.

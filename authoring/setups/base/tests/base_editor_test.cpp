@@ -8,6 +8,7 @@
 #include "setups/base/SetupChanges.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"
+#include "win/commctrl.h"
 
 using namespace setuptest;
 
@@ -170,12 +171,27 @@ TEST_F(BaseEditor, ChangesToTheEditedObjectMarkTheCompositionModified) {
     EXPECT_TRUE(before.Changed());
     EXPECT_FALSE(ObjectSnapshot(0).Changed()) << "no object, nothing to change";
 
+    // A list's notices of rows the program inserted or deleted are not the
+    // user's edits; its other notices may be.
+    NMHDR inserted{nullptr, 1, LVN_INSERTITEM}, deleted{nullptr, 1, LVN_DELETEITEM},
+        cleared{nullptr, 1, LVN_DELETEALLITEMS}, changed{nullptr, 1, LVN_ITEMCHANGED};
+    auto notice = [](NMHDR& h) { return reinterpret_cast<LPARAM>(&h); };
     struct Case {
         UINT message;
         WPARAM wParam;
+        LPARAM lParam;
         bool mayChange;
-    } cases[] = {
-        {WM_COMMAND, 0, true},    {CUIKWM_VALIDATE, 0, true}, {WM_LBUTTONUP, 0, true}, {WM_MOUSEMOVE, MK_LBUTTON, true},
-        {WM_MOUSEMOVE, 0, false}, {WM_PAINT, 0, false},       {WM_SIZE, 0, false}};
-    for (const Case& c : cases) EXPECT_EQ(MayChangeEditedObjects(c.message, c.wParam), c.mayChange) << c.message;
+    } cases[] = {{WM_COMMAND, 0, 0, true},
+                 {CUIKWM_VALIDATE, 0, 0, true},
+                 {WM_LBUTTONUP, 0, 0, true},
+                 {WM_MOUSEMOVE, MK_LBUTTON, 0, true},
+                 {WM_MOUSEMOVE, 0, 0, false},
+                 {WM_PAINT, 0, 0, false},
+                 {WM_SIZE, 0, 0, false},
+                 {WM_NOTIFY, 1, notice(changed), true},
+                 {WM_NOTIFY, 1, notice(inserted), false},
+                 {WM_NOTIFY, 1, notice(deleted), false},
+                 {WM_NOTIFY, 1, notice(cleared), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MayChangeEditedObjects(c.message, c.wParam, c.lParam), c.mayChange) << c.message << ' ' << c.lParam;
 }

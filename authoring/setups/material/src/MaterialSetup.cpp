@@ -5,6 +5,7 @@
 #include "setups/material/MaterialSetup.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
@@ -143,10 +144,13 @@ void Redraw3D() {
     if (CUIKSetupLayout* layout = GetSetupLayout()) layout->InvalidateLayoutViews();
 }
 
+// "name (class)". Joined, not formatted: Used by makes one per user listed.
 CUIKString UserText(QzObject* o) {
-    CUIKString text;
-    text.Format("%s (%s)", GetObjectDisplayName(o), GetObjectClassDisplayName(o));
-    return text;
+    std::string text = GetObjectDisplayName(o);
+    text += " (";
+    text += GetObjectClassDisplayName(o);
+    text += ')';
+    return CUIKString(text.c_str(), static_cast<int>(text.size()));
 }
 
 void OpenSetupOf(QzObject* o) {

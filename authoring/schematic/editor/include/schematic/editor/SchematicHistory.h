@@ -12,6 +12,9 @@
 // What the script held before becomes the step that redo puts back. A
 // script the edit deleted whole comes back as a new object that takes the
 // deleted one's place in its scenes and in the parameters naming it.
+// A paste of behaviors into a script only adds to it: its step names what
+// it added instead of copying the script, and undo deletes that again; the
+// script as the paste left it is copied then, for redo.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +38,12 @@ public:
     // Copies of the scripts of `picked` and of the view's selection, held
     // until the edit commits them or the next preparation replaces them.
     void Prepare(CUIKSchematicView* view, VNode* picked);
+    // Before a paste of behaviors into the drawn script `scriptNode`: the
+    // step will hold what the paste adds (told by NoteAdded) and the drawn
+    // height the script has now.
+    void PrepareAddition(VNode* scriptNode);
+    // The behaviors the prepared paste added to its script.
+    void NoteAdded(const std::vector<QzBehavior*>& added);
     // The prepared copies become an undo step and the redo steps go; without
     // prepared copies nothing happens (a gesture commits once).
     void Commit();
@@ -75,6 +84,10 @@ private:
     // exist then), the copy's connections to the outside, the places (in
     // the script's behaviors in a fixed order) of the boxes drawn as dropped
     // while the composition ran, and the scenes that held the script.
+    // A paste's step sets `addition` and holds, instead of a copy, the
+    // places of the behaviors it added among the script's sub-behaviors
+    // (the order a copy of the script repeats) and the script's drawn
+    // height before them.
     struct Kept {
         QZ_ID owner = 0;
         QZ_ID script = 0;
@@ -82,6 +95,9 @@ private:
         std::vector<Connection> connections;
         std::vector<std::size_t> droppedWhilePlaying;
         std::vector<SceneEntry> scenes;
+        bool addition = false;
+        std::vector<std::size_t> added;
+        float height = 0.0f;
     };
     using Step = std::vector<Kept>;
 
@@ -99,6 +115,9 @@ private:
     // Puts `kept` in place of its live script; what it replaced, kept for
     // the other direction.
     Kept Restore(CUIKSchematicView* view, const Kept& kept);
+    // Deletes what a paste added; the script as the paste left it, kept for
+    // redo.
+    static Kept TakeAway(CUIKSchematicView* view, const Kept& kept);
     int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to);
     // A deleted script comes back as a new engine object (the engine gives
     // no object an id of its choosing): kept steps naming it follow it, and
@@ -107,12 +126,15 @@ private:
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
+    void DropPending();
     static void Destroy(Step& step);
     static void Destroy(std::deque<Step>& steps);
 
     std::deque<Step> undo_;
     std::deque<Step> redo_;
     Step pending_;
+    // The pending step is a paste's, not told yet what the paste added.
+    bool awaitingAdded_ = false;
 };
 
 // The one history of the application's schematic views.

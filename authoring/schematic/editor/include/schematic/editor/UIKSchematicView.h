@@ -546,6 +546,10 @@ private:
     void LoadScriptSnapshot(VNode* script);
     int CopySelection();
     int Paste(VNode* picked, const VPointF& pointer, bool& modified);
+    // The undo record of a paste on `picked` (into `targetScript` when it
+    // goes into a script), made before it changes anything; true when the
+    // record is to name what the paste adds.
+    bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
     VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
                          VBehavior* targetBehavior, VScript* targetScript);
     VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,

@@ -165,8 +165,9 @@ private:
     int CreateIn(const char* name, const RECT& rect, CWnd* parent, UINT id, bool scrollBars);
     // Pick under a client point among the view's scripts.
     VNode* PickAt(int x, int y, int descend);
-    // Draws plane 0 into dc for the manager's visible rectangle.
-    void DrawPlane0(CDC* dc, int leftParts);
+    // Draws plane 0 into dc for the manager's visible rectangle: 0, or the
+    // error that kept it from drawing anything.
+    int DrawPlane0(CDC* dc, int leftParts);
 
     CBrush* dragBrush_ = nullptr;
     RECT lastDragRect_{0, 0, 0, 0};

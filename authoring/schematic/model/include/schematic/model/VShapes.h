@@ -3,7 +3,6 @@
 // circles, link control points, bitmaps and texts.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "schematic/model/VObject.h"
@@ -69,8 +68,8 @@ public:
     void SetPoint(int number, const VPointF& p);
     // (0, 0) for a number that names no point.
     VPointF GetPoint(int number) const;
-    bool HasPoint(int number) const { return points_.count(number) != 0; }
-    int GetPointCount() const { return pointCount_; }
+    bool HasPoint(int number) const { return number >= 1 && number <= GetPointCount(); }
+    int GetPointCount() const { return static_cast<int>(points_.size()); }
     // 1 when appended, 0 when the same from/to pair exists.
     int AddSegment(int from, int to);
     // 1 when a segment with that pair was removed.
@@ -95,8 +94,8 @@ public:
 private:
     bool FindClosedOutline(size_t* cursor, std::vector<int>* numbers) const;
 
-    std::map<int, VPointF> points_;
-    int pointCount_ = 0;
+    // Points are numbered from 1 in the order added: number n is at n - 1.
+    std::vector<VPointF> points_;
     std::vector<Segment> segments_;
     float lineWidth_ = 1.0f;
     int filled_ = 0;

@@ -41,8 +41,10 @@ private:
 
 // The messages by which the user can change an edited object: commands,
 // notifications, validated fields, slider and key input, clicks, and
-// pointer moves with a button held (painting, dragging a value).
-bool MayChangeEditedObjects(UINT message, WPARAM wParam);
+// pointer moves with a button held (painting, dragging a value). A list's
+// notice of a row the program inserted or deleted is none of them: a page
+// filling a list of thousands of rows would take as many snapshots.
+bool MayChangeEditedObjects(UINT message, WPARAM wParam, LPARAM lParam = 0);
 
 // Marks the composition modified when any of the snapshots changed.
 void MarkModifiedWhenChanged(const std::vector<ObjectSnapshot>& snapshots);
