@@ -83,6 +83,10 @@ struct ListView {
     bool unmeasured = false;   // items wait to be measured
     bool redrawOff = false;    // WM_SETREDRAW FALSE: no layout until it is switched on again
     int headerHeight = 0;      // report view: the header's height as last laid out
+    // The client rectangle as last read: every change of it comes with
+    // WM_NCCALCSIZE (and WM_WINDOWPOSCHANGED), which drop it.
+    RECT client{0, 0, 0, 0};
+    bool clientKnown = false;
     SIZE iconSpacing{0, 0};    // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;        // guards scroll-bar updates that resize the client

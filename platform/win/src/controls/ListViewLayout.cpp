@@ -38,9 +38,11 @@ RECT Union(const RECT& a, const RECT& b) {
 }
 
 RECT ClientRect(ListView* s) {
-    RECT c{};
-    GetClientRect(s->hwnd, &c);
-    return c;
+    if (!s->clientKnown) {
+        s->client = RECT{0, 0, 0, 0};
+        s->clientKnown = GetClientRect(s->hwnd, &s->client) != FALSE;
+    }
+    return s->client;
 }
 
 // The parts of one item, in client coordinates.

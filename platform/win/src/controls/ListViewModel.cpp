@@ -76,30 +76,36 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return CompareText(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-// A merge sort over positions that never looks outside the array, however the
-// comparison answers (a callback need not be consistent), and keeps equal
-// items in their order.
-template <class Less>
-std::vector<int> MergeOrder(int n, Less less) {
-    std::vector<int> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) a[static_cast<size_t>(i)] = i;
-    for (int width = 1; width < n; width *= 2) {
-        for (int lo = 0; lo < n; lo += 2 * width) {
-            int mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            int i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                if (less(a[static_cast<size_t>(j)], a[static_cast<size_t>(i)])) {
-                    b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
-                } else {
-                    b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
-                }
-            }
-            while (i < mid) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
-            while (j < hi) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
+// A merge sort that never looks outside the array, however `less` answers (a
+// callback need not be consistent), and keeps equal elements in their order.
+// It takes a branch on each answer: a callback that reads the items' records
+// waits on memory, and a guessed branch lets the next comparisons start
+// meanwhile, where a select would wait for each answer in turn.
+template <class T, class Less>
+void MergeSort(std::vector<T>& a, Less less) {
+    size_t n = a.size();
+    std::vector<T> b(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            const T *i = a.data() + lo, *iEnd = a.data() + mid, *j = iEnd, *jEnd = a.data() + hi;
+            T* out = b.data() + lo;
+            while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
+            out = std::copy(i, iEnd, out);
+            std::copy(j, jEnd, out);
         }
         a.swap(b);
     }
-    return a;
+}
+
+// The order of n items sorted by `less` over their positions: order[k] is
+// the old position of the k-th.
+template <class Less>
+std::vector<int> MergeOrder(int n, Less less) {
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    MergeSort(order, less);
+    return order;
 }
 
 // Puts the items in a new order (order[k] = the old position of the k-th),
@@ -545,15 +551,21 @@ bool SortItems(ListView* s, PFNLVCOMPARE compare, LPARAM key) {
     if (!compare) return false;
     EndEdit(s, false);
     // The items stay where they are while the callback runs, so that it may
-    // read them by position; they move once the order is known.
-    std::vector<LPARAM> data;
-    data.reserve(s->items.size());
-    for (const Item& it : s->items) data.push_back(it.lParam);
+    // read them by position; they move once the order is known. The values
+    // sorted hold the items' data beside their positions, for the callback
+    // to be given without a look-up.
+    struct Sorted {
+        LPARAM data;
+        int from;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(s->items.size());
+    for (const Item& it : s->items) sorted.push_back(Sorted{it.lParam, static_cast<int>(sorted.size())});
     std::uint64_t before = s->changes;
-    std::vector<int> order = MergeOrder(static_cast<int>(data.size()), [&](int a, int b) {
-        return compare(data[static_cast<size_t>(a)], data[static_cast<size_t>(b)], key) < 0;
-    });
-    if (s->changes != before || order.size() != s->items.size()) return false;  // the callback changed the items
+    MergeSort(sorted, [&](const Sorted& a, const Sorted& b) { return compare(a.data, b.data, key) < 0; });
+    if (s->changes != before || sorted.size() != s->items.size()) return false;  // the callback changed the items
+    std::vector<int> order(sorted.size());
+    for (size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].from;
     Reorder(s, order);
     ItemsChanged(s);
     return true;

@@ -403,7 +403,12 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         DeleteObject(b);
         return 1;
     }
+    case WM_NCCALCSIZE:
+    case WM_WINDOWPOSCHANGED:
+        s->clientKnown = false;
+        break;
     case WM_SIZE:
+        s->clientKnown = false;
         if (IconView(ViewOf(s)) && (Style(s) & LVS_AUTOARRANGE)) s->arrangeDirty = true;
         Redraw(s);
         return 0;
