@@ -241,6 +241,10 @@ TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
     for (const char* w : {"c", "a", "b"}) AddItem(list, w);
     SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) | LVS_SORTASCENDING);
     EXPECT_EQ(Labels(list), (std::vector<std::string>{"a", "b", "c"}));
+    // Later inserts find their places among the items that came unsorted.
+    AddItem(list, "bb");
+    AddItem(list, "0");
+    EXPECT_EQ(Labels(list), (std::vector<std::string>{"0", "a", "b", "bb", "c"}));
     DestroyWindow(parent);
 }
 

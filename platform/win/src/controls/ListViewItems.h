@@ -96,6 +96,14 @@ public:
         lasts_[b] = blocks_[b].back();
     }
 
+    // After any number of items changed what their keys are made of.
+    void RekeyAll() {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            for (Slot& slot : blocks_[b]) slot.key = KeyOf::Of(*slot.item);
+            lasts_[b] = blocks_[b].back();
+        }
+    }
+
     // Puts the items in a new order: order[k] is the old position of the k-th.
     void Reorder(const std::vector<int>& order) {
         std::vector<Slot> all;

@@ -11,23 +11,6 @@ namespace winsys::lv {
 
 using ctl::NotifyParent;
 
-DWORD Style(const ListView* s) { return s->style; }
-
-View ViewOf(const ListView* s) {
-    switch (Style(s) & LVS_TYPEMASK) {
-    case LVS_REPORT:
-        return View::Report;
-    case LVS_SMALLICON:
-        return View::SmallIcon;
-    case LVS_LIST:
-        return View::List;
-    default:
-        return View::Icon;
-    }
-}
-
-int Count(const ListView* s) { return static_cast<int>(s->items.size()); }
-
 namespace {
 
 // Case-blind order of Windows-1252 text: ASCII and Latin-1 capitals fold to
@@ -76,24 +59,46 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return CompareText(text.substr(0, prefix.size()), prefix) == 0;
 }
 
+// One pass of a merge sort over a[0, n): runs of `width` merged pairwise into b.
+template <class T, class Less>
+void MergePass(const T* a, T* b, size_t n, size_t width, Less& less) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+        size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        const T *i = a + lo, *iEnd = a + mid, *j = iEnd, *jEnd = a + hi;
+        T* out = b + lo;
+        while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
+        out = std::copy(i, iEnd, out);
+        std::copy(j, jEnd, out);
+    }
+}
+
 // A merge sort that never looks outside the array, however `less` answers (a
 // callback need not be consistent), and keeps equal elements in their order.
 // It takes a branch on each answer: a callback that reads the items' records
 // waits on memory, and a guessed branch lets the next comparisons start
-// meanwhile, where a select would wait for each answer in turn.
+// meanwhile, where a select would wait for each answer in turn. Blocks of
+// kSortBlock elements are sorted whole before any is merged with another, so
+// that the records their callbacks read stay in the cache meanwhile; the
+// comparisons are the same as those of passes over the whole array.
+constexpr size_t kSortBlock = 1024;  // a power of two
+
 template <class T, class Less>
 void MergeSort(std::vector<T>& a, Less less) {
     size_t n = a.size();
     std::vector<T> b(n);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            const T *i = a.data() + lo, *iEnd = a.data() + mid, *j = iEnd, *jEnd = a.data() + hi;
-            T* out = b.data() + lo;
-            while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
-            out = std::copy(i, iEnd, out);
-            std::copy(j, jEnd, out);
+    size_t blockPasses = 0;
+    for (size_t width = 1; width < std::min(kSortBlock, n); width *= 2) ++blockPasses;
+    for (size_t lo = 0; lo < n; lo += kSortBlock) {
+        size_t len = std::min(kSortBlock, n - lo);
+        T *from = a.data() + lo, *to = b.data() + lo;
+        for (size_t pass = 0, width = 1; pass < blockPasses; ++pass, width *= 2) {
+            MergePass(from, to, len, width, less);
+            std::swap(from, to);
         }
+        if (from != a.data() + lo) std::copy(from, from + len, a.data() + lo);
+    }
+    for (size_t width = kSortBlock; width < n; width *= 2) {
+        MergePass(a.data(), b.data(), n, width, less);
         a.swap(b);
     }
 }
@@ -364,7 +369,8 @@ int InsertItem(ListView* s, const LVITEMA* in) {
     if (in->mask & LVIF_INDENT) it.indent = std::max(0, in->iIndent);
     if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
     int i = std::min(in->iItem, Count(s));
-    LabelKey::Key key = LabelKey::Of(it);
+    // Only a sorted list reads the keys; one that becomes sorted makes them all (SortByText).
+    LabelKey::Key key = SortedStyle(s) ? LabelKey::Of(it) : LabelKey::Key{};
     if (SortedStyle(s) && !it.textCallback) {
         bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
         // After every item that sorts before or with it, so that equal labels keep their insertion order.
@@ -408,13 +414,35 @@ bool DeleteItem(ListView* s, int i) {
     return true;
 }
 
+namespace {
+
+// LVN_DELETEITEM for each item in turn. The items' data are read in one walk
+// first, where the reads overlap: the items lie wherever the store put them.
+void NotifyEachDeleted(ListView* s) {
+    std::vector<LPARAM> data;
+    data.reserve(s->items.size());
+    for (const Item& it : s->items) data.push_back(it.lParam);
+    std::uint64_t before = s->changes;
+    for (int i = 0; i < Count(s); ++i) {
+        // A parent that changes the items meanwhile hears what is there now.
+        if (s->changes != before) {
+            NotifyList(s, LVN_DELETEITEM, i);
+            continue;
+        }
+        NMLISTVIEW nm{};
+        nm.iItem = i;
+        nm.lParam = data[static_cast<size_t>(i)];
+        NotifyParent(s->hwnd, &nm.hdr, LVN_DELETEITEM);
+    }
+}
+
+}  // namespace
+
 bool DeleteAllItems(ListView* s) {
     EndEdit(s, false);
     if (s->items.empty()) return true;
     // Answering TRUE spares the parent one LVN_DELETEITEM per item.
-    if (!NotifyList(s, LVN_DELETEALLITEMS, -1)) {
-        for (int i = 0; i < Count(s); ++i) NotifyList(s, LVN_DELETEITEM, i);
-    }
+    if (!NotifyList(s, LVN_DELETEALLITEMS, -1)) NotifyEachDeleted(s);
     s->items.clear();
     s->widest = 0;
     s->widestKnown = true;
@@ -562,7 +590,7 @@ bool SortItems(ListView* s, PFNLVCOMPARE compare, LPARAM key) {
     sorted.reserve(s->items.size());
     for (const Item& it : s->items) sorted.push_back(Sorted{it.lParam, static_cast<int>(sorted.size())});
     std::uint64_t before = s->changes;
-    MergeSort(sorted, [&](const Sorted& a, const Sorted& b) { return compare(a.data, b.data, key) < 0; });
+    MergeSort(sorted, [compare, key](const Sorted& a, const Sorted& b) { return compare(a.data, b.data, key) < 0; });
     if (s->changes != before || sorted.size() != s->items.size()) return false;  // the callback changed the items
     std::vector<int> order(sorted.size());
     for (size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].from;
@@ -572,6 +600,7 @@ bool SortItems(ListView* s, PFNLVCOMPARE compare, LPARAM key) {
 }
 
 void SortByText(ListView* s) {
+    s->items.RekeyAll();
     bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
     std::vector<int> order = MergeOrder(Count(s), [&](int a, int b) {
         int c = CompareText(s->items[static_cast<size_t>(a)].text, s->items[static_cast<size_t>(b)].text);
