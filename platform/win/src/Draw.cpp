@@ -53,8 +53,9 @@ struct LineDrawer {
     int width = 1;
     RowSet wide;
     std::vector<std::vector<int>> disc;
+    RECT box;  // the clip's bounds, the same for every segment
 
-    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p) {
+    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->Clip().Box()) {
         COLORREF c = p->dcPen ? d->st.dcPen : p->color;
         fg = PenPaint(d, c);
         width = std::max(1, p->width);
@@ -127,7 +128,6 @@ struct LineDrawer {
         long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
         long long last = width > 1 ? n : n - 1;
         if (last < 0) return;
-        RECT box = dc->Clip().Box();
         int m = width + 1;
         long long lo = 0, hi = last;
         // The major coordinate must stay within the box (widened by the pen).
@@ -143,6 +143,11 @@ struct LineDrawer {
         }
         long long span = std::max<long long>(n, 1);
         long long minorD = xMajor ? dy : dx, minor0 = xMajor ? a.y : a.x;
+        if (width == 1 && dash.empty()) {
+            Runs(xMajor, a0, d, minor0, minorD, span, lo, hi);
+            stylePos += last + 1;
+            return;
+        }
         for (long long i = lo; i <= hi; ++i) {
             long long major = a0 + (d >= 0 ? i : -i);
             // The minor step rounds half-way cases away from the start.
@@ -154,6 +159,36 @@ struct LineDrawer {
                 Plot(static_cast<int>(minor), static_cast<int>(major), on);
         }
         stylePos += last + 1;  // the pattern runs on into the next segment
+    }
+
+    // A thin solid line: the pixels that follow each other along a row are
+    // one span, and those down a column one column fill, which looks at the
+    // clip's intervals once a band rather than once a pixel.
+    void Runs(bool xMajor, long long a0, long long d, long long minor0, long long minorD, long long span,
+              long long lo, long long hi) {
+        long long runStart = lo;
+        long long runMinor = 0;
+        for (long long i = lo; i <= hi; ++i) {
+            long long minor = minor0 + (minorD >= 0 ? 1 : -1) * ((2 * i * std::llabs(minorD) + span) / (2 * span));
+            if (i == lo) {
+                runMinor = minor;
+            } else if (minor != runMinor) {
+                Run(xMajor, a0, d, runMinor, runStart, i - 1);
+                runStart = i;
+                runMinor = minor;
+            }
+        }
+        if (lo <= hi) Run(xMajor, a0, d, runMinor, runStart, hi);
+    }
+
+    // Steps [from, to] of the major axis, all at minor coordinate `minor`.
+    void Run(bool xMajor, long long a0, long long d, long long minor, long long from, long long to) {
+        long long p = a0 + (d >= 0 ? from : -from), q = a0 + (d >= 0 ? to : -to);
+        int first = static_cast<int>(std::min(p, q)), end = static_cast<int>(std::max(p, q)) + 1;
+        if (xMajor)
+            FillSpan(dc, static_cast<int>(minor), first, end, fg);
+        else
+            FillColumn(dc, static_cast<int>(minor), first, end, fg);
     }
 
     void Finish() {

@@ -370,3 +370,39 @@ TEST(GdiClip, DoubleBufferedPaintLandsAtTheClientOrigin) {
 }
 
 }  // namespace
+
+// Thin lines of every slope through a clip with many holes, XORed so that a
+// pixel drawn twice shows: each pixel is what the same lines drawn without a
+// clip give where the clip lets it through, and untouched elsewhere.
+TEST(GdiClip, ThinLinesThroughHolesDrawEachPixelOnce) {
+    Canvas clipped(160, 120, RGB(0, 0, 0)), whole(160, 120, RGB(0, 0, 0));
+    for (int i = 0; i < 60; ++i) {
+        int x = (i * 29) % 150, y = (i * 47) % 110;
+        ExcludeClipRect(clipped.dc(), x, y, x + 1 + i % 7, y + 1 + i % 5);
+    }
+    const POINT ends[][2] = {
+        {{3, 5}, {150, 5}},   {{150, 9}, {3, 9}},     {{7, 2}, {7, 115}},    {{11, 115}, {11, 2}},
+        {{0, 0}, {159, 119}}, {{159, 0}, {0, 119}},   {{5, 100}, {155, 30}}, {{20, 3}, {60, 117}},
+        {{140, 110}, {90, 4}}, {{30, 60}, {31, 119}}, {{2, 50}, {158, 52}},  {{80, 80}, {80, 80}},
+    };
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x30, 0xC0, 0x5A));
+    for (Canvas* c : {&clipped, &whole}) {
+        HGDIOBJ old = SelectObject(c->dc(), pen);
+        SetROP2(c->dc(), R2_XORPEN);
+        for (const auto& e : ends) {
+            MoveToEx(c->dc(), e[0].x, e[0].y, nullptr);
+            LineTo(c->dc(), e[1].x, e[1].y);
+        }
+        Polyline(c->dc(), &ends[0][0], 8);
+        SelectObject(c->dc(), old);
+    }
+    DeleteObject(pen);
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            COLORREF want = PtVisible(clipped.dc(), x, y) ? whole.At(x, y) : RGB(0, 0, 0);
+            differing += clipped.At(x, y) != want;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(whole.Count(RGB(0, 0, 0)), 0);
+}
