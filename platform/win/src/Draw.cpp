@@ -291,6 +291,34 @@ Region PolyRegion(DcObj* dc, const std::vector<POINT>& pts, int mode) {
     return Region::FromRows(top, rows);
 }
 
+// A filled polygon painted row by row, its spans cut by the clip as they
+// go, without a region made of its rows first: small shapes such as pins and
+// arrow heads are drawn by the thousand. Each row's spans are merged first,
+// so that a mode that reads the destination touches each pixel once.
+void FillPolygon(DcObj* dc, const std::vector<POINT>& pts, int mode) {
+    Paint paint = BrushPaint(dc, Brush(dc->st.brush), dc->st.rop2);
+    if (paint.none) return;
+    const POINT* p = pts.data();
+    int n = static_cast<int>(pts.size());
+    int top = 0, lo = 0, hi = 0;
+    RowLimits(dc, 2, lo, hi);
+    std::vector<std::vector<int>> rows = PolygonRows(&p, &n, 1, mode, top, lo, hi);
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        spans.clear();
+        const std::vector<int>& xs = rows[i];
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+            if (xs[k] != xs[k + 1]) spans.emplace_back(std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1]));
+        std::sort(spans.begin(), spans.end());
+        int y = top + static_cast<int>(i);
+        for (std::size_t k = 0; k < spans.size();) {
+            int a = spans[k].first, b = spans[k].second;
+            for (++k; k < spans.size() && spans[k].first <= b; ++k) b = std::max(b, spans[k].second);
+            FillSpan(dc, y, a, b, paint);
+        }
+    }
+}
+
 }  // namespace
 
 namespace gdi {
@@ -369,7 +397,7 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
     DC_OR(FALSE);
     if (!pts || count < 2) return FALSE;
     auto v = ToSurface(dc, pts, count);
-    FillShape(dc, PolyRegion(dc, v, dc->st.polyFill));
+    FillPolygon(dc, v, dc->st.polyFill);
     StrokePoints(dc, v, true);
     return TRUE;
 }

@@ -406,3 +406,30 @@ TEST(GdiClip, ThinLinesThroughHolesDrawEachPixelOnce) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(whole.Count(RGB(0, 0, 0)), 0);
 }
+
+// A polygon's fill, spans painted straight through a clip with holes, covers
+// what the region of the same polygon covers, in both fill modes.
+TEST(GdiClip, PolygonFillThroughHolesMatchesItsRegion) {
+    const POINT star[] = {{60, 5}, {80, 110}, {5, 40}, {115, 40}, {40, 110}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        Canvas byShape(120, 120), byRegion(120, 120);
+        for (Canvas* c : {&byShape, &byRegion})
+            for (int i = 0; i < 40; ++i) {
+                int x = (i * 31) % 110, y = (i * 43) % 110;
+                ExcludeClipRect(c->dc(), x, y, x + 2 + i % 6, y + 1 + i % 4);
+            }
+        HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0xC0));
+        HGDIOBJ oldBrush = SelectObject(byShape.dc(), brush);
+        HGDIOBJ oldPen = SelectObject(byShape.dc(), GetStockObject(NULL_PEN));
+        SetPolyFillMode(byShape.dc(), mode);
+        Polygon(byShape.dc(), star, 5);
+        SelectObject(byShape.dc(), oldPen);
+        SelectObject(byShape.dc(), oldBrush);
+        HRGN shape = CreatePolygonRgn(star, 5, mode);
+        FillRgn(byRegion.dc(), shape, brush);
+        DeleteObject(shape);
+        DeleteObject(brush);
+        EXPECT_EQ(byShape.Snapshot(), byRegion.Snapshot()) << mode;
+        EXPECT_LT(byShape.Count(RGB(255, 255, 255)), 120 * 120);
+    }
+}

@@ -54,21 +54,22 @@ int VRectangle::SetFilled(int flag) {
 
 int VRectangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CBrush brush(penColor_);
     RECT r = VMapRect(rect_, origin, position, zoom);
+    if (filled_ && IsSchematicFillAllowed()) dc->FillSolidRect(&r, backColor_);
+    // A frame one unit wide is the brush's; a wider one is drawn by the pen.
+    if (lineWidth_ == 1.0f) {
+        CBrush brush(penColor_);
+        dc->FrameRect(&r, &brush);
+        return 0;
+    }
     CPen pen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_);
     CPen* old = dc->SelectObject(&pen);
     if (!old) VReportSelectFailure("VRectangle::Draw");
-    if (filled_ && IsSchematicFillAllowed()) dc->FillSolidRect(&r, backColor_);
-    if (lineWidth_ == 1.0f) {
-        dc->FrameRect(&r, &brush);
-    } else {
-        dc->MoveTo(r.left, r.top);
-        dc->LineTo(r.right, r.top);
-        dc->LineTo(r.right, r.bottom);
-        dc->LineTo(r.left, r.bottom);
-        dc->LineTo(r.left, r.top);
-    }
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.right, r.top);
+    dc->LineTo(r.right, r.bottom);
+    dc->LineTo(r.left, r.bottom);
+    dc->LineTo(r.left, r.top);
     if (old) dc->SelectObject(old);
     return 0;
 }
