@@ -31,6 +31,17 @@ struct Item {
     POINT pos{0, 0};            // icon views: top-left of the item's cell, in view coordinates
     bool placed = false;        // pos was given or arranged
     int textWidth = -1;         // the label's text width, -1 until measured (kept labels only)
+
+    // Becomes `fresh` in a place of the store an earlier item left, keeping
+    // the room that item's sub-items took when `fresh` has none.
+    void Reuse(Item&& fresh) {
+        std::vector<SubItem> room = std::move(subs);
+        *this = std::move(fresh);
+        if (subs.empty()) {
+            room.clear();
+            subs = std::move(room);
+        }
+    }
 };
 
 // The key a sorted list compares first: the label's first sixteen bytes in
