@@ -511,8 +511,8 @@ int VLink::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     COLORREF saved = penColor_;
     if (SchematicPrintSwitches.printing && !SchematicPrintSwitches.useColorForLinks) penColor_ = GetUIColor(7);
     int style = !IsParameterLink() ? PS_SOLID : (IsTwin() ? PS_DASH : PS_DOT);
-    CPen pen(style, static_cast<int>(theLinkWidth), penColor_);
-    CPen* old = dc->SelectObject(&pen);
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(style, static_cast<int>(theLinkWidth), penColor_, spare));
     if (!old) VReportSelectFailure("VLink::Draw");
     VPointF shift = origin - position;
     auto map = [&](const VPointF& p) {
@@ -540,7 +540,6 @@ int VLink::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         if (HasBreakpoint() && markerNode_) DrawBreakpointMarker(s, d, dc, origin, zoom);
     }
     if (old) dc->SelectObject(old);
-    pen.DeleteObject();
     penColor_ = saved;
     return 0;
 }

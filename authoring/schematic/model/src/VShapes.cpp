@@ -58,8 +58,8 @@ int VRectangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, fl
     if (filled_ && IsSchematicFillAllowed()) dc->FillSolidRect(&r, backColor_);
     // A frame one unit wide is the brush's; a wider one is drawn by the pen.
     if (lineWidth_ == 1.0f) {
-        CBrush brush(penColor_);
-        dc->FrameRect(&r, &brush);
+        CBrush spare;
+        dc->FrameRect(&r, VSchematicBrush(penColor_, spare));
         return 0;
     }
     CPen pen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_);
@@ -106,11 +106,11 @@ int VTriangle::Scale(float sx, float sy) {
 
 int VTriangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CPen pen(PS_SOLID, PenWidth(lineWidth_), penColor_);
-    CBrush brush(backColor_);
-    CPen* oldPen = dc->SelectObject(&pen);
+    CPen sparePen;
+    CBrush spareBrush;
+    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VTriangle::Draw");
-    CBrush* oldBrush = dc->SelectObject(&brush);
+    CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = VMapPoint(corners_[i], origin, position, zoom);
     pts[3] = pts[0];
@@ -241,12 +241,12 @@ bool VShape::FindClosedOutline(size_t* cursor, std::vector<int>* numbers) const 
 
 int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CPen pen(PS_SOLID, PenWidth(lineWidth_), penColor_);
-    CBrush brush(backColor_);
-    CPen* oldPen = dc->SelectObject(&pen);
+    CPen sparePen;
+    CBrush spareBrush;
+    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VShape::Draw");
     if (!outlines_.empty()) {
-        CBrush* oldBrush = dc->SelectObject(&brush);
+        CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
         if (!oldBrush) VReportSelectFailure("VShape::Draw 2");
         bool fill = IsSchematicFillAllowed();
         for (const std::vector<int>& outline : outlines_) {
@@ -307,8 +307,8 @@ void VCircle::SetDiameter(float d) {
 int VCircle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
     RECT r = VMapRect(rect_, origin, position, zoom);
-    CPen pen(PS_SOLID, 1, penColor_);
-    CPen* old = dc->SelectObject(&pen);
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(PS_SOLID, 1, penColor_, spare));
     if (!old) VReportSelectFailure("VCircle::Draw");
     int mode = dc->SetBkMode(TRANSPARENT);
     // The outline only: the ellipse is not filled.
@@ -592,8 +592,8 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         if (CBrush* brush = GetUIBrush(frameColor_)) {
             dc->FrameRect(&r, brush);
         } else {
-            CBrush own(frameColor_);
-            dc->FrameRect(&r, &own);
+            CBrush spare;
+            dc->FrameRect(&r, VSchematicBrush(frameColor_, spare));
         }
     }
     int h = static_cast<int>(std::trunc(double(fontHeight_) * zoom + 1.0));
