@@ -10,6 +10,7 @@
 // process never starts one, so that no render thread is lost in a fork); a
 // worker that faults names the copy it was playing, and the next worker
 // goes on after it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -137,6 +138,29 @@ std::vector<std::string> Play(const fs::path& path, QzRenderContext* context) {
     return lines;
 }
 
+// The engine maps the file plug-in for each load and unmaps it after. Over
+// ten thousand copies that mapping was a third of the test's time under the
+// sanitizers, where every module mapped registers and poisons its globals;
+// the copies are about references, not about modules, so a worker keeps the
+// plug-ins mapped while it plays and each load finds them there.
+class PinnedPlugins {
+public:
+    PinnedPlugins() {
+        std::error_code error;
+        for (const fs::directory_entry& e : fs::directory_iterator(ZELK_PLUGINS_DIR, error))
+            if (e.path().extension() == ".so")
+                if (void* module = dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL)) modules_.push_back(module);
+    }
+    ~PinnedPlugins() {
+        for (void* module : modules_) dlclose(module);
+    }
+    PinnedPlugins(const PinnedPlugins&) = delete;
+    PinnedPlugins& operator=(const PinnedPlugins&) = delete;
+
+private:
+    std::vector<void*> modules_;
+};
+
 // An engine as the players start it: the render engine on a host window,
 // the file plug-ins parsed, one render context.
 struct PlayerEngine {
@@ -217,6 +241,7 @@ protected:
             int status = InChild([&]() -> int {
                 PlayerEngine player;
                 if (!player.Start()) return kEngineNotStarted;
+                PinnedPlugins pinned;
                 for (std::size_t k = first; k < end; ++k) {
                     zelktest::WriteFile(progress, std::to_string(k));
                     alarm(kSecondsPerCopy);

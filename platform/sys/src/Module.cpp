@@ -67,6 +67,18 @@ HMODULE ModuleFromAddress(const void* address) {
     return reinterpret_cast<HMODULE>(handle);
 }
 
+HMODULE LoadLibraryBeside(const void* address, const char* fileName) {
+    Dl_info info{};
+    if (!address || !fileName || ::dladdr(address, &info) == 0 || !info.dli_fname) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + fileName;
+    return LoadLibraryA(path.c_str());
+}
+
 }  // namespace zsys
 
 HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {

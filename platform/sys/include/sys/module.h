@@ -47,4 +47,8 @@ namespace zsys {
 HMODULE ModuleFromAddress(const void* address);
 // Maps a library name as LoadLibrary does (".dll" -> ".so", '\' -> '/').
 std::string MapLibraryName(const char* name);
+// Loads the library `fileName` from the folder of the module that holds
+// `address`: how a library finds a module of its own that it loads only
+// when first needed. Null (with the loader's error) when it cannot.
+HMODULE LoadLibraryBeside(const void* address, const char* fileName);
 }  // namespace zsys
