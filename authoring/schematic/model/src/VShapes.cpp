@@ -245,6 +245,13 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     CBrush spareBrush;
     CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VShape::Draw");
+    // Point `number` mapped into *out; false for a number that names no point (it is never read).
+    auto mapped = [&](int number, POINT* out) {
+        auto it = points_.find(number);
+        if (it == points_.end()) return false;
+        *out = VMapPoint(it->second, origin, position, zoom);
+        return true;
+    };
     if (!outlines_.empty()) {
         CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
         if (!oldBrush) VReportSelectFailure("VShape::Draw 2");
@@ -252,11 +259,8 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         for (const std::vector<int>& outline : outlines_) {
             POINT pts[21];
             int n = 0;
-            for (size_t k = 0; k < outline.size() && n < 21; ++k) {
-                // A number that names no point is never read.
-                if (!HasPoint(outline[k])) continue;
-                pts[n++] = VMapPoint(GetPoint(outline[k]), origin, position, zoom);
-            }
+            for (size_t k = 0; k < outline.size() && n < 21; ++k)
+                if (mapped(outline[k], &pts[n])) ++n;
             if (n < 2) continue;
             if (fill)
                 dc->Polygon(pts, n);
@@ -269,15 +273,12 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     bool drawn = false;
     for (size_t i = static_cast<size_t>(firstOpen_); i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
-        if (!HasPoint(s.from) || !HasPoint(s.to)) {
+        POINT a{}, b{};
+        if (!mapped(s.from, &a) || !mapped(s.to, &b)) {
             drawn = false;
             continue;
         }
-        if (!drawn || s.from != previousTo) {
-            POINT a = VMapPoint(GetPoint(s.from), origin, position, zoom);
-            dc->MoveTo(a.x, a.y);
-        }
-        POINT b = VMapPoint(GetPoint(s.to), origin, position, zoom);
+        if (!drawn || s.from != previousTo) dc->MoveTo(a.x, a.y);
         dc->LineTo(b.x, b.y);
         previousTo = s.to;
         drawn = true;
@@ -550,6 +551,12 @@ bool VText::MakeFont(CFont* font, float zoom) const {
                             face_) != 0;
 }
 
+CFont* VText::DrawingFont(float zoom, CFont& spare) const {
+    int h = static_cast<int>(std::trunc(double(fontHeight_) * zoom + 1.0));
+    return VSchematicFont(h, bold_ ? FW_BOLD : 0, static_cast<BYTE>(italic_), static_cast<BYTE>(underline_), face_,
+                          spare);
+}
+
 SIZE VText::GetTextExtents(float zoom, CDC* dc) {
     CWnd* frame = nullptr;
     CDC* borrowed = nullptr;
@@ -601,9 +608,10 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         OutputDebugStringA("Font Creation Failed\n");
         return 0;
     }
-    CFont font;
-    if (!MakeFont(&font, zoom)) return 0;
-    CFont* old = dc->SelectObject(&font);
+    CFont spare;
+    CFont* font = DrawingFont(zoom, spare);
+    if (!font) return 0;
+    CFont* old = dc->SelectObject(font);
     if (!old) OutputDebugStringA("SelectObject, VText::Draw\n");
     int n = static_cast<int>(std::strlen(text_));
     CSize e = dc->GetTextExtent(text_, n);

@@ -131,3 +131,6 @@ void VReportSelectFailure(const char* where);
 // instead.
 CPen* VSchematicPen(int style, int width, COLORREF color, CPen& spare);
 CBrush* VSchematicBrush(COLORREF color, CBrush& spare);
+// The same for the texts' fonts, kept by height, weight, slant, underline
+// and face; null when neither a kept font nor `spare` could be made.
+CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const char* face, CFont& spare);
