@@ -76,29 +76,12 @@ void MergePass(const T* a, T* b, size_t n, size_t width, Less& less) {
 // callback need not be consistent), and keeps equal elements in their order.
 // It takes a branch on each answer: a callback that reads the items' records
 // waits on memory, and a guessed branch lets the next comparisons start
-// meanwhile, where a select would wait for each answer in turn. Blocks of
-// kSortBlock elements are sorted whole before any is merged with another, so
-// that the records their callbacks read stay in the cache meanwhile; the
-// comparisons are the same as those of passes over the whole array.
-constexpr size_t kSortBlock = 1024;  // a power of two
-
+// meanwhile, where a select would wait for each answer in turn.
 template <class T, class Less>
 void MergeSort(std::vector<T>& a, Less less) {
-    size_t n = a.size();
-    std::vector<T> b(n);
-    size_t blockPasses = 0;
-    for (size_t width = 1; width < std::min(kSortBlock, n); width *= 2) ++blockPasses;
-    for (size_t lo = 0; lo < n; lo += kSortBlock) {
-        size_t len = std::min(kSortBlock, n - lo);
-        T *from = a.data() + lo, *to = b.data() + lo;
-        for (size_t pass = 0, width = 1; pass < blockPasses; ++pass, width *= 2) {
-            MergePass(from, to, len, width, less);
-            std::swap(from, to);
-        }
-        if (from != a.data() + lo) std::copy(from, from + len, a.data() + lo);
-    }
-    for (size_t width = kSortBlock; width < n; width *= 2) {
-        MergePass(a.data(), b.data(), n, width, less);
+    std::vector<T> b(a.size());
+    for (size_t width = 1; width < a.size(); width *= 2) {
+        MergePass(a.data(), b.data(), a.size(), width, less);
         a.swap(b);
     }
 }
