@@ -921,7 +921,7 @@ void InvalidateFrom(ListView* s, int i) {
     RECT c = ClientRect(s);
     if (ViewOf(s) == View::Report) {
         int row = i - s->top;
-        if (row > RowsPerPage(s, true)) return;  // below what shows
+        if (row > Height(c) || row > RowsPerPage(s, true)) return;  // below what shows (rows are a pixel high at least)
         if (row > 0) c.top = HeaderHeight(s) + row * RowHeight(s);
     }
     InvalidateRect(s->hwnd, &c, TRUE);
@@ -931,9 +931,10 @@ void InvalidateItem(ListView* s, int i) {
     if (s->dead || s->redrawOff || !Valid(s, i)) return;
     switch (ViewOf(s)) {
     case View::Report: {
-        // A row that does not show needs nothing.
+        // A row that does not show needs nothing: rows are a pixel high at
+        // least, so one further down than the client is high never shows.
         int row = i - s->top;
-        if (row < 0 || row > RowsPerPage(s, true)) return;
+        if (row < 0 || row > Height(ClientRect(s)) || row > RowsPerPage(s, true)) return;
         RECT c = ClientRect(s);
         int rowH = RowHeight(s);
         RECT r{c.left, HeaderHeight(s) + row * rowH, c.right, HeaderHeight(s) + (row + 1) * rowH};

@@ -449,7 +449,10 @@ bool SetSubText(ListView* s, int i, int sub, LPCSTR text) {
     }
     SubItem& si = it.subs[static_cast<size_t>(sub - 1)];
     si.textCallback = text == LPSTR_TEXTCALLBACKA;
-    si.text = si.textCallback || !text ? std::string() : std::string(text);
+    if (si.textCallback || !text)
+        si.text.clear();
+    else
+        si.text.assign(text);
     InvalidateItem(s, i);
     return true;
 }
