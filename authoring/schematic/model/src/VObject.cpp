@@ -202,5 +202,6 @@ CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const
 
 CBrush* VSchematicBrush(COLORREF color, CBrush& spare) {
     thread_local auto* brushes = new std::unordered_map<std::uint64_t, CBrush*>;
-    return Kept(*brushes, static_cast<std::uint64_t>(color), spare, [&](CBrush& brush) { return brush.CreateSolidBrush(color) != FALSE; });
+    return Kept(*brushes, static_cast<std::uint64_t>(color), spare,
+                [&](CBrush& brush) { return brush.CreateSolidBrush(color) != FALSE; });
 }

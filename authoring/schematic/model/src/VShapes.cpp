@@ -62,8 +62,8 @@ int VRectangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, fl
         dc->FrameRect(&r, VSchematicBrush(penColor_, spare));
         return 0;
     }
-    CPen pen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_);
-    CPen* old = dc->SelectObject(&pen);
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_, spare));
     if (!old) VReportSelectFailure("VRectangle::Draw");
     dc->MoveTo(r.left, r.top);
     dc->LineTo(r.right, r.top);
