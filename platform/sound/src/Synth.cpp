@@ -94,8 +94,8 @@ void LongMessage(void* handle, const std::uint8_t* data, std::size_t size) {
     std::size_t last = data[size - 1] == 0xF7 ? size - 1 : size;
     if (last <= first) return;
     std::lock_guard<std::mutex> g(s->lock);
-    fluid_synth_sysex(s->synth, reinterpret_cast<const char*>(data + first), static_cast<int>(last - first),
-                      nullptr, nullptr, nullptr, 0);
+    fluid_synth_sysex(s->synth, reinterpret_cast<const char*>(data + first), static_cast<int>(last - first), nullptr,
+                      nullptr, nullptr, 0);
 }
 
 void Render(void* handle, std::int16_t* stereo, int frames) {
