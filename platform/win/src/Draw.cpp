@@ -53,8 +53,9 @@ struct LineDrawer {
     int width = 1;
     RowSet wide;
     std::vector<std::vector<int>> disc;
+    RECT box;  // the clip's bounds, the same for every segment
 
-    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p) {
+    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->Clip().Box()) {
         COLORREF c = p->dcPen ? d->st.dcPen : p->color;
         fg = PenPaint(d, c);
         width = std::max(1, p->width);
@@ -127,7 +128,6 @@ struct LineDrawer {
         long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
         long long last = width > 1 ? n : n - 1;
         if (last < 0) return;
-        RECT box = dc->Clip().Box();
         int m = width + 1;
         long long lo = 0, hi = last;
         // The major coordinate must stay within the box (widened by the pen).
@@ -143,6 +143,11 @@ struct LineDrawer {
         }
         long long span = std::max<long long>(n, 1);
         long long minorD = xMajor ? dy : dx, minor0 = xMajor ? a.y : a.x;
+        if (width == 1 && dash.empty()) {
+            Runs(xMajor, a0, d, minor0, minorD, span, lo, hi);
+            stylePos += last + 1;
+            return;
+        }
         for (long long i = lo; i <= hi; ++i) {
             long long major = a0 + (d >= 0 ? i : -i);
             // The minor step rounds half-way cases away from the start.
@@ -154,6 +159,36 @@ struct LineDrawer {
                 Plot(static_cast<int>(minor), static_cast<int>(major), on);
         }
         stylePos += last + 1;  // the pattern runs on into the next segment
+    }
+
+    // A thin solid line: the pixels that follow each other along a row are
+    // one span, and those down a column one column fill, which looks at the
+    // clip's intervals once a band rather than once a pixel.
+    void Runs(bool xMajor, long long a0, long long d, long long minor0, long long minorD, long long span,
+              long long lo, long long hi) {
+        long long runStart = lo;
+        long long runMinor = 0;
+        for (long long i = lo; i <= hi; ++i) {
+            long long minor = minor0 + (minorD >= 0 ? 1 : -1) * ((2 * i * std::llabs(minorD) + span) / (2 * span));
+            if (i == lo) {
+                runMinor = minor;
+            } else if (minor != runMinor) {
+                Run(xMajor, a0, d, runMinor, runStart, i - 1);
+                runStart = i;
+                runMinor = minor;
+            }
+        }
+        if (lo <= hi) Run(xMajor, a0, d, runMinor, runStart, hi);
+    }
+
+    // Steps [from, to] of the major axis, all at minor coordinate `minor`.
+    void Run(bool xMajor, long long a0, long long d, long long minor, long long from, long long to) {
+        long long p = a0 + (d >= 0 ? from : -from), q = a0 + (d >= 0 ? to : -to);
+        int first = static_cast<int>(std::min(p, q)), end = static_cast<int>(std::max(p, q)) + 1;
+        if (xMajor)
+            FillSpan(dc, static_cast<int>(minor), first, end, fg);
+        else
+            FillColumn(dc, static_cast<int>(minor), first, end, fg);
     }
 
     void Finish() {
@@ -256,6 +291,34 @@ Region PolyRegion(DcObj* dc, const std::vector<POINT>& pts, int mode) {
     return Region::FromRows(top, rows);
 }
 
+// A filled polygon painted row by row, its spans cut by the clip as they
+// go, without a region made of its rows first: small shapes such as pins and
+// arrow heads are drawn by the thousand. Each row's spans are merged first,
+// so that a mode that reads the destination touches each pixel once.
+void FillPolygon(DcObj* dc, const std::vector<POINT>& pts, int mode) {
+    Paint paint = BrushPaint(dc, Brush(dc->st.brush), dc->st.rop2);
+    if (paint.none) return;
+    const POINT* p = pts.data();
+    int n = static_cast<int>(pts.size());
+    int top = 0, lo = 0, hi = 0;
+    RowLimits(dc, 2, lo, hi);
+    std::vector<std::vector<int>> rows = PolygonRows(&p, &n, 1, mode, top, lo, hi);
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        spans.clear();
+        const std::vector<int>& xs = rows[i];
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+            if (xs[k] != xs[k + 1]) spans.emplace_back(std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1]));
+        std::sort(spans.begin(), spans.end());
+        int y = top + static_cast<int>(i);
+        for (std::size_t k = 0; k < spans.size();) {
+            int a = spans[k].first, b = spans[k].second;
+            for (++k; k < spans.size() && spans[k].first <= b; ++k) b = std::max(b, spans[k].second);
+            FillSpan(dc, y, a, b, paint);
+        }
+    }
+}
+
 }  // namespace
 
 namespace gdi {
@@ -334,7 +397,7 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
     DC_OR(FALSE);
     if (!pts || count < 2) return FALSE;
     auto v = ToSurface(dc, pts, count);
-    FillShape(dc, PolyRegion(dc, v, dc->st.polyFill));
+    FillPolygon(dc, v, dc->st.polyFill);
     StrokePoints(dc, v, true);
     return TRUE;
 }

@@ -259,6 +259,8 @@ Paint BrushPaint(DcObj* dc, BrushObj* brush, int rop2);
 Paint PenPaint(DcObj* dc, COLORREF color);
 // Fills [x0, x1) of surface row y, clipped.
 void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p);
+// Pixel x of rows [y0, y1), cut by the clip.
+void FillColumn(DcObj* dc, int x, int y0, int y1, const Paint& p);
 // Fills a region given in surface coordinates, clipped.
 void FillRegion(DcObj* dc, const Region& r, const Paint& p);
 

@@ -210,29 +210,38 @@ bool IgnoresDestination(int rop2) {
     return rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOTCOPYPEN;
 }
 
+// Pixels [a, b) of row y, all inside the clip.
+void PaintInterval(std::uint32_t* row, int y, int a, int b, const Paint& p) {
+    if (!p.pattern) {
+        if (IgnoresDestination(p.rop2)) {
+            std::fill(row + a, row + b, Rop2(p.rop2, p.color, 0));
+        } else {
+            for (int x = a; x < b; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
+        }
+        return;
+    }
+    for (int x = a; x < b; ++x) {
+        if (p.patMask) {
+            int px = (x - p.ox) % p.pw, py = (y - p.oy) % p.ph;
+            if (px < 0) px += p.pw;
+            if (py < 0) py += p.ph;
+            if (!p.patMask[py * p.pw + px]) continue;
+        }
+        row[x] = Rop2(p.rop2, p.At(x, y), row[x]);
+    }
+}
+
 void FillSpanIn(const Band& band, std::uint32_t* row, int y, int x0, int x1, const Paint& p) {
     // A clip with many holes has many intervals a row: only those the span meets.
     for (std::size_t i = 2 * FirstEndingAfter(band.xs, x0); i < band.xs.size() && band.xs[i] < x1; i += 2) {
         int a = std::max(x0, band.xs[i]), b = std::min(x1, band.xs[i + 1]);
-        if (a >= b) continue;
-        if (!p.pattern) {
-            if (IgnoresDestination(p.rop2)) {
-                std::fill(row + a, row + b, Rop2(p.rop2, p.color, 0));
-            } else {
-                for (int x = a; x < b; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
-            }
-        } else {
-            for (int x = a; x < b; ++x) {
-                if (p.patMask) {
-                    int px = (x - p.ox) % p.pw, py = (y - p.oy) % p.ph;
-                    if (px < 0) px += p.pw;
-                    if (py < 0) py += p.ph;
-                    if (!p.patMask[py * p.pw + px]) continue;
-                }
-                row[x] = Rop2(p.rop2, p.At(x, y), row[x]);
-            }
-        }
+        if (a < b) PaintInterval(row, y, a, b, p);
     }
+}
+
+bool BandHolds(const Band& band, int x) {
+    std::size_t k = 2 * FirstEndingAfter(band.xs, x);
+    return k < band.xs.size() && band.xs[k] <= x;
 }
 
 }  // namespace
@@ -241,6 +250,24 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
     if (p.none || x0 >= x1) return;
     const Band* band = dc->Clip().BandAt(y);
     if (band) FillSpanIn(*band, dc->surface->Row(y), y, x0, x1, p);
+}
+
+void FillColumn(DcObj* dc, int x, int y0, int y1, const Paint& p) {
+    if (p.none) return;
+    const Region& clip = dc->Clip();
+    const std::vector<Band>& bands = clip.bands;
+    // The bands from the first that ends below y0 (mostly the band of the
+    // call before); whether x lies inside is the same on all rows of a band.
+    auto band = bands.begin();
+    if (const Band* at = clip.BandAt(y0))
+        band += at - bands.data();
+    else
+        band = std::upper_bound(bands.begin(), bands.end(), y0, [](int v, const Band& b) { return v < b.bottom; });
+    for (; band != bands.end() && band->top < y1; ++band) {
+        if (!BandHolds(*band, x)) continue;
+        for (int y = std::max(y0, band->top), end = std::min(y1, band->bottom); y < end; ++y)
+            PaintInterval(dc->surface->Row(y), y, x, x + 1, p);
+    }
 }
 
 namespace {

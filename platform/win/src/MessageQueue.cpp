@@ -8,6 +8,7 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "HandleCache.h"
 #include "WindowCore.h"
 
 namespace winsys {
@@ -47,6 +48,10 @@ struct QueueOwner {
     }
 };
 thread_local QueueOwner t_owner;
+
+// The procedures of this thread's own windows that messages went to last: a
+// send on the window's own thread calls the procedure without the tree lock.
+thread_local HandleCache<WNDPROC> t_ownProcs;
 
 bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
 
@@ -305,6 +310,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (HWND t : tops) SendMessage(t, msg, wParam, lParam);
         return 1;
     }
+    if (const WNDPROC* own = t_ownProcs.Find(hwnd, TreeEpoch())) return CallWindowProc(*own, hwnd, msg, wParam, lParam);
     WNDPROC proc;
     ThreadQueue* target;
     DWORD tid;
@@ -318,6 +324,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         proc = w->proc;
         target = w->queue;
         tid = w->tid;
+        if (tid == CurrentThreadId()) t_ownProcs.Keep(hwnd, proc, TreeEpoch());
     }
     if (tid == CurrentThreadId()) return CallWindowProc(proc, hwnd, msg, wParam, lParam);
     ThreadQueue* me = CurrentQueue();

@@ -7,6 +7,7 @@
 // while a window procedure runs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -163,6 +164,16 @@ struct Window {
 Window* Desktop();
 // The window of a handle, or null (with the tree lock held).
 Window* W(HWND hwnd);
+
+// The tree's epoch: moves on (with the tree lock held) whenever a window goes
+// or what routes a message to or from one changes: its procedure, parent,
+// owner, id or style. What a thread read of a window under the lock stays
+// true while the epoch stays, so that messages on a window's own thread need
+// not take the lock each time. It starts at 1: a cache entry never filled
+// holds 0.
+extern std::atomic<std::uint64_t> g_treeEpoch;
+inline std::uint64_t TreeEpoch() { return g_treeEpoch.load(std::memory_order_acquire); }
+inline void TreeChanged() { g_treeEpoch.fetch_add(1, std::memory_order_acq_rel); }
 bool IsTopLevel(const Window* w);
 Window* TopLevelOf(Window* w);
 bool VisibleChain(const Window* w);

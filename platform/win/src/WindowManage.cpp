@@ -35,6 +35,8 @@ int g_defaultPlace = 0;
 
 }  // namespace
 
+std::atomic<std::uint64_t> g_treeEpoch{1};
+
 void SetError(DWORD code) { t_lastError = code; }
 
 std::recursive_mutex& TreeLock() {
@@ -359,6 +361,7 @@ void FreeTree(HWND hwnd) {
         if (o->owner == w) o->owner = nullptr;
     if (w->cls) --w->cls->windows;
     Handles().windows.erase(reinterpret_cast<ULONG_PTR>(hwnd));
+    TreeChanged();
     delete w;
 }
 
@@ -660,6 +663,7 @@ HWND SetParent(HWND child, HWND newParent) {
         if (wasTop) BackendWindowDestroyed(w);
         Unlink(w);
         w->parent = np;
+        TreeChanged();
         if (np == Desktop()) {
             LinkAt(w, HWND_TOP);
         } else {
@@ -941,6 +945,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             if (!w) return 0;
             if (index == GWL_STYLE) {
                 w->style = ss.newStyle;
+                TreeChanged();
             } else {
                 w->exStyle = ss.newStyle;
             }
@@ -961,6 +966,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
+        TreeChanged();
         return old;
     case GWLP_HINSTANCE:
         old = reinterpret_cast<LONG_PTR>(w->instance);
@@ -972,12 +978,14 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             Window* o = W(reinterpret_cast<HWND>(value));
             w->owner = o ? TopLevelOf(o) : nullptr;
             if (w->owner == w) w->owner = nullptr;
+            TreeChanged();
         }
         return old;
     }
     case GWLP_ID:
         old = w->id;
         w->id = value;
+        TreeChanged();
         return old;
     case GWLP_USERDATA:
         old = w->user;

@@ -370,3 +370,66 @@ TEST(GdiClip, DoubleBufferedPaintLandsAtTheClientOrigin) {
 }
 
 }  // namespace
+
+// Thin lines of every slope through a clip with many holes, XORed so that a
+// pixel drawn twice shows: each pixel is what the same lines drawn without a
+// clip give where the clip lets it through, and untouched elsewhere.
+TEST(GdiClip, ThinLinesThroughHolesDrawEachPixelOnce) {
+    Canvas clipped(160, 120, RGB(0, 0, 0)), whole(160, 120, RGB(0, 0, 0));
+    for (int i = 0; i < 60; ++i) {
+        int x = (i * 29) % 150, y = (i * 47) % 110;
+        ExcludeClipRect(clipped.dc(), x, y, x + 1 + i % 7, y + 1 + i % 5);
+    }
+    const POINT ends[][2] = {
+        {{3, 5}, {150, 5}},   {{150, 9}, {3, 9}},     {{7, 2}, {7, 115}},    {{11, 115}, {11, 2}},
+        {{0, 0}, {159, 119}}, {{159, 0}, {0, 119}},   {{5, 100}, {155, 30}}, {{20, 3}, {60, 117}},
+        {{140, 110}, {90, 4}}, {{30, 60}, {31, 119}}, {{2, 50}, {158, 52}},  {{80, 80}, {80, 80}},
+    };
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x30, 0xC0, 0x5A));
+    for (Canvas* c : {&clipped, &whole}) {
+        HGDIOBJ old = SelectObject(c->dc(), pen);
+        SetROP2(c->dc(), R2_XORPEN);
+        for (const auto& e : ends) {
+            MoveToEx(c->dc(), e[0].x, e[0].y, nullptr);
+            LineTo(c->dc(), e[1].x, e[1].y);
+        }
+        Polyline(c->dc(), &ends[0][0], 8);
+        SelectObject(c->dc(), old);
+    }
+    DeleteObject(pen);
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            COLORREF want = PtVisible(clipped.dc(), x, y) ? whole.At(x, y) : RGB(0, 0, 0);
+            differing += clipped.At(x, y) != want;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(whole.Count(RGB(0, 0, 0)), 0);
+}
+
+// A polygon's fill, spans painted straight through a clip with holes, covers
+// what the region of the same polygon covers, in both fill modes.
+TEST(GdiClip, PolygonFillThroughHolesMatchesItsRegion) {
+    const POINT star[] = {{60, 5}, {80, 110}, {5, 40}, {115, 40}, {40, 110}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        Canvas byShape(120, 120), byRegion(120, 120);
+        for (Canvas* c : {&byShape, &byRegion})
+            for (int i = 0; i < 40; ++i) {
+                int x = (i * 31) % 110, y = (i * 43) % 110;
+                ExcludeClipRect(c->dc(), x, y, x + 2 + i % 6, y + 1 + i % 4);
+            }
+        HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0xC0));
+        HGDIOBJ oldBrush = SelectObject(byShape.dc(), brush);
+        HGDIOBJ oldPen = SelectObject(byShape.dc(), GetStockObject(NULL_PEN));
+        SetPolyFillMode(byShape.dc(), mode);
+        Polygon(byShape.dc(), star, 5);
+        SelectObject(byShape.dc(), oldPen);
+        SelectObject(byShape.dc(), oldBrush);
+        HRGN shape = CreatePolygonRgn(star, 5, mode);
+        FillRgn(byRegion.dc(), shape, brush);
+        DeleteObject(shape);
+        DeleteObject(brush);
+        EXPECT_EQ(byShape.Snapshot(), byRegion.Snapshot()) << mode;
+        EXPECT_LT(byShape.Count(RGB(255, 255, 255)), 120 * 120);
+    }
+}

@@ -43,6 +43,12 @@ int CALLBACK CompareByPosition(LPARAM a, LPARAM b, LPARAM) {
     return ta.compare(tb);
 }
 
+int g_countedNotes = 0;
+LRESULT CALLBACK CountingParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NOTIFY) ++g_countedNotes;
+    return ParentProc(h, m, w, l);
+}
+
 unsigned g_noise = 1;
 int CALLBACK CompareNoise(LPARAM, LPARAM, LPARAM) {
     g_noise = g_noise * 1103515245u + 12345u;
@@ -183,6 +189,36 @@ TEST(ListViewItems, InsertionAndDeletionNotifyTheParent) {
     EXPECT_EQ(Codes({LVN_DELETEALLITEMS, LVN_DELETEITEM}), (std::vector<UINT>{LVN_DELETEALLITEMS}));
 }
 
+// Where a notification goes is read again after each change of the
+// control's id, parent or style, however many went out before.
+TEST(ListViewItems, NotificationsFollowTheControlsIdAndParent) {
+    EmptyReport r;
+    HWND other = MakeParent();
+    SetWindowLongPtr(other, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingParentProc));
+    g_countedNotes = 0;
+    AddItem(r.list, "one");
+    auto last = [] { return Notes().back(); };
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(last().from, r.list);
+    const LONG_PTR kNewId = 77;
+    SetWindowLongPtr(r.list, GWLP_ID, kNewId);
+    AddItem(r.list, "two");
+    EXPECT_EQ(last().id, static_cast<UINT_PTR>(kNewId));
+    EXPECT_EQ(g_countedNotes, 0);
+    SetParent(r.list, other);
+    Notes().clear();
+    AddItem(r.list, "three");
+    ASSERT_EQ(NotesOf(LVN_INSERTITEM).size(), 1u);
+    EXPECT_EQ(g_countedNotes, 1);
+    // A child made a popup without an owner tells no one.
+    SetWindowLongPtr(r.list, GWL_STYLE, (GetWindowLongPtr(r.list, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+    Notes().clear();
+    AddItem(r.list, "four");
+    EXPECT_TRUE(NotesOf(LVN_INSERTITEM).empty());
+    DestroyWindow(r.list);
+    DestroyWindow(other);
+}
+
 TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
     struct Case {
         DWORD style;
@@ -205,6 +241,10 @@ TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
     for (const char* w : {"c", "a", "b"}) AddItem(list, w);
     SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) | LVS_SORTASCENDING);
     EXPECT_EQ(Labels(list), (std::vector<std::string>{"a", "b", "c"}));
+    // Later inserts find their places among the items that came unsorted.
+    AddItem(list, "bb");
+    AddItem(list, "0");
+    EXPECT_EQ(Labels(list), (std::vector<std::string>{"0", "a", "b", "bb", "c"}));
     DestroyWindow(parent);
 }
 

@@ -90,6 +90,19 @@ TEST(WinMessages, SendToAThreadThatEndedAnswersZero) {
     EXPECT_FALSE(IsWindow(t));
 }
 
+TEST(WinMessages, ADestroyedWindowAnswersNoMoreSends) {
+    RegisterRecorder();
+    HWND h = MakeTop();
+    Handlers()[{h, WM_USER}] = [](HWND, WPARAM, LPARAM) -> LRESULT { return 5; };
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 5);
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 5);
+    ASSERT_TRUE(DestroyWindow(h));
+    ClearLog();
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
+    EXPECT_EQ(WinGetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(Count(h, WM_USER), 0);
+}
+
 TEST(WinMessages, PostedMessagesKeepTheirOrder) {
     RegisterRecorder();
     HWND a = MakeTop();

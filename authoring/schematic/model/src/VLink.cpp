@@ -472,6 +472,10 @@ bool VLink::IntersectsRect(const VRectF& r, int wholePath) {
     if (!srcNode_ || !dstNode_) return true;
     VPointF s = GetSourceAnchor(), d = GetDestinationAnchor();
     if (!wholePath) return SegmentMeets(s, d, r);
+    return PathMeets(s, d, r);
+}
+
+bool VLink::PathMeets(const VPointF& s, const VPointF& d, const VRectF& r) {
     VPointF a = s;
     int n = points_.GetCount();
     for (int i = 0; i <= n; ++i) {
@@ -480,6 +484,12 @@ bool VLink::IntersectsRect(const VRectF& r, int wholePath) {
         a = b;
     }
     return false;
+}
+
+bool VLink::MeetsArea(const VRectF& area, VPointF* source, VPointF* destination) {
+    *source = GetSourceAnchor();
+    *destination = GetDestinationAnchor();
+    return !srcNode_ || !dstNode_ || PathMeets(*source, *destination, area);
 }
 
 VPointF VLink::ConstrainNextPoint(const VPointF& p) {
@@ -498,11 +508,15 @@ VPointF VLink::ConstrainNextPoint(const VPointF& p) {
 // ---------------------------------------------------------------- drawing
 
 int VLink::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
-    if (HasDrawnMark()) return 0;
-    if (!dc) return 0;
+    if (HasDrawnMark() || !dc) return 0;
+    return DrawAnchored(dc, origin, position, zoom, GetSourceAnchor(), GetDestinationAnchor());
+}
+
+int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position, float zoom, const VPointF& s,
+                        const VPointF& d) {
+    if (HasDrawnMark() || !dc) return 0;
     if (!dstNode_) dc->SelectClipRgn(nullptr);
     SetDrawnMark(true);
-    VPointF s = GetSourceAnchor(), d = GetDestinationAnchor();
     int n = points_.GetCount();
     if (s == d) return 0;
     if (theSchematicSettings.showControlPoints)
@@ -511,8 +525,8 @@ int VLink::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     COLORREF saved = penColor_;
     if (SchematicPrintSwitches.printing && !SchematicPrintSwitches.useColorForLinks) penColor_ = GetUIColor(7);
     int style = !IsParameterLink() ? PS_SOLID : (IsTwin() ? PS_DASH : PS_DOT);
-    CPen pen(style, static_cast<int>(theLinkWidth), penColor_);
-    CPen* old = dc->SelectObject(&pen);
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(style, static_cast<int>(theLinkWidth), penColor_, spare));
     if (!old) VReportSelectFailure("VLink::Draw");
     VPointF shift = origin - position;
     auto map = [&](const VPointF& p) {
@@ -540,7 +554,6 @@ int VLink::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         if (HasBreakpoint() && markerNode_) DrawBreakpointMarker(s, d, dc, origin, zoom);
     }
     if (old) dc->SelectObject(old);
-    pen.DeleteObject();
     penColor_ = saved;
     return 0;
 }

@@ -623,11 +623,13 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
                 c->DrawLive(dc, origin, n->GetPosition(), zoom);
             for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
                 auto* ln = static_cast<VNode*>(links.GetCurrent());
-                if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible() || !ln->Intersects(rec->visibleArea)) continue;
+                if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible()) continue;
                 auto* link = static_cast<VLink*>(ln->GetObject());
+                VPointF source, destination;
+                if (!link->MeetsArea(rec->visibleArea, &source, &destination)) continue;
                 if (!list && !link->IsActivated() && !link->IsShownActive()) continue;
                 link->SetDrawnMark(false);
-                ln->Draw(dc, origin, zoom);
+                link->DrawAnchored(dc, origin, ln->GetPosition(), zoom, source, destination);
             }
             if (behavior) {
                 VRectF b = n->GetBoundingRect();

@@ -1,7 +1,9 @@
 #include "schematic/model/VObject.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "Qz2/QzObject.h"
 #include "schematic/model/VManager.h"
@@ -155,4 +157,51 @@ POINT VMapPoint(const VPointF& p, const VPointF& origin, const VPointF& position
 void VReportSelectFailure(const char* where) {
     std::string text = std::string("SelectObject, ") + where;
     OutputDebugStringA(text.c_str());
+}
+
+namespace {
+
+constexpr std::size_t kKeptGdiObjects = 256;  // per kind and thread: the schematic's colours are few
+
+// Kept objects live until the process ends (never deleted, so that none
+// goes while a DC of a late window still holds it).
+template <class Key, class T, class Make>
+T* Kept(std::unordered_map<Key, T*>& kept, const Key& key, T& spare, Make make) {
+    auto it = kept.find(key);
+    if (it != kept.end()) return it->second;
+    if (kept.size() < kKeptGdiObjects) {
+        auto* made = new T;
+        if (make(*made)) return kept[key] = made;
+        delete made;
+    }
+    make(spare);
+    return &spare;
+}
+
+}  // namespace
+
+CPen* VSchematicPen(int style, int width, COLORREF color, CPen& spare) {
+    thread_local auto* pens = new std::unordered_map<std::uint64_t, CPen*>;
+    constexpr int kColorBits = 32, kWidthBits = 16;
+    std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(style)) << (kColorBits + kWidthBits)) |
+                        (static_cast<std::uint64_t>(static_cast<std::uint16_t>(width)) << kColorBits) | color;
+    return Kept(*pens, key, spare, [&](CPen& pen) { return pen.CreatePen(style, width, color) != FALSE; });
+}
+
+CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const char* face, CFont& spare) {
+    thread_local auto* fonts = new std::unordered_map<std::string, CFont*>;
+    std::string key = std::to_string(height) + '/' + std::to_string(weight) + '/' + std::to_string(italic) + '/' +
+                      std::to_string(underline) + '/' + (face ? face : "");
+    auto make = [&](CFont& font) {
+        return font.CreateFont(height, 0, 0, 0, weight, italic, underline, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face) != FALSE;
+    };
+    CFont* font = Kept(*fonts, key, spare, make);
+    return font->GetSafeHandle() ? font : nullptr;
+}
+
+CBrush* VSchematicBrush(COLORREF color, CBrush& spare) {
+    thread_local auto* brushes = new std::unordered_map<std::uint64_t, CBrush*>;
+    return Kept(*brushes, static_cast<std::uint64_t>(color), spare,
+                [&](CBrush& brush) { return brush.CreateSolidBrush(color) != FALSE; });
 }

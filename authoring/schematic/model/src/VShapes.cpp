@@ -54,21 +54,22 @@ int VRectangle::SetFilled(int flag) {
 
 int VRectangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CBrush brush(penColor_);
     RECT r = VMapRect(rect_, origin, position, zoom);
-    CPen pen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_);
-    CPen* old = dc->SelectObject(&pen);
-    if (!old) VReportSelectFailure("VRectangle::Draw");
     if (filled_ && IsSchematicFillAllowed()) dc->FillSolidRect(&r, backColor_);
+    // A frame one unit wide is the brush's; a wider one is drawn by the pen.
     if (lineWidth_ == 1.0f) {
-        dc->FrameRect(&r, &brush);
-    } else {
-        dc->MoveTo(r.left, r.top);
-        dc->LineTo(r.right, r.top);
-        dc->LineTo(r.right, r.bottom);
-        dc->LineTo(r.left, r.bottom);
-        dc->LineTo(r.left, r.top);
+        CBrush spare;
+        dc->FrameRect(&r, VSchematicBrush(penColor_, spare));
+        return 0;
     }
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(PS_SOLID, static_cast<int>(std::trunc(lineWidth_)), penColor_, spare));
+    if (!old) VReportSelectFailure("VRectangle::Draw");
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.right, r.top);
+    dc->LineTo(r.right, r.bottom);
+    dc->LineTo(r.left, r.bottom);
+    dc->LineTo(r.left, r.top);
     if (old) dc->SelectObject(old);
     return 0;
 }
@@ -105,11 +106,11 @@ int VTriangle::Scale(float sx, float sy) {
 
 int VTriangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CPen pen(PS_SOLID, PenWidth(lineWidth_), penColor_);
-    CBrush brush(backColor_);
-    CPen* oldPen = dc->SelectObject(&pen);
+    CPen sparePen;
+    CBrush spareBrush;
+    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VTriangle::Draw");
-    CBrush* oldBrush = dc->SelectObject(&brush);
+    CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = VMapPoint(corners_[i], origin, position, zoom);
     pts[3] = pts[0];
@@ -236,22 +237,26 @@ bool VShape::FindClosedOutline(size_t* cursor, std::vector<int>* numbers) const 
 
 int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
-    CPen pen(PS_SOLID, PenWidth(lineWidth_), penColor_);
-    CBrush brush(backColor_);
-    CPen* oldPen = dc->SelectObject(&pen);
+    CPen sparePen;
+    CBrush spareBrush;
+    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VShape::Draw");
+    // Point `number` mapped into *out; false for a number that names no point (it is never read).
+    auto mapped = [&](int number, POINT* out) {
+        auto it = points_.find(number);
+        if (it == points_.end()) return false;
+        *out = VMapPoint(it->second, origin, position, zoom);
+        return true;
+    };
     if (!outlines_.empty()) {
-        CBrush* oldBrush = dc->SelectObject(&brush);
+        CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
         if (!oldBrush) VReportSelectFailure("VShape::Draw 2");
         bool fill = IsSchematicFillAllowed();
         for (const std::vector<int>& outline : outlines_) {
             POINT pts[21];
             int n = 0;
-            for (size_t k = 0; k < outline.size() && n < 21; ++k) {
-                // A number that names no point is never read.
-                if (!HasPoint(outline[k])) continue;
-                pts[n++] = VMapPoint(GetPoint(outline[k]), origin, position, zoom);
-            }
+            for (size_t k = 0; k < outline.size() && n < 21; ++k)
+                if (mapped(outline[k], &pts[n])) ++n;
             if (n < 2) continue;
             if (fill)
                 dc->Polygon(pts, n);
@@ -264,15 +269,12 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     bool drawn = false;
     for (size_t i = static_cast<size_t>(firstOpen_); i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
-        if (!HasPoint(s.from) || !HasPoint(s.to)) {
+        POINT a{}, b{};
+        if (!mapped(s.from, &a) || !mapped(s.to, &b)) {
             drawn = false;
             continue;
         }
-        if (!drawn || s.from != previousTo) {
-            POINT a = VMapPoint(GetPoint(s.from), origin, position, zoom);
-            dc->MoveTo(a.x, a.y);
-        }
-        POINT b = VMapPoint(GetPoint(s.to), origin, position, zoom);
+        if (!drawn || s.from != previousTo) dc->MoveTo(a.x, a.y);
         dc->LineTo(b.x, b.y);
         previousTo = s.to;
         drawn = true;
@@ -302,8 +304,8 @@ void VCircle::SetDiameter(float d) {
 int VCircle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
     RECT r = VMapRect(rect_, origin, position, zoom);
-    CPen pen(PS_SOLID, 1, penColor_);
-    CPen* old = dc->SelectObject(&pen);
+    CPen spare;
+    CPen* old = dc->SelectObject(VSchematicPen(PS_SOLID, 1, penColor_, spare));
     if (!old) VReportSelectFailure("VCircle::Draw");
     int mode = dc->SetBkMode(TRANSPARENT);
     // The outline only: the ellipse is not filled.
@@ -545,6 +547,12 @@ bool VText::MakeFont(CFont* font, float zoom) const {
                             face_) != 0;
 }
 
+CFont* VText::DrawingFont(float zoom, CFont& spare) const {
+    int h = static_cast<int>(std::trunc(double(fontHeight_) * zoom + 1.0));
+    return VSchematicFont(h, bold_ ? FW_BOLD : 0, static_cast<BYTE>(italic_), static_cast<BYTE>(underline_), face_,
+                          spare);
+}
+
 SIZE VText::GetTextExtents(float zoom, CDC* dc) {
     CWnd* frame = nullptr;
     CDC* borrowed = nullptr;
@@ -587,8 +595,8 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         if (CBrush* brush = GetUIBrush(frameColor_)) {
             dc->FrameRect(&r, brush);
         } else {
-            CBrush own(frameColor_);
-            dc->FrameRect(&r, &own);
+            CBrush spare;
+            dc->FrameRect(&r, VSchematicBrush(frameColor_, spare));
         }
     }
     int h = static_cast<int>(std::trunc(double(fontHeight_) * zoom + 1.0));
@@ -596,9 +604,10 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
         OutputDebugStringA("Font Creation Failed\n");
         return 0;
     }
-    CFont font;
-    if (!MakeFont(&font, zoom)) return 0;
-    CFont* old = dc->SelectObject(&font);
+    CFont spare;
+    CFont* font = DrawingFont(zoom, spare);
+    if (!font) return 0;
+    CFont* old = dc->SelectObject(font);
     if (!old) OutputDebugStringA("SelectObject, VText::Draw\n");
     int n = static_cast<int>(std::strlen(text_));
     CSize e = dc->GetTextExtent(text_, n);

@@ -1,10 +1,12 @@
 // Shared parts of the built-in controls and the registry of system classes.
 #include "ControlKit.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "../HandleCache.h"
 #include "../WindowCore.h"
 #include "SystemClasses.h"
 
@@ -51,6 +53,12 @@ std::map<HWND, StateEntry>& States() {
     return *s;
 }
 
+// Moves on (under the state lock) whenever a state is set or dropped. A
+// control reads its state on every message: each thread keeps the states it
+// read last with the epoch they were read in.
+std::atomic<std::uint64_t> g_stateEpoch{1};
+thread_local HandleCache<void*> t_states;
+
 }  // namespace
 
 void SetControlState(HWND hwnd, void* state, void (*destroy)(void*)) {
@@ -64,15 +72,19 @@ void SetControlState(HWND hwnd, void* state, void (*destroy)(void*)) {
             s[hwnd] = StateEntry{state, destroy};
         else if (it != s.end())
             s.erase(it);
+        g_stateEpoch.fetch_add(1, std::memory_order_acq_rel);
     }
     if (old.state && old.state != state && old.destroy) old.destroy(old.state);
 }
 
 void* GetControlState(HWND hwnd) {
+    if (void* const* kept = t_states.Find(hwnd, g_stateEpoch.load(std::memory_order_acquire))) return *kept;
     std::lock_guard<std::mutex> lock(StateLock());
     auto& s = States();
     auto it = s.find(hwnd);
-    return it == s.end() ? nullptr : it->second.state;
+    void* state = it == s.end() ? nullptr : it->second.state;
+    t_states.Keep(hwnd, state, g_stateEpoch.load(std::memory_order_relaxed));
+    return state;
 }
 
 namespace {
@@ -85,7 +97,11 @@ struct NotifyAddress {
     UINT_PTR id = 0;
 };
 
+// The addresses read last; parent, owner, id and style all move the tree's epoch.
+thread_local HandleCache<NotifyAddress> t_addresses;
+
 NotifyAddress AddressOf(HWND ctl) {
+    if (const NotifyAddress* kept = t_addresses.Find(ctl, TreeEpoch())) return *kept;
     std::lock_guard<std::recursive_mutex> lock(TreeLock());
     const Window* w = W(ctl);
     if (!w) {
@@ -98,6 +114,7 @@ NotifyAddress AddressOf(HWND ctl) {
         a.target = w->parent && w->parent != Desktop() ? w->parent->handle : nullptr;
     else
         a.target = w->owner ? w->owner->handle : nullptr;
+    t_addresses.Keep(ctl, a, TreeEpoch());
     return a;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,17 @@ struct Item {
     POINT pos{0, 0};            // icon views: top-left of the item's cell, in view coordinates
     bool placed = false;        // pos was given or arranged
     int textWidth = -1;         // the label's text width, -1 until measured (kept labels only)
+
+    // Becomes `fresh` in a place of the store an earlier item left, keeping
+    // the room that item's sub-items took when `fresh` has none.
+    void Reuse(Item&& fresh) {
+        std::vector<SubItem> room = std::move(subs);
+        *this = std::move(fresh);
+        if (subs.empty()) {
+            room.clear();
+            subs = std::move(room);
+        }
+    }
 };
 
 // The key a sorted list compares first: the label's first sixteen bytes in
@@ -83,6 +93,10 @@ struct ListView {
     bool unmeasured = false;   // items wait to be measured
     bool redrawOff = false;    // WM_SETREDRAW FALSE: no layout until it is switched on again
     int headerHeight = 0;      // report view: the header's height as last laid out
+    // The client rectangle as last read: every change of it comes with
+    // WM_NCCALCSIZE (and WM_WINDOWPOSCHANGED), which drop it.
+    RECT client{0, 0, 0, 0};
+    bool clientKnown = false;
     SIZE iconSpacing{0, 0};    // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;        // guards scroll-bar updates that resize the client
@@ -98,6 +112,43 @@ struct ListView {
     std::string search;
     DWORD searchTime = 0;
     bool dead = false;  // the window is gone; an operation still running winds down
+    // Holds on the state for messages still running (see Hold), and whether
+    // the window let go of it meanwhile: the last hold then deletes it.
+    int holds = 0;
+    bool released = false;
+};
+
+// A hold on a list view's state for the length of a message, so that a
+// parent that destroys the control from inside a notification leaves a state
+// that is still safe to read. Only the window's thread runs its messages and
+// destroys it, so the count needs no atomic operations.
+class Hold {
+public:
+    Hold() = default;
+    explicit Hold(ListView* s) : s_(s) {
+        if (s_) ++s_->holds;
+    }
+    Hold(Hold&& other) noexcept : s_(other.s_) { other.s_ = nullptr; }
+    Hold& operator=(Hold&& other) noexcept {
+        if (this != &other) {
+            Let();
+            s_ = other.s_;
+            other.s_ = nullptr;
+        }
+        return *this;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { Let(); }
+    ListView* get() const { return s_; }
+    explicit operator bool() const { return s_ != nullptr; }
+
+private:
+    void Let() {
+        if (s_ && --s_->holds == 0 && s_->released) delete s_;
+        s_ = nullptr;
+    }
+    ListView* s_ = nullptr;
 };
 
 constexpr UINT_PTR kEditTimer = 0x4C56;        // "LV"
@@ -107,15 +158,24 @@ constexpr int kLabelPad = 2;                   // text inside a label rectangle
 constexpr int kCellPad = 6;                    // text inside a sub-item cell
 constexpr int kIconGap = 2;                    // between images and the label
 
-// The state of a list view window. The window procedure holds a reference
-// for the length of each message, so that a parent that destroys the control
-// from inside a notification leaves a state that is still safe to read.
+// The state of a list view window, and a hold on it (see Hold).
 ListView* St(HWND h);
-std::shared_ptr<ListView> Keep(HWND h);
-DWORD Style(const ListView* s);
-View ViewOf(const ListView* s);
+Hold Keep(HWND h);
+inline DWORD Style(const ListView* s) { return s->style; }
+inline View ViewOf(const ListView* s) {
+    switch (Style(s) & LVS_TYPEMASK) {
+    case LVS_REPORT:
+        return View::Report;
+    case LVS_SMALLICON:
+        return View::SmallIcon;
+    case LVS_LIST:
+        return View::List;
+    default:
+        return View::Icon;
+    }
+}
 inline bool IconView(View v) { return v == View::Icon || v == View::SmallIcon; }
-int Count(const ListView* s);
+inline int Count(const ListView* s) { return static_cast<int>(s->items.size()); }
 inline bool Valid(const ListView* s, int i) { return i >= 0 && i < Count(s); }
 
 // ---- ListViewModel.cpp ----

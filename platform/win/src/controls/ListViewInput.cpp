@@ -53,8 +53,8 @@ LRESULT CALLBACK LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam
     auto original = reinterpret_cast<WNDPROC>(GetProp(edit, kEditProcProp));
     if (!original) original = DefWindowProc;
     HWND list = GetParent(edit);
-    std::shared_ptr<ListView> keep = Keep(list);
-    ListView* s = keep && keep->edit == edit ? keep.get() : nullptr;
+    Hold keep = Keep(list);
+    ListView* s = keep && keep.get()->edit == edit ? keep.get() : nullptr;
     switch (msg) {
     case WM_GETDLGCODE:
         return CallWindowProc(original, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;

@@ -81,10 +81,12 @@ public:
         }
     }
 
+    // Empties the list. The store keeps its places and what their items
+    // hold, so that filling the list again makes no allocation per item.
     void clear() {
         ClearOrder();
-        store_.clear();
         free_.clear();
+        chunk_ = 0;
         used_ = 0;
     }
 
@@ -94,6 +96,14 @@ public:
         Slot& slot = blocks_[b][i - lastStart_];
         slot.key = KeyOf::Of(*slot.item);
         lasts_[b] = blocks_[b].back();
+    }
+
+    // After any number of items changed what their keys are made of.
+    void RekeyAll() {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            for (Slot& slot : blocks_[b]) slot.key = KeyOf::Of(*slot.item);
+            lasts_[b] = blocks_[b].back();
+        }
     }
 
     // Puts the items in a new order: order[k] is the old position of the k-th.
@@ -179,20 +189,26 @@ private:
     };
     using Block = std::vector<Slot>;
 
-    // A place in the store for a new item: one an erased item left, or a new one.
+    // A place in the store for a new item: one an erased item left, one the
+    // list had before it was emptied, or a new one. An item type with a
+    // Reuse(T&&) keeps there what it can use again (the room of its parts).
     T* Store(T&& value) {
         T* item;
         if (!free_.empty()) {
             item = free_.back();
             free_.pop_back();
         } else {
-            if (store_.empty() || used_ == kChunk) {
-                store_.push_back(std::make_unique<T[]>(kChunk));
+            if (used_ == kChunk) {
+                ++chunk_;
                 used_ = 0;
             }
-            item = &store_.back()[used_++];
+            if (chunk_ == store_.size()) store_.push_back(std::make_unique<T[]>(kChunk));
+            item = &store_[chunk_][used_++];
         }
-        *item = std::move(value);
+        if constexpr (requires { item->Reuse(std::move(value)); })
+            item->Reuse(std::move(value));
+        else
+            *item = std::move(value);
         return item;
     }
 
@@ -273,7 +289,8 @@ private:
 
     static constexpr std::size_t kChunk = 256;  // items the store makes room for at a time
     std::vector<std::unique_ptr<T[]>> store_;   // the items, which never move once made
-    std::size_t used_ = 0;                      // places taken in the store's last chunk
+    std::size_t chunk_ = 0;                     // the chunk places are taken from
+    std::size_t used_ = 0;                      // places taken in that chunk
     std::vector<T*> free_;                      // places in the store erased items left
     std::vector<Block> blocks_;
     std::vector<Slot> lasts_;           // each block's last slot

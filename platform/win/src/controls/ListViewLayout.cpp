@@ -38,9 +38,11 @@ RECT Union(const RECT& a, const RECT& b) {
 }
 
 RECT ClientRect(ListView* s) {
-    RECT c{};
-    GetClientRect(s->hwnd, &c);
-    return c;
+    if (!s->clientKnown) {
+        s->client = RECT{0, 0, 0, 0};
+        s->clientKnown = GetClientRect(s->hwnd, &s->client) != FALSE;
+    }
+    return s->client;
 }
 
 // The parts of one item, in client coordinates.
@@ -277,6 +279,36 @@ int RowWidth(ListView* s, int i) {
 // labels the parent keeps whenever they were looked at.
 bool Counted(const Item& it) { return it.textCallback || it.textWidth >= 0; }
 
+// The widest of the rows (of those not counted yet, when `uncounted`), in
+// one walk of the items: the images in front of the labels are sized once.
+int WidestRow(ListView* s, bool uncounted) {
+    SIZE st = StateIconSize(s), sm = SmallIconSize(s);
+    int front = 2 + st.cx + (sm.cx ? sm.cx + kIconGap : 0) + 2 * kLabelPad;
+    int widest = 0;
+    auto row = [&](int i) {
+        const Item& it = s->items[static_cast<size_t>(i)];
+        if (uncounted && Counted(it)) return;
+        int indent = it.indent;
+        widest = std::max(widest, front + indent * sm.cx + LabelWidth(s, i));
+    };
+    // The items in display order lie wherever the store put them (a sorted
+    // list's all over it): each is asked for from memory a few ahead of its
+    // turn, so that the reads overlap.
+    constexpr size_t kAhead = 16;
+    std::vector<Item*> order;
+    order.reserve(s->items.size());
+    for (Item& it : s->items) order.push_back(&it);
+    std::uint64_t before = s->changes;
+    int i = 0;
+    for (; i < static_cast<int>(order.size()) && s->changes == before; ++i) {
+        if (static_cast<size_t>(i) + kAhead < order.size()) __builtin_prefetch(order[static_cast<size_t>(i) + kAhead]);
+        row(i);
+    }
+    // A parent that changed the items while asked for a label: the rest by position.
+    for (; i < Count(s); ++i) row(i);
+    return widest;
+}
+
 }  // namespace
 
 void RowCame(ListView* s, int i) {
@@ -362,14 +394,10 @@ int ListColumnWidth(ListView* s) {
     if (!s->widestKnown) {
         s->widestKnown = true;
         s->unmeasured = false;
-        s->widest = 0;
-        for (int i = 0; i < Count(s); ++i) s->widest = std::max(s->widest, RowWidth(s, i));
+        s->widest = WidestRow(s, false);
     } else if (s->unmeasured) {
         s->unmeasured = false;
-        for (int i = 0; i < Count(s); ++i) {
-            const Item& it = s->items[static_cast<size_t>(i)];
-            if (it.textCallback || it.textWidth < 0) s->widest = std::max(s->widest, RowWidth(s, i));
-        }
+        s->widest = std::max(s->widest, WidestRow(s, true));
     }
     return std::max(s->widest + kIconGap, 1);
 }
@@ -893,7 +921,7 @@ void InvalidateFrom(ListView* s, int i) {
     RECT c = ClientRect(s);
     if (ViewOf(s) == View::Report) {
         int row = i - s->top;
-        if (row > RowsPerPage(s, true)) return;  // below what shows
+        if (row > Height(c) || row > RowsPerPage(s, true)) return;  // below what shows (rows are a pixel high at least)
         if (row > 0) c.top = HeaderHeight(s) + row * RowHeight(s);
     }
     InvalidateRect(s->hwnd, &c, TRUE);
@@ -903,9 +931,10 @@ void InvalidateItem(ListView* s, int i) {
     if (s->dead || s->redrawOff || !Valid(s, i)) return;
     switch (ViewOf(s)) {
     case View::Report: {
-        // A row that does not show needs nothing.
+        // A row that does not show needs nothing: rows are a pixel high at
+        // least, so one further down than the client is high never shows.
         int row = i - s->top;
-        if (row < 0 || row > RowsPerPage(s, true)) return;
+        if (row < 0 || row > Height(ClientRect(s)) || row > RowsPerPage(s, true)) return;
         RECT c = ClientRect(s);
         int rowH = RowHeight(s);
         RECT r{c.left, HeaderHeight(s) + row * rowH, c.right, HeaderHeight(s) + (row + 1) * rowH};

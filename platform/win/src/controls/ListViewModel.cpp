@@ -11,23 +11,6 @@ namespace winsys::lv {
 
 using ctl::NotifyParent;
 
-DWORD Style(const ListView* s) { return s->style; }
-
-View ViewOf(const ListView* s) {
-    switch (Style(s) & LVS_TYPEMASK) {
-    case LVS_REPORT:
-        return View::Report;
-    case LVS_SMALLICON:
-        return View::SmallIcon;
-    case LVS_LIST:
-        return View::List;
-    default:
-        return View::Icon;
-    }
-}
-
-int Count(const ListView* s) { return static_cast<int>(s->items.size()); }
-
 namespace {
 
 // Case-blind order of Windows-1252 text: ASCII and Latin-1 capitals fold to
@@ -76,30 +59,41 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return CompareText(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-// A merge sort over positions that never looks outside the array, however the
-// comparison answers (a callback need not be consistent), and keeps equal
-// items in their order.
-template <class Less>
-std::vector<int> MergeOrder(int n, Less less) {
-    std::vector<int> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) a[static_cast<size_t>(i)] = i;
-    for (int width = 1; width < n; width *= 2) {
-        for (int lo = 0; lo < n; lo += 2 * width) {
-            int mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            int i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                if (less(a[static_cast<size_t>(j)], a[static_cast<size_t>(i)])) {
-                    b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
-                } else {
-                    b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
-                }
-            }
-            while (i < mid) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(i++)];
-            while (j < hi) b[static_cast<size_t>(k++)] = a[static_cast<size_t>(j++)];
-        }
+// One pass of a merge sort over a[0, n): runs of `width` merged pairwise into b.
+template <class T, class Less>
+void MergePass(const T* a, T* b, size_t n, size_t width, Less& less) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+        size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        const T *i = a + lo, *iEnd = a + mid, *j = iEnd, *jEnd = a + hi;
+        T* out = b + lo;
+        while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
+        out = std::copy(i, iEnd, out);
+        std::copy(j, jEnd, out);
+    }
+}
+
+// A merge sort that never looks outside the array, however `less` answers (a
+// callback need not be consistent), and keeps equal elements in their order.
+// It takes a branch on each answer: a callback that reads the items' records
+// waits on memory, and a guessed branch lets the next comparisons start
+// meanwhile, where a select would wait for each answer in turn.
+template <class T, class Less>
+void MergeSort(std::vector<T>& a, Less less) {
+    std::vector<T> b(a.size());
+    for (size_t width = 1; width < a.size(); width *= 2) {
+        MergePass(a.data(), b.data(), a.size(), width, less);
         a.swap(b);
     }
-    return a;
+}
+
+// The order of n items sorted by `less` over their positions: order[k] is
+// the old position of the k-th.
+template <class Less>
+std::vector<int> MergeOrder(int n, Less less) {
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    MergeSort(order, less);
+    return order;
 }
 
 // Puts the items in a new order (order[k] = the old position of the k-th),
@@ -358,7 +352,8 @@ int InsertItem(ListView* s, const LVITEMA* in) {
     if (in->mask & LVIF_INDENT) it.indent = std::max(0, in->iIndent);
     if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
     int i = std::min(in->iItem, Count(s));
-    LabelKey::Key key = LabelKey::Of(it);
+    // Only a sorted list reads the keys; one that becomes sorted makes them all (SortByText).
+    LabelKey::Key key = SortedStyle(s) ? LabelKey::Of(it) : LabelKey::Key{};
     if (SortedStyle(s) && !it.textCallback) {
         bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
         // After every item that sorts before or with it, so that equal labels keep their insertion order.
@@ -402,13 +397,35 @@ bool DeleteItem(ListView* s, int i) {
     return true;
 }
 
+namespace {
+
+// LVN_DELETEITEM for each item in turn. The items' data are read in one walk
+// first, where the reads overlap: the items lie wherever the store put them.
+void NotifyEachDeleted(ListView* s) {
+    std::vector<LPARAM> data;
+    data.reserve(s->items.size());
+    for (const Item& it : s->items) data.push_back(it.lParam);
+    std::uint64_t before = s->changes;
+    for (int i = 0; i < Count(s); ++i) {
+        // A parent that changes the items meanwhile hears what is there now.
+        if (s->changes != before) {
+            NotifyList(s, LVN_DELETEITEM, i);
+            continue;
+        }
+        NMLISTVIEW nm{};
+        nm.iItem = i;
+        nm.lParam = data[static_cast<size_t>(i)];
+        NotifyParent(s->hwnd, &nm.hdr, LVN_DELETEITEM);
+    }
+}
+
+}  // namespace
+
 bool DeleteAllItems(ListView* s) {
     EndEdit(s, false);
     if (s->items.empty()) return true;
     // Answering TRUE spares the parent one LVN_DELETEITEM per item.
-    if (!NotifyList(s, LVN_DELETEALLITEMS, -1)) {
-        for (int i = 0; i < Count(s); ++i) NotifyList(s, LVN_DELETEITEM, i);
-    }
+    if (!NotifyList(s, LVN_DELETEALLITEMS, -1)) NotifyEachDeleted(s);
     s->items.clear();
     s->widest = 0;
     s->widestKnown = true;
@@ -432,7 +449,10 @@ bool SetSubText(ListView* s, int i, int sub, LPCSTR text) {
     }
     SubItem& si = it.subs[static_cast<size_t>(sub - 1)];
     si.textCallback = text == LPSTR_TEXTCALLBACKA;
-    si.text = si.textCallback || !text ? std::string() : std::string(text);
+    if (si.textCallback || !text)
+        si.text.clear();
+    else
+        si.text.assign(text);
     InvalidateItem(s, i);
     return true;
 }
@@ -545,21 +565,28 @@ bool SortItems(ListView* s, PFNLVCOMPARE compare, LPARAM key) {
     if (!compare) return false;
     EndEdit(s, false);
     // The items stay where they are while the callback runs, so that it may
-    // read them by position; they move once the order is known.
-    std::vector<LPARAM> data;
-    data.reserve(s->items.size());
-    for (const Item& it : s->items) data.push_back(it.lParam);
+    // read them by position; they move once the order is known. The values
+    // sorted hold the items' data beside their positions, for the callback
+    // to be given without a look-up.
+    struct Sorted {
+        LPARAM data;
+        int from;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(s->items.size());
+    for (const Item& it : s->items) sorted.push_back(Sorted{it.lParam, static_cast<int>(sorted.size())});
     std::uint64_t before = s->changes;
-    std::vector<int> order = MergeOrder(static_cast<int>(data.size()), [&](int a, int b) {
-        return compare(data[static_cast<size_t>(a)], data[static_cast<size_t>(b)], key) < 0;
-    });
-    if (s->changes != before || order.size() != s->items.size()) return false;  // the callback changed the items
+    MergeSort(sorted, [compare, key](const Sorted& a, const Sorted& b) { return compare(a.data, b.data, key) < 0; });
+    if (s->changes != before || sorted.size() != s->items.size()) return false;  // the callback changed the items
+    std::vector<int> order(sorted.size());
+    for (size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].from;
     Reorder(s, order);
     ItemsChanged(s);
     return true;
 }
 
 void SortByText(ListView* s) {
+    s->items.RekeyAll();
     bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
     std::vector<int> order = MergeOrder(Count(s), [&](int a, int b) {
         int c = CompareText(s->items[static_cast<size_t>(a)].text, s->items[static_cast<size_t>(b)].text);

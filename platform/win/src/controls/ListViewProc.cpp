@@ -2,7 +2,6 @@
 // messages, painting, input, focus and the header's notifications.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "ControlKit.h"
 #include "ListView.h"
@@ -12,8 +11,19 @@ namespace winsys::lv {
 
 namespace {
 
+// What the window keeps: its state, deleted with the window unless a message
+// still running holds it (then the last hold deletes it).
 struct Holder {
-    std::shared_ptr<ListView> lv;
+    ListView* lv = nullptr;
+    Holder() = default;
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() {
+        if (lv && lv->holds > 0)
+            lv->released = true;
+        else
+            delete lv;
+    }
 };
 
 DWORD HeaderStyle(const ListView* s) {
@@ -352,14 +362,14 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
 }
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ListView> keep = Keep(h);
+    Hold keep = Keep(h);
     if (!keep) {
         if (msg != WM_NCCREATE) return DefWindowProc(h, msg, wParam, lParam);
         auto* holder = ctl::CreateState<Holder>(h);
-        holder->lv = std::make_shared<ListView>();
+        holder->lv = new ListView;
         holder->lv->hwnd = h;
         holder->lv->style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
-        keep = holder->lv;
+        keep = Hold(holder->lv);
     }
     ListView* s = keep.get();
     if (msg >= LVM_FIRST && msg < LVM_FIRST + 0x100) {
@@ -403,7 +413,12 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         DeleteObject(b);
         return 1;
     }
+    case WM_NCCALCSIZE:
+    case WM_WINDOWPOSCHANGED:
+        s->clientKnown = false;
+        break;
     case WM_SIZE:
+        s->clientKnown = false;
         if (IconView(ViewOf(s)) && (Style(s) & LVS_AUTOARRANGE)) s->arrangeDirty = true;
         Redraw(s);
         return 0;
@@ -497,12 +512,9 @@ SystemClassRegistrar g_listView({WC_LISTVIEWA, ListViewProc, CS_DBLCLKS, 0, IDC_
 
 ListView* St(HWND h) {
     auto* holder = ctl::State<Holder>(h);
-    return holder ? holder->lv.get() : nullptr;
-}
-
-std::shared_ptr<ListView> Keep(HWND h) {
-    auto* holder = ctl::State<Holder>(h);
     return holder ? holder->lv : nullptr;
 }
+
+Hold Keep(HWND h) { return Hold(St(h)); }
 
 }  // namespace winsys::lv

@@ -103,6 +103,13 @@ public:
     void RemoveControlPoint(VNode* point) override;
     bool HitTest(const VPointF& p, float tolerance) override;
     bool IntersectsRect(const VRectF& r, int wholePath) override;
+    // Whether the link's whole path meets `area` (as IntersectsRect(area, 1)),
+    // with the two anchors it found, for DrawAnchored to draw from.
+    bool MeetsArea(const VRectF& area, VPointF* source, VPointF* destination);
+    // Draw with the anchors already found: a pass asks whether a link shows,
+    // then draws it, and each anchor is a walk of its box's parts.
+    int DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position, float zoom, const VPointF& source,
+                     const VPointF& destination);
 
     // ---- ends
     int GetSourceKind() const { return srcKind_; }
@@ -195,6 +202,8 @@ public:
     static void SetWidth(float width);
 
 private:
+    // Whether the path from `s` through the bends to `d` meets `r`.
+    bool PathMeets(const VPointF& s, const VPointF& d, const VRectF& r);
     VPointF AnchorOf(VNode* node, int kind, int index, bool source);
     VNode* PinOf(VNode* node, int kind, int index);
     int TypeOf(int kind) const;

@@ -125,3 +125,12 @@ RECT VMapRect(const VRectF& rect, const VPointF& origin, const VPointF& position
 POINT VMapPoint(const VPointF& p, const VPointF& origin, const VPointF& position, float zoom);
 // Writes "SelectObject, <where>" to the debugger output.
 void VReportSelectFailure(const char* where);
+// The pens and brushes the elements draw with, kept by style, width and
+// colour for the thread's later passes: a pass draws thousands of elements
+// with a handful of them. Once many are kept, `spare` is made and answered
+// instead.
+CPen* VSchematicPen(int style, int width, COLORREF color, CPen& spare);
+CBrush* VSchematicBrush(COLORREF color, CBrush& spare);
+// The same for the texts' fonts, kept by height, weight, slant, underline
+// and face; null when neither a kept font nor `spare` could be made.
+CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const char* face, CFont& spare);

@@ -220,6 +220,9 @@ private:
         return old;
     }
     bool MakeFont(CFont* font, float zoom) const;
+    // The font the text is drawn with at `zoom`, kept for later draws (see
+    // VSchematicFont); null when none could be made.
+    CFont* DrawingFont(float zoom, CFont& spare) const;
 
     int fontHeight_ = 12;
     int bold_ = 0;
