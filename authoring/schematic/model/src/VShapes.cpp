@@ -243,9 +243,8 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     if (!oldPen) VReportSelectFailure("VShape::Draw");
     // Point `number` mapped into *out; false for a number that names no point (it is never read).
     auto mapped = [&](int number, POINT* out) {
-        auto it = points_.find(number);
-        if (it == points_.end()) return false;
-        *out = VMapPoint(it->second, origin, position, zoom);
+        if (!HasPoint(number)) return false;
+        *out = VMapPoint(points_[static_cast<size_t>(number - 1)], origin, position, zoom);
         return true;
     };
     if (!outlines_.empty()) {
