@@ -164,8 +164,8 @@ struct LineDrawer {
     // A thin solid line: the pixels that follow each other along a row are
     // one span, and those down a column one column fill, which looks at the
     // clip's intervals once a band rather than once a pixel.
-    void Runs(bool xMajor, long long a0, long long d, long long minor0, long long minorD, long long span,
-              long long lo, long long hi) {
+    void Runs(bool xMajor, long long a0, long long d, long long minor0, long long minorD, long long span, long long lo,
+              long long hi) {
         long long runStart = lo;
         long long runMinor = 0;
         for (long long i = lo; i <= hi; ++i) {

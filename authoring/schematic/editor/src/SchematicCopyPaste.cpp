@@ -546,10 +546,9 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     VManager* m = vectorWindow_->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    const bool accepted =
-        FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
-                        "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
-                        targetBehavior, targetScript);
+    const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+                                          "Cannot paste anything on a minmized behavior/building block",
+                                          "Cannot paste there", targetBehavior, targetScript);
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);

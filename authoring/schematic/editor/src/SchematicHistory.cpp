@@ -314,8 +314,8 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
 
 void SchematicHistory::PrepareAddition(VNode* scriptNode) {
     DropPending();
-    auto* drawn = scriptNode && IsVNodeKindOf(scriptNode, VT_SCRIPT) ? static_cast<VScript*>(scriptNode->GetObject())
-                                                                     : nullptr;
+    auto* drawn =
+        scriptNode && IsVNodeKindOf(scriptNode, VT_SCRIPT) ? static_cast<VScript*>(scriptNode->GetObject()) : nullptr;
     QzBehavior* script = drawn && !drawn->IsGraphHidden() ? drawn->GetQzBehavior() : nullptr;
     if (!script || !script->GetOwner()) return;
     Kept kept;

@@ -224,7 +224,9 @@ protected:
             QzBehavior* sub = script->GetSubBehavior(b);
             VNode* node = GetNodeFromQzObject(sub);
             out << "b" << b << ' ' << (sub->GetName() ? sub->GetName() : "") << " priority " << sub->GetPriority();
-            if (node) out << " at " << node->GetPosition().x << ',' << node->GetPosition().y << " drawn links " << DrawnLinks(node);
+            if (node)
+                out << " at " << node->GetPosition().x << ',' << node->GetPosition().y << " drawn links "
+                    << DrawnLinks(node);
             out << '\n';
             for (int i = 0; i < sub->GetInputParameterCount(); ++i) {
                 QzParameterIn* p = sub->GetInputParameter(i);

@@ -329,7 +329,8 @@ void TimeManagerView::SetCurrentCell(int item, int subItem, int cellStart, int c
 }
 
 LRESULT TimeManagerView::HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!MayChangeEditedObjects(message, wParam, lParam)) return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
+    if (!MayChangeEditedObjects(message, wParam, lParam))
+        return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
     // The view may close itself while it handles the message: only the
     // snapshot is used afterwards.
     const TimeLinesSnapshot before;

@@ -97,7 +97,7 @@ struct ListView {
     // WM_NCCALCSIZE (and WM_WINDOWPOSCHANGED), which drop it.
     RECT client{0, 0, 0, 0};
     bool clientKnown = false;
-    SIZE iconSpacing{0, 0};    // 0: the system's
+    SIZE iconSpacing{0, 0};  // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;        // guards scroll-bar updates that resize the client
     bool barsDirty = false;     // kUpdateBars is on its way
