@@ -57,13 +57,8 @@ constexpr const char* kSynthModule = "libZelkMidiSynth.so";
 // from this library's folder, and kept; null when it cannot be loaded, and
 // every synthesizer is then one that is not Ok.
 const MidiSynthCalls* SynthCalls() {
-    static const MidiSynthCalls* calls = nullptr;
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        HMODULE module = zsys::LoadLibraryBeside(reinterpret_cast<const void*>(&SynthCalls), kSynthModule);
-        if (auto entry = reinterpret_cast<decltype(&ZelkMidiSynth)>(GetProcAddress(module, "ZelkMidiSynth")))
-            calls = entry();
-    });
+    static const MidiSynthCalls* const calls = zsys::ModuleTableBeside<MidiSynthCalls>(
+        reinterpret_cast<const void*>(&SynthCalls), kSynthModule, "ZelkMidiSynth");
     return calls;
 }
 

@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include "Codecs.h"
 #include "sys/module.h"
 
@@ -9,18 +7,12 @@ namespace {
 
 constexpr const char* kCodecsModule = "libZelkVideoCodecs.so";
 
-// The decoders' module, loaded once, from the folder this library lies in;
-// null when it cannot be loaded, and every movie then fails to open.
+// The decoders' module, loaded once, from the folder this library lies in,
+// and kept: movies opened through it may outlive any one user. Null when it
+// cannot be loaded, and every movie then fails to open.
 const MovieCodecs* Codecs() {
-    static const MovieCodecs* codecs = nullptr;
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        // Kept for the life of the process: movies opened through it may
-        // outlive any one user.
-        HMODULE module = zsys::LoadLibraryBeside(reinterpret_cast<const void*>(&Codecs), kCodecsModule);
-        if (auto entry = reinterpret_cast<decltype(&ZelkVideoCodecs)>(GetProcAddress(module, "ZelkVideoCodecs")))
-            codecs = entry();
-    });
+    static const MovieCodecs* const codecs =
+        zsys::ModuleTableBeside<MovieCodecs>(reinterpret_cast<const void*>(&Codecs), kCodecsModule, "ZelkVideoCodecs");
     return codecs;
 }
 

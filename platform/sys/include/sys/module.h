@@ -51,4 +51,13 @@ std::string MapLibraryName(const char* name);
 // `address`: how a library finds a module of its own that it loads only
 // when first needed. Null (with the loader's error) when it cannot.
 HMODULE LoadLibraryBeside(const void* address, const char* fileName);
+// The table of entry points that such a module answers from its one
+// exported function `entry` (taking nothing, answering the table); null
+// when the module or the function cannot be had. The module stays loaded.
+template <class Table>
+const Table* ModuleTableBeside(const void* address, const char* fileName, const char* entry) {
+    using Entry = const Table* (*)();
+    auto answer = reinterpret_cast<Entry>(GetProcAddress(LoadLibraryBeside(address, fileName), entry));
+    return answer ? answer() : nullptr;
+}
 }  // namespace zsys
