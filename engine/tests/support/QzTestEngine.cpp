@@ -1,6 +1,8 @@
 #include "QzTestEngine.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzRenderEngine.h"
@@ -41,9 +43,17 @@ Engine::Engine(const EngineOptions& options) {
     const std::string folder =
         options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string() : options.renderEngines;
     QzParseRenderDll(folder.c_str());
+    // The engine keeps the render engines it found from one start to the
+    // next, so the list may hold another folder's copy (the recording
+    // driver's, say): the one bound is the copy in this folder.
     int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
+    std::error_code error;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i) {
+        const WyDllDesc* d = QzGetRenderEngineDescription(i);
+        if (std::strcmp(d->FileTitle, "wy3d_glr") == 0 &&
+            std::filesystem::equivalent(std::filesystem::path(d->FullPath).parent_path(), folder, error))
+            index = i;
+    }
     started_ = hwnd_ && index >= 0 && QzInit(hwnd_, index, options.startFlags) == QZ_OK;
 }
 
