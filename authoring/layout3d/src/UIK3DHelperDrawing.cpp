@@ -4,7 +4,9 @@
 // cameras, then the selection boxes, the drop-target box, the object axes
 // and the world-axis gizmo.
 #include <cmath>
+#include <memory>
 
+#include "UIK3DHelperBatch.h"
 #include "UIK3DToolCommon.h"
 
 #include "Qz2/Qz2dEntity.h"
@@ -31,6 +33,9 @@ constexpr std::uint32_t kFallOffColor = 0xFF4080FF;
 constexpr std::uint32_t kYellow = 0xFFFFFF00;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979f;
+// Render flags of an entity that the mesh drawing applies to it alone: no
+// depth writes, no depth test. A helper carrying one is drawn on its own.
+constexpr std::uint32_t kOwnDepthFlags = 0x80000 | 0x200000;
 
 // The axis labels were moved off the screen (shared by every view).
 bool gLabelsMoved = false;
@@ -44,7 +49,20 @@ QzMesh* Mesh(QZ_ID id) {
 class HelperPass {
 public:
     HelperPass(CUIK3DEditor* e, CUIK3DLayoutView* v, QzRenderContext* rc, QzCamera* camera, QzScene* scene)
-        : e_(e), view_(v), rc_(rc), camera_(camera), scene_(scene) {
+        : e_(e), view_(v), rc_(rc), camera_(camera), scene_(scene), projection_(rc) {
+        if (!v->m_helperBatches) v->m_helperBatches = std::make_unique<HelperBatches>();
+        batches_ = v->m_helperBatches.get();
+        // The wireframe overlay follows each mesh's faces at once: helpers
+        // drawn together would have all the overlays come last.
+        int overlay = 0;
+        rc->GetGlobalRenderMode(nullptr, nullptr, &overlay);
+        batching_ = overlay == 0;
+        WyMatrix eye;
+        camera->GetWorldMatrix(eye);
+        viewer_.perspective = camera->GetProjectionType() == 1;
+        viewer_.eye = eye.GetRow(3);
+        viewer_.forward = eye.GetRow(2);
+        viewer_.cullsBackFaces = DotProduct(CrossProduct(eye.GetRow(0), eye.GetRow(1)), eye.GetRow(2)) > 0.0f;
         k_ = 18.0f / std::tan(camera->GetFov() / 2);
         ortho_ = camera->GetProjectionType() == 2;
         zoom_ = ortho_ ? camera->GetOrthographicZoom() : 0;
@@ -110,6 +128,10 @@ private:
     QzRenderContext* rc_;
     QzCamera* camera_;
     QzScene* scene_;
+    HelperProjection projection_;
+    HelperBatches* batches_ = nullptr;
+    bool batching_ = true;
+    HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
 };
@@ -138,8 +160,21 @@ void HelperPass::EndScale(const Scaling& s) {
     s.entity->SetParent(s.parent, 1);
 }
 
+// A template that can be batched is only placed and recorded here: the
+// batch draws it with the others of its kind at the end of the list.
 void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
     QzMesh* mesh = Mesh(meshId);
+    if (batching_ && HelperBatches::Batchable(mesh) && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
+        HelperRecord r{};
+        e->GetWorldMatrix(r.world);
+        mesh->GetLocalBox(&r.box);
+        if (!projection_.Place(r.world, r.box, &r.extents)) return;
+        r.entity = e->GetID();
+        r.mesh = mesh->GetID();
+        e_->AddHelperRecord(r);
+        batches_->Add(mesh, r.world);
+        return;
+    }
     e->SetCurrentMesh(mesh, 0);
     if (mesh && e->IsInViewFrustrum(rc_)) {
         HelperRecord r{};
@@ -539,13 +574,20 @@ void HelperPass::Run() {
     layout3d::SetLastFlag(e_->m_drawData, 1);
     e_->m_drawData->Positions = e_->m_drawPositions;
     e_->m_drawData->PositionStride = 12;
+    // Each list's helper meshes are drawn when the list is done, so that
+    // they come before the next list's lines as they did one by one.
+    batches_->Begin();
     Frames();
+    batches_->Draw(rc_, viewer_);
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;
     Lights();
+    batches_->Draw(rc_, viewer_);
     Cameras();
+    batches_->Draw(rc_, viewer_);
     CurvePoints();
+    batches_->Draw(rc_, viewer_);
     SelectionBoxes();
     DropTargetBox();
     ObjectAxes();

@@ -10,6 +10,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTargetCamera.h"
+#include "UIK3DHelperBatch.h"
 #include "layout3d/UIK3DEditor.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -35,6 +36,8 @@ CUIK3DLayoutView::~CUIK3DLayoutView() {
         }
     }
 }
+
+int CUIK3DLayoutView::GetHelperBatchRebuilds() const { return m_helperBatches ? m_helperBatches->Rebuilds() : 0; }
 
 void CUIK3DLayoutView::SetRenderContext(QzRenderContext* context) {
     if (QzRenderContext* old = GetRenderContext()) {

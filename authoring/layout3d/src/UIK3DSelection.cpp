@@ -435,11 +435,11 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
     for (int i = 0; i < records.count; ++i) {
         const HelperRecord& r = records.records[i];
         if (onlyHelper && r.entity != onlyHelper->GetID()) continue;
-        Qz3dEntity* helper = layout3d::EntityOf(r.entity);
-        QzObject* mesh = r.mesh ? QzGetObject(r.mesh) : nullptr;
+        // Only a helper whose screen box holds the point is looked up.
         const bool inside = x >= r.extents.left && x <= r.extents.right && y >= r.extents.top && y <= r.extents.bottom;
-        if (helper && helper->IsPickable() && mesh && mesh->GetClassID() == QZCID_MESH && inside &&
-            !helper->GetCurrentMesh()) {
+        Qz3dEntity* helper = inside ? layout3d::EntityOf(r.entity) : nullptr;
+        QzObject* mesh = inside && r.mesh ? QzGetObject(r.mesh) : nullptr;
+        if (helper && helper->IsPickable() && mesh && mesh->GetClassID() == QZCID_MESH && !helper->GetCurrentMesh()) {
             WyMatrix saved;
             helper->GetWorldMatrix(saved);
             helper->SetCurrentMesh(static_cast<QzMesh*>(mesh), 0);

@@ -2,6 +2,7 @@
 // the exact line geometry of light ranges and cones, the render states given
 // back, the helper records and their room, the world-axis gizmo's corner
 // and its labels, and the callouts of descriptions.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -142,6 +143,149 @@ TEST_F(HelpersOnMesa, RecordsGrowByAHundredAndSkipFramesWithAMesh) {
     for (int i = 0; i < view->m_helpers.count; ++i) EXPECT_NE(view->m_helpers.records[i].entity, own->GetID());
     // Records keep the drawing order.
     EXPECT_EQ(view->m_helpers.records[500].entity, editor->m_frames->Seek(500)->GetID());
+}
+
+// The helper meshes are drawn from a copy kept between renders: a frame
+// moved, added or removed after the copy was made is drawn, recorded and
+// picked where it now is, and nothing that stayed makes the copy again.
+class KeptHelpers : public HelpersOnMesa {
+protected:
+    Qz3dEntity* Frame(WyVector at) {
+        Qz3dEntity* f = Add(CreateQz3dEntity("F"));
+        f->SetFlags(f->GetFlags() | kFrameEntityFlag);
+        f->SetPosition(&at);
+        editor->m_frames->InsertRear(f);
+        return f;
+    }
+    void Render() {
+        rc->Render(1);
+        int w = 0, h = 0;
+        pixels.clear();
+        WinReadWindowPixels(contextWindow, &pixels, &w, &h);
+        width = w;
+    }
+    const HelperRecord* RecordOf(Qz3dEntity* f) const {
+        for (int i = 0; i < view->m_helpers.count; ++i)
+            if (view->m_helpers.records[i].entity == f->GetID()) return &view->m_helpers.records[i];
+        return nullptr;
+    }
+    // Pixels inside the rectangle other than the background's colour.
+    int Drawn(const QZRECT& r) const {
+        int n = 0;
+        for (int y = std::max(r.top, 0); y <= r.bottom && y < 240; ++y)
+            for (int x = std::max(r.left, 0); x <= r.right && x < width; ++x)
+                if ((pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) != background) ++n;
+        return n;
+    }
+    // Where the frame's origin, at which its three arms meet, is on the
+    // screen (taken before the frame moves, for the place it leaves).
+    POINT OriginOf(Qz3dEntity* f) {
+        WyVector origin(0, 0, 0), s;
+        rc->Transform(&s, &origin, f);
+        return POINT{static_cast<int>(s.x), static_cast<int>(s.y)};
+    }
+    // The object picked in the few pixels round a point (an arm is about a
+    // pixel wide), the first found.
+    QzObject* PickedNear(POINT p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (QzObject* o = editor->PickAtPoint(view, p.x + dx, p.y + dy, nullptr, nullptr)) return o;
+        return nullptr;
+    }
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    std::uint32_t background = 0;
+};
+
+TEST_F(KeptHelpers, AFrameMovedAddedOrRemovedIsDrawnAndPickedWhereItIs) {
+    Qz3dEntity* moved = Frame(WyVector(-6, 2, 40));
+    Qz3dEntity* removed = Frame(WyVector(6, 2, 40));
+    Render();
+    background = pixels[0] & 0xFFFFFF;
+    ASSERT_NE(RecordOf(moved), nullptr);
+    ASSERT_NE(RecordOf(removed), nullptr);
+    const QZRECT before = RecordOf(moved)->extents, gone = RecordOf(removed)->extents;
+    EXPECT_GT(Drawn(before), 0);
+    const POINT wasAt = OriginOf(moved), removedAt = OriginOf(removed);
+    EXPECT_EQ(PickedNear(wasAt), moved);
+    const int made = view->GetHelperBatchRebuilds();
+    Render();
+    EXPECT_EQ(view->GetHelperBatchRebuilds(), made) << "nothing changed: the copy is kept";
+
+    WyVector to(0, -6, 40);
+    moved->SetPosition(&to);
+    Qz3dEntity* added = Frame(WyVector(0, 8, 40));
+    editor->m_frames->Remove(removed);
+    Render();
+    EXPECT_GT(view->GetHelperBatchRebuilds(), made);
+    EXPECT_EQ(RecordOf(removed), nullptr);
+    ASSERT_NE(RecordOf(moved), nullptr);
+    ASSERT_NE(RecordOf(added), nullptr);
+    const QZRECT after = RecordOf(moved)->extents, now = RecordOf(added)->extents;
+    EXPECT_GT(after.top, before.bottom) << "the frame went down the screen";
+    EXPECT_GT(Drawn(after), 0);
+    EXPECT_GT(Drawn(now), 0);
+    EXPECT_EQ(Drawn(before), 0) << "nothing left where the frame was";
+    EXPECT_EQ(Drawn(gone), 0) << "nothing left of the removed frame";
+    EXPECT_EQ(PickedNear(OriginOf(moved)), moved);
+    EXPECT_EQ(PickedNear(OriginOf(added)), added);
+    EXPECT_EQ(PickedNear(wasAt), nullptr);
+    EXPECT_EQ(PickedNear(removedAt), nullptr);
+}
+
+// The faces turned away from the camera are left out of the kept copy:
+// seen from the other side, the frame shows the faces that now face the
+// camera, without the copy being made again.
+TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
+    Qz3dEntity* f = Frame(WyVector(0, 0, 40));
+    Render();
+    background = pixels[0] & 0xFFFFFF;
+    ASSERT_NE(RecordOf(f), nullptr);
+    const int front = Drawn(RecordOf(f)->extents);
+    EXPECT_GT(front, 0);
+    const int made = view->GetHelperBatchRebuilds();
+    QzCamera* camera = rc->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    WyVector behind(0, 0, 80);
+    camera->SetPosition(&behind);
+    camera->Rotate(0, 1, 0, 3.14159265f);
+    Render();
+    ASSERT_NE(RecordOf(f), nullptr);
+    EXPECT_GT(Drawn(RecordOf(f)->extents), front / 2) << "the faces toward the camera are drawn";
+    EXPECT_EQ(view->GetHelperBatchRebuilds(), made);
+}
+
+// A template that is gone takes its kept copy with it.
+TEST_F(KeptHelpers, ATemplateGoneTakesItsCopyAlong) {
+    Frame(WyVector(0, 2, 40));
+    Render();
+    ASSERT_NE(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
+    ASSERT_EQ(QzDeleteObject(QzGetObject(editor->m_tplFrame)), QZ_OK);
+    Render();
+    EXPECT_EQ(view->m_helpers.count, 0);
+    EXPECT_EQ(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
+}
+
+// A kept copy deleted by another hand is made anew; the mesh that takes its
+// id afterwards is never written over.
+TEST_F(KeptHelpers, ACopyDeletedElsewhereIsMadeAnewAndItsIdsNextOwnerKept) {
+    Qz3dEntity* f = Frame(WyVector(0, 2, 40));
+    Render();
+    background = pixels[0] & 0xFFFFFF;
+    QzObject* copy = QzGetObjectByName("ZELK_Helper Batch");
+    ASSERT_NE(copy, nullptr);
+    const QZ_ID copyId = copy->GetID();
+    ASSERT_EQ(QzDestroyObjectAndFreeID(copyId), QZ_OK);
+    QzMesh* other = CubeMesh("Other", 1);
+    ASSERT_EQ(other->GetID(), copyId) << "the next mesh made takes the id";
+    const int vertices = other->GetVertexCount(), faces = other->GetFaceCount();
+    Render();
+    EXPECT_EQ(other->GetVertexCount(), vertices);
+    EXPECT_EQ(other->GetFaceCount(), faces);
+    EXPECT_STREQ(other->GetName(), "Other");
+    ASSERT_NE(RecordOf(f), nullptr);
+    EXPECT_GT(Drawn(RecordOf(f)->extents), 0);
+    EXPECT_NE(QzGetObjectByName("ZELK_Helper Batch"), nullptr);
 }
 
 TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {

@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Qz2/QzTypes.h"
@@ -19,6 +20,7 @@
 #include "uikit/UIKEditor.h"
 
 class CUIK3DEditor;
+class HelperBatches;
 class CUIKButton;
 class CUIKComboBox;
 class CUIKEntity;
@@ -203,6 +205,11 @@ public:
 
     // The helpers drawn at this view's last render, for picking in it.
     HelperRecordArray m_helpers;
+    // The helper meshes of this view as drawn together, kept between renders.
+    std::unique_ptr<HelperBatches> m_helperBatches;
+    // How many times those batches were made again (a helper, the set of
+    // helpers or a template changed).
+    int GetHelperBatchRebuilds() const;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a

@@ -1,0 +1,325 @@
+#include "UIK3DHelperBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "WyVector.h"
+#include "layout3d/UIK3DEditor.h"
+
+namespace {
+
+// Face indices are 16 bits wide: a batch mesh holds at most this many vertices.
+constexpr int kMaxBatchVertices = 65536;
+// Screen extents before a corner widens them (as the render engine starts).
+constexpr int kNoExtent = 1000000;
+constexpr const char* kBatchName = "ZELK_Helper Batch";
+
+QzMesh* MeshOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_MESH) ? static_cast<QzMesh*>(o) : nullptr;
+}
+
+// A batch mesh of ours still: the engine gives a deleted object's id to
+// the next one made, which must never be written over nor deleted here.
+QzMesh* PartOf(QZ_ID id) {
+    QzMesh* m = MeshOf(id);
+    const bool ours = m && (m->GetBeObjectFlags() & kInterfaceObjectFlag) && m->GetName() &&
+                      std::strcmp(m->GetName(), kBatchName) == 0;
+    return ours ? m : nullptr;
+}
+
+WyVector Corner(const WyBbox& b, int i) {
+    return WyVector(i & 1 ? b.Max.x : b.Min.x, i & 2 ? b.Max.y : b.Min.y, i & 4 ? b.Max.z : b.Min.z);
+}
+
+// p x m with w, in the render engine's order of operations (the same
+// rounding, so that a box is kept or dropped and placed as it would be).
+void Transform4(float r[4], const WyVector& p, const WyMatrix& m) {
+    for (int j = 0; j < 4; ++j) r[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+}
+
+// The sides of the frustum a point lies beyond, one bit each.
+std::uint32_t Outside(const float c[4]) {
+    const float w = c[3];
+    std::uint32_t code = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (c[axis] < -w) code |= 1u << (2 * axis);
+        if (c[axis] > w) code |= 2u << (2 * axis);
+    }
+    return code;
+}
+
+WyVector Unit(const WyVector& v) {
+    const float m = Magnitude(v);
+    return m > 0 ? v * (1.0f / m) : v;
+}
+
+template <class T>
+T* At(void* base, std::uint32_t stride, int i) {
+    return reinterpret_cast<T*>(static_cast<std::uint8_t*>(base) + static_cast<size_t>(stride) * i);
+}
+
+// The arrays of a mesh as the drawing reads them: positions, normals for a
+// lit mesh, colours for a prelit one, the default texture coordinates.
+struct Arrays {
+    explicit Arrays(QzMesh* m) {
+        prelit = m->GetLitMode() == WYMESH_PRELITMODE;
+        positions = m->GetPositionsPtr(&positionStride);
+        normals = prelit ? nullptr : m->GetNormalsPtr(&normalStride);
+        colours = prelit ? m->GetColorsPtr(&colourStride) : nullptr;
+        uv = m->GetTextureCoordinatesPtr(&uvStride);
+        faces = m->GetFacesPtr();
+    }
+    bool prelit = false;
+    void* positions = nullptr;
+    void* normals = nullptr;
+    void* colours = nullptr;
+    void* uv = nullptr;
+    WyFace* faces = nullptr;
+    std::uint32_t positionStride = 0, normalStride = 0, colourStride = 0, uvStride = 0;
+};
+
+// One instance's vertices: placed, normals turned (and kept of unit length
+// under a scale), colours and texture coordinates as they are.
+void CopyVertices(const Arrays& from, const Arrays& to, const WyMatrix& world, int count, int base) {
+    for (int v = 0; v < count; ++v) {
+        const int o = base + v;
+        Wy3DMultiplyMatrixVector(At<WyVector>(to.positions, to.positionStride, o), &world,
+                                 At<WyVector>(from.positions, from.positionStride, v));
+        if (from.normals && to.normals) {
+            WyVector n;
+            Wy3DRotateVector(&n, &world, At<WyVector>(from.normals, from.normalStride, v));
+            *At<WyVector>(to.normals, to.normalStride, o) = Unit(n);
+        }
+        if (from.colours && to.colours)
+            *At<std::uint32_t>(to.colours, to.colourStride, o) = *At<std::uint32_t>(from.colours, from.colourStride, v);
+        if (from.uv && to.uv) std::memcpy(At<float>(to.uv, to.uvStride, o), At<float>(from.uv, from.uvStride, v), 8);
+    }
+}
+
+// Whether the matrix turns space inside out (as the render engine decides
+// it for the world matrix it is given).
+bool Mirrors(const WyMatrix& m) { return DotProduct(CrossProduct(m.GetRow(0), m.GetRow(1)), m.GetRow(2)) < 0.0f; }
+
+// Drawn one by one, a mirrored helper had the render engine swap its
+// front faces; placed in world coordinates its faces turn the other way,
+// so their first two corners are swapped instead (the last, whose colour a
+// flat face shows, stays last).
+void CopyFaces(const Arrays& from, const WyMatrix& world, int count, int vertexBase, std::vector<WyFace>* to) {
+    const bool mirrored = Mirrors(world);
+    for (int f = 0; f < count; ++f) {
+        WyFace face = from.faces[f];
+        for (std::uint16_t& v : face.V) v = static_cast<std::uint16_t>(v + vertexBase);
+        if (mirrored) std::swap(face.V[0], face.V[1]);
+        WyVector n;
+        Wy3DRotateVector(&n, &world, &from.faces[f].Normal);
+        face.Normal = Unit(n);
+        to->push_back(face);
+    }
+}
+
+// The batch mesh takes the template's flags (lit or prelit first, which
+// decides where its arrays lie), then its vertex count and the instances'
+// vertices; every face of the instances goes to `faces`, for Cull.
+void Fill(QzMesh* out, QzMesh* mesh, const Arrays& from, const WyMatrix* worlds, int instances,
+          std::vector<WyFace>* faces) {
+    const int vertices = mesh->GetVertexCount(), perInstance = mesh->GetFaceCount();
+    out->SetFlags(mesh->GetFlags());
+    if (out->GetVertexCount() != instances * vertices) out->SetVertexCount(instances * vertices);
+    faces->clear();
+    const Arrays to(out);
+    if (!to.positions) return;
+    for (int i = 0; i < instances; ++i) {
+        CopyVertices(from, to, worlds[i], vertices, i * vertices);
+        CopyFaces(from, worlds[i], perInstance, i * vertices, faces);
+    }
+    out->VertexMove();
+    out->NormalChanged();
+    out->ColorChanged();
+    out->UVChanged();
+}
+
+// How far from edge-on a face must turn away before it is left out: the
+// render engine culls on the screen with its own rounding, so a face
+// nearly edge-on is handed to it to decide.
+constexpr float kEdgeOn = 1e-3f;
+
+// Whether the face turns clearly away from the viewer: its corners wind
+// the other way on the screen, and the render engine would cull it.
+bool FacesAway(const WyFace& f, const Arrays& a, const HelperViewer& viewer) {
+    const WyVector p0 = *At<WyVector>(a.positions, a.positionStride, f.V[0]);
+    const WyVector p1 = *At<WyVector>(a.positions, a.positionStride, f.V[1]);
+    const WyVector p2 = *At<WyVector>(a.positions, a.positionStride, f.V[2]);
+    const WyVector n = CrossProduct(p1 - p0, p2 - p0);
+    const WyVector toViewer = viewer.perspective ? viewer.eye - p0 : -viewer.forward;
+    return DotProduct(n, toViewer) < -kEdgeOn * Magnitude(n) * Magnitude(toViewer);
+}
+
+// The faces the batch mesh draws: all but those facing clearly away (all
+// of them when the viewer forbids leaving any out), in their order.
+void Cull(QzMesh* out, const std::vector<WyFace>& faces, const HelperViewer& viewer) {
+    const Arrays a(out);
+    std::vector<WyFace> kept;
+    kept.reserve(faces.size());
+    for (const WyFace& f : faces)
+        if (!viewer.cullsBackFaces || !a.positions || !FacesAway(f, a, viewer)) kept.push_back(f);
+    if (out->GetFaceCount() != static_cast<int>(kept.size())) out->SetFaceCount(static_cast<int>(kept.size()));
+    if (WyFace* to = kept.empty() ? nullptr : out->GetFacesPtr()) std::copy(kept.begin(), kept.end(), to);
+    out->UnOptimize();
+}
+
+}  // namespace
+
+HelperProjection::HelperProjection(QzRenderContext* rc) {
+    rc->GetViewTransformationMatrix(&view_);
+    rc->GetProjectionTransformationMatrix(&projection_);
+    // Back to the driver's form, which the engine's combined matrix uses.
+    projection_.m[1][1] = -projection_.m[1][1];
+    projection_.m[2][2] = -projection_.m[2][2];
+    projection_.m[2][3] = -projection_.m[2][3];
+    projection_.m[3][2] = 2.0f * projection_.m[3][2];
+    QZRECT clip{};
+    rc->GetClipRect(&clip);
+    viewport_[0] = static_cast<float>(clip.left);
+    viewport_[1] = static_cast<float>(clip.top);
+    viewport_[2] = static_cast<float>(clip.right - clip.left);
+    viewport_[3] = static_cast<float>(clip.bottom - clip.top);
+}
+
+bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* extents) const {
+    WyMatrix modelView;
+    Wy3DMultiplyMatrix4(modelView, view_, world);
+    // The driver's axes: y and z turned round.
+    for (auto& row : modelView.m) {
+        row[1] = -row[1];
+        row[2] = -row[2];
+    }
+    WyMatrix combined;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            combined.m[i][j] = modelView.m[i][0] * projection_.m[0][j] + modelView.m[i][1] * projection_.m[1][j] +
+                               modelView.m[i][2] * projection_.m[2][j] + modelView.m[i][3] * projection_.m[3][j];
+    float clip[8][4];
+    std::uint32_t all = ~0u;
+    for (int i = 0; i < 8; ++i) {
+        Transform4(clip[i], Corner(box, i), combined);
+        all &= Outside(clip[i]);
+    }
+    if (all) return false;
+    const float vw = viewport_[2], vh = viewport_[3];
+    QZRECT r{kNoExtent, kNoExtent, -kNoExtent, -kNoExtent};
+    for (const float* p : clip) {
+        const float w = std::fabs(1.0f / p[3]);
+        const int sx = static_cast<int>(p[0] * w * vw / 2 + viewport_[0] + vw / 2);
+        const int sy = static_cast<int>(viewport_[1] + vh / 2 - p[1] * w * vh / 2);
+        r = QZRECT{std::min(r.left, sx), std::min(r.top, sy), std::max(r.right, sx), std::max(r.bottom, sy)};
+    }
+    *extents = r;
+    return true;
+}
+
+HelperBatches::~HelperBatches() {
+    for (const Batch& b : batches_)
+        for (const Part& p : b.parts)
+            if (QzMesh* part = PartOf(p.id)) QzDeleteObject(part);
+}
+
+bool HelperBatches::Batchable(QzMesh* mesh) {
+    if (!mesh || mesh->GetLineMode() || mesh->GetChannelCount() > 0) return false;
+    // One material, drawn in one pass: the batch's faces then come in the
+    // order the instances' faces came one by one.
+    const int materials = mesh->GetMaterialCount();
+    if (materials > 1) return false;
+    if (materials == 1)
+        if (QzMaterial* m = mesh->GetMaterial(0); m && m->IsTwoSided()) return false;
+    const int vertices = mesh->GetVertexCount();
+    return vertices > 0 && vertices <= kMaxBatchVertices && mesh->GetFaceCount() > 0;
+}
+
+void HelperBatches::Begin() {
+    // A template that is gone (deleted with every object, say) takes its
+    // batch with it.
+    auto dead = std::stable_partition(batches_.begin(), batches_.end(),
+                                      [](const Batch& b) { return MeshOf(b.mesh) != nullptr; });
+    for (auto it = dead; it != batches_.end(); ++it)
+        for (const Part& p : it->parts)
+            if (QzMesh* part = PartOf(p.id)) QzDeleteObject(part);
+    batches_.erase(dead, batches_.end());
+    for (Batch& b : batches_) b.worlds.clear();
+}
+
+void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
+    const QZ_ID id = mesh->GetID();
+    auto it = std::find_if(batches_.begin(), batches_.end(), [id](const Batch& b) { return b.mesh == id; });
+    if (it == batches_.end()) {
+        batches_.push_back(Batch{});
+        it = batches_.end() - 1;
+        it->mesh = id;
+    }
+    it->worlds.push_back(world);
+}
+
+bool HelperBatches::Stale(const Batch& b, QzMesh* mesh) const {
+    if (b.meshStamp != mesh->GetChangeStamp() || b.built.size() != b.worlds.size()) return true;
+    if (std::memcmp(b.built.data(), b.worlds.data(), b.worlds.size() * sizeof(WyMatrix)) != 0) return true;
+    return std::any_of(b.parts.begin(), b.parts.end(), [](const Part& p) { return PartOf(p.id) == nullptr; });
+}
+
+void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
+    const int total = static_cast<int>(b.worlds.size());
+    const int perPart = kMaxBatchVertices / mesh->GetVertexCount();
+    const size_t parts = static_cast<size_t>((total + perPart - 1) / perPart);
+    while (b.parts.size() > parts) {
+        if (QzMesh* surplus = PartOf(b.parts.back().id)) QzDeleteObject(surplus);
+        b.parts.pop_back();
+    }
+    b.parts.resize(parts);
+    b.culled = false;
+    const Arrays from(mesh);
+    if (!from.positions || !from.faces) return;
+    for (size_t p = 0; p < parts; ++p) {
+        QzMesh* out = PartOf(b.parts[p].id);
+        if (!out) {
+            out = CreateQzMesh(kBatchName);
+            if (!out) return;
+            // One of the application's own objects: no list shows it.
+            out->SetBeObjectFlags(kInterfaceObjectFlag);
+            b.parts[p].id = out->GetID();
+        }
+        const int first = static_cast<int>(p) * perPart;
+        Fill(out, mesh, from, &b.worlds[static_cast<size_t>(first)], std::min(perPart, total - first),
+             &b.parts[p].faces);
+    }
+    b.built = b.worlds;
+    b.meshStamp = mesh->GetChangeStamp();
+    ++rebuilds_;
+}
+
+void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer) {
+    WyMatrix identity;
+    Wy3DMatrixIdentity(&identity);
+    rc->SetWorldTransformationMatrix(&identity);
+    for (Batch& b : batches_) {
+        if (b.worlds.empty()) continue;
+        QzMesh* mesh = MeshOf(b.mesh);
+        if (!mesh) continue;
+        if (Stale(b, mesh)) Rebuild(b, mesh);
+        // The faces left out depend on where the viewer stands.
+        if (!b.culled || !(b.culledFor == viewer)) {
+            for (const Part& p : b.parts)
+                if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer);
+            b.culledFor = viewer;
+            b.culled = true;
+        }
+        for (const Part& p : b.parts)
+            if (QzMesh* part = PartOf(p.id)) part->Render(rc, nullptr);
+        b.worlds.clear();
+    }
+}

@@ -1,0 +1,98 @@
+// The helper meshes of one view drawn together. Every frame, light, camera,
+// target and curve point shows a template mesh at its own world matrix;
+// drawn one by one, each costs the render engine a matrix change, a draw and
+// its states. Here the instances of one template are copied once into a
+// mesh of their own, already in world coordinates, and that mesh is drawn
+// in one call, without the faces turned away from the camera. The copy is
+// kept and made again only when a world matrix, the set of instances or
+// the template itself changed; the faces left out, when the camera moved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzTypes.h"
+#include "WyBbox.h"
+#include "WyMatrix.h"
+#include "WyVector.h"
+#include "Wy3D/Wy3DRecords.h"
+
+class QzMesh;
+
+// Where a box lands on the screen of the view being drawn: the view's
+// transforms read once per drawing, each box then placed with plain math,
+// as the render engine places a mesh it draws.
+class HelperProjection {
+public:
+    explicit HelperProjection(QzRenderContext* rc);
+    // False when the box, placed by `world`, lies wholly beyond one side of
+    // the view's frustum; otherwise the screen pixels its corners cover.
+    bool Place(const WyMatrix& world, const WyBbox& box, QZRECT* extents) const;
+
+private:
+    WyMatrix view_{};
+    WyMatrix projection_{};  // as the driver holds it
+    float viewport_[4] = {0, 0, 0, 0};
+};
+
+// Where the helpers are seen from, for leaving out the faces turned away:
+// the camera's position (perspective) or its looking direction (parallel
+// projection). A mirroring camera turns the screen's winding round, so
+// there nothing is left out.
+struct HelperViewer {
+    bool perspective = true;
+    bool cullsBackFaces = false;
+    WyVector eye{0, 0, 0};
+    WyVector forward{0, 0, 1};
+    bool operator==(const HelperViewer& o) const {
+        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces && eye.x == o.eye.x &&
+               eye.y == o.eye.y && eye.z == o.eye.z && forward.x == o.forward.x && forward.y == o.forward.y &&
+               forward.z == o.forward.z;
+    }
+};
+
+class HelperBatches {
+public:
+    HelperBatches() = default;
+    ~HelperBatches();
+    HelperBatches(const HelperBatches&) = delete;
+    HelperBatches& operator=(const HelperBatches&) = delete;
+
+    // Whether the template can be drawn in a batch: faces only (no lines,
+    // no channels), one material that is not two-sided (a two-sided one
+    // may be drawn in two passes) and few enough vertices for 16-bit
+    // indices.
+    static bool Batchable(QzMesh* mesh);
+    // A new drawing: no instance yet.
+    void Begin();
+    void Add(QzMesh* mesh, const WyMatrix& world);
+    // The instances added since the last call, one render call per batch
+    // mesh; the world matrix of the context is left at the identity. The
+    // faces the render engine would cull (a template that can be batched
+    // has one material, not two-sided) are left out before.
+    void Draw(QzRenderContext* rc, const HelperViewer& viewer);
+    // How many times batch meshes were filled (their copies made again).
+    int Rebuilds() const { return rebuilds_; }
+
+private:
+    // A batch mesh, a run of instances, and every face of theirs.
+    struct Part {
+        QZ_ID id = 0;
+        std::vector<WyFace> faces;
+    };
+    struct Batch {
+        QZ_ID mesh = 0;
+        std::uint64_t meshStamp = 0;
+        std::vector<WyMatrix> worlds;  // this drawing's instances
+        std::vector<WyMatrix> built;   // the instances the batch meshes hold
+        std::vector<Part> parts;
+        bool culled = false;  // the parts' faces chosen for culledFor
+        HelperViewer culledFor;
+    };
+    bool Stale(const Batch& b, QzMesh* mesh) const;
+    void Rebuild(Batch& b, QzMesh* mesh);
+
+    std::vector<Batch> batches_;
+    int rebuilds_ = 0;
+};
