@@ -2,6 +2,7 @@
 // operation registry of the parameter manager.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -395,6 +396,16 @@ TEST(ParamsRegistry, SameGuidTwiceAndUnregisteringASubtree) {
     std::strcpy(grandchild.TypeName, "Grandchild");
     twin = base;
     std::strcpy(twin.TypeName, "Twin");
+    // A type takes the lowest free slot, and a case before this one may have
+    // cleared slots below the end: those are filled first, so that the four
+    // types lie at the end in order.
+    for (int i = 0, n = PM()->GetParameterTypesCount(); i < n; ++i) {
+        if (PM()->IsValidType(i)) continue;
+        QZ_PARAMETER_TYPE filler{};
+        filler.Guid = QzGUID{0xBF00u + static_cast<std::uint32_t>(i), 1};
+        std::snprintf(filler.TypeName, sizeof filler.TypeName, "Filler%d", i);
+        ASSERT_EQ(QzRegisterParameterType(&filler), QZ_OK);
+    }
     int first = PM()->GetParameterTypesCount();
     for (QZ_PARAMETER_TYPE* t : {&base, &child, &grandchild, &twin}) ASSERT_EQ(QzRegisterParameterType(t), QZ_OK);
     EXPECT_EQ(PM()->GetParameterTypesCount(), first + 4);
