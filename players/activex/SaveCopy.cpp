@@ -19,11 +19,13 @@ bool CopyInBlocks(const std::function<long(char*, std::uint32_t)>& read,
 bool CopyFileInBlocks(const char* from, const char* to, int* reads) {
     if (reads) *reads = 0;
     if (!from || !to) return false;
-    HANDLE out = CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
+    // The source is opened first: a copy of nothing must not leave an empty
+    // file under the chosen name, nor empty a file already there.
     HANDLE in = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) {
-        CloseHandle(out);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    HANDLE out = CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
         return false;
     }
     const bool copied = CopyInBlocks(

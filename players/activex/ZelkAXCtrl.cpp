@@ -3,6 +3,8 @@
 #include "ZelkAXCtrl.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -286,7 +288,18 @@ bool CZelkAXCtrl::FrameDuty() {
     }
     QzPause();
     if (static_cast<HRESULT>(code) == E_ABORT) return false;
+    // What Save copies is named before the composition loads: once it has
+    // loaded, its level plays and a page may ask for the copy at once.
+    std::string previous;
+    if (code == 0) {
+        std::lock_guard<std::mutex> g(m_downloadLock);
+        previous = std::exchange(m_saved, d->file);
+    }
     if (code != 0 || !m_core.LoadComposition(d->file)) {
+        if (code == 0) {
+            std::lock_guard<std::mutex> g(m_downloadLock);
+            m_saved = previous;
+        }
         m_core.SetState(PLAYER_UNABLE);
         if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
         return false;
@@ -294,7 +307,6 @@ bool CZelkAXCtrl::FrameDuty() {
     m_core.SetCompositionLoaded(true);
     {
         std::lock_guard<std::mutex> g(m_downloadLock);
-        m_saved = d->file;
         m_download.reset();
     }
     QzPlay();

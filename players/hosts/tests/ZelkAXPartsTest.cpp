@@ -104,6 +104,9 @@ TEST(ZelkAXSave, CopiesInBlocksUntilAShortOne) {
         EXPECT_EQ(ReadAll(to), body) << c.size;
     }
     EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to2.qcp").string().c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "to2.qcp")) << "a copy of nothing leaves no empty file";
+    EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to.qcp").string().c_str()));
+    EXPECT_EQ(ReadAll(dir / "to.qcp"), Bytes(3 * 4096)) << "nor empties one already there";
     EXPECT_FALSE(
         zelkax::CopyFileInBlocks((dir / "from.qcp").string().c_str(), (dir / "no/such/to.qcp").string().c_str()));
 }
