@@ -1,6 +1,5 @@
 // The MIDI sinks: the process-wide choice, the recorder and FluidSynth.
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 #include "SoundLog.h"
