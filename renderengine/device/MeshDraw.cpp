@@ -77,8 +77,8 @@ const uint32_t* PrelitColours(const WyMesh* mesh) {
 }
 
 // The group's triangles handed to the driver as arrays in one call: Mesa
-// then takes the vertices in bulk, where one call per vertex and attribute
-// cost it far more than drawing them.
+// then takes the vertices in bulk and works out each shared vertex once,
+// where a call per vertex and attribute cost it more than the drawing.
 void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const WyMesh::MaterialGroup& g, Colours c) {
     const std::vector<uint16_t>& indices = DrawnIndices(mesh, g);
     const WyVertex* vertices = mesh->vertices.data();

@@ -238,4 +238,3 @@ TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
 }
 
 }  // namespace
-

@@ -5,7 +5,7 @@
 // mesh of their own, already in world coordinates, and that mesh is drawn
 // in one call, without the faces turned away from the camera nor, when
 // faces are drawn filled, those too small to cover a pixel's centre (the
-// driver draws nothing of them, yet each costs it as much as any other).
+// driver draws nothing of them, yet takes each through its pipeline).
 // The copy is kept and made again only when a world matrix, the set of
 // instances or the template itself changed; the faces left out, when the
 // camera or the view's projection changed.
@@ -44,7 +44,7 @@ public:
 
 private:
     WyMatrix view_{};
-    WyMatrix projection_{};  // as the driver holds it
+    WyMatrix projection_{};      // as the driver holds it
     WyMatrix viewProjection_{};  // world coordinates to the driver's clip space
     float viewport_[4] = {0, 0, 0, 0};
     bool driversPlaces_ = false;  // the viewport above is the driver's
@@ -63,9 +63,9 @@ struct HelperViewer {
     WyVector eye{0, 0, 0};
     WyVector forward{0, 0, 1};
     bool operator==(const HelperViewer& o) const {
-        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces && leavesOutEmptyFaces == o.leavesOutEmptyFaces &&
-               eye.x == o.eye.x && eye.y == o.eye.y && eye.z == o.eye.z && forward.x == o.forward.x &&
-               forward.y == o.forward.y && forward.z == o.forward.z;
+        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces &&
+               leavesOutEmptyFaces == o.leavesOutEmptyFaces && eye.x == o.eye.x && eye.y == o.eye.y &&
+               eye.z == o.eye.z && forward.x == o.forward.x && forward.y == o.forward.y && forward.z == o.forward.z;
     }
 };
 
