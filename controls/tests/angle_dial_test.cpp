@@ -10,14 +10,14 @@
 namespace {
 
 // Reads what the control keeps.
-struct Probe : ZelkAngleCtrl {
+struct AngleProbe : ZelkAngleCtrl {
     float Angle() const { return m_angle; }
     float Turns() const { return m_turns; }
 };
 
 struct AngleFixture : ::testing::Test {
     ctl::Host host;
-    Probe angle;
+    AngleProbe angle;
     void SetUp() override {
         ASSERT_TRUE(angle.Create(WS_CHILD | WS_VISIBLE, CRect(20, 20, 170, 60), &host, 44));
         ctl::MoveTo(host.m_hWnd, 390, 290);

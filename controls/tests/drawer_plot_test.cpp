@@ -6,12 +6,13 @@
 #include "controls/ZelkFunctionDrawer.h"
 #include "ctl_helpers.h"
 
+using ctl::kGreen;
+using ctl::kRed;
+
 namespace {
 
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kBack = RGB(0x80, 0x80, 0x80);
-constexpr COLORREF kRed = RGB(0xFF, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 0xFF, 0);
+constexpr COLORREF kPlotInk = RGB(0, 0, 0);
+constexpr COLORREF kPlotBack = RGB(0x80, 0x80, 0x80);
 
 struct Calls {
     std::vector<float> xs;
@@ -39,7 +40,7 @@ struct DrawerFixture : ::testing::Test {
     int InkInside(const ctl::Shot& s) {
         int n = 0;
         for (int y = 1; y < 100; ++y)
-            for (int x = 1; x < 100; ++x) n += s.At(x, y) != kBack;
+            for (int x = 1; x < 100; ++x) n += s.At(x, y) != kPlotBack;
         return n;
     }
 };
@@ -57,9 +58,9 @@ TEST_F(DrawerFixture, IdentityRisesFromTheBottomLeft) {
         int column, row;
     } cases[] = {{0, 100}, {2, 99}, {50, 51}, {75, 26}, {99, 2}};
     for (const Case& c : cases) {
-        EXPECT_EQ(s.At(c.column, c.row), kInk) << "column " << c.column;
+        EXPECT_EQ(s.At(c.column, c.row), kPlotInk) << "column " << c.column;
         if (c.column > 0) {
-            EXPECT_EQ(s.RowsOf(c.column, 1, 100, kInk), std::vector<int>{c.row}) << "column " << c.column;
+            EXPECT_EQ(s.RowsOf(c.column, 1, 100, kPlotInk), std::vector<int>{c.row}) << "column " << c.column;
         }
     }
     // Asked once per column, from xMin up in steps of the range over the width, never at xMax.
@@ -72,7 +73,7 @@ TEST_F(DrawerFixture, IdentityRisesFromTheBottomLeft) {
 TEST_F(DrawerFixture, AMarkerSharesTheRowOfTheSameValue) {
     drawer.SetFunction(Half, nullptr);
     ctl::Shot curve = Show();
-    for (int x : {1, 30, 98}) EXPECT_EQ(curve.RowsOf(x, 1, 100, kInk), std::vector<int>{50}) << x;
+    for (int x : {1, 30, 98}) EXPECT_EQ(curve.RowsOf(x, 1, 100, kPlotInk), std::vector<int>{50}) << x;
 
     drawer.SetFunction(High, nullptr);
     drawer.ShowHorizontalBar(1);
@@ -80,7 +81,7 @@ TEST_F(DrawerFixture, AMarkerSharesTheRowOfTheSameValue) {
     drawer.SetHorizontalBarColor(kRed);
     ctl::Shot marker = Show();
     for (int x : {0, 30, 100}) EXPECT_EQ(marker.RowsOf(x, 0, 101, kRed), std::vector<int>{50}) << x;
-    EXPECT_EQ(marker.RowsOf(30, 1, 100, kInk), std::vector<int>{11});  // 0.9f is a little under 0.9
+    EXPECT_EQ(marker.RowsOf(30, 1, 100, kPlotInk), std::vector<int>{11});  // 0.9f is a little under 0.9
 
     // Zero hides it again.
     drawer.ShowHorizontalBar(0);
@@ -116,10 +117,10 @@ TEST_F(DrawerFixture, WithoutAFunctionOnlyBackAndFrame) {
     drawer.SetVerticalBarPosition(0.5f);
     ctl::Shot s = Show();
     EXPECT_EQ(InkInside(s), 0);
-    EXPECT_EQ(s.At(0, 50), kInk);
-    EXPECT_EQ(s.At(100, 50), kInk);
-    EXPECT_EQ(s.At(50, 0), kInk);
-    EXPECT_EQ(s.At(50, 100), kInk);
+    EXPECT_EQ(s.At(0, 50), kPlotInk);
+    EXPECT_EQ(s.At(100, 50), kPlotInk);
+    EXPECT_EQ(s.At(50, 0), kPlotInk);
+    EXPECT_EQ(s.At(50, 100), kPlotInk);
 }
 
 TEST_F(DrawerFixture, RangesAndValuesThatCannotBePlotted) {
@@ -158,7 +159,7 @@ TEST_F(DrawerFixture, OnlySetFunctionRepaints) {
     drawer.SetTextColor(kRed);
     drawer.SetRange(0, 1, 0, 2);
     ctl::PaintPending(host.m_hWnd);
-    EXPECT_EQ(ctl::Shot(drawer.m_hWnd).At(30, 50), kInk);  // the old picture
+    EXPECT_EQ(ctl::Shot(drawer.m_hWnd).At(30, 50), kPlotInk);  // the old picture
     drawer.SetFunction(Half, nullptr);
     ctl::PaintPending(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(drawer.m_hWnd).At(30, 75), kRed);  // 0.5 on 0..2: 101 - trunc(25) - 1

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr COLORREF kText = RGB(0, 0, 0xFF), kBack = RGB(0xFF, 0xFF, 0xE0);
+constexpr COLORREF kListText = RGB(0, 0, 0xFF), kListBack = RGB(0xFF, 0xFF, 0xE0);
 constexpr COLORREF kRed = RGB(0xFF, 0, 0);
 
 int CountColour(const ctl::Shot& s, CRect r, COLORREF c) {
@@ -47,18 +47,18 @@ TEST(ZelkListBox, ColouredFromTheControl) {
     ZelkListBox list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS, CRect(10, 10, 150, 110), &host, 3));
     list.AddString("first");
-    CBrush brush(kBack);
+    CBrush brush(kListBack);
     list.SetControlBrush(&brush);
-    list.SetTextColor(kText);
-    list.SetBackColor(kBack);
+    list.SetTextColor(kListText);
+    list.SetBackColor(kListBack);
     Request r;
     EXPECT_EQ(r.Ask(host.m_hWnd, WM_CTLCOLORLISTBOX, list.m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
-    EXPECT_EQ(r.dc.GetTextColor(), kText);
-    EXPECT_EQ(r.dc.GetBkColor(), kBack);
+    EXPECT_EQ(r.dc.GetTextColor(), kListText);
+    EXPECT_EQ(r.dc.GetBkColor(), kListBack);
     ctl::Paint(host.m_hWnd);
     ctl::Shot s(list.m_hWnd);
-    EXPECT_EQ(s.At(100, 80), kBack);
-    EXPECT_GT(CountNear(s, CRect(0, 0, 100, 20), kText), 5);
+    EXPECT_EQ(s.At(100, 80), kListBack);
+    EXPECT_GT(CountNear(s, CRect(0, 0, 100, 20), kListText), 5);
 }
 
 TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
@@ -67,8 +67,8 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     ASSERT_TRUE(
         list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(10, 10, 160, 110), &host, 4));
     for (const char* n : {"ticked", "middle", "disabled", "plain"}) list.AddString(n);
-    list.SetTextColor(kText);
-    list.SetBackColor(kBack);
+    list.SetTextColor(kListText);
+    list.SetBackColor(kListBack);
     list.SetCheck(0, 1);
     list.SetCheck(1, 2);
     list.Enable(2, FALSE);
@@ -81,10 +81,10 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
 
     // The margin in the back colour, the box framed in the text colour.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(s.At(0, rows[i].top), kBack) << i;
-        EXPECT_EQ(s.At(1, boxTop(i)), kText) << i;
-        EXPECT_EQ(s.At(11, boxTop(i) + 10), kText) << i;
-        EXPECT_EQ(s.At(12, boxTop(i) + 5), kBack) << i;
+        EXPECT_EQ(s.At(0, rows[i].top), kListBack) << i;
+        EXPECT_EQ(s.At(1, boxTop(i)), kListText) << i;
+        EXPECT_EQ(s.At(11, boxTop(i) + 10), kListText) << i;
+        EXPECT_EQ(s.At(12, boxTop(i) + 5), kListBack) << i;
     }
     // 1: the red tick through (2, middle), (5, bottom - 2), (11, top + 1).
     const int t0 = boxTop(0);
@@ -98,10 +98,10 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     const int textLeft = CCheckListBox::CheckMargin() + 2;
     CRect text0(textLeft, rows[0].top, rows[0].right, rows[0].bottom);
     CRect text2(textLeft, rows[2].top, rows[2].right, rows[2].bottom);
-    EXPECT_GT(CountNear(s, text0, kText), 5);
-    EXPECT_EQ(CountNear(s, text2, kText), 0);
+    EXPECT_GT(CountNear(s, text0, kListText), 5);
+    EXPECT_EQ(CountNear(s, text2, kListText), 0);
     EXPECT_GT(CountNear(s, text2, RGB(0x80, 0x80, 0x80)), 5);
-    EXPECT_EQ(s.At(rows[0].right - 3, rows[0].top + 1), kBack);  // the opaque back fills the item
+    EXPECT_EQ(s.At(rows[0].right - 3, rows[0].top + 1), kListBack);  // the opaque back fills the item
 
     // A selected item in the system's highlight, while a disabled window greys every item.
     list.SetCurSel(3);
@@ -110,7 +110,7 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     list.EnableWindow(FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot off(list.m_hWnd);
-    EXPECT_EQ(CountNear(off, text0, kText), 0);
+    EXPECT_EQ(CountNear(off, text0, kListText), 0);
     EXPECT_GT(CountNear(off, text0, RGB(0x80, 0x80, 0x80)), 5);
 }
 
@@ -128,8 +128,8 @@ TEST(ZelkComboBoxes, ArrowsStartNineAndTenFromTheRight) {
     } cases[] = {{&combo, 9}, {&comboEx, 10}};
     for (const Case& c : cases) {
         auto* colours = dynamic_cast<ZelkControl*>(c.wnd);
-        colours->SetTextColor(kText);
-        colours->SetBackColor(kBack);
+        colours->SetTextColor(kListText);
+        colours->SetBackColor(kListBack);
         c.wnd->Invalidate();
         ctl::Paint(host.m_hWnd);
         CRect client;
@@ -138,13 +138,13 @@ TEST(ZelkComboBoxes, ArrowsStartNineAndTenFromTheRight) {
         ctl::Shot s(c.wnd->m_hWnd);
         // Lines of 7, 5, 3 and 1 pixels, each one in from the last.
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(s.At(W - c.from + k - 1, y + k), kBack) << c.from << " line " << k;
-            EXPECT_EQ(s.At(W - c.from + k, y + k), kText) << c.from << " line " << k;
-            EXPECT_EQ(s.At(W - c.from + 6 - k, y + k), kText) << c.from << " line " << k;
-            EXPECT_EQ(s.At(W - c.from + 7 - k, y + k), kBack) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + k - 1, y + k), kListBack) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + k, y + k), kListText) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + 6 - k, y + k), kListText) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + 7 - k, y + k), kListBack) << c.from << " line " << k;
         }
-        EXPECT_EQ(s.At(5, H - 1), kText);  // the bottom line
-        EXPECT_EQ(s.At(5, H - 2), kBack);
+        EXPECT_EQ(s.At(5, H - 1), kListText);  // the bottom line
+        EXPECT_EQ(s.At(5, H - 2), kListBack);
     }
 }
 
@@ -152,10 +152,10 @@ TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
     ctl::Host host;
     ZelkComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 110, 200), &host, 5));
-    CBrush brush(kBack);
+    CBrush brush(kListBack);
     combo.SetControlBrush(&brush);
-    combo.SetTextColor(kText);
-    combo.SetBackColor(kBack);
+    combo.SetTextColor(kListText);
+    combo.SetBackColor(kListBack);
     HWND edit = ::GetWindow(combo.m_hWnd, GW_CHILD);
     ASSERT_NE(edit, nullptr);
     Request r;
@@ -163,8 +163,8 @@ TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
         r.dc.SetTextColor(0);
         r.dc.SetBkColor(0);
         EXPECT_EQ(r.Ask(combo.m_hWnd, message, edit), reinterpret_cast<LRESULT>(brush.GetSafeHandle())) << message;
-        EXPECT_EQ(r.dc.GetTextColor(), kText);
-        EXPECT_EQ(r.dc.GetBkColor(), kBack);
+        EXPECT_EQ(r.dc.GetTextColor(), kListText);
+        EXPECT_EQ(r.dc.GetBkColor(), kListBack);
     }
     // Its own request, reflected from the parent.
     EXPECT_EQ(r.Ask(host.m_hWnd, WM_CTLCOLOREDIT, combo.m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
@@ -172,10 +172,10 @@ TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
     ZelkComboEx comboEx;
     ASSERT_TRUE(comboEx.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 60, 110, 250), &host, 6));
     comboEx.SetControlBrush(&brush);
-    comboEx.SetTextColor(kText);
+    comboEx.SetTextColor(kListText);
     EXPECT_EQ(r.Ask(comboEx.m_hWnd, WM_CTLCOLOREDIT, comboEx.GetEditCtrl()->m_hWnd),
               reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
-    EXPECT_EQ(r.dc.GetTextColor(), kText);
+    EXPECT_EQ(r.dc.GetTextColor(), kListText);
     ctl::Paint(host.m_hWnd);
-    EXPECT_EQ(ctl::Shot(comboEx.GetEditCtrl()->m_hWnd).At(1, 1), kBack);
+    EXPECT_EQ(ctl::Shot(comboEx.GetEditCtrl()->m_hWnd).At(1, 1), kListBack);
 }

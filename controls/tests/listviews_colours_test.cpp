@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr COLORREF kText = RGB(0xFF, 0, 0);
-constexpr COLORREF kBack = RGB(0, 0, 0x60);
+constexpr COLORREF kViewText = RGB(0xFF, 0, 0);
+constexpr COLORREF kViewBack = RGB(0, 0, 0x60);
 
 // Whether a rectangle of a shot holds colour c.
 bool Holds(const ctl::Shot& s, CRect r, COLORREF c) {
@@ -35,13 +35,13 @@ TEST(ZelkListCtrl, ColoursItemsAndKeepsTheHighlight) {
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 210, 160), &host, 8));
     list.InsertColumn(0, "Name", LVCFMT_LEFT, 180);
     for (const char* n : {"first", "second", "third"}) list.InsertItem(list.GetItemCount(), n);
-    list.SetTextColor(kText);
-    list.SetBackColor(kBack);
-    EXPECT_EQ(list.GetTextColor(), kText);
-    EXPECT_EQ(list.GetBackColor(), kBack);
+    list.SetTextColor(kViewText);
+    list.SetBackColor(kViewBack);
+    EXPECT_EQ(list.GetTextColor(), kViewText);
+    EXPECT_EQ(list.GetBackColor(), kViewBack);
     // Passed on to the list view itself.
-    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETTEXTCOLOR)), kText);
-    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETBKCOLOR)), kBack);
+    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETTEXTCOLOR)), kViewText);
+    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETBKCOLOR)), kViewBack);
 
     list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     list.SetFocus();
@@ -51,19 +51,19 @@ TEST(ZelkListCtrl, ColoursItemsAndKeepsTheHighlight) {
     list.GetItemRect(0, &first, LVIR_LABEL);
     list.GetItemRect(1, &second, LVIR_LABEL);
     EXPECT_TRUE(HoldsRedText(shot, first));
-    EXPECT_TRUE(Holds(shot, first, kBack));
+    EXPECT_TRUE(Holds(shot, first, kViewBack));
     EXPECT_FALSE(Holds(shot, first, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_TRUE(Holds(shot, second, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_FALSE(HoldsRedText(shot, second));
-    EXPECT_EQ(shot.At(100, 120), kBack);  // the empty area below the items
+    EXPECT_EQ(shot.At(100, 120), kViewBack);  // the empty area below the items
 }
 
 TEST(ZelkListCtrl, CustomDrawAnswers) {
     ctl::Host host;
     ZelkListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 210, 160), &host, 8));
-    list.SetTextColor(kText);
-    list.SetBackColor(kBack);
+    list.SetTextColor(kViewText);
+    list.SetBackColor(kViewBack);
     struct Case {
         DWORD stage;
         UINT state;
@@ -71,10 +71,10 @@ TEST(ZelkListCtrl, CustomDrawAnswers) {
         COLORREF text, back;
     } cases[] = {
         {CDDS_PREPAINT, 0, CDRF_NOTIFYITEMDRAW, 1, 2},
-        {CDDS_ITEMPREPAINT, 0, CDRF_DODEFAULT, kText, kBack},
+        {CDDS_ITEMPREPAINT, 0, CDRF_DODEFAULT, kViewText, kViewBack},
         {CDDS_ITEMPREPAINT, CDIS_SELECTED, CDRF_DODEFAULT, ::GetSysColor(COLOR_HIGHLIGHTTEXT),
          ::GetSysColor(COLOR_HIGHLIGHT)},
-        {CDDS_ITEMPREPAINT, CDIS_FOCUS, CDRF_DODEFAULT, kText, kBack},
+        {CDDS_ITEMPREPAINT, CDIS_FOCUS, CDRF_DODEFAULT, kViewText, kViewBack},
         {CDDS_POSTPAINT, 0, CDRF_DODEFAULT, 1, 2},
         {CDDS_ITEMPOSTPAINT, CDIS_SELECTED, CDRF_DODEFAULT, 1, 2},
     };
@@ -97,10 +97,10 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS, CRect(10, 10, 210, 160), &host, 9));
     HTREEITEM a = tree.InsertItem("apples");
     HTREEITEM b = tree.InsertItem("bananas");
-    tree.SetTextColor(kText);
-    tree.SetBackColor(kBack);
-    EXPECT_EQ(tree.CTreeCtrl::GetTextColor(), kText);
-    EXPECT_EQ(tree.CTreeCtrl::GetBkColor(), kBack);
+    tree.SetTextColor(kViewText);
+    tree.SetBackColor(kViewBack);
+    EXPECT_EQ(tree.CTreeCtrl::GetTextColor(), kViewText);
+    EXPECT_EQ(tree.CTreeCtrl::GetBkColor(), kViewBack);
     tree.SelectItem(b);
     tree.SetFocus();
     ctl::Paint(host.m_hWnd);
@@ -112,10 +112,10 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     EXPECT_FALSE(HoldsRedText(shot, rb));
     EXPECT_FALSE(Holds(shot, ra, ::GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_TRUE(Holds(shot, rb, ::GetSysColor(COLOR_HIGHLIGHT)));
-    EXPECT_EQ(shot.At(150, 120), kBack);
+    EXPECT_EQ(shot.At(150, 120), kViewBack);
 
     // Its colour requests are answered like every control's.
-    CBrush brush(kBack);
+    CBrush brush(kViewBack);
     tree.SetControlBrush(&brush);
     CClientDC screen(nullptr);
     CDC dc;
@@ -123,8 +123,8 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     EXPECT_EQ(
         host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(tree.m_hWnd)),
         reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
-    EXPECT_EQ(dc.GetTextColor(), kText);
-    EXPECT_EQ(dc.GetBkColor(), kBack);
+    EXPECT_EQ(dc.GetTextColor(), kViewText);
+    EXPECT_EQ(dc.GetBkColor(), kViewBack);
 
     // A new back colour shows in the empty area at the next repaint.
     tree.SetBackColor(RGB(0, 0x50, 0));

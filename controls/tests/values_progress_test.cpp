@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr COLORREF kText = RGB(0, 0, 0), kBack = RGB(0x80, 0x80, 0x80);
+constexpr COLORREF kBarText = RGB(0, 0, 0), kBarBack = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kRed = RGB(0xFF, 0, 0), kGreen = RGB(0, 0xFF, 0), kBlue = RGB(0, 0, 0xFF);
 
 struct ValueFixture : ::testing::Test {
@@ -44,7 +44,7 @@ TEST_F(ValueFixture, RangeAndPosition) {
     for (const Pos& p : positions) {
         bar.SetPos(p.set);  // drawn at once, no paint message needed
         EXPECT_EQ(bar.GetPos(), p.stored) << p.set;
-        EXPECT_EQ(FilledColumns(ctl::Shot(bar.m_hWnd), 100, 10, kText), p.filled) << p.set;
+        EXPECT_EQ(FilledColumns(ctl::Shot(bar.m_hWnd), 100, 10, kBarText), p.filled) << p.set;
     }
 }
 
@@ -55,12 +55,12 @@ TEST_F(ValueFixture, FillsAndColours) {
         POINT filledAt, emptyAt;
         COLORREF fill;
     } cases[] = {
-        {0, 30, {30, 10}, {31, 10}, kText},
+        {0, 30, {30, 10}, {31, 10}, kBarText},
         {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73)},  // 10 % of the way
-        {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kText},
+        {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kBarText},
         {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57)},  // 55 %
-        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kText},                  // rows 10..19 of 20
-        {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kText},
+        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kBarText},                  // rows 10..19 of 20
+        {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kBarText},
     };
     for (const Case& c : cases) {
         ZelkProgressBar bar;
@@ -69,7 +69,7 @@ TEST_F(ValueFixture, FillsAndColours) {
         ctl::Shot s(bar.m_hWnd);
         EXPECT_EQ(s.At(c.filledAt.x, c.filledAt.y), c.fill) << "style " << c.style << " pos " << c.pos;
         if (c.emptyAt.x >= 0) {
-            EXPECT_EQ(s.At(c.emptyAt.x, c.emptyAt.y), kBack) << "style " << c.style << " pos " << c.pos;
+            EXPECT_EQ(s.At(c.emptyAt.x, c.emptyAt.y), kBarBack) << "style " << c.style << " pos " << c.pos;
         }
     }
     // The frame in the border colour, and the focus rectangle when focused.
@@ -81,7 +81,7 @@ TEST_F(ValueFixture, FillsAndColours) {
     EXPECT_EQ(s.At(0, 10), kBlue);
     EXPECT_EQ(s.At(99, 10), kBlue);
     EXPECT_EQ(s.At(70, 0), kBlue);
-    EXPECT_EQ(s.At(70, 10), kBack);
+    EXPECT_EQ(s.At(70, 10), kBarBack);
     ctl::Click(framed.m_hWnd, 70, 10);
     EXPECT_EQ(::GetFocus(), framed.m_hWnd);
     ctl::Paint(host.m_hWnd);
@@ -109,7 +109,7 @@ TEST_F(ValueFixture, ImageListMode) {
         bar.SetPos(c.pos);
         ctl::Shot s(bar.m_hWnd);
         EXPECT_EQ(s.At(5, 5), c.shown) << c.pos;
-        EXPECT_EQ(s.At(25, 25), kBack) << c.pos;  // beyond the image
+        EXPECT_EQ(s.At(25, 25), kBarBack) << c.pos;  // beyond the image
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ValueFixture, KnobNeedlePointsAtThePosition) {
         ctl::Shot s(knob.m_hWnd);
         EXPECT_EQ(s.At(c.needle.x, c.needle.y), kRed) << c.pos;
         EXPECT_EQ(s.At(c.not_.x, c.not_.y), kGreen) << c.pos;
-        EXPECT_EQ(s.At(0, 0), kBack);  // outside the circle
+        EXPECT_EQ(s.At(0, 0), kBarBack);  // outside the circle
     }
 }
 
@@ -239,16 +239,16 @@ TEST_F(ValueFixture, SliderFace) {
     ctl::Paint(host.m_hWnd);
     ctl::Shot face(slider.m_hWnd);
     EXPECT_EQ(face.At(30, y - 1), RGB(0x80, 0x80, 0x80));  // the groove
-    EXPECT_EQ(face.At(30, y), kText);                      // the black line in it
+    EXPECT_EQ(face.At(30, y), kBarText);                      // the black line in it
     EXPECT_EQ(face.At(9, y - 1), RGB(0xC0, 0xC0, 0xC0));   // it starts 5 inside the channel
-    EXPECT_EQ(face.At(thumb.left, thumb.top), kText);      // the bow tie's corners
-    EXPECT_EQ(face.At(thumb.right - 1, thumb.bottom - 1), kText);
+    EXPECT_EQ(face.At(thumb.left, thumb.top), kBarText);      // the bow tie's corners
+    EXPECT_EQ(face.At(thumb.right - 1, thumb.bottom - 1), kBarText);
     EXPECT_EQ(face.At(thumb.left + 5, thumb.bottom), RGB(0x80, 0x80, 0x80));  // the shadow below
     // The limits written at the bottom corners.
     auto inkIn = [&](CRect area) {
         for (int yy = area.top; yy < area.bottom; ++yy)
             for (int xx = area.left; xx < area.right; ++xx)
-                if (face.At(xx, yy) == kText) return true;
+                if (face.At(xx, yy) == kBarText) return true;
         return false;
     };
     EXPECT_TRUE(inkIn(CRect(2, channel.bottom, 30, 40)));
@@ -291,6 +291,6 @@ TEST_F(ValueFixture, FlatScrollBarThumb) {
         ctl::Shot s(bar.m_hWnd);
         EXPECT_EQ(s.RowsOf(8, 1, 199, kBlue), (std::vector<int>{c.top, c.top + 15})) << c.pos << "/" << c.max;
         EXPECT_EQ(s.At(0, 5), kBlue);  // the frame
-        EXPECT_EQ(s.At(8, 5), kBack);
+        EXPECT_EQ(s.At(8, 5), kBarBack);
     }
 }
