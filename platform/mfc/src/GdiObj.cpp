@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "mfc/afxgdi.h"
 
@@ -195,7 +196,8 @@ CSize CBitmap::GetBitmapDimension() const {
     ::GetBitmapDimensionEx(*this, &s);
     return CSize(s);
 }
-void CBitmap::SetBitmapLoader(BitmapLoader loader) { g_bitmapLoader = loader; }
+CBitmap::BitmapLoader CBitmap::SetBitmapLoader(BitmapLoader loader) { return std::exchange(g_bitmapLoader, loader); }
+
 BOOL CBitmap::LoadBitmap(UINT id) {
     return LoadBitmap(reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))));
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "mfc/afxstr.h"
 
@@ -222,7 +223,8 @@ void CString::ReleaseBuffer(int newLength) {
     s_.resize(static_cast<std::size_t>(std::min(newLength, GetLength())));
 }
 
-void CString::SetStringLoader(StringLoader loader) { g_loader = loader; }
+CString::StringLoader CString::SetStringLoader(StringLoader loader) { return std::exchange(g_loader, loader); }
+
 BOOL CString::LoadString(UINT id) {
     if (!g_loader) return FALSE;
     std::string out;

@@ -8,6 +8,10 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+// The dialog colours the application chose: they go with it.
+bool g_dialogColorsSet = false;
+COLORREF g_dialogBack = 0;
+COLORREF g_dialogText = 0;
 thread_local CWinThread* t_thread = nullptr;
 
 }  // namespace
@@ -112,7 +116,11 @@ CWinApp::CWinApp(LibraryApp, LPCSTR appName) : m_profile(appName ? appName : "")
 }
 
 CWinApp::~CWinApp() {
-    if (g_app == this) g_app = nullptr;
+    if (g_app != this) return;
+    g_app = nullptr;
+    g_dialogColorsSet = false;
+    g_dialogBack = 0;
+    g_dialogText = 0;
 }
 
 CWinApp* AfxGetApp() { return g_app; }
@@ -240,14 +248,6 @@ HKEY CWinApp::GetSectionKey(LPCSTR section) { return m_profile.GetSectionKey(sec
 void CWinApp::LoadStdProfileSettings(UINT maxRecent) { m_maxRecent = maxRecent; }
 
 // ---------------------------------------------------------------- dialog colours, wait cursor
-
-namespace {
-
-bool g_dialogColorsSet = false;
-COLORREF g_dialogBack = 0;
-COLORREF g_dialogText = 0;
-
-}  // namespace
 
 void CWinApp::SetDialogBkColor(COLORREF background, COLORREF text) {
     g_dialogColorsSet = true;

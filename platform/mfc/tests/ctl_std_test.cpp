@@ -118,7 +118,11 @@ HBITMAP TestBitmaps(HINSTANCE, LPCSTR name) {
 }
 
 TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
-    CBitmap::SetBitmapLoader(TestBitmaps);
+    // The class library's loader comes back however the case ends.
+    struct LoaderBack {
+        CBitmap::BitmapLoader previous;
+        ~LoaderBack() { CBitmap::SetBitmapLoader(previous); }
+    } back{CBitmap::SetBitmapLoader(TestBitmaps)};
     Parent parent;
     CBitmapButton ok;
     ASSERT_TRUE(ok.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20), &parent, 1));
@@ -154,7 +158,6 @@ TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
     EXPECT_EQ(r.right, 40);
     Pump();
     EXPECT_EQ(PixelOf(autoButton, 5, 5), 0x0000FFu);
-    CBitmap::SetBitmapLoader(nullptr);
 }
 
 // ---- statics and edits ----

@@ -160,15 +160,18 @@ TEST(MfcString, BufferAccess) {
     s.GetBufferSetLength(2);
     s.ReleaseBuffer(2);
     EXPECT_STREQ(s, "wr");
-    EXPECT_FALSE(s.LoadString(61470)) << "no resources without a loader";
-    CString::SetStringLoader([](HINSTANCE, UINT id, std::string& out) {
+    EXPECT_FALSE(s.LoadString(61470)) << "the program holds no such string";
+    // The class library's loader comes back however the case ends.
+    struct LoaderBack {
+        CString::StringLoader previous;
+        ~LoaderBack() { CString::SetStringLoader(previous); }
+    } back{CString::SetStringLoader([](HINSTANCE, UINT id, std::string& out) {
         if (id != 61470) return false;
         out = "Nothing Selected";
         return true;
-    });
+    })};
     EXPECT_TRUE(s.LoadString(61470));
     EXPECT_STREQ(s, "Nothing Selected");
-    CString::SetStringLoader(nullptr);
 }
 
 // ---- GDI objects and DCs ----

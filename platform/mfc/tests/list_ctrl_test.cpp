@@ -13,7 +13,7 @@ using mfctest::R;
 
 namespace {
 
-struct Parent : CWnd {
+struct ListParent : CWnd {
     std::vector<UINT> codes;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         codes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
@@ -65,7 +65,7 @@ std::uint32_t PixelOf(HWND top, int x, int y) {
 }  // namespace
 
 TEST(MfcListCtrl, ItemsColumnsDataAndSortingThroughTheMembers) {
-    Parent parent;
+    ListParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 400, 300), nullptr, 0));
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, R(0, 0, 300, 200), &parent, 1037));
@@ -153,7 +153,7 @@ TEST(MfcListCtrl, ItemsColumnsDataAndSortingThroughTheMembers) {
 }
 
 TEST(MfcListCtrl, CustomDrawReflectedToTheControlColoursARow) {
-    Parent parent;
+    ListParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 200), nullptr, 0));
     RedRowList list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, R(0, 0, 300, 200), &parent, 5));
@@ -175,7 +175,7 @@ TEST(MfcListCtrl, CustomDrawReflectedToTheControlColoursARow) {
 }
 
 TEST(MfcHeaderCtrl, ThePartsStyleOwnerDrawAndItemMembers) {
-    Parent parent;
+    ListParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 200), nullptr, 0));
     GreenHeader header;
     ASSERT_TRUE(header.Create(0x1000004A, R(0, 0, 300, 15), &parent, 0));

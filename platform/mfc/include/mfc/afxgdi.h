@@ -106,9 +106,10 @@ public:
     DWORD SetBitmapBits(DWORD size, const void* bits);
     CSize GetBitmapDimension() const;
     // Bitmap resources arrive with the resource loader, which installs the
-    // function that finds them; without one these answer FALSE.
+    // function that finds them; without one these answer FALSE. Answers the
+    // loader it replaces, so that a stand-in can put it back.
     using BitmapLoader = HBITMAP (*)(HINSTANCE module, LPCSTR name);
-    static void SetBitmapLoader(BitmapLoader loader);
+    static BitmapLoader SetBitmapLoader(BitmapLoader loader);
     BOOL LoadBitmap(UINT id);
     BOOL LoadBitmap(LPCSTR name);
 };

@@ -132,8 +132,9 @@ public:
 
     // String resources arrive with the resource loader: it installs the
     // function that finds them. Without one LoadString answers FALSE.
+    // Answers the loader it replaces, so that a stand-in can put it back.
     using StringLoader = bool (*)(HINSTANCE module, UINT id, std::string& out);
-    static void SetStringLoader(StringLoader loader);
+    static StringLoader SetStringLoader(StringLoader loader);
     BOOL LoadString(UINT id);
 
 private:
