@@ -16,7 +16,7 @@ namespace {
 
 QzObject* Get(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
 
-class Helpers : public Layout {
+class HelperTemplates : public Layout {
 protected:
     QZ_ID* TemplateField(int i) {
         QZ_ID* fields[kInterfaceTemplateCount] = {&editor->m_tplCurvePoint,   &editor->m_tplCurrentCurvePoint,
@@ -29,7 +29,7 @@ protected:
     QzMesh* GridMesh() { return static_cast<QzMesh*>(Get(editor->m_gridMeshId)); }
 };
 
-TEST_F(Helpers, TheBuildsFileGivesTenFlaggedTemplates) {
+TEST_F(HelperTemplates, TheBuildsFileGivesTenFlaggedTemplates) {
     StartLayout();
     EXPECT_EQ(host.exits, 0);
     for (int i = 0; i < kInterfaceTemplateCount; ++i) {
@@ -41,7 +41,7 @@ TEST_F(Helpers, TheBuildsFileGivesTenFlaggedTemplates) {
     EXPECT_EQ(host.fps, "NA");
 }
 
-TEST_F(Helpers, ViewCamerasAndSprites) {
+TEST_F(HelperTemplates, ViewCamerasAndSprites) {
     StartLayout();
     struct Case {
         QZ_ID id;
@@ -111,7 +111,7 @@ struct FileCase {
     bool written = true;              // false: no file at all
 };
 
-class TemplateFiles : public Helpers, public ::testing::WithParamInterface<FileCase> {
+class TemplateFiles : public HelperTemplates, public ::testing::WithParamInterface<FileCase> {
 protected:
     void SetUp() override {
         const FileCase& c = GetParam();
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NoFile", {}, {}, "Interface objects file not found !!!! (Data/interface.qob)", false}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Helpers, ALaterTemplateOfTheSameNameWinsAndOthersKeepTheirFlags) {
+TEST_F(HelperTemplates, ALaterTemplateOfTheSameNameWinsAndOthersKeepTheirFlags) {
     zelktest::TempDir folder;
     l3dtest::Options o;
     o.beforeEditor = [&] {
@@ -196,7 +196,7 @@ TEST_F(Helpers, ALaterTemplateOfTheSameNameWinsAndOthersKeepTheirFlags) {
     EXPECT_FLOAT_EQ(box.Max.x, 2) << "the cube, loaded after the template of that name";
 }
 
-TEST_F(Helpers, ReferenceGridMeshFromItsSettings) {
+TEST_F(HelperTemplates, ReferenceGridMeshFromItsSettings) {
     StartLayout();
     QzMesh* mesh = GridMesh();
     ASSERT_NE(mesh, nullptr);
@@ -238,7 +238,7 @@ TEST_F(Helpers, ReferenceGridMeshFromItsSettings) {
     }
 }
 
-TEST_F(Helpers, GridOrientationSettingPlacesTheGrid) {
+TEST_F(HelperTemplates, GridOrientationSettingPlacesTheGrid) {
     StartLayout();
     auto* grid = static_cast<Qz3dEntity*>(Get(editor->m_gridEntityId));
     ASSERT_NE(grid, nullptr);
@@ -262,7 +262,7 @@ TEST_F(Helpers, GridOrientationSettingPlacesTheGrid) {
     }
 }
 
-TEST_F(Helpers, CameraPlaneIsTwoSquaresScaledByTen) {
+TEST_F(HelperTemplates, CameraPlaneIsTwoSquaresScaledByTen) {
     StartLayout();
     auto* plane = static_cast<Qz3dEntity*>(Get(editor->m_cameraPlaneId));
     auto* mesh = static_cast<QzMesh*>(Get(editor->m_cameraPlaneMeshId));
