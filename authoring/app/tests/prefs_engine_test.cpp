@@ -25,8 +25,6 @@
 
 namespace {
 
-prefstest::ScreenSize screen;
-
 // A cube of half size h at distance 5 in front of the viewpoint, lit only by
 // the ambient light in the material's colour.
 Qz3dEntity* MakeCube(const char* name, float h, std::uint32_t rgb) {

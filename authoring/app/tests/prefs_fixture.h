@@ -17,6 +17,8 @@ namespace prefstest {
 struct ScreenSize {
     ScreenSize() { setenv("ZELK_SCREEN_SIZE", "1024x768", 1); }
 };
+// Set once for the whole program, before any case runs.
+inline const ScreenSize theScreenSize;
 
 // The view's side: records what the window hands to its hook.
 class ViewHook : public CUIKMessageHook {

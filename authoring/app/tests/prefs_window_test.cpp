@@ -11,8 +11,6 @@ using prefstest::PrefsTest;
 
 namespace {
 
-prefstest::ScreenSize screen;
-
 RECT WindowRect(PreferencesSetupWindow* w) {
     RECT r{0, 0, 0, 0};
     w->GetWindowRect(&r);
