@@ -21,8 +21,18 @@ const Region& DcObj::Clip() {
         }
         effective = std::move(r);
         dirty = false;
+        boxKnown_ = false;
     }
     return effective;
+}
+
+const RECT& DcObj::ClipBox() {
+    const Region& c = Clip();
+    if (!boxKnown_) {
+        box_ = c.Box();
+        boxKnown_ = true;
+    }
+    return box_;
 }
 
 BitmapObj* DcObj::Bitmap() const { return memory ? Bmp(st.bitmap) : nullptr; }
@@ -665,6 +675,7 @@ int ChangeClip(DcObj* dc, const RECT& device, Change change) {
         RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
                      device.bottom + dc->origin.y};
         change(dc->effective, surface);
+        dc->ClipChanged();
     }
     return ClipKind(dc);
 }

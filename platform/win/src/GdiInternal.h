@@ -36,6 +36,9 @@ public:
     static Region FromRect(int l, int t, int r, int b);
     static Region FromRect(const RECT& r) { return FromRect(r.left, r.top, r.right, r.bottom); }
     static Region FromRects(const std::vector<RECT>& rects);
+    // The rectangle less the rectangle one pixel in from each edge: its
+    // one-pixel frame, made without combining two regions when it has an inside.
+    static Region FrameOf(const RECT& r);
     // Spans of a filled shape: rows[y - top] holds x0,x1 pairs (any order).
     static Region FromRows(int top, const std::vector<std::vector<int>>& rows);
     static Region Combine(const Region& a, const Region& b, int mode);
@@ -180,6 +183,11 @@ struct DcObj : Object {
     Region effective;
     bool dirty = true;
     const Region& Clip();
+    // The bounds of Clip(), kept until the clip changes: every line and shape
+    // asks for them, and a clip with many holes has many bands to walk.
+    const RECT& ClipBox();
+    // Whatever changes `effective` in place says so here.
+    void ClipChanged() { boxKnown_ = false; }
     BitmapObj* Bitmap() const;
     bool Mono() const;
     // Logical to device, and device to surface.
@@ -193,6 +201,10 @@ struct DcObj : Object {
     // Device lengths back to logical ones (magnitudes).
     int LogicalX(int v) const;
     int LogicalY(int v) const;
+
+private:
+    RECT box_{0, 0, 0, 0};
+    bool boxKnown_ = false;
 };
 
 // ---- printer DCs (print/PrintJob.cpp) ----

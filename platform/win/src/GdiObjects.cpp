@@ -1,6 +1,8 @@
 // The handle registry, stock objects, pens and brushes, object selection and
 // the raster operations every drawing call ends in.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -27,15 +29,44 @@ HGDIOBJ Register(Object* obj) {
     return reinterpret_cast<HGDIOBJ>(obj);
 }
 
+namespace {
+
+// Moved on by every object that goes, so that no thread keeps a look-up of
+// an object past its end (a new object may take its address).
+std::atomic<std::uint64_t> theLiveEpoch{1};
+
+// The objects a thread looked up last, by handle: a drawing call looks up its
+// DC and what is selected in it, the same few objects call after call.
+struct KeptLookup {
+    const void* handle = nullptr;
+    Object* object = nullptr;
+    std::uint64_t epoch = 0;  // epochs start at 1: an entry never kept matches nothing
+};
+constexpr std::size_t kKeptLookups = 16;  // a power of two
+constexpr int kObjectAlignment = 4;       // objects are allocated 16 bytes apart at least
+thread_local KeptLookup theKeptLookups[kKeptLookups];
+
+KeptLookup& KeptSlot(const void* handle) {
+    return theKeptLookups[(reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment) & (kKeptLookups - 1)];
+}
+
+}  // namespace
+
 Object* Lookup(const void* handle) {
     if (!handle) return nullptr;
+    const std::uint64_t epoch = theLiveEpoch.load(std::memory_order_acquire);
+    KeptLookup& kept = KeptSlot(handle);
+    if (kept.handle == handle && kept.epoch == epoch) return kept.object;
     auto& live = Live();
     auto it = live.find(static_cast<const Object*>(handle));
-    return it == live.end() ? nullptr : const_cast<Object*>(*it);
+    if (it == live.end()) return nullptr;
+    kept = KeptLookup{handle, const_cast<Object*>(*it), epoch};
+    return kept.object;
 }
 
 void Unregister(Object* obj) {
     Live().erase(obj);
+    theLiveEpoch.fetch_add(1, std::memory_order_acq_rel);
     delete obj;
 }
 

@@ -82,10 +82,14 @@ public:
         Region c = dc->Clip().Within(*r);
         kept_ = std::move(dc->effective);
         dc->effective = std::move(c);
+        dc->ClipChanged();
         active_ = true;
     }
     ~TempClip() {
-        if (active_ && !dc_->dirty) dc_->effective = std::move(kept_);
+        if (active_ && !dc_->dirty) {
+            dc_->effective = std::move(kept_);
+            dc_->ClipChanged();
+        }
     }
 
 private:

@@ -127,6 +127,21 @@ TEST(GdiRegion, CuttingInPlaceMatchesCombining) {
     }
 }
 
+// A rectangle's one-pixel frame made directly is the region that taking its
+// inside out of it makes, down to rectangles too small to have an inside.
+TEST(GdiRegion, FramesMatchCombining) {
+    using gdi::Region;
+    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10}, {5, 7, 7, 30}, {5, 7, 30, 9},
+                          {3, 3, 4, 4},   {-9, -4, 2, 3}, {2, 2, 2, 9}, {10, 10, 4, 4}};
+    for (const RECT& r : rects) {
+        Region combined = Region::Combine(Region::FromRect(r),
+                                          Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+        Region frame = Region::FrameOf(r);
+        EXPECT_TRUE(frame == combined) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(frame.Kind(), combined.Kind()) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
 // Excluding hundreds of small areas between drawing calls paints what one
 // clip region made beforehand paints.
 TEST(GdiClip, ManyExclusionsBetweenDrawingMatchOneRegion) {
