@@ -188,6 +188,16 @@ struct DcObj : Object {
     const RECT& ClipBox();
     // Whatever changes `effective` in place says so here.
     void ClipChanged() { boxKnown_ = false; }
+    // For a clip put back as it was: its bounds as they were kept.
+    struct KeptBox {
+        RECT box;
+        bool known;
+    };
+    KeptBox KeepBox() const { return KeptBox{box_, boxKnown_}; }
+    void PutBackBox(const KeptBox& k) {
+        box_ = k.box;
+        boxKnown_ = k.known;
+    }
     BitmapObj* Bitmap() const;
     bool Mono() const;
     // Logical to device, and device to surface.

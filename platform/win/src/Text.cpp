@@ -81,6 +81,7 @@ public:
         if (!r) return;
         Region c = dc->Clip().Within(*r);
         kept_ = std::move(dc->effective);
+        keptBox_ = dc->KeepBox();
         dc->effective = std::move(c);
         dc->ClipChanged();
         active_ = true;
@@ -88,13 +89,14 @@ public:
     ~TempClip() {
         if (active_ && !dc_->dirty) {
             dc_->effective = std::move(kept_);
-            dc_->ClipChanged();
+            dc_->PutBackBox(keptBox_);
         }
     }
 
 private:
     DcObj* dc_;
     Region kept_;
+    DcObj::KeptBox keptBox_{};
     bool active_ = false;
 };
 

@@ -106,16 +106,14 @@ int VTriangle::Scale(float sx, float sy) {
 
 int VTriangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
+    // The outline alone: a polyline takes no brush, so none is selected.
     CPen sparePen;
-    CBrush spareBrush;
     CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
     if (!oldPen) VReportSelectFailure("VTriangle::Draw");
-    CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = VMapPoint(corners_[i], origin, position, zoom);
     pts[3] = pts[0];
     dc->Polyline(pts, 4);
-    if (oldBrush) dc->SelectObject(oldBrush);
     if (oldPen) dc->SelectObject(oldPen);
     return 0;
 }
@@ -609,10 +607,12 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     CFont* old = dc->SelectObject(font);
     if (!old) OutputDebugStringA("SelectObject, VText::Draw\n");
     int n = static_cast<int>(std::strlen(text_));
-    CSize e = dc->GetTextExtent(text_, n);
     int x = r.left, y = r.top;
-    if (centerH_) x += (r.right - r.left) / 2 - e.cx / 2;
-    if (centerV_) y += (r.bottom - r.top) / 2 - e.cy / 2;
+    if (centerH_ || centerV_) {
+        CSize e = dc->GetTextExtent(text_, n);
+        if (centerH_) x += (r.right - r.left) / 2 - e.cx / 2;
+        if (centerV_) y += (r.bottom - r.top) / 2 - e.cy / 2;
+    }
     if (wordWrap_) {
         RECT box = r;
         dc->DrawText(text_, n, &box, DT_WORDBREAK | DT_LEFT | DT_TOP);
