@@ -21,9 +21,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Rows worth rasterising: the clip box, widened by a margin for outlines.
+// Rows worth rasterising: the clip's bounds, widened by a margin for outlines.
 void RowLimits(DcObj* dc, int margin, int& lo, int& hi) {
-    const RECT& box = dc->ClipBox();
+    const RECT& box = dc->ClipBounds();
     lo = box.top - margin;
     hi = box.bottom + margin;
 }
@@ -61,7 +61,7 @@ struct LineDrawer {
     const Band* dotBand = nullptr;
     std::size_t dotAt = 0;
 
-    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->ClipBox()) {
+    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->ClipBounds()) {
         COLORREF c = p->dcPen ? d->st.dcPen : p->color;
         fg = PenPaint(d, c);
         width = std::max(1, p->width);
@@ -434,7 +434,10 @@ BOOL PolylineTo(HDC h, const POINT* pts, DWORD count) {
 BOOL Polygon(HDC h, const POINT* pts, int count) {
     DC_OR(FALSE);
     if (!pts || count < 2) return FALSE;
-    auto v = ToSurface(dc, pts, count);
+    // Pins and arrow heads come by the thousand with a few points each.
+    thread_local std::vector<POINT> v;
+    v.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = dc->ToSurface(pts[i].x, pts[i].y);
     FillPolygon(dc, v.data(), count, dc->st.polyFill);
     StrokePoints(dc, v, true);
     return TRUE;

@@ -26,7 +26,7 @@ const Region& DcObj::Clip() {
     return effective;
 }
 
-const RECT& DcObj::ClipBox() {
+const RECT& DcObj::ClipBounds() {
     const Region& c = Clip();
     if (!boxKnown_) {
         box_ = c.Box();
@@ -664,8 +664,11 @@ namespace {
 // The clip region and the clip in surface coordinates changed the same way
 // by one rectangle: the surface clip is the device clip moved by the origin
 // and cut to the visible area, so cutting both by the rectangle keeps it so.
+// A cut that only takes from the clip leaves its kept bounds holding it.
+enum class ClipChange { Cuts, Keeps };
+
 template <class Change>
-int ChangeClip(DcObj* dc, const RECT& device, Change change) {
+int ChangeClip(DcObj* dc, const RECT& device, ClipChange kind, Change change) {
     if (!dc->st.hasClip) {
         dc->st.clip = WholeDevice(dc);
         dc->st.hasClip = true;
@@ -675,7 +678,7 @@ int ChangeClip(DcObj* dc, const RECT& device, Change change) {
         RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
                      device.bottom + dc->origin.y};
         change(dc->effective, surface);
-        dc->ClipChanged();
+        if (kind == ClipChange::Keeps) dc->ClipChanged();
     }
     return ClipKind(dc);
 }
@@ -684,12 +687,14 @@ int ChangeClip(DcObj* dc, const RECT& device, Change change) {
 
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Intersect(c); });
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), ClipChange::Keeps,
+                      [](Region& r, const RECT& c) { r.Intersect(c); });
 }
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Subtract(c); });
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), ClipChange::Cuts,
+                      [](Region& r, const RECT& c) { r.Subtract(c); });
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy) {

@@ -183,12 +183,14 @@ struct DcObj : Object {
     Region effective;
     bool dirty = true;
     const Region& Clip();
-    // The bounds of Clip(), kept until the clip changes: every line and shape
-    // asks for them, and a clip with many holes has many bands to walk.
-    const RECT& ClipBox();
+    // Bounds that hold Clip(): every line and shape asks for them to skip
+    // what lies outside, and a clip with many holes has many bands to walk.
+    // Worked out when the clip is made or kept to less, and kept through
+    // cuts into it (then they may be wider than the clip: drawing clips).
+    const RECT& ClipBounds();
     // Whatever changes `effective` in place says so here.
     void ClipChanged() { boxKnown_ = false; }
-    // For a clip put back as it was: its bounds as they were kept.
+    // For a clip put back as it was: the bounds kept for it.
     struct KeptBox {
         RECT box;
         bool known;

@@ -429,7 +429,9 @@ void PolygonRow(const POINT* const* polys, const int* counts, int n, int mode, i
             xs.emplace_back(x, dir);
         }
     }
-    std::sort(xs.begin(), xs.end());
+    // Mostly two or four crossings: put in order by insertion.
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        for (std::size_t k = i; k > 0 && xs[k] < xs[k - 1]; --k) std::swap(xs[k], xs[k - 1]);
     int wind = 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
         bool inside;

@@ -159,6 +159,15 @@ void VReportSelectFailure(const char* where) {
     OutputDebugStringA(text.c_str());
 }
 
+VSelection::VSelection(CDC* dc, CGdiObject* object, const char* where) : dc_(dc->GetSafeHdc()) {
+    if (object) replaced_ = ::SelectObject(dc_, object->GetSafeHandle());
+    if (!replaced_) VReportSelectFailure(where);
+}
+
+VSelection::~VSelection() {
+    if (replaced_) ::SelectObject(dc_, replaced_);
+}
+
 namespace {
 
 constexpr std::size_t kKeptGdiObjects = 256;  // per kind and thread: the schematic's colours are few

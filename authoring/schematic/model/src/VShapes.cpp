@@ -108,13 +108,11 @@ int VTriangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, flo
     if (!dc) return 0;
     // The outline alone: a polyline takes no brush, so none is selected.
     CPen sparePen;
-    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
-    if (!oldPen) VReportSelectFailure("VTriangle::Draw");
+    VSelection pen(dc, VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen), "VTriangle::Draw");
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = VMapPoint(corners_[i], origin, position, zoom);
     pts[3] = pts[0];
     dc->Polyline(pts, 4);
-    if (oldPen) dc->SelectObject(oldPen);
     return 0;
 }
 
@@ -237,8 +235,7 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     if (!dc) return 0;
     CPen sparePen;
     CBrush spareBrush;
-    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
-    if (!oldPen) VReportSelectFailure("VShape::Draw");
+    VSelection pen(dc, VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen), "VShape::Draw");
     // Point `number` mapped into *out; false for a number that names no point (it is never read).
     auto mapped = [&](int number, POINT* out) {
         if (!HasPoint(number)) return false;
@@ -246,8 +243,7 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         return true;
     };
     if (!outlines_.empty()) {
-        CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
-        if (!oldBrush) VReportSelectFailure("VShape::Draw 2");
+        VSelection brush(dc, VSchematicBrush(backColor_, spareBrush), "VShape::Draw 2");
         bool fill = IsSchematicFillAllowed();
         for (const std::vector<int>& outline : outlines_) {
             POINT pts[21];
@@ -260,7 +256,6 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
             else
                 dc->Polyline(pts, n);
         }
-        if (oldBrush) dc->SelectObject(oldBrush);
     }
     int previousTo = 0;
     bool drawn = false;
@@ -276,7 +271,6 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         previousTo = s.to;
         drawn = true;
     }
-    if (oldPen) dc->SelectObject(oldPen);
     return 0;
 }
 
