@@ -356,6 +356,19 @@ void FillPolygon(DcObj* dc, const POINT* p, int n, int mode) {
     }
 }
 
+// The one-pixel frame of r (in order, surface coordinates): its rows and
+// columns filled one by one, each pixel once, without a region made of them.
+void FillFrame(DcObj* dc, const RECT& r, const Paint& p) {
+    if (r.right - r.left < 3 || r.bottom - r.top < 3) {
+        FillRegion(dc, Region::FrameOf(r), p);
+        return;
+    }
+    FillArea(dc, RECT{r.left, r.top, r.right, r.top + 1}, p);
+    FillArea(dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, p);
+    FillArea(dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, p);
+    FillArea(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, p);
+}
+
 }  // namespace
 
 namespace gdi {
@@ -561,7 +574,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (!rect || !b) return 0;
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    FillRegion(dc, Region::FromRect(r), BrushPaint(dc, b, R2_COPYPEN));
+    FillArea(dc, r, BrushPaint(dc, b, R2_COPYPEN));
     return 1;
 }
 
@@ -571,7 +584,7 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (!rect || !b) return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    FillRegion(dc, Region::FrameOf(r), BrushPaint(dc, b, R2_COPYPEN));
+    FillFrame(dc, r, BrushPaint(dc, b, R2_COPYPEN));
     return 1;
 }
 
@@ -581,7 +594,7 @@ BOOL InvertRect(HDC h, const RECT* rect) {
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     Paint p;
     p.rop2 = R2_NOT;
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
     return TRUE;
 }
 
@@ -599,7 +612,7 @@ BOOL DrawFocusRect(HDC h, const RECT* rect) {
     p.pw = p.ph = 2;
     p.ox = dc->origin.x;
     p.oy = dc->origin.y;
-    FillRegion(dc, Region::FrameOf(r), p);
+    FillFrame(dc, r, p);
     return TRUE;
 }
 
@@ -620,7 +633,7 @@ BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
         p.none = false;
         p.color = 0;
     }
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
     return TRUE;
 }
 
@@ -668,9 +681,9 @@ void EdgeLines(DcObj* dc, const RECT& r, COLORREF tl, COLORREF br, UINT flags) {
     Paint a = PenPaint(dc, tl), b = PenPaint(dc, br);
     a.rop2 = b.rop2 = R2_COPYPEN;
     if (flags & BF_TOP) FillSpan(dc, r.top, r.left, r.right, a);
-    if (flags & BF_LEFT) FillRegion(dc, Region::FromRect(r.left, r.top, r.left + 1, r.bottom), a);
+    if (flags & BF_LEFT) FillArea(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, a);
     if (flags & BF_BOTTOM) FillSpan(dc, r.bottom - 1, r.left, r.right, b);
-    if (flags & BF_RIGHT) FillRegion(dc, Region::FromRect(r.right - 1, r.top, r.right, r.bottom), b);
+    if (flags & BF_RIGHT) FillArea(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, b);
 }
 
 }  // namespace
@@ -740,7 +753,7 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
         if (flags & BF_MIDDLE) {
             Paint p = PenPaint(dc, face);
             p.rop2 = R2_COPYPEN;
-            FillRegion(dc, Region::FromRect(cur), p);
+            FillArea(dc, cur, p);
         }
     }
     if (flags & BF_ADJUST) {

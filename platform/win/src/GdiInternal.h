@@ -287,6 +287,8 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p);
 void FillColumn(DcObj* dc, int x, int y0, int y1, const Paint& p);
 // Fills a region given in surface coordinates, clipped.
 void FillRegion(DcObj* dc, const Region& r, const Paint& p);
+// The same for a rectangle, without a region made of it.
+void FillArea(DcObj* dc, const RECT& r, const Paint& p);
 
 // Keeps DIB section memory and the drawing surface in step around a call.
 class Scope {

@@ -108,7 +108,7 @@ RECT SurfaceRect(DcObj* dc, const RECT& r) {
 void FillBk(DcObj* dc, const RECT& r) {
     Paint p;
     p.color = DcPixel(dc, dc->st.bk);
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
 }
 
 // Text at logical (x, y) with the DC's alignment; answers FALSE without a font.

@@ -2,6 +2,7 @@
 // window surface that never draw outside their visible region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Bridge.h"
@@ -140,6 +141,36 @@ TEST(GdiRegion, FramesMatchCombining) {
         EXPECT_TRUE(frame == combined) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_EQ(frame.Kind(), combined.Kind()) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
+}
+
+// Frames and rectangles filled through a clip with holes, by rows and
+// columns of their own, paint what filling their regions paints.
+TEST(GdiClip, FramesAndFillsThroughHolesMatchTheirRegions) {
+    const RECT rects[] = {{4, 4, 60, 40}, {10, 50, 13, 53}, {70, 5, 72, 60}, {20, 30, 110, 31}, {90, 70, 118, 118}};
+    Canvas direct(120, 120), byRegion(120, 120);
+    for (Canvas* c : {&direct, &byRegion})
+        for (int i = 0; i < 50; ++i) {
+            int x = (i * 37) % 115, y = (i * 23) % 115;
+            ExcludeClipRect(c->dc(), x, y, x + 1 + i % 5, y + 1 + i % 3);
+        }
+    HBRUSH frame = CreateSolidBrush(RGB(0xC0, 0x20, 0x30)), fill = CreateSolidBrush(RGB(0x10, 0x80, 0x40));
+    for (const RECT& r : rects) {
+        // Thin rectangles have no inside: a region would turn it round.
+        RECT inside{r.left + 2, r.top + 2, std::max(r.left + 2, r.right - 2), std::max(r.top + 2, r.bottom - 2)};
+        FillRect(direct.dc(), &inside, fill);
+        FrameRect(direct.dc(), &r, frame);
+        HRGN in = CreateRectRgnIndirect(&inside);
+        FillRgn(byRegion.dc(), in, fill);
+        HRGN outer = CreateRectRgnIndirect(&r);
+        HRGN hole = CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        CombineRgn(outer, outer, hole, RGN_DIFF);
+        FillRgn(byRegion.dc(), outer, frame);
+        for (HRGN g : {in, outer, hole}) DeleteObject(g);
+    }
+    DeleteObject(frame);
+    DeleteObject(fill);
+    EXPECT_EQ(direct.Snapshot(), byRegion.Snapshot());
+    EXPECT_GT(direct.Count(RGB(0xC0, 0x20, 0x30)), 0);
 }
 
 // Excluding hundreds of small areas between drawing calls paints what one
