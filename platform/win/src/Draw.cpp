@@ -11,8 +11,9 @@ std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* 
                                           int ylo, int yhi);
 std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b, int ylo, int yhi);
 bool PolygonExtent(const POINT* const* polys, const int* counts, int n, int ylo, int yhi, int& top, int& bottom);
-void PolygonRow(const POINT* const* polys, const int* counts, int n, int mode, int y,
-                std::vector<std::pair<double, int>>& xs, std::vector<int>& row);
+void PolygonEdges(const POINT* const* polys, const int* counts, int n, std::vector<PolygonEdge>& edges);
+void PolygonRow(const std::vector<PolygonEdge>& edges, int mode, int y, std::vector<std::pair<double, int>>& xs,
+                std::vector<int>& row);
 }  // namespace gdi
 
 using namespace gdi;
@@ -338,12 +339,14 @@ void FillPolygon(DcObj* dc, const POINT* p, int n, int mode) {
     int top = 0, bottom = 0, lo = 0, hi = 0;
     RowLimits(dc, 2, lo, hi);
     if (!PolygonExtent(&p, &n, 1, lo, hi, top, bottom)) return;
+    thread_local std::vector<PolygonEdge> edges;
     thread_local std::vector<std::pair<double, int>> crossings;
     thread_local std::vector<int> xs;
     thread_local std::vector<std::pair<int, int>> spans;
+    PolygonEdges(&p, &n, 1, edges);
     for (int y = top; y < bottom; ++y) {
         xs.clear();
-        PolygonRow(&p, &n, 1, mode, y, crossings, xs);
+        PolygonRow(edges, mode, y, crossings, xs);
         spans.clear();
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
             if (xs[k] != xs[k + 1]) spans.emplace_back(std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1]));

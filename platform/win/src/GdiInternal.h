@@ -68,6 +68,13 @@ private:
     mutable std::size_t hint_ = 0;
 };
 
+// An edge of a filled polygon, from its upper end to its lower one; `dir`
+// is +1 when it was drawn downwards, -1 upwards (winding fill).
+struct PolygonEdge {
+    POINT top, bottom;
+    int dir;
+};
+
 // ---- objects behind handles ----
 enum class Kind : int { Pen = 1, Brush = 2, Dc = 3, Palette = 5, Font = 6, Bitmap = 7, Region = 8, Icon = 100 };
 

@@ -410,13 +410,11 @@ bool PolygonExtent(const POINT* const* polys, const int* counts, int n, int ylo,
     return top < bottom;
 }
 
-// Row y of polygons filled by sampling pixel centres: its spans as x0, x1
-// pairs, in order, appended to `row`; `xs` is room for the edges' crossings,
-// kept by the caller from row to row.
-void PolygonRow(const POINT* const* polys, const int* counts, int n, int mode, int y,
-                std::vector<std::pair<double, int>>& xs, std::vector<int>& row) {
-    double cy = y + 0.5;
-    xs.clear();
+// The edges of polygons that cross rows, in order, each from its upper end
+// to its lower one with the direction it was drawn in: `edges` is cleared
+// and filled, room the caller keeps from polygon to polygon.
+void PolygonEdges(const POINT* const* polys, const int* counts, int n, std::vector<PolygonEdge>& edges) {
+    edges.clear();
     for (int p = 0; p < n; ++p) {
         int c = counts[p];
         for (int i = 0; i < c; ++i) {
@@ -424,10 +422,23 @@ void PolygonRow(const POINT* const* polys, const int* counts, int n, int mode, i
             if (a.y == b.y) continue;
             int dir = a.y < b.y ? 1 : -1;
             if (a.y > b.y) std::swap(a, b);
-            if (cy < a.y || cy >= b.y) continue;
-            double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
-            xs.emplace_back(x, dir);
+            edges.push_back(PolygonEdge{a, b, dir});
         }
+    }
+}
+
+// Row y of polygons filled by sampling pixel centres: its spans as x0, x1
+// pairs, in order, appended to `row`; `xs` is room for the edges' crossings,
+// kept by the caller from row to row.
+void PolygonRow(const std::vector<PolygonEdge>& edges, int mode, int y, std::vector<std::pair<double, int>>& xs,
+                std::vector<int>& row) {
+    double cy = y + 0.5;
+    xs.clear();
+    for (const PolygonEdge& e : edges) {
+        const POINT a = e.top, b = e.bottom;
+        if (cy < a.y || cy >= b.y) continue;
+        double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+        xs.emplace_back(x, e.dir);
     }
     // Mostly two or four crossings: put in order by insertion.
     for (std::size_t i = 1; i < xs.size(); ++i)
@@ -460,8 +471,10 @@ std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* 
     int bottom = 0;
     if (!PolygonExtent(polys, counts, n, ylo, yhi, top, bottom)) return rows;
     rows.resize(static_cast<std::size_t>(bottom - top));
+    std::vector<PolygonEdge> edges;
+    PolygonEdges(polys, counts, n, edges);
     std::vector<std::pair<double, int>> xs;
-    for (int y = top; y < bottom; ++y) PolygonRow(polys, counts, n, mode, y, xs, rows[static_cast<std::size_t>(y - top)]);
+    for (int y = top; y < bottom; ++y) PolygonRow(edges, mode, y, xs, rows[static_cast<std::size_t>(y - top)]);
     return rows;
 }
 

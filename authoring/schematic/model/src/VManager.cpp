@@ -598,7 +598,8 @@ void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, in
     if (!IsVNodeKindOf(node, VT_OBJECT)) return;
     if (!node->Intersects(area)) return;
     if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
-    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node)) return;
+    // Most boxes hold no graph: whether they are minimized is not asked.
+    if (node->GetChildCount() == 0 || (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node))) return;
     for (int i = 0; i < node->GetChildCount(); ++i) {
         VNode* c = node->GetChild(i);
         if (c && c->GetObject() && !c->GetObject()->GetParent()) AddToDrawingOrder(c, zoom, area, plane);
@@ -649,7 +650,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
                 if (list) drawnScripts_.AddTail(n);
                 links.AddStarterLinks(c);
             }
-            if (!c->IsMinimized()) links.AddChildrenLinks(n);
+            if (n->GetChildCount() > 0 && !c->IsMinimized()) links.AddChildrenLinks(n);
             if (list)
                 n->Draw(dc, origin, zoom);
             else if (c->IsFlag4Set())
