@@ -598,8 +598,7 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     CFont spare;
     CFont* font = DrawingFont(zoom, spare);
     if (!font) return 0;
-    CFont* old = dc->SelectObject(font);
-    if (!old) OutputDebugStringA("SelectObject, VText::Draw\n");
+    VSelection selected(dc, font, "VText::Draw");
     int n = static_cast<int>(std::strlen(text_));
     int x = r.left, y = r.top;
     if (centerH_ || centerV_) {
@@ -613,6 +612,5 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     } else {
         dc->ExtTextOut(x, y, ETO_CLIPPED, &r, text_, static_cast<UINT>(n), nullptr);
     }
-    if (old) dc->SelectObject(old);
     return 0;
 }
