@@ -645,8 +645,9 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
     if (dw == 0 || dh == 0) return true;
     if (needSrc && (sw == 0 || sh == 0)) return true;
     bool stretch = needSrc && (sw != dw || sh != dh);
-    const Region& clip = d->Clip();
-    Region area = Region::Combine(clip, Region::FromRect(dx, dy, dx + dw, dy + dh), RGN_AND);
+    // Only the clip's bands the rectangle spans: icons are drawn by the
+    // hundred through clips with thousands of holes.
+    Region area = d->Clip().Within(RECT{dx, dy, dx + dw, dy + dh});
     if (area.Empty()) return true;
 
     std::uint32_t srcText = DcPixel(d, d->st.text), srcBack = DcPixel(d, d->st.bk);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Bridge.h"
 #include "GdiInternal.h"
@@ -171,6 +172,38 @@ TEST(GdiClip, FramesAndFillsThroughHolesMatchTheirRegions) {
     DeleteObject(fill);
     EXPECT_EQ(direct.Snapshot(), byRegion.Snapshot());
     EXPECT_GT(direct.Count(RGB(0xC0, 0x20, 0x30)), 0);
+}
+
+// Blits through a clip with holes, plain, with a raster operation and with
+// a mask, land where the clip lets them through and nowhere else, as the
+// same blits without a clip paint there.
+TEST(GdiClip, BlitsThroughHolesMatchTheUnclippedBlits) {
+    Canvas src(24, 16, RGB(0x30, 0x90, 0xE0));
+    for (int i = 0; i < 24; ++i) SetPixel(src.dc(), i, (i * 5) % 16, RGB(0xF0, 0x10, 0x40));
+    std::vector<WORD> maskRows(16);
+    for (int y = 0; y < 16; ++y) maskRows[static_cast<std::size_t>(y)] = static_cast<WORD>(0xA5C3u >> (y % 4));
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskRows.data());
+    auto blit = [&](HDC dc) {
+        BitBlt(dc, 3, 4, 24, 16, src.dc(), 0, 0, SRCCOPY);
+        BitBlt(dc, 30, 10, 24, 16, src.dc(), 0, 0, SRCINVERT);
+        MaskBlt(dc, 60, 20, 16, 16, src.dc(), 2, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+    };
+    Canvas clipped(100, 50, RGB(0x80, 0x80, 0x80)), whole(100, 50, RGB(0x80, 0x80, 0x80));
+    for (int i = 0; i < 40; ++i) {
+        int x = (i * 29) % 95, y = (i * 11) % 45;
+        ExcludeClipRect(clipped.dc(), x, y, x + 1 + i % 4, y + 1 + i % 3);
+    }
+    blit(clipped.dc());
+    blit(whole.dc());
+    DeleteObject(mask);
+    int differing = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            COLORREF want = PtVisible(clipped.dc(), x, y) ? whole.At(x, y) : RGB(0x80, 0x80, 0x80);
+            differing += clipped.At(x, y) != want;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(whole.Count(RGB(0x80, 0x80, 0x80)), 100 * 50 - 24 * 16);
 }
 
 // Excluding hundreds of small areas between drawing calls paints what one
