@@ -499,7 +499,8 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
         return TRUE;
     }
     FillShape(dc, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
-    const POINT corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     StrokePoints(dc, corners, 4, true);
     return TRUE;
 }

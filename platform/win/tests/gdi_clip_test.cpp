@@ -133,8 +133,8 @@ TEST(GdiRegion, CuttingInPlaceMatchesCombining) {
 // inside out of it makes, down to rectangles too small to have an inside.
 TEST(GdiRegion, FramesMatchCombining) {
     using gdi::Region;
-    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10}, {5, 7, 7, 30}, {5, 7, 30, 9},
-                          {3, 3, 4, 4},   {-9, -4, 2, 3}, {2, 2, 2, 9}, {10, 10, 4, 4}};
+    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10},  {5, 7, 7, 30}, {5, 7, 30, 9},
+                          {3, 3, 4, 4},   {-9, -4, 2, 3}, {2, 2, 2, 9},  {10, 10, 4, 4}};
     for (const RECT& r : rects) {
         Region combined = Region::Combine(Region::FromRect(r),
                                           Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
