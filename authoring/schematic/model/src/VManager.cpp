@@ -86,7 +86,9 @@ class PassLinks {
 public:
     void Clear() {
         links_.clear();
-        listed_.clear();
+        // Clearing a set wipes all its buckets, however few links it held:
+        // the boxes that gathered none leave it alone.
+        if (!listed_.empty()) listed_.clear();
     }
     void Add(VNode* link) {
         if (listed_.insert(link).second) links_.push_back(link);
