@@ -661,12 +661,13 @@ int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); 
 
 namespace {
 
+// What a change does to the clip: a cut only takes from it, so the bounds
+// kept for it still hold it; keeping part of it needs them worked out again.
+enum class ClipChange { Cuts, Keeps };
+
 // The clip region and the clip in surface coordinates changed the same way
 // by one rectangle: the surface clip is the device clip moved by the origin
 // and cut to the visible area, so cutting both by the rectangle keeps it so.
-// A cut that only takes from the clip leaves its kept bounds holding it.
-enum class ClipChange { Cuts, Keeps };
-
 template <class Change>
 int ChangeClip(DcObj* dc, const RECT& device, ClipChange kind, Change change) {
     if (!dc->st.hasClip) {
