@@ -450,11 +450,9 @@ bool SetSubText(ListView* s, int i, int sub, LPCSTR text) {
     size_t columns = std::max<size_t>(1, s->columns.size());
     if (sub < 1 || static_cast<size_t>(sub) >= columns) return false;
     Item& it = s->items[static_cast<size_t>(i)];
-    if (it.subs.size() < static_cast<size_t>(sub)) {
-        // Rows are filled column by column: room for every column at once.
-        it.subs.reserve(columns - 1);
-        it.subs.resize(static_cast<size_t>(sub));
-    }
+    // Rows are filled column by column: every column's sub-item at once (an
+    // empty one reads as one never set).
+    if (it.subs.size() < static_cast<size_t>(sub)) it.subs.resize(columns - 1);
     SubItem& si = it.subs[static_cast<size_t>(sub - 1)];
     si.textCallback = text == LPSTR_TEXTCALLBACKA;
     if (si.textCallback || !text)
