@@ -1139,6 +1139,14 @@ private:
         const QZ_CLASSID* const classes = chunkClasses_.data();
         for (std::uint32_t i : made_) visit(entries[i], classes[i]);
     }
+    // The same for the entries that may still hold a chunk once the objects
+    // are made (the others never get one again), in descriptor order.
+    template <class Visit>
+    void ForEachChunkedEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        for (std::uint32_t i : chunked_) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
     void MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n);
     bool WaitForObject(QzObjectDescriptor& d, int index, std::size_t n);
@@ -1189,8 +1197,8 @@ private:
     std::vector<std::uint8_t> waits_;
     std::vector<WaitingImage> waiting_;
     // The entries that hold a chunk once their objects are known, in order:
-    // the id remap and the reader's end walk them only. Complete once the
-    // objects are made.
+    // the id remap, the interface managers' and fix-ups' passes and the
+    // reader's end walk them only. Complete once the objects are made.
     std::vector<std::uint32_t> chunked_;
     bool chunkedComplete_ = false;
     const std::uint8_t* block_ = nullptr;
@@ -1241,13 +1249,14 @@ QZERROR FileReader::ReadDescriptorTable() {
     }
     char* names = tableNames_.get();
     table.at = QZ_FILE_HEADER_SIZE;
-    descriptors_.reserve(count);
-    tableClasses_.reserve(count);
+    // Made all at once: one by one, each descriptor cost a call.
+    descriptors_.resize(count);
+    tableClasses_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_.emplace_back();
+        QzObjectDescriptor& d = descriptors_[i];
         d.id = table.U32();
         d.classId = static_cast<QZ_CLASSID>(table.U32());
-        tableClasses_.push_back(d.classId);
+        tableClasses_[i] = d.classId;
         d.offset = table.U32();
         std::uint32_t n = table.U32();
         if (n >= 1) {
@@ -1724,7 +1733,7 @@ void FileReader::FixUpCharacter(QzObject* character) {
 
 void FileReader::AddInterfaceManagers(QzObjectArray* array) {
     if (!array) return;
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachChunkedEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (cid == QZCID_INTERFACEOBJECTMANAGER && d.chunk && d.object) array->InsertRear(d.object);
     });
 }
@@ -1733,7 +1742,7 @@ void FileReader::AddInterfaceManagers(QzObjectArray* array) {
 // characters given their body parts, the interface manager handed back,
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachChunkedEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         // The class as read first: most entries end there unread.
         if (cid == QZCID_INTERFACEOBJECTMANAGER || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return;
         if (!d.chunk || !d.object || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
