@@ -1473,11 +1473,8 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
     const std::size_t count = descriptors_.size();
     std::size_t nextWaiting = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (sameTable_) {
-            // The objects the kept answers name are asked for ahead instead.
-            if (i + kObjectAhead < count)
-                if (QzObject* o = QzGetObject(answers_.ids[i + kObjectAhead])) __builtin_prefetch(o);
-        } else if (i + kSlotAhead < count) {
+        // The kept answers need neither the index nor the objects' memory.
+        if (!sameTable_ && i + kSlotAhead < count) {
             const QzObjectDescriptor& next = descriptors_[i + kSlotAhead];
             Ahead& a = ahead[(i + kSlotAhead) % kRing];
             a.valid = (next.chunk || Waits(i + kSlotAhead)) && next.name && ReusableByName::IsReusable(next.classId);
@@ -1511,11 +1508,14 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         // the index took the names: the object's name is the stored one.
         bool sameName = false;
         bool foundByName = false;
+        // The object's id when a kept answer gave it.
+        QZ_ID keptId = 0;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
             bool unchanged = false;
-            if (QZ_ID kept = KeptAnswer(i, d.classId)) {
-                object = QzGetObject(kept);
+            if ((keptId = KeptAnswer(i, d.classId)) != 0) {
+                object = om->GetObject(keptId);
                 unchanged = true;
+                if (!object) keptId = 0;
             }
             if (!object) {
                 std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
@@ -1553,7 +1553,8 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             if (!object) continue;
             if (d.classId == QZCID_LEVEL) level = object;
         }
-        om->SetRemappedId(object, static_cast<int>(d.id));
+        const QZ_ID objectId = keptId ? keptId : object->GetID();
+        om->SetRemappedObjectId(objectId, static_cast<int>(d.id));
         if (d.name) {
             const char* name = renamed ? newName.data() : d.name;
             // A reused object found by this very name keeps its own copy.
@@ -1561,7 +1562,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             if (!reused) byName.Created(d.classId, object);
             // The next load of this table finds it by this name: the first
             // of its class with it, reused or made now.
-            if (keepAnswers_ && ReusableByName::IsReusable(d.classId)) resolved_[i] = object->GetID();
+            if (keepAnswers_ && ReusableByName::IsReusable(d.classId)) resolved_[i] = objectId;
         }
         d.object = object;
     }
