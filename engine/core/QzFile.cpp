@@ -922,10 +922,10 @@ private:
 // Only loads that ask the host about no name clash keep or take them.
 struct KeptAnswers {
     bool valid = false;
-    std::unique_ptr<char[]> names;    // the table's names as the reader laid them out
+    std::unique_ptr<char[]> names;  // the table's names as the reader laid them out
     std::size_t namesSize = 0;
-    std::vector<QZ_CLASSID> classes;  // each entry's class
-    std::vector<QZ_ID> ids;           // the object each entry took by its name, 0 for none
+    std::vector<QZ_CLASSID> classes;                     // each entry's class
+    std::vector<QZ_ID> ids;                              // the object each entry took by its name, 0 for none
     std::uint64_t changes[ReusableByName::kSlots] = {};  // the reusable classes' list changes then
 };
 struct KeptAnswersSlot {

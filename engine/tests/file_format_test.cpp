@@ -198,8 +198,8 @@ TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
 // steps of sixteen bytes and the runs after which the sums are reduced),
 // the bytes (all zeros, all ones, varied) and where the bytes start.
 TEST(FileFormat, BlockSumIsZlibsAdler32AtEveryLength) {
-    const std::size_t sizes[] = {0,    1,    15,   16,   17,    31,    32,    33,    5535,
-                                 5536, 5537, 5551, 5552, 5553,  5568,  11104, 65521, 100003};
+    const std::size_t sizes[] = {0,    1,    15,   16,   17,   31,   32,    33,    5535,
+                                 5536, 5537, 5551, 5552, 5553, 5568, 11104, 65521, 100003};
     const int fills[] = {0x00, 0xFF, -1};
     Bytes data(100003 + 3);
     for (int fill : fills) {
@@ -209,7 +209,8 @@ TEST(FileFormat, BlockSumIsZlibsAdler32AtEveryLength) {
             for (std::size_t size : sizes) {
                 SCOPED_TRACE(testing::Message() << "fill " << fill << ", start " << start << ", size " << size);
                 const Bytef* at = data.data() + start;
-                EXPECT_EQ(QzComputeDataCRC(at, size), static_cast<std::uint32_t>(adler32(0, at, static_cast<uInt>(size))));
+                EXPECT_EQ(QzComputeDataCRC(at, size),
+                          static_cast<std::uint32_t>(adler32(0, at, static_cast<uInt>(size))));
             }
         }
     }
@@ -229,7 +230,8 @@ TEST(FileFormat, AStreamWithAHeaderZlibRefusesDoesNotUnpack) {
     auto header = [](unsigned method, unsigned flags) {
         flags &= 0xE0u;
         flags |= 31 - (method << 8 | flags) % 31;
-        return std::pair<std::uint8_t, std::uint8_t>(static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags));
+        return std::pair<std::uint8_t, std::uint8_t>(static_cast<std::uint8_t>(method),
+                                                     static_cast<std::uint8_t>(flags));
     };
     struct Case {
         const char* what;
