@@ -420,10 +420,7 @@ public:
             else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
                 missesF = LaneBits(MissesF(c) & ~c.unbounded);
             if (leaves) {
-                // Leaves: taken here in face order, their data asked for
-                // ahead.
-                for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1) Prefetch(&tree_.LeafAt(first - firstLeaf + j), sizeof(FaceTree::Leaf));
+                // Leaves: taken here in face order.
                 for (int j = 0; j < FaceTree::kLanes; ++j)
                     if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j],
                                                        (missesF >> j) & 1, counter))
@@ -433,17 +430,12 @@ public:
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
                 stack[top++] = {first + j, entry.inside || inside[j] != 0, ((missesF >> j) & 1) != 0};
-                Prefetch(&tree_.ChildrenOf(first + j), sizeof(FaceTree::Children));
             }
         }
         return false;
     }
 
 private:
-    static void Prefetch(const void* p, std::size_t size) {
-        for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
-    }
-
     // F's corners, normal, edges and projection, as lanes and as values.
     void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
         F_[0] = F0;
@@ -541,28 +533,89 @@ private:
         return (lo > slack) | (hi < -slack);
     }
 
+    // What the side test of a leaf's four faces found.
+    struct Sides {
+        // (g - F0)·n: the side of each corner, and the numerator of the
+        // segment's parameter on F's plane.
+        Lanes s[3];
+        LaneMask side[3];
+        // The candidates whose corners lie on both sides of F's plane.
+        LaneMask counted;
+        int countedBits = 0;
+    };
+
     // The tests of the whole-mesh loop for the four faces G of a leaf: the
     // candidates whose corners lie on both sides of F's plane are counted;
     // for each in face order, G's edges that cross F's plane against F,
     // then F's edges against G, each setting the projection axes when its
     // parameter passes.
+    //
+    // Most leaves the traversal reaches are settled here without those
+    // tests: the leaf's box misses F, every counted face has corners clear
+    // of F's plane on both sides (so an edge's parameter passes, setting F's
+    // axes) and lies with its plane clear of F's corners (so no parameter of
+    // F's edges passes). The others take the exact tests.
     bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
                      int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
-        // (g - F0)·n: the side of each corner, and the numerator of the
-        // segment's parameter on F's plane.
-        Lanes s[3];
-        LaneMask side[3];
+        Sides sides;
         for (int c = 0; c < 3; ++c) {
-            s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                   (leaf.corner[c][2] - point_[2]) * normal_[2];
-            side[c] = s[c] >= Splat(0.0f);
+            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        LaneMask counted = leaf.valid & ((side[0] ^ side[1]) | (side[1] ^ side[2]));
+        LaneMask counted = leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]));
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
+        sides.counted = counted;
+        sides.countedBits = countedBits;
+        if (missesF && bounded_ && !boxes.unbounded[lane]) {
+            const float magnitude = boxes.magnitude[lane];
+            if (LaneBits(counted & ClearOfF(sides.s, magnitude)) == countedBits) {
+                Lanes ng[3];
+                StoredNormals(leafIndex * FaceTree::kLanes, ng);
+                if (!LaneBits(counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude))) {
+                    counter += LaneCount(countedBits);
+                    SetAxes(uF_, vF_);
+                    return false;
+                }
+            }
+        }
+        return ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter);
+    }
+
+    // The faces whose corners all lie clear of F's plane, each by more
+    // than the rounding of its side value: such a face, counted, has an
+    // edge crossing the plane with both ends clear, whose parameter passes.
+    LaneMask ClearOfF(const Lanes* s, float magnitude) const {
+        const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
+        return (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
+    }
+
+    // The faces G with all of F's corners clear of G's plane on one side:
+    // F's edges' numerators are F0's, numerator0, plus at most the normal's
+    // size times F's reach from F0 for the others, so every edge fails its
+    // parameter check, by far more than the rounding of the numerators, of
+    // the edges' own products and of the quotients (each difference there
+    // is at most F's magnitude plus the leaf's).
+    LaneMask PlaneClearOfF(const Lanes* ng, const Lanes& numerator0, float magnitude) const {
+        const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
+        const float size = magnitudeF_ + magnitude;
+        const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
+        return (normalSize * Splat(size) < Splat(1e30f)) & ((numerator0 > clear) | (numerator0 < -clear));
+    }
+
+    // The tests of the whole-mesh loop for a leaf's counted faces. Kept out
+    // of the traversal, which rarely needs them.
+    [[gnu::noinline]] bool ExactLeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool missesF,
+                                            const Sides& sides, int& counter) {
+        const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
+        const Lanes* s = sides.s;
+        const LaneMask* side = sides.side;
+        const LaneMask counted = sides.counted;
+        const int countedBits = sides.countedBits;
 
         // G's edges against F. Where they meet F's plane is tested against F
         // only if the leaf's box may touch F; when it cannot, all that
@@ -575,12 +628,7 @@ private:
         int passGBits = 0;
         bool exactG = !missesF;
         if (missesF) {
-            // A counted face whose corners all lie clear of the plane has
-            // an edge crossing it with both ends clear.
-            const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
-            const LaneMask certain =
-                (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
-            passGBits = LaneBits(counted & certain);
+            passGBits = LaneBits(counted & ClearOfF(s, magnitude));
             exactG = passGBits != countedBits;
         }
         if (exactG) {
@@ -598,26 +646,14 @@ private:
             }
         }
 
-        // F's edges against G, with G's stored normal. Their numerators are
-        // the distances of F's corners to G's plane: F0's, plus at most the
-        // normal's size times F's reach from F0 for the others. When all
-        // three lie clear of that plane on one side, every edge fails its
-        // parameter check, by far more than the rounding of the numerators,
-        // of the edges' own products and of the quotients (each difference
-        // there is at most F's magnitude plus the leaf's).
+        // F's edges against G, with G's stored normal; their numerators
+        // are the distances of F's corners to G's plane.
         Lanes ng[3];
         StoredNormals(leafIndex * FaceTree::kLanes, ng);
         Lanes numerator[3];
         numerator[0] = NumeratorOfF(0, ng, leaf);
         LaneMask unsure = counted;
-        if (bounds) {
-            const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
-            const float size = magnitudeF_ + magnitude;
-            const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
-            const LaneMask fails =
-                (normalSize * Splat(size) < Splat(1e30f)) & ((numerator[0] > clear) | (numerator[0] < -clear));
-            unsure &= ~fails;
-        }
+        if (bounds) unsure &= ~PlaneClearOfF(ng, numerator[0], magnitude);
         LaneMask passF[3] = {};
         Lanes tF[3] = {};
         int passFBits = 0;
