@@ -576,7 +576,8 @@ private:
             if (LaneBits(counted & ClearOfF(sides.s, magnitude)) == countedBits) {
                 Lanes ng[3];
                 StoredNormals(leafIndex * FaceTree::kLanes, ng);
-                if (!LaneBits(counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude))) {
+                const LaneMask unsure = counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude);
+                if (!LaneBits(unsure) || !LaneBits(unsure & ~CornersClearOfPlane(ng, leaf, magnitude))) {
                     counter += LaneCount(countedBits);
                     SetAxes(uF_, vF_);
                     return false;
@@ -605,6 +606,24 @@ private:
         const float size = magnitudeF_ + magnitude;
         const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
         return (normalSize * Splat(size) < Splat(1e30f)) & ((numerator0 > clear) | (numerator0 < -clear));
+    }
+
+    // The faces G with F's three corners on one side of G's plane, each by
+    // far more than the rounding of its numerator: F's edge e joins corners
+    // e and e + 1, so its denominator is the difference of their
+    // numerators to within far less than that, and its parameter, their
+    // ratio, is below zero or above one.
+    LaneMask CornersClearOfPlane(const Lanes* ng, const FaceTree::Leaf& leaf, float magnitude) const {
+        const Lanes numerator[3] = {NumeratorOfF(0, ng, leaf), NumeratorOfF(1, ng, leaf), NumeratorOfF(2, ng, leaf)};
+        const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
+        const float size = magnitudeF_ + magnitude;
+        const Lanes clear = normalSize * Splat(size * 2e-5f) + Splat(1e-30f);
+        LaneMask above = {-1, -1, -1, -1}, below = {-1, -1, -1, -1};
+        for (const Lanes& n : numerator) {
+            above &= n > clear;
+            below &= n < -clear;
+        }
+        return (normalSize * Splat(size) < Splat(1e30f)) & (above | below);
     }
 
     // The tests of the whole-mesh loop for a leaf's counted faces. Kept out
