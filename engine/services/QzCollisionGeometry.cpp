@@ -18,11 +18,30 @@ int g_rayType = QZ_RAYTYPE_LINE;
 int g_axisU = 1;
 int g_axisV = 2;
 // The second mesh's vertices in the first mesh's frame, reused across calls.
-// Held by pointer: the collision manager frees it from its destructor, which
-// runs after this file's plain statics are gone.
-std::vector<WyVector>* g_scratchBuffer = nullptr;
-std::vector<WyVector>& Scratch() {
-    if (!g_scratchBuffer) g_scratchBuffer = new std::vector<WyVector>();
+// A vertex's position there belongs to the current call when its mark is
+// the call's, so that no call clears a mark per vertex. Held by pointer:
+// the collision manager frees it from its destructor, which runs after this
+// file's plain statics are gone.
+struct ScratchBuffer {
+    std::vector<WyVector> positions;
+    std::vector<std::uint32_t> marks;
+    std::uint32_t mark = 0;
+
+    // Room for count vertices, and a mark no vertex holds yet.
+    void Begin(std::size_t count) {
+        if (positions.size() < count) {
+            positions.resize(count);
+            marks.resize(count, 0);
+        }
+        if (++mark == 0) {
+            std::fill(marks.begin(), marks.end(), 0);
+            mark = 1;
+        }
+    }
+};
+ScratchBuffer* g_scratchBuffer = nullptr;
+ScratchBuffer& Scratch() {
+    if (!g_scratchBuffer) g_scratchBuffer = new ScratchBuffer();
     return *g_scratchBuffer;
 }
 
@@ -900,10 +919,10 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
 
     // b's vertices are transformed into a's frame as its candidate faces
     // come, each once.
-    std::vector<WyVector>& scratch = Scratch();
-    if (scratch.size() < static_cast<std::size_t>(b.vertexCount))
-        scratch.assign(static_cast<std::size_t>(b.vertexCount), WyVector());
-    std::vector<std::uint8_t> transformedB(static_cast<std::size_t>(b.vertexCount), 0);
+    ScratchBuffer& scratchBuffer = Scratch();
+    scratchBuffer.Begin(static_cast<std::size_t>(b.vertexCount));
+    std::vector<WyVector>& scratch = scratchBuffer.positions;
+    std::vector<std::uint32_t>& marks = scratchBuffer.marks;
 
     // The candidate marks live here, not in the meshes' face flags: a query
     // must not change data that is saved with the mesh.
@@ -915,9 +934,9 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         if ((OutcodeOf(b.Vertex(idx[0]), Lb) & OutcodeOf(b.Vertex(idx[1]), Lb) & OutcodeOf(b.Vertex(idx[2]), Lb)) != 0)
             continue;
         for (int k = 0; k < 3; ++k) {
-            if (!transformedB[idx[k]]) {
+            if (marks[idx[k]] != scratchBuffer.mark) {
                 scratch[idx[k]] = Transform(M, b.Vertex(idx[k]));
-                transformedB[idx[k]] = 1;
+                marks[idx[k]] = scratchBuffer.mark;
             }
         }
         WyVector n;
