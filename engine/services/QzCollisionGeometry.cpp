@@ -778,13 +778,15 @@ private:
                 if (first + j < a_.faceCount) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
             }
         }
-        const Lanes xy01 = __builtin_shufflevector(rows[0], rows[1], 1, 5, 2, 6);
-        const Lanes xy23 = __builtin_shufflevector(rows[2], rows[3], 1, 5, 2, 6);
-        const Lanes z01 = __builtin_shufflevector(rows[0], rows[1], 3, 7, 3, 7);
-        const Lanes z23 = __builtin_shufflevector(rows[2], rows[3], 3, 7, 3, 7);
-        ng[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        ng[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        ng[2] = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+        // The transpose of the four rows, each step one of the processor's
+        // own shuffles (pairs interleaved, then halves joined).
+        const Lanes low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+        const Lanes high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+        const Lanes low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+        const Lanes high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+        ng[0] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+        ng[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+        ng[2] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
     }
 
     // The children none of whose points, nor any point the rounding of a
