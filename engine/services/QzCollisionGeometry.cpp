@@ -922,7 +922,7 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
     // b's vertices are transformed into a's frame as its candidate faces
     // come, each once.
     ScratchBuffer& scratchBuffer = Scratch();
-    scratchBuffer.Begin(static_cast<std::size_t>(b.vertexCount));
+    scratchBuffer.Begin(static_cast<std::size_t>(b.vertexCount > 0 ? b.vertexCount : 0));
     std::vector<WyVector>& scratch = scratchBuffer.positions;
     std::vector<std::uint32_t>& marks = scratchBuffer.marks;
 
