@@ -17,15 +17,25 @@ namespace {
 int g_rayType = QZ_RAYTYPE_LINE;
 int g_axisU = 1;
 int g_axisV = 2;
+// A leaf of the first mesh's face tree that the face test settled without
+// its own tests (see FacesAgainstPlane).
+struct SettledLeaf {
+    int leaf;
+    const qzcoll::FaceTree::Children* boxes;  // its node's, the leaf at lane
+    int lane;
+};
+
 // The second mesh's vertices in the first mesh's frame, reused across calls.
 // A vertex's position there belongs to the current call when its mark is
-// the call's, so that no call clears a mark per vertex. Held by pointer:
-// the collision manager frees it from its destructor, which runs after this
-// file's plain statics are gone.
+// the call's, so that no call clears a mark per vertex. The settled leaves
+// are kept here too, so that no call grows a list of its own. Held by
+// pointer: the collision manager frees it from its destructor, which runs
+// after this file's plain statics are gone.
 struct ScratchBuffer {
     std::vector<WyVector> positions;
     std::vector<std::uint32_t> marks;
     std::uint32_t mark = 0;
+    std::vector<SettledLeaf> settled;
 
     // Room for count vertices, and a mark no vertex holds yet.
     void Begin(std::size_t count) {
@@ -408,7 +418,9 @@ using qzcoll::Splat;
 // were about a sixth of a query's instructions.
 class FacesAgainstPlane {
 public:
-    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree) : a_(a), tree_(tree) {
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree,
+                      std::vector<SettledLeaf>& settled)
+        : a_(a), tree_(tree), settled_(settled) {
         for (int k = 0; k < 3; ++k) {
             regionMin_[k] = Splat(region.Min[k]);
             regionMax_[k] = Splat(region.Max[k]);
@@ -418,6 +430,7 @@ public:
     // Adds the faces crossing F's plane to counter; true at the first contact.
     bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
         Prepare(F0, F1, F2, n);
+        settled_.clear();
         // Each entry: a node, whether every face below lies in the region,
         // and whether the node's box is known to miss F (so do its children's).
         struct Entry {
@@ -457,6 +470,7 @@ public:
                 stack[top++] = {first + j, entry.inside || inside[j] != 0, ((missesF >> j) & 1) != 0};
             }
         }
+        LeaveAxesOfSettled();
         return false;
     }
 
@@ -578,10 +592,12 @@ private:
     // parameter passes.
     //
     // Most leaves the traversal reaches are settled here without those
-    // tests: the leaf's box misses F, every counted face has corners clear
-    // of F's plane on both sides (so an edge's parameter passes, setting F's
-    // axes) and lies with its plane clear of F's corners (so no parameter of
-    // F's edges passes). The others take the exact tests.
+    // tests: the leaf's box misses F (so no edge of G meets F) and every
+    // counted face lies with its plane clear of F's corners (so no
+    // parameter of F's edges passes). Only the axes their tests would set
+    // are left unknown; they matter only when no later test sets any, and
+    // are then worked out at the end of F. The other leaves take the exact
+    // tests.
     bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
                      int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
@@ -601,18 +617,51 @@ private:
         sides.countedBits = countedBits;
         if (missesF && bounded_ && !boxes.unbounded[lane]) {
             const float magnitude = boxes.magnitude[lane];
-            if (LaneBits(counted & ClearOfF(sides.s, magnitude)) == countedBits) {
-                Lanes ng[3];
-                StoredNormals(leafIndex * FaceTree::kLanes, ng);
-                const LaneMask unsure = counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude);
-                if (!LaneBits(unsure) || !LaneBits(unsure & ~CornersClearOfPlane(ng, leaf, magnitude))) {
-                    counter += LaneCount(countedBits);
-                    SetAxes(uF_, vF_);
-                    return false;
-                }
+            Lanes ng[3];
+            StoredNormals(leafIndex * FaceTree::kLanes, ng);
+            const LaneMask unsure = counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude);
+            if (!LaneBits(unsure) || !LaneBits(unsure & ~CornersClearOfPlane(ng, leaf, magnitude))) {
+                counter += LaneCount(countedBits);
+                settled_.push_back({leafIndex, &boxes, lane});
+                return false;
             }
         }
-        return ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter);
+        axesSet_ = false;
+        if (ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter)) return true;
+        // Axes set here are set after those of the leaves settled before.
+        if (axesSet_) settled_.clear();
+        return false;
+    }
+
+    // The axes the tests of the leaves settled without them would have left,
+    // when they come after every test that set axes: those of the last
+    // such leaf whose tests set any, worked out again with its exact tests
+    // (which find no contact there).
+    void LeaveAxesOfSettled() {
+        int uncounted = 0;
+        while (!settled_.empty()) {
+            const SettledLeaf last = settled_.back();
+            settled_.pop_back();
+            axesSet_ = false;
+            ExactLeafContact(last.leaf, *last.boxes, last.lane, true, SidesOf(last.leaf), uncounted);
+            if (axesSet_) return;
+        }
+    }
+
+    // The side test of a leaf's four faces, its region test included (the
+    // leaves settled are known to lie in the region).
+    Sides SidesOf(int leafIndex) const {
+        const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
+        Sides sides;
+        for (int c = 0; c < 3; ++c) {
+            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.side[c] = sides.s[c] >= Splat(0.0f);
+        }
+        sides.counted =
+            leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
+        sides.countedBits = LaneBits(sides.counted);
+        return sides;
     }
 
     // The faces whose corners all lie clear of F's plane, each by more
@@ -856,10 +905,16 @@ private:
     void SetAxes(int u, int v) {
         g_axisU = u;
         g_axisV = v;
+        axesSet_ = true;
     }
 
     const QzCollisionMesh& a_;
     const FaceTree& tree_;
+    // The leaves of the current F settled without their tests since the
+    // last whose tests set axes, in face order, and whether the tests just
+    // run set any.
+    std::vector<SettledLeaf>& settled_;
+    bool axesSet_ = false;
     Lanes regionMin_[3], regionMax_[3];
     WyVector F_[3];
     WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
@@ -928,7 +983,7 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
 
     // The candidate marks live here, not in the meshes' face flags: a query
     // must not change data that is saved with the mesh.
-    FacesAgainstPlane faces(a, La, qzcoll::FaceTree::For(a));
+    FacesAgainstPlane faces(a, La, qzcoll::FaceTree::For(a), scratchBuffer.settled);
     int counter = 0;
     for (int f = 0; f < b.faceCount; ++f) {
         if (!b.FaceValid(f)) continue;
