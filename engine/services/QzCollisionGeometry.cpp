@@ -446,6 +446,7 @@ public:
             LaneMask inside = {0, 0, 0, 0};
             const int open = OpenChildren(c, entry.inside, inside);
             if (!open) continue;
+            const int insideBits = entry.inside ? 0xF : LaneBits(inside);
             const int first = FaceTree::kLanes * entry.node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
@@ -459,15 +460,15 @@ public:
 #pragma GCC unroll 4
                 // Leaves: taken here in face order.
                 for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j],
-                                                       (missesF >> j) & 1, counter))
+                    if ((open >> j) & 1 &&
+                        LeafContact(first - firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
 #pragma GCC unroll 4
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
-                stack[top++] = {first + j, entry.inside || inside[j] != 0, ((missesF >> j) & 1) != 0};
+                stack[top++] = {first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0};
             }
         }
         LeaveAxesOfSettled();
