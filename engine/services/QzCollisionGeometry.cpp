@@ -543,6 +543,9 @@ private:
     int OpenChildren(const FaceTree::Children& c, bool knownInside, LaneMask& inside) const {
         const LaneMask tested = ~c.unbounded;
         LaneMask skip = c.empty;
+        if (bounded_) skip |= OneSide(c) & tested;
+        // The region is asked only of children still open.
+        if (LaneBits(skip) == 0xF) return 0;
         if (!knownInside) {
             LaneMask outside = {0, 0, 0, 0}, within = {-1, -1, -1, -1};
 #pragma GCC unroll 4
@@ -554,7 +557,6 @@ private:
             skip |= outside & tested;
             inside = within & tested;
         }
-        if (bounded_) skip |= OneSide(c) & tested;
         return LaneBits(~skip);
     }
 
