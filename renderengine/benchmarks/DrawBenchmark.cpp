@@ -1,7 +1,8 @@
 // A 100,000-triangle lit, textured mesh drawn through the render engine's
 // scene pass, beside the same triangles (same colours, texture coordinates
 // and positions) sent by direct OpenGL calls on the same Mesa context in
-// the same loop. Reports triangles per second of both and their ratio.
+// the same loop, as the engine sends them: arrays and one glDrawElements.
+// Reports triangles per second of both and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,12 +70,16 @@ void DrawMesh(benchmark::State& state) {
     auto exitDrv = reinterpret_cast<fendrel::GlExitDrvFn>(dlsym(driver, "GlExitDrv"));
     void** table = init(nullptr, e.window);
     auto makeCurrent = reinterpret_cast<fendrel::MakeCurrentFn>(table[fendrel::kMakeCurrent]);
-    auto begin = reinterpret_cast<void (*)(unsigned)>(table[5]);
-    auto end = reinterpret_cast<void (*)()>(table[75]);
-    auto color4fv = reinterpret_cast<void (*)(const float*)>(table[39]);
-    auto texCoord2fv = reinterpret_cast<void (*)(const float*)>(table[276]);
-    auto vertex3fv = reinterpret_cast<void (*)(const float*)>(table[329]);
+    using Pointer = void (*)(int, unsigned, int, const void*);
+    auto enableClientState = reinterpret_cast<void (*)(unsigned)>(table[74]);
+    auto disableClientState = reinterpret_cast<void (*)(unsigned)>(table[65]);
+    auto colorPointer = reinterpret_cast<Pointer>(table[52]);
+    auto texCoordPointer = reinterpret_cast<Pointer>(table[297]);
+    auto vertexPointer = reinterpret_cast<Pointer>(table[342]);
+    auto drawElements = reinterpret_cast<void (*)(unsigned, int, unsigned, const void*)>(table[68]);
     auto finish = reinterpret_cast<void (*)()>(table[90]);
+    using namespace fendrel::gl;
+    constexpr unsigned kArrays[3] = {VERTEX_ARRAY, COLOR_ARRAY, TEXTURE_COORD_ARRAY};
 
     // One colour for every vertex, near what the engine computes here.
     std::vector<float> colours(static_cast<size_t>(kColumns) * kRows * 4, 0.75f);
@@ -91,13 +96,12 @@ void DrawMesh(benchmark::State& state) {
         finish();
         const auto t1 = Clock::now();
         makeCurrent(e.window);
-        begin(fendrel::gl::TRIANGLES);
-        for (uint16_t i : indices) {
-            color4fv(&colours[static_cast<size_t>(i) * 4]);
-            texCoord2fv(&v[i].U);
-            vertex3fv(&v[i].Position.x);
-        }
-        end();
+        for (unsigned a : kArrays) enableClientState(a);
+        vertexPointer(3, FLOAT, sizeof(WyVertex), &v[0].Position.x);
+        colorPointer(4, FLOAT, 0, colours.data());
+        texCoordPointer(2, FLOAT, sizeof(WyVertex), &v[0].U);
+        drawElements(TRIANGLES, static_cast<int>(indices.size()), UNSIGNED_SHORT, indices.data());
+        for (unsigned a : kArrays) disableClientState(a);
         finish();
         const auto t2 = Clock::now();
         engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();

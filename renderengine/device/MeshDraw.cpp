@@ -1,7 +1,11 @@
 // Drawing of meshes (the default mesh render callback), of 3D sprites, and
 // the line-pick geometry of line meshes.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "device/WyDevice.h"
 #include "device/Drawing.h"
@@ -39,20 +43,68 @@ bool IndexValid(const WyMesh* mesh, uint16_t v) { return v < mesh->vertexCount; 
 // The triangles of one group pass: prelit colours, lit colours, or
 // positions only.
 enum class Colours { Prelit, Lit, None };
-void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const WyMesh::MaterialGroup& g, Colours c) {
-    const VertexLighting& light = Lighting();
-    gl.Begin(TRIANGLES);
-    for (uint16_t v : g.indices) {
-        if (!IndexValid(mesh, v)) continue;
-        const WyVertex& x = mesh->vertices[v];
-        if (c == Colours::Prelit)
-            ColorUb(gl, x.Color());
-        else if (c == Colours::Lit)
-            gl.Color4fv(light.Color(v));
-        if (c != Colours::None) gl.TexCoord2fv(&x.U);
-        gl.Vertex3fv(&x.Position.x);
+
+// Scratch arrays of the group being drawn, kept from draw to draw.
+struct GroupArrays {
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> colours;  // RGBA bytes
+};
+GroupArrays& Scratch() {
+    static GroupArrays arrays;
+    return arrays;
+}
+
+// The group's indices less those naming no vertex (skipped, as one by one
+// they were, so the triangles after them are put together the same way).
+const std::vector<uint16_t>& DrawnIndices(const WyMesh* mesh, const WyMesh::MaterialGroup& g) {
+    const auto invalid = [mesh](uint16_t v) { return !IndexValid(mesh, v); };
+    if (std::none_of(g.indices.begin(), g.indices.end(), invalid)) return g.indices;
+    std::vector<uint16_t>& kept = Scratch().indices;
+    kept.clear();
+    std::remove_copy_if(g.indices.begin(), g.indices.end(), std::back_inserter(kept), invalid);
+    return kept;
+}
+
+// Prelit colours (0xAARRGGBB words) as the RGBA bytes a colour array takes.
+const uint32_t* PrelitColours(const WyMesh* mesh) {
+    std::vector<uint32_t>& out = Scratch().colours;
+    out.resize(static_cast<size_t>(mesh->vertexCount));
+    for (size_t v = 0; v < out.size(); ++v) {
+        const uint32_t c = mesh->vertices[v].Color();
+        out[v] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
     }
-    gl.End();
+    return out.data();
+}
+
+// The group's triangles handed to the driver as arrays in one call: Mesa
+// then takes the vertices in bulk and works out each shared vertex once,
+// where a call per vertex and attribute cost it more than the drawing.
+void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const WyMesh::MaterialGroup& g, Colours c) {
+    const std::vector<uint16_t>& indices = DrawnIndices(mesh, g);
+    const WyVertex* vertices = mesh->vertices.data();
+    // A mesh without vertices draws nothing, but still as one call.
+    const auto field = [vertices](size_t offset) {
+        return vertices ? reinterpret_cast<const uint8_t*>(vertices) + offset : nullptr;
+    };
+    gl.EnableClientState(VERTEX_ARRAY);
+    gl.VertexPointer(3, FLOAT, sizeof(WyVertex), field(offsetof(WyVertex, Position)));
+    if (c != Colours::None) {
+        gl.EnableClientState(COLOR_ARRAY);
+        if (c == Colours::Prelit)
+            gl.ColorPointer(4, UNSIGNED_BYTE, 0, PrelitColours(mesh));
+        else
+            gl.ColorPointer(4, FLOAT, 0, Lighting().Colors());
+        gl.EnableClientState(TEXTURE_COORD_ARRAY);
+        gl.TexCoordPointer(2, FLOAT, sizeof(WyVertex), field(offsetof(WyVertex, U)));
+    }
+    gl.DrawElements(TRIANGLES, static_cast<GLsizei>(indices.size()), UNSIGNED_SHORT, indices.data());
+    gl.DisableClientState(VERTEX_ARRAY);
+    if (c == Colours::None) return;
+    gl.DisableClientState(COLOR_ARRAY);
+    gl.DisableClientState(TEXTURE_COORD_ARRAY);
+    // A draw after this one without texture coordinates takes the last
+    // vertex's, as it did when they were sent one by one.
+    if (!indices.empty()) gl.TexCoord2fv(&vertices[indices.back()].U);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ public:
     void ComputeColors(int count, const void* positions, int positionStride, const void* normals, int normalStride,
                        const uint16_t* indices, int indexCount);
     const float* Color(int vertex) const { return &colors_[static_cast<size_t>(vertex) * 4]; }
+    // Every vertex's colour, four floats each, for drawing from arrays.
+    const float* Colors() const { return colors_.data(); }
     int LightCount() const { return static_cast<int>(lights_.size()); }
     const Light& LightAt(int i) const { return lights_[static_cast<size_t>(i)]; }
 

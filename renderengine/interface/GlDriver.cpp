@@ -43,6 +43,7 @@ void CopyTable(void** t) {
     Take(g.Color4fv, t, 39);
     Take(g.Color4ub, t, 44);
     Take(g.ColorMask, t, 50);
+    Take(g.ColorPointer, t, 52);
     Take(g.CullFace, t, 58);
     Take(g.DeleteLists, t, 59);
     Take(g.DeleteTextures, t, 60);
@@ -50,8 +51,11 @@ void CopyTable(void** t) {
     Take(g.DepthMask, t, 62);
     Take(g.DepthRange, t, 63);
     Take(g.Disable, t, 64);
+    Take(g.DisableClientState, t, 65);
     Take(g.DrawBuffer, t, 67);
+    Take(g.DrawElements, t, 68);
     Take(g.Enable, t, 73);
+    Take(g.EnableClientState, t, 74);
     Take(g.End, t, 75);
     Take(g.Flush, t, 91);
     Take(g.Fogf, t, 92);
@@ -80,6 +84,7 @@ void CopyTable(void** t) {
     Take(g.ShadeModel, t, 261);
     Take(g.TexCoord2f, t, 275);
     Take(g.TexCoord2fv, t, 276);
+    Take(g.TexCoordPointer, t, 297);
     Take(g.TexEnvi, t, 300);
     Take(g.TexImage2D, t, 309);
     Take(g.TexParameterfv, t, 311);
@@ -87,6 +92,7 @@ void CopyTable(void** t) {
     Take(g.Vertex2i, t, 322);
     Take(g.Vertex3fv, t, 329);
     Take(g.Vertex4fv, t, 337);
+    Take(g.VertexPointer, t, 342);
     Take(g.Viewport, t, 343);
     Take(g.Present, t, fendrel::kPresent);
     Take(g.GenTextureHandles, t, fendrel::kGenTextures);

@@ -29,6 +29,7 @@ struct GlFunctions {
     void (*Color4fv)(const GLfloat*);
     void (*Color4ub)(GLubyte, GLubyte, GLubyte, GLubyte);
     void (*ColorMask)(GLboolean, GLboolean, GLboolean, GLboolean);
+    void (*ColorPointer)(GLint, GLenum, GLsizei, const void*);
     void (*CullFace)(GLenum);
     void (*DeleteLists)(GLuint, GLsizei);
     void (*DeleteTextures)(GLsizei, const GLuint*);
@@ -36,8 +37,11 @@ struct GlFunctions {
     void (*DepthMask)(GLboolean);
     void (*DepthRange)(GLclampd, GLclampd);
     void (*Disable)(GLenum);
+    void (*DisableClientState)(GLenum);
     void (*DrawBuffer)(GLenum);
+    void (*DrawElements)(GLenum, GLsizei, GLenum, const void*);
     void (*Enable)(GLenum);
+    void (*EnableClientState)(GLenum);
     void (*End)();
     void (*Flush)();
     void (*Fogf)(GLenum, GLfloat);
@@ -66,6 +70,7 @@ struct GlFunctions {
     void (*ShadeModel)(GLenum);
     void (*TexCoord2f)(GLfloat, GLfloat);
     void (*TexCoord2fv)(const GLfloat*);
+    void (*TexCoordPointer)(GLint, GLenum, GLsizei, const void*);
     void (*TexEnvi)(GLenum, GLenum, GLint);
     void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
     void (*TexParameterfv)(GLenum, GLenum, const GLfloat*);
@@ -73,6 +78,7 @@ struct GlFunctions {
     void (*Vertex2i)(GLint, GLint);
     void (*Vertex3fv)(const GLfloat*);
     void (*Vertex4fv)(const GLfloat*);
+    void (*VertexPointer)(GLint, GLenum, GLsizei, const void*);
     void (*Viewport)(GLint, GLint, GLsizei, GLsizei);
 
     // The driver's own slots.

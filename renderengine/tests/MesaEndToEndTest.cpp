@@ -177,4 +177,64 @@ TEST(Wy3DMesa, TheWireframeRenderTypeLeavesTheFacesOpen) {
     }
 }
 
+// The vertices go to the driver as arrays: each triangle of a prelit mesh
+// shows its last corner's colour (flat shading) to the bit, the bytes of
+// the 0xAARRGGBB words taken in their order.
+TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
+    ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
+    WyObject* scene = e.Create(WYCLASS_SCENE, "prelit scene");
+    WyMaterialDesc md{};
+    e.WyMaterial_GetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
+    md.Diffuse = WyColor(0, 0, 0, 1);
+    e.WyMaterial_SetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
+    WyObject* material = e.Create(WYCLASS_MATERIAL, "flat material");
+    e.WyMaterial_GetMaterialDesc(material, &md);
+    md.ShadeMode = 1;
+    e.WyMaterial_SetMaterialDesc(material, &md);
+
+    // Two quads side by side at z = 0, each two triangles over four corners
+    // whose colours differ; the last corner of every triangle carries the
+    // quad's colour.
+    constexpr uint32_t kLeft = 0xFF20A040u, kRight = 0xFFC01080u, kOther = 0xFF0000FFu;
+    WyVertex* v = nullptr;
+    WyFace* f = nullptr;
+    WyObject* mesh = e.Mesh(8, 4, &v, &f);
+    const float x0[2] = {-1.0f, 0.05f};
+    for (int q = 0; q < 2; ++q) {
+        const float a = x0[q], b = a + 0.95f;
+        const WyVector corners[4] = {{a, 1, 0}, {b, 1, 0}, {b, -1, 0}, {a, -1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            v[q * 4 + i].Position = corners[i];
+            v[q * 4 + i].Color() = i == 2 ? (q == 0 ? kLeft : kRight) : kOther;
+        }
+        const uint16_t base = static_cast<uint16_t>(q * 4);
+        const uint16_t tri[2][3] = {{base, uint16_t(base + 1), uint16_t(base + 2)},
+                                    {uint16_t(base + 3), base, uint16_t(base + 2)}};
+        for (int t = 0; t < 2; ++t) {
+            WyFace& face = f[q * 2 + t];
+            for (int i = 0; i < 3; ++i) face.V[i] = tri[t][i];
+            face.Normal = WyVector(0, 0, -1);
+            face.Material = reinterpret_cast<WyMaterial*>(material);
+        }
+    }
+    WyMeshDesc desc{};
+    e.WyMesh_GetMeshDesc(mesh, &desc);
+    desc.Flags |= WYMESH_PRELIT;
+    e.WyMesh_SetMeshDesc(mesh, &desc);
+    e.Place(scene, mesh, "quads", 3);
+
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinReadWindowPixels(e.window, &px, &w, &h));
+    ASSERT_EQ(kSize * kSize, w * h);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * kSize + x)] & 0xFFFFFFu; };
+    const int y = kSize / 2;
+    EXPECT_EQ(kLeft & 0xFFFFFFu, at(kSize / 2 - 6, y)) << std::hex << at(kSize / 2 - 6, y);
+    EXPECT_EQ(kRight & 0xFFFFFFu, at(kSize / 2 + 6, y)) << std::hex << at(kSize / 2 + 6, y);
+}
+
 }  // namespace

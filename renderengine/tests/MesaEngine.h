@@ -46,6 +46,8 @@ public:
         WY_BIND(WyMesh_SetFaceCount);
         WY_BIND(WyMesh_GetPositionsPtr);
         WY_BIND(WyMesh_GetFacesPtr);
+        WY_BIND(WyMesh_GetMeshDesc);
+        WY_BIND(WyMesh_SetMeshDesc);
         WY_BIND(WyMoveable_SetMesh);
         WY_BIND(WyMoveable_SetWorldMatrix);
         WY_BIND(WyLight_GetLightDesc);
@@ -121,6 +123,8 @@ public:
     int (*WyMesh_SetFaceCount)(WyObject*, int) = nullptr;
     void* (*WyMesh_GetPositionsPtr)(WyObject*, int*) = nullptr;
     WyFace* (*WyMesh_GetFacesPtr)(WyObject*) = nullptr;
+    int (*WyMesh_GetMeshDesc)(WyObject*, WyMeshDesc*) = nullptr;
+    int (*WyMesh_SetMeshDesc)(WyObject*, WyMeshDesc*) = nullptr;
     WyObject* (*WyMoveable_SetMesh)(WyObject*, WyObject*) = nullptr;
     int (*WyMoveable_SetWorldMatrix)(WyObject*, WyMatrix*, int) = nullptr;
     int (*WyLight_GetLightDesc)(WyObject*, WyLightDesc*) = nullptr;

@@ -89,6 +89,30 @@ TEST_F(Wy3DMeshDraw, GroupsDrawWithoutMaterialThenOpaqueThenTransparent) {
     EXPECT_EQ(4, s.FacesDrawn);
 }
 
+// Each group goes to the driver in one array draw over the mesh's vertex
+// records; an index past the vertex count is left out of it, so the
+// triangles are put together from the indices that remain, as they were
+// when the vertices went one by one.
+TEST_F(Wy3DMeshDraw, EachGroupIsOneArrayDrawWithoutIndicesNamingNoVertex) {
+    WyMesh* mesh = Mesh({Material(0.25f, 1), nullptr});
+    mesh->faces[1].V[1] = 9;
+    mesh->flags &= ~WYMESH_OPTIMIZED;
+    WyMesh_Render(mesh, device, nullptr);
+    const Calls c = Take();
+    EXPECT_EQ(2, Count(c, "glVertexPointer(3,0x1406,32,ptr)"));
+    EXPECT_EQ(2, Count(c, "glTexCoordPointer(2,0x1406,32,ptr)"));
+    EXPECT_EQ(2, Count(c, "glColorPointer(4,0x1406,0,ptr)"));
+    // The group without a material comes first: 2 of its 3 indices.
+    const int first = Index(c, "glDrawElements(0x0004,2,0x1403,ptr)");
+    const int second = Index(c, "glDrawElements(0x0004,3,0x1403,ptr)");
+    ASSERT_GE(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
+    // The arrays are switched off again after each draw.
+    EXPECT_EQ(Count(c, "glEnableClientState(0x8074)"), Count(c, "glDisableClientState(0x8074)"));
+    EXPECT_EQ(Count(c, "glEnableClientState(0x8076)"), Count(c, "glDisableClientState(0x8076)"));
+}
+
 TEST_F(Wy3DMeshDraw, TwoSidedTransparencyDrawsBackFacesFirst) {
     WyMaterial* m = Material(0, 0.5f);
     m->twoSided = 1;

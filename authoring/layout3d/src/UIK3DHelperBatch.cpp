@@ -10,6 +10,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "WyVector.h"
 #include "layout3d/UIK3DEditor.h"
 
@@ -55,6 +56,26 @@ std::uint32_t Outside(const float c[4]) {
     }
     return code;
 }
+
+// A model-view matrix (the engine's axes) times the driver's projection:
+// the matrix from the model's coordinates to the driver's clip space, its
+// y and z turned round as the driver's axes have them.
+WyMatrix ClipSpace(WyMatrix modelView, const WyMatrix& projection) {
+    for (auto& row : modelView.m) {
+        row[1] = -row[1];
+        row[2] = -row[2];
+    }
+    WyMatrix combined;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            combined.m[i][j] = modelView.m[i][0] * projection.m[0][j] + modelView.m[i][1] * projection.m[1][j] +
+                               modelView.m[i][2] * projection.m[2][j] + modelView.m[i][3] * projection.m[3][j];
+    return combined;
+}
+
+// A point this close to the camera's plane, or behind it, has no place on
+// the screen to speak of.
+constexpr float kNearestW = 1e-6f;
 
 WyVector Unit(const WyVector& v) {
     const float m = Magnitude(v);
@@ -162,17 +183,83 @@ bool FacesAway(const WyFace& f, const Arrays& a, const HelperViewer& viewer) {
     return DotProduct(n, toViewer) < -kEdgeOn * Magnitude(n) * Magnitude(toViewer);
 }
 
+// How far short of a pixel's centre a face's screen box must stop before
+// the face is left out: the driver places corners on its own grid of a
+// 256th of a pixel and computes them with its own rounding.
+constexpr float kCentreMargin = 1.0f / 16;
+
+// Whether the run [lo, hi] of screen coordinates holds the centre (at half
+// a pixel) of a pixel between the view's edges `from` and `to`, the margin
+// allowed on both sides: the driver draws no pixel outside the view.
+bool SpansACentre(float lo, float hi, float from, float to) {
+    lo = std::max(lo, from);
+    hi = std::min(hi, to);
+    return std::floor(hi - 0.5f + kCentreMargin) >= std::ceil(lo - 0.5f - kCentreMargin);
+}
+
+// Where the batch mesh's vertices land on the screen; unplaced, those at
+// or behind the camera's plane.
+struct ScreenPoint {
+    float x = 0, y = 0;
+    bool placed = false;
+};
+std::vector<ScreenPoint> OnScreen(const Arrays& a, int count, const HelperProjection& projection) {
+    std::vector<ScreenPoint> points(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) {
+        ScreenPoint& p = points[static_cast<size_t>(v)];
+        p.placed = projection.ToScreen(*At<WyVector>(a.positions, a.positionStride, v), &p.x, &p.y);
+    }
+    return points;
+}
+
+// Whether the face, filled, may cover a pixel's centre: false only when
+// its screen box holds none of the view's, across or down (a face with a
+// corner that has no place on the screen is always kept).
+bool MayCover(const WyFace& f, const std::vector<ScreenPoint>& points, const float edges[4]) {
+    float lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (f.V[i] >= points.size() || !points[f.V[i]].placed) return true;
+        const ScreenPoint& p = points[f.V[i]];
+        lo[0] = i ? std::min(lo[0], p.x) : p.x;
+        hi[0] = i ? std::max(hi[0], p.x) : p.x;
+        lo[1] = i ? std::min(lo[1], p.y) : p.y;
+        hi[1] = i ? std::max(hi[1], p.y) : p.y;
+    }
+    return SpansACentre(lo[0], hi[0], edges[0], edges[2]) && SpansACentre(lo[1], hi[1], edges[1], edges[3]);
+}
+
 // The faces the batch mesh draws: all but those facing clearly away (all
-// of them when the viewer forbids leaving any out), in their order.
-void Cull(QzMesh* out, const std::vector<WyFace>& faces, const HelperViewer& viewer) {
+// of them when the viewer forbids leaving any out) and, when `projection`
+// is given, those that cover no pixel's centre; in their order.
+void Cull(QzMesh* out, const std::vector<WyFace>& faces, const HelperViewer& viewer,
+          const HelperProjection* projection) {
     const Arrays a(out);
+    std::vector<ScreenPoint> points;
+    float edges[4] = {0, 0, 0, 0};
+    if (projection && a.positions) {
+        points = OnScreen(a, out->GetVertexCount(), *projection);
+        projection->ViewEdges(edges);
+    }
     std::vector<WyFace> kept;
     kept.reserve(faces.size());
-    for (const WyFace& f : faces)
-        if (!viewer.cullsBackFaces || !a.positions || !FacesAway(f, a, viewer)) kept.push_back(f);
+    for (const WyFace& f : faces) {
+        if (viewer.cullsBackFaces && a.positions && FacesAway(f, a, viewer)) continue;
+        if (!points.empty() && !MayCover(f, points, edges)) continue;
+        kept.push_back(f);
+    }
     if (out->GetFaceCount() != static_cast<int>(kept.size())) out->SetFaceCount(static_cast<int>(kept.size()));
     if (WyFace* to = kept.empty() ? nullptr : out->GetFacesPtr()) std::copy(kept.begin(), kept.end(), to);
     out->UnOptimize();
+}
+
+// Whether the template's faces are drawn filled whatever the view: its
+// material (the render engine's default one, without) neither draws points
+// nor edges.
+bool FillsFaces(QzMesh* mesh) {
+    if (mesh->GetMaterialCount() == 0) return true;
+    QzMaterial* m = mesh->GetMaterial(0);
+    const WYFILL_MODE fill = m ? m->GetFillMode() : WYFILL_SOLID;
+    return fill == WYFILL_SOLID || fill == WYFILL_ONLYZ;
 }
 
 }  // namespace
@@ -185,6 +272,13 @@ HelperProjection::HelperProjection(QzRenderContext* rc) {
     projection_.m[2][2] = -projection_.m[2][2];
     projection_.m[2][3] = -projection_.m[2][3];
     projection_.m[3][2] = 2.0f * projection_.m[3][2];
+    viewProjection_ = ClipSpace(view_, projection_);
+    // The driver's viewport is the clip rectangle under the whole projection
+    // window only; under a part of it, the places worked out here are not
+    // the driver's, and none is given.
+    WyDeviceDesc d{};
+    driversPlaces_ = QzRenderCall(&Wy3DFunctionTable::WyDevice_GetDeviceDesc, rc->GetWyDevice(), &d) != 0 &&
+                     d.ProjLeft == -1.0f && d.ProjTop == 1.0f && d.ProjWidth == 2.0f && d.ProjHeight == 2.0f;
     QZRECT clip{};
     rc->GetClipRect(&clip);
     viewport_[0] = static_cast<float>(clip.left);
@@ -196,16 +290,7 @@ HelperProjection::HelperProjection(QzRenderContext* rc) {
 bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* extents) const {
     WyMatrix modelView;
     Wy3DMultiplyMatrix4(modelView, view_, world);
-    // The driver's axes: y and z turned round.
-    for (auto& row : modelView.m) {
-        row[1] = -row[1];
-        row[2] = -row[2];
-    }
-    WyMatrix combined;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            combined.m[i][j] = modelView.m[i][0] * projection_.m[0][j] + modelView.m[i][1] * projection_.m[1][j] +
-                               modelView.m[i][2] * projection_.m[2][j] + modelView.m[i][3] * projection_.m[3][j];
+    const WyMatrix combined = ClipSpace(modelView, projection_);
     float clip[8][4];
     std::uint32_t all = ~0u;
     for (int i = 0; i < 8; ++i) {
@@ -223,6 +308,30 @@ bool HelperProjection::Place(const WyMatrix& world, const WyBbox& box, QZRECT* e
     }
     *extents = r;
     return true;
+}
+
+bool HelperProjection::ToScreen(const WyVector& p, float* x, float* y) const {
+    if (!driversPlaces_) return false;
+    float c[4];
+    Transform4(c, p, viewProjection_);
+    if (!(c[3] > kNearestW)) return false;
+    const float vw = viewport_[2], vh = viewport_[3];
+    *x = c[0] / c[3] * vw / 2 + viewport_[0] + vw / 2;
+    *y = viewport_[1] + vh / 2 - c[1] / c[3] * vh / 2;
+    return std::isfinite(*x) && std::isfinite(*y);
+}
+
+void HelperProjection::ViewEdges(float edges[4]) const {
+    edges[0] = viewport_[0];
+    edges[1] = viewport_[1];
+    edges[2] = viewport_[0] + viewport_[2];
+    edges[3] = viewport_[1] + viewport_[3];
+}
+
+bool HelperProjection::operator==(const HelperProjection& o) const {
+    return driversPlaces_ == o.driversPlaces_ &&
+           std::memcmp(&viewProjection_, &o.viewProjection_, sizeof viewProjection_) == 0 &&
+           std::memcmp(viewport_, o.viewport_, sizeof viewport_) == 0;
 }
 
 HelperBatches::~HelperBatches() {
@@ -302,7 +411,7 @@ void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
     ++rebuilds_;
 }
 
-void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer) {
+void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection) {
     WyMatrix identity;
     Wy3DMatrixIdentity(&identity);
     rc->SetWorldTransformationMatrix(&identity);
@@ -311,11 +420,14 @@ void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer) {
         QzMesh* mesh = MeshOf(b.mesh);
         if (!mesh) continue;
         if (Stale(b, mesh)) Rebuild(b, mesh);
-        // The faces left out depend on where the viewer stands.
-        if (!b.culled || !(b.culledFor == viewer)) {
+        // The faces left out depend on where the viewer stands and on how
+        // the view projects them.
+        if (!b.culled || !(b.culledFor == viewer) || !(b.culledThrough == projection)) {
+            const bool empty = viewer.leavesOutEmptyFaces && FillsFaces(mesh);
             for (const Part& p : b.parts)
-                if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer);
+                if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer, empty ? &projection : nullptr);
             b.culledFor = viewer;
+            b.culledThrough = projection;
             b.culled = true;
         }
         for (const Part& p : b.parts)

@@ -3,9 +3,12 @@
 // drawn one by one, each costs the render engine a matrix change, a draw and
 // its states. Here the instances of one template are copied once into a
 // mesh of their own, already in world coordinates, and that mesh is drawn
-// in one call, without the faces turned away from the camera. The copy is
-// kept and made again only when a world matrix, the set of instances or
-// the template itself changed; the faces left out, when the camera moved.
+// in one call, without the faces turned away from the camera nor, when
+// faces are drawn filled, those too small to cover a pixel's centre (the
+// driver draws nothing of them, yet takes each through its pipeline).
+// The copy is kept and made again only when a world matrix, the set of
+// instances or the template itself changed; the faces left out, when the
+// camera or the view's projection changed.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +28,26 @@ class QzMesh;
 // as the render engine places a mesh it draws.
 class HelperProjection {
 public:
+    HelperProjection() = default;
     explicit HelperProjection(QzRenderContext* rc);
     // False when the box, placed by `world`, lies wholly beyond one side of
     // the view's frustum; otherwise the screen pixels its corners cover.
     bool Place(const WyMatrix& world, const WyBbox& box, QZRECT* extents) const;
+    // Where a point given in world coordinates lands on the screen, in
+    // pixels and fractions of one, as the driver places it; false when it
+    // lies at or behind the camera's plane, where it has no such place, or
+    // when the view is not drawn through the whole projection window.
+    bool ToScreen(const WyVector& p, float* x, float* y) const;
+    // The view's pixels: left, top, right and bottom edges.
+    void ViewEdges(float edges[4]) const;
+    bool operator==(const HelperProjection& o) const;
 
 private:
     WyMatrix view_{};
-    WyMatrix projection_{};  // as the driver holds it
+    WyMatrix projection_{};      // as the driver holds it
+    WyMatrix viewProjection_{};  // world coordinates to the driver's clip space
     float viewport_[4] = {0, 0, 0, 0};
+    bool driversPlaces_ = false;  // the viewport above is the driver's
 };
 
 // Where the helpers are seen from, for leaving out the faces turned away:
@@ -43,12 +57,15 @@ private:
 struct HelperViewer {
     bool perspective = true;
     bool cullsBackFaces = false;
+    // Faces that cover no pixel's centre may be left out: the view draws
+    // faces filled (not as their edges), where such a face draws nothing.
+    bool leavesOutEmptyFaces = false;
     WyVector eye{0, 0, 0};
     WyVector forward{0, 0, 1};
     bool operator==(const HelperViewer& o) const {
-        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces && eye.x == o.eye.x &&
-               eye.y == o.eye.y && eye.z == o.eye.z && forward.x == o.forward.x && forward.y == o.forward.y &&
-               forward.z == o.forward.z;
+        return perspective == o.perspective && cullsBackFaces == o.cullsBackFaces &&
+               leavesOutEmptyFaces == o.leavesOutEmptyFaces && eye.x == o.eye.x && eye.y == o.eye.y &&
+               eye.z == o.eye.z && forward.x == o.forward.x && forward.y == o.forward.y && forward.z == o.forward.z;
     }
 };
 
@@ -70,8 +87,9 @@ public:
     // The instances added since the last call, one render call per batch
     // mesh; the world matrix of the context is left at the identity. The
     // faces the render engine would cull (a template that can be batched
-    // has one material, not two-sided) are left out before.
-    void Draw(QzRenderContext* rc, const HelperViewer& viewer);
+    // has one material, not two-sided) are left out before, and so are,
+    // where faces are drawn filled, those that cover no pixel's centre.
+    void Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection);
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
 
@@ -87,8 +105,9 @@ private:
         std::vector<WyMatrix> worlds;  // this drawing's instances
         std::vector<WyMatrix> built;   // the instances the batch meshes hold
         std::vector<Part> parts;
-        bool culled = false;  // the parts' faces chosen for culledFor
+        bool culled = false;  // the parts' faces chosen for what follows
         HelperViewer culledFor;
+        HelperProjection culledThrough;
     };
     bool Stale(const Batch& b, QzMesh* mesh) const;
     void Rebuild(Batch& b, QzMesh* mesh);

@@ -55,7 +55,8 @@ public:
         // The wireframe overlay follows each mesh's faces at once: helpers
         // drawn together would have all the overlays come last.
         int overlay = 0;
-        rc->GetGlobalRenderMode(nullptr, nullptr, &overlay);
+        WyShadeType shade = WYSHADETYPE_GOURAUD;
+        rc->GetGlobalRenderMode(&shade, nullptr, &overlay);
         batching_ = overlay == 0;
         WyMatrix eye;
         camera->GetWorldMatrix(eye);
@@ -63,6 +64,7 @@ public:
         viewer_.eye = eye.GetRow(3);
         viewer_.forward = eye.GetRow(2);
         viewer_.cullsBackFaces = DotProduct(CrossProduct(eye.GetRow(0), eye.GetRow(1)), eye.GetRow(2)) > 0.0f;
+        viewer_.leavesOutEmptyFaces = shade != WYSHADETYPE_WIREFRAME && v->m_leaveOutEmptyHelperFaces;
         k_ = 18.0f / std::tan(camera->GetFov() / 2);
         ortho_ = camera->GetProjectionType() == 2;
         zoom_ = ortho_ ? camera->GetOrthographicZoom() : 0;
@@ -578,16 +580,16 @@ void HelperPass::Run() {
     // they come before the next list's lines as they did one by one.
     batches_->Begin();
     Frames();
-    batches_->Draw(rc_, viewer_);
+    batches_->Draw(rc_, viewer_, projection_);
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;
     Lights();
-    batches_->Draw(rc_, viewer_);
+    batches_->Draw(rc_, viewer_, projection_);
     Cameras();
-    batches_->Draw(rc_, viewer_);
+    batches_->Draw(rc_, viewer_, projection_);
     CurvePoints();
-    batches_->Draw(rc_, viewer_);
+    batches_->Draw(rc_, viewer_, projection_);
     SelectionBoxes();
     DropTargetBox();
     ObjectAxes();

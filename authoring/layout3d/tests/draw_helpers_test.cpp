@@ -255,6 +255,54 @@ TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
     EXPECT_EQ(view->GetHelperBatchRebuilds(), made);
 }
 
+// Far away, many faces of the frames cover no pixel's centre and are left
+// out of the kept copy; the pixels are those of the copy with every face
+// turned to the camera, at each distance and with the camera turned.
+TEST_F(KeptHelpers, FacesLeftOutForCoveringNoPixelChangeNoPixel) {
+    for (int i = 0; i < 300; ++i)
+        Frame(WyVector((static_cast<float>(i % 20) - 9.5f) * 1.2f, (static_cast<float>(i / 20) - 7.0f), 0));
+    QzCamera* camera = rc->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        const char* name;
+        float distance, turn;
+    } cases[] = {{"near", 25, 0}, {"far", 60, 0}, {"farther, turned", 90, 0.4f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WyVector at(0, 0, -k.distance);
+        camera->SetPosition(&at);
+        camera->Rotate(0, 0, 1, k.turn);
+        view->m_leaveOutEmptyHelperFaces = 0;
+        Render();
+        const std::vector<std::uint32_t> whole = pixels;
+        auto* copy = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Helper Batch"));
+        ASSERT_NE(copy, nullptr);
+        const int turnedToCamera = copy->GetFaceCount();
+        view->m_leaveOutEmptyHelperFaces = 1;
+        Render();
+        if (k.distance > 50) {
+            EXPECT_LT(copy->GetFaceCount(), turnedToCamera * 9 / 10) << "some are left out";
+        }
+        ASSERT_EQ(pixels.size(), whole.size());
+        int differ = 0;
+        for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != whole[p] ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+        background = pixels[0] & 0xFFFFFF;
+        EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames are drawn";
+    }
+    // Through a part of the projection window the driver's viewport is not
+    // the view's: nothing is left out there.
+    rc->SetViewClipRect(-1, 1, 1, 1);
+    view->m_leaveOutEmptyHelperFaces = 0;
+    Render();
+    auto* copy = static_cast<QzMesh*>(QzGetObjectByName("ZELK_Helper Batch"));
+    ASSERT_NE(copy, nullptr);
+    const int turnedToCamera = copy->GetFaceCount();
+    view->m_leaveOutEmptyHelperFaces = 1;
+    Render();
+    EXPECT_EQ(copy->GetFaceCount(), turnedToCamera);
+}
+
 // A template that is gone takes its kept copy with it.
 TEST_F(KeptHelpers, ATemplateGoneTakesItsCopyAlong) {
     Frame(WyVector(0, 2, 40));

@@ -5,6 +5,9 @@
 //
 // Log lines read "glName(arg,arg)": enumerants and bit masks in hexadecimal
 // (0x0B71), other integers in decimal, floats with %g, arrays expanded.
+// A draw from vertex arrays is logged, then followed by the calls it stands
+// for (glBegin, each vertex's glColor, glTexCoord and glVertex, glEnd), so
+// that a test reads the same vertices whichever way they were sent.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +59,15 @@ struct State {
     int uploadWidth = 0;
     int uploadHeight = 0;
     int uploadRowLength = 0;
+    // The vertex, colour and texture-coordinate arrays.
+    struct Array {
+        bool enabled = false;
+        GLint size = 0;
+        GLenum type = 0;
+        GLsizei stride = 0;
+        const void* pointer = nullptr;
+    };
+    Array vertices, colours, texCoords;
 };
 
 State& S() {
@@ -273,6 +285,85 @@ void rVertex3fv(const GLfloat* v) { Log("glVertex3fv", {Floats(v, 3)}); }
 void rVertex4fv(const GLfloat* v) { Log("glVertex4fv", {Floats(v, 4)}); }
 void rViewport(GLint x, GLint y, GLsizei w, GLsizei h) { Log("glViewport", {Dec(x), Dec(y), Dec(w), Dec(h)}); }
 
+// --- vertex arrays ---------------------------------------------------------
+
+State::Array* ArrayOf(GLenum a) {
+    switch (a) {
+    case VERTEX_ARRAY:
+        return &S().vertices;
+    case COLOR_ARRAY:
+        return &S().colours;
+    case TEXTURE_COORD_ARRAY:
+        return &S().texCoords;
+    default:
+        return nullptr;
+    }
+}
+void rEnableClientState(GLenum a) {
+    Log("glEnableClientState", {Hex(a)});
+    if (State::Array* s = ArrayOf(a)) s->enabled = true;
+}
+void rDisableClientState(GLenum a) {
+    Log("glDisableClientState", {Hex(a)});
+    if (State::Array* s = ArrayOf(a)) s->enabled = false;
+}
+void SetArray(const char* name, State::Array& a, GLint size, GLenum type, GLsizei stride, const void* p) {
+    Log(name, {Dec(size), Hex(type), Dec(stride), Ptr(p)});
+    a.size = size;
+    a.type = type;
+    a.stride = stride;
+    a.pointer = p;
+}
+void rVertexPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    SetArray("glVertexPointer", S().vertices, size, type, stride, p);
+}
+void rColorPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    SetArray("glColorPointer", S().colours, size, type, stride, p);
+}
+void rTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
+    SetArray("glTexCoordPointer", S().texCoords, size, type, stride, p);
+}
+size_t ElementSize(GLenum type) { return type == UNSIGNED_BYTE ? 1 : 4; }
+// Element i of an array, or null when the array is off or not understood
+// (only float arrays, and colours as bytes, are read).
+const void* Element(const State::Array& a, GLuint i) {
+    if (!a.enabled || !a.pointer || (a.type != FLOAT && a.type != UNSIGNED_BYTE)) return nullptr;
+    const size_t stride = a.stride ? static_cast<size_t>(a.stride) : static_cast<size_t>(a.size) * ElementSize(a.type);
+    return static_cast<const uint8_t*>(a.pointer) + stride * i;
+}
+// The calls one array element stands for.
+void LogElement(GLuint i) {
+    if (const void* c = Element(S().colours, i)) {
+        if (S().colours.type == FLOAT) {
+            rColor4fv(static_cast<const GLfloat*>(c));
+        } else {
+            const auto* b = static_cast<const GLubyte*>(c);
+            rColor4ub(b[0], b[1], b[2], b[3]);
+        }
+    }
+    if (const void* t = Element(S().texCoords, i); t && S().texCoords.type == FLOAT)
+        rTexCoord2fv(static_cast<const GLfloat*>(t));
+    if (const void* v = Element(S().vertices, i); v && S().vertices.type == FLOAT) {
+        if (S().vertices.size == 4)
+            rVertex4fv(static_cast<const GLfloat*>(v));
+        else
+            rVertex3fv(static_cast<const GLfloat*>(v));
+    }
+}
+void rDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    Log("glDrawElements", {Hex(mode), Dec(count), Hex(type), Ptr(indices)});
+    rBegin(mode);
+    for (GLsizei k = 0; indices && k < count; ++k) {
+        if (type == UNSIGNED_SHORT)
+            LogElement(static_cast<const uint16_t*>(indices)[k]);
+        else if (type == UNSIGNED_BYTE)
+            LogElement(static_cast<const uint8_t*>(indices)[k]);
+        else
+            LogElement(static_cast<const uint32_t*>(indices)[k]);
+    }
+    rEnd();
+}
+
 // Every other OpenGL slot logs its name only.
 template <int Slot>
 void Unlogged() {
@@ -378,6 +469,7 @@ void BuildTable(void** t) {
     put(39, rColor4fv);
     put(44, rColor4ub);
     put(50, rColorMask);
+    put(52, rColorPointer);
     put(58, rCullFace);
     put(59, rDeleteLists);
     put(60, rDeleteTextures);
@@ -385,8 +477,11 @@ void BuildTable(void** t) {
     put(62, rDepthMask);
     put(63, rDepthRange);
     put(64, rDisable);
+    put(65, rDisableClientState);
     put(67, rDrawBuffer);
+    put(68, rDrawElements);
     put(73, rEnable);
+    put(74, rEnableClientState);
     put(75, rEnd);
     put(91, rFlush);
     put(92, rFogf);
@@ -415,6 +510,7 @@ void BuildTable(void** t) {
     put(261, rShadeModel);
     put(275, rTexCoord2f);
     put(276, rTexCoord2fv);
+    put(297, rTexCoordPointer);
     put(300, rTexEnvi);
     put(309, rTexImage2D);
     put(311, rTexParameterfv);
@@ -423,6 +519,7 @@ void BuildTable(void** t) {
     put(322, rVertex2i);
     put(329, rVertex3fv);
     put(337, rVertex4fv);
+    put(342, rVertexPointer);
     put(343, rViewport);
     put(fendrel::kPresent, dPresent);
     put(fendrel::kGenTextures, dGenTextures);

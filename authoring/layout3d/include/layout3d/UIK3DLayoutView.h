@@ -210,6 +210,9 @@ public:
     // How many times those batches were made again (a helper, the set of
     // helpers or a template changed).
     int GetHelperBatchRebuilds() const;
+    // Whether the batches leave out the faces too small to cover a pixel's
+    // centre, which draw nothing (off only to compare the pixels).
+    int m_leaveOutEmptyHelperFaces = 1;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a

@@ -55,5 +55,8 @@ inline constexpr GLenum VIEWPORT = 0x0BA2, PROJECTION_MATRIX = 0x0BA7, MODELVIEW
 // Pixels and texture formats.
 inline constexpr GLenum UNPACK_ROW_LENGTH = 0x0CF2, UNSIGNED_BYTE = 0x1401, RGBA = 0x1908, BGRA_EXT = 0x80E1,
                         RGBA2 = 0x8055, RGBA4 = 0x8056, RGB5_A1 = 0x8057, RGBA8 = 0x8058;
+// Vertex arrays: the arrays, the element types.
+inline constexpr GLenum VERTEX_ARRAY = 0x8074, COLOR_ARRAY = 0x8076, TEXTURE_COORD_ARRAY = 0x8078,
+                        UNSIGNED_SHORT = 0x1403, FLOAT = 0x1406;
 
 }  // namespace fendrel::gl
