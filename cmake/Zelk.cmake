@@ -236,6 +236,13 @@ function(zelk_test name)
     list(APPEND A_LABELS sanitized)
     if(ZELK_SANITIZE)
       add_dependencies(sanitized_tests ${name})
+      if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Every access a test's own code makes is still checked, through a
+        # call into the run time rather than inline code: the program is as
+        # checked and compiles in about two thirds of the time, and the
+        # tests' code is not where they spend theirs.
+        target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+      endif()
     elseif(ZELK_SANITIZED_TESTS_ONLY)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()

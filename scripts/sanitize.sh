@@ -40,7 +40,11 @@ times=$(mktemp -d)
 /usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target sanitized_tests
 
 supp="$here/scripts/sanitize"
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+# A quarter of the default quarantine: freed memory still waits for 64 MB of
+# later frees before it is handed out again, and the programs that play
+# thousands of compositions map a quarter as many fresh pages (a sixth less
+# processor time in the reference test, most of it the kernel's).
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:quarantine_size_mb=64"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 # Undefined behaviour stops the program where it happens (the build makes
 # it unrecoverable); a test that faults on purpose marks that function

@@ -872,10 +872,11 @@ public:
     static bool IsReusable(QZ_CLASSID cid) {
         return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
     }
+    static constexpr int kSlots = 3;
+    static constexpr QZ_CLASSID kClasses[kSlots] = {QZCID_STATEOBJECT, QZCID_SYNCHROOBJECT, QZCID_CRITICALSECTION};
+    static int SlotOf(QZ_CLASSID cid) { return cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2); }
 
 private:
-    static constexpr QZ_CLASSID kClasses[3] = {QZCID_STATEOBJECT, QZCID_SYNCHROOBJECT, QZCID_CRITICALSECTION};
-    static int SlotOf(QZ_CLASSID cid) { return cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2); }
     NameTable& Index(int slot) {
         if (!built_[slot]) {
             built_[slot] = true;
@@ -911,6 +912,32 @@ private:
     std::uint64_t changes_[3] = {0, 0, 0};
     bool built_[3] = {false, false, false};
 };
+
+// What the last load of a current table took for each entry that may reuse
+// an object by its name, kept for the next load. A composition loaded again
+// has the same table, its names and classes byte for byte; while no list of
+// the reusable classes changed since, each such entry takes the same object
+// again (the one the name index would answer), with no name looked up: the
+// lookups read the index's slots, the names and the objects all over memory.
+// Only loads that ask the host about no name clash keep or take them.
+struct KeptAnswers {
+    bool valid = false;
+    std::unique_ptr<char[]> names;  // the table's names as the reader laid them out
+    std::size_t namesSize = 0;
+    std::vector<QZ_CLASSID> classes;                     // each entry's class
+    std::vector<QZ_ID> ids;                              // the object each entry took by its name, 0 for none
+    std::uint64_t changes[ReusableByName::kSlots] = {};  // the reusable classes' list changes then
+};
+struct KeptAnswersSlot {
+    std::mutex lock;
+    KeptAnswers answers;
+};
+KeptAnswersSlot& KeptAnswersOfLoads() {
+    static KeptAnswersSlot kept;
+    return kept;
+}
+
+constexpr std::uint32_t kCheckNames = QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3;
 
 QZERROR Refuse(const char* text) {
     Console(text);
@@ -1086,6 +1113,9 @@ public:
     // The interface manager joins the array after the other objects.
     void AddInterfaceManagers(QzObjectArray* array);
     void FixUpObjects();
+    // After a load that ended well: what its entries took by name is kept
+    // for the next load (the table's names go with it).
+    void KeepAnswers();
 
     std::uint32_t& highestId;
 
@@ -1109,6 +1139,14 @@ private:
         const QZ_CLASSID* const classes = chunkClasses_.data();
         for (std::uint32_t i : made_) visit(entries[i], classes[i]);
     }
+    // The same for the entries that may still hold a chunk once the objects
+    // are made (the others never get one again), in descriptor order.
+    template <class Visit>
+    void ForEachChunkedEntry(Visit visit) {
+        QzObjectDescriptor* const entries = descriptors_.data();
+        const QZ_CLASSID* const classes = chunkClasses_.data();
+        for (std::uint32_t i : chunked_) visit(entries[i], classes[i]);
+    }
     QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
     void MakeChunk(QzObjectDescriptor& d, int index, std::size_t at, std::size_t n);
     bool WaitForObject(QzObjectDescriptor& d, int index, std::size_t n);
@@ -1117,6 +1155,8 @@ private:
     bool ReleaseChunkedEntries();
     bool LoadOne(QzObjectDescriptor& d, const char* format);
     void FixUpCharacter(QzObject* character);
+    void TakeAnswers(std::uint32_t flags);
+    QZ_ID KeptAnswer(std::size_t index, QZ_CLASSID cid) const;
 
     const std::uint8_t* buffer_;
     std::size_t size_;
@@ -1131,6 +1171,14 @@ private:
     KeptBlock ownBlock_{kDataBlockSlot};
     std::unique_ptr<char[]> tableNames_;
     std::size_t tableNamesSize_ = 0;
+    std::vector<QZ_CLASSID> tableClasses_;  // each entry's class as the table gives it
+    // The answers the last load kept, when made from this very table, and
+    // the ones this load gives (kept when it asks the host about no name).
+    KeptAnswers answers_;
+    bool sameTable_ = false;
+    bool keepAnswers_ = false;
+    std::vector<QZ_ID> resolved_;
+    std::uint64_t madeChanges_[ReusableByName::kSlots] = {};
     ChunkBlock chunks_;
     // The entries' chunk classes side by side: the passes after reading ask
     // for them in descriptor order, and reading them from the chunks would
@@ -1149,8 +1197,8 @@ private:
     std::vector<std::uint8_t> waits_;
     std::vector<WaitingImage> waiting_;
     // The entries that hold a chunk once their objects are known, in order:
-    // the id remap and the reader's end walk them only. Complete once the
-    // objects are made.
+    // the id remap, the interface managers' and fix-ups' passes and the
+    // reader's end walk them only. Complete once the objects are made.
     std::vector<std::uint32_t> chunked_;
     bool chunkedComplete_ = false;
     const std::uint8_t* block_ = nullptr;
@@ -1201,11 +1249,14 @@ QZERROR FileReader::ReadDescriptorTable() {
     }
     char* names = tableNames_.get();
     table.at = QZ_FILE_HEADER_SIZE;
-    descriptors_.reserve(count);
+    // Made all at once: one by one, each descriptor cost a call.
+    descriptors_.resize(count);
+    tableClasses_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        QzObjectDescriptor& d = descriptors_.emplace_back();
+        QzObjectDescriptor& d = descriptors_[i];
         d.id = table.U32();
         d.classId = static_cast<QZ_CLASSID>(table.U32());
+        tableClasses_[i] = d.classId;
         d.offset = table.U32();
         std::uint32_t n = table.U32();
         if (n >= 1) {
@@ -1410,6 +1461,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
 
     QzObject* level = nullptr;
     ReusableByName byName;
+    TakeAnswers(flags);
     // Names are looked up in two steps ahead of their turn, the index's slot
     // asked for first, then the object found there: both lie far apart.
     constexpr std::size_t kSlotAhead = 16, kObjectAhead = 8, kRing = 32;
@@ -1421,7 +1473,8 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
     const std::size_t count = descriptors_.size();
     std::size_t nextWaiting = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kSlotAhead < count) {
+        // The kept answers need neither the index nor the objects' memory.
+        if (!sameTable_ && i + kSlotAhead < count) {
             const QzObjectDescriptor& next = descriptors_[i + kSlotAhead];
             Ahead& a = ahead[(i + kSlotAhead) % kRing];
             a.valid = (next.chunk || Waits(i + kSlotAhead)) && next.name && ReusableByName::IsReusable(next.classId);
@@ -1431,7 +1484,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
                 if (const void* slot = byName.FirstSlot(next.classId, a.hash)) __builtin_prefetch(slot);
             }
         }
-        if (i + kObjectAhead < count && ahead[(i + kObjectAhead) % kRing].valid) {
+        if (!sameTable_ && i + kObjectAhead < count && ahead[(i + kObjectAhead) % kRing].valid) {
             const Ahead& a = ahead[(i + kObjectAhead) % kRing];
             const char* text = nullptr;
             if (QzObject* o = byName.Guess(descriptors_[i + kObjectAhead].classId, a.hash, &text)) {
@@ -1455,10 +1508,19 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         // the index took the names: the object's name is the stored one.
         bool sameName = false;
         bool foundByName = false;
+        // The object's id when a kept answer gave it.
+        QZ_ID keptId = 0;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
             bool unchanged = false;
-            std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
-            object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
+            if ((keptId = KeptAnswer(i, d.classId)) != 0) {
+                object = om->GetObject(keptId);
+                unchanged = true;
+                if (!object) keptId = 0;
+            }
+            if (!object) {
+                std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
+                object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
+            }
             reused = foundByName = object != nullptr;
             sameName = reused && unchanged;
         }
@@ -1468,7 +1530,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             MakeChunk(d, static_cast<int>(i), image.at, image.size);
             if (!d.chunk) continue;
         }
-        if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
+        if (!reused && (flags & kCheckNames) && d.name) {
             QzObject* existing = nullptr;
             newName.assign(std::strlen(d.name) + 32, 0);
             QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
@@ -1491,19 +1553,72 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
             if (!object) continue;
             if (d.classId == QZCID_LEVEL) level = object;
         }
-        om->SetRemappedId(object, static_cast<int>(d.id));
+        const QZ_ID objectId = keptId ? keptId : object->GetID();
+        om->SetRemappedObjectId(objectId, static_cast<int>(d.id));
         if (d.name) {
             const char* name = renamed ? newName.data() : d.name;
             // A reused object found by this very name keeps its own copy.
             if (!sameName && (!object->GetName() || std::strcmp(object->GetName(), name) != 0)) object->SetName(name);
             if (!reused) byName.Created(d.classId, object);
+            // The next load of this table finds it by this name: the first
+            // of its class with it, reused or made now.
+            if (keepAnswers_ && ReusableByName::IsReusable(d.classId)) resolved_[i] = objectId;
         }
         d.object = object;
     }
+    for (int slot = 0; slot < ReusableByName::kSlots; ++slot)
+        madeChanges_[slot] = QzClassListChanges(ReusableByName::kClasses[slot]);
     chunkedComplete_ = true;
     for (std::uint32_t i : chunked_) descriptors_[i].chunk->RemapObjectIds();
     if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
     return QZ_OK;
+}
+
+// Takes the answers the last load kept; they serve when made from this very
+// table (names and classes byte for byte).
+void FileReader::TakeAnswers(std::uint32_t flags) {
+    keepAnswers_ = version_ == 7 && !(flags & kCheckNames);
+    if (!keepAnswers_) return;
+    resolved_.assign(descriptors_.size(), 0);
+    {
+        KeptAnswersSlot& kept = KeptAnswersOfLoads();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (!kept.answers.valid) return;
+        answers_ = std::move(kept.answers);
+        kept.answers = KeptAnswers{};
+    }
+    sameTable_ = answers_.ids.size() == descriptors_.size() && answers_.classes == tableClasses_ &&
+                 answers_.namesSize == tableNamesSize_ &&
+                 (tableNamesSize_ == 0 || std::memcmp(answers_.names.get(), tableNames_.get(), tableNamesSize_) == 0);
+}
+
+// The object the entry took by its name in the load that kept the answers,
+// while its class's list is the same as then (else 0: it is looked up).
+QZ_ID FileReader::KeptAnswer(std::size_t index, QZ_CLASSID cid) const {
+    if (!sameTable_) return 0;
+    QZ_ID id = answers_.ids[index];
+    return id && QzClassListChanges(cid) == answers_.changes[ReusableByName::SlotOf(cid)] ? id : 0;
+}
+
+// The answers stand for the next load only if no list of the reusable
+// classes changed since the objects were made: the passes after that (an
+// object's own load) may have renamed one. The descriptors' names lie in the
+// table's names, which go with the answers; the reader's end reads none.
+void FileReader::KeepAnswers() {
+    if (!keepAnswers_ || !chunkedComplete_) return;
+    KeptAnswers answers;
+    for (int slot = 0; slot < ReusableByName::kSlots; ++slot) {
+        answers.changes[slot] = QzClassListChanges(ReusableByName::kClasses[slot]);
+        if (answers.changes[slot] != madeChanges_[slot]) return;
+    }
+    answers.valid = true;
+    answers.names = std::move(tableNames_);
+    answers.namesSize = tableNamesSize_;
+    answers.classes = std::move(tableClasses_);
+    answers.ids = std::move(resolved_);
+    KeptAnswersSlot& kept = KeptAnswersOfLoads();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.answers = std::move(answers);
 }
 
 // The chunk of an entry that took an existing state, synchro or
@@ -1619,7 +1734,7 @@ void FileReader::FixUpCharacter(QzObject* character) {
 
 void FileReader::AddInterfaceManagers(QzObjectArray* array) {
     if (!array) return;
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachChunkedEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (cid == QZCID_INTERFACEOBJECTMANAGER && d.chunk && d.object) array->InsertRear(d.object);
     });
 }
@@ -1628,7 +1743,7 @@ void FileReader::AddInterfaceManagers(QzObjectArray* array) {
 // characters given their body parts, the interface manager handed back,
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
-    ForEachEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+    ForEachChunkedEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         // The class as read first: most entries end there unread.
         if (cid == QZCID_INTERFACEOBJECTMANAGER || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return;
         if (!d.chunk || !d.object || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) return;
@@ -1660,6 +1775,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     reader.LoadInClassOrder(array);
     reader.AddInterfaceManagers(array);
     reader.FixUpObjects();
+    reader.KeepAnswers();
     return QZ_OK;
 }
 

@@ -424,6 +424,10 @@ void QzObjectManager::EndIdRemap() {
 }
 
 void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
+    SetRemappedObjectId(object ? object->GetID() : 0, fileIndex);
+}
+
+void QzObjectManager::SetRemappedObjectId(QZ_ID id, int fileIndex) {
     if (!remapActive_ || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remapLimit_) return;
     QZ_ID& entry = remap_[static_cast<std::size_t>(fileIndex)];
     if (entry == 0) {
@@ -433,7 +437,7 @@ void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
             return;  // an entry the end could not clear is never set
         }
     }
-    entry = object ? object->GetID() : 0;
+    entry = id;
 }
 
 QZ_ID QzObjectManager::RemapId(int fileIndex) const {

@@ -135,8 +135,12 @@ void ComposeWithScaleRotation(WyMatrix& local, const WyQuaternion& rotation, con
 void ComposeRotationScale(WyMatrix& local, WyQuaternion rotation, const WyVector& scale) {
     rotation.Normalize();
     rotation.ToMatrix(local);
+    // Each row by its own scale, the rows named: a row index into the vector
+    // is a chain of tests on every step.
+    const float rowScale[3] = {scale.x, scale.y, scale.z};
+#pragma GCC unroll 3
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) local.m[row][col] *= scale[row];
+        for (int col = 0; col < 3; ++col) local.m[row][col] *= rowScale[row];
 }
 
 template <typename T>

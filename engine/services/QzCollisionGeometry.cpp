@@ -17,12 +17,41 @@ namespace {
 int g_rayType = QZ_RAYTYPE_LINE;
 int g_axisU = 1;
 int g_axisV = 2;
+// A leaf of the first mesh's face tree that the face test settled without
+// its own tests (see FacesAgainstPlane).
+struct SettledLeaf {
+    int leaf;
+    const qzcoll::FaceTree::Children* boxes;  // its node's, the leaf at lane
+    int lane;
+};
+
 // The second mesh's vertices in the first mesh's frame, reused across calls.
-// Held by pointer: the collision manager frees it from its destructor, which
-// runs after this file's plain statics are gone.
-std::vector<WyVector>* g_scratchBuffer = nullptr;
-std::vector<WyVector>& Scratch() {
-    if (!g_scratchBuffer) g_scratchBuffer = new std::vector<WyVector>();
+// A vertex's position there belongs to the current call when its mark is
+// the call's, so that no call clears a mark per vertex. The settled leaves
+// are kept here too, so that no call grows a list of its own. Held by
+// pointer: the collision manager frees it from its destructor, which runs
+// after this file's plain statics are gone.
+struct ScratchBuffer {
+    std::vector<WyVector> positions;
+    std::vector<std::uint32_t> marks;
+    std::uint32_t mark = 0;
+    std::vector<SettledLeaf> settled;
+
+    // Room for count vertices, and a mark no vertex holds yet.
+    void Begin(std::size_t count) {
+        if (positions.size() < count) {
+            positions.resize(count);
+            marks.resize(count, 0);
+        }
+        if (++mark == 0) {
+            std::fill(marks.begin(), marks.end(), 0);
+            mark = 1;
+        }
+    }
+};
+ScratchBuffer* g_scratchBuffer = nullptr;
+ScratchBuffer& Scratch() {
+    if (!g_scratchBuffer) g_scratchBuffer = new ScratchBuffer();
     return *g_scratchBuffer;
 }
 
@@ -383,9 +412,15 @@ using qzcoll::Splat;
 // same float operations in the same order as the triangle tests of the
 // whole-mesh loop, so that every lane rounds as that loop does; the
 // outcomes are then taken in face order.
+//
+// The short loops over axes, corners and lanes that each node and leaf
+// takes are written out (the unroll pragmas): their counters and branches
+// were about a sixth of a query's instructions.
 class FacesAgainstPlane {
 public:
-    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree) : a_(a), tree_(tree) {
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree,
+                      std::vector<SettledLeaf>& settled)
+        : a_(a), tree_(tree), settled_(settled) {
         for (int k = 0; k < 3; ++k) {
             regionMin_[k] = Splat(region.Min[k]);
             regionMax_[k] = Splat(region.Max[k]);
@@ -395,6 +430,7 @@ public:
     // Adds the faces crossing F's plane to counter; true at the first contact.
     bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
         Prepare(F0, F1, F2, n);
+        settled_.clear();
         // Each entry: a node, whether every face below lies in the region,
         // and whether the node's box is known to miss F (so do its children's).
         struct Entry {
@@ -410,6 +446,7 @@ public:
             LaneMask inside = {0, 0, 0, 0};
             const int open = OpenChildren(c, entry.inside, inside);
             if (!open) continue;
+            const int insideBits = entry.inside ? 0xF : LaneBits(inside);
             const int first = FaceTree::kLanes * entry.node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
@@ -420,30 +457,25 @@ public:
             else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
                 missesF = LaneBits(MissesF(c) & ~c.unbounded);
             if (leaves) {
-                // Leaves: taken here in face order, their data asked for
-                // ahead.
+#pragma GCC unroll 4
+                // Leaves: taken here in face order.
                 for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1) Prefetch(&tree_.LeafAt(first - firstLeaf + j), sizeof(FaceTree::Leaf));
-                for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j],
-                                                       (missesF >> j) & 1, counter))
+                    if ((open >> j) & 1 &&
+                        LeafContact(first - firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
+#pragma GCC unroll 4
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
-                stack[top++] = {first + j, entry.inside || inside[j] != 0, ((missesF >> j) & 1) != 0};
-                Prefetch(&tree_.ChildrenOf(first + j), sizeof(FaceTree::Children));
+                stack[top++] = {first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0};
             }
         }
+        LeaveAxesOfSettled();
         return false;
     }
 
 private:
-    static void Prefetch(const void* p, std::size_t size) {
-        for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
-    }
-
     // F's corners, normal, edges and projection, as lanes and as values.
     void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
         F_[0] = F0;
@@ -511,8 +543,12 @@ private:
     int OpenChildren(const FaceTree::Children& c, bool knownInside, LaneMask& inside) const {
         const LaneMask tested = ~c.unbounded;
         LaneMask skip = c.empty;
+        if (bounded_) skip |= OneSide(c) & tested;
+        // The region is asked only of children still open.
+        if (LaneBits(skip) == 0xF) return 0;
         if (!knownInside) {
             LaneMask outside = {0, 0, 0, 0}, within = {-1, -1, -1, -1};
+#pragma GCC unroll 4
             for (int k = 0; k < 3; ++k) {
                 // Every vertex below lies beyond one side of the region.
                 outside |= (c.min[k] > regionMax_[k]) | ((c.max[k] < regionMin_[k]) & (c.max[k] <= regionMax_[k]));
@@ -521,7 +557,6 @@ private:
             skip |= outside & tested;
             inside = within & tested;
         }
-        if (bounded_) skip |= OneSide(c) & tested;
         return LaneBits(~skip);
     }
 
@@ -531,6 +566,7 @@ private:
     // test's (each difference is at most the child's magnitude plus F0's).
     LaneMask OneSide(const FaceTree::Children& c) const {
         Lanes lo = Splat(0.0f), hi = Splat(0.0f);
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const Lanes& least = lowFromMin_[k] ? c.min[k] : c.max[k];
             const Lanes& most = lowFromMin_[k] ? c.max[k] : c.min[k];
@@ -541,28 +577,144 @@ private:
         return (lo > slack) | (hi < -slack);
     }
 
+    // What the side test of a leaf's four faces found.
+    struct Sides {
+        // (g - F0)·n: the side of each corner, and the numerator of the
+        // segment's parameter on F's plane.
+        Lanes s[3];
+        LaneMask side[3];
+        // The candidates whose corners lie on both sides of F's plane.
+        LaneMask counted;
+        int countedBits = 0;
+    };
+
     // The tests of the whole-mesh loop for the four faces G of a leaf: the
     // candidates whose corners lie on both sides of F's plane are counted;
     // for each in face order, G's edges that cross F's plane against F,
     // then F's edges against G, each setting the projection axes when its
     // parameter passes.
+    //
+    // Most leaves the traversal reaches are settled here without those
+    // tests: the leaf's box misses F (so no edge of G meets F) and every
+    // counted face lies with its plane clear of F's corners (so no
+    // parameter of F's edges passes). Only the axes their tests would set
+    // are left unknown; they matter only when no later test sets any, and
+    // are then worked out at the end of F. The other leaves take the exact
+    // tests.
     bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
                      int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
-        // (g - F0)·n: the side of each corner, and the numerator of the
-        // segment's parameter on F's plane.
-        Lanes s[3];
-        LaneMask side[3];
+        Sides sides;
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
-            s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                   (leaf.corner[c][2] - point_[2]) * normal_[2];
-            side[c] = s[c] >= Splat(0.0f);
+            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        LaneMask counted = leaf.valid & ((side[0] ^ side[1]) | (side[1] ^ side[2]));
+        LaneMask counted = leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]));
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
+        sides.counted = counted;
+        sides.countedBits = countedBits;
+        if (missesF && bounded_ && !boxes.unbounded[lane]) {
+            const float magnitude = boxes.magnitude[lane];
+            Lanes ng[3];
+            StoredNormals(leafIndex * FaceTree::kLanes, ng);
+            const LaneMask unsure = counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude);
+            if (!LaneBits(unsure) || !LaneBits(unsure & ~CornersClearOfPlane(ng, leaf, magnitude))) {
+                counter += LaneCount(countedBits);
+                settled_.push_back({leafIndex, &boxes, lane});
+                return false;
+            }
+        }
+        axesSet_ = false;
+        if (ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter)) return true;
+        // Axes set here are set after those of the leaves settled before.
+        if (axesSet_) settled_.clear();
+        return false;
+    }
+
+    // The axes the tests of the leaves settled without them would have left,
+    // when they come after every test that set axes: those of the last
+    // such leaf whose tests set any, worked out again with its exact tests
+    // (which find no contact there).
+    void LeaveAxesOfSettled() {
+        int uncounted = 0;
+        while (!settled_.empty()) {
+            const SettledLeaf last = settled_.back();
+            settled_.pop_back();
+            axesSet_ = false;
+            ExactLeafContact(last.leaf, *last.boxes, last.lane, true, SidesOf(last.leaf), uncounted);
+            if (axesSet_) return;
+        }
+    }
+
+    // The side test of a leaf's four faces, its region test included (the
+    // leaves settled are known to lie in the region).
+    Sides SidesOf(int leafIndex) const {
+        const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
+        Sides sides;
+        for (int c = 0; c < 3; ++c) {
+            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.side[c] = sides.s[c] >= Splat(0.0f);
+        }
+        sides.counted =
+            leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
+        sides.countedBits = LaneBits(sides.counted);
+        return sides;
+    }
+
+    // The faces whose corners all lie clear of F's plane, each by more
+    // than the rounding of its side value: such a face, counted, has an
+    // edge crossing the plane with both ends clear, whose parameter passes.
+    LaneMask ClearOfF(const Lanes* s, float magnitude) const {
+        const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
+        return (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
+    }
+
+    // The faces G with all of F's corners clear of G's plane on one side:
+    // F's edges' numerators are F0's, numerator0, plus at most the normal's
+    // size times F's reach from F0 for the others, so every edge fails its
+    // parameter check, by far more than the rounding of the numerators, of
+    // the edges' own products and of the quotients (each difference there
+    // is at most F's magnitude plus the leaf's).
+    LaneMask PlaneClearOfF(const Lanes* ng, const Lanes& numerator0, float magnitude) const {
+        const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
+        const float size = magnitudeF_ + magnitude;
+        const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
+        return (normalSize * Splat(size) < Splat(1e30f)) & ((numerator0 > clear) | (numerator0 < -clear));
+    }
+
+    // The faces G with F's three corners on one side of G's plane, each by
+    // far more than the rounding of its numerator: F's edge e joins corners
+    // e and e + 1, so its denominator is the difference of their
+    // numerators to within far less than that, and its parameter, their
+    // ratio, is below zero or above one.
+    LaneMask CornersClearOfPlane(const Lanes* ng, const FaceTree::Leaf& leaf, float magnitude) const {
+        const Lanes numerator[3] = {NumeratorOfF(0, ng, leaf), NumeratorOfF(1, ng, leaf), NumeratorOfF(2, ng, leaf)};
+        const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
+        const float size = magnitudeF_ + magnitude;
+        const Lanes clear = normalSize * Splat(size * 2e-5f) + Splat(1e-30f);
+        LaneMask above = {-1, -1, -1, -1}, below = {-1, -1, -1, -1};
+        for (const Lanes& n : numerator) {
+            above &= n > clear;
+            below &= n < -clear;
+        }
+        return (normalSize * Splat(size) < Splat(1e30f)) & (above | below);
+    }
+
+    // The tests of the whole-mesh loop for a leaf's counted faces. Kept out
+    // of the traversal, which rarely needs them.
+    [[gnu::noinline]] bool ExactLeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool missesF,
+                                            const Sides& sides, int& counter) {
+        const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
+        const Lanes* s = sides.s;
+        const LaneMask* side = sides.side;
+        const LaneMask counted = sides.counted;
+        const int countedBits = sides.countedBits;
 
         // G's edges against F. Where they meet F's plane is tested against F
         // only if the leaf's box may touch F; when it cannot, all that
@@ -575,12 +727,7 @@ private:
         int passGBits = 0;
         bool exactG = !missesF;
         if (missesF) {
-            // A counted face whose corners all lie clear of the plane has
-            // an edge crossing it with both ends clear.
-            const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
-            const LaneMask certain =
-                (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
-            passGBits = LaneBits(counted & certain);
+            passGBits = LaneBits(counted & ClearOfF(s, magnitude));
             exactG = passGBits != countedBits;
         }
         if (exactG) {
@@ -598,26 +745,14 @@ private:
             }
         }
 
-        // F's edges against G, with G's stored normal. Their numerators are
-        // the distances of F's corners to G's plane: F0's, plus at most the
-        // normal's size times F's reach from F0 for the others. When all
-        // three lie clear of that plane on one side, every edge fails its
-        // parameter check, by far more than the rounding of the numerators,
-        // of the edges' own products and of the quotients (each difference
-        // there is at most F's magnitude plus the leaf's).
+        // F's edges against G, with G's stored normal; their numerators
+        // are the distances of F's corners to G's plane.
         Lanes ng[3];
         StoredNormals(leafIndex * FaceTree::kLanes, ng);
         Lanes numerator[3];
         numerator[0] = NumeratorOfF(0, ng, leaf);
         LaneMask unsure = counted;
-        if (bounds) {
-            const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
-            const float size = magnitudeF_ + magnitude;
-            const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
-            const LaneMask fails =
-                (normalSize * Splat(size) < Splat(1e30f)) & ((numerator[0] > clear) | (numerator[0] < -clear));
-            unsure &= ~fails;
-        }
+        if (bounds) unsure &= ~PlaneClearOfF(ng, numerator[0], magnitude);
         LaneMask passF[3] = {};
         Lanes tF[3] = {};
         int passFBits = 0;
@@ -687,6 +822,7 @@ private:
         const std::uint8_t* record = static_cast<const std::uint8_t*>(a_.faces) + first * stride + 4;
         Lanes rows[FaceTree::kLanes];
         if (first + FaceTree::kLanes <= a_.faceCount) {
+#pragma GCC unroll 4
             for (int j = 0; j < FaceTree::kLanes; ++j) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
         } else {
             for (int j = 0; j < FaceTree::kLanes; ++j) {
@@ -694,13 +830,15 @@ private:
                 if (first + j < a_.faceCount) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
             }
         }
-        const Lanes xy01 = __builtin_shufflevector(rows[0], rows[1], 1, 5, 2, 6);
-        const Lanes xy23 = __builtin_shufflevector(rows[2], rows[3], 1, 5, 2, 6);
-        const Lanes z01 = __builtin_shufflevector(rows[0], rows[1], 3, 7, 3, 7);
-        const Lanes z23 = __builtin_shufflevector(rows[2], rows[3], 3, 7, 3, 7);
-        ng[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        ng[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        ng[2] = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+        // The transpose of the four rows, each step one of the processor's
+        // own shuffles (pairs interleaved, then halves joined).
+        const Lanes low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+        const Lanes high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+        const Lanes low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+        const Lanes high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+        ng[0] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+        ng[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+        ng[2] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
     }
 
     // The children none of whose points, nor any point the rounding of a
@@ -716,6 +854,7 @@ private:
         const Lanes u0 = c.min[uF_] - slack, u1 = c.max[uF_] + slack;
         const Lanes v0 = c.min[vF_] - slack, v1 = c.max[vF_] + slack;
         LaneMask negative = {0, 0, 0, 0}, positive = {0, 0, 0, 0};
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the
             // box; the products' order over the box follows the edge's signs.
@@ -740,8 +879,10 @@ private:
     // by the corners' outcodes.
     LaneMask OutsideRegion(const FaceTree::Leaf& leaf) const {
         LaneMask outside = {0, 0, 0, 0};
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             LaneMask above = {-1, -1, -1, -1}, below = {-1, -1, -1, -1};
+#pragma GCC unroll 4
             for (int c = 0; c < 3; ++c) {
                 const LaneMask beyondMax = leaf.corner[c][k] > regionMax_[k];
                 above &= beyondMax;
@@ -756,6 +897,7 @@ private:
     // answers it: true when the three edge values are all negative or none is.
     LaneMask InsideF(const Lanes& Pu, const Lanes& Pv) const {
         LaneMask negative[3];
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const Lanes e = (Pu - corner_[k][0]) * edge_[k][1] - edge_[k][0] * (Pv - corner_[k][1]);
             negative[k] = e < Splat(0.0f);
@@ -766,10 +908,16 @@ private:
     void SetAxes(int u, int v) {
         g_axisU = u;
         g_axisV = v;
+        axesSet_ = true;
     }
 
     const QzCollisionMesh& a_;
     const FaceTree& tree_;
+    // The leaves of the current F settled without their tests since the
+    // last whose tests set axes, in face order, and whether the tests just
+    // run set any.
+    std::vector<SettledLeaf>& settled_;
+    bool axesSet_ = false;
     Lanes regionMin_[3], regionMax_[3];
     WyVector F_[3];
     WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
@@ -831,14 +979,14 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
 
     // b's vertices are transformed into a's frame as its candidate faces
     // come, each once.
-    std::vector<WyVector>& scratch = Scratch();
-    if (scratch.size() < static_cast<std::size_t>(b.vertexCount))
-        scratch.assign(static_cast<std::size_t>(b.vertexCount), WyVector());
-    std::vector<std::uint8_t> transformedB(static_cast<std::size_t>(b.vertexCount), 0);
+    ScratchBuffer& scratchBuffer = Scratch();
+    scratchBuffer.Begin(static_cast<std::size_t>(b.vertexCount > 0 ? b.vertexCount : 0));
+    std::vector<WyVector>& scratch = scratchBuffer.positions;
+    std::vector<std::uint32_t>& marks = scratchBuffer.marks;
 
     // The candidate marks live here, not in the meshes' face flags: a query
     // must not change data that is saved with the mesh.
-    FacesAgainstPlane faces(a, La, qzcoll::FaceTree::For(a));
+    FacesAgainstPlane faces(a, La, qzcoll::FaceTree::For(a), scratchBuffer.settled);
     int counter = 0;
     for (int f = 0; f < b.faceCount; ++f) {
         if (!b.FaceValid(f)) continue;
@@ -846,9 +994,9 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         if ((OutcodeOf(b.Vertex(idx[0]), Lb) & OutcodeOf(b.Vertex(idx[1]), Lb) & OutcodeOf(b.Vertex(idx[2]), Lb)) != 0)
             continue;
         for (int k = 0; k < 3; ++k) {
-            if (!transformedB[idx[k]]) {
+            if (marks[idx[k]] != scratchBuffer.mark) {
                 scratch[idx[k]] = Transform(M, b.Vertex(idx[k]));
-                transformedB[idx[k]] = 1;
+                marks[idx[k]] = scratchBuffer.mark;
             }
         }
         WyVector n;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <functional>
+#include <utility>
 
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -191,6 +192,68 @@ TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
     EXPECT_EQ(QzPackData(noise.data(), 64, packedSize), nullptr);
     EXPECT_EQ(QzComputeDataCRC("abc", 3),
               static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
+}
+
+// The block sum is zlib's adler32, whatever the length (around the vector
+// steps of sixteen bytes and the runs after which the sums are reduced),
+// the bytes (all zeros, all ones, varied) and where the bytes start.
+TEST(FileFormat, BlockSumIsZlibsAdler32AtEveryLength) {
+    const std::size_t sizes[] = {0,    1,    15,   16,   17,   31,   32,    33,    5535,
+                                 5536, 5537, 5551, 5552, 5553, 5568, 11104, 65521, 100003};
+    const int fills[] = {0x00, 0xFF, -1};
+    Bytes data(100003 + 3);
+    for (int fill : fills) {
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(fill >= 0 ? fill : (i * 131 + i / 5) & 0xFF);
+        for (std::size_t start = 0; start < 4; ++start) {
+            for (std::size_t size : sizes) {
+                SCOPED_TRACE(testing::Message() << "fill " << fill << ", start " << start << ", size " << size);
+                const Bytef* at = data.data() + start;
+                EXPECT_EQ(QzComputeDataCRC(at, size),
+                          static_cast<std::uint32_t>(adler32(0, at, static_cast<uInt>(size))));
+            }
+        }
+    }
+}
+
+// The unpacker reads the stream's header itself: whatever zlib refuses there
+// (another method, a window beyond 32 KB, a header whose check fails, a
+// preset dictionary) it refuses too.
+TEST(FileFormat, AStreamWithAHeaderZlibRefusesDoesNotUnpack) {
+    Bytes data(3000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>((i * 7) & 0x3F);
+    uLongf bound = compressBound(static_cast<uLong>(data.size()));
+    Bytes packed(bound);
+    ASSERT_EQ(compress2(packed.data(), &bound, data.data(), static_cast<uLong>(data.size()), 5), Z_OK);
+    packed.resize(bound);
+    // A header whose check holds: the flags' low five bits make it a multiple of 31.
+    auto header = [](unsigned method, unsigned flags) {
+        flags &= 0xE0u;
+        flags |= 31 - (method << 8 | flags) % 31;
+        return std::pair<std::uint8_t, std::uint8_t>(static_cast<std::uint8_t>(method),
+                                                     static_cast<std::uint8_t>(flags));
+    };
+    struct Case {
+        const char* what;
+        std::pair<std::uint8_t, std::uint8_t> bytes;
+    } cases[] = {{"another method", header(0x77, packed[1])},
+                 {"a window of 64 KB", header(0x88, packed[1])},
+                 {"a failing check", {packed[0], static_cast<std::uint8_t>(packed[1] ^ 1)}},
+                 {"a preset dictionary", header(packed[0], packed[1] | 0x20u)}};
+    std::uint32_t sum = 0;
+    std::uint8_t* back = QzUnPackDataWithCRC(3000, packed.data(), static_cast<int>(packed.size()), &sum);
+    ASSERT_NE(back, nullptr) << "the sound stream unpacks";
+    delete[] back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = packed;
+        damaged[0] = c.bytes.first;
+        damaged[1] = c.bytes.second;
+        Bytes out(3000);
+        uLongf n = out.size();
+        EXPECT_NE(uncompress(out.data(), &n, damaged.data(), static_cast<uLong>(damaged.size())), Z_OK);
+        EXPECT_EQ(QzUnPackDataWithCRC(3000, damaged.data(), static_cast<int>(damaged.size()), &sum), nullptr);
+    }
 }
 
 // The reader takes the block's sum from the unpacker: it must be the sum a

@@ -349,8 +349,10 @@ TEST(FileObjects, ReuseFindsTheFirstOfManyObjectsByExactName) {
     DeleteQzObjectArray(array);
 }
 
-// The reader keeps its index of reusable names from one load to the next:
-// whatever changed between two loads of one file must show in the second.
+// The reader keeps its index of reusable names, and what each entry of a
+// file took by its name, from one load to the next: whatever changed between
+// two loads of one file must show in the second, and a load after that finds
+// what the second made.
 TEST(FileObjects, ASecondLoadSeesEveryChangeMadeSinceTheFirst) {
     struct Case {
         const char* what;
@@ -393,16 +395,21 @@ TEST(FileObjects, ASecondLoadSeesEveryChangeMadeSinceTheFirst) {
         Bytes file = ReadBytes(path);
         QzObjectArray* array = CreateQzObjectArray();
         const int before = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
-        ASSERT_EQ(LoadBytes(file, array), QZ_OK);
-        ASSERT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), before) << "the first load reuses all three";
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+            ASSERT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), before) << "a load before reuses all three";
+        }
         c.change(objects, prefix);
         const int changed = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
-        ASSERT_EQ(LoadBytes(file, array), QZ_OK);
-        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), changed + c.created);
-        for (const char* n : {"a", "b", "c"}) {
-            QzObject* found = QzGetObjectByNameAndClass((prefix + n).c_str(), QZCID_STATEOBJECT);
-            ASSERT_NE(found, nullptr) << n;
-            EXPECT_STREQ(found->GetName(), (prefix + n).c_str());
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load == 0 ? "the load after the change" : "the load after that");
+            ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+            EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), changed + c.created);
+            for (const char* n : {"a", "b", "c"}) {
+                QzObject* found = QzGetObjectByNameAndClass((prefix + n).c_str(), QZCID_STATEOBJECT);
+                ASSERT_NE(found, nullptr) << n;
+                EXPECT_STREQ(found->GetName(), (prefix + n).c_str());
+            }
         }
         for (QzStateObject* o : objects) {
             if (!o) continue;
@@ -410,6 +417,39 @@ TEST(FileObjects, ASecondLoadSeesEveryChangeMadeSinceTheFirst) {
         }
         DeleteQzObjectArray(array);
     }
+}
+
+// Two files whose tables hold as many entries of the same classes, loaded
+// one after the other with no object of those classes changed between: each
+// entry takes the object of its own name, not the one the entry in its place
+// took in the other file.
+TEST(FileObjects, ALoadOfAnotherFileTakesTheObjectsOfItsOwnNames) {
+    zelktest::TempDir dir;
+    auto* left = CreateQzStateObject(const_cast<char*>("left"));
+    auto* right = CreateQzStateObject(const_cast<char*>("right"));
+    const char* sides[] = {"left section", "right section"};
+    QzStateObject* holders[] = {left, right};
+    std::vector<Bytes> files;
+    for (int k = 0; k < 2; ++k) {
+        auto* section = CreateQzCriticalSectionObject(const_cast<char*>(sides[k]));
+        ASSERT_EQ(section->EnterCriticalSection(holders[k]), 1);
+        const auto path = dir / (std::to_string(k) + ".qcp");
+        ASSERT_EQ(SaveAll(path, {holders[k], section}), QZ_OK);
+        files.push_back(ReadBytes(path));
+        QzDestroyObject(section);
+    }
+    QzObjectArray* array = CreateQzObjectArray();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(sides[k]);
+        ASSERT_EQ(LoadBytes(files[static_cast<std::size_t>(k)], array), QZ_OK);
+        auto* section =
+            static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass(sides[k], QZCID_CRITICALSECTION));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->GetOwner(), holders[k]->GetID());
+    }
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), 2);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_CRITICALSECTION), 2);
+    DeleteQzObjectArray(array);
 }
 
 TEST(FileObjects, InterfaceObjectsComeBackOnlyInInterfaceMode) {

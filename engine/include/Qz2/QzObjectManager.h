@@ -56,6 +56,9 @@ public:
     void BeginIdRemap(int count);
     void EndIdRemap();
     void SetRemappedId(QzObject* object, int fileIndex);
+    // The same by the object's id (0: no object), for a caller that knows
+    // it without reading the object.
+    void SetRemappedObjectId(QZ_ID id, int fileIndex);
     QZ_ID RemapId(int fileIndex) const;
     int IsRemapping() const { return remapActive_; }
 

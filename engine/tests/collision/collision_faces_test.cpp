@@ -389,6 +389,25 @@ TEST(FaceFaceWhole, FacesAtTheEdgeOfRoundingAnswerAsTheWholeLoop) {
     }
 }
 
+// Sheets and scattered triangles placed at random, some touching and some
+// apart: the count, and the axes left by the last test whose parameter
+// passed, which is often that of a face the tree settled without its tests.
+TEST(FaceFaceWhole, RandomPlacementsAnswerAsTheWholeLoop) {
+    const WyMatrix id;
+    for (unsigned seed = 0; seed < 120; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        const float phase = unit(rng) * 3.0f, amplitude = 0.2f + 0.3f * std::fabs(unit(rng));
+        const Mesh a = seed % 3 == 0 ? Ragged(seed, 150, 2.0f) : Sheet(12, 14, phase, amplitude);
+        const Mesh b = seed % 4 == 1 ? Ragged(seed + 1000, 120, 2.0f) : Sheet(10, 12, -phase, amplitude);
+        const WyVector axis(unit(rng), unit(rng), unit(rng) + 2.0f);
+        const WyVector at(unit(rng) * 1.5f, unit(rng) * 0.6f, unit(rng) * 1.5f);
+        const PlacedMesh pa{a, id}, pb{b, Turned(axis * (1.0f / std::sqrt(Dot(axis, axis))), unit(rng), at)};
+        ExpectSame(pa, pb, "random placement, seed " + std::to_string(seed));
+        ExpectSame(pb, pa, "random placement swapped, seed " + std::to_string(seed));
+    }
+}
+
 TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     const WyMatrix id;
     PlacedMesh a{Sheet(20, 20, 0.0f, 0.3f), id};

@@ -103,6 +103,34 @@ TEST(ListViewItems, AnInconsistentCallbackStillLeavesEveryItem) {
     }
 }
 
+// Item data = position * 8 + a key of 0-7: many equal keys.
+int CALLBACK CompareLowBits(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a % 8) - static_cast<int>(b % 8); }
+
+TEST(ListViewItems, SortByCallbackIsStableAtEverySize) {
+    for (int n : {0, 1, 2, 3, 5, 64, 127, 1000}) {
+        SCOPED_TRACE(n);
+        EmptyReport r;
+        std::vector<LPARAM> data;
+        unsigned seed = 7;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data.push_back(static_cast<LPARAM>(i) * 8 + static_cast<LPARAM>((seed >> 16) % 8));
+            AddItem(r.list, std::to_string(i).c_str(), data.back());
+        }
+        ASSERT_TRUE(ListView_SortItems(r.list, CompareLowBits, 0));
+        std::stable_sort(data.begin(), data.end(), [](LPARAM a, LPARAM b) { return a % 8 < b % 8; });
+        std::vector<LPARAM> got;
+        for (int i = 0; i < ListView_GetItemCount(r.list); ++i) {
+            LVITEMA it{};
+            it.mask = LVIF_PARAM;
+            it.iItem = i;
+            ListView_GetItem(r.list, &it);
+            got.push_back(it.lParam);
+        }
+        EXPECT_EQ(got, data);
+    }
+}
+
 TEST(ListViewItems, FieldsRoundTripAndDataIsPointerSized) {
     EmptyReport r;
     static int marker = 0;

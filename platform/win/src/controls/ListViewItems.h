@@ -53,8 +53,21 @@ public:
             b = BlockOf(at);
             start = lastStart_;
         }
+        if (at >= count_ && blocks_[b].size() >= kBlock) {
+            // Filling at the end: a new block, where halving the last one
+            // would copy half its slots and leave it half full.
+            start = count_;
+            b = blocks_.size();
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+            lasts_.push_back(slot);
+            Rebuild();
+        }
         Block& block = blocks_[b];
-        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - start), slot);
+        if (at - start == block.size())
+            block.push_back(slot);
+        else
+            block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - start), slot);
         lasts_[b] = block.back();
         Grow(b);
         ++count_;

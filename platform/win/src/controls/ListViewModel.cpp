@@ -59,17 +59,28 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return CompareText(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-// One pass of a merge sort over a[0, n): runs of `width` merged pairwise into b.
+// Merges the sorted runs a[0, mid) and a[mid, n) into out, the left run's
+// element first of two equal ones.
 template <class T, class Less>
-void MergePass(const T* a, T* b, size_t n, size_t width, Less& less) {
-    for (size_t lo = 0; lo < n; lo += 2 * width) {
-        size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-        const T *i = a + lo, *iEnd = a + mid, *j = iEnd, *jEnd = a + hi;
-        T* out = b + lo;
-        while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
-        out = std::copy(i, iEnd, out);
-        std::copy(j, jEnd, out);
-    }
+void MergeRuns(const T* a, size_t mid, size_t n, T* out, Less& less) {
+    const T *i = a, *iEnd = a + mid, *j = iEnd, *jEnd = a + n;
+    while (i < iEnd && j < jEnd) *out++ = less(*j, *i) ? *j++ : *i++;
+    out = std::copy(i, iEnd, out);
+    std::copy(j, jEnd, out);
+}
+
+// Sorts the n elements that lie in both a and b (the same values) into a,
+// using b's as room: each half is sorted into b, then merged back into a.
+// Depth first, so that a callback reading the items' records finds a part's
+// records still in the cache for every level of that part, where passes over
+// the whole array each read every record again.
+template <class T, class Less>
+void SortHalves(T* a, T* b, size_t n, Less& less) {
+    if (n < 2) return;
+    size_t mid = n / 2;
+    SortHalves(b, a, mid, less);
+    SortHalves(b + mid, a + mid, n - mid, less);
+    MergeRuns(b, mid, n, a, less);
 }
 
 // A merge sort that never looks outside the array, however `less` answers (a
@@ -79,11 +90,8 @@ void MergePass(const T* a, T* b, size_t n, size_t width, Less& less) {
 // meanwhile, where a select would wait for each answer in turn.
 template <class T, class Less>
 void MergeSort(std::vector<T>& a, Less less) {
-    std::vector<T> b(a.size());
-    for (size_t width = 1; width < a.size(); width *= 2) {
-        MergePass(a.data(), b.data(), a.size(), width, less);
-        a.swap(b);
-    }
+    std::vector<T> b(a);
+    SortHalves(a.data(), b.data(), a.size(), less);
 }
 
 // The order of n items sorted by `less` over their positions: order[k] is
@@ -442,11 +450,9 @@ bool SetSubText(ListView* s, int i, int sub, LPCSTR text) {
     size_t columns = std::max<size_t>(1, s->columns.size());
     if (sub < 1 || static_cast<size_t>(sub) >= columns) return false;
     Item& it = s->items[static_cast<size_t>(i)];
-    if (it.subs.size() < static_cast<size_t>(sub)) {
-        // Rows are filled column by column: room for every column at once.
-        it.subs.reserve(columns - 1);
-        it.subs.resize(static_cast<size_t>(sub));
-    }
+    // Rows are filled column by column: every column's sub-item at once (an
+    // empty one reads as one never set).
+    if (it.subs.size() < static_cast<size_t>(sub)) it.subs.resize(columns - 1);
     SubItem& si = it.subs[static_cast<size_t>(sub - 1)];
     si.textCallback = text == LPSTR_TEXTCALLBACKA;
     if (si.textCallback || !text)
