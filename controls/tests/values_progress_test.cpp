@@ -59,7 +59,7 @@ TEST_F(ValueFixture, FillsAndColours) {
         {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73)},  // 10 % of the way
         {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kBarText},
         {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57)},  // 55 %
-        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kBarText},                  // rows 10..19 of 20
+        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kBarText},               // rows 10..19 of 20
         {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kBarText},
     };
     for (const Case& c : cases) {
@@ -239,9 +239,9 @@ TEST_F(ValueFixture, SliderFace) {
     ctl::Paint(host.m_hWnd);
     ctl::Shot face(slider.m_hWnd);
     EXPECT_EQ(face.At(30, y - 1), RGB(0x80, 0x80, 0x80));  // the groove
-    EXPECT_EQ(face.At(30, y), kBarText);                      // the black line in it
+    EXPECT_EQ(face.At(30, y), kBarText);                   // the black line in it
     EXPECT_EQ(face.At(9, y - 1), RGB(0xC0, 0xC0, 0xC0));   // it starts 5 inside the channel
-    EXPECT_EQ(face.At(thumb.left, thumb.top), kBarText);      // the bow tie's corners
+    EXPECT_EQ(face.At(thumb.left, thumb.top), kBarText);   // the bow tie's corners
     EXPECT_EQ(face.At(thumb.right - 1, thumb.bottom - 1), kBarText);
     EXPECT_EQ(face.At(thumb.left + 5, thumb.bottom), RGB(0x80, 0x80, 0x80));  // the shadow below
     // The limits written at the bottom corners.
