@@ -432,27 +432,28 @@ public:
         Prepare(F0, F1, F2, n);
         settled_.clear();
         // Each entry: a node, whether every face below lies in the region,
-        // and whether the node's box is known to miss F (so do its children's).
-        struct Entry {
-            int node;
-            bool inside, missesF;
-        } stack[64];
+        // and whether the node's box is known to miss F (so do its
+        // children's), packed in one word: an entry's fields stored apart
+        // and read back together would wait for the stores to leave.
+        std::uint32_t stack[64];
         int top = 0;
-        stack[top++] = {0, false, false};
+        stack[top++] = Entry(0, false, false);
         const int firstLeaf = tree_.FirstLeaf();
         while (top > 0) {
-            const Entry entry = stack[--top];
-            const FaceTree::Children& c = tree_.ChildrenOf(entry.node);
+            const std::uint32_t entry = stack[--top];
+            const int node = static_cast<int>(entry >> kEntryNodeShift);
+            const bool entryInside = (entry & kEntryInside) != 0;
+            const FaceTree::Children& c = tree_.ChildrenOf(node);
             LaneMask inside = {0, 0, 0, 0};
-            const int open = OpenChildren(c, entry.inside, inside);
+            const int open = OpenChildren(c, entryInside, inside);
             if (!open) continue;
-            const int insideBits = entry.inside ? 0xF : LaneBits(inside);
-            const int first = FaceTree::kLanes * entry.node + 1;
+            const int insideBits = entryInside ? 0xF : LaneBits(inside);
+            const int first = FaceTree::kLanes * node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
             const bool leaves = first >= firstLeaf;
             int missesF = 0;
-            if (entry.missesF)
+            if (entry & kEntryMissesF)
                 missesF = 0xF;
             else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
                 missesF = LaneBits(MissesF(c) & ~c.unbounded);
@@ -468,7 +469,7 @@ public:
 #pragma GCC unroll 4
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
-                stack[top++] = {first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0};
+                stack[top++] = Entry(first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0);
             }
         }
         LeaveAxesOfSettled();
@@ -476,6 +477,16 @@ public:
     }
 
 private:
+    // A traversal entry's flags, below the node's index.
+    static constexpr std::uint32_t kEntryInside = 1;
+    static constexpr std::uint32_t kEntryMissesF = 2;
+    static constexpr int kEntryNodeShift = 2;
+
+    static std::uint32_t Entry(int node, bool inside, bool missesF) {
+        return static_cast<std::uint32_t>(node) << kEntryNodeShift | (inside ? kEntryInside : 0) |
+               (missesF ? kEntryMissesF : 0);
+    }
+
     // F's corners, normal, edges and projection, as lanes and as values.
     void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
         F_[0] = F0;
