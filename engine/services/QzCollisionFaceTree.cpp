@@ -179,7 +179,6 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
         for (int j = 0; j < kLanes; ++j) {
             const int f = leaf * kLanes + j;
             const bool valid = f < faceCount && mesh.FaceValid(f);
-            lanes.valid[j] = valid ? -1 : 0;
             if (!valid) continue;  // its corners stay zero
             const std::uint16_t* idx = mesh.FaceIndices(f);
             for (int c = 0; c < 3; ++c) {
@@ -203,8 +202,8 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
                 c.max[k][j] = box.box.Max[k];
             }
             c.magnitude[j] = box.magnitude;
-            c.empty[j] = box.empty ? -1 : 0;
-            c.unbounded[j] = box.unbounded ? -1 : 0;
+            c.emptyBits |= box.empty ? 1 << j : 0;
+            c.unboundedBits |= box.unbounded ? 1 << j : 0;
         }
     }
 }

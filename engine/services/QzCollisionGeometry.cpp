@@ -444,10 +444,9 @@ public:
             const int node = static_cast<int>(entry >> kEntryNodeShift);
             const bool entryInside = (entry & kEntryInside) != 0;
             const FaceTree::Children& c = tree_.ChildrenOf(node);
-            LaneMask inside = {0, 0, 0, 0};
-            const int open = OpenChildren(c, entryInside, inside);
+            int insideBits = 0xF;
+            const int open = OpenChildren(c, entryInside, insideBits);
             if (!open) continue;
-            const int insideBits = entryInside ? 0xF : LaneBits(inside);
             const int first = FaceTree::kLanes * node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
@@ -456,7 +455,7 @@ public:
             if (entry & kEntryMissesF)
                 missesF = 0xF;
             else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
-                missesF = LaneBits(MissesF(c) & ~c.unbounded);
+                missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
             if (leaves) {
 #pragma GCC unroll 4
                 // Leaves: taken here in face order.
@@ -549,14 +548,14 @@ private:
         }
     }
 
-    // The children to visit, as lane bits; inside gets the children whose
-    // faces all lie in the region.
-    int OpenChildren(const FaceTree::Children& c, bool knownInside, LaneMask& inside) const {
-        const LaneMask tested = ~c.unbounded;
-        LaneMask skip = c.empty;
-        if (bounded_) skip |= OneSide(c) & tested;
+    // The children to visit, as lane bits; insideBits gets the children
+    // whose faces all lie in the region, unless they are known to.
+    int OpenChildren(const FaceTree::Children& c, bool knownInside, int& insideBits) const {
+        const int tested = ~c.unboundedBits;
+        int skip = c.emptyBits;
+        if (bounded_) skip |= LaneBits(OneSide(c)) & tested;
         // The region is asked only of children still open.
-        if (LaneBits(skip) == 0xF) return 0;
+        if ((skip & 0xF) == 0xF) return 0;
         if (!knownInside) {
             LaneMask outside = {0, 0, 0, 0}, within = {-1, -1, -1, -1};
 #pragma GCC unroll 4
@@ -565,10 +564,10 @@ private:
                 outside |= (c.min[k] > regionMax_[k]) | ((c.max[k] < regionMin_[k]) & (c.max[k] <= regionMax_[k]));
                 within &= (c.min[k] >= regionMin_[k]) & (c.max[k] <= regionMax_[k]);
             }
-            skip |= outside & tested;
-            inside = within & tested;
+            skip |= LaneBits(outside) & tested;
+            insideBits = LaneBits(within) & tested;
         }
-        return LaneBits(~skip);
+        return ~skip & 0xF;
     }
 
     // Every vertex below gets the same side from the float test: the plane
@@ -622,14 +621,14 @@ private:
                          (leaf.corner[c][2] - point_[2]) * normal_[2];
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        LaneMask counted = leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]));
+        LaneMask counted = (sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]);
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
         sides.counted = counted;
         sides.countedBits = countedBits;
-        if (missesF && bounded_ && !boxes.unbounded[lane]) {
+        if (missesF && bounded_ && !((boxes.unboundedBits >> lane) & 1)) {
             const float magnitude = boxes.magnitude[lane];
             Lanes ng[3];
             StoredNormals(leafIndex * FaceTree::kLanes, ng);
@@ -672,8 +671,7 @@ private:
                          (leaf.corner[c][2] - point_[2]) * normal_[2];
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        sides.counted =
-            leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
+        sides.counted = ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
         sides.countedBits = LaneBits(sides.counted);
         return sides;
     }
@@ -732,7 +730,7 @@ private:
         // matters is whether some edge's parameter passes, which is certain
         // for an edge whose ends lie clear of the plane on both sides.
         const Lanes zero = Splat(0.0f), one = Splat(1.0f);
-        const bool bounds = bounded_ && !boxes.unbounded[lane];
+        const bool bounds = bounded_ && !((boxes.unboundedBits >> lane) & 1);
         const float magnitude = boxes.magnitude[lane];
         LaneMask passG[3] = {}, hitG[3] = {};
         int passGBits = 0;
