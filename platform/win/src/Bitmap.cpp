@@ -645,8 +645,9 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
     if (dw == 0 || dh == 0) return true;
     if (needSrc && (sw == 0 || sh == 0)) return true;
     bool stretch = needSrc && (sw != dw || sh != dh);
-    const Region& clip = d->Clip();
-    Region area = Region::Combine(clip, Region::FromRect(dx, dy, dx + dw, dy + dh), RGN_AND);
+    // Only the clip's bands the rectangle spans: icons are drawn by the
+    // hundred through clips with thousands of holes.
+    Region area = d->Clip().Within(RECT{dx, dy, dx + dw, dy + dh});
     if (area.Empty()) return true;
 
     std::uint32_t srcText = DcPixel(d, d->st.text), srcBack = DcPixel(d, d->st.bk);
@@ -697,15 +698,19 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
         valid.assign(static_cast<std::size_t>(bw) * bh, 0);
         if (mask) mbits.assign(static_cast<std::size_t>(bw) * bh, 0);
         int mode = d->st.stretch;
+        // Source and destination of one size (icons): pixel i takes pixel i,
+        // without the divisions a stretch needs.
+        const bool sameSize = sw == dw && sh == dh;
         for (int j = ab.top - dy; j < ab.bottom - dy; ++j) {
             int jj = mirrorY ? dh - 1 - j : j;
-            int y0 = static_cast<int>(static_cast<long long>(jj) * sh / dh);
-            int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(jj + 1) * sh / dh));
+            int y0 = sameSize ? jj : static_cast<int>(static_cast<long long>(jj) * sh / dh);
+            int y1 = sameSize ? y0 + 1 : std::max(y0 + 1, static_cast<int>(static_cast<long long>(jj + 1) * sh / dh));
             if (mode == COLORONCOLOR || !stretch) y1 = y0 + 1;
             for (int i = ab.left - dx; i < ab.right - dx; ++i) {
                 int ii = mirrorX ? dw - 1 - i : i;
-                int x0 = static_cast<int>(static_cast<long long>(ii) * sw / dw);
-                int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(ii + 1) * sw / dw));
+                int x0 = sameSize ? ii : static_cast<int>(static_cast<long long>(ii) * sw / dw);
+                int x1 =
+                    sameSize ? x0 + 1 : std::max(x0 + 1, static_cast<int>(static_cast<long long>(ii + 1) * sw / dw));
                 if (mode == COLORONCOLOR || !stretch) x1 = x0 + 1;
                 std::size_t k = static_cast<std::size_t>(j + dy - ab.top) * bw + (i + dx - ab.left);
                 if (src.s) {

@@ -10,6 +10,10 @@ namespace gdi {
 std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top,
                                           int ylo, int yhi);
 std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b, int ylo, int yhi);
+bool PolygonExtent(const POINT* const* polys, const int* counts, int n, int ylo, int yhi, int& top, int& bottom);
+void PolygonEdges(const POINT* const* polys, const int* counts, int n, std::vector<PolygonEdge>& edges);
+void PolygonRow(const std::vector<PolygonEdge>& edges, int mode, int y, std::vector<std::pair<double, int>>& xs,
+                std::vector<int>& row);
 }  // namespace gdi
 
 using namespace gdi;
@@ -18,9 +22,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Rows worth rasterising: the clip box, widened by a margin for outlines.
+// Rows worth rasterising: the clip's bounds, widened by a margin for outlines.
 void RowLimits(DcObj* dc, int margin, int& lo, int& hi) {
-    RECT box = dc->Clip().Box();
+    const RECT& box = dc->ClipBounds();
     lo = box.top - margin;
     hi = box.bottom + margin;
 }
@@ -54,8 +58,11 @@ struct LineDrawer {
     RowSet wide;
     std::vector<std::vector<int>> disc;
     RECT box;  // the clip's bounds, the same for every segment
+    // The clip band and interval (the index of its start) of the last dot.
+    const Band* dotBand = nullptr;
+    std::size_t dotAt = 0;
 
-    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->Clip().Box()) {
+    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p), box(d->ClipBounds()) {
         COLORREF c = p->dcPen ? d->st.dcPen : p->color;
         fg = PenPaint(d, c);
         width = std::max(1, p->width);
@@ -185,10 +192,36 @@ struct LineDrawer {
     void Run(bool xMajor, long long a0, long long d, long long minor, long long from, long long to) {
         long long p = a0 + (d >= 0 ? from : -from), q = a0 + (d >= 0 ? to : -to);
         int first = static_cast<int>(std::min(p, q)), end = static_cast<int>(std::max(p, q)) + 1;
-        if (xMajor)
+        if (end - first == 1 && !fg.pattern)
+            Dot(xMajor ? first : static_cast<int>(minor), xMajor ? static_cast<int>(minor) : first);
+        else if (xMajor)
             FillSpan(dc, static_cast<int>(minor), first, end, fg);
         else
             FillColumn(dc, static_cast<int>(minor), first, end, fg);
+    }
+
+    // One pixel of a sloping line, which mostly lies in the clip band and
+    // interval of the pixel before or in the next interval: those are looked
+    // at before the band's intervals are searched.
+    void Dot(int x, int y) {
+        if (!dotBand || y < dotBand->top || y >= dotBand->bottom) {
+            dotBand = dc->Clip().BandAt(y);
+            if (!dotBand) return;
+            dotAt = 2 * FirstEndingAfter(dotBand->xs, x);
+        }
+        const std::vector<int>& xs = dotBand->xs;
+        auto holds = [&xs, x](std::size_t k) { return k + 1 < xs.size() && xs[k] <= x && x < xs[k + 1]; };
+        if (!holds(dotAt)) {
+            if (holds(dotAt + 2))
+                dotAt += 2;
+            else if (dotAt >= 2 && holds(dotAt - 2))
+                dotAt -= 2;
+            else
+                dotAt = 2 * FirstEndingAfter(xs, x);
+            if (!holds(dotAt)) return;
+        }
+        std::uint32_t& pixel = dc->surface->Row(y)[x];
+        pixel = Rop2(fg.rop2, fg.color, pixel);
     }
 
     void Finish() {
@@ -199,13 +232,17 @@ struct LineDrawer {
 
 HPEN CurrentPen(DcObj* dc) { return dc->st.pen; }
 
-void StrokePoints(DcObj* dc, const std::vector<POINT>& pts, bool close) {
+void StrokePoints(DcObj* dc, const POINT* pts, std::size_t count, bool close) {
     PenObj* pen = Pen(CurrentPen(dc));
-    if (!pen || pen->Style() == PS_NULL || pts.size() < 2) return;
+    if (!pen || pen->Style() == PS_NULL || count < 2) return;
     LineDrawer ld(dc, pen);
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) ld.Segment(pts[i], pts[i + 1]);
-    if (close) ld.Segment(pts.back(), pts.front());
+    for (std::size_t i = 0; i + 1 < count; ++i) ld.Segment(pts[i], pts[i + 1]);
+    if (close) ld.Segment(pts[count - 1], pts[0]);
     ld.Finish();
+}
+
+void StrokePoints(DcObj* dc, const std::vector<POINT>& pts, bool close) {
+    StrokePoints(dc, pts.data(), pts.size(), close);
 }
 
 std::vector<POINT> ToSurface(DcObj* dc, const POINT* pts, int n) {
@@ -293,30 +330,46 @@ Region PolyRegion(DcObj* dc, const std::vector<POINT>& pts, int mode) {
 
 // A filled polygon painted row by row, its spans cut by the clip as they
 // go, without a region made of its rows first: small shapes such as pins and
-// arrow heads are drawn by the thousand. Each row's spans are merged first,
-// so that a mode that reads the destination touches each pixel once.
-void FillPolygon(DcObj* dc, const std::vector<POINT>& pts, int mode) {
+// arrow heads are drawn by the thousand, so the rows' room is kept from call
+// to call. Each row's spans are merged first, so that a mode that reads the
+// destination touches each pixel once.
+void FillPolygon(DcObj* dc, const POINT* p, int n, int mode) {
     Paint paint = BrushPaint(dc, Brush(dc->st.brush), dc->st.rop2);
     if (paint.none) return;
-    const POINT* p = pts.data();
-    int n = static_cast<int>(pts.size());
-    int top = 0, lo = 0, hi = 0;
+    int top = 0, bottom = 0, lo = 0, hi = 0;
     RowLimits(dc, 2, lo, hi);
-    std::vector<std::vector<int>> rows = PolygonRows(&p, &n, 1, mode, top, lo, hi);
-    std::vector<std::pair<int, int>> spans;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!PolygonExtent(&p, &n, 1, lo, hi, top, bottom)) return;
+    thread_local std::vector<PolygonEdge> edges;
+    thread_local std::vector<std::pair<double, int>> crossings;
+    thread_local std::vector<int> xs;
+    thread_local std::vector<std::pair<int, int>> spans;
+    PolygonEdges(&p, &n, 1, edges);
+    for (int y = top; y < bottom; ++y) {
+        xs.clear();
+        PolygonRow(edges, mode, y, crossings, xs);
         spans.clear();
-        const std::vector<int>& xs = rows[i];
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
             if (xs[k] != xs[k + 1]) spans.emplace_back(std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1]));
         std::sort(spans.begin(), spans.end());
-        int y = top + static_cast<int>(i);
         for (std::size_t k = 0; k < spans.size();) {
             int a = spans[k].first, b = spans[k].second;
             for (++k; k < spans.size() && spans[k].first <= b; ++k) b = std::max(b, spans[k].second);
             FillSpan(dc, y, a, b, paint);
         }
     }
+}
+
+// The one-pixel frame of r (in order, surface coordinates): its rows and
+// columns filled one by one, each pixel once, without a region made of them.
+void FillFrame(DcObj* dc, const RECT& r, const Paint& p) {
+    if (r.right - r.left < 3 || r.bottom - r.top < 3) {
+        FillRegion(dc, Region::FrameOf(r), p);
+        return;
+    }
+    FillArea(dc, RECT{r.left, r.top, r.right, r.top + 1}, p);
+    FillArea(dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, p);
+    FillArea(dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, p);
+    FillArea(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, p);
 }
 
 }  // namespace
@@ -370,7 +423,8 @@ BOOL GetCurrentPositionEx(HDC h, LPPOINT out) {
 
 BOOL LineTo(HDC h, int x, int y) {
     DC_OR(FALSE);
-    StrokePoints(dc, {dc->ToSurface(dc->st.cur.x, dc->st.cur.y), dc->ToSurface(x, y)}, false);
+    const POINT ends[] = {dc->ToSurface(dc->st.cur.x, dc->st.cur.y), dc->ToSurface(x, y)};
+    StrokePoints(dc, ends, 2, false);
     dc->st.cur = POINT{x, y};
     return TRUE;
 }
@@ -396,8 +450,11 @@ BOOL PolylineTo(HDC h, const POINT* pts, DWORD count) {
 BOOL Polygon(HDC h, const POINT* pts, int count) {
     DC_OR(FALSE);
     if (!pts || count < 2) return FALSE;
-    auto v = ToSurface(dc, pts, count);
-    FillPolygon(dc, v, dc->st.polyFill);
+    // Pins and arrow heads come by the thousand with a few points each.
+    thread_local std::vector<POINT> v;
+    v.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = dc->ToSurface(pts[i].x, pts[i].y);
+    FillPolygon(dc, v.data(), count, dc->st.polyFill);
     StrokePoints(dc, v, true);
     return TRUE;
 }
@@ -442,8 +499,9 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
         return TRUE;
     }
     FillShape(dc, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
-    StrokePoints(dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}},
-                 true);
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    StrokePoints(dc, corners, 4, true);
     return TRUE;
 }
 
@@ -520,7 +578,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (!rect || !b) return 0;
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    FillRegion(dc, Region::FromRect(r), BrushPaint(dc, b, R2_COPYPEN));
+    FillArea(dc, r, BrushPaint(dc, b, R2_COPYPEN));
     return 1;
 }
 
@@ -530,9 +588,7 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (!rect || !b) return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    Region outer = Region::FromRect(r);
-    Region frame = Region::Combine(outer, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
-    FillRegion(dc, frame, BrushPaint(dc, b, R2_COPYPEN));
+    FillFrame(dc, r, BrushPaint(dc, b, R2_COPYPEN));
     return 1;
 }
 
@@ -542,7 +598,7 @@ BOOL InvertRect(HDC h, const RECT* rect) {
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     Paint p;
     p.rop2 = R2_NOT;
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
     return TRUE;
 }
 
@@ -560,9 +616,7 @@ BOOL DrawFocusRect(HDC h, const RECT* rect) {
     p.pw = p.ph = 2;
     p.ox = dc->origin.x;
     p.oy = dc->origin.y;
-    Region frame = Region::Combine(Region::FromRect(r),
-                                   Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
-    FillRegion(dc, frame, p);
+    FillFrame(dc, r, p);
     return TRUE;
 }
 
@@ -583,7 +637,7 @@ BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
         p.none = false;
         p.color = 0;
     }
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
     return TRUE;
 }
 
@@ -631,9 +685,9 @@ void EdgeLines(DcObj* dc, const RECT& r, COLORREF tl, COLORREF br, UINT flags) {
     Paint a = PenPaint(dc, tl), b = PenPaint(dc, br);
     a.rop2 = b.rop2 = R2_COPYPEN;
     if (flags & BF_TOP) FillSpan(dc, r.top, r.left, r.right, a);
-    if (flags & BF_LEFT) FillRegion(dc, Region::FromRect(r.left, r.top, r.left + 1, r.bottom), a);
+    if (flags & BF_LEFT) FillArea(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, a);
     if (flags & BF_BOTTOM) FillSpan(dc, r.bottom - 1, r.left, r.right, b);
-    if (flags & BF_RIGHT) FillRegion(dc, Region::FromRect(r.right - 1, r.top, r.right, r.bottom), b);
+    if (flags & BF_RIGHT) FillArea(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, b);
 }
 
 }  // namespace
@@ -703,7 +757,7 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
         if (flags & BF_MIDDLE) {
             Paint p = PenPaint(dc, face);
             p.rop2 = R2_COPYPEN;
-            FillRegion(dc, Region::FromRect(cur), p);
+            FillArea(dc, cur, p);
         }
     }
     if (flags & BF_ADJUST) {

@@ -21,8 +21,18 @@ const Region& DcObj::Clip() {
         }
         effective = std::move(r);
         dirty = false;
+        boxKnown_ = false;
     }
     return effective;
+}
+
+const RECT& DcObj::ClipBounds() {
+    const Region& c = Clip();
+    if (!boxKnown_) {
+        box_ = c.Box();
+        boxKnown_ = true;
+    }
+    return box_;
 }
 
 BitmapObj* DcObj::Bitmap() const { return memory ? Bmp(st.bitmap) : nullptr; }
@@ -651,11 +661,15 @@ int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); 
 
 namespace {
 
+// What a change does to the clip: a cut only takes from it, so the bounds
+// kept for it still hold it; keeping part of it needs them worked out again.
+enum class ClipChange { Cuts, Keeps };
+
 // The clip region and the clip in surface coordinates changed the same way
 // by one rectangle: the surface clip is the device clip moved by the origin
 // and cut to the visible area, so cutting both by the rectangle keeps it so.
 template <class Change>
-int ChangeClip(DcObj* dc, const RECT& device, Change change) {
+int ChangeClip(DcObj* dc, const RECT& device, ClipChange kind, Change change) {
     if (!dc->st.hasClip) {
         dc->st.clip = WholeDevice(dc);
         dc->st.hasClip = true;
@@ -665,6 +679,7 @@ int ChangeClip(DcObj* dc, const RECT& device, Change change) {
         RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
                      device.bottom + dc->origin.y};
         change(dc->effective, surface);
+        if (kind == ClipChange::Keeps) dc->ClipChanged();
     }
     return ClipKind(dc);
 }
@@ -673,12 +688,14 @@ int ChangeClip(DcObj* dc, const RECT& device, Change change) {
 
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Intersect(c); });
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), ClipChange::Keeps,
+                      [](Region& r, const RECT& c) { r.Intersect(c); });
 }
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Subtract(c); });
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), ClipChange::Cuts,
+                      [](Region& r, const RECT& c) { r.Subtract(c); });
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy) {

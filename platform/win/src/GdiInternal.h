@@ -36,6 +36,9 @@ public:
     static Region FromRect(int l, int t, int r, int b);
     static Region FromRect(const RECT& r) { return FromRect(r.left, r.top, r.right, r.bottom); }
     static Region FromRects(const std::vector<RECT>& rects);
+    // The rectangle less the rectangle one pixel in from each edge: its
+    // one-pixel frame, made without combining two regions when it has an inside.
+    static Region FrameOf(const RECT& r);
     // Spans of a filled shape: rows[y - top] holds x0,x1 pairs (any order).
     static Region FromRows(int top, const std::vector<std::vector<int>>& rows);
     static Region Combine(const Region& a, const Region& b, int mode);
@@ -63,6 +66,13 @@ private:
     // The band found last: lines and shapes are drawn a row or a pixel at
     // a time, mostly in the band of the call before.
     mutable std::size_t hint_ = 0;
+};
+
+// An edge of a filled polygon, from its upper end to its lower one; `dir`
+// is +1 when it was drawn downwards, -1 upwards (winding fill).
+struct PolygonEdge {
+    POINT top, bottom;
+    int dir;
 };
 
 // ---- objects behind handles ----
@@ -180,6 +190,23 @@ struct DcObj : Object {
     Region effective;
     bool dirty = true;
     const Region& Clip();
+    // Bounds that hold Clip(): every line and shape asks for them to skip
+    // what lies outside, and a clip with many holes has many bands to walk.
+    // Worked out when the clip is made or kept to less, and kept through
+    // cuts into it (then they may be wider than the clip: drawing clips).
+    const RECT& ClipBounds();
+    // Whatever changes `effective` in place says so here.
+    void ClipChanged() { boxKnown_ = false; }
+    // For a clip put back as it was: the bounds kept for it.
+    struct KeptBox {
+        RECT box;
+        bool known;
+    };
+    KeptBox KeepBox() const { return KeptBox{box_, boxKnown_}; }
+    void PutBackBox(const KeptBox& k) {
+        box_ = k.box;
+        boxKnown_ = k.known;
+    }
     BitmapObj* Bitmap() const;
     bool Mono() const;
     // Logical to device, and device to surface.
@@ -193,6 +220,10 @@ struct DcObj : Object {
     // Device lengths back to logical ones (magnitudes).
     int LogicalX(int v) const;
     int LogicalY(int v) const;
+
+private:
+    RECT box_{0, 0, 0, 0};
+    bool boxKnown_ = false;
 };
 
 // ---- printer DCs (print/PrintJob.cpp) ----
@@ -263,6 +294,8 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p);
 void FillColumn(DcObj* dc, int x, int y0, int y1, const Paint& p);
 // Fills a region given in surface coordinates, clipped.
 void FillRegion(DcObj* dc, const Region& r, const Paint& p);
+// The same for a rectangle, without a region made of it.
+void FillArea(DcObj* dc, const RECT& r, const Paint& p);
 
 // Keeps DIB section memory and the drawing surface in step around a call.
 class Scope {

@@ -1,6 +1,8 @@
 // The handle registry, stock objects, pens and brushes, object selection and
 // the raster operations every drawing call ends in.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -27,15 +29,44 @@ HGDIOBJ Register(Object* obj) {
     return reinterpret_cast<HGDIOBJ>(obj);
 }
 
+namespace {
+
+// Moved on by every object that goes, so that no thread keeps a look-up of
+// an object past its end (a new object may take its address).
+std::atomic<std::uint64_t> theLiveEpoch{1};
+
+// The objects a thread looked up last, by handle: a drawing call looks up its
+// DC and what is selected in it, the same few objects call after call.
+struct KeptLookup {
+    const void* handle = nullptr;
+    Object* object = nullptr;
+    std::uint64_t epoch = 0;  // epochs start at 1: an entry never kept matches nothing
+};
+constexpr std::size_t kKeptLookups = 16;  // a power of two
+constexpr int kObjectAlignment = 4;       // objects are allocated 16 bytes apart at least
+thread_local KeptLookup theKeptLookups[kKeptLookups];
+
+KeptLookup& KeptSlot(const void* handle) {
+    return theKeptLookups[(reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment) & (kKeptLookups - 1)];
+}
+
+}  // namespace
+
 Object* Lookup(const void* handle) {
     if (!handle) return nullptr;
+    const std::uint64_t epoch = theLiveEpoch.load(std::memory_order_acquire);
+    KeptLookup& kept = KeptSlot(handle);
+    if (kept.handle == handle && kept.epoch == epoch) return kept.object;
     auto& live = Live();
     auto it = live.find(static_cast<const Object*>(handle));
-    return it == live.end() ? nullptr : const_cast<Object*>(*it);
+    if (it == live.end()) return nullptr;
+    kept = KeptLookup{handle, const_cast<Object*>(*it), epoch};
+    return kept.object;
 }
 
 void Unregister(Object* obj) {
     Live().erase(obj);
+    theLiveEpoch.fetch_add(1, std::memory_order_acq_rel);
     delete obj;
 }
 
@@ -272,25 +303,25 @@ void FillColumn(DcObj* dc, int x, int y0, int y1, const Paint& p) {
 
 namespace {
 
-// Rows [y, end) of region band b, all inside clip band `clip`, with a brush
-// that differs from pixel to pixel.
-void FillRunPatterned(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p) {
+// Rows [y, end) of intervals xs[0, n) (x0, x1 pairs), all inside clip band
+// `clip`, with a brush that differs from pixel to pixel.
+void FillRunPatterned(DcObj* dc, const int* xs, std::size_t n, const Band& clip, int y, int end, const Paint& p) {
     for (; y < end; ++y) {
         std::uint32_t* row = dc->surface->Row(y);
-        for (std::size_t i = 0; i < b.xs.size(); i += 2)
-            if (b.xs[i] < b.xs[i + 1]) FillSpanIn(clip, row, y, b.xs[i], b.xs[i + 1], p);
+        for (std::size_t i = 0; i < n; i += 2)
+            if (xs[i] < xs[i + 1]) FillSpanIn(clip, row, y, xs[i], xs[i + 1], p);
     }
 }
 
 // The same with one colour: the pieces left by the clip are the same on
 // every row of the run and are found once.
-void FillRunSolid(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p,
+void FillRunSolid(DcObj* dc, const int* xs, std::size_t n, const Band& clip, int y, int end, const Paint& p,
                   std::vector<std::pair<int, int>>& pieces) {
     pieces.clear();
-    for (std::size_t i = 0; i < b.xs.size(); i += 2) {
-        const std::vector<int>& xs = clip.xs;
-        for (std::size_t k = 2 * FirstEndingAfter(xs, b.xs[i]); k < xs.size() && xs[k] < b.xs[i + 1]; k += 2) {
-            int a = std::max(b.xs[i], xs[k]), z = std::min(b.xs[i + 1], xs[k + 1]);
+    for (std::size_t i = 0; i < n; i += 2) {
+        const std::vector<int>& cx = clip.xs;
+        for (std::size_t k = 2 * FirstEndingAfter(cx, xs[i]); k < cx.size() && cx[k] < xs[i + 1]; k += 2) {
+            int a = std::max(xs[i], cx[k]), z = std::min(xs[i + 1], cx[k + 1]);
             if (a < z) pieces.push_back({a, z});
         }
     }
@@ -308,32 +339,52 @@ void FillRunSolid(DcObj* dc, const Band& b, const Band& clip, int y, int end, co
     }
 }
 
+// Rows [top, bottom) of intervals xs[0, n), cut by the clip. The clip's bands
+// are walked beside the rows from `band` on (answered for the next rows
+// below): the rows between two changes of either are cut by the same
+// intervals. The pieces' room is kept from call to call: rectangles and
+// frames are filled by the thousand.
+std::vector<Band>::const_iterator FillRows(DcObj* dc, int top, int bottom, const int* xs, std::size_t n,
+                                           std::vector<Band>::const_iterator band, const Paint& p) {
+    const std::vector<Band>& clipBands = dc->Clip().bands;
+    thread_local std::vector<std::pair<int, int>> pieces;
+    int y = top;
+    while (y < bottom) {
+        band = std::upper_bound(band, clipBands.end(), y, [](int v, const Band& c) { return v < c.bottom; });
+        if (band == clipBands.end()) return band;
+        if (band->top > y) {
+            y = band->top;  // a gap in the clip
+            continue;
+        }
+        int end = std::min(bottom, band->bottom);
+        if (p.pattern)
+            FillRunPatterned(dc, xs, n, *band, y, end, p);
+        else
+            FillRunSolid(dc, xs, n, *band, y, end, p, pieces);
+        y = end;
+    }
+    return band;
+}
+
 }  // namespace
 
 void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
     const Region& clip = dc->Clip();
     if (p.none || clip.Empty()) return;
-    // The clip's bands are walked beside the region's: the rows between two
-    // changes of either are cut by the same intervals.
     auto band = clip.bands.begin();
-    std::vector<std::pair<int, int>> pieces;
     for (const Band& b : r.bands) {
-        int y = b.top;
-        while (y < b.bottom) {
-            band = std::upper_bound(band, clip.bands.end(), y, [](int v, const Band& c) { return v < c.bottom; });
-            if (band == clip.bands.end()) return;
-            if (band->top > y) {
-                y = band->top;  // a gap in the clip
-                continue;
-            }
-            int end = std::min(b.bottom, band->bottom);
-            if (p.pattern)
-                FillRunPatterned(dc, b, *band, y, end, p);
-            else
-                FillRunSolid(dc, b, *band, y, end, p, pieces);
-            y = end;
-        }
+        band = FillRows(dc, b.top, b.bottom, b.xs.data(), b.xs.size(), band, p);
+        if (band == clip.bands.end()) return;
     }
+}
+
+void FillArea(DcObj* dc, const RECT& r, const Paint& p) {
+    const Region& clip = dc->Clip();
+    if (p.none || clip.Empty()) return;
+    int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    if (left == right) return;
+    const int xs[2] = {left, right};
+    FillRows(dc, std::min(r.top, r.bottom), std::max(r.top, r.bottom), xs, 2, clip.bands.begin(), p);
 }
 
 Scope::Scope(DcObj* dc) : bmp_(dc ? dc->Bitmap() : nullptr) {

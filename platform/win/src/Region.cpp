@@ -22,6 +22,18 @@ Region Region::FromRects(const std::vector<RECT>& rects) {
     return g;
 }
 
+Region Region::FrameOf(const RECT& r) {
+    // Narrower shapes are rare: they take the inside as the rectangle one in
+    // from each edge names it, whichever way round its edges come.
+    if (r.right - r.left < 3 || r.bottom - r.top < 3)
+        return Combine(FromRect(r), FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+    Region g;
+    g.bands = {Band{r.top, r.top + 1, {r.left, r.right}},
+               Band{r.top + 1, r.bottom - 1, {r.left, r.left + 1, r.right - 1, r.right}},
+               Band{r.bottom - 1, r.bottom, {r.left, r.right}}};
+    return g;
+}
+
 namespace {
 
 std::vector<int> Normalize(std::vector<int> xs) {
@@ -384,59 +396,85 @@ bool Region::operator==(const Region& o) const {
     return true;
 }
 
-// Rows of a polygon filled by sampling pixel centres.
-// Only rows within [ylo, yhi) are produced: callers pass what can be seen.
-std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top,
-                                          int ylo, int yhi) {
+// The rows [top, bottom) that polygons span, cut to [ylo, yhi); false when
+// none is left.
+bool PolygonExtent(const POINT* const* polys, const int* counts, int n, int ylo, int yhi, int& top, int& bottom) {
     int ymin = INT_MAX, ymax = INT_MIN;
     for (int p = 0; p < n; ++p)
         for (int i = 0; i < counts[p]; ++i) {
             ymin = std::min<int>(ymin, polys[p][i].y);
             ymax = std::max<int>(ymax, polys[p][i].y);
         }
-    ymin = std::max(ymin, ylo);
-    ymax = std::min(ymax, yhi);
-    std::vector<std::vector<int>> rows;
-    top = ymin;
-    if (ymin >= ymax) return rows;
-    rows.resize(static_cast<std::size_t>(ymax - ymin));
-    std::vector<std::pair<double, int>> xs;
-    for (int y = ymin; y < ymax; ++y) {
-        double cy = y + 0.5;
-        xs.clear();
-        for (int p = 0; p < n; ++p) {
-            int c = counts[p];
-            for (int i = 0; i < c; ++i) {
-                POINT a = polys[p][i], b = polys[p][(i + 1) % c];
-                if (a.y == b.y) continue;
-                int dir = a.y < b.y ? 1 : -1;
-                if (a.y > b.y) std::swap(a, b);
-                if (cy < a.y || cy >= b.y) continue;
-                double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
-                xs.emplace_back(x, dir);
-            }
+    top = std::max(ymin, ylo);
+    bottom = std::min(ymax, yhi);
+    return top < bottom;
+}
+
+// The edges of polygons that cross rows, in order, each from its upper end
+// to its lower one with the direction it was drawn in: `edges` is cleared
+// and filled, room the caller keeps from polygon to polygon.
+void PolygonEdges(const POINT* const* polys, const int* counts, int n, std::vector<PolygonEdge>& edges) {
+    edges.clear();
+    for (int p = 0; p < n; ++p) {
+        int c = counts[p];
+        for (int i = 0; i < c; ++i) {
+            POINT a = polys[p][i], b = polys[p][(i + 1) % c];
+            if (a.y == b.y) continue;
+            int dir = a.y < b.y ? 1 : -1;
+            if (a.y > b.y) std::swap(a, b);
+            edges.push_back(PolygonEdge{a, b, dir});
         }
-        std::sort(xs.begin(), xs.end());
-        auto& row = rows[static_cast<std::size_t>(y - ymin)];
-        int wind = 0;
-        for (std::size_t i = 0; i + 1 < xs.size() + 1 && i < xs.size(); ++i) {
-            bool inside;
-            if (mode == WINDING) {
-                wind += xs[i].second;
-                inside = wind != 0;
-            } else {
-                inside = (i % 2) == 0;
-            }
-            if (inside && i + 1 < xs.size()) {
-                int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
-                int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
-                if (x0 < x1) {
-                    row.push_back(x0);
-                    row.push_back(x1);
-                }
+    }
+}
+
+// Row y of polygons filled by sampling pixel centres: its spans as x0, x1
+// pairs, in order, appended to `row`; `xs` is room for the edges' crossings,
+// kept by the caller from row to row.
+void PolygonRow(const std::vector<PolygonEdge>& edges, int mode, int y, std::vector<std::pair<double, int>>& xs,
+                std::vector<int>& row) {
+    double cy = y + 0.5;
+    xs.clear();
+    for (const PolygonEdge& e : edges) {
+        const POINT a = e.top, b = e.bottom;
+        if (cy < a.y || cy >= b.y) continue;
+        double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+        xs.emplace_back(x, e.dir);
+    }
+    // Mostly two or four crossings: put in order by insertion.
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        for (std::size_t k = i; k > 0 && xs[k] < xs[k - 1]; --k) std::swap(xs[k], xs[k - 1]);
+    int wind = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        bool inside;
+        if (mode == WINDING) {
+            wind += xs[i].second;
+            inside = wind != 0;
+        } else {
+            inside = (i % 2) == 0;
+        }
+        if (inside && i + 1 < xs.size()) {
+            int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
+            int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+            if (x0 < x1) {
+                row.push_back(x0);
+                row.push_back(x1);
             }
         }
     }
+}
+
+// Rows of a polygon filled by sampling pixel centres.
+// Only rows within [ylo, yhi) are produced: callers pass what can be seen.
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top,
+                                          int ylo, int yhi) {
+    std::vector<std::vector<int>> rows;
+    int bottom = 0;
+    if (!PolygonExtent(polys, counts, n, ylo, yhi, top, bottom)) return rows;
+    rows.resize(static_cast<std::size_t>(bottom - top));
+    std::vector<PolygonEdge> edges;
+    PolygonEdges(polys, counts, n, edges);
+    std::vector<std::pair<double, int>> xs;
+    for (int y = top; y < bottom; ++y) PolygonRow(edges, mode, y, xs, rows[static_cast<std::size_t>(y - top)]);
     return rows;
 }
 

@@ -17,7 +17,8 @@ void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::ui
     if (!band) return;
     std::uint32_t* row = dc->surface->Row(y);
     unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
-    for (std::size_t i = 0; i < band->xs.size(); i += 2) {
+    // A clip with many holes has many intervals a row: only those the span meets.
+    for (std::size_t i = 2 * FirstEndingAfter(band->xs, x0); i < band->xs.size() && band->xs[i] < x0 + w; i += 2) {
         int a = std::max(x0, band->xs[i]), b = std::min(x0 + w, band->xs[i + 1]);
         for (int x = a; x < b; ++x) {
             unsigned c = cov[x - x0];
@@ -81,16 +82,22 @@ public:
         if (!r) return;
         Region c = dc->Clip().Within(*r);
         kept_ = std::move(dc->effective);
+        keptBox_ = dc->KeepBox();
         dc->effective = std::move(c);
+        dc->ClipChanged();
         active_ = true;
     }
     ~TempClip() {
-        if (active_ && !dc_->dirty) dc_->effective = std::move(kept_);
+        if (active_ && !dc_->dirty) {
+            dc_->effective = std::move(kept_);
+            dc_->PutBackBox(keptBox_);
+        }
     }
 
 private:
     DcObj* dc_;
     Region kept_;
+    DcObj::KeptBox keptBox_{};
     bool active_ = false;
 };
 
@@ -102,50 +109,105 @@ RECT SurfaceRect(DcObj* dc, const RECT& r) {
 void FillBk(DcObj* dc, const RECT& r) {
     Paint p;
     p.color = DcPixel(dc, dc->st.bk);
-    FillRegion(dc, Region::FromRect(r), p);
+    FillArea(dc, r, p);
 }
 
-// Text at logical (x, y) with the DC's alignment; answers FALSE without a font.
-BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool opaqueCell) {
+// Where a text goes: its font, its left end and baseline in surface
+// coordinates, its width and its spacing in device units.
+struct TextPlace {
+    FontFace* face = nullptr;
+    int left = 0, baseline = 0, width = 0;
+    std::vector<int> ddx;
+    const int* dx = nullptr;
+};
+
+// Places a text at logical (x, y) with the DC's alignment; false without a font.
+bool PlaceText(DcObj* dc, int x, int y, const char* s, int n, const int* dx, TextPlace& t) {
     FontFace* f = FaceOf(dc);
-    if (!f) return FALSE;
+    if (!f) return false;
+    t.face = f;
     const TEXTMETRICA& tm = Metrics(f).tm;
     UINT align = dc->st.textAlign;
     if (align & TA_UPDATECP) {
         x = dc->st.cur.x;
         y = dc->st.cur.y;
     }
-    int width = 0;
-    std::vector<int> ddx;  // spacing in device units
     if (dx) {
-        ddx.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) width += ddx[static_cast<std::size_t>(i)] = dc->ScaleX(dx[i]);
-        dx = ddx.data();
+        t.ddx.resize(static_cast<std::size_t>(n));
+        t.width = 0;
+        for (int i = 0; i < n; ++i) t.width += t.ddx[static_cast<std::size_t>(i)] = dc->ScaleX(dx[i]);
+        t.dx = t.ddx.data();
     } else {
-        width = TextWidth(dc, f, s, n);
+        t.width = TextWidth(dc, f, s, n);
     }
     POINT p = dc->ToSurface(x, y);
-    int left = p.x;
+    t.left = p.x;
     UINT h = align & 6;
     if (h == TA_RIGHT)
-        left = p.x - width;
+        t.left = p.x - t.width;
     else if (h == TA_CENTER)
-        left = p.x - width / 2;
-    int baseline = p.y + tm.tmAscent;
+        t.left = p.x - t.width / 2;
+    t.baseline = p.y + tm.tmAscent;
     UINT v = align & 24;
     if (v == TA_BASELINE)
-        baseline = p.y;
+        t.baseline = p.y;
     else if (v == TA_BOTTOM)
-        baseline = p.y - tm.tmDescent;
-    if (opaqueCell && dc->st.bkMode == OPAQUE)
-        FillBk(dc, RECT{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent});
-    DrawGlyphs(dc, f, left, baseline, s, n, dc->st.text, dx);
-    if (align & TA_UPDATECP) {
-        if (h == TA_RIGHT)
-            dc->st.cur.x -= dc->LogicalX(width);
-        else if (h != TA_CENTER)
-            dc->st.cur.x += dc->LogicalX(width);
+        t.baseline = p.y - tm.tmDescent;
+    return true;
+}
+
+// Whether a text's cell is filled with the background colour first.
+bool PaintsCell(DcObj* dc, bool opaqueCell) { return opaqueCell && dc->st.bkMode == OPAQUE; }
+
+// Whether everything a placed text paints lies inside r (surface
+// coordinates): its cell when opaque, its glyphs, its underline and strike-out.
+bool InkInside(DcObj* dc, const TextPlace& t, const char* s, int n, bool opaqueCell, const RECT& r) {
+    auto inside = [&r](int l, int top, int right, int bottom) {
+        return l >= right || top >= bottom || (l >= r.left && right <= r.right && top >= r.top && bottom <= r.bottom);
+    };
+    const FontMetrics& m = Metrics(t.face);
+    if (PaintsCell(dc, opaqueCell) &&
+        !inside(t.left, t.baseline - m.tm.tmAscent, t.left + t.width, t.baseline + m.tm.tmDescent))
+        return false;
+    int pen = t.left;
+    for (int i = 0; i < n; ++i) {
+        const Glyph* g = GlyphOf(t.face, static_cast<unsigned char>(s[i]));
+        int gl = pen + g->left, gt = t.baseline - g->top;
+        if (!inside(gl, gt, gl + g->w, gt + g->h)) return false;
+        pen += t.dx ? t.dx[i] : g->advance + dc->st.charExtra;
     }
+    if (m.tm.tmUnderlined) {
+        int top = t.baseline + std::max(1, m.underlinePos - m.underlineThick / 2);
+        if (!inside(t.left, top, pen, top + m.underlineThick)) return false;
+    }
+    if (m.tm.tmStruckOut) {
+        int top = t.baseline - m.strikePos;
+        if (!inside(t.left, top, pen, top + m.strikeThick)) return false;
+    }
+    return true;
+}
+
+// Paints a placed text and moves the current position when the DC asks.
+void PaintText(DcObj* dc, const TextPlace& t, const char* s, int n, bool opaqueCell) {
+    const TEXTMETRICA& tm = Metrics(t.face).tm;
+    if (PaintsCell(dc, opaqueCell))
+        FillBk(dc, RECT{t.left, t.baseline - tm.tmAscent, t.left + t.width, t.baseline + tm.tmDescent});
+    DrawGlyphs(dc, t.face, t.left, t.baseline, s, n, dc->st.text, t.dx);
+    UINT align = dc->st.textAlign;
+    if (align & TA_UPDATECP) {
+        UINT h = align & 6;
+        if (h == TA_RIGHT)
+            dc->st.cur.x -= dc->LogicalX(t.width);
+        else if (h != TA_CENTER)
+            dc->st.cur.x += dc->LogicalX(t.width);
+    }
+}
+
+// Text at logical (x, y) with the DC's alignment; answers FALSE without a font.
+BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool opaqueCell) {
+    TextPlace t;
+    if (!PlaceText(dc, x, y, s, n, dx, t)) return FALSE;
+    PaintText(dc, t, s, n, opaqueCell);
     return TRUE;
 }
 
@@ -201,9 +263,17 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     RECT sr{0, 0, 0, 0};
     if (rect) sr = SurfaceRect(dc, *rect);
     if (rect && (options & ETO_OPAQUE)) FillBk(dc, sr);
-    TempClip clip(dc, rect && (options & ETO_CLIPPED) ? &sr : nullptr);
     if (count == 0) return TRUE;
-    return TextAt(dc, x, y, text, static_cast<int>(count), dx, !(rect && (options & ETO_OPAQUE)));
+    const int n = static_cast<int>(count);
+    const bool opaqueCell = !(rect && (options & ETO_OPAQUE));
+    TextPlace t;
+    if (!PlaceText(dc, x, y, text, n, dx, t)) return FALSE;
+    // Labels mostly fit their rectangle: then the clip to it changes nothing
+    // and is not made (a clip with many holes takes long to cut).
+    bool clipped = rect && (options & ETO_CLIPPED) && !InkInside(dc, t, text, n, opaqueCell, sr);
+    TempClip clip(dc, clipped ? &sr : nullptr);
+    PaintText(dc, t, text, n, opaqueCell);
+    return TRUE;
 }
 
 // ---- DrawText ----

@@ -2,7 +2,9 @@
 // window surface that never draw outside their visible region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Bridge.h"
 #include "GdiInternal.h"
@@ -125,6 +127,83 @@ TEST(GdiRegion, CuttingInPlaceMatchesCombining) {
             ASSERT_EQ(cut.Kind(), combined.Kind()) << start.name << ", step " << step;
         }
     }
+}
+
+// A rectangle's one-pixel frame made directly is the region that taking its
+// inside out of it makes, down to rectangles too small to have an inside.
+TEST(GdiRegion, FramesMatchCombining) {
+    using gdi::Region;
+    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10},  {5, 7, 7, 30}, {5, 7, 30, 9},
+                          {3, 3, 4, 4},   {-9, -4, 2, 3}, {2, 2, 2, 9},  {10, 10, 4, 4}};
+    for (const RECT& r : rects) {
+        Region combined = Region::Combine(Region::FromRect(r),
+                                          Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+        Region frame = Region::FrameOf(r);
+        EXPECT_TRUE(frame == combined) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(frame.Kind(), combined.Kind()) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+// Frames and rectangles filled through a clip with holes, by rows and
+// columns of their own, paint what filling their regions paints.
+TEST(GdiClip, FramesAndFillsThroughHolesMatchTheirRegions) {
+    const RECT rects[] = {{4, 4, 60, 40}, {10, 50, 13, 53}, {70, 5, 72, 60}, {20, 30, 110, 31}, {90, 70, 118, 118}};
+    Canvas direct(120, 120), byRegion(120, 120);
+    for (Canvas* c : {&direct, &byRegion})
+        for (int i = 0; i < 50; ++i) {
+            int x = (i * 37) % 115, y = (i * 23) % 115;
+            ExcludeClipRect(c->dc(), x, y, x + 1 + i % 5, y + 1 + i % 3);
+        }
+    HBRUSH frame = CreateSolidBrush(RGB(0xC0, 0x20, 0x30)), fill = CreateSolidBrush(RGB(0x10, 0x80, 0x40));
+    for (const RECT& r : rects) {
+        // Thin rectangles have no inside: a region would turn it round.
+        RECT inside{r.left + 2, r.top + 2, std::max(r.left + 2, r.right - 2), std::max(r.top + 2, r.bottom - 2)};
+        FillRect(direct.dc(), &inside, fill);
+        FrameRect(direct.dc(), &r, frame);
+        HRGN in = CreateRectRgnIndirect(&inside);
+        FillRgn(byRegion.dc(), in, fill);
+        HRGN outer = CreateRectRgnIndirect(&r);
+        HRGN hole = CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        CombineRgn(outer, outer, hole, RGN_DIFF);
+        FillRgn(byRegion.dc(), outer, frame);
+        for (HRGN g : {in, outer, hole}) DeleteObject(g);
+    }
+    DeleteObject(frame);
+    DeleteObject(fill);
+    EXPECT_EQ(direct.Snapshot(), byRegion.Snapshot());
+    EXPECT_GT(direct.Count(RGB(0xC0, 0x20, 0x30)), 0);
+}
+
+// Blits through a clip with holes, plain, with a raster operation and with
+// a mask, land where the clip lets them through and nowhere else, as the
+// same blits without a clip paint there.
+TEST(GdiClip, BlitsThroughHolesMatchTheUnclippedBlits) {
+    Canvas src(24, 16, RGB(0x30, 0x90, 0xE0));
+    for (int i = 0; i < 24; ++i) SetPixel(src.dc(), i, (i * 5) % 16, RGB(0xF0, 0x10, 0x40));
+    std::vector<WORD> maskRows(16);
+    for (int y = 0; y < 16; ++y) maskRows[static_cast<std::size_t>(y)] = static_cast<WORD>(0xA5C3u >> (y % 4));
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskRows.data());
+    auto blit = [&](HDC dc) {
+        BitBlt(dc, 3, 4, 24, 16, src.dc(), 0, 0, SRCCOPY);
+        BitBlt(dc, 30, 10, 24, 16, src.dc(), 0, 0, SRCINVERT);
+        MaskBlt(dc, 60, 20, 16, 16, src.dc(), 2, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+    };
+    Canvas clipped(100, 50, RGB(0x80, 0x80, 0x80)), whole(100, 50, RGB(0x80, 0x80, 0x80));
+    for (int i = 0; i < 40; ++i) {
+        int x = (i * 29) % 95, y = (i * 11) % 45;
+        ExcludeClipRect(clipped.dc(), x, y, x + 1 + i % 4, y + 1 + i % 3);
+    }
+    blit(clipped.dc());
+    blit(whole.dc());
+    DeleteObject(mask);
+    int differing = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            COLORREF want = PtVisible(clipped.dc(), x, y) ? whole.At(x, y) : RGB(0x80, 0x80, 0x80);
+            differing += clipped.At(x, y) != want;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(whole.Count(RGB(0x80, 0x80, 0x80)), 100 * 50 - 24 * 16);
 }
 
 // Excluding hundreds of small areas between drawing calls paints what one

@@ -248,6 +248,51 @@ TEST_F(TextTest, ExtTextOutOpaqueAndClippedRectangle) {
     EXPECT_EQ(c_.At(30, 10), RGB(0, 0, 255));
 }
 
+// Text clipped to its rectangle, through a clip with holes, paints what the
+// same text paints with the rectangle made part of the clip: whether it
+// fits the rectangle or runs over any edge, opaque or not, underlined or not.
+TEST(GdiText, ClippedTextThroughHolesMatchesAClipToItsRectangle) {
+    struct Case {
+        const char* name;
+        int x, y;
+        RECT r;
+        int bkMode;
+        bool underline;
+    };
+    const Case cases[] = {
+        {"fits", 42, 12, {40, 10, 120, 34}, TRANSPARENT, false},
+        {"fits, opaque cell", 42, 12, {40, 10, 120, 34}, OPAQUE, false},
+        {"runs over the right", 42, 12, {40, 10, 70, 34}, TRANSPARENT, false},
+        {"starts left of it", 30, 12, {40, 10, 120, 34}, TRANSPARENT, false},
+        {"cut at the bottom", 42, 12, {40, 10, 120, 20}, OPAQUE, false},
+        {"underline below it", 42, 12, {40, 10, 120, 26}, TRANSPARENT, true},
+    };
+    for (const Case& k : cases) {
+        Canvas clipped(200, 60), byClip(200, 60);
+        HFONT font = Arial(-14, FW_NORMAL, false, k.underline);
+        for (Canvas* c : {&clipped, &byClip}) {
+            for (int i = 0; i < 30; ++i) {
+                int x = 35 + (i * 17) % 90, y = 8 + (i * 7) % 30;
+                ExcludeClipRect(c->dc(), x, y, x + 1 + i % 3, y + 1 + i % 2);
+            }
+            SelectObject(c->dc(), font);
+            SetBkMode(c->dc(), k.bkMode);
+            SetBkColor(c->dc(), RGB(0xF0, 0xE0, 0x20));
+            SetTextColor(c->dc(), RGB(0x20, 0x30, 0x90));
+        }
+        ASSERT_TRUE(ExtTextOut(clipped.dc(), k.x, k.y, ETO_CLIPPED, &k.r, "Hold gap", 8, nullptr)) << k.name;
+        SaveDC(byClip.dc());
+        IntersectClipRect(byClip.dc(), k.r.left, k.r.top, k.r.right, k.r.bottom);
+        ASSERT_TRUE(ExtTextOut(byClip.dc(), k.x, k.y, 0, nullptr, "Hold gap", 8, nullptr)) << k.name;
+        RestoreDC(byClip.dc(), -1);
+        for (Canvas* c : {&clipped, &byClip}) SelectObject(c->dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        EXPECT_EQ(clipped.Snapshot(), byClip.Snapshot()) << k.name;
+        EXPECT_GT(clipped.Count(RGB(255, 255, 255)), 0) << k.name;
+        EXPECT_LT(clipped.Count(RGB(255, 255, 255)), 200 * 60) << k.name;
+    }
+}
+
 TEST_F(TextTest, TextAlignUpdatesTheCurrentPosition) {
     Use(Arial(-12));
     SIZE s{};

@@ -526,8 +526,7 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     if (SchematicPrintSwitches.printing && !SchematicPrintSwitches.useColorForLinks) penColor_ = GetUIColor(7);
     int style = !IsParameterLink() ? PS_SOLID : (IsTwin() ? PS_DASH : PS_DOT);
     CPen spare;
-    CPen* old = dc->SelectObject(VSchematicPen(style, static_cast<int>(theLinkWidth), penColor_, spare));
-    if (!old) VReportSelectFailure("VLink::Draw");
+    VSelection pen(dc, VSchematicPen(style, static_cast<int>(theLinkWidth), penColor_, spare), "VLink::Draw");
     VPointF shift = origin - position;
     auto map = [&](const VPointF& p) {
         return POINT{static_cast<LONG>((double(p.x) - shift.x) * zoom),
@@ -553,7 +552,6 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
         if (label) DrawDelayLabel(s, d, dc, origin, zoom);
         if (HasBreakpoint() && markerNode_) DrawBreakpointMarker(s, d, dc, origin, zoom);
     }
-    if (old) dc->SelectObject(old);
     penColor_ = saved;
     return 0;
 }

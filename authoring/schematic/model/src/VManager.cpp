@@ -79,6 +79,45 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
     }
 }
 
+// The links a container is drawn with in the graph pass, each once and in
+// the order found, their drawn marks cleared as they are gathered. The room
+// is kept from container to container: the pass meets thousands.
+class PassLinks {
+public:
+    void Clear() {
+        links_.clear();
+        // Clearing a set wipes all its buckets, however few links it held:
+        // the boxes that gathered none leave it alone.
+        if (!listed_.empty()) listed_.clear();
+    }
+    void Add(VNode* link) {
+        if (listed_.insert(link).second) links_.push_back(link);
+    }
+    // The links of a script's starter.
+    void AddStarterLinks(VBehaviorContainer* script) {
+        VStarter* st = static_cast<VScript*>(script)->GetStarter();
+        if (!st || !st->GetNode()) return;
+        CUIKList sl;
+        script->GetLinksOfPin(st->GetNode(), &sl, 1);
+        for (sl.Rewind(); !sl.IsAtEnd(); sl.Next()) Add(static_cast<VNode*>(sl.GetCurrent()));
+    }
+    // The links of the container's children, as ChildrenOuterLinks finds them.
+    void AddChildrenLinks(VNode* node) {
+        found_.clear();
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            VNode* c = node->GetChild(i);
+            if (IsVNodeKindOf(c, VT_PARAMABLE)) static_cast<VParamAble*>(c->GetObject())->AppendLinks(&found_, 1);
+        }
+        for (VNode* link : found_) Add(link);
+    }
+    const std::vector<VNode*>& Links() const { return links_; }
+
+private:
+    std::vector<VNode*> links_;
+    std::unordered_set<VNode*> listed_;
+    std::vector<VNode*> found_;
+};
+
 }  // namespace
 
 void SetVManagerResetStateQuery(VResetStateQuery query) { theResetQuery = query; }
@@ -561,7 +600,8 @@ void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, in
     if (!IsVNodeKindOf(node, VT_OBJECT)) return;
     if (!node->Intersects(area)) return;
     if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
-    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node)) return;
+    // Most boxes hold no graph: whether they are minimized is not asked.
+    if (node->GetChildCount() == 0 || (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node))) return;
     for (int i = 0; i < node->GetChildCount(); ++i) {
         VNode* c = node->GetChild(i);
         if (c && c->GetObject() && !c->GetObject()->GetParent()) AddToDrawingOrder(c, zoom, area, plane);
@@ -599,6 +639,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
     if (list && rebuildOrder) BuildDrawingOrder(list, zoom, rec->visibleArea, plane);
     drawnScripts_.RemoveAll();
     float left = kScriptLeftPartWidth * zoom;
+    PassLinks links;
     for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
         auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
         if (!n || !n->IsVisible() || IsVNodeKindOf(n, VT_FILLEDRECT)) continue;
@@ -606,23 +647,17 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
         bool behavior = IsVNodeKindOf(n, VT_BEHAVIOR);
         if (script || behavior) {
             auto* c = static_cast<VBehaviorContainer*>(n->GetObject());
-            CUIKList links;
+            links.Clear();
             if (script) {
                 if (list) drawnScripts_.AddTail(n);
-                VStarter* st = static_cast<VScript*>(c)->GetStarter();
-                if (st && st->GetNode()) {
-                    CUIKList sl;
-                    c->GetLinksOfPin(st->GetNode(), &sl, 1);
-                    for (sl.Rewind(); !sl.IsAtEnd(); sl.Next()) links.AddUnique(sl.GetCurrent());
-                }
+                links.AddStarterLinks(c);
             }
-            if (!c->IsMinimized()) ChildrenOuterLinks(n, &links);
+            if (n->GetChildCount() > 0 && !c->IsMinimized()) links.AddChildrenLinks(n);
             if (list)
                 n->Draw(dc, origin, zoom);
             else if (c->IsFlag4Set())
                 c->DrawLive(dc, origin, n->GetPosition(), zoom);
-            for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-                auto* ln = static_cast<VNode*>(links.GetCurrent());
+            for (VNode* ln : links.Links()) {
                 if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible()) continue;
                 auto* link = static_cast<VLink*>(ln->GetObject());
                 VPointF source, destination;

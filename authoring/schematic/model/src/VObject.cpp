@@ -159,6 +159,15 @@ void VReportSelectFailure(const char* where) {
     OutputDebugStringA(text.c_str());
 }
 
+VSelection::VSelection(CDC* dc, CGdiObject* object, const char* where) : dc_(dc->GetSafeHdc()) {
+    if (object) replaced_ = ::SelectObject(dc_, object->GetSafeHandle());
+    if (!replaced_) VReportSelectFailure(where);
+}
+
+VSelection::~VSelection() {
+    if (replaced_) ::SelectObject(dc_, replaced_);
+}
+
 namespace {
 
 constexpr std::size_t kKeptGdiObjects = 256;  // per kind and thread: the schematic's colours are few
@@ -188,7 +197,25 @@ CPen* VSchematicPen(int style, int width, COLORREF color, CPen& spare) {
     return Kept(*pens, key, spare, [&](CPen& pen) { return pen.CreatePen(style, width, color) != FALSE; });
 }
 
+namespace {
+
+// The font asked for last, which the labels of one paint mostly share: it is
+// answered without the key text being made again.
+struct LastFont {
+    int height = 0, weight = 0;
+    BYTE italic = 0, underline = 0;
+    std::string face;
+    CFont* font = nullptr;
+    bool Is(int h, int w, BYTE i, BYTE u, const char* f) const {
+        return font && height == h && weight == w && italic == i && underline == u && face == (f ? f : "");
+    }
+};
+
+}  // namespace
+
 CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const char* face, CFont& spare) {
+    thread_local LastFont last;
+    if (last.Is(height, weight, italic, underline, face)) return last.font;
     thread_local auto* fonts = new std::unordered_map<std::string, CFont*>;
     std::string key = std::to_string(height) + '/' + std::to_string(weight) + '/' + std::to_string(italic) + '/' +
                       std::to_string(underline) + '/' + (face ? face : "");
@@ -197,7 +224,10 @@ CFont* VSchematicFont(int height, int weight, BYTE italic, BYTE underline, const
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face) != FALSE;
     };
     CFont* font = Kept(*fonts, key, spare, make);
-    return font->GetSafeHandle() ? font : nullptr;
+    if (!font->GetSafeHandle()) return nullptr;
+    // A kept font lives until the process ends; the spare goes with the caller.
+    if (font != &spare) last = LastFont{height, weight, italic, underline, face ? face : "", font};
+    return font;
 }
 
 CBrush* VSchematicBrush(COLORREF color, CBrush& spare) {

@@ -87,6 +87,16 @@ void VParamAble::GetLinks(CUIKList* list, int clearMark) {
     }
 }
 
+void VParamAble::AppendLinks(std::vector<VNode*>* out, int clearMark) {
+    for (links_.Rewind(); !links_.IsAtEnd(); links_.Next()) {
+        auto* n = static_cast<VNode*>(links_.GetCurrent());
+        if (VLinkElement* link = VLinkOf(n)) {
+            out->push_back(n);
+            if (clearMark) link->SetDrawnMark(false);
+        }
+    }
+}
+
 void VParamAble::GetInnerLinks(CUIKList* list, int clearMark) {
     if (!list) return;
     for (int i = 0; i < links_.GetCount(); ++i) {

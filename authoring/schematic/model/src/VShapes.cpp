@@ -106,17 +106,13 @@ int VTriangle::Scale(float sx, float sy) {
 
 int VTriangle::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
+    // The outline alone: a polyline takes no brush, so none is selected.
     CPen sparePen;
-    CBrush spareBrush;
-    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
-    if (!oldPen) VReportSelectFailure("VTriangle::Draw");
-    CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
+    VSelection pen(dc, VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen), "VTriangle::Draw");
     POINT pts[4];
     for (int i = 0; i < 3; ++i) pts[i] = VMapPoint(corners_[i], origin, position, zoom);
     pts[3] = pts[0];
     dc->Polyline(pts, 4);
-    if (oldBrush) dc->SelectObject(oldBrush);
-    if (oldPen) dc->SelectObject(oldPen);
     return 0;
 }
 
@@ -239,8 +235,7 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
     if (!dc) return 0;
     CPen sparePen;
     CBrush spareBrush;
-    CPen* oldPen = dc->SelectObject(VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen));
-    if (!oldPen) VReportSelectFailure("VShape::Draw");
+    VSelection pen(dc, VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen), "VShape::Draw");
     // Point `number` mapped into *out; false for a number that names no point (it is never read).
     auto mapped = [&](int number, POINT* out) {
         if (!HasPoint(number)) return false;
@@ -248,8 +243,7 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         return true;
     };
     if (!outlines_.empty()) {
-        CBrush* oldBrush = dc->SelectObject(VSchematicBrush(backColor_, spareBrush));
-        if (!oldBrush) VReportSelectFailure("VShape::Draw 2");
+        VSelection brush(dc, VSchematicBrush(backColor_, spareBrush), "VShape::Draw 2");
         bool fill = IsSchematicFillAllowed();
         for (const std::vector<int>& outline : outlines_) {
             POINT pts[21];
@@ -262,7 +256,6 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
             else
                 dc->Polyline(pts, n);
         }
-        if (oldBrush) dc->SelectObject(oldBrush);
     }
     int previousTo = 0;
     bool drawn = false;
@@ -278,7 +271,6 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         previousTo = s.to;
         drawn = true;
     }
-    if (oldPen) dc->SelectObject(oldPen);
     return 0;
 }
 
@@ -606,19 +598,19 @@ int VText::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float z
     CFont spare;
     CFont* font = DrawingFont(zoom, spare);
     if (!font) return 0;
-    CFont* old = dc->SelectObject(font);
-    if (!old) OutputDebugStringA("SelectObject, VText::Draw\n");
+    VSelection selected(dc, font, "VText::Draw");
     int n = static_cast<int>(std::strlen(text_));
-    CSize e = dc->GetTextExtent(text_, n);
     int x = r.left, y = r.top;
-    if (centerH_) x += (r.right - r.left) / 2 - e.cx / 2;
-    if (centerV_) y += (r.bottom - r.top) / 2 - e.cy / 2;
+    if (centerH_ || centerV_) {
+        CSize e = dc->GetTextExtent(text_, n);
+        if (centerH_) x += (r.right - r.left) / 2 - e.cx / 2;
+        if (centerV_) y += (r.bottom - r.top) / 2 - e.cy / 2;
+    }
     if (wordWrap_) {
         RECT box = r;
         dc->DrawText(text_, n, &box, DT_WORDBREAK | DT_LEFT | DT_TOP);
     } else {
         dc->ExtTextOut(x, y, ETO_CLIPPED, &r, text_, static_cast<UINT>(n), nullptr);
     }
-    if (old) dc->SelectObject(old);
     return 0;
 }

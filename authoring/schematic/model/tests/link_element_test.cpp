@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
@@ -11,6 +12,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 
 using namespace vtest;
@@ -84,6 +86,54 @@ TEST(VLink, RectangleTestByRegions) {
     p.link->RemoveControlPointNode(bend);
     static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
     bend->Release();
+}
+
+// A bent solid link paints what a line drawn to each bend in turn paints,
+// through a clip with holes and in a mode that shows a pixel painted twice,
+// and leaves the current position at its end.
+TEST(VLink, BentSolidLinkPaintsALineToEachBend) {
+    App app;
+    Path p;
+    const VPointF bends[] = {{30, 60}, {70, 60}, {70, 25}};
+    std::vector<VNode*> nodes;
+    for (int i = 0; i < 3; ++i) {
+        auto* bend = new VNode;
+        bend->SetObject(new VFilledRect(10 + i));
+        bend->SetPosition(bends[i]);
+        p.link->AddControlPoint(bend);
+        nodes.push_back(bend);
+    }
+    Canvas drawn(200, 100), byLines(200, 100);
+    for (Canvas* c : {&drawn, &byLines}) {
+        for (int i = 0; i < 25; ++i) {
+            int x = 20 + (i * 13) % 80, y = 5 + (i * 7) % 60;
+            c->dc.ExcludeClipRect(x, y, x + 2, y + 1 + i % 3);
+        }
+        c->dc.SetROP2(R2_XORPEN);
+    }
+    // The bends' own squares are not the link's line.
+    const int showing = theSchematicSettings.showControlPoints;
+    theSchematicSettings.showControlPoints = 0;
+    p.linkNode->Draw(&drawn.dc, VPointF(), 1.0f);
+    theSchematicSettings.showControlPoints = showing;
+    CPen pen(PS_SOLID, 1, p.link->GetColor());
+    CPen* old = byLines.dc.SelectObject(&pen);
+    const POINT path[] = {{30, 10}, {30, 60}, {70, 60}, {70, 25}, {100, 10}};
+    byLines.dc.MoveTo(path[0].x, path[0].y);
+    for (int i = 1; i < 5; ++i) byLines.dc.LineTo(path[i].x, path[i].y);
+    byLines.dc.SelectObject(old);
+    EXPECT_GT(drawn.CountNot(0xFFFFFF), 0);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(drawn.At(x, y), byLines.At(x, y)) << x << "," << y;
+    POINT at{};
+    ::GetCurrentPositionEx(drawn.dc.GetSafeHdc(), &at);
+    EXPECT_EQ(at.x, 100);
+    EXPECT_EQ(at.y, 10);
+    for (VNode* bend : nodes) {
+        p.link->RemoveControlPointNode(bend);
+        static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
+        bend->Release();
+    }
 }
 
 TEST(VLink, NextPointKeepsFortyFiveDegreesOrTheDominantAxis) {

@@ -125,6 +125,21 @@ RECT VMapRect(const VRectF& rect, const VPointF& origin, const VPointF& position
 POINT VMapPoint(const VPointF& p, const VPointF& origin, const VPointF& position, float zoom);
 // Writes "SelectObject, <where>" to the debugger output.
 void VReportSelectFailure(const char* where);
+// Selects a pen, brush or font into a DC for one element's drawing and the
+// object it replaced back after, by handle: elements are drawn by the
+// thousand and ask nothing of the replaced object. A failed selection is
+// reported as from `where`, and nothing is put back.
+class VSelection {
+public:
+    VSelection(CDC* dc, CGdiObject* object, const char* where);
+    ~VSelection();
+    VSelection(const VSelection&) = delete;
+    VSelection& operator=(const VSelection&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ replaced_ = nullptr;
+};
 // The pens and brushes the elements draw with, kept by style, width and
 // colour for the thread's later passes: a pass draws thousands of elements
 // with a handful of them. Once many are kept, `spare` is made and answered

@@ -7,6 +7,8 @@
 // derives from it and answers for its two ends.
 #pragma once
 
+#include <vector>
+
 #include "schematic/model/VComposite.h"
 #include "uikit/UIKList.h"
 
@@ -98,6 +100,9 @@ public:
     virtual int GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark);
     virtual int GetLinksOfQzID(QZ_ID id, CUIKList* list, int clearMark);
     virtual void GetLinks(CUIKList* list, int clearMark);
+    // The links GetLinks lists, appended to a vector: the graph pass gathers
+    // thousands a paint.
+    void AppendLinks(std::vector<VNode*>* out, int clearMark);
     virtual void GetInnerLinks(CUIKList* list, int clearMark);
     virtual void GetOuterLinks(CUIKList* list, int clearMark);
     virtual void GetGraphLinks(CUIKList* list, int clearMark);
