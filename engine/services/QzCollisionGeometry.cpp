@@ -506,7 +506,9 @@ private:
             point_[k] = Splat(F0[k]);
             normal_[k] = Splat(n[k]);
             // The side of the box a child's least plane value comes from.
-            lowFromMin_[k] = n[k] >= 0.0f;
+            const bool lowFromMin = n[k] >= 0.0f;
+            leastSide_[k] = lowFromMin ? &FaceTree::Children::min : &FaceTree::Children::max;
+            mostSide_[k] = lowFromMin ? &FaceTree::Children::max : &FaceTree::Children::min;
             normalSum += std::fabs(n[k]);
             pointTerm += std::fabs(F0[k] * n[k]);
             for (const WyVector* p : {&F0, &F1, &F2, &n})
@@ -578,8 +580,8 @@ private:
         Lanes lo = Splat(0.0f), hi = Splat(0.0f);
 #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
-            const Lanes& least = lowFromMin_[k] ? c.min[k] : c.max[k];
-            const Lanes& most = lowFromMin_[k] ? c.max[k] : c.min[k];
+            const Lanes& least = (c.*leastSide_[k])[k];
+            const Lanes& most = (c.*mostSide_[k])[k];
             lo += (least - point_[k]) * normal_[k];
             hi += (most - point_[k]) * normal_[k];
         }
@@ -932,9 +934,13 @@ private:
     WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
     Lanes cornerF_[3][3], edgeF_[3][3];  // the same as lanes, [corner or edge][axis]
     int uF_ = 1, vF_ = 2;
-    // F0 and the normal, and the box side each axis's least plane value is at.
+    // F0 and the normal, and the box sides each axis's least and most plane
+    // values are at, as members chosen once per F, so that a node takes no
+    // branch on them.
     Lanes point_[3], normal_[3];
-    bool lowFromMin_[3] = {true, true, true};
+    typedef Lanes(FaceTree::Children::*Side)[3];
+    Side leastSide_[3] = {&FaceTree::Children::min, &FaceTree::Children::min, &FaceTree::Children::min};
+    Side mostSide_[3] = {&FaceTree::Children::max, &FaceTree::Children::max, &FaceTree::Children::max};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
     float normalSum_ = 0;  // the sum of the normal's magnitudes
