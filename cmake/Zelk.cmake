@@ -197,9 +197,11 @@ endfunction()
 # What every test process starts with. The software GL driver draws on as
 # many threads as there are cores; with CTest running a program per core,
 # those threads mostly wait on each other, and the suite spent as much time
-# in the kernel as in its own code. One drawing thread per process is enough
-# for the tests' small frames.
-set(ZELK_TEST_ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" "LP_NUM_THREADS=1")
+# in the kernel as in its own code. The tests' small frames are drawn on the
+# thread that asks for them (0): no hand-over to a drawing thread per frame,
+# and a process with fewer threads has fewer processors to tell when it
+# unmaps memory.
+set(ZELK_TEST_ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" "LP_NUM_THREADS=0")
 
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)

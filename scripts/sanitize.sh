@@ -10,7 +10,7 @@
 # instrumented: they compile as CI's plain build does and come from the
 # compiler cache. Only those targets are built (at -O1, without debug
 # information), and the script ends with the wall and processor time of its
-# build and of its tests. CI does not run it (the README says why).
+# build and of its tests. CI runs it after the plain build and suite.
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #

@@ -115,17 +115,18 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
     }
     std::uint64_t differ = 0;
     if (faceStride_ >= 8) {
-        // The three indices and the flags word in one load, the flags masked
-        // off; four faces to a step, two to a register.
+        // The three indices and the flags word in one load, four faces to a
+        // step, two to a register; the kept words hold no flags, so the
+        // flags' differences are masked off once at the end.
         typedef std::uint64_t Words __attribute__((vector_size(16)));
         constexpr std::uint64_t kIndices = 0xFFFFFFFFFFFFull;
-        const Words mask = {kIndices, kIndices};
         const auto* record = static_cast<const std::uint8_t*>(faces_);
         const std::size_t stride = static_cast<std::size_t>(faceStride_);
         const std::size_t count = indices_.size();
         const std::uint64_t* kept = indices_.data();
         Words low = {0, 0}, high = {0, 0};
         std::size_t f = 0;
+#pragma GCC unroll 2
         for (; f + 4 <= count; f += 4, record += 4 * stride) {
             std::uint64_t w0, w1, w2, w3;
             std::memcpy(&w0, record, sizeof w0);
@@ -135,16 +136,16 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
             Words k0, k1;
             std::memcpy(&k0, kept + f, sizeof k0);
             std::memcpy(&k1, kept + f + 2, sizeof k1);
-            low |= (Words{w0, w1} & mask) ^ k0;
-            high |= (Words{w2, w3} & mask) ^ k1;
+            low |= Words{w0, w1} ^ k0;
+            high |= Words{w2, w3} ^ k1;
         }
         for (; f < count; ++f, record += stride) {
             std::uint64_t word;
             std::memcpy(&word, record, sizeof word);
-            differ |= (word & kIndices) ^ kept[f];
+            differ |= word ^ kept[f];
         }
         const Words both = low | high;
-        differ |= both[0] | both[1];
+        differ = (differ | both[0] | both[1]) & kIndices;
     } else {
         for (int f = 0; f < mesh.faceCount; ++f)
             differ |= PackedIndices(mesh, f) ^ indices_[static_cast<std::size_t>(f)];
@@ -179,7 +180,6 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
         for (int j = 0; j < kLanes; ++j) {
             const int f = leaf * kLanes + j;
             const bool valid = f < faceCount && mesh.FaceValid(f);
-            lanes.valid[j] = valid ? -1 : 0;
             if (!valid) continue;  // its corners stay zero
             const std::uint16_t* idx = mesh.FaceIndices(f);
             for (int c = 0; c < 3; ++c) {
@@ -203,8 +203,8 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
                 c.max[k][j] = box.box.Max[k];
             }
             c.magnitude[j] = box.magnitude;
-            c.empty[j] = box.empty ? -1 : 0;
-            c.unbounded[j] = box.unbounded ? -1 : 0;
+            c.emptyBits |= box.empty ? 1 << j : 0;
+            c.unboundedBits |= box.unbounded ? 1 << j : 0;
         }
     }
 }

@@ -42,23 +42,25 @@ public:
     // Consecutive faces per leaf, and children per node: one per lane.
     static constexpr int kLanes = 4;
 
-    // The boxes of a node's four children, one child per lane.
-    struct Children {
+    // The boxes of a node's four children, one child per lane, in two
+    // cache lines.
+    struct alignas(64) Children {
         Lanes min[3], max[3];
         // The largest magnitude of a coordinate below.
         Lanes magnitude;
-        // No valid face below: nothing to visit.
-        LaneMask empty;
-        // A position below is not finite or too large for the bounds of the
-        // plane test: the child is always opened.
-        LaneMask unbounded;
+        // As lane bits: no valid face below (nothing to visit); a position
+        // below is not finite or too large for the bounds of the plane test
+        // (the child is always opened).
+        int emptyBits;
+        int unboundedBits;
     };
 
     // Four consecutive faces, one per lane: coordinate k of the lane's
-    // corner c at corner[c][k]. A lane without a valid face holds zeros.
+    // corner c at corner[c][k]. A lane without a valid face holds zeros:
+    // its corners, one point, all take the same side of any plane, so it
+    // is never counted.
     struct Leaf {
         Lanes corner[3][3];
-        LaneMask valid;
     };
 
     // The tree for the mesh: built, or taken from the trees kept since the

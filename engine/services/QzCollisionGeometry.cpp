@@ -432,30 +432,30 @@ public:
         Prepare(F0, F1, F2, n);
         settled_.clear();
         // Each entry: a node, whether every face below lies in the region,
-        // and whether the node's box is known to miss F (so do its children's).
-        struct Entry {
-            int node;
-            bool inside, missesF;
-        } stack[64];
+        // and whether the node's box is known to miss F (so do its
+        // children's), packed in one word: an entry's fields stored apart
+        // and read back together would wait for the stores to leave.
+        std::uint32_t stack[64];
         int top = 0;
-        stack[top++] = {0, false, false};
+        stack[top++] = Entry(0, false, false);
         const int firstLeaf = tree_.FirstLeaf();
         while (top > 0) {
-            const Entry entry = stack[--top];
-            const FaceTree::Children& c = tree_.ChildrenOf(entry.node);
-            LaneMask inside = {0, 0, 0, 0};
-            const int open = OpenChildren(c, entry.inside, inside);
+            const std::uint32_t entry = stack[--top];
+            const int node = static_cast<int>(entry >> kEntryNodeShift);
+            const bool entryInside = (entry & kEntryInside) != 0;
+            const FaceTree::Children& c = tree_.ChildrenOf(node);
+            int insideBits = 0xF;
+            const int open = OpenChildren(c, entryInside, insideBits);
             if (!open) continue;
-            const int insideBits = entry.inside ? 0xF : LaneBits(inside);
-            const int first = FaceTree::kLanes * entry.node + 1;
+            const int first = FaceTree::kLanes * node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
             const bool leaves = first >= firstLeaf;
             int missesF = 0;
-            if (entry.missesF)
+            if (entry & kEntryMissesF)
                 missesF = 0xF;
             else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
-                missesF = LaneBits(MissesF(c) & ~c.unbounded);
+                missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
             if (leaves) {
 #pragma GCC unroll 4
                 // Leaves: taken here in face order.
@@ -468,7 +468,7 @@ public:
 #pragma GCC unroll 4
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
-                stack[top++] = {first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0};
+                stack[top++] = Entry(first + j, ((insideBits >> j) & 1) != 0, ((missesF >> j) & 1) != 0);
             }
         }
         LeaveAxesOfSettled();
@@ -476,6 +476,16 @@ public:
     }
 
 private:
+    // A traversal entry's flags, below the node's index.
+    static constexpr std::uint32_t kEntryInside = 1;
+    static constexpr std::uint32_t kEntryMissesF = 2;
+    static constexpr int kEntryNodeShift = 2;
+
+    static std::uint32_t Entry(int node, bool inside, bool missesF) {
+        return static_cast<std::uint32_t>(node) << kEntryNodeShift | (inside ? kEntryInside : 0) |
+               (missesF ? kEntryMissesF : 0);
+    }
+
     // F's corners, normal, edges and projection, as lanes and as values.
     void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
         F_[0] = F0;
@@ -496,7 +506,9 @@ private:
             point_[k] = Splat(F0[k]);
             normal_[k] = Splat(n[k]);
             // The side of the box a child's least plane value comes from.
-            lowFromMin_[k] = n[k] >= 0.0f;
+            const bool lowFromMin = n[k] >= 0.0f;
+            leastSide_[k] = lowFromMin ? &FaceTree::Children::min : &FaceTree::Children::max;
+            mostSide_[k] = lowFromMin ? &FaceTree::Children::max : &FaceTree::Children::min;
             normalSum += std::fabs(n[k]);
             pointTerm += std::fabs(F0[k] * n[k]);
             for (const WyVector* p : {&F0, &F1, &F2, &n})
@@ -538,14 +550,14 @@ private:
         }
     }
 
-    // The children to visit, as lane bits; inside gets the children whose
-    // faces all lie in the region.
-    int OpenChildren(const FaceTree::Children& c, bool knownInside, LaneMask& inside) const {
-        const LaneMask tested = ~c.unbounded;
-        LaneMask skip = c.empty;
-        if (bounded_) skip |= OneSide(c) & tested;
+    // The children to visit, as lane bits; insideBits gets the children
+    // whose faces all lie in the region, unless they are known to.
+    int OpenChildren(const FaceTree::Children& c, bool knownInside, int& insideBits) const {
+        const int tested = ~c.unboundedBits;
+        int skip = c.emptyBits;
+        if (bounded_) skip |= LaneBits(OneSide(c)) & tested;
         // The region is asked only of children still open.
-        if (LaneBits(skip) == 0xF) return 0;
+        if ((skip & 0xF) == 0xF) return 0;
         if (!knownInside) {
             LaneMask outside = {0, 0, 0, 0}, within = {-1, -1, -1, -1};
 #pragma GCC unroll 4
@@ -554,10 +566,10 @@ private:
                 outside |= (c.min[k] > regionMax_[k]) | ((c.max[k] < regionMin_[k]) & (c.max[k] <= regionMax_[k]));
                 within &= (c.min[k] >= regionMin_[k]) & (c.max[k] <= regionMax_[k]);
             }
-            skip |= outside & tested;
-            inside = within & tested;
+            skip |= LaneBits(outside) & tested;
+            insideBits = LaneBits(within) & tested;
         }
-        return LaneBits(~skip);
+        return ~skip & 0xF;
     }
 
     // Every vertex below gets the same side from the float test: the plane
@@ -568,8 +580,8 @@ private:
         Lanes lo = Splat(0.0f), hi = Splat(0.0f);
 #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
-            const Lanes& least = lowFromMin_[k] ? c.min[k] : c.max[k];
-            const Lanes& most = lowFromMin_[k] ? c.max[k] : c.min[k];
+            const Lanes& least = (c.*leastSide_[k])[k];
+            const Lanes& most = (c.*mostSide_[k])[k];
             lo += (least - point_[k]) * normal_[k];
             hi += (most - point_[k]) * normal_[k];
         }
@@ -611,14 +623,14 @@ private:
                          (leaf.corner[c][2] - point_[2]) * normal_[2];
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        LaneMask counted = leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]));
+        LaneMask counted = (sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]);
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
         sides.counted = counted;
         sides.countedBits = countedBits;
-        if (missesF && bounded_ && !boxes.unbounded[lane]) {
+        if (missesF && bounded_ && !((boxes.unboundedBits >> lane) & 1)) {
             const float magnitude = boxes.magnitude[lane];
             Lanes ng[3];
             StoredNormals(leafIndex * FaceTree::kLanes, ng);
@@ -661,8 +673,7 @@ private:
                          (leaf.corner[c][2] - point_[2]) * normal_[2];
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
-        sides.counted =
-            leaf.valid & ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
+        sides.counted = ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
         sides.countedBits = LaneBits(sides.counted);
         return sides;
     }
@@ -721,7 +732,7 @@ private:
         // matters is whether some edge's parameter passes, which is certain
         // for an edge whose ends lie clear of the plane on both sides.
         const Lanes zero = Splat(0.0f), one = Splat(1.0f);
-        const bool bounds = bounded_ && !boxes.unbounded[lane];
+        const bool bounds = bounded_ && !((boxes.unboundedBits >> lane) & 1);
         const float magnitude = boxes.magnitude[lane];
         LaneMask passG[3] = {}, hitG[3] = {};
         int passGBits = 0;
@@ -923,9 +934,13 @@ private:
     WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
     Lanes cornerF_[3][3], edgeF_[3][3];  // the same as lanes, [corner or edge][axis]
     int uF_ = 1, vF_ = 2;
-    // F0 and the normal, and the box side each axis's least plane value is at.
+    // F0 and the normal, and the box sides each axis's least and most plane
+    // values are at, as members chosen once per F, so that a node takes no
+    // branch on them.
     Lanes point_[3], normal_[3];
-    bool lowFromMin_[3] = {true, true, true};
+    typedef Lanes(FaceTree::Children::*Side)[3];
+    Side leastSide_[3] = {&FaceTree::Children::min, &FaceTree::Children::min, &FaceTree::Children::min};
+    Side mostSide_[3] = {&FaceTree::Children::max, &FaceTree::Children::max, &FaceTree::Children::max};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
     float normalSum_ = 0;  // the sum of the normal's magnitudes

@@ -421,6 +421,9 @@ TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     EXPECT_GT(Query(false, a, b).count, 0);
     a.mesh.vertices[raised].y = 0.0f;
     ExpectSame(a, b, "lowered again");
+    // Every face's flags set: the indices beside them still compare equal.
+    for (auto& f : a.mesh.faces) f.flags = 0xFFFF;
+    ExpectSame(a, b, "flags set");
     // The raised vertex's faces moved to another vertex by their indices alone.
     a.mesh.vertices.back().y = 1.5f;
     ExpectSame(a, b, "corner raised");

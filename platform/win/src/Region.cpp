@@ -23,14 +23,14 @@ Region Region::FromRects(const std::vector<RECT>& rects) {
 }
 
 Region Region::FrameOf(const RECT& r) {
-    // Narrower shapes are rare: they take the inside as the rectangle one in
-    // from each edge names it, whichever way round its edges come.
-    if (r.right - r.left < 3 || r.bottom - r.top < 3)
-        return Combine(FromRect(r), FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+    const RECT n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+    // A frame one or two units across has no inside: its edges cover it all.
+    if (n.right - n.left < 3 || n.bottom - n.top < 3) return FromRect(n);
     Region g;
-    g.bands = {Band{r.top, r.top + 1, {r.left, r.right}},
-               Band{r.top + 1, r.bottom - 1, {r.left, r.left + 1, r.right - 1, r.right}},
-               Band{r.bottom - 1, r.bottom, {r.left, r.right}}};
+    g.bands = {Band{n.top, n.top + 1, {n.left, n.right}},
+               Band{n.top + 1, n.bottom - 1, {n.left, n.left + 1, n.right - 1, n.right}},
+               Band{n.bottom - 1, n.bottom, {n.left, n.right}}};
     return g;
 }
 

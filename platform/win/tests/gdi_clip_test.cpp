@@ -133,15 +133,33 @@ TEST(GdiRegion, CuttingInPlaceMatchesCombining) {
 // inside out of it makes, down to rectangles too small to have an inside.
 TEST(GdiRegion, FramesMatchCombining) {
     using gdi::Region;
-    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10},  {5, 7, 7, 30}, {5, 7, 30, 9},
-                          {3, 3, 4, 4},   {-9, -4, 2, 3}, {2, 2, 2, 9},  {10, 10, 4, 4}};
+    const RECT rects[] = {{0, 0, 40, 30}, {5, 7, 8, 10}, {-9, -4, 2, 3}, {2, 2, 2, 9}, {10, 10, 4, 4}};
     for (const RECT& r : rects) {
-        Region combined = Region::Combine(Region::FromRect(r),
-                                          Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+        const RECT n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                     std::max(r.top, r.bottom)};
+        Region combined = Region::Combine(Region::FromRect(n),
+                                          Region::FromRect(n.left + 1, n.top + 1, n.right - 1, n.bottom - 1), RGN_DIFF);
         Region frame = Region::FrameOf(r);
         EXPECT_TRUE(frame == combined) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_EQ(frame.Kind(), combined.Kind()) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
+}
+
+// A frame one or two pixels across has no inside: its edges cover the whole
+// rectangle, a single pixel included.
+TEST(GdiRegion, ThinFramesCoverTheirWholeRectangle) {
+    using gdi::Region;
+    const RECT rects[] = {{5, 7, 7, 30}, {5, 7, 30, 9}, {5, 7, 6, 30}, {5, 7, 30, 8}, {3, 3, 4, 4}};
+    for (const RECT& r : rects) {
+        Region frame = Region::FrameOf(r);
+        EXPECT_TRUE(frame == Region::FromRect(r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    Canvas c(40, 40);
+    HBRUSH brush = CreateSolidBrush(RGB(0xC0, 0x20, 0x30));
+    const RECT column{10, 5, 11, 25};
+    FrameRect(c.dc(), &column, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(c.Count(RGB(0xC0, 0x20, 0x30)), 20);
 }
 
 // Frames and rectangles filled through a clip with holes, by rows and
@@ -163,7 +181,9 @@ TEST(GdiClip, FramesAndFillsThroughHolesMatchTheirRegions) {
         HRGN in = CreateRectRgnIndirect(&inside);
         FillRgn(byRegion.dc(), in, fill);
         HRGN outer = CreateRectRgnIndirect(&r);
-        HRGN hole = CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        // A frame one or two pixels across covers its whole rectangle.
+        const bool thin = r.right - r.left < 3 || r.bottom - r.top < 3;
+        HRGN hole = thin ? CreateRectRgn(0, 0, 0, 0) : CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
         CombineRgn(outer, outer, hole, RGN_DIFF);
         FillRgn(byRegion.dc(), outer, frame);
         for (HRGN g : {in, outer, hole}) DeleteObject(g);
