@@ -938,7 +938,7 @@ private:
     // values are at, as members chosen once per F, so that a node takes no
     // branch on them.
     Lanes point_[3], normal_[3];
-    typedef Lanes(FaceTree::Children::*Side)[3];
+    typedef Lanes (FaceTree::Children::*Side)[3];
     Side leastSide_[3] = {&FaceTree::Children::min, &FaceTree::Children::min, &FaceTree::Children::min};
     Side mostSide_[3] = {&FaceTree::Children::max, &FaceTree::Children::max, &FaceTree::Children::max};
     // F's corners and normal are finite and small enough for the box bounds.
