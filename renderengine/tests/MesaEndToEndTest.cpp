@@ -14,6 +14,26 @@ namespace {
 
 constexpr int kSize = 64;
 
+// A scene of one background colour drawn by a device on the engine's window,
+// and a material named `material` to draw its meshes with.
+struct DeviceScene {
+    WyDevice* device = nullptr;
+    WyObject* scene = nullptr;
+    WyObject* material = nullptr;
+};
+DeviceScene NewDeviceScene(wytest::MesaEngine& e, const char* scene, WyColor background, const char* material) {
+    DeviceScene d;
+    d.device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
+    if (e.WyDevice_CreateDevice(d.device, 0, e.window, kSize, kSize) != 1) return DeviceScene{};
+    d.scene = e.Create(WYCLASS_SCENE, scene);
+    WyMaterialDesc md{};
+    e.WyMaterial_GetMaterialDesc(e.WyScene_GetBackgroundMaterial(d.scene), &md);
+    md.Diffuse = background;
+    e.WyMaterial_SetMaterialDesc(e.WyScene_GetBackgroundMaterial(d.scene), &md);
+    d.material = e.Create(WYCLASS_MATERIAL, material);
+    return d;
+}
+
 // A cube of half size h centred at (0, 0, z): 24 vertices, 12 faces, one
 // material, texture coordinates over each side.
 WyObject* Cube(wytest::MesaEngine& e, float h, WyMaterial* material) {
@@ -126,14 +146,9 @@ TEST(Wy3DMesa, LitTexturedCubeOnAHeadlessWindow) {
 TEST(Wy3DMesa, TheWireframeRenderTypeLeavesTheFacesOpen) {
     wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
     ASSERT_TRUE(e.ready) << dlerror();
-    auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
-    ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
-    WyObject* scene = e.Create(WYCLASS_SCENE, "cube scene");
+    const auto [device, scene, material] = NewDeviceScene(e, "cube scene", WyColor(0, 0, 1, 1), "solid material");
+    ASSERT_NE(device, nullptr);
     WyMaterialDesc md{};
-    e.WyMaterial_GetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
-    md.Diffuse = WyColor(0, 0, 1, 1);
-    e.WyMaterial_SetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
-    WyObject* material = e.Create(WYCLASS_MATERIAL, "solid material");
     e.WyMaterial_GetMaterialDesc(material, &md);
     md.Diffuse = WyColor(1, 1, 1, 1);
     md.FillMode = 3;
@@ -183,14 +198,9 @@ TEST(Wy3DMesa, TheWireframeRenderTypeLeavesTheFacesOpen) {
 TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
     wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
     ASSERT_TRUE(e.ready) << dlerror();
-    auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
-    ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
-    WyObject* scene = e.Create(WYCLASS_SCENE, "prelit scene");
+    const auto [device, scene, material] = NewDeviceScene(e, "prelit scene", WyColor(0, 0, 0, 1), "flat material");
+    ASSERT_NE(device, nullptr);
     WyMaterialDesc md{};
-    e.WyMaterial_GetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
-    md.Diffuse = WyColor(0, 0, 0, 1);
-    e.WyMaterial_SetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
-    WyObject* material = e.Create(WYCLASS_MATERIAL, "flat material");
     e.WyMaterial_GetMaterialDesc(material, &md);
     md.ShadeMode = 1;
     e.WyMaterial_SetMaterialDesc(material, &md);
