@@ -44,13 +44,14 @@ bool IndexValid(const WyMesh* mesh, uint16_t v) { return v < mesh->vertexCount; 
 // positions only.
 enum class Colours { Prelit, Lit, None };
 
-// Scratch arrays of the group being drawn, kept from draw to draw.
+// Scratch arrays of the group being drawn, kept from draw to draw on each
+// drawing thread.
 struct GroupArrays {
     std::vector<uint16_t> indices;
     std::vector<uint32_t> colours;  // RGBA bytes
 };
 GroupArrays& Scratch() {
-    static GroupArrays arrays;
+    thread_local GroupArrays arrays;
     return arrays;
 }
 
@@ -65,22 +66,41 @@ const std::vector<uint16_t>& DrawnIndices(const WyMesh* mesh, const WyMesh::Mate
     return kept;
 }
 
-// Prelit colours (0xAARRGGBB words) as the RGBA bytes a colour array takes.
-const uint32_t* PrelitColours(const WyMesh* mesh) {
+// Prelit colours (0xAARRGGBB words) as the RGBA bytes a colour array takes,
+// for the vertices the group's triangles name: the draw reads no others.
+const uint32_t* PrelitColours(const WyMesh* mesh, const std::vector<uint16_t>& indices) {
     std::vector<uint32_t>& out = Scratch().colours;
     out.resize(static_cast<size_t>(mesh->vertexCount));
-    for (size_t v = 0; v < out.size(); ++v) {
+    for (uint16_t v : indices) {
         const uint32_t c = mesh->vertices[v].Color();
         out[v] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
     }
     return out.data();
 }
 
+// The colour array of a group pass: RGBA bytes or floats; no type for
+// positions only.
+struct ColourArray {
+    GLenum type = 0;
+    const void* data = nullptr;
+};
+
+ColourArray GroupColours(const WyMesh* mesh, const std::vector<uint16_t>& indices, Colours c) {
+    switch (c) {
+    case Colours::Prelit:
+        return {UNSIGNED_BYTE, PrelitColours(mesh, indices)};
+    case Colours::Lit:
+        return {FLOAT, Lighting().Colors()};
+    case Colours::None:
+        break;
+    }
+    return {};
+}
+
 // The group's triangles handed to the driver as arrays in one call: Mesa
 // then takes the vertices in bulk and works out each shared vertex once,
 // where a call per vertex and attribute cost it more than the drawing.
-void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const WyMesh::MaterialGroup& g, Colours c) {
-    const std::vector<uint16_t>& indices = DrawnIndices(mesh, g);
+void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const std::vector<uint16_t>& indices, const ColourArray& colours) {
     const WyVertex* vertices = mesh->vertices.data();
     // A mesh without vertices draws nothing, but still as one call.
     const auto field = [vertices](size_t offset) {
@@ -88,18 +108,15 @@ void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const WyMesh::MaterialGroup&
     };
     gl.EnableClientState(VERTEX_ARRAY);
     gl.VertexPointer(3, FLOAT, sizeof(WyVertex), field(offsetof(WyVertex, Position)));
-    if (c != Colours::None) {
+    if (colours.type) {
         gl.EnableClientState(COLOR_ARRAY);
-        if (c == Colours::Prelit)
-            gl.ColorPointer(4, UNSIGNED_BYTE, 0, PrelitColours(mesh));
-        else
-            gl.ColorPointer(4, FLOAT, 0, Lighting().Colors());
+        gl.ColorPointer(4, colours.type, 0, colours.data);
         gl.EnableClientState(TEXTURE_COORD_ARRAY);
         gl.TexCoordPointer(2, FLOAT, sizeof(WyVertex), field(offsetof(WyVertex, U)));
     }
     gl.DrawElements(TRIANGLES, static_cast<GLsizei>(indices.size()), UNSIGNED_SHORT, indices.data());
     gl.DisableClientState(VERTEX_ARRAY);
-    if (c == Colours::None) return;
+    if (!colours.type) return;
     gl.DisableClientState(COLOR_ARRAY);
     gl.DisableClientState(TEXTURE_COORD_ARRAY);
     // A draw after this one without texture coordinates takes the last
@@ -151,16 +168,15 @@ int DrawMaterialGroup(WyMesh* mesh, int i, WyDevice* device, WyMoveable* moveabl
                                      g.indices.data(), static_cast<int>(g.indices.size()));
         }
     }
-    if (colours == Colours::None) {
-        EmitGroup(gl, mesh, g, colours);
-    } else if (twoPass) {
+    // Both passes of a two-sided group draw the same arrays.
+    const std::vector<uint16_t>& indices = DrawnIndices(mesh, g);
+    const ColourArray array = GroupColours(mesh, indices, colours);
+    if (colours != Colours::None && twoPass) {
         SetCullMode(device->mirrored ? 3 : 2);
-        EmitGroup(gl, mesh, g, colours);
+        EmitGroup(gl, mesh, indices, array);
         SetCullMode(device->mirrored ? 2 : 3);
-        EmitGroup(gl, mesh, g, colours);
-    } else {
-        EmitGroup(gl, mesh, g, colours);
     }
+    EmitGroup(gl, mesh, indices, array);
     if (device->wireframeOverlay && mode != 2 && mode != 4) {
         SetFillMode(2);
         SetTextureEnable(0);
