@@ -149,7 +149,10 @@ QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions) {
     gEngine.mainWindow = mainWindow;
     if (!(startOptions & QZSTART_NODIRECTINPUT)) QzGetServiceManagers().InputInit(mainWindow);
 
+    // A started engine has played no frame yet: the figures of the frame an
+    // earlier start played last must not read as this one's.
     std::memset(QzGetCurrentStats(), 0, sizeof(QzStats));
+    std::memset(QzGetLastStats(), 0, sizeof(QzStats));
     gEngine.startCounter = QzReadCounter();
     QzExecuteManagersOnQzInit();
     return QZ_OK;

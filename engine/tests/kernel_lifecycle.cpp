@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,23 @@ TEST(KernelLifecycle, EndDeletesEverythingAndTellsTheRenderEngine) {
     EXPECT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
     EXPECT_EQ(counter.init, 2);
     EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
+}
+
+TEST(KernelLifecycle, AStartAfterAnEndReadsNoFigureOfTheLastFrame) {
+    Engine e;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    QzGetLastStats()->TotalFrameTime = 0.02f;
+    QzGetLastStats()->RenderTime = 0.01f;
+    QzGetLastStats()->BehaviorsExecuted = 12;
+    QzGetCurrentStats()->BuildingBlockTime = 0.005f;
+    ASSERT_EQ(QzEnd(), QZ_OK);
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    QzStats stats{};
+    stats.RenderTime = 1.0f;
+    QzGetProfileStats(&stats);
+    const QzStats none{};
+    EXPECT_EQ(std::memcmp(&stats, &none, sizeof stats), 0);
+    EXPECT_EQ(std::memcmp(QzGetCurrentStats(), &none, sizeof none), 0);
 }
 
 TEST(KernelLifecycle, ManagersGetInitOnceWhenTheyRegister) {
