@@ -74,6 +74,7 @@ void VComposite::FitToChildren() {
         acc = acc.IsNull() ? b : (acc | b);
     }
     rect_ = acc;
+    ++theGeometryChanges;
 }
 
 VNode* VComposite::PickChild(const VPointF& p) {
@@ -107,6 +108,7 @@ int VComposite::AddChild(VNode* node) {
     void* id = UIKWord(node->GetID());
     if (children_.Contains(id)) return AppError::AlreadyAPart;
     children_.AddTail(id);
+    ++theGeometryChanges;
     node->GetObject()->SetParent(this);
     return 0;
 }
@@ -114,6 +116,7 @@ int VComposite::AddChild(VNode* node) {
 int VComposite::RemoveChild(VNode* node, bool refit) {
     if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     if (!children_.Remove(UIKWord(node->GetID()))) return AppError::NotInList;
+    ++theGeometryChanges;
     if (activeChild_ == node) {
         activeChild_ = nullptr;
         activeElement_ = nullptr;
@@ -127,6 +130,7 @@ int VComposite::RemoveAllChildren() {
     CUIKList ids;
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) ids.AddTail(children_.GetCurrent());
     children_.RemoveAll();
+    ++theGeometryChanges;
     activeChild_ = nullptr;
     activeElement_ = nullptr;
     for (ids.Rewind(); !ids.IsAtEnd(); ids.Next()) {
@@ -171,6 +175,7 @@ int VComposite::BringChildToFront(VNode* node) {
     if (children_.GetHead() == id) return 1;
     if (!children_.Remove(id)) return 0;
     children_.AddTail(id);
+    ++theGeometryChanges;
     return 1;
 }
 
@@ -182,6 +187,7 @@ void VComposite::SetActiveChild(VNode* node) {
 QzObject* VComposite::GetActiveChildQzObject() { return activeElement_ ? activeElement_->GetQzObject() : nullptr; }
 
 void VComposite::PurgeInvalidChildren() {
+    ++theGeometryChanges;
     for (children_.Rewind(); !children_.IsAtEnd();) {
         if (Resolve(children_.GetCurrent()))
             children_.Next();
@@ -201,11 +207,13 @@ int VComposite::RemoveChildAt(int index) {
     if (index < 0 || index >= children_.GetCount()) return 0;
     children_.GetAt(index);
     children_.RemoveCurrent();
+    ++theGeometryChanges;
     return 1;
 }
 
 int VComposite::DetachChild(VNode* node) {
     if (!node) return 0;
+    ++theGeometryChanges;
     return children_.Remove(UIKWord(node->GetID())) ? 1 : 0;
 }
 
@@ -240,6 +248,7 @@ int VStarter::Build() {
     node->SetPickable(false);
     AddChild(node);
     rect_ = VRectF(0, 0, 1.5f * ux, uy);
+    ++theGeometryChanges;
     shape->SetRect(rect_);
     return 0;
 }
@@ -251,6 +260,7 @@ VComment::VComment(int localId) : VLinkable(localId) { type_ = VT_COMMENT; }
 
 int VComment::Build() {
     rect_ = VRectF(0, 0, 100.0f, 60.0f);
+    ++theGeometryChanges;
     auto* node = new VNode;
     auto* box = new VRectangle(VLID_COMMENT_RECT);
     node->SetObject(box);
@@ -293,6 +303,7 @@ void VComment::Resize(VPointF& size) {
     if (size.y < uy) size.y = uy;
     rect_.right = size.x;
     rect_.bottom = size.y;
+    ++theGeometryChanges;
     VNode* n = FindChildById(VLID_COMMENT_RECT);
     if (n && n->GetObject()->GetType() == VT_RECTANGLE) n->GetObject()->SetRect(rect_);
     n = FindChildById(VLID_COMMENT_TEXT);

@@ -48,11 +48,16 @@ public:
     int AdoptChildren();
     int RemoveChildAt(int index);
     int DetachChild(VNode* node);
-    void DetachAllChildren() { children_.RemoveAll(); }
+    void DetachAllChildren() {
+        children_.RemoveAll();
+        ++theGeometryChanges;
+    }
     // The child ids in drawing order (read-only walks).
     CUIKList& GetChildIdList() { return children_; }
 
 protected:
+    // Changed only through the operations above (each counts as a change of
+    // geometry).
     CUIKList children_;
     VObject* activeElement_ = nullptr;
     VNode* activeChild_ = nullptr;
