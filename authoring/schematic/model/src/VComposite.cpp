@@ -30,11 +30,23 @@ VComposite::~VComposite() {
         if (VNode* n = Resolve(ids.GetCurrent())) n->Release();
 }
 
+const std::vector<void*>& VComposite::Words() {
+    if (wordsStale_) {
+        words_.clear();
+        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) words_.push_back(children_.GetCurrent());
+        wordsStale_ = false;
+    }
+    return words_;
+}
+
 int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
-    // Parts may be added while drawing (a box builds itself): walk a copy.
+    // Parts may be added or go while drawing (a box builds itself): the
+    // parts there were at the start, each as the list stands when reached.
     int n = children_.GetCount();
     for (int i = 0; i < n; ++i) {
-        VNode* c = Resolve(children_.GetAt(i));
+        const std::vector<void*>& words = Words();
+        if (size_t(i) >= words.size()) break;
+        VNode* c = Resolve(words[size_t(i)]);
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
     }
     return 0;
@@ -108,7 +120,7 @@ int VComposite::AddChild(VNode* node) {
     void* id = UIKWord(node->GetID());
     if (children_.Contains(id)) return AppError::AlreadyAPart;
     children_.AddTail(id);
-    ++theGeometryChanges;
+    ChildrenChanged();
     node->GetObject()->SetParent(this);
     return 0;
 }
@@ -116,7 +128,7 @@ int VComposite::AddChild(VNode* node) {
 int VComposite::RemoveChild(VNode* node, bool refit) {
     if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     if (!children_.Remove(UIKWord(node->GetID()))) return AppError::NotInList;
-    ++theGeometryChanges;
+    ChildrenChanged();
     if (activeChild_ == node) {
         activeChild_ = nullptr;
         activeElement_ = nullptr;
@@ -130,7 +142,7 @@ int VComposite::RemoveAllChildren() {
     CUIKList ids;
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) ids.AddTail(children_.GetCurrent());
     children_.RemoveAll();
-    ++theGeometryChanges;
+    ChildrenChanged();
     activeChild_ = nullptr;
     activeElement_ = nullptr;
     for (ids.Rewind(); !ids.IsAtEnd(); ids.Next()) {
@@ -175,7 +187,7 @@ int VComposite::BringChildToFront(VNode* node) {
     if (children_.GetHead() == id) return 1;
     if (!children_.Remove(id)) return 0;
     children_.AddTail(id);
-    ++theGeometryChanges;
+    ChildrenChanged();
     return 1;
 }
 
@@ -187,7 +199,7 @@ void VComposite::SetActiveChild(VNode* node) {
 QzObject* VComposite::GetActiveChildQzObject() { return activeElement_ ? activeElement_->GetQzObject() : nullptr; }
 
 void VComposite::PurgeInvalidChildren() {
-    ++theGeometryChanges;
+    ChildrenChanged();
     for (children_.Rewind(); !children_.IsAtEnd();) {
         if (Resolve(children_.GetCurrent()))
             children_.Next();
@@ -207,13 +219,13 @@ int VComposite::RemoveChildAt(int index) {
     if (index < 0 || index >= children_.GetCount()) return 0;
     children_.GetAt(index);
     children_.RemoveCurrent();
-    ++theGeometryChanges;
+    ChildrenChanged();
     return 1;
 }
 
 int VComposite::DetachChild(VNode* node) {
     if (!node) return 0;
-    ++theGeometryChanges;
+    ChildrenChanged();
     return children_.Remove(UIKWord(node->GetID())) ? 1 : 0;
 }
 
