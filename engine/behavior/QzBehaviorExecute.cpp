@@ -374,12 +374,17 @@ template <class Call>
     // What the step calls is taken before any of it runs.
     const QzBehaviorFunction function = b->function_;
     const QzBehaviorCallback callback = b->callback_;
-    void* const argument = b->callbackArgument_;
     try {
-        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && callback) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
+        // Most blocks have no callback: the function alone, nothing kept
+        // across its call.
+        if (!callback) [[likely]] {
+            call([&] { result = function(b, deltaTime); });
+            return nullptr;
+        }
+        void* const argument = b->callbackArgument_;
+        if (b->callbackMask_ & QZCBMASK_PREEXECUTE) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
         call([&] { result = function(b, deltaTime); });
-        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && callback)
-            call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
+        if (b->callbackMask_ & QZCBMASK_POSTEXECUTE) call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
     } catch (unsigned int code) {
         return QzBehaviorFaultText(code);
     } catch (const char* text) {
