@@ -25,6 +25,9 @@ namespace {
 // it grows, so a graph from a file with many such links cannot overrun it.
 std::vector<std::uint32_t> gTargets;
 
+// Engine-wide scratch of building a graph's execution stack.
+std::vector<QzBehavior*> gStacked;
+
 // Puts the link at `position` (of `links`) at `index` of the waiting list.
 void WaitForFirstPhase(std::size_t index, std::uint32_t position, std::size_t links) {
     if (gTargets.size() < links) gTargets.resize(links);
@@ -497,19 +500,21 @@ void QzBehavior::StackInsert(QzBehavior* b) {
 void QzBehavior::BuildStack() {
     const std::span<QzBehavior* const> members = cache_->Members();
     const std::size_t n = std::min(members.size(), kMaxStack);
-    // Room once for every member, then plain stores: no zeroing of the
-    // room and no call per pass.
-    stack_.clear();
-    if (stack_.capacity() < n) stack_.reserve(n);
-    for (std::size_t i = members.size(); i-- > 0 && stack_.size() < n;) {
-        QzBehavior* b = members[i];
+    // Gathered into scratch through a local count, where no store to a
+    // member's flags can change where the next one goes, then copied.
+    if (gStacked.size() < n) gStacked.resize(n);
+    QzBehavior** const room = gStacked.data();
+    std::size_t count = 0;
+    for (auto member = members.end(); member != members.begin() && count < n;) {
+        QzBehavior* b = *--member;
         // Its output steps are read once it has run: asked for now, from
         // the line that holds its flags.
         __builtin_prefetch(b->cache_);
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
-        stack_.push_back(b);
+        room[count++] = b;
     }
+    stack_.assign(room, room + count);
 }
 
 int QzBehavior::EndOfPass(std::int64_t start) {
