@@ -19,8 +19,8 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 // Execution view of a graph, rebuilt after every structural change. It is
 // one block of memory: the header with the behavior's first output steps,
 // then the graph's link entries (each with its destination) and its
-// members side by side, so that a pass reads a few neighbouring lines rather than
-// one allocation each.
+// members side by side, so that a pass reads a few neighbouring lines
+// rather than one allocation each.
 struct alignas(64) QzBehaviorGraphCache {
     // Where a link leads, as it was when the cache was built: the
     // destination IO and that IO's owner, so that a pass reaches them
