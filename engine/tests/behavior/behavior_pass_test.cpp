@@ -1,8 +1,9 @@
 // One graph pass as a whole: faults at each point of a block with the pass
 // going on after them, blocks that switch profiling on, the links' fired
-// marks, activation reaching the owner an IO has now, graphs edited between
-// passes, members reached by links that leave the graph, and the lists of
-// delayed links that graphs give back and take again.
+// marks, every link tested against the activations the pass began with,
+// activation reaching the owner an IO has now, graphs edited between and
+// during passes, members reached by links that leave the graph, and the
+// lists of delayed links that graphs give back and take again.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
