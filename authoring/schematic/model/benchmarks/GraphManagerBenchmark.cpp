@@ -2,8 +2,8 @@
 // their 999 activation links with two bends each, drawn front to back into a
 // 1920x1080 memory context in the application's colours and fonts, beside the
 // same picture drawn back to front by direct GDI calls: the boxes' fills,
-// frames, labels, resize grips and minimize bars, the pins' arrows and the
-// links. The limit draws only what shows (a pin's arrow shows where its box or
+// frames, labels, resize grips and minimize bars, the pins' arrows, the
+// links and their delay labels. The limit draws only what shows (a pin's arrow shows where its box or
 // the area the pin keeps covers it; the rest is painted over by the graph),
 // and the two pictures are compared before timing. The "ratio" counter is our
 // time over the limit's; "ratio_boxes_links" is our time over the boxes'
@@ -178,7 +178,7 @@ struct Call {
 
 // The pass's picture as a list of direct calls, back to front, made from the
 // scene once before timing: every position, colour and text placement is
-// worked out beforehand, pens, brushes and the label font made once.
+// worked out beforehand, pens, brushes and fonts made once.
 class Picture {
 public:
     explicit Picture(Scene& s) : dc_(s.dc.GetSafeHdc()), background_(VManager::GetBackgroundColor()) {
@@ -198,6 +198,8 @@ public:
 
     void Draw() const {
         HGDIOBJ oldFont = ::GetCurrentObject(dc_, OBJ_FONT);
+        HGDIOBJ oldPen = ::GetCurrentObject(dc_, OBJ_PEN);
+        HGDIOBJ oldBrush = ::GetCurrentObject(dc_, OBJ_BRUSH);
         ::SetBkMode(dc_, TRANSPARENT);
         HPEN pen = nullptr;
         HBRUSH brush = nullptr;
@@ -227,6 +229,8 @@ public:
             }
         }
         ::SelectObject(dc_, oldFont);
+        ::SelectObject(dc_, oldPen);
+        ::SelectObject(dc_, oldBrush);
     }
 
 private:
@@ -270,9 +274,11 @@ private:
     }
     static POINT Placed(const VPointF& p, const VPointF& at) { return (p + at).ToPoint(); }
 
-    // The area an output pin keeps from what lies under it.
+    // The area an output pin keeps from what lies under it: rows 7 to 13 of
+    // its first four columns.
+    static constexpr LONG kKeptTop = 7, kKeptBottom = 14, kKeptWidth = 4;
     static RECT Kept(const VPointF& pin) {
-        return RECT{LONG(pin.x), LONG(pin.y) + 7, LONG(pin.x) + 4, LONG(pin.y) + 14};
+        return RECT{LONG(pin.x), LONG(pin.y) + kKeptTop, LONG(pin.x) + kKeptWidth, LONG(pin.y) + kKeptBottom};
     }
 
     // A box's parts in their order. A box of the graph shows only what lies
