@@ -10,7 +10,7 @@
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
-std::uint32_t theGeometryChanges = 0;
+std::uint64_t theGeometryChanges = 0;
 
 VObject::VObject() : VObject(0) { type_ = VT_OBJECT; }
 

@@ -242,7 +242,7 @@ private:
         VNode* node = nullptr;
         int kind = 0;
         int index = 0;
-        std::uint32_t changes = 0;
+        std::uint64_t changes = 0;
         bool valid = false;
         VPointF at;
     };

@@ -53,7 +53,7 @@ constexpr COLORREF kSchematicSelectionColor = 0x0000FF;
 // positions, element rectangles, the element a node holds, parts' local ids,
 // composites' lists of parts and the layout units. What is worked out from
 // them (a link's anchors) is kept while the count stands.
-extern std::uint32_t theGeometryChanges;
+extern std::uint64_t theGeometryChanges;
 
 class VObject {
 public:
