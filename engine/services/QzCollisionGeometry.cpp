@@ -625,20 +625,17 @@ private:
     bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
                      int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
-        Sides sides;
+        // Only the sides are kept here: the exact tests, which need the side
+        // values too, work them out again.
+        LaneMask side[3];
 #pragma GCC unroll 4
-        for (int c = 0; c < 3; ++c) {
-            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                         (leaf.corner[c][2] - point_[2]) * normal_[2];
-            sides.side[c] = sides.s[c] >= Splat(0.0f);
-        }
-        LaneMask counted = (sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]);
+        for (int c = 0; c < 3; ++c)
+            side[c] = SideValue(leaf, c) >= Splat(0.0f);
+        LaneMask counted = (side[0] ^ side[1]) | (side[1] ^ side[2]);
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
-        sides.counted = counted;
-        sides.countedBits = countedBits;
         if (missesF && bounded_ && !((boxes.unboundedBits >> lane) & 1)) {
             const float magnitude = boxes.magnitude[lane];
             Lanes ng[3];
@@ -651,7 +648,7 @@ private:
             }
         }
         axesSet_ = false;
-        if (ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter)) return true;
+        if (ExactLeafContact(leafIndex, boxes, lane, missesF, counter)) return true;
         // Axes set here are set after those of the leaves settled before.
         if (axesSet_) settledCount_ = 0;
         return false;
@@ -669,19 +666,25 @@ private:
             const int slot = tree_.FirstLeaf() + leaf - 1;
             const FaceTree::Children& boxes = tree_.ChildrenOf(slot / FaceTree::kLanes);
             axesSet_ = false;
-            ExactLeafContact(leaf, boxes, slot % FaceTree::kLanes, true, SidesOf(leaf), uncounted);
+            ExactLeafContact(leaf, boxes, slot % FaceTree::kLanes, true, uncounted);
             if (axesSet_) return;
         }
     }
 
+    // (g - F0)·n for corner c of a leaf's four faces G, as the whole loop
+    // takes it.
+    Lanes SideValue(const FaceTree::Leaf& leaf, int c) const {
+        return (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+               (leaf.corner[c][2] - point_[2]) * normal_[2];
+    }
+
     // The side test of a leaf's four faces, its region test included (the
-    // leaves settled are known to lie in the region).
+    // leaves settled or known to lie in the region have no face beyond it).
     Sides SidesOf(int leafIndex) const {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
         Sides sides;
         for (int c = 0; c < 3; ++c) {
-            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.s[c] = SideValue(leaf, c);
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
         sides.counted = ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
@@ -697,6 +700,13 @@ private:
         return (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
     }
 
+    // The largest sum of a stored normal's magnitudes the bounds below take:
+    // with F and the leaf bounded (every coordinate below 1e15, so that
+    // their magnitudes sum below 2e15), the normal's size times theirs
+    // stays below 1e30, and no product or sum of those bounds nears the
+    // float range.
+    static constexpr float kNormalSizeBound = 1e14f;
+
     // The faces G with all of F's corners clear of G's plane on one side:
     // F's edges' numerators are F0's, numerator0, plus at most the normal's
     // size times F's reach from F0 for the others, so every edge fails its
@@ -707,7 +717,7 @@ private:
         const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
         const float size = magnitudeF_ + magnitude;
         const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
-        return (normalSize * Splat(size) < Splat(1e30f)) & (Magnitude(numerator0) > clear);
+        return (normalSize < Splat(kNormalSizeBound)) & (Magnitude(numerator0) > clear);
     }
 
     // The faces G with F's three corners on one side of G's plane, each by
@@ -725,13 +735,14 @@ private:
             above &= n > clear;
             below &= n < -clear;
         }
-        return (normalSize * Splat(size) < Splat(1e30f)) & (above | below);
+        return (normalSize < Splat(kNormalSizeBound)) & (above | below);
     }
 
     // The tests of the whole-mesh loop for a leaf's counted faces. Kept out
     // of the traversal, which rarely needs them.
     [[gnu::noinline]] bool ExactLeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool missesF,
-                                            const Sides& sides, int& counter) {
+                                            int& counter) {
+        const Sides sides = SidesOf(leafIndex);
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
         const Lanes* s = sides.s;
         const LaneMask* side = sides.side;
