@@ -459,18 +459,18 @@ public:
             const int first = FaceTree::kLanes * node + 1;
             // Whether the leaves' boxes miss F, asked of the nodes just above
             // the leaves' nodes first: most of those boxes miss it whole.
-            const bool leaves = first >= firstLeaf;
             int missesF = 0;
             if (entry & kEntryMissesF)
                 missesF = 0xF;
-            else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
+            else if (bounded_ && FaceTree::kLanes * first + 1 >= firstLeaf)
                 missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
-            if (leaves) {
-#pragma GCC unroll 4
-                // Leaves: taken here in face order.
+            if (FaceTree::kLanes * first + 1 >= firstLeaf) {
+                // The leaves' nodes: taken here in face order, not through
+                // the stack, each once in the code.
+#pragma GCC unroll 1
                 for (int j = 0; j < FaceTree::kLanes; ++j)
                     if ((open >> j) & 1 &&
-                        LeafContact(first - firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+                        LeavesContact(first + j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
@@ -485,6 +485,27 @@ public:
     }
 
 private:
+    // The leaves below a node whose children are leaves, in face order;
+    // true at the first contact.
+    bool LeavesContact(int node, bool knownInside, bool knownMissesF, int& counter) {
+        const FaceTree::Children& c = tree_.ChildrenOf(node);
+        int insideBits = 0xF;
+        const int open = OpenChildren(c, knownInside, insideBits);
+        if (!open) return false;
+        int missesF = 0;
+        if (knownMissesF)
+            missesF = 0xF;
+        else if (bounded_)
+            missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
+        const int firstLeaf = FaceTree::kLanes * node + 1 - tree_.FirstLeaf();
+#pragma GCC unroll 4
+        for (int j = 0; j < FaceTree::kLanes; ++j)
+            if ((open >> j) & 1 &&
+                LeafContact(firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+                return true;
+        return false;
+    }
+
     // A traversal entry's flags, below the node's index.
     static constexpr std::uint32_t kEntryInside = 1;
     static constexpr std::uint32_t kEntryMissesF = 2;
