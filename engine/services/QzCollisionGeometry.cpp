@@ -457,14 +457,16 @@ public:
             const int open = OpenChildren(c, entryInside, insideBits);
             if (!open) continue;
             const int first = FaceTree::kLanes * node + 1;
-            // Whether the leaves' boxes miss F, asked of the nodes just above
-            // the leaves' nodes first: most of those boxes miss it whole.
+            // Whether the boxes miss F, asked of the nodes two levels above
+            // the leaves' nodes first: most of the boxes below miss it whole.
+            const int firstGrandchild = FaceTree::kLanes * first + 1;
+            const bool parentsNext = firstGrandchild >= firstLeaf;
             int missesF = 0;
             if (entry & kEntryMissesF)
                 missesF = 0xF;
-            else if (bounded_ && FaceTree::kLanes * first + 1 >= firstLeaf)
+            else if (bounded_ && FaceTree::kLanes * firstGrandchild + 1 >= firstLeaf)
                 missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
-            if (FaceTree::kLanes * first + 1 >= firstLeaf) {
+            if (parentsNext) {
                 // The leaves' nodes: taken here in face order, not through
                 // the stack, each once in the code.
 #pragma GCC unroll 1
@@ -492,9 +494,10 @@ private:
         int insideBits = 0xF;
         const int open = OpenChildren(c, knownInside, insideBits);
         if (!open) return false;
+        // Only bounded leaves are known to miss F, and only when F is bounded.
         int missesF = 0;
         if (knownMissesF)
-            missesF = 0xF;
+            missesF = 0xF & ~c.unboundedBits;
         else if (bounded_)
             missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
         const int firstLeaf = FaceTree::kLanes * node + 1 - tree_.FirstLeaf();
@@ -657,7 +660,7 @@ private:
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
-        if (missesF && bounded_ && !((boxes.unboundedBits >> lane) & 1)) {
+        if (missesF) {
             const float magnitude = boxes.magnitude[lane];
             Lanes ng[3];
             StoredNormals(leafIndex * FaceTree::kLanes, ng);
