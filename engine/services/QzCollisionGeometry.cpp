@@ -22,9 +22,8 @@ int g_axisV = 2;
 // the call's, so that no call clears a mark per vertex. The leaves of the
 // first mesh's face tree that the face test settled without their own tests
 // (see FacesAgainstPlane) are kept here too, so that no call grows a list of
-// its own. Held by
-// pointer: the collision manager frees it from its destructor, which runs
-// after this file's plain statics are gone.
+// its own. Held by pointer: the collision manager frees it from its
+// destructor, which runs after this file's plain statics are gone.
 struct ScratchBuffer {
     std::vector<WyVector> positions;
     std::vector<std::uint32_t> marks;
@@ -412,8 +411,7 @@ using qzcoll::Splat;
 // were about a sixth of a query's instructions.
 class FacesAgainstPlane {
 public:
-    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree,
-                      std::vector<int>& settled)
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree, std::vector<int>& settled)
         : faceRecords_(static_cast<const std::uint8_t*>(a.faces)),
           faceStride_(a.faceStride),
           faceCount_(a.faceCount),
@@ -471,8 +469,7 @@ public:
                 // the stack, each once in the code.
 #pragma GCC unroll 1
                 for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1 &&
-                        LeavesContact(first + j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+                    if ((open >> j) & 1 && LeavesContact(first + j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
@@ -503,8 +500,7 @@ private:
         const int firstLeaf = FaceTree::kLanes * node + 1 - tree_.FirstLeaf();
 #pragma GCC unroll 4
         for (int j = 0; j < FaceTree::kLanes; ++j)
-            if ((open >> j) & 1 &&
-                LeafContact(firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+            if ((open >> j) & 1 && LeafContact(firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                 return true;
         return false;
     }
@@ -653,8 +649,7 @@ private:
         // values too, work them out again.
         LaneMask side[3];
 #pragma GCC unroll 4
-        for (int c = 0; c < 3; ++c)
-            side[c] = SideValue(leaf, c) >= Splat(0.0f);
+        for (int c = 0; c < 3; ++c) side[c] = SideValue(leaf, c) >= Splat(0.0f);
         LaneMask counted = (side[0] ^ side[1]) | (side[1] ^ side[2]);
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);

@@ -434,7 +434,8 @@ TEST(FaceFaceWhole, GivenRegionsAnswerAsTheWholeLoop) {
         {"at vertices", WyBbox(WyVector(high.x - kWidening, high.y - kWidening, high.z - kWidening),
                                WyVector(low.x + kWidening, low.y + kWidening, low.z + kWidening))},
         {"upper half", WyBbox(whole.Max, WyVector(whole.Min.x, low.y + kWidening, whole.Min.z))},
-        {"height not a number", WyBbox(WyVector(whole.Max.x, kNan, whole.Max.z), WyVector(whole.Min.x, kNan, whole.Min.z))},
+        {"height not a number",
+         WyBbox(WyVector(whole.Max.x, kNan, whole.Max.z), WyVector(whole.Min.x, kNan, whole.Min.z))},
         {"all not a number", WyBbox(WyVector(kNan, kNan, kNan), WyVector(kNan, kNan, kNan))},
     };
     for (const Case& c : cases) {
