@@ -534,6 +534,7 @@ private:
         for (int k = 0; k < 3; ++k) {
             point_[k] = Splat(F0[k]);
             normal_[k] = Splat(n[k]);
+            negatedNormal_[k] = Splat(-n[k]);
             // The side of the box a child's least plane value comes from.
             const bool lowFromMin = n[k] >= 0.0f;
             leastSide_[k] = lowFromMin ? &FaceTree::Children::min : &FaceTree::Children::max;
@@ -605,17 +606,20 @@ private:
     // function's range over the box, widened by far more than the rounding
     // of its own three differences, products and sums and of the face
     // test's (each difference is at most the child's magnitude plus F0's).
+    // The range's top is taken negated, with the negated normal (each
+    // product and sum is then exactly the negation), so that both ends are
+    // compared with the slack as it is.
     LaneMask OneSide(const FaceTree::Children& c) const {
-        Lanes lo = Splat(0.0f), hi = Splat(0.0f);
+        Lanes lo = Splat(0.0f), negatedHi = Splat(0.0f);
 #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const Lanes& least = (c.*leastSide_[k])[k];
             const Lanes& most = (c.*mostSide_[k])[k];
             lo += (least - point_[k]) * normal_[k];
-            hi += (most - point_[k]) * normal_[k];
+            negatedHi += (most - point_[k]) * negatedNormal_[k];
         }
         const Lanes slack = c.magnitude * slackScale_ + slackBase_;
-        return (lo > slack) | (hi < -slack);
+        return (lo > slack) | (negatedHi > slack);
     }
 
     // What the side test of a leaf's four faces found.
@@ -992,7 +996,7 @@ private:
     // F0 and the normal, and the box sides each axis's least and most plane
     // values are at, as members chosen once per F, so that a node takes no
     // branch on them.
-    Lanes point_[3], normal_[3];
+    Lanes point_[3], normal_[3], negatedNormal_[3];
     typedef Lanes (FaceTree::Children::*Side)[3];
     Side leastSide_[3] = {&FaceTree::Children::min, &FaceTree::Children::min, &FaceTree::Children::min};
     Side mostSide_[3] = {&FaceTree::Children::max, &FaceTree::Children::max, &FaceTree::Children::max};
