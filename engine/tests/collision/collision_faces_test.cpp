@@ -470,6 +470,27 @@ TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     ExpectSame(a, b, "faces re-pointed");
 }
 
+// One face at a time re-pointed to a vertex raised through the other mesh,
+// at each place of a step of the comparison with the kept indices and in
+// the faces after the last whole step, then pointed back.
+TEST(FaceFaceWhole, FollowsEachFaceReIndexed) {
+    const WyMatrix id;
+    PlacedMesh a{Sheet(11, 13, 0.0f, 0.3f), id};  // 286 faces: two after the last step of four
+    const PlacedMesh b{Sheet(20, 20, 0.0f, 0.3f), colltest::Translation(0.05f, 0.5f, 0.03f)};
+    a.mesh.vertices.back().y = 1.5f;
+    const auto raised = static_cast<std::uint16_t>(a.mesh.vertices.size() - 1);
+    const std::size_t last = a.mesh.faces.size() - 1;
+    ASSERT_EQ(Query(false, a, b).count, Query(true, a, b).count);
+    for (const std::size_t f : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{6},
+                                std::size_t{141}, last - 2, last - 1, last}) {
+        const std::uint16_t was = a.mesh.faces[f].v[1];
+        a.mesh.faces[f].v[1] = raised;
+        ExpectSame(a, b, "face " + std::to_string(f) + " re-pointed");
+        a.mesh.faces[f].v[1] = was;
+        ExpectSame(a, b, "face " + std::to_string(f) + " pointed back");
+    }
+}
+
 TEST(FaceFaceWhole, ManyMeshesInTurn) {
     // More meshes than the test keeps ready, queried in turn twice.
     const WyMatrix id;
