@@ -35,6 +35,10 @@ namespace {
 
 constexpr int kBehaviors = 500;
 constexpr int kColumns = 20;
+// Pastes timed per run: the limit takes only ≈1.5-3 ms, and a machine
+// shared with other work moves single pastes by a third, so a few pastes
+// a run left the medians of nine runs apart by as much as the gains sought.
+constexpr int kPastesPerRun = 20;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -153,4 +157,4 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CopyAndPasteAgainstCreateCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CopyAndPasteAgainstCreateCopy)->Unit(benchmark::kMillisecond)->Iterations(kPastesPerRun);
