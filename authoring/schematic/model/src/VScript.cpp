@@ -131,15 +131,18 @@ void VScript::UpdateLayout() {
     FitHeight();
 }
 
-void VScript::CollectContents(CUIKList* list) {
+void VScript::CollectContents(std::vector<VNode*>& list) {
+    // Room for every part at once: a script may hold thousands.
+    list.clear();
+    list.reserve(static_cast<size_t>(children_.GetCount() + (node_ ? node_->GetChildCount() : 0)));
     for (int i = 0; i < children_.GetCount(); ++i) {
         VNode* part = GetChild(i);
-        if (part && part->GetObject() && IsVObjectKindOf(part->GetObject(), VT_PARAMLOCAL)) list->AddTail(part);
+        if (part && part->GetObject() && IsVObjectKindOf(part->GetObject(), VT_PARAMLOCAL)) list.push_back(part);
     }
     if (!node_) return;
     for (int c = 0; c < node_->GetChildCount(); ++c) {
         VNode* child = node_->GetChild(c);
-        if (child && child->GetObject()) list->AddTail(child);
+        if (child && child->GetObject()) list.push_back(child);
     }
 }
 
@@ -148,10 +151,9 @@ float VScript::ComputeMinimumHeight() {
     float m = 5 * uy;
     if (node_) {
         VPointF s = node_->GetPosition();
-        CUIKList contents;
-        CollectContents(&contents);
-        for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
-            auto* c = static_cast<VNode*>(contents.GetCurrent());
+        std::vector<VNode*> contents;
+        CollectContents(contents);
+        for (VNode* c : contents) {
             VObject* e = c->GetObject();
             bool local = e->GetParent() == this;
             VPointF p = c->GetPosition();
@@ -204,10 +206,10 @@ float VScript::ComputeContentWidth(VNode* node) {
     }
     float right = 0.0f;
     bool any = false;
-    CUIKList contents;
-    CollectContents(&contents);
-    for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
-        float r = static_cast<VNode*>(contents.GetCurrent())->GetBoundingRect().right;
+    std::vector<VNode*> contents;
+    CollectContents(contents);
+    for (VNode* c : contents) {
+        float r = c->GetBoundingRect().right;
         right = any ? std::max(right, r) : r;
         any = true;
     }
@@ -220,11 +222,11 @@ float VScript::GetContentTop() {
     float best = -1.0f;
     if (node_) {
         float sy = node_->GetAbsolutePosition().y;
-        CUIKList contents;
-        CollectContents(&contents);
+        std::vector<VNode*> contents;
+        CollectContents(contents);
         bool first = true;
-        for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
-            float off = static_cast<VNode*>(contents.GetCurrent())->GetAbsolutePosition().y - sy;
+        for (VNode* c : contents) {
+            float off = c->GetAbsolutePosition().y - sy;
             if (first) {
                 best = off;
                 first = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/Errors.h"
 #include "schematic/model/VBehaviorContainer.h"
@@ -135,7 +136,8 @@ private:
     int SetFlag(std::uint32_t bit, int on);
     VNode* NewPart(VObject* element, const VPointF& position);
     VText* AddNameText(int localId, const VPointF& position, float width, COLORREF back);
-    void CollectContents(CUIKList* list);
+    // The local parameters and the graph's parts, in list order.
+    void CollectContents(std::vector<VNode*>& list);
 
     int focusMark_ = 0;
     VNode* hoveredText_ = nullptr;
