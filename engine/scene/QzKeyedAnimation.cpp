@@ -48,14 +48,30 @@ void PrefetchRange(const void* p, std::size_t bytes) {
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
-// What a step reads of a body part: the entity's fields, then the body
-// part's own first ones (its character, laid in the 3D object's tail, and
-// its exclusive animation after the 3D object).
-constexpr std::size_t kBodyPartHead = sizeof(Qz3dObject) + sizeof(QZ_ID);
+// What a step reads of an object animation: its class, then its flags,
+// entity, offsets and key block up to the transform arrays, its first two
+// cache lines' worth of bytes.
+constexpr std::size_t kAnimationHead = 128;
+// What it reads of a body part: its class at the head, then the entity's
+// moveable and flags (the entity's last 16 bytes) and the body part's
+// exclusive animation, laid after its character past the 3D object's fields.
+constexpr std::size_t kBodyPartHotFrom = sizeof(Qz3dEntity) - 16;
+constexpr std::size_t kBodyPartHotTo = sizeof(Qz3dObject) + 2 * sizeof(QZ_ID);
+
+void PrefetchBodyPart(const QzObject* part) {
+    const char* p = reinterpret_cast<const char*>(part);
+    __builtin_prefetch(p);
+    PrefetchRange(p + kBodyPartHotFrom, kBodyPartHotTo - kBodyPartHotFrom);
+}
 // What it reads of the render engine's moveable record: the flags and the
-// screen extents, the matrices, the parent and the count of children, all at
-// its head.
-constexpr std::size_t kMoveableHead = 264;
+// screen extents, the parent, the matrices and the count of children, in the
+// three cache lines after the record's first (the record starts on a line).
+constexpr std::size_t kMoveableHotFrom = 64;
+constexpr std::size_t kMoveableHotBytes = 192;
+
+void PrefetchMoveable(const WyObject* m) {
+    PrefetchRange(reinterpret_cast<const char*>(m) + kMoveableHotFrom, kMoveableHotBytes);
+}
 
 QzObject* NewKeyedAnimation() { return new (std::nothrow) QzKeyedAnimation(); }
 
@@ -216,7 +232,7 @@ void QzKeyedAnimation::SetStep(float step) {
         }
         const std::size_t n = parts.size();
         // The character's moveable heads the world update that ends the step.
-        if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
+        if (WyObject* m = character->GetWyMoveable()) PrefetchMoveable(m);
         // The records of each part are scattered over the heap and each is
         // found through the one before (the animation, which holds its key
         // block; its keys and entity; the entity's moveable). The lookups
@@ -230,7 +246,7 @@ void QzKeyedAnimation::SetStep(float step) {
             if (j >= n) return;
             StepPart& p = parts[j];
             p.found = om->GetObject(p.id);
-            if (p.found) PrefetchRange(p.found, sizeof(QzObjectAnimation));
+            if (p.found) PrefetchRange(p.found, kAnimationHead);
         };
         auto findEntity = [&](std::size_t j) {
             if (j >= n) return;
@@ -244,13 +260,13 @@ void QzKeyedAnimation::SetStep(float step) {
             if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
             if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
             p.found = om->GetObject(a->Get3dEntityId());
-            if (p.found) PrefetchRange(p.found, kBodyPartHead);
+            if (p.found) PrefetchBodyPart(p.found);
         };
         auto findMoveable = [&](std::size_t j) {
             if (j >= n) return;
             StepPart& p = parts[j];
             p.entity = qzanim::AsEntity(p.found);
-            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchRange(m, kMoveableHead);
+            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchMoveable(m);
         };
         for (std::size_t j = 0; j < 3 * kAhead; ++j) findAnimation(j);
         for (std::size_t j = 0; j < 2 * kAhead; ++j) findEntity(j);
