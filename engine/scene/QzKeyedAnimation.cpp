@@ -49,9 +49,8 @@ void PrefetchRange(const void* p, std::size_t bytes) {
 }
 
 // What a step reads of an object animation: its class, then its flags,
-// entity, offsets and key block up to the transform arrays, its first two
-// cache lines' worth of bytes.
-constexpr std::size_t kAnimationHead = 128;
+// entity, offsets and key block up to the position and rotation arrays.
+constexpr std::size_t kAnimationHead = 112;
 // What it reads of a body part: its class at the head, then the entity's
 // moveable and flags (the entity's last 16 bytes) and the body part's
 // exclusive animation, laid after its character past the 3D object's fields.
@@ -256,9 +255,10 @@ void QzKeyedAnimation::SetStep(float step) {
             p.found = nullptr;
             if (!a) return;
             const QzKeyBlock* k = a->GetKeyBlock();
-            if (k->positionKeys) __builtin_prefetch(k->positionKeys);
-            if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
-            if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
+            // An array is read only when the count says it holds keys.
+            if (k->positionKeyCount > 0) __builtin_prefetch(k->positionKeys);
+            if (k->rotationKeyCount > 0) __builtin_prefetch(k->rotationKeys);
+            if (k->scaleKeyCount > 0) __builtin_prefetch(k->scaleKeys);
             p.found = om->GetObject(a->Get3dEntityId());
             if (p.found) PrefetchBodyPart(p.found);
         };
