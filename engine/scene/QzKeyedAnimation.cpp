@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
-#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectAnimation.h"
@@ -52,10 +51,11 @@ void PrefetchRange(const void* p, std::size_t bytes) {
 // entity, offsets and key block up to the position and rotation arrays.
 constexpr std::size_t kAnimationHead = 112;
 // What it reads of a body part: its class at the head, then the entity's
-// moveable and flags (the entity's last 16 bytes) and the body part's
-// exclusive animation, laid after its character past the 3D object's fields.
+// moveable and flags (the entity's last 16 bytes, its padding included) and
+// the body part's exclusive animation, which follows its character right
+// after the entity (the 3D object's flags fill the entity's padding).
 constexpr std::size_t kBodyPartHotFrom = sizeof(Qz3dEntity) - 16;
-constexpr std::size_t kBodyPartHotTo = sizeof(Qz3dObject) + 2 * sizeof(QZ_ID);
+constexpr std::size_t kBodyPartHotTo = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
 
 void PrefetchBodyPart(const QzObject* part) {
     const char* p = reinterpret_cast<const char*>(part);
