@@ -63,10 +63,10 @@ void PrefetchBodyPart(const QzObject* part) {
     PrefetchRange(p + kBodyPartHotFrom, kBodyPartHotTo - kBodyPartHotFrom);
 }
 // What it reads of the render engine's moveable record: the flags and the
-// screen extents, the parent, the matrices and the count of children, in the
-// three cache lines after the record's first (the record starts on a line).
+// screen extents, the parent, the world counts, the matrices and the count of
+// children, together from the record's 64th byte on.
 constexpr std::size_t kMoveableHotFrom = 64;
-constexpr std::size_t kMoveableHotBytes = 192;
+constexpr std::size_t kMoveableHotBytes = 180;
 
 void PrefetchMoveable(const WyObject* m) {
     PrefetchRange(reinterpret_cast<const char*>(m) + kMoveableHotFrom, kMoveableHotBytes);

@@ -51,13 +51,13 @@ struct WyMoveable : WyObject {
     void GetScale(WyVector* out);
     void SetScale(const WyVector* scale);
 
-    // The mesh fills the base's last cache line: no animation step reads it.
+    // Before the fields an update reads: no update of a hierarchy reads it.
     WyMesh* mesh = nullptr;
 
     // What every update of an animated hierarchy reads and writes, from the
-    // flags to the count of children, fills the next three cache lines of
-    // the record, which starts on a line: a part's step then reads those
-    // three and nothing of the base's line above.
+    // flags to the count of children, lies together in the record's bytes 64
+    // to 244 (three or four cache lines wherever the record lies), nothing
+    // of the base's fields above.
     uint32_t flags =
         WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
 

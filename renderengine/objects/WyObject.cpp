@@ -233,8 +233,8 @@ WyObject* WyObjectList::GetAt(int position) const {
 void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
     Order();
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
-    // The slots, then the objects' lines after their first (a moveable's
-    // update reads those three, not the base's first line), asked for before
+    // The slots, then the objects' lines from their 64th byte on (where a
+    // moveable's update reads, not the base's fields before), asked for before
     // the first visit: their misses overlap instead of following one another.
     constexpr size_t kLine = 64;
     for (int32_t index : order_) registry.PrefetchSlot(index);

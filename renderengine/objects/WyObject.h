@@ -133,7 +133,7 @@ private:
     // The cursor's position, counted again when a removal left it unknown.
     int Position() const;
     // First: a moveable's update reads the count of its children alone, and
-    // the moveable keeps it in the last of the lines that update reads.
+    // the moveable keeps its list right after its matrices.
     int count_ = 0;
     // -1 off the list; kPositionUnknown after a removal without a walk took
     // a node whose place against the cursor's was not known.
