@@ -1084,24 +1084,19 @@ int VManager::CheckLoadedBehaviors() {
         if (!IsVNodeKindOf(n, VT_BEHAVIOR)) continue;
         auto* vb = static_cast<VBehavior*>(n->GetObject());
         QzBehavior* b = vb->GetQzBehavior();
-        // The message is made only for a behavior that needs it: a paste
-        // checks every block it adds.
-        auto reportInvalid = [vb] {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "Behavior <%s> is invalid (DLL not here / behavior's guid has changed from the last DLL)",
-                          vb->GetName() ? vb->GetName() : "");
-            PrintStatus(text, 1);
-        };
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Behavior <%s> is invalid (DLL not here / behavior's guid has changed from the last DLL)",
+                      vb->GetName() ? vb->GetName() : "");
         if (!b) {
             vb->SetStatusColor(1);
             PrintStatus("Behavior is invalid (QzBehavior does not exist)", 1);
         } else if (b->IsUsingFunction() && !b->GetFunction()) {
             vb->SetStatusColor(1);
-            reportInvalid();
+            PrintStatus(text, 1);
         } else if (!QzGetPrototypeFromGuid(b->GetPrototypeGuid())) {
             vb->SetStatusColor(2);
-            reportInvalid();
+            PrintStatus(text, 1);
         }
     }
     loadedBehaviors_.RemoveAll();

@@ -8,16 +8,11 @@
 
 namespace {
 
-// The most any pin's shape holds: a behavior pin's arrow and its link stub.
-constexpr int kPinShapePoints = 7;
-constexpr int kPinShapeSegments = 6;
-
 // A new part node on the pin node's grid holding a shape of the given id.
 VShape* NewPinShape(VComposite* pin, int localId, COLORREF pen, COLORREF fill) {
     auto* node = new VNode;
     if (VNode* own = pin->GetNode()) node->SetGrid(own->GetGrid());
     auto* shape = new VShape(localId);
-    shape->Reserve(kPinShapePoints, kPinShapeSegments);
     node->SetObject(shape);
     shape->SetGraph(pin->GetGraph());
     shape->SetColor(pen);

@@ -131,18 +131,15 @@ void VScript::UpdateLayout() {
     FitHeight();
 }
 
-void VScript::CollectContents(std::vector<VNode*>& list) {
-    // Room for every part at once: a script may hold thousands.
-    list.clear();
-    list.reserve(static_cast<size_t>(children_.GetCount() + (node_ ? node_->GetChildCount() : 0)));
+void VScript::CollectContents(CUIKList* list) {
     for (int i = 0; i < children_.GetCount(); ++i) {
         VNode* part = GetChild(i);
-        if (part && part->GetObject() && IsVObjectKindOf(part->GetObject(), VT_PARAMLOCAL)) list.push_back(part);
+        if (part && part->GetObject() && IsVObjectKindOf(part->GetObject(), VT_PARAMLOCAL)) list->AddTail(part);
     }
     if (!node_) return;
     for (int c = 0; c < node_->GetChildCount(); ++c) {
         VNode* child = node_->GetChild(c);
-        if (child && child->GetObject()) list.push_back(child);
+        if (child && child->GetObject()) list->AddTail(child);
     }
 }
 
@@ -151,9 +148,10 @@ float VScript::ComputeMinimumHeight() {
     float m = 5 * uy;
     if (node_) {
         VPointF s = node_->GetPosition();
-        std::vector<VNode*> contents;
-        CollectContents(contents);
-        for (VNode* c : contents) {
+        CUIKList contents;
+        CollectContents(&contents);
+        for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
+            auto* c = static_cast<VNode*>(contents.GetCurrent());
             VObject* e = c->GetObject();
             bool local = e->GetParent() == this;
             VPointF p = c->GetPosition();
@@ -206,10 +204,10 @@ float VScript::ComputeContentWidth(VNode* node) {
     }
     float right = 0.0f;
     bool any = false;
-    std::vector<VNode*> contents;
-    CollectContents(contents);
-    for (VNode* c : contents) {
-        float r = c->GetBoundingRect().right;
+    CUIKList contents;
+    CollectContents(&contents);
+    for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
+        float r = static_cast<VNode*>(contents.GetCurrent())->GetBoundingRect().right;
         right = any ? std::max(right, r) : r;
         any = true;
     }
@@ -222,11 +220,11 @@ float VScript::GetContentTop() {
     float best = -1.0f;
     if (node_) {
         float sy = node_->GetAbsolutePosition().y;
-        std::vector<VNode*> contents;
-        CollectContents(contents);
+        CUIKList contents;
+        CollectContents(&contents);
         bool first = true;
-        for (VNode* c : contents) {
-            float off = c->GetAbsolutePosition().y - sy;
+        for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
+            float off = static_cast<VNode*>(contents.GetCurrent())->GetAbsolutePosition().y - sy;
             if (first) {
                 best = off;
                 first = false;

@@ -138,11 +138,6 @@ VPointF VShape::GetPoint(int number) const {
     return points_[static_cast<size_t>(number - 1)];
 }
 
-void VShape::Reserve(int points, int segments) {
-    points_.reserve(static_cast<size_t>(std::max(points, 0)));
-    segments_.reserve(static_cast<size_t>(std::max(segments, 0)));
-}
-
 bool VShape::HasSegment(int from, int to) const {
     for (const Segment& s : segments_)
         if (s.from == from && s.to == to) return true;
@@ -210,13 +205,10 @@ void VShape::BuildOutlines() {
     }
     outlines_.assign(static_cast<size_t>(count), std::vector<int>());
     size_t cursor = 0;
-    for (std::vector<int>& numbers : outlines_) {
-        // An outline has at most one number a segment: room for it at once.
-        numbers.reserve(segments_.size());
-        if (!FindClosedOutline(&cursor, &numbers)) {
-            numbers.clear();
-            break;
-        }
+    for (int k = 0; k < count; ++k) {
+        std::vector<int> numbers;
+        if (!FindClosedOutline(&cursor, &numbers)) break;
+        outlines_[static_cast<size_t>(k)] = numbers;
     }
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "host/Errors.h"
 #include "schematic/model/VBehaviorContainer.h"
@@ -136,8 +135,7 @@ private:
     int SetFlag(std::uint32_t bit, int on);
     VNode* NewPart(VObject* element, const VPointF& position);
     VText* AddNameText(int localId, const VPointF& position, float width, COLORREF back);
-    // The local parameters and the graph's parts, in list order.
-    void CollectContents(std::vector<VNode*>& list);
+    void CollectContents(CUIKList* list);
 
     int focusMark_ = 0;
     VNode* hoveredText_ = nullptr;

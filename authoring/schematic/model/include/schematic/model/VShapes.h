@@ -76,9 +76,6 @@ public:
     int RemoveSegment(int from, int to);
     bool HasSegment(int from, int to) const;
     int GetSegmentCount() const { return static_cast<int>(segments_.size()); }
-    // Room for a shape whose size is known before it is built: one allocation
-    // each instead of a growth step per point and segment.
-    void Reserve(int points, int segments);
     void Update();
     void UpdateBounds();
     void BuildOutlines();
