@@ -4,7 +4,11 @@
 // cameras, then the selection boxes, the drop-target box, the object axes
 // and the world-axis gizmo.
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "UIK3DHelperBatch.h"
 #include "UIK3DToolCommon.h"
@@ -18,6 +22,7 @@
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLight.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
@@ -43,6 +48,59 @@ bool gLabelsMoved = false;
 QzMesh* Mesh(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_MESH) ? static_cast<QzMesh*>(o) : nullptr;
+}
+
+// The words of a plain value, for a kept drawing's key.
+template <class T>
+void Append(std::vector<std::uint32_t>* key, const T& value) {
+    std::uint32_t words[(sizeof(T) + 3) / 4] = {};
+    std::memcpy(words, &value, sizeof(T));
+    key->insert(key->end(), std::begin(words), std::end(words));
+}
+
+// Whether a template's faces come out opaque, whatever lies under them:
+// without a material (the default one), or with one that is not blended,
+// fully opaque and untextured. Only such faces may be kept as pixels.
+bool Opaque(QzMesh* mesh, std::vector<std::uint32_t>* key) {
+    QzMaterial* m = mesh && mesh->GetMaterialCount() > 0 ? mesh->GetMaterial(0) : nullptr;
+    if (!m) return true;
+    WyColor diffuse{}, ambient{}, specular{}, emissive{};
+    m->GetDiffuse(&diffuse);
+    m->GetAmbient(&ambient);
+    m->GetSpecular(&specular);
+    m->GetEmissive(&emissive);
+    if (diffuse.a < 1.0f || m->GetSourceBlend() != WYBLEND_ONE || m->GetDestBlend() != WYBLEND_ZERO ||
+        m->GetTexture())
+        return false;
+    for (const WyColor& c : {diffuse, ambient, specular, emissive}) Append(key, c);
+    Append(key, m->GetPower());
+    Append(key, m->GetFillMode());
+    Append(key, m->GetShadeMode());
+    Append(key, m->IsTwoSided());
+    return true;
+}
+
+// What lights the helpers: the ambient light and every light of the
+// layout as the render engine reads it.
+void AppendLights(QzObjectArray* lights, QzScene* scene, QzRenderContext* rc, std::vector<std::uint32_t>* key) {
+    Append(key, rc->GetAmbientLight());
+    for (lights->Reset(); !lights->EndOfList(); lights->Next()) {
+        QzObject* o = lights->GetData();
+        if (!o || !QzIsChildClassOf(o, QZCID_LIGHT)) continue;
+        auto* l = static_cast<QzLight*>(o);
+        WyMatrix world;
+        l->GetWorldMatrix(world);
+        Append(key, l->GetID());
+        Append(key, l->IsInScene(scene, nullptr));
+        Append(key, l->GetActivity());
+        Append(key, l->GetType());
+        Append(key, l->GetColor());
+        const float values[8] = {l->GetConstantAttenuation(), l->GetLinearAttenuation(), l->GetQuadraticAttenuation(),
+                                 l->GetRange(), l->GetHotSpot(), l->GetFallOff(), l->GetFallOffShape(),
+                                 static_cast<float>(l->GetSpecularFlag())};
+        Append(key, values);
+        Append(key, world);
+    }
 }
 
 // One drawing pass of a view.
@@ -116,6 +174,7 @@ private:
         return !e_->m_authoringMode && !playerShow ? shownInPlay : all;
     }
     void Frames();
+    void DrawFrameBatches();
     void Lights();
     void Cameras();
     void CurvePoints();
@@ -207,6 +266,32 @@ void HelperPass::Frames() {
         DrawMesh(f, e_->m_tplFrame);
         EndScale(s);
     }
+}
+
+// The frames' batches come first in a pass, before any line: kept as
+// pixels, they are put over the scene at the same place in the drawing.
+// What they look like beside their meshes and the view: the lights, the
+// template's material, how the view draws.
+void HelperPass::DrawFrameBatches() {
+    std::vector<std::uint32_t> key;
+    if (!view_->m_keepHelperLayer || !Opaque(Mesh(e_->m_tplFrame), &key)) {
+        batches_->Draw(rc_, viewer_, projection_);
+        return;
+    }
+    WyMatrix view, projection;
+    rc_->GetViewTransformationMatrix(&view);
+    rc_->GetProjectionTransformationMatrix(&projection);
+    Append(&key, view);
+    Append(&key, projection);
+    int texturing = 0, overlay = 0;
+    WyShadeType shade = WYSHADETYPE_GOURAUD;
+    rc_->GetGlobalRenderMode(&shade, &texturing, &overlay);
+    const int mode[3] = {static_cast<int>(shade), texturing, overlay};
+    Append(&key, mode);
+    Append(&key, rc_->GetWidth());
+    Append(&key, rc_->GetHeight());
+    AppendLights(e_->m_lights, scene_, rc_, &key);
+    batches_->DrawKept(rc_, viewer_, projection_, std::move(key));
 }
 
 void HelperPass::Lights() {
@@ -580,7 +665,7 @@ void HelperPass::Run() {
     // they come before the next list's lines as they did one by one.
     batches_->Begin();
     Frames();
-    batches_->Draw(rc_, viewer_, projection_);
+    DrawFrameBatches();
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;

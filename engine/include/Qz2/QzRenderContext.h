@@ -219,6 +219,12 @@ public:
     int CopyToBuffer(QZRECT* rect, WYBUFFER_TYPE type, WyImageDesc* desc, void* source);
     void* LockBuffer(WYBUFFER_TYPE type, WyImageDesc* desc);
     void ReleaseBuffer(WYBUFFER_TYPE type);
+    // The colour (0xAARRGGBB words) and depth (the buffer's values scaled
+    // to 32 bits) of a rectangle of the window, rows from the bottom up;
+    // either array may be null. Written back, the same words give the same
+    // pixels. False when the render engine cannot transfer pixels.
+    bool ReadPixels(const QZRECT& rect, std::uint32_t* colours, std::uint32_t* depths);
+    bool WritePixels(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths);
     // Writes the buffer as a 24-bit BMP file: -1 for a null name, a buffer
     // that cannot be read or a file that cannot be written.
     QZERROR DumpTo(const char* file, QZRECT* rect = nullptr, WYBUFFER_TYPE type = WYBUFFER_COLOR);

@@ -1,0 +1,107 @@
+// Pixels of a device's buffers copied to memory and back: the colour as
+// 0xAARRGGBB words, the depth as the buffer's values scaled to 32 bits, rows
+// from the bottom of the window up as the driver keeps them. A caller keeps
+// a drawn layer this way and puts pixels back unchanged: what is written is
+// bit for bit what was read.
+#include <cstdint>
+#include <vector>
+
+#include "Wy3D/Wy3DFunctions.h"
+#include "device/WyDevice.h"
+#include "interface/GlDriver.h"
+#include "objects/WyObject.h"
+
+using namespace wy3d;
+
+namespace {
+
+// A depth value read as 32 bits, as the float that the driver stores back
+// as the same value: the buffer's own bits over their largest value,
+// worked out in double so that the float is the nearest one.
+float DepthAsFloat(std::uint32_t value, int bits) {
+    const std::uint32_t stored = value >> (32 - bits);
+    const double largest = static_cast<double>((std::uint64_t{1} << bits) - 1);
+    return static_cast<float>(static_cast<double>(stored) / largest);
+}
+
+// Window pixels with the origin at the bottom left, one pixel to one unit,
+// and nothing between the written pixels and the buffers: no test but the
+// depth test (which must be on for depth to be written), no blending, no
+// texturing, no fog.
+void PlainPixelState(GlFunctions& gl, int width, int height) {
+    gl.PushAttrib(ALL_ATTRIB_BITS);
+    gl.PushClientAttrib(CLIENT_PIXEL_STORE_BIT);
+    gl.Viewport(0, 0, width, height);
+    gl.MatrixMode(PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Ortho(0, width, 0, height, -1, 1);
+    gl.MatrixMode(MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    for (GLenum cap : {ALPHA_TEST, BLEND, STENCIL_TEST, SCISSOR_TEST, FOG, TEXTURE_1D, TEXTURE_2D, COLOR_LOGIC_OP,
+                       DITHER, LIGHTING})
+        gl.Disable(cap);
+    gl.PixelZoom(1, 1);
+    gl.PixelStorei(UNPACK_ROW_LENGTH, 0);
+    gl.PixelStorei(UNPACK_ALIGNMENT, 4);
+}
+
+void RestoreState(GlFunctions& gl) {
+    gl.MatrixMode(MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(PROJECTION);
+    gl.PopMatrix();
+    gl.PopClientAttrib();
+    gl.PopAttrib();
+}
+
+void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::uint32_t* colours,
+           const std::uint32_t* depths) {
+    PlainPixelState(gl, d->windowSize[0], d->windowSize[1]);
+    gl.RasterPos2i(x, y);
+    if (colours) {
+        gl.Disable(DEPTH_TEST);
+        gl.DrawPixels(w, h, BGRA_EXT, UNSIGNED_BYTE, colours);
+    }
+    if (depths) {
+        GLint bits = 0;
+        gl.GetIntegerv(DEPTH_BITS, &bits);
+        if (bits > 0 && bits <= 32) {
+            thread_local std::vector<float> floats;
+            floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+            for (size_t i = 0; i < floats.size(); ++i) floats[i] = DepthAsFloat(depths[i], bits);
+            gl.Enable(DEPTH_TEST);
+            gl.DepthFunc(ALWAYS);
+            gl.DepthMask(1);
+            gl.ColorMask(0, 0, 0, 0);
+            gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats.data());
+        }
+    }
+    RestoreState(gl);
+}
+
+}  // namespace
+
+WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::uint32_t* colours,
+                                        std::uint32_t* depths, int write) {
+    GlFunctions& gl = Gl();
+    if (!d || !rect || !d->created || !gl.Bound() || !gl.ReadPixels || !gl.DrawPixels || !gl.PushAttrib) return 0;
+    const int width = d->windowSize[0], height = d->windowSize[1];
+    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+    if (w <= 0 || h <= 0 || rect->left < 0 || rect->top < 0 || rect->right > width || rect->bottom > height) return 0;
+    if (Driver().lastRenderDevice != d) d->MakeCurrent();
+    // The driver's rows count from the bottom of the window.
+    const int y = height - rect->bottom;
+    if (write) {
+        Write(gl, d, rect->left, y, w, h, colours, depths);
+        return 1;
+    }
+    gl.PushClientAttrib(CLIENT_PIXEL_STORE_BIT);
+    gl.PixelStorei(PACK_ROW_LENGTH, 0);
+    gl.PixelStorei(PACK_ALIGNMENT, 4);
+    if (colours) gl.ReadPixels(rect->left, y, w, h, BGRA_EXT, UNSIGNED_BYTE, colours);
+    if (depths) gl.ReadPixels(rect->left, y, w, h, DEPTH_COMPONENT, UNSIGNED_INT, depths);
+    gl.PopClientAttrib();
+    return 1;
+}
