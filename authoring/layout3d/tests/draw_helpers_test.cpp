@@ -314,6 +314,8 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
     Qz3dEntity* wall = Cube("Wall", 3, WyVector(1, 1, 36));
     Qz3dEntity* moved = static_cast<Qz3dEntity*>(editor->m_frames->Seek(7));
     QzLight* lamp = Light(WYLIGHT_POINT, WyVector(0, 6, 20));
+    rc->AddObject(wall);
+    rc->AddObject(lamp);
     QzCamera* camera = rc->GetAttachedCamera();
     ASSERT_NE(camera, nullptr);
     auto place = [](Qz3dEntity* e, WyVector at) { e->SetPosition(&at); };
@@ -327,7 +329,11 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
         {"nothing changed", [] {}, false},
         {"the scene mesh moved", [&] { place(wall, WyVector(-3, 0, 37)); }, false},
         {"a frame selected", [&] { editor->m_selection->InsertRear(moved); }, false},
-        {"the camera moved", [&] { place(camera, WyVector(1, 0.5f, -2)); }, true},
+        {"the camera moved", [&] {
+             WyVector at;
+             camera->GetPosition(&at);
+             place(camera, at + WyVector(0.5f, 0.3f, 1));
+         }, true},
         {"a frame moved", [&] { place(moved, WyVector(0, -7, 38)); }, true},
         {"a light's colour", [&] { lamp->SetColor(0xFF40FF80); }, true},
         {"the view resized", [&] { ASSERT_EQ(rc->Resize(300, 200), QZ_OK); }, true},
