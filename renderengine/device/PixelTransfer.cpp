@@ -90,7 +90,9 @@ WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::ui
     const int width = d->windowSize[0], height = d->windowSize[1];
     const int w = rect->right - rect->left, h = rect->bottom - rect->top;
     if (w <= 0 || h <= 0 || rect->left < 0 || rect->top < 0 || rect->right > width || rect->bottom > height) return 0;
+    // Asked outside a render, the device's context may not be the current one.
     if (Driver().lastRenderDevice != d) d->MakeCurrent();
+    d->MakeContextCurrent();
     // The driver's rows count from the bottom of the window.
     const int y = height - rect->bottom;
     if (write) {

@@ -3,6 +3,7 @@
 // background at the corners. The image is kept beside the test programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,67 @@ TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
     const int y = kSize / 2;
     EXPECT_EQ(kLeft & 0xFFFFFFu, at(kSize / 2 - 6, y)) << std::hex << at(kSize / 2 - 6, y);
     EXPECT_EQ(kRight & 0xFFFFFFu, at(kSize / 2 + 6, y)) << std::hex << at(kSize / 2 + 6, y);
+}
+
+// Pixels read from the buffers and written back are the same to the bit:
+// every depth value the 24-bit buffer holds, colours of every byte, a
+// rectangle inside the window with its rows from the bottom up, and the
+// drawn picture put back as it was read.
+TEST(Wy3DMesa, PixelsTransferredComeBackToTheBit) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    ASSERT_NE(e.WyDevice_TransferPixels, nullptr);
+    const auto [device, scene, material] = NewDeviceScene(e, "transfer scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    ASSERT_NE(device, nullptr);
+    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
+    e.DirectionalLight(scene, "sun");
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+
+    constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
+    const QZRECT whole{0, 0, kSize, kSize};
+    std::vector<uint32_t> drawnColours(kArea), drawnDepths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, drawnColours.data(), drawnDepths.data(), 0));
+    EXPECT_NE(drawnDepths[kArea / 2 + kSize / 2], drawnDepths[0]) << "the cube is nearer than the background";
+
+    // The buffer's 24 bits as read: the value over the 32 bits. Every value
+    // of the lowest and the highest 2^20 (where the written floats lie
+    // closest together), every 257th between.
+    auto scaled = [](uint32_t z) { return (z << 8) | (z >> 16); };
+    constexpr uint32_t kEnds = 1u << 20, kTop = 1u << 24, kStride = 257;
+    auto value = [&](uint32_t n) {
+        if (n < kEnds) return n;
+        if (n < 2 * kEnds) return kTop - 2 * kEnds + n;
+        return std::min(kEnds + (n - 2 * kEnds) * kStride, kTop - 1);
+    };
+    const uint32_t count = 2 * kEnds + (kTop - 2 * kEnds) / kStride;
+    std::vector<uint32_t> colours(kArea), depths(kArea), back(kArea), backDepths(kArea);
+    int wrong = 0;
+    for (uint32_t first = 0; first < count; first += static_cast<uint32_t>(kArea)) {
+        for (size_t i = 0; i < kArea; ++i) {
+            const uint32_t n = first + static_cast<uint32_t>(i);
+            depths[i] = scaled(value(n));
+            colours[i] = n * 2654435761u;
+        }
+        ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, colours.data(), depths.data(), 1));
+        ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+        for (size_t i = 0; i < kArea; ++i) wrong += (back[i] != colours[i]) + (backDepths[i] != depths[i]);
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A rectangle inside the window: its first row is the lowest.
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, drawnColours.data(), drawnDepths.data(), 1));
+    const QZRECT inside{8, 16, 40, 20};
+    std::vector<uint32_t> part(32 * 4), partDepths(32 * 4);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &inside, part.data(), partDepths.data(), 0));
+    const size_t lowest = static_cast<size_t>(kSize - inside.bottom) * kSize + inside.left;
+    EXPECT_EQ(part[0], drawnColours[lowest]);
+    EXPECT_EQ(partDepths[31], drawnDepths[lowest + 31]);
+    // Outside the window nothing moves.
+    const QZRECT beyond{0, 0, kSize + 1, kSize};
+    EXPECT_EQ(0, e.WyDevice_TransferPixels(device, &beyond, part.data(), nullptr, 0));
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+    EXPECT_EQ(back, drawnColours);
+    EXPECT_EQ(backDepths, drawnDepths);
 }
 
 }  // namespace
