@@ -71,6 +71,13 @@ void ForEachOfClass(QZ_CLASSID cid, Call call) {
     delete[] ids;
 }
 
+// A started engine has played no frame yet: the figures of the frames an
+// earlier run played must not read as this one's.
+void ForgetFrameFigures() {
+    std::memset(QzGetCurrentStats(), 0, sizeof(QzStats));
+    std::memset(QzGetLastStats(), 0, sizeof(QzStats));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- library load and unload
@@ -149,7 +156,7 @@ QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions) {
     gEngine.mainWindow = mainWindow;
     if (!(startOptions & QZSTART_NODIRECTINPUT)) QzGetServiceManagers().InputInit(mainWindow);
 
-    std::memset(QzGetCurrentStats(), 0, sizeof(QzStats));
+    ForgetFrameFigures();
     gEngine.startCounter = QzReadCounter();
     QzExecuteManagersOnQzInit();
     return QZ_OK;
@@ -164,6 +171,8 @@ QZERROR QzEnd() {
     }
     QzGetObjectManager()->DeleteAllObjects();
     QzRenderCall(&Wy3DFunctionTable::Wy3DDeleteAllObjects, 0);
+    // Nothing of an ended run's frames is left to read.
+    ForgetFrameFigures();
     QzExecuteManagersOnQzEnd();
     QzFreeEnumDeclarations();
     QzRebuildBuiltInEnumDeclarations();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,28 @@ TEST(KernelLifecycle, EndDeletesEverythingAndTellsTheRenderEngine) {
     EXPECT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
     EXPECT_EQ(counter.init, 2);
     EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
+}
+
+TEST(KernelLifecycle, NeitherAnEndNorTheNextStartReadsFiguresOfTheLastFrame) {
+    Engine e;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    QzGetLastStats()->TotalFrameTime = 0.02f;
+    QzGetLastStats()->RenderTime = 0.01f;
+    QzGetLastStats()->BehaviorsExecuted = 12;
+    QzGetCurrentStats()->BuildingBlockTime = 0.005f;
+    const QzStats none{};
+    auto readsNone = [&none] {
+        QzStats stats{};
+        stats.RenderTime = 1.0f;
+        QzGetProfileStats(&stats);
+        return std::memcmp(&stats, &none, sizeof stats) == 0 &&
+               std::memcmp(QzGetCurrentStats(), &none, sizeof none) == 0;
+    };
+    ASSERT_EQ(QzEnd(), QZ_OK);
+    EXPECT_TRUE(readsNone());
+    QzGetLastStats()->TotalFrameTime = 0.02f;
+    ASSERT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
+    EXPECT_TRUE(readsNone());
 }
 
 TEST(KernelLifecycle, ManagersGetInitOnceWhenTheyRegister) {

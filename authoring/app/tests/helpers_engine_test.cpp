@@ -177,6 +177,14 @@ TEST(PreviewBitmaps, TheWriteLockIsTakenOnceAtATime) {
 }
 
 TEST(TimePauseGuard, AGuardedSpanDoesNotCountAsPlayTime) {
+    // The frames played here leave no figures for a later case to read.
+    struct FiguresKept {
+        QzStats last = *QzGetLastStats(), current = *QzGetCurrentStats();
+        ~FiguresKept() {
+            *QzGetLastStats() = last;
+            *QzGetCurrentStats() = current;
+        }
+    } kept;
     QzTimeManager* time = QzGetTimeManager();
     ASSERT_NE(time, nullptr);
     time->SetClockSources(Now, Counter);
@@ -320,6 +328,8 @@ TEST(EngineObjects, TheApplicationForgetsThePreviewOfADeletedObject) {
 }
 
 TEST(EngineObjects, TheApplicationsExitDeletesEveryPreview) {
+    // A level an earlier case left modified would first ask to be saved.
+    SetLevelModified(0);
     SetPreviewBitmap(21, NewBitmap(4, 4, 0));
     SetPreviewBitmap(22, NewBitmap(4, 4, 0));
     EXPECT_EQ(theCUIKApp.Exit(), 0);
