@@ -42,6 +42,14 @@ bool QzRenderContext::WritePixels(const QZRECT& rect, const std::uint32_t* colou
                0;
 }
 
+bool QzRenderContext::PutPixelsOver(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths) {
+    constexpr int kPutOver = 2;
+    auto transfer = QzRenderFunctions().WyDevice_TransferPixels;
+    return device_ && transfer &&
+           transfer(GetWyDevice(), &rect, const_cast<std::uint32_t*>(colours), const_cast<std::uint32_t*>(depths),
+                    kPutOver) != 0;
+}
+
 namespace {
 
 // Rows of a DIB are padded to whole 32-bit words.

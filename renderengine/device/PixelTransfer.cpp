@@ -3,6 +3,15 @@
 // from the bottom of the window up as the driver keeps them. A caller keeps
 // a drawn layer this way and puts pixels back unchanged: what is written is
 // bit for bit what was read.
+//
+// `write` 0 reads, 1 writes both arrays as they are, 2 puts the pixels over
+// the buffers as opaque faces drawn with the depth test "less or equal"
+// would: a pixel whose depth is not greater than the buffer's replaces its
+// colour and depth, a colour of alpha 0 with the farthest depth marks a
+// pixel left as it is. The
+// last is done by the driver without reading the buffers back (a read waits
+// for everything drawn before it), with the stencil buffer as scratch:
+// nothing else draws with it.
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +90,45 @@ void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::
     RestoreState(gl);
 }
 
+// The depth pass marks in the stencil the pixels whose depth passes; the
+// colour pass writes only those, and only where the colour is not empty.
+bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::uint32_t* colours,
+             const std::uint32_t* depths) {
+    GLint bits = 0, stencil = 0;
+    gl.GetIntegerv(DEPTH_BITS, &bits);
+    gl.GetIntegerv(STENCIL_BITS, &stencil);
+    if (!colours || !depths || bits <= 0 || bits > 32 || stencil <= 0 || !gl.StencilFunc || !gl.StencilOp) return false;
+    thread_local std::vector<float> floats;
+    floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < floats.size(); ++i) floats[i] = DepthAsFloat(depths[i], bits);
+    PlainPixelState(gl, d->windowSize[0], d->windowSize[1]);
+    gl.Enable(SCISSOR_TEST);
+    gl.Scissor(x, y, w, h);
+    gl.ClearStencil(0);
+    gl.Clear(STENCIL_BUFFER_BIT);
+    gl.RasterPos2i(x, y);
+    gl.Enable(STENCIL_TEST);
+    gl.StencilFunc(ALWAYS, 1, 1);
+    gl.StencilOp(KEEP, KEEP, REPLACE);
+    gl.Enable(DEPTH_TEST);
+    gl.DepthFunc(LEQUAL);
+    gl.DepthMask(1);
+    gl.ColorMask(0, 0, 0, 0);
+    gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats.data());
+    gl.StencilFunc(EQUAL, 1, 1);
+    gl.StencilOp(KEEP, KEEP, KEEP);
+    gl.Disable(DEPTH_TEST);
+    gl.ColorMask(1, 1, 1, 1);
+    gl.Enable(ALPHA_TEST);
+    gl.AlphaFunc(GREATER, 0);
+    gl.DrawPixels(w, h, BGRA_EXT, UNSIGNED_BYTE, colours);
+    RestoreState(gl);
+    return true;
+}
+
+// What `write` asks.
+constexpr int kRead = 0, kWrite = 1, kPutOver = 2;
+
 }  // namespace
 
 WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::uint32_t* colours,
@@ -95,10 +143,12 @@ WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::ui
     d->MakeContextCurrent();
     // The driver's rows count from the bottom of the window.
     const int y = height - rect->bottom;
-    if (write) {
+    if (write == kPutOver) return PutOver(gl, d, rect->left, y, w, h, colours, depths) ? 1 : 0;
+    if (write == kWrite) {
         Write(gl, d, rect->left, y, w, h, colours, depths);
         return 1;
     }
+    if (write != kRead) return 0;
     gl.PushClientAttrib(CLIENT_PIXEL_STORE_BIT);
     gl.PixelStorei(PACK_ROW_LENGTH, 0);
     gl.PixelStorei(PACK_ALIGNMENT, 4);

@@ -89,6 +89,8 @@ void CopyTable(void** t) {
     Take(g.ReadPixels, t, 245);
     Take(g.Scissor, t, 259);
     Take(g.ShadeModel, t, 261);
+    Take(g.StencilFunc, t, 262);
+    Take(g.StencilOp, t, 264);
     Take(g.TexCoord2f, t, 275);
     Take(g.TexCoord2fv, t, 276);
     Take(g.TexCoordPointer, t, 297);

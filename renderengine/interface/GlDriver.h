@@ -75,6 +75,8 @@ struct GlFunctions {
     void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
     void (*ShadeModel)(GLenum);
+    void (*StencilFunc)(GLenum, GLint, GLuint);
+    void (*StencilOp)(GLenum, GLenum, GLenum);
     void (*TexCoord2f)(GLfloat, GLfloat);
     void (*TexCoord2fv)(const GLfloat*);
     void (*TexCoordPointer)(GLint, GLenum, GLsizei, const void*);

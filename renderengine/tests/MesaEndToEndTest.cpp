@@ -309,4 +309,61 @@ TEST(Wy3DMesa, PixelsTransferredComeBackToTheBit) {
     EXPECT_EQ(backDepths, drawnDepths);
 }
 
+// Pixels put over the drawn picture replace its pixels where their depth is
+// not greater and their colour not empty, as faces drawn with the depth test
+// "less or equal" would.
+TEST(Wy3DMesa, PixelsPutOverTheBuffersPassTheDepthTest) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    const auto [device, scene, material] = NewDeviceScene(e, "over scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    ASSERT_NE(device, nullptr);
+    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
+    e.DirectionalLight(scene, "sun");
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+
+    constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
+    const QZRECT whole{0, 0, kSize, kSize};
+    std::vector<uint32_t> colours(kArea), depths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, colours.data(), depths.data(), 0));
+    // Every third pixel empty (no alpha, the farthest depth); the others in
+    // front of the drawn depth, level with it or behind it in turn.
+    std::vector<uint32_t> over(kArea), overDepths(kArea), expected = colours, expectedDepths = depths;
+    for (size_t i = 0; i < kArea; ++i) {
+        const uint32_t z = depths[i] >> 8;
+        const uint32_t step[3] = {z > 0 ? z - 1 : 0, z, z < 0xFFFFFF ? z + 1 : z};
+        const uint32_t mine = step[(i / 3) % 3];
+        const bool empty = i % 3 == 0;
+        overDepths[i] = empty ? 0xFFFFFFFFu : (mine << 8) | (mine >> 16);
+        over[i] = empty ? 0x00FFFFFFu : 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        if (over[i] >> 24 && overDepths[i] <= depths[i]) {
+            expected[i] = over[i];
+            expectedDepths[i] = overDepths[i];
+        }
+    }
+    constexpr int kPutOver = 2;
+    const QZRECT inside{4, 8, kSize - 4, kSize - 2};
+    const size_t rowLength = static_cast<size_t>(inside.right - inside.left);
+    auto part = [&](const std::vector<uint32_t>& from) {
+        std::vector<uint32_t> p;
+        for (int row = kSize - inside.bottom; row < kSize - inside.top; ++row)
+            p.insert(p.end(), from.begin() + row * kSize + inside.left, from.begin() + row * kSize + inside.right);
+        return p;
+    };
+    std::vector<uint32_t> overPart = part(over), overPartDepths = part(overDepths);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &inside, overPart.data(), overPartDepths.data(), kPutOver));
+    std::vector<uint32_t> back(kArea), backDepths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+    int wrong = 0, replaced = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
+            const bool in = x >= inside.left && x < inside.right && y >= kSize - inside.bottom && y < kSize - inside.top;
+            const uint32_t c = in ? expected[i] : colours[i], z = in ? expectedDepths[i] : depths[i];
+            wrong += (back[i] != c) + (backDepths[i] != z);
+            replaced += in && back[i] != colours[i];
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(replaced, static_cast<int>(rowLength));
+}
+
 }  // namespace

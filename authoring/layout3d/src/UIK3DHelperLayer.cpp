@@ -9,6 +9,7 @@ namespace {
 // kept only when opaque, their alpha full) and the farthest depth.
 constexpr std::uint32_t kEmptyColour = 0;
 constexpr std::uint32_t kFarthest = 0xFFFFFFFFu;
+constexpr std::uint32_t kAlpha = 0xFF000000u;
 
 std::size_t Area(const QZRECT& r) {
     return static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
@@ -51,12 +52,14 @@ bool HelperLayer::Capture(QzRenderContext* rc, const std::function<void()>& draw
     // The scene back, with the helpers over it as the depth test decides.
     const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
     int left = w, right = 0, low = h, high = 0;  // rows count from the bottom
+    opaque_ = true;
     covered_.assign(n, 0);
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
             if (colours_[i] == kEmptyColour && depths_[i] == kFarthest) continue;
             covered_[i] = 1;
+            opaque_ = opaque_ && (colours_[i] & kAlpha) != 0;
             Put(colours_[i], depths_[i], &sceneColours_[i], &sceneDepths_[i]);
             left = std::min(left, x);
             right = std::max(right, x + 1);
@@ -97,6 +100,9 @@ void HelperLayer::MergeInto(std::uint32_t* colours, std::uint32_t* depths) const
 bool HelperLayer::Composite(QzRenderContext* rc) {
     const std::size_t n = Area(bounds_);
     if (n == 0) return true;
+    // The render engine does it without reading the scene back, where
+    // every covered pixel has some alpha (an empty one marks the others).
+    if (opaque_ && rc->PutPixelsOver(bounds_, colours_.data(), depths_.data())) return true;
     sceneColours_.resize(n);
     sceneDepths_.resize(n);
     if (!rc->ReadPixels(bounds_, sceneColours_.data(), sceneDepths_.data())) return false;

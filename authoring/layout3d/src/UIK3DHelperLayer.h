@@ -37,6 +37,7 @@ private:
     // those a helper drew.
     std::vector<std::uint32_t> colours_, depths_;
     std::vector<std::uint8_t> covered_;
+    bool opaque_ = false;  // every covered pixel has some alpha
     // The scene's pixels under the box, read each frame.
     std::vector<std::uint32_t> sceneColours_, sceneDepths_;
 };
