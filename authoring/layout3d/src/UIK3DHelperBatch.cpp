@@ -334,6 +334,20 @@ bool HelperProjection::operator==(const HelperProjection& o) const {
            std::memcmp(viewport_, o.viewport_, sizeof viewport_) == 0;
 }
 
+bool HelperProjection::PlacesAs(const HelperProjection& o) const {
+    return std::memcmp(&view_, &o.view_, sizeof view_) == 0 &&
+           std::memcmp(&projection_, &o.projection_, sizeof projection_) == 0 &&
+           std::memcmp(viewport_, o.viewport_, sizeof viewport_) == 0;
+}
+
+bool HelperBatches::PlacesAsBefore(const HelperProjection& projection, bool batching) {
+    const bool same = placedBefore_ && batching == lastBatching_ && projection.PlacesAs(lastPlacement_);
+    lastPlacement_ = projection;
+    lastBatching_ = batching;
+    placedBefore_ = true;
+    return same;
+}
+
 HelperBatches::~HelperBatches() {
     for (const Batch& b : batches_)
         for (const Part& p : b.parts)

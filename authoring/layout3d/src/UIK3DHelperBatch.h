@@ -42,6 +42,8 @@ public:
     // The view's pixels: left, top, right and bottom edges.
     void ViewEdges(float edges[4]) const;
     bool operator==(const HelperProjection& o) const;
+    // Whether Place answers as the other's does: the same transforms.
+    bool PlacesAs(const HelperProjection& o) const;
 
 private:
     WyMatrix view_{};
@@ -101,6 +103,9 @@ public:
     int Rebuilds() const { return rebuilds_; }
     // How many times the kept drawing was drawn again.
     int KeptDrawings() const { return layer_.Captures(); }
+    // Whether this drawing places helpers as the last did (the same
+    // projection, batched or not alike); this drawing's is kept.
+    bool PlacesAsBefore(const HelperProjection& projection, bool batching);
 
 private:
     // A batch mesh, a run of instances, and every face of theirs.
@@ -130,4 +135,7 @@ private:
     // Fillings and face choices so far: a kept drawing is stale once it moves.
     std::uint32_t changes_ = 0;
     HelperLayer layer_;
+    HelperProjection lastPlacement_;
+    bool lastBatching_ = false;
+    bool placedBefore_ = false;
 };

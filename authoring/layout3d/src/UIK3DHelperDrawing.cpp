@@ -145,6 +145,7 @@ private:
     Scaling BeginScale(Qz3dEntity* e, int on, float divisor);
     void EndScale(const Scaling& s);
     void DrawMesh(Qz3dEntity* e, QZ_ID meshId);
+    bool PlacedBefore(HelperRecord* r) const;
     void SetWorld(Qz3dEntity* e) {
         WyMatrix m;
         e->GetWorldMatrix(m);
@@ -192,6 +193,11 @@ private:
     HelperProjection projection_;
     HelperBatches* batches_ = nullptr;
     bool batching_ = true;
+    // The records of the last drawing while this one is recorded over
+    // them, and whether it placed helpers as this one does.
+    const HelperRecord* previous_ = nullptr;
+    int previousCount_ = 0;
+    bool placesAsBefore_ = false;
     HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
@@ -229,9 +235,9 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
         HelperRecord r{};
         e->GetWorldMatrix(r.world);
         mesh->GetLocalBox(&r.box);
-        if (!projection_.Place(r.world, r.box, &r.extents)) return;
         r.entity = e->GetID();
         r.mesh = mesh->GetID();
+        if (!PlacedBefore(&r) && !projection_.Place(r.world, r.box, &r.extents)) return;
         e_->AddHelperRecord(r);
         batches_->Add(mesh, r.world);
         return;
@@ -251,6 +257,20 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
         e_->AddHelperRecord(r);
     }
     e->SetCurrentMesh(nullptr, 0);
+}
+
+// The helper at the same place of the last drawing's records, with the
+// same template, world matrix and box, placed the same way, covered the
+// same pixels: its extents are taken again.
+bool HelperPass::PlacedBefore(HelperRecord* r) const {
+    const int index = view_->m_helpers.count;
+    if (!placesAsBefore_ || view_->m_helpers.records != previous_ || index >= previousCount_) return false;
+    const HelperRecord& old = previous_[index];
+    if (old.entity != r->entity || old.mesh != r->mesh || std::memcmp(&old.world, &r->world, sizeof r->world) != 0 ||
+        std::memcmp(&old.box, &r->box, sizeof r->box) != 0)
+        return false;
+    r->extents = old.extents;
+    return true;
 }
 
 void HelperPass::Frames() {
@@ -656,6 +676,9 @@ void HelperPass::Run() {
     rc_->SetState(kStateFog, 0);
     rc_->SetState(kStateTexturing, 0);
 
+    previous_ = view_->m_helpers.records;
+    previousCount_ = view_->m_helpers.count;
+    placesAsBefore_ = batches_->PlacesAsBefore(projection_, batching_);
     view_->m_helpers.count = 0;
     e_->m_drawingRecords = &view_->m_helpers;
     layout3d::SetLastFlag(e_->m_drawData, 1);
