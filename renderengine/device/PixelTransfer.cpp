@@ -24,13 +24,16 @@ using namespace wy3d;
 
 namespace {
 
-// A depth value read as 32 bits, as the float that the driver stores back
-// as the same value: the buffer's own bits over their largest value,
-// worked out in double so that the float is the nearest one.
-float DepthAsFloat(std::uint32_t value, int bits) {
-    const std::uint32_t stored = value >> (32 - bits);
-    const double largest = static_cast<double>((std::uint64_t{1} << bits) - 1);
-    return static_cast<float>(static_cast<double>(stored) / largest);
+// Depth values read as 32 bits, as the floats that the driver stores back
+// as the same values: the buffer's own bits over their largest value,
+// worked out in double so that each float is the nearest one (the product
+// by the inverse in double rounds to the same float as the quotient: no
+// quotient lies that close to halfway between two floats).
+void DepthsAsFloats(const std::uint32_t* values, int bits, std::vector<float>* floats) {
+    const double inverse = 1.0 / static_cast<double>((std::uint64_t{1} << bits) - 1);
+    const int shift = 32 - bits;
+    for (size_t i = 0; i < floats->size(); ++i)
+        (*floats)[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
 }
 
 // Window pixels with the origin at the bottom left, one pixel to one unit,
@@ -79,7 +82,7 @@ void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::
         if (bits > 0 && bits <= 32) {
             thread_local std::vector<float> floats;
             floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-            for (size_t i = 0; i < floats.size(); ++i) floats[i] = DepthAsFloat(depths[i], bits);
+            DepthsAsFloats(depths, bits, &floats);
             gl.Enable(DEPTH_TEST);
             gl.DepthFunc(ALWAYS);
             gl.DepthMask(1);
@@ -100,7 +103,7 @@ bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std
     if (!colours || !depths || bits <= 0 || bits > 32 || stencil <= 0 || !gl.StencilFunc || !gl.StencilOp) return false;
     thread_local std::vector<float> floats;
     floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < floats.size(); ++i) floats[i] = DepthAsFloat(depths[i], bits);
+    DepthsAsFloats(depths, bits, &floats);
     PlainPixelState(gl, d->windowSize[0], d->windowSize[1]);
     gl.Enable(SCISSOR_TEST);
     gl.Scissor(x, y, w, h);

@@ -193,6 +193,13 @@ private:
     HelperProjection projection_;
     HelperBatches* batches_ = nullptr;
     bool batching_ = true;
+    // The template of the helpers drawn last.
+    struct Template {
+        QZ_ID id = 0;
+        QzMesh* mesh = nullptr;
+        bool batchable = false;
+        bool known = false;
+    } template_;
     // The records of the last drawing while this one is recorded over
     // them, and whether it placed helpers as this one does.
     const HelperRecord* previous_ = nullptr;
@@ -230,8 +237,16 @@ void HelperPass::EndScale(const Scaling& s) {
 // A template that can be batched is only placed and recorded here: the
 // batch draws it with the others of its kind at the end of the list.
 void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
-    QzMesh* mesh = Mesh(meshId);
-    if (batching_ && HelperBatches::Batchable(mesh) && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
+    // Helpers of a kind come one after another: their template is looked
+    // up once for the run.
+    if (meshId != template_.id || !template_.known) {
+        template_.id = meshId;
+        template_.mesh = Mesh(meshId);
+        template_.batchable = batching_ && HelperBatches::Batchable(template_.mesh);
+        template_.known = true;
+    }
+    QzMesh* mesh = template_.mesh;
+    if (template_.batchable && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
         HelperRecord r{};
         e->GetWorldMatrix(r.world);
         mesh->GetLocalBox(&r.box);
