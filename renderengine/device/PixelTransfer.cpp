@@ -41,7 +41,10 @@ void DepthsAsFloats(const std::uint32_t* values, int bits, std::vector<float>* f
 // depth test (which must be on for depth to be written), no blending, no
 // texturing, no fog.
 void PlainPixelState(GlFunctions& gl, int width, int height) {
-    gl.PushAttrib(ALL_ATTRIB_BITS);
+    // What is changed below, and no more: every group saved is set again
+    // when taken back.
+    gl.PushAttrib(CURRENT_BIT | PIXEL_MODE_BIT | DEPTH_BUFFER_BIT | STENCIL_BUFFER_BIT | VIEWPORT_BIT | TRANSFORM_BIT |
+                  ENABLE_BIT | COLOR_BUFFER_BIT | SCISSOR_BIT);
     gl.PushClientAttrib(CLIENT_PIXEL_STORE_BIT);
     gl.Viewport(0, 0, width, height);
     gl.MatrixMode(PROJECTION);

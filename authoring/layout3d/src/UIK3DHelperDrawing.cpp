@@ -323,6 +323,7 @@ void HelperPass::DrawFrameBatches() {
     rc_->GetGlobalRenderMode(&shade, &texturing, &overlay);
     const int mode[3] = {static_cast<int>(shade), texturing, overlay};
     Append(&key, mode);
+    Append(&key, rc_->GetID());
     Append(&key, rc_->GetWidth());
     Append(&key, rc_->GetHeight());
     AppendLights(e_->m_lights, scene_, rc_, &key);
