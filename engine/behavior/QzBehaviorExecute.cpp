@@ -20,12 +20,19 @@
 
 namespace {
 
-// Engine-wide scratch of a graph's first phase: the sources it found
-// active and the positions of the links that lead on at once. Unlike fixed
-// arrays they grow, so a graph from a file with many active links cannot
-// overrun them.
-std::vector<QzBehaviorIO*> gSources;
+// Engine-wide scratch of a graph's first phase: the positions of the links
+// whose destinations wait until every link is tested. Unlike a fixed array
+// it grows, so a graph from a file with many such links cannot overrun it.
 std::vector<std::uint32_t> gTargets;
+
+// Engine-wide scratch of building a graph's execution stack.
+std::vector<QzBehavior*> gStacked;
+
+// Puts the link at `position` (of `links`) at `index` of the waiting list.
+void WaitForFirstPhase(std::size_t index, std::uint32_t position, std::size_t links) {
+    if (gTargets.size() < links) gTargets.resize(links);
+    gTargets[index] = position;
+}
 
 constexpr std::size_t kReportSize = 512;
 
@@ -258,7 +265,7 @@ std::atomic<std::size_t> gLiveGraphCaches{0};
 
 QzBehaviorGraphCache* QzBehaviorGraphCache::Make(std::size_t links, std::size_t members) {
     const std::size_t bytes =
-        sizeof(QzBehaviorGraphCache) + links * (sizeof(LinkEntry) + sizeof(LinkTarget)) + members * sizeof(QzBehavior*);
+        sizeof(QzBehaviorGraphCache) + links * sizeof(LinkEntry) + members * sizeof(QzBehavior*);
     void* block = ::operator new (bytes, std::align_val_t{alignof(QzBehaviorGraphCache)});
     auto* cache = new (block) QzBehaviorGraphCache(links);
     gLiveGraphCaches.fetch_add(1, std::memory_order_relaxed);
@@ -273,6 +280,28 @@ void QzBehaviorGraphCache::Destroy(QzBehaviorGraphCache* cache) {
 }
 
 bool QzBehaviorGraphCache::AnyLive() { return gLiveGraphCaches.load(std::memory_order_relaxed) != 0; }
+
+namespace {
+// What the first phase may do at once for each link: switch its source off
+// when no later link tests that source, and activate its destination when
+// no link tests that destination (else it waits until all are tested).
+void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
+    if (links.empty()) return;
+    // The links' sources in order of address, each with its last link.
+    std::vector<std::pair<QzBehaviorIO*, std::size_t>> sources;
+    sources.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) sources.emplace_back(links[i].source, i);
+    std::sort(sources.begin(), sources.end());
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        if (k + 1 == sources.size() || sources[k + 1].first != sources[k].first)
+            links[sources[k].second].plan |= QzBehaviorGraphCache::kLastOfSource;
+    for (QzBehaviorGraphCache::LinkEntry& entry : links) {
+        if (!entry.target) continue;
+        auto found = std::lower_bound(sources.begin(), sources.end(), std::make_pair(entry.target, std::size_t{0}));
+        if (found != sources.end() && found->first == entry.target) entry.plan |= QzBehaviorGraphCache::kTargetIsSource;
+    }
+}
+}  // namespace
 
 void QzBehavior::BuildGraphCache() {
     QzBehaviorGraphCache::Destroy(cache_);
@@ -289,8 +318,9 @@ void QzBehavior::BuildGraphCache() {
             if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) {
                 l->cachedIn = l->GetInBehaviorIO();
                 l->cachedOut = l->GetOutBehaviorIO();
-                cache_->AddLink({l, l->cachedIn}, QzBehaviorGraphCache::LinkTarget::Of(l->cachedOut));
+                cache_->AddLink({QzBehaviorGraphCache::LinkTarget::Of(l->cachedOut), 0, l, l->cachedIn});
             }
+    PlanFirstPhase(cache_->Links());
     QzBehavior* parent = GetParent();
     QzObjectArray* parentLinks = parent ? parent->links_ : nullptr;
     for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next()) {
@@ -347,12 +377,17 @@ template <class Call>
     // What the step calls is taken before any of it runs.
     const QzBehaviorFunction function = b->function_;
     const QzBehaviorCallback callback = b->callback_;
-    void* const argument = b->callbackArgument_;
     try {
-        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && callback) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
+        // Most blocks have no callback: the function alone, nothing kept
+        // across its call.
+        if (!callback) [[likely]] {
+            call([&] { result = function(b, deltaTime); });
+            return nullptr;
+        }
+        void* const argument = b->callbackArgument_;
+        if (b->callbackMask_ & QZCBMASK_PREEXECUTE) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
         call([&] { result = function(b, deltaTime); });
-        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && callback)
-            call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
+        if (b->callbackMask_ & QZCBMASK_POSTEXECUTE) call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
     } catch (unsigned int code) {
         return QzBehaviorFaultText(code);
     } catch (const char* text) {
@@ -400,50 +435,49 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
     gQzCurrentStats.DelayedLinksQueued++;
 }
 
+// The links in order: each one tested loses its fired mark, and takes it
+// again if its source is active. A source is switched off once its last
+// link has tested it, and a destination that no link tests is activated at
+// once; any other destination (a link led elsewhere since the cache was
+// built, or an IO some link tests) waits until every link is tested, so
+// that every test sees the activations the pass began with.
 void QzBehavior::FirstPhase() {
-    const std::span<QzBehaviorGraphCache::LinkEntry> links = cache_->Links();
+    using Cache = QzBehaviorGraphCache;
+    const std::span<Cache::LinkEntry> links = cache_->Links();
     gQzCurrentStats.LinksTested += static_cast<std::int32_t>(links.size());
-    const QzBehaviorGraphCache::LinkEntry* const begin = links.data();
-    const QzBehaviorGraphCache::LinkEntry* const end = begin + links.size();
-    // Most passes find no source active: the links only lose their mark.
-    const QzBehaviorGraphCache::LinkEntry* entry = begin;
-    for (; entry != end; ++entry) {
+    Cache::LinkEntry* const begin = links.data();
+    Cache::LinkEntry* const end = begin + links.size();
+    std::size_t waiting = 0;
+    for (Cache::LinkEntry* entry = begin; entry != end; ++entry) {
         QzBehaviorLink* link = entry->link;
-        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
-        if (entry->source && entry->source->IsActive()) break;
-    }
-    if (entry == end) return;
-    // Room for every link left, so that the loop below only stores.
-    const auto left = static_cast<std::size_t>(end - entry);
-    if (gSources.size() < left) {
-        gSources.resize(left);
-        gTargets.resize(left);
-    }
-    QzBehaviorIO** const sources = gSources.data();
-    std::uint32_t* const targets = gTargets.data();
-    std::size_t sourceCount = 0;
-    std::size_t targetCount = 0;
-    // From the link with the first active source (its mark cleared again:
-    // the same answer).
-    for (; entry != end; ++entry) {
-        QzBehaviorLink* link = entry->link;
-        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
+        const std::uint32_t flags = link->GetFlags() & ~QZLINK_FIRED;
         QzBehaviorIO* in = entry->source;
-        if (!in || !in->IsActive()) continue;
-        sources[sourceCount++] = in;
-        link->SetFlags(link->GetFlags() | QZLINK_FIRED);
-        if (link->GetInitialActivationDelay() == 0) {
-            if (link->cachedOut) targets[targetCount++] = static_cast<std::uint32_t>(entry - begin);
-        } else {
-            QueueLink(link);
+        if (!in || !in->IsActive()) {
+            link->SetFlags(flags);
+            continue;
         }
-    }
-    for (std::size_t i = 0; i < sourceCount; ++i) sources[i]->Activate(0);
-    for (std::size_t i = 0; i < targetCount; ++i) {
-        QzBehaviorIO* io = begin[targets[i]].link->cachedOut;
+        link->SetFlags(flags | QZLINK_FIRED);
+        if (entry->plan & Cache::kLastOfSource) in->Activate(0);
+        if (link->GetInitialActivationDelay() != 0) {
+            QueueLink(link);
+            continue;
+        }
+        QzBehaviorIO* io = link->cachedOut;
+        if (!io) continue;
+        if (io != entry->target || (entry->plan & Cache::kTargetIsSource)) {
+            WaitForFirstPhase(waiting++, static_cast<std::uint32_t>(entry - begin), links.size());
+            continue;
+        }
         io->Activate(1);
         if (!(io->GetType() & QZBEHAVIORIO_IN)) continue;
-        if (QzBehavior* owner = cache_->TargetOf(targets[i]).OwnerOf(io)) owner->flags_ |= QZBEHAVIOR_ACTIVE;
+        if (QzBehavior* owner = entry->OwnerOf(io)) owner->flags_ |= QZBEHAVIOR_ACTIVE;
+    }
+    for (std::size_t i = 0; i < waiting; ++i) {
+        const Cache::LinkEntry& entry = begin[gTargets[i]];
+        QzBehaviorIO* io = entry.link->cachedOut;
+        io->Activate(1);
+        if (!(io->GetType() & QZBEHAVIORIO_IN)) continue;
+        if (QzBehavior* owner = entry.OwnerOf(io)) owner->flags_ |= QZBEHAVIOR_ACTIVE;
     }
 }
 
@@ -466,19 +500,21 @@ void QzBehavior::StackInsert(QzBehavior* b) {
 void QzBehavior::BuildStack() {
     const std::span<QzBehavior* const> members = cache_->Members();
     const std::size_t n = std::min(members.size(), kMaxStack);
-    // Room once for every member, then plain stores: no zeroing of the
-    // room and no call per pass.
-    stack_.clear();
-    if (stack_.capacity() < n) stack_.reserve(n);
-    for (std::size_t i = members.size(); i-- > 0 && stack_.size() < n;) {
-        QzBehavior* b = members[i];
+    // Gathered into scratch through a local count, where no store to a
+    // member's flags can change where the next one goes, then copied.
+    if (gStacked.size() < n) gStacked.resize(n);
+    QzBehavior** const room = gStacked.data();
+    std::size_t count = 0;
+    for (auto member = members.end(); member != members.begin() && count < n;) {
+        QzBehavior* b = *--member;
         // Its output steps are read once it has run: asked for now, from
         // the line that holds its flags.
         __builtin_prefetch(b->cache_);
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
-        stack_.push_back(b);
+        room[count++] = b;
     }
+    stack_.assign(room, room + count);
 }
 
 int QzBehavior::EndOfPass(std::int64_t start) {

@@ -18,9 +18,9 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 
 // Execution view of a graph, rebuilt after every structural change. It is
 // one block of memory: the header with the behavior's first output steps,
-// then the graph's link entries, its links' destinations and its members
-// side by side, so that a pass reads a few neighbouring lines rather than
-// one allocation each.
+// then the graph's link entries (each with its destination) and its
+// members side by side, so that a pass reads a few neighbouring lines
+// rather than one allocation each.
 struct alignas(64) QzBehaviorGraphCache {
     // Where a link leads, as it was when the cache was built: the
     // destination IO and that IO's owner, so that a pass reaches them
@@ -54,12 +54,22 @@ struct alignas(64) QzBehaviorGraphCache {
         QzBehaviorIO* output = nullptr;
         QzBehaviorLink* link = nullptr;
     };
-    // A link of the graph beside the IO its activation comes from, so that
-    // the first phase reads both without going through the link first.
-    struct LinkEntry {
+    // A link of the graph beside the IO its activation comes from and where
+    // it leads, so that the first phase reads one record a link without
+    // going through the link first. `plan` says what the first phase may do
+    // at once for it, settled when the cache is built (kLastOfSource,
+    // kTargetIsSource).
+    struct LinkEntry : LinkTarget {
+        std::uint32_t plan = 0;  // in the padding after the owner id
         QzBehaviorLink* link = nullptr;
         QzBehaviorIO* source = nullptr;
     };
+    // No later link of the graph has this link's source: the source may be
+    // switched off as soon as this link has tested it.
+    static constexpr std::uint32_t kLastOfSource = 0x1;
+    // The destination is the source of some link of the graph: its
+    // activation waits until every source has been tested.
+    static constexpr std::uint32_t kTargetIsSource = 0x2;
     static constexpr std::size_t kInlineSteps = 2;
 
     // A cache with room for `links` links and `members` members after its
@@ -90,13 +100,8 @@ struct alignas(64) QzBehaviorGraphCache {
 
     std::span<LinkEntry> Links() { return {LinkRoom(), linkCount}; }
     std::span<QzBehavior* const> Members() const { return {MemberRoom(), memberCount}; }
-    // The destination of the link at `i` of Links().
-    const LinkTarget& TargetOf(std::size_t i) const { return TargetRoom()[i]; }
     // Within the room Make gave.
-    void AddLink(const LinkEntry& entry, const LinkTarget& target) {
-        TargetRoom()[linkCount] = target;
-        LinkRoom()[linkCount++] = entry;
-    }
+    void AddLink(const LinkEntry& entry) { LinkRoom()[linkCount++] = entry; }
     void AddMember(QzBehavior* member) { MemberRoom()[memberCount++] = member; }
 
     // The output steps come first: following a block reads the start of its
@@ -114,13 +119,12 @@ private:
     explicit QzBehaviorGraphCache(std::size_t links) : linkRoom(static_cast<std::uint32_t>(links)) {}
     ~QzBehaviorGraphCache() = default;
     LinkEntry* LinkRoom() const { return reinterpret_cast<LinkEntry*>(const_cast<QzBehaviorGraphCache*>(this) + 1); }
-    LinkTarget* TargetRoom() const { return reinterpret_cast<LinkTarget*>(LinkRoom() + linkRoom); }
-    QzBehavior** MemberRoom() const { return reinterpret_cast<QzBehavior**>(TargetRoom() + linkRoom); }
+    QzBehavior** MemberRoom() const { return reinterpret_cast<QzBehavior**>(LinkRoom() + linkRoom); }
 };
-static_assert(sizeof(QzBehaviorGraphCache::OutputStep) == 40 && sizeof(QzBehaviorGraphCache) == 128);
+static_assert(sizeof(QzBehaviorGraphCache::OutputStep) == 40 && sizeof(QzBehaviorGraphCache::LinkEntry) == 40 &&
+              sizeof(QzBehaviorGraphCache) == 128);
 static_assert(sizeof(QzBehaviorGraphCache) % alignof(QzBehaviorGraphCache::LinkEntry) == 0);
-static_assert(alignof(QzBehaviorGraphCache::LinkTarget) == alignof(QzBehaviorGraphCache::LinkEntry) &&
-              alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkTarget));
+static_assert(alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkEntry));
 
 // The graph pass's inner steps, kept out of the public class.
 struct QzBehaviorExecution {

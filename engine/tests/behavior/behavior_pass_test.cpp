@@ -1,13 +1,15 @@
 // One graph pass as a whole: faults at each point of a block with the pass
 // going on after them, blocks that switch profiling on, the links' fired
-// marks, activation reaching the owner an IO has now, graphs edited between
-// passes, members reached by links that leave the graph, and the lists of
-// delayed links that graphs give back and take again.
+// marks, every link tested against the activations the pass began with,
+// activation reaching the owner an IO has now, graphs edited between and
+// during passes, members reached by links that leave the graph, and the
+// lists of delayed links that graphs give back and take again.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BehaviorTestSupport.h"
@@ -227,6 +229,98 @@ TEST_F(GraphPass, FiredMarksFollowTheLastPass) {
         for (std::size_t i = 0; i < links.size(); ++i)
             EXPECT_EQ((links[i]->GetFlags() & QZLINK_FIRED) != 0, passes[p][i]) << "pass " << p << " link " << i;
     }
+}
+
+TEST_F(GraphPass, EveryLinkIsTestedAgainstTheActivationsThePassBeganWith) {
+    // Links sharing a source, and a link into an IO that another link
+    // tests (the graph's second input), in both link orders: an IO that a
+    // link activates passes nothing on before the next pass.
+    struct Case {
+        const char* shape;
+        bool shared;     // In -> A and In -> B, else In -> Second, Second -> B
+        bool reversed;   // the links added in the other order
+        Names first;     // ran in the first pass
+        Names second;    // ran in the second
+    };
+    const Case cases[] = {
+        {"one source, two links", true, false, {"A", "B"}, {}},
+        {"one source, two links, other order", true, true, {"A", "B"}, {}},
+        {"through the second input", false, false, {}, {"B"}},
+        {"through the second input, other order", false, true, {}, {"B"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shape);
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* a = Block("A", 0, Done);
+        QzBehavior* b = Block("B", 0, Done);
+        g->AddSubBehavior(a);
+        g->AddSubBehavior(b);
+        QzBehaviorIO* in = g->GetInput(0);
+        QzBehaviorIO* second = g->CreateInput("Second");
+        std::vector<std::pair<QzBehaviorIO*, QzBehaviorIO*>> ends;
+        if (k.shared)
+            ends = {{in, a->GetInput(0)}, {in, b->GetInput(0)}};
+        else
+            ends = {{in, second}, {second, b->GetInput(0)}};
+        if (k.reversed) std::swap(ends[0], ends[1]);
+        std::vector<QzBehaviorLink*> links;
+        for (auto [from, to] : ends) links.push_back(Link(g, from, to));
+        in->Activate(1);
+        Ran().clear();
+        g->Execute(1);
+        EXPECT_EQ(Ran(), k.first);
+        EXPECT_EQ(in->IsActive(), 0u);
+        EXPECT_EQ(second->IsActive() != 0, !k.shared);
+        for (std::size_t i = 0; i < links.size(); ++i)
+            EXPECT_EQ((links[i]->GetFlags() & QZLINK_FIRED) != 0, links[i]->GetInBehaviorIO() == in) << i;
+        Ran().clear();
+        g->Execute(1);
+        EXPECT_EQ(Ran(), k.second);
+        EXPECT_EQ(second->IsActive(), 0u);
+    }
+}
+
+// Removes its output's link (gCut) while it runs, once.
+QzBehaviorLink* gCut = nullptr;
+int PassAndCutLink(QzBehavior* b, int) {
+    Ran().push_back(b->GetName());
+    if (gCut) {
+        b->GetParent()->RemoveSubBehaviorLink(gCut->GetID());
+        QzDestroyObject(gCut);
+        gCut = nullptr;
+    }
+    b->ActivateOutput(0, 1);
+    return 0;
+}
+
+TEST_F(GraphPass, EditsBetweenAndDuringPassesAreFollowedAtOnce) {
+    // A removes its link to B while it runs: its output is followed over
+    // the links left. A link to C added between two passes leads on in the
+    // next; given a delay between two passes, C waits a pass.
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, PassAndCutLink);
+    QzBehavior* b = Block("B", 0, Done);
+    QzBehavior* c = Block("C", 0, Done);
+    for (QzBehavior* m : {a, b, c}) g->AddSubBehavior(m);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    gCut = Link(g, a->GetOutput(0), b->GetInput(0));
+    auto pass = [&](bool activate, const Names& expected) {
+        Ran().clear();
+        if (activate) g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), expected);
+    };
+    pass(true, {"A"});
+    EXPECT_EQ(gCut, nullptr);
+    EXPECT_EQ(b->GetInput(0)->IsActive(), 0u);
+
+    QzBehaviorLink* toC = Link(g, a->GetOutput(0), c->GetInput(0));
+    pass(true, {"A", "C"});
+    toC->SetInitialActivationDelay(1);
+    pass(true, {"A"});
+    pass(false, {"C"});
+    toC->SetInitialActivationDelay(0);
+    pass(true, {"A", "C"});
 }
 
 TEST_F(GraphPass, ActivationReachesTheOwnerTheInputHasNow) {
