@@ -27,11 +27,20 @@ void Put(std::uint32_t colour, std::uint32_t depth, std::uint32_t* sceneColour, 
 
 void HelperLayer::Draw(QzRenderContext* rc, const QZRECT& rect, const std::vector<std::uint32_t>& key,
                        const std::function<void()>& draw) {
-    const bool same = kept_ && key == key_ && rect.left == rect_.left && rect.top == rect_.top &&
-                      rect.right == rect_.right && rect.bottom == rect_.bottom;
-    if (same && Composite(rc)) return;
-    rect_ = rect;
-    key_ = key;
+    const bool sameRect = rect.left == rect_.left && rect.top == rect_.top && rect.right == rect_.right &&
+                          rect.bottom == rect_.bottom;
+    const bool same = sameRect && key == key_;
+    if (same && kept_ && Composite(rc)) return;
+    // Keeping costs more than a drawing: while the key changes from frame
+    // to frame (the camera turning, a helper dragged) the helpers are drawn
+    // as they are, and kept once a frame finds the key it saw the last.
+    if (!same) {
+        rect_ = rect;
+        key_ = key;
+        kept_ = false;
+        draw();
+        return;
+    }
     kept_ = Area(rect) > 0 && Capture(rc, draw);
 }
 

@@ -16,8 +16,9 @@
 class HelperLayer {
 public:
     // Draws through `draw` inside `rect` of the render context, or puts
-    // the kept pixels there when `key` is the key they were drawn with. A
-    // render engine that cannot transfer pixels gets the drawing each time.
+    // the kept pixels there when `key` is the key they were drawn with.
+    // The pixels are kept at the second drawing in a row with the same key.
+    // A render engine that cannot transfer pixels gets the drawing each time.
     void Draw(QzRenderContext* rc, const QZRECT& rect, const std::vector<std::uint32_t>& key,
               const std::function<void()>& draw);
     // How many times the meshes were drawn into the kept pixels.
@@ -30,8 +31,8 @@ private:
 
     bool kept_ = false;
     int captures_ = 0;
-    std::vector<std::uint32_t> key_;
-    QZRECT rect_{0, 0, 0, 0};    // the drawing's rectangle
+    std::vector<std::uint32_t> key_;  // the last drawing's, kept or not
+    QZRECT rect_{0, 0, 0, 0};         // the last drawing's rectangle
     QZRECT bounds_{0, 0, 0, 0};  // the covered pixels' box, within rect_
     // The covered box's pixels, rows from the bottom up; `covered` marks
     // those a helper drew.

@@ -324,8 +324,7 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
         std::function<void()> change;
         bool drawnAgain;
     } steps[] = {
-        {"the first render", [] {}, true},
-        {"the second, where the view's projection settles", [] {}, true},
+        {"the first renders", [] {}, true},
         {"nothing changed", [] {}, false},
         {"the scene mesh moved", [&] { place(wall, WyVector(-3, 0, 37)); }, false},
         {"a frame selected", [&] { editor->m_selection->InsertRear(moved); }, false},
@@ -338,22 +337,28 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
         {"a light's colour", [&] { lamp->SetColor(0xFF40FF80); }, true},
         {"the view resized", [&] { ASSERT_EQ(rc->Resize(300, 200), QZ_OK); }, true},
     };
+    // After a change the frames are drawn as they are, kept at the next
+    // frame that sees no change, and put over the scene at the one after.
+    constexpr int kFrames = 3;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
         const int drawn = view->GetKeptHelperDrawings();
-        view->m_keepHelperLayer = 1;
-        Render();
-        const std::vector<std::uint32_t> kept = pixels;
-        EXPECT_EQ(view->GetKeptHelperDrawings() > drawn, step.drawnAgain);
-        view->m_keepHelperLayer = 0;
-        Render();
-        ASSERT_EQ(pixels.size(), kept.size());
-        int differ = 0;
-        for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != kept[p] ? 1 : 0;
-        EXPECT_EQ(differ, 0);
-        background = pixels[0] & 0xFFFFFF;
-        EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames and the wall are drawn";
+        for (int frame = 0; frame < kFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            view->m_keepHelperLayer = 1;
+            Render();
+            const std::vector<std::uint32_t> kept = pixels;
+            view->m_keepHelperLayer = 0;
+            Render();
+            ASSERT_EQ(pixels.size(), kept.size());
+            int differ = 0;
+            for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != kept[p] ? 1 : 0;
+            EXPECT_EQ(differ, 0);
+            background = pixels[0] & 0xFFFFFF;
+            EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames and the wall are drawn";
+        }
+        EXPECT_EQ(view->GetKeptHelperDrawings() - drawn, step.drawnAgain ? 1 : 0);
     }
 }
 
