@@ -34,14 +34,14 @@ void HelperLayer::Draw(QzRenderContext* rc, const QZRECT& rect, const std::vecto
     // Keeping costs more than a drawing: while the key changes from frame
     // to frame (the camera turning, a helper dragged) the helpers are drawn
     // as they are, and kept once a frame finds the key it saw the last.
-    if (!same) {
+    if (!same || Area(rect) == 0) {
         rect_ = rect;
         key_ = key;
         kept_ = false;
         draw();
         return;
     }
-    kept_ = Area(rect) > 0 && Capture(rc, draw);
+    kept_ = Capture(rc, draw);
 }
 
 bool HelperLayer::Capture(QzRenderContext* rc, const std::function<void()>& draw) {
