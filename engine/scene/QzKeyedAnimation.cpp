@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
-#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectAnimation.h"
@@ -48,14 +47,30 @@ void PrefetchRange(const void* p, std::size_t bytes) {
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
-// What a step reads of a body part: the entity's fields, then the body
-// part's own first ones (its character, laid in the 3D object's tail, and
-// its exclusive animation after the 3D object).
-constexpr std::size_t kBodyPartHead = sizeof(Qz3dObject) + sizeof(QZ_ID);
+// What a step reads of an object animation: its class, then its flags,
+// entity, offsets and key block up to the position and rotation arrays.
+constexpr std::size_t kAnimationHead = 112;
+// What it reads of a body part: its class at the head, then the entity's
+// moveable and flags (the entity's last 16 bytes, its padding included) and
+// the body part's exclusive animation, which follows its character right
+// after the entity (the 3D object's flags fill the entity's padding).
+constexpr std::size_t kBodyPartHotFrom = sizeof(Qz3dEntity) - 16;
+constexpr std::size_t kBodyPartHotTo = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
+
+void PrefetchBodyPart(const QzObject* part) {
+    const char* p = reinterpret_cast<const char*>(part);
+    __builtin_prefetch(p);
+    PrefetchRange(p + kBodyPartHotFrom, kBodyPartHotTo - kBodyPartHotFrom);
+}
 // What it reads of the render engine's moveable record: the flags and the
-// screen extents, the matrices, the parent and the count of children, all at
-// its head.
-constexpr std::size_t kMoveableHead = 264;
+// screen extents, the parent, the world counts, the matrices and the count of
+// children, together from the record's 64th byte on.
+constexpr std::size_t kMoveableHotFrom = 64;
+constexpr std::size_t kMoveableHotBytes = 180;
+
+void PrefetchMoveable(const WyObject* m) {
+    PrefetchRange(reinterpret_cast<const char*>(m) + kMoveableHotFrom, kMoveableHotBytes);
+}
 
 QzObject* NewKeyedAnimation() { return new (std::nothrow) QzKeyedAnimation(); }
 
@@ -216,7 +231,7 @@ void QzKeyedAnimation::SetStep(float step) {
         }
         const std::size_t n = parts.size();
         // The character's moveable heads the world update that ends the step.
-        if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
+        if (WyObject* m = character->GetWyMoveable()) PrefetchMoveable(m);
         // The records of each part are scattered over the heap and each is
         // found through the one before (the animation, which holds its key
         // block; its keys and entity; the entity's moveable). The lookups
@@ -230,7 +245,7 @@ void QzKeyedAnimation::SetStep(float step) {
             if (j >= n) return;
             StepPart& p = parts[j];
             p.found = om->GetObject(p.id);
-            if (p.found) PrefetchRange(p.found, sizeof(QzObjectAnimation));
+            if (p.found) PrefetchRange(p.found, kAnimationHead);
         };
         auto findEntity = [&](std::size_t j) {
             if (j >= n) return;
@@ -240,17 +255,18 @@ void QzKeyedAnimation::SetStep(float step) {
             p.found = nullptr;
             if (!a) return;
             const QzKeyBlock* k = a->GetKeyBlock();
-            if (k->positionKeys) __builtin_prefetch(k->positionKeys);
-            if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
-            if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
+            // An array is read only when the count says it holds keys.
+            if (k->positionKeyCount > 0) __builtin_prefetch(k->positionKeys);
+            if (k->rotationKeyCount > 0) __builtin_prefetch(k->rotationKeys);
+            if (k->scaleKeyCount > 0) __builtin_prefetch(k->scaleKeys);
             p.found = om->GetObject(a->Get3dEntityId());
-            if (p.found) PrefetchRange(p.found, kBodyPartHead);
+            if (p.found) PrefetchBodyPart(p.found);
         };
         auto findMoveable = [&](std::size_t j) {
             if (j >= n) return;
             StepPart& p = parts[j];
             p.entity = qzanim::AsEntity(p.found);
-            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchRange(m, kMoveableHead);
+            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchMoveable(m);
         };
         for (std::size_t j = 0; j < 3 * kAhead; ++j) findAnimation(j);
         for (std::size_t j = 0; j < 2 * kAhead; ++j) findEntity(j);

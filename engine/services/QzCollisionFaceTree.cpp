@@ -166,10 +166,11 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
     indices_.resize(static_cast<std::size_t>(faceCount));
     for (int f = 0; f < faceCount; ++f) indices_[static_cast<std::size_t>(f)] = PackedIndices(mesh, f);
 
-    // Leaf slots: a power of four, at least four, so that the root has
-    // children and every node before the leaves has four.
+    // Leaf slots: a power of four, at least sixteen, so that every node
+    // before the leaves has four children and the root's children are
+    // nodes (a query takes the leaves' nodes from their parents).
     const int leafCount = (faceCount + kLanes - 1) / kLanes;
-    int slots = kLanes;
+    int slots = kLanes * kLanes;
     while (slots < leafCount) slots *= kLanes;
     firstLeaf_ = (slots - 1) / (kLanes - 1);
     leaves_.assign(static_cast<std::size_t>(leafCount), Leaf());

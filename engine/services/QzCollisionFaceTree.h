@@ -72,6 +72,7 @@ public:
     // Nodes in heap order: the root at 0, the children of i at 4i + 1 to
     // 4i + 4; nodes from FirstLeaf() on are leaves, leaf k holding faces
     // [4k, 4k + 4). Children() is defined for the nodes before FirstLeaf().
+    // The root's children are never leaves (FirstLeaf() is at least 5).
     int FirstLeaf() const { return firstLeaf_; }
     int LeafCount() const { return static_cast<int>(leaves_.size()); }
     const Children& ChildrenOf(int node) const { return children_[static_cast<std::size_t>(node)]; }
@@ -92,7 +93,7 @@ private:
     std::vector<std::uint64_t> indices_;
     std::vector<Children> children_;
     std::vector<Leaf> leaves_;
-    int firstLeaf_ = 1;
+    int firstLeaf_ = 5;
     // The change stamp of the view the tree was last found current for.
     std::uint64_t stamp_ = 0;
 };

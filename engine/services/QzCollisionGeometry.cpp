@@ -17,25 +17,18 @@ namespace {
 int g_rayType = QZ_RAYTYPE_LINE;
 int g_axisU = 1;
 int g_axisV = 2;
-// A leaf of the first mesh's face tree that the face test settled without
-// its own tests (see FacesAgainstPlane).
-struct SettledLeaf {
-    int leaf;
-    const qzcoll::FaceTree::Children* boxes;  // its node's, the leaf at lane
-    int lane;
-};
-
 // The second mesh's vertices in the first mesh's frame, reused across calls.
 // A vertex's position there belongs to the current call when its mark is
-// the call's, so that no call clears a mark per vertex. The settled leaves
-// are kept here too, so that no call grows a list of its own. Held by
-// pointer: the collision manager frees it from its destructor, which runs
-// after this file's plain statics are gone.
+// the call's, so that no call clears a mark per vertex. The leaves of the
+// first mesh's face tree that the face test settled without their own tests
+// (see FacesAgainstPlane) are kept here too, so that no call grows a list of
+// its own. Held by pointer: the collision manager frees it from its
+// destructor, which runs after this file's plain statics are gone.
 struct ScratchBuffer {
     std::vector<WyVector> positions;
     std::vector<std::uint32_t> marks;
     std::uint32_t mark = 0;
-    std::vector<SettledLeaf> settled;
+    std::vector<int> settled;
 
     // Room for count vertices, and a mark no vertex holds yet.
     void Begin(std::size_t count) {
@@ -418,19 +411,33 @@ using qzcoll::Splat;
 // were about a sixth of a query's instructions.
 class FacesAgainstPlane {
 public:
-    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree,
-                      std::vector<SettledLeaf>& settled)
-        : a_(a), tree_(tree), settled_(settled) {
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree, std::vector<int>& settled)
+        : faceRecords_(static_cast<const std::uint8_t*>(a.faces)),
+          faceStride_(a.faceStride),
+          faceCount_(a.faceCount),
+          tree_(tree) {
+        // Room for every leaf, which an F settles at most once, so that a
+        // leaf settled is stored without a check, by its index alone.
+        const std::size_t room = static_cast<std::size_t>(tree.LeafCount());
+        if (settled.size() < room) settled.resize(room);
+        settled_ = settled.data();
         for (int k = 0; k < 3; ++k) {
             regionMin_[k] = Splat(region.Min[k]);
             regionMax_[k] = Splat(region.Max[k]);
+            // A point's outcode takes the minimum side when it lies below the
+            // minimum and not above the maximum (asked first): below the
+            // lesser of the minimum and the float after the maximum, or
+            // never when either is not a number.
+            float below = std::nextafter(region.Max[k], std::numeric_limits<float>::infinity());
+            if (std::isnan(region.Min[k]) || region.Min[k] < below) below = region.Min[k];
+            regionBelow_[k] = Splat(below);
         }
     }
 
     // Adds the faces crossing F's plane to counter; true at the first contact.
     bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
         Prepare(F0, F1, F2, n);
-        settled_.clear();
+        settledCount_ = 0;
         // Each entry: a node, whether every face below lies in the region,
         // and whether the node's box is known to miss F (so do its
         // children's), packed in one word: an entry's fields stored apart
@@ -448,20 +455,21 @@ public:
             const int open = OpenChildren(c, entryInside, insideBits);
             if (!open) continue;
             const int first = FaceTree::kLanes * node + 1;
-            // Whether the leaves' boxes miss F, asked of the nodes just above
-            // the leaves' nodes first: most of those boxes miss it whole.
-            const bool leaves = first >= firstLeaf;
+            // Whether the boxes miss F, asked of the nodes two levels above
+            // the leaves' nodes first: most of the boxes below miss it whole.
+            const int firstGrandchild = FaceTree::kLanes * first + 1;
+            const bool parentsNext = firstGrandchild >= firstLeaf;
             int missesF = 0;
             if (entry & kEntryMissesF)
                 missesF = 0xF;
-            else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
+            else if (bounded_ && FaceTree::kLanes * firstGrandchild + 1 >= firstLeaf)
                 missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
-            if (leaves) {
-#pragma GCC unroll 4
-                // Leaves: taken here in face order.
+            if (parentsNext) {
+                // The leaves' nodes: taken here in face order, not through
+                // the stack, each once in the code.
+#pragma GCC unroll 1
                 for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1 &&
-                        LeafContact(first - firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+                    if ((open >> j) & 1 && LeavesContact(first + j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
@@ -476,6 +484,27 @@ public:
     }
 
 private:
+    // The leaves below a node whose children are leaves, in face order;
+    // true at the first contact.
+    bool LeavesContact(int node, bool knownInside, bool knownMissesF, int& counter) {
+        const FaceTree::Children& c = tree_.ChildrenOf(node);
+        int insideBits = 0xF;
+        const int open = OpenChildren(c, knownInside, insideBits);
+        if (!open) return false;
+        // Only bounded leaves are known to miss F, and only when F is bounded.
+        int missesF = 0;
+        if (knownMissesF)
+            missesF = 0xF & ~c.unboundedBits;
+        else if (bounded_)
+            missesF = LaneBits(MissesF(c)) & ~c.unboundedBits;
+        const int firstLeaf = FaceTree::kLanes * node + 1 - tree_.FirstLeaf();
+#pragma GCC unroll 4
+        for (int j = 0; j < FaceTree::kLanes; ++j)
+            if ((open >> j) & 1 && LeafContact(firstLeaf + j, c, j, (insideBits >> j) & 1, (missesF >> j) & 1, counter))
+                return true;
+        return false;
+    }
+
     // A traversal entry's flags, below the node's index.
     static constexpr std::uint32_t kEntryInside = 1;
     static constexpr std::uint32_t kEntryMissesF = 2;
@@ -505,6 +534,7 @@ private:
         for (int k = 0; k < 3; ++k) {
             point_[k] = Splat(F0[k]);
             normal_[k] = Splat(n[k]);
+            negatedNormal_[k] = Splat(-n[k]);
             // The side of the box a child's least plane value comes from.
             const bool lowFromMin = n[k] >= 0.0f;
             leastSide_[k] = lowFromMin ? &FaceTree::Children::min : &FaceTree::Children::max;
@@ -563,7 +593,7 @@ private:
 #pragma GCC unroll 4
             for (int k = 0; k < 3; ++k) {
                 // Every vertex below lies beyond one side of the region.
-                outside |= (c.min[k] > regionMax_[k]) | ((c.max[k] < regionMin_[k]) & (c.max[k] <= regionMax_[k]));
+                outside |= (c.min[k] > regionMax_[k]) | (c.max[k] < regionBelow_[k]);
                 within &= (c.min[k] >= regionMin_[k]) & (c.max[k] <= regionMax_[k]);
             }
             skip |= LaneBits(outside) & tested;
@@ -576,17 +606,20 @@ private:
     // function's range over the box, widened by far more than the rounding
     // of its own three differences, products and sums and of the face
     // test's (each difference is at most the child's magnitude plus F0's).
+    // The range's top is taken negated, with the negated normal (each
+    // product and sum is then exactly the negation), so that both ends are
+    // compared with the slack as it is.
     LaneMask OneSide(const FaceTree::Children& c) const {
-        Lanes lo = Splat(0.0f), hi = Splat(0.0f);
+        Lanes lo = Splat(0.0f), negatedHi = Splat(0.0f);
 #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const Lanes& least = (c.*leastSide_[k])[k];
             const Lanes& most = (c.*mostSide_[k])[k];
             lo += (least - point_[k]) * normal_[k];
-            hi += (most - point_[k]) * normal_[k];
+            negatedHi += (most - point_[k]) * negatedNormal_[k];
         }
         const Lanes slack = c.magnitude * slackScale_ + slackBase_;
-        return (lo > slack) | (hi < -slack);
+        return (lo > slack) | (negatedHi > slack);
     }
 
     // What the side test of a leaf's four faces found.
@@ -616,35 +649,31 @@ private:
     bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
                      int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
-        Sides sides;
+        // Only the sides are kept here: the exact tests, which need the side
+        // values too, work them out again.
+        LaneMask side[3];
 #pragma GCC unroll 4
-        for (int c = 0; c < 3; ++c) {
-            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                         (leaf.corner[c][2] - point_[2]) * normal_[2];
-            sides.side[c] = sides.s[c] >= Splat(0.0f);
-        }
-        LaneMask counted = (sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2]);
+        for (int c = 0; c < 3; ++c) side[c] = SideValue(leaf, c) >= Splat(0.0f);
+        LaneMask counted = (side[0] ^ side[1]) | (side[1] ^ side[2]);
         if (!LaneBits(counted)) return false;
         if (!knownInside) counted &= ~OutsideRegion(leaf);
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
-        sides.counted = counted;
-        sides.countedBits = countedBits;
-        if (missesF && bounded_ && !((boxes.unboundedBits >> lane) & 1)) {
+        if (missesF) {
             const float magnitude = boxes.magnitude[lane];
             Lanes ng[3];
             StoredNormals(leafIndex * FaceTree::kLanes, ng);
             const LaneMask unsure = counted & ~PlaneClearOfF(ng, NumeratorOfF(0, ng, leaf), magnitude);
             if (!LaneBits(unsure) || !LaneBits(unsure & ~CornersClearOfPlane(ng, leaf, magnitude))) {
                 counter += LaneCount(countedBits);
-                settled_.push_back({leafIndex, &boxes, lane});
+                settled_[settledCount_++] = leafIndex;
                 return false;
             }
         }
         axesSet_ = false;
-        if (ExactLeafContact(leafIndex, boxes, lane, missesF, sides, counter)) return true;
+        if (ExactLeafContact(leafIndex, boxes, lane, missesF, counter)) return true;
         // Axes set here are set after those of the leaves settled before.
-        if (axesSet_) settled_.clear();
+        if (axesSet_) settledCount_ = 0;
         return false;
     }
 
@@ -654,23 +683,31 @@ private:
     // (which find no contact there).
     void LeaveAxesOfSettled() {
         int uncounted = 0;
-        while (!settled_.empty()) {
-            const SettledLeaf last = settled_.back();
-            settled_.pop_back();
+        while (settledCount_ > 0) {
+            const int leaf = settled_[--settledCount_];
+            // Its node's boxes hold it at its lane.
+            const int slot = tree_.FirstLeaf() + leaf - 1;
+            const FaceTree::Children& boxes = tree_.ChildrenOf(slot / FaceTree::kLanes);
             axesSet_ = false;
-            ExactLeafContact(last.leaf, *last.boxes, last.lane, true, SidesOf(last.leaf), uncounted);
+            ExactLeafContact(leaf, boxes, slot % FaceTree::kLanes, true, uncounted);
             if (axesSet_) return;
         }
     }
 
+    // (g - F0)·n for corner c of a leaf's four faces G, as the whole loop
+    // takes it.
+    Lanes SideValue(const FaceTree::Leaf& leaf, int c) const {
+        return (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+               (leaf.corner[c][2] - point_[2]) * normal_[2];
+    }
+
     // The side test of a leaf's four faces, its region test included (the
-    // leaves settled are known to lie in the region).
+    // leaves settled or known to lie in the region have no face beyond it).
     Sides SidesOf(int leafIndex) const {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
         Sides sides;
         for (int c = 0; c < 3; ++c) {
-            sides.s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
-                         (leaf.corner[c][2] - point_[2]) * normal_[2];
+            sides.s[c] = SideValue(leaf, c);
             sides.side[c] = sides.s[c] >= Splat(0.0f);
         }
         sides.counted = ((sides.side[0] ^ sides.side[1]) | (sides.side[1] ^ sides.side[2])) & ~OutsideRegion(leaf);
@@ -686,6 +723,13 @@ private:
         return (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
     }
 
+    // The largest sum of a stored normal's magnitudes the bounds below take:
+    // with F and the leaf bounded (every coordinate below 1e15, so that
+    // their magnitudes sum below 2e15), the normal's size times theirs
+    // stays below 1e30, and no product or sum of those bounds nears the
+    // float range.
+    static constexpr float kNormalSizeBound = 1e14f;
+
     // The faces G with all of F's corners clear of G's plane on one side:
     // F's edges' numerators are F0's, numerator0, plus at most the normal's
     // size times F's reach from F0 for the others, so every edge fails its
@@ -696,7 +740,7 @@ private:
         const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
         const float size = magnitudeF_ + magnitude;
         const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
-        return (normalSize * Splat(size) < Splat(1e30f)) & ((numerator0 > clear) | (numerator0 < -clear));
+        return (normalSize < Splat(kNormalSizeBound)) & (Magnitude(numerator0) > clear);
     }
 
     // The faces G with F's three corners on one side of G's plane, each by
@@ -714,13 +758,14 @@ private:
             above &= n > clear;
             below &= n < -clear;
         }
-        return (normalSize * Splat(size) < Splat(1e30f)) & (above | below);
+        return (normalSize < Splat(kNormalSizeBound)) & (above | below);
     }
 
     // The tests of the whole-mesh loop for a leaf's counted faces. Kept out
     // of the traversal, which rarely needs them.
     [[gnu::noinline]] bool ExactLeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool missesF,
-                                            const Sides& sides, int& counter) {
+                                            int& counter) {
+        const Sides sides = SidesOf(leafIndex);
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
         const Lanes* s = sides.s;
         const LaneMask* side = sides.side;
@@ -821,32 +866,42 @@ private:
     // not assumed).
     static int LaneCount(int bits) { return static_cast<int>((0x4332322132212110ull >> (4 * bits)) & 0xF); }
 
-    static Lanes Magnitude(const Lanes& v) {
-        return Lanes(LaneMask(v) & LaneMask{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
-    }
+    // The mask is a member so that each use is one operation on memory
+    // instead of a constant made again in a register.
+    Lanes Magnitude(const Lanes& v) const { return Lanes(LaneMask(v) & magnitudeMask_); }
 
     // The stored normals of four faces from the first on, one per lane (zero
     // past the last face): each record's bytes 4 to 19, the normal in the
     // upper three floats, taken in one load and turned into lanes.
     void StoredNormals(int first, Lanes* ng) const {
-        const std::ptrdiff_t stride = a_.faceStride;
-        const std::uint8_t* record = static_cast<const std::uint8_t*>(a_.faces) + first * stride + 4;
+        const std::uint8_t* record = faceRecords_ + first * faceStride_ + 4;
+        if (first + FaceTree::kLanes > faceCount_) return StoredNormalsOfLast(first, ng);
+        Transpose(Row(record), Row(record + faceStride_), Row(record + 2 * faceStride_), Row(record + 3 * faceStride_),
+                  ng);
+    }
+
+    // The same for the last leaf, whose lanes past the last face are zero.
+    [[gnu::noinline]] void StoredNormalsOfLast(int first, Lanes* ng) const {
+        const std::uint8_t* record = faceRecords_ + first * faceStride_ + 4;
         Lanes rows[FaceTree::kLanes];
-        if (first + FaceTree::kLanes <= a_.faceCount) {
-#pragma GCC unroll 4
-            for (int j = 0; j < FaceTree::kLanes; ++j) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
-        } else {
-            for (int j = 0; j < FaceTree::kLanes; ++j) {
-                rows[j] = Splat(0.0f);
-                if (first + j < a_.faceCount) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
-            }
-        }
-        // The transpose of the four rows, each step one of the processor's
-        // own shuffles (pairs interleaved, then halves joined).
-        const Lanes low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
-        const Lanes high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
-        const Lanes low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
-        const Lanes high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+        for (int j = 0; j < FaceTree::kLanes; ++j)
+            rows[j] = first + j < faceCount_ ? Row(record + j * faceStride_) : Splat(0.0f);
+        Transpose(rows[0], rows[1], rows[2], rows[3], ng);
+    }
+
+    static Lanes Row(const std::uint8_t* bytes) {
+        Lanes row;
+        std::memcpy(&row, bytes, sizeof row);
+        return row;
+    }
+
+    // The upper three floats of four rows as three lanes, each step one of
+    // the processor's own shuffles (pairs interleaved, then halves joined).
+    static void Transpose(const Lanes& row0, const Lanes& row1, const Lanes& row2, const Lanes& row3, Lanes* ng) {
+        const Lanes low01 = __builtin_shufflevector(row0, row1, 0, 4, 1, 5);
+        const Lanes high01 = __builtin_shufflevector(row0, row1, 2, 6, 3, 7);
+        const Lanes low23 = __builtin_shufflevector(row2, row3, 0, 4, 1, 5);
+        const Lanes high23 = __builtin_shufflevector(row2, row3, 2, 6, 3, 7);
         ng[0] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
         ng[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
         ng[2] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
@@ -895,9 +950,8 @@ private:
             LaneMask above = {-1, -1, -1, -1}, below = {-1, -1, -1, -1};
 #pragma GCC unroll 4
             for (int c = 0; c < 3; ++c) {
-                const LaneMask beyondMax = leaf.corner[c][k] > regionMax_[k];
-                above &= beyondMax;
-                below &= (leaf.corner[c][k] < regionMin_[k]) & ~beyondMax;
+                above &= leaf.corner[c][k] > regionMax_[k];
+                below &= leaf.corner[c][k] < regionBelow_[k];
             }
             outside |= above | below;
         }
@@ -922,14 +976,19 @@ private:
         axesSet_ = true;
     }
 
-    const QzCollisionMesh& a_;
+    const LaneMask magnitudeMask_ = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    // The first mesh's face records, where the stored normals are read.
+    const std::uint8_t* faceRecords_;
+    std::ptrdiff_t faceStride_;
+    int faceCount_;
     const FaceTree& tree_;
     // The leaves of the current F settled without their tests since the
     // last whose tests set axes, in face order, and whether the tests just
     // run set any.
-    std::vector<SettledLeaf>& settled_;
+    int* settled_ = nullptr;
+    int settledCount_ = 0;
     bool axesSet_ = false;
-    Lanes regionMin_[3], regionMax_[3];
+    Lanes regionMin_[3], regionMax_[3], regionBelow_[3];
     WyVector F_[3];
     WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
     Lanes cornerF_[3][3], edgeF_[3][3];  // the same as lanes, [corner or edge][axis]
@@ -937,7 +996,7 @@ private:
     // F0 and the normal, and the box sides each axis's least and most plane
     // values are at, as members chosen once per F, so that a node takes no
     // branch on them.
-    Lanes point_[3], normal_[3];
+    Lanes point_[3], normal_[3], negatedNormal_[3];
     typedef Lanes (FaceTree::Children::*Side)[3];
     Side leastSide_[3] = {&FaceTree::Children::min, &FaceTree::Children::min, &FaceTree::Children::min};
     Side mostSide_[3] = {&FaceTree::Children::max, &FaceTree::Children::max, &FaceTree::Children::max};

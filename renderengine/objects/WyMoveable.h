@@ -51,18 +51,36 @@ struct WyMoveable : WyObject {
     void GetScale(WyVector* out);
     void SetScale(const WyVector* scale);
 
-    uint32_t flags = WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
+    // Before the fields an update reads: no update of a hierarchy reads it.
+    WyMesh* mesh = nullptr;
+
+    // What every update of an animated hierarchy reads and writes, from the
+    // flags to the count of children, lies together in the record's bytes 64
+    // to 244 (three or four cache lines wherever the record lies), nothing
+    // of the base's fields above.
+    uint32_t flags =
+        WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
 
 private:
-    // Beside the flags, in the cache line every world update reads anyway:
-    // each update of a hierarchy writes it.
+    // Each update of a hierarchy writes it.
     mutable bool inverseStale_ = false;
 
 public:
-    // Beside the flags too: the description that carries the flags carries
-    // them, and animated hierarchies read it for every part in every frame.
+    // The description that carries the flags carries them.
     int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    // Written only by the moveable's own members, which keep the marks below.
+    WyMoveable* parent = nullptr;
+
+private:
+    // Counts the writes of `world`. A child whose world was made from its
+    // parent's world and its own local records the parent's count
+    // (`madeFrom_`, 0 for none); while both are unchanged, making it again
+    // would give the same bits, so a walk that only rewrites a parent's local
+    // (keeping its world) does not multiply every child's matrices again.
+    uint64_t worldVersion_ = 1;
+    uint64_t madeFrom_ = 0;
+
+public:
+    // Written only by the moveable's own members, which keep the marks above.
     WyMatrix local;
     WyMatrix world;
     // The inverse of `world`, worked out when first asked for after the world
@@ -74,21 +92,9 @@ public:
         }
         return inverseWorld_;
     }
-    WyMoveable* parent = nullptr;
-
-private:
-    // Counts the writes of `world`. A child whose world was made from its
-    // parent's world and its own local records the parent's count
-    // (`madeFrom_`, 0 for none); while both are unchanged, making it again
-    // would give the same bits, so a walk that only rewrites a parent's local
-    // (keeping its world) does not multiply every child's matrices again.
-    // Beside the matrices and the links, read with them by every update.
-    uint64_t worldVersion_ = 1;
-    uint64_t madeFrom_ = 0;
-
-public:
+    // Last of the hot lines: an update reads only its count (a leaf's empty
+    // list is not walked), which the list keeps first.
     WyObjectList children;
-    WyMesh* mesh = nullptr;
     WyBbox localBox, localHBox, worldBox, worldHBox;
     WyBbox cameraBox;
     WyVector cameraBaryCenter;

@@ -233,15 +233,17 @@ WyObject* WyObjectList::GetAt(int position) const {
 void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
     Order();
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
-    // The slots, then the heads of the objects, asked for before the first
-    // visit: their misses overlap instead of following one another.
+    // The slots, then the objects' lines from their 64th byte on (where a
+    // moveable's update reads, not the base's fields before), asked for before
+    // the first visit: their misses overlap instead of following one another.
+    constexpr size_t kLine = 64;
     for (int32_t index : order_) registry.PrefetchSlot(index);
     for (int32_t index : order_)
         if (const WyObject* object = registry.GetObject(index)) {
             const char* head = reinterpret_cast<const char*>(object);
-            __builtin_prefetch(head);
-            __builtin_prefetch(head + 64);
-            __builtin_prefetch(head + 128);
+            __builtin_prefetch(head + kLine);
+            __builtin_prefetch(head + 2 * kLine);
+            __builtin_prefetch(head + 3 * kLine);
         }
     // Indexed, and the array read again each turn: a visit that walks this
     // list again may rebuild it.

@@ -132,14 +132,16 @@ private:
     void Unlink(Node* node);
     // The cursor's position, counted again when a removal left it unknown.
     int Position() const;
-    Node* cursor_ = nullptr;
-    Node* head_ = nullptr;
-    Node* tail_ = nullptr;
+    // First: a moveable's update reads the count of its children alone, and
+    // the moveable keeps its list right after its matrices.
     int count_ = 0;
     // -1 off the list; kPositionUnknown after a removal without a walk took
     // a node whose place against the cursor's was not known.
     static constexpr int kPositionUnknown = -2;
     mutable int position_ = -1;
+    Node* cursor_ = nullptr;
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
     // Nodes per registry slot and, while there is one, that node; kept once
     // the list is long enough that a walk for membership costs more (made
     // at the first question after that), so that removing an object costs

@@ -202,13 +202,15 @@ private:
     int SetDescBit(std::uint32_t bit, int on);
     int GetDescBit(std::uint32_t bit);
 
-    WyObject* moveable_ = nullptr;
     QzObjectArray* meshes_ = nullptr;
+    QzObjectArray* animations_ = nullptr;
+    float* lastFrameMatrix_ = nullptr;
     QZ_ID currentMesh_ = 0;
     QZ_ID referencePlace_ = 0;
-    QzObjectArray* animations_ = nullptr;
+    // Last, together: an animation's step reads these two of the entity's
+    // fields, and a body part's exclusive animation follows them closely.
+    WyObject* moveable_ = nullptr;
     std::uint32_t flags_ = QZENTITY_VISIBLE;
-    float* lastFrameMatrix_ = nullptr;
 };
 
 Qz3dEntity* CreateQz3dEntity(const char* name);

@@ -109,10 +109,14 @@ public:
     std::int32_t rotationKeyCount = 0;
     std::int32_t scaleRotationKeyCount = 0;
     float length = 100.0f;
-    QzMorphKey* morphKeys = nullptr;
-    QzScaleKey* scaleKeys = nullptr;
+    // Each array is read only when its count says it holds keys: the
+    // position and rotation arrays, which most animations hold, first.
     QzPositionKey* positionKeys = nullptr;
     QzRotationKey* rotationKeys = nullptr;
+    QzScaleKey* scaleKeys = nullptr;
     QzScaleRotationKey* scaleRotationKeys = nullptr;
+    // Last: the step of an animation without morph keys reads up to here
+    // only (the morph count above tells it there are none).
+    QzMorphKey* morphKeys = nullptr;
     std::int32_t morphVertexCount = 0;
 };

@@ -145,18 +145,21 @@ private:
     QZERROR ReadOldLayout(QzStateChunk* chunk);
     QzObjectAnimation* Source(QZ_ID id);
 
-    // Kept in the animation's own record: a step reads it with the flags and
-    // offsets, in the same cache lines.
-    QzKeyBlock keys_;
+    // What a step reads comes first and together, the key block's counts
+    // and transform arrays last of it, so that a step reads two or three
+    // cache lines of the record: the flags, the entity, the offsets, then the
+    // key block kept in the animation's own record (its morph arrays at its
+    // end). What only merging and transitions read follows.
     QZ_OBJECTANIMATION_FLAGS flags_ = QZOBJANIM_DEFAULT;
     QZ_ID entity_ = 0;
     float currentStep_ = 0.0f;
+    WyVector translationOffset_{0.0f, 0.0f, 0.0f};
+    WyQuaternion rotationOffset_{0.0f, 0.0f, 0.0f, 1.0f};
+    QzKeyBlock keys_;
     float mergeFactor_ = 0.5f;
     QZ_ID firstSource_ = 0;
     QZ_ID secondSource_ = 0;
     QZ_ID reservedId_ = 0;
-    WyVector translationOffset_{0.0f, 0.0f, 0.0f};
-    WyQuaternion rotationOffset_{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 QzObjectAnimation* CreateQzObjectAnimation(const char* name);

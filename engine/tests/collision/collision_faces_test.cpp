@@ -101,14 +101,16 @@ struct Outcome {
     int u, v;
 };
 
-Outcome Query(bool whole, const PlacedMesh& a, const PlacedMesh& b) {
+// The meshes' world boxes, or the two given.
+Outcome Query(bool whole, const PlacedMesh& a, const PlacedMesh& b, const WyBbox* given = nullptr) {
     G::SetRayType(QZ_RAYTYPE_LINE);
     // Axes no test of these meshes leaves, so that a query that sets none is seen.
     WyVector hit;
     float t;
     G::RayFaceIntersection({0, 0, -1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, hit, t);
     const WyMatrix ia = colltest::Inverse(a.world), ib = colltest::Inverse(b.world);
-    const WyBbox ba = G::WorldBox(a.mesh.View(), a.world), bb = G::WorldBox(b.mesh.View(), b.world);
+    const WyBbox ba = given ? given[0] : G::WorldBox(a.mesh.View(), a.world);
+    const WyBbox bb = given ? given[1] : G::WorldBox(b.mesh.View(), b.world);
     Outcome o;
     o.count = whole ? WholeLoop(a.mesh.View(), ia, ba, b.mesh.View(), b.world, ib, bb)
                     : G::FaceFaceIntersection(a.mesh.View(), a.world, ia, ba, b.mesh.View(), b.world, ib, bb);
@@ -116,9 +118,9 @@ Outcome Query(bool whole, const PlacedMesh& a, const PlacedMesh& b) {
     return o;
 }
 
-void ExpectSame(const PlacedMesh& a, const PlacedMesh& b, const std::string& name) {
-    const Outcome want = Query(true, a, b);
-    const Outcome got = Query(false, a, b);
+void ExpectSame(const PlacedMesh& a, const PlacedMesh& b, const std::string& name, const WyBbox* given = nullptr) {
+    const Outcome want = Query(true, a, b, given);
+    const Outcome got = Query(false, a, b, given);
     EXPECT_EQ(got.count, want.count) << name;
     EXPECT_EQ(got.u, want.u) << name;
     EXPECT_EQ(got.v, want.v) << name;
@@ -408,6 +410,41 @@ TEST(FaceFaceWhole, RandomPlacementsAnswerAsTheWholeLoop) {
     }
 }
 
+// World boxes given instead of the meshes' own: regions whose sides cut
+// through the sheets, some at their vertices' own coordinates, and boxes
+// that are not numbers on an axis, whose regions come out inverted there.
+TEST(FaceFaceWhole, GivenRegionsAnswerAsTheWholeLoop) {
+    const WyMatrix id;
+    const PlacedMesh a{Sheet(16, 16, 0.0f, 0.4f), id};
+    const PlacedMesh b{Sheet(16, 16, 1.1f, 0.4f), colltest::Translation(0.04f, 0.02f, 0.03f)};
+    const WyBbox whole = G::WorldBox(a.mesh.View(), a.world);
+    // The widening the query gives the common box, taken off again so that
+    // the region's sides fall on a vertex's coordinates where the rounding
+    // allows.
+    const float kWidening = 0.00001f;
+    const WyVector& low = a.mesh.vertices[5 * 17 + 4];
+    const WyVector& high = a.mesh.vertices[11 * 17 + 9];
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        WyBbox box;
+    };
+    const Case cases[] = {
+        {"middle height", WyBbox(WyVector(whole.Max.x, 0.1f, whole.Max.z), WyVector(whole.Min.x, -0.1f, whole.Min.z))},
+        {"at vertices", WyBbox(WyVector(high.x - kWidening, high.y - kWidening, high.z - kWidening),
+                               WyVector(low.x + kWidening, low.y + kWidening, low.z + kWidening))},
+        {"upper half", WyBbox(whole.Max, WyVector(whole.Min.x, low.y + kWidening, whole.Min.z))},
+        {"height not a number",
+         WyBbox(WyVector(whole.Max.x, kNan, whole.Max.z), WyVector(whole.Min.x, kNan, whole.Min.z))},
+        {"all not a number", WyBbox(WyVector(kNan, kNan, kNan), WyVector(kNan, kNan, kNan))},
+    };
+    for (const Case& c : cases) {
+        const WyBbox given[2] = {c.box, c.box};
+        ExpectSame(a, b, c.name, given);
+        ExpectSame(b, a, std::string(c.name) + ", swapped", given);
+    }
+}
+
 TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     const WyMatrix id;
     PlacedMesh a{Sheet(20, 20, 0.0f, 0.3f), id};
@@ -431,6 +468,27 @@ TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
         for (auto& v : f.v)
             if (v == raised) v = static_cast<std::uint16_t>(a.mesh.vertices.size() - 1);
     ExpectSame(a, b, "faces re-pointed");
+}
+
+// One face at a time re-pointed to a vertex raised through the other mesh,
+// at each place of a step of the comparison with the kept indices and in
+// the faces after the last whole step, then pointed back.
+TEST(FaceFaceWhole, FollowsEachFaceReIndexed) {
+    const WyMatrix id;
+    PlacedMesh a{Sheet(11, 13, 0.0f, 0.3f), id};  // 286 faces: two after the last step of four
+    const PlacedMesh b{Sheet(20, 20, 0.0f, 0.3f), colltest::Translation(0.05f, 0.5f, 0.03f)};
+    a.mesh.vertices.back().y = 1.5f;
+    const auto raised = static_cast<std::uint16_t>(a.mesh.vertices.size() - 1);
+    const std::size_t last = a.mesh.faces.size() - 1;
+    ASSERT_EQ(Query(false, a, b).count, Query(true, a, b).count);
+    for (const std::size_t f : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{6},
+                                std::size_t{141}, last - 2, last - 1, last}) {
+        const std::uint16_t was = a.mesh.faces[f].v[1];
+        a.mesh.faces[f].v[1] = raised;
+        ExpectSame(a, b, "face " + std::to_string(f) + " re-pointed");
+        a.mesh.faces[f].v[1] = was;
+        ExpectSame(a, b, "face " + std::to_string(f) + " pointed back");
+    }
 }
 
 TEST(FaceFaceWhole, ManyMeshesInTurn) {

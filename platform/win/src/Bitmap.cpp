@@ -608,6 +608,12 @@ bool UsesSource(DWORD rop) {
     unsigned t = (rop >> 16) & 0xFFu;
     return ((t >> 2) & 0x33u) != (t & 0x33u);
 }
+// A raster operation's ternary code: 0xCC takes the source, 0xAA keeps the
+// destination.
+unsigned Ternary(DWORD rop) { return (rop >> 16) & 0xFFu; }
+constexpr unsigned kSourceCopy = 0xCC;
+constexpr unsigned kDestinationKept = 0xAA;
+
 bool UsesPattern(DWORD rop) {
     unsigned t = (rop >> 16) & 0xFFu;
     return ((t >> 4) & 0x0Fu) != (t & 0x0Fu);
@@ -680,6 +686,29 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
                     }
                     if (a < e) std::memcpy(drow + a, srow + sa, static_cast<std::size_t>(e - a) * 4);
                 }
+            }
+        return true;
+    }
+
+    // Fast path: a masked copy at one size between different surfaces of the
+    // same kind (an image list's icons): the source where the mask is set,
+    // the destination left as it is elsewhere and where either lies outside
+    // its surface.
+    if (mask && !stretch && !keyed && !mirrorX && !mirrorY && src.s != d->surface && src.mono == dMono &&
+        Ternary(rop) == kSourceCopy && Ternary(back) == kDestinationKept) {
+        for (const Band& b : area.bands)
+            for (int y = b.top; y < b.bottom; ++y) {
+                int syy = sy + (y - dy), myy = my + (y - dy);
+                if (syy < 0 || syy >= src.s->height || myy < 0 || myy >= mask->height) continue;
+                const std::uint32_t* srow = src.s->Row(syy);
+                const std::uint32_t* mrow = mask->Row(myy);
+                std::uint32_t* drow = d->surface->Row(y);
+                for (std::size_t i = 0; i < b.xs.size(); i += 2)
+                    for (int x = b.xs[i]; x < b.xs[i + 1]; ++x) {
+                        int sxx = sx + (x - dx), mxx = mx + (x - dx);
+                        if (sxx < 0 || sxx >= src.s->width || mxx < 0 || mxx >= mask->width) continue;
+                        if (mrow[mxx] & 0xFFFFFFu) drow[x] = srow[sxx];
+                    }
             }
         return true;
     }

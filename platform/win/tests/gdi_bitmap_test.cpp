@@ -388,6 +388,40 @@ TEST(GdiBitmap, MaskAndTransparentBlits) {
     DeleteObject(mask);
 }
 
+// A masked copy whose source and mask lie partly outside their bitmaps takes
+// the source only where the mask is set and both lie inside; everywhere else
+// the destination stays.
+TEST(GdiBitmap, MaskedCopyOverTheEdgesOfSourceAndMask) {
+    constexpr int kSize = 8, kMaskWidth = 16;
+    Canvas src(kSize, kSize, RGB(200, 10, 10));
+    for (int i = 0; i < kSize; ++i) SetPixel(src.dc(), i, (i * 3) % kSize, RGB(10, 200, 10));
+    std::vector<WORD> maskRows(kSize);
+    for (int y = 0; y < kSize; ++y) maskRows[static_cast<std::size_t>(y)] = static_cast<WORD>(0xB36Du >> (y % 5));
+    HBITMAP mask = CreateBitmap(kMaskWidth, kSize, 1, 1, maskRows.data());
+    struct Case {
+        int xSrc, ySrc, xMask, yMask;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{3, 2, 1, 0}, Case{-2, -3, 0, 2}, Case{5, 0, 12, 5}}) {
+        Canvas dst(kSize, kSize, RGB(40, 40, 40));
+        ASSERT_TRUE(MaskBlt(dst.dc(), 0, 0, kSize, kSize, src.dc(), c.xSrc, c.ySrc, mask, c.xMask, c.yMask,
+                            MAKEROP4(SRCCOPY, 0x00AA0029)));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                int sx = c.xSrc + x, sy = c.ySrc + y, mx = c.xMask + x, my = c.yMask + y;
+                bool inside = sx >= 0 && sy >= 0 && sx < kSize && sy < kSize && mx >= 0 && my >= 0 && mx < kMaskWidth &&
+                              my < kSize;
+                // A row's bytes run left to right, each from its high bit:
+                // the word's low byte first.
+                unsigned row = inside ? maskRows[static_cast<std::size_t>(my)] : 0u;
+                unsigned byte = mx < 8 ? (row & 0xFFu) : (row >> 8);
+                bool set = inside && (byte >> (7 - mx % 8) & 1u);
+                EXPECT_EQ(dst.At(x, y), set ? src.At(sx, sy) : RGB(40, 40, 40))
+                    << "at " << x << "," << y << " from " << c.xSrc << "," << c.ySrc;
+            }
+    }
+    DeleteObject(mask);
+}
+
 }  // namespace
 
 // ---- bitmap files ----

@@ -4,7 +4,8 @@
 // drawn graphs rebuilt at the pointer, the links re-created, everything
 // selected). The limit, in the same loop: QzObject::CreateCopy of the same
 // 500 behaviors. The ratio counter is the copy and paste's time over the
-// limit's.
+// limit's; "ratio_paste" is the paste's alone (the copy before it timed
+// apart) over the same limit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -101,7 +102,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     // which makes the bitmap it draws in, is not the paste's.
     w->Draw(nullptr, true, nullptr, false);
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
-    double ours = 0.0, limit = 0.0, copying = 0.0;
+    double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
         view->DeselectAll(0, 0);
         for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
@@ -123,6 +124,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         const auto t2 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         copying += Seconds(tc - t0);
+        pasting += Seconds(t1 - tc);
         limit += Seconds(t2 - t1);
         state.PauseTiming();
         for (QzObject* c : copies)
@@ -137,6 +139,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["ratio_paste"] = limit > 0.0 ? pasting / limit : 0.0;
     state.counters["copy_share"] = ours > 0.0 ? copying / ours : 0.0;
     state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
     state.counters["limit_ms"] = 1e3 * limit / static_cast<double>(state.iterations());

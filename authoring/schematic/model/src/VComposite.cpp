@@ -30,11 +30,23 @@ VComposite::~VComposite() {
         if (VNode* n = Resolve(ids.GetCurrent())) n->Release();
 }
 
+const std::vector<void*>& VComposite::Words() {
+    if (wordsStale_) {
+        words_.clear();
+        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) words_.push_back(children_.GetCurrent());
+        wordsStale_ = false;
+    }
+    return words_;
+}
+
 int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
-    // Parts may be added while drawing (a box builds itself): walk a copy.
+    // Parts may be added or go while drawing (a box builds itself): the
+    // parts there were at the start, each as the list stands when reached.
     int n = children_.GetCount();
     for (int i = 0; i < n; ++i) {
-        VNode* c = Resolve(children_.GetAt(i));
+        const std::vector<void*>& words = Words();
+        if (size_t(i) >= words.size()) break;
+        VNode* c = Resolve(words[size_t(i)]);
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
     }
     return 0;
@@ -74,6 +86,7 @@ void VComposite::FitToChildren() {
         acc = acc.IsNull() ? b : (acc | b);
     }
     rect_ = acc;
+    ++theGeometryChanges;
 }
 
 VNode* VComposite::PickChild(const VPointF& p) {
@@ -107,6 +120,7 @@ int VComposite::AddChild(VNode* node) {
     void* id = UIKWord(node->GetID());
     if (children_.Contains(id)) return AppError::AlreadyAPart;
     children_.AddTail(id);
+    ChildrenChanged();
     node->GetObject()->SetParent(this);
     return 0;
 }
@@ -114,6 +128,7 @@ int VComposite::AddChild(VNode* node) {
 int VComposite::RemoveChild(VNode* node, bool refit) {
     if (!IsVNodeKindOf(node, VT_OBJECT)) return AppError::BadArgument;
     if (!children_.Remove(UIKWord(node->GetID()))) return AppError::NotInList;
+    ChildrenChanged();
     if (activeChild_ == node) {
         activeChild_ = nullptr;
         activeElement_ = nullptr;
@@ -127,6 +142,7 @@ int VComposite::RemoveAllChildren() {
     CUIKList ids;
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) ids.AddTail(children_.GetCurrent());
     children_.RemoveAll();
+    ChildrenChanged();
     activeChild_ = nullptr;
     activeElement_ = nullptr;
     for (ids.Rewind(); !ids.IsAtEnd(); ids.Next()) {
@@ -171,6 +187,7 @@ int VComposite::BringChildToFront(VNode* node) {
     if (children_.GetHead() == id) return 1;
     if (!children_.Remove(id)) return 0;
     children_.AddTail(id);
+    ChildrenChanged();
     return 1;
 }
 
@@ -182,6 +199,7 @@ void VComposite::SetActiveChild(VNode* node) {
 QzObject* VComposite::GetActiveChildQzObject() { return activeElement_ ? activeElement_->GetQzObject() : nullptr; }
 
 void VComposite::PurgeInvalidChildren() {
+    ChildrenChanged();
     for (children_.Rewind(); !children_.IsAtEnd();) {
         if (Resolve(children_.GetCurrent()))
             children_.Next();
@@ -201,11 +219,13 @@ int VComposite::RemoveChildAt(int index) {
     if (index < 0 || index >= children_.GetCount()) return 0;
     children_.GetAt(index);
     children_.RemoveCurrent();
+    ChildrenChanged();
     return 1;
 }
 
 int VComposite::DetachChild(VNode* node) {
     if (!node) return 0;
+    ChildrenChanged();
     return children_.Remove(UIKWord(node->GetID())) ? 1 : 0;
 }
 
@@ -240,6 +260,7 @@ int VStarter::Build() {
     node->SetPickable(false);
     AddChild(node);
     rect_ = VRectF(0, 0, 1.5f * ux, uy);
+    ++theGeometryChanges;
     shape->SetRect(rect_);
     return 0;
 }
@@ -251,6 +272,7 @@ VComment::VComment(int localId) : VLinkable(localId) { type_ = VT_COMMENT; }
 
 int VComment::Build() {
     rect_ = VRectF(0, 0, 100.0f, 60.0f);
+    ++theGeometryChanges;
     auto* node = new VNode;
     auto* box = new VRectangle(VLID_COMMENT_RECT);
     node->SetObject(box);
@@ -293,6 +315,7 @@ void VComment::Resize(VPointF& size) {
     if (size.y < uy) size.y = uy;
     rect_.right = size.x;
     rect_.bottom = size.y;
+    ++theGeometryChanges;
     VNode* n = FindChildById(VLID_COMMENT_RECT);
     if (n && n->GetObject()->GetType() == VT_RECTANGLE) n->GetObject()->SetRect(rect_);
     n = FindChildById(VLID_COMMENT_TEXT);

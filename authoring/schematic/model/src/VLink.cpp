@@ -201,16 +201,26 @@ VNode* VLink::PinOf(VNode* node, int kind, int index) {
 VNode* VLink::GetSourcePin() { return PinOf(srcNode_, srcKind_, srcIndex_); }
 VNode* VLink::GetDestinationPin() { return PinOf(dstNode_, dstKind_, dstIndex_); }
 
+VPointF VLink::IOAnchorOf(VNode* node, int kind, int index, bool source) {
+    VPointF p = node->GetPosition();
+    if (kind == VLE_START && source) return p + VPointF(1.5f * UX(), 0.5f * UY());
+    VBehavior* b = VBehaviorOf(node);
+    if (kind == VLE_OUTPUT) return p + (b ? b->GetOutputAnchor(index) : VPointF()) - VPointF(0.5f * UX(), 0.0f);
+    return p + (b ? b->GetInputAnchor(index) : VPointF()) + VPointF(0.5f * UX(), 0.0f);
+}
+
 VPointF VLink::AnchorOf(VNode* node, int kind, int index, bool source) {
     if (!node) return VPointF();
+    if (!IsParameterLink()) {
+        KeptAnchor& k = keptAnchors_[source ? 0 : 1];
+        if (k.valid && k.node == node && k.kind == kind && k.index == index && k.changes == theGeometryChanges)
+            return k.at;
+        VPointF at = IOAnchorOf(node, kind, index, source);
+        k = KeptAnchor{node, kind, index, theGeometryChanges, true, at};
+        return at;
+    }
     VPointF p = node->GetPosition();
     VObject* e = node->GetObject();
-    if (!IsParameterLink()) {
-        if (kind == VLE_START && source) return p + VPointF(1.5f * UX(), 0.5f * UY());
-        VBehavior* b = VBehaviorOf(node);
-        if (kind == VLE_OUTPUT) return p + (b ? b->GetOutputAnchor(index) : VPointF()) - VPointF(0.5f * UX(), 0.0f);
-        return p + (b ? b->GetInputAnchor(index) : VPointF()) + VPointF(0.5f * UX(), 0.0f);
-    }
     VParamAble* pa = IsVObjectKindOf(e, VT_PARAMABLE) ? static_cast<VParamAble*>(e) : nullptr;
     if (!pa) return p;
     switch (kind) {

@@ -31,6 +31,7 @@ void DeleteElement(VObject* element) { delete element; }
 VNode::VNode() : CUIKObject(1) { SetClassID(UIK_GRAPHNODE_CLASS); }
 
 VNode::~VNode() {
+    ++theGeometryChanges;
     if (element_ && (IsVObjectKindOf(element_, VT_BEHAVIOR) || IsVObjectKindOf(element_, VT_SCRIPT)) &&
         element_->GetQzID())
         RemoveQzIDFromNodeMap(element_->GetQzID());
@@ -60,6 +61,7 @@ void VNode::SetObject(VObject* element) {
     AnnounceDeletion(this, element_);
     VObject* old = element_;
     element_ = element;
+    ++theGeometryChanges;
     DeleteElement(old);
     if (element_) element_->SetNode(this);
 }
@@ -76,6 +78,7 @@ VPointF VNode::Snapped(const VPointF& p, bool pinKeepsX) const {
 VPointF VNode::SetPosition(const VPointF& p) {
     VPointF old = position_;
     position_ = Snapped(p, true);
+    ++theGeometryChanges;
     OffsetChildren(position_ - old);
     return position_;
 }
@@ -83,6 +86,7 @@ VPointF VNode::SetPosition(const VPointF& p) {
 void VNode::Offset(const VPointF& d) {
     VPointF old = position_;
     position_ = Snapped(position_ + d, false);
+    ++theGeometryChanges;
     OffsetChildren(position_ - old);
 }
 

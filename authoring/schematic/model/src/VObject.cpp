@@ -10,6 +10,8 @@
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
+std::uint64_t theGeometryChanges = 0;
+
 VObject::VObject() : VObject(0) { type_ = VT_OBJECT; }
 
 VObject::VObject(int localId)
@@ -84,8 +86,14 @@ int VObject::SetSelected(bool on) {
 
 int VObject::IsHighlighted() { return flags_ & VOF_HIGHLIGHTED ? 1 : 0; }
 int VObject::IsSelected() { return flags_ & VOF_SELECTED ? 1 : 0; }
-void VObject::SetRect(float left, float top, float right, float bottom) { rect_ = VRectF(left, top, right, bottom); }
-void VObject::SetRect(const VRectF& rect) { rect_ = rect; }
+void VObject::SetRect(float left, float top, float right, float bottom) {
+    rect_ = VRectF(left, top, right, bottom);
+    ++theGeometryChanges;
+}
+void VObject::SetRect(const VRectF& rect) {
+    rect_ = rect;
+    ++theGeometryChanges;
+}
 VRectF VObject::GetRect() { return rect_; }
 
 int VObject::SetMark(bool on) {

@@ -80,6 +80,7 @@ void VParamPin::BuildTriangle(int flip, float base, float tip, bool filled) {
         shape->Update();
     }
     rect_ = !flip ? VRectF(0, 0, u, 0.35f * v) : VRectF(0, 0.65f * v, u, v);
+    ++theGeometryChanges;
     shape->SetRect(rect_);
 }
 
@@ -136,6 +137,7 @@ int VParamTarget::BuildShape(int flip) {
     };
     square(VLID_PINSHAPE, a);
     rect_ = !flip ? VRectF(0, 0.65f * v, u, v) : VRectF(0.5f * u, 0, u, 0.35f * v);
+    ++theGeometryChanges;
     VRectF b = a;
     b.Offset(0, v / 2);
     square(VLID_PINSHAPE2, b);
@@ -210,11 +212,13 @@ int VBehaviorIO::BuildShape(int) {
                                 {u - 3, v / 2 + 3}, {u / 2, v / 2}, {u - 3, v / 2}};
         for (const VPointF& p : pts) shape->AddPoint(p);
         rect_ = VRectF(0.75f * u, 0, 1.15f * u, v);
+        ++theGeometryChanges;
     } else if (IsOutput()) {
         const VPointF pts[7] = {{-3, v / 2 - 3}, {0, v / 2 - 3}, {3, v / 2},    {0, v / 2 + 3},
                                 {-3, v / 2 + 3}, {3, v / 2},     {u / 2, v / 2}};
         for (const VPointF& p : pts) shape->AddPoint(p);
         rect_ = VRectF(-0.15f * u, 0, 0.25f * u, v);
+        ++theGeometryChanges;
     }
     if (linkCount_ != 0) shape->AddSegment(6, 7);
     shape->Update();

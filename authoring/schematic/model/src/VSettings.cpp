@@ -1,4 +1,5 @@
 #include "schematic/model/VSettings.h"
+#include "schematic/model/VObject.h"
 
 #include "schematic/model/VManager.h"
 #include "uikit/UIKApp.h"
@@ -45,8 +46,14 @@ COLORREF theBackground = 0;
 
 float VManager::GetUnitX() { return kUnitX; }
 float VManager::GetUnitY() { return kUnitY; }
-void VManager::SetUnitX(float u) { kUnitX = u; }
-void VManager::SetUnitY(float u) { kUnitY = u; }
+void VManager::SetUnitX(float u) {
+    kUnitX = u;
+    ++theGeometryChanges;
+}
+void VManager::SetUnitY(float u) {
+    kUnitY = u;
+    ++theGeometryChanges;
+}
 
 COLORREF VManager::GetBackgroundColor() { return theBackgroundSet ? theBackground : GetUIColor(2); }
 

@@ -3,6 +3,7 @@
 // link, and the re-binding of a loaded parameter link.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Qz2/QzParameter.h"
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VSettings.h"
@@ -386,4 +388,71 @@ TEST(VLink, AFedInputRefusesASecondParameterLink) {
     second->Release();
     first->Release();  // the binding goes with the link
     EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), nullptr);
+}
+
+namespace {
+
+VBehavior* BoxOf(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+
+class BoxView : public VGraphWindow {
+public:
+    RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
+};
+
+// A behavior box 40 x 20 with one input and one output at (x, 20).
+VNode* IOBox(VManager* m, float x) {
+    QzBehavior* b = CreateQzBehavior("B");
+    b->AddInput("in");
+    b->AddOutput("out");
+    VNode* n = m->CreateObject(VT_BEHAVIOR);
+    BoxOf(n)->SetQzObject(b);
+    BoxOf(n)->SetRect(0, 0, 40, 20);
+    BoxOf(n)->Update();
+    n->SetPosition(VPointF(x, 20));
+    return n;
+}
+
+}  // namespace
+
+// An activation link keeps its anchors between asks: every change below
+// moves one of them, and the link answers where it is now.
+TEST(VLink, KeptAnchorsFollowWhatMovesThem) {
+    App app;
+    BoxView view;
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    m->AddGraph(&view);
+    m->GetGrid()->SetSnapping(0);
+    VNode* a = IOBox(m, 100);
+    VNode* b = IOBox(m, 200);
+    VNode* linkNode = m->CreateObject(VT_LINK);
+    auto* link = static_cast<VLink*>(linkNode->GetObject());
+    link->SetSourcePin(BoxOf(a)->GetOutputIOPin(0), a);
+    ASSERT_EQ(link->SetDestinationPin(BoxOf(b)->GetInputIOPin(0), b), 0);
+    auto source = [&] { return a->GetPosition() + BoxOf(a)->GetOutputAnchor(0) - VPointF(0.5f * UX(), 0.0f); };
+    auto destination = [&] { return b->GetPosition() + BoxOf(b)->GetInputAnchor(0) + VPointF(0.5f * UX(), 0.0f); };
+    const float unit = UX();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the source box placed", [&] { a->SetPosition(VPointF(110, 30)); }},
+        {"the destination box offset", [&] { b->Offset(VPointF(5, -3)); }},
+        {"the output pin placed", [&] { BoxOf(a)->GetOutputIOPin(0)->SetPosition(VPointF(44, 0)); }},
+        {"the input pin's rectangle", [&] { BoxOf(b)->GetInputIOPin(0)->GetObject()->SetRect(VRectF(0, 0, 30, 24)); }},
+        {"the layout unit", [&] { VManager::SetUnitX(unit + 4.0f); }},
+    };
+    for (const Case& c : cases) {
+        const VPointF keptSource = link->GetSourceAnchor(), keptDestination = link->GetDestinationAnchor();
+        c.change();
+        EXPECT_EQ(link->GetSourceAnchor(), source()) << c.what;
+        EXPECT_EQ(link->GetDestinationAnchor(), destination()) << c.what;
+        EXPECT_FALSE(link->GetSourceAnchor() == keptSource && link->GetDestinationAnchor() == keptDestination)
+            << c.what << " moved no anchor";
+    }
+    VManager::SetUnitX(unit);
+    m->RemoveGraph(&view);
+    m->ClearAll(1, 0);
+    m->Release();
 }

@@ -5,6 +5,8 @@
 // a post-it note.
 #pragma once
 
+#include <vector>
+
 #include "host/Errors.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VObject.h"
@@ -48,14 +50,30 @@ public:
     int AdoptChildren();
     int RemoveChildAt(int index);
     int DetachChild(VNode* node);
-    void DetachAllChildren() { children_.RemoveAll(); }
+    void DetachAllChildren() {
+        children_.RemoveAll();
+        ChildrenChanged();
+    }
     // The child ids in drawing order (read-only walks).
     CUIKList& GetChildIdList() { return children_; }
 
 protected:
+    // Changed only through the operations above (each counts as a change of
+    // geometry and makes the list's copy below stale).
     CUIKList children_;
     VObject* activeElement_ = nullptr;
     VNode* activeChild_ = nullptr;
+
+private:
+    void ChildrenChanged() {
+        ++theGeometryChanges;
+        wordsStale_ = true;
+    }
+    // The child id words in list order, side by side: a pass draws every
+    // box's parts, and the list's entries lie apart in memory.
+    const std::vector<void*>& Words();
+    std::vector<void*> words_;
+    bool wordsStale_ = true;
 };
 
 // What the vector window and the schematic view tell the element under the

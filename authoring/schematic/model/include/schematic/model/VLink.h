@@ -205,6 +205,7 @@ private:
     // Whether the path from `s` through the bends to `d` meets `r`.
     bool PathMeets(const VPointF& s, const VPointF& d, const VRectF& r);
     VPointF AnchorOf(VNode* node, int kind, int index, bool source);
+    VPointF IOAnchorOf(VNode* node, int kind, int index, bool source);
     VNode* PinOf(VNode* node, int kind, int index);
     int TypeOf(int kind) const;
     QzObject* EndObject(bool source);
@@ -234,4 +235,16 @@ private:
     VText* labelText_ = nullptr;
     float labelExtraWidth_ = 0.0f;
     int postLoadFailed_ = 0;
+    // An activation link's end anchor as last worked out (source, then
+    // destination): finding it walks the box's parts, and a pass asks every
+    // link's ends. Kept while the geometry stands (theGeometryChanges).
+    struct KeptAnchor {
+        VNode* node = nullptr;
+        int kind = 0;
+        int index = 0;
+        std::uint64_t changes = 0;
+        bool valid = false;
+        VPointF at;
+    };
+    KeptAnchor keptAnchors_[2];
 };

@@ -49,6 +49,12 @@ enum : std::uint32_t {
 // The pen of a selected element.
 constexpr COLORREF kSchematicSelectionColor = 0x0000FF;
 
+// Counts the changes that can move an element or one of its parts: node
+// positions, element rectangles, the element a node holds, parts' local ids,
+// composites' lists of parts and the layout units. What is worked out from
+// them (a link's anchors) is kept while the count stands.
+extern std::uint64_t theGeometryChanges;
+
 class VObject {
 public:
     VObject();
@@ -94,7 +100,10 @@ public:
     virtual const char* GetName();
 
     int GetLocalId() const { return localId_; }
-    void SetLocalId(int id) { localId_ = id; }
+    void SetLocalId(int id) {
+        localId_ = id;
+        ++theGeometryChanges;
+    }
     VNode* GetNode() const { return node_; }
     // Only VNode::SetObject sets it.
     void SetNode(VNode* node) { node_ = node; }

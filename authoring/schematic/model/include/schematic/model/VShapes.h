@@ -186,6 +186,10 @@ public:
 
     void SetFont(int height, int bold, int italic, int underline, const char* face);
     int GetFontHeight() const { return fontHeight_; }
+    int IsBold() const { return bold_; }
+    int IsItalic() const { return italic_; }
+    int IsUnderlined() const { return underline_; }
+    const char* GetFace() const { return face_; }
     void SetText(const char* text);
     const char* GetText() const { return text_; }
     // With fitting on, the rectangle becomes the text's extents plus one
