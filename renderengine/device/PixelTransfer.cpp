@@ -54,8 +54,8 @@ void PlainPixelState(GlFunctions& gl, int width, int height) {
     gl.MatrixMode(MODELVIEW);
     gl.PushMatrix();
     gl.LoadIdentity();
-    for (GLenum cap : {ALPHA_TEST, BLEND, STENCIL_TEST, SCISSOR_TEST, FOG, TEXTURE_1D, TEXTURE_2D, COLOR_LOGIC_OP,
-                       DITHER, LIGHTING})
+    for (GLenum cap :
+         {ALPHA_TEST, BLEND, STENCIL_TEST, SCISSOR_TEST, FOG, TEXTURE_1D, TEXTURE_2D, COLOR_LOGIC_OP, DITHER, LIGHTING})
         gl.Disable(cap);
     gl.PixelZoom(1, 1);
     gl.PixelStorei(UNPACK_ROW_LENGTH, 0);
@@ -137,8 +137,8 @@ constexpr int kRead = 0, kWrite = 1, kPutOver = 2;
 
 }  // namespace
 
-WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::uint32_t* colours,
-                                        std::uint32_t* depths, int write) {
+WY3D_EXPORT int WyDevice_TransferPixels(WyDevice* d, const QZRECT* rect, std::uint32_t* colours, std::uint32_t* depths,
+                                        int write) {
     GlFunctions& gl = Gl();
     if (!d || !rect || !d->created || !gl.Bound() || !gl.ReadPixels || !gl.DrawPixels || !gl.PushAttrib) return 0;
     const int width = d->windowSize[0], height = d->windowSize[1];

@@ -357,7 +357,8 @@ TEST(Wy3DMesa, PixelsPutOverTheBuffersPassTheDepthTest) {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
-            const bool in = x >= inside.left && x < inside.right && y >= kSize - inside.bottom && y < kSize - inside.top;
+            const bool in =
+                x >= inside.left && x < inside.right && y >= kSize - inside.bottom && y < kSize - inside.top;
             const uint32_t c = in ? expected[i] : colours[i], z = in ? expectedDepths[i] : depths[i];
             wrong += (back[i] != c) + (backDepths[i] != z);
             replaced += in && back[i] != colours[i];

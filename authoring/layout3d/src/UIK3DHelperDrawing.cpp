@@ -69,8 +69,7 @@ bool Opaque(QzMesh* mesh, std::vector<std::uint32_t>* key) {
     m->GetAmbient(&ambient);
     m->GetSpecular(&specular);
     m->GetEmissive(&emissive);
-    if (diffuse.a < 1.0f || m->GetSourceBlend() != WYBLEND_ONE || m->GetDestBlend() != WYBLEND_ZERO ||
-        m->GetTexture())
+    if (diffuse.a < 1.0f || m->GetSourceBlend() != WYBLEND_ONE || m->GetDestBlend() != WYBLEND_ZERO || m->GetTexture())
         return false;
     for (const WyColor& c : {diffuse, ambient, specular, emissive}) Append(key, c);
     Append(key, m->GetPower());
@@ -95,8 +94,13 @@ void AppendLights(QzObjectArray* lights, QzScene* scene, QzRenderContext* rc, st
         Append(key, l->GetActivity());
         Append(key, l->GetType());
         Append(key, l->GetColor());
-        const float values[8] = {l->GetConstantAttenuation(), l->GetLinearAttenuation(), l->GetQuadraticAttenuation(),
-                                 l->GetRange(), l->GetHotSpot(), l->GetFallOff(), l->GetFallOffShape(),
+        const float values[8] = {l->GetConstantAttenuation(),
+                                 l->GetLinearAttenuation(),
+                                 l->GetQuadraticAttenuation(),
+                                 l->GetRange(),
+                                 l->GetHotSpot(),
+                                 l->GetFallOff(),
+                                 l->GetFallOffShape(),
                                  static_cast<float>(l->GetSpecularFlag())};
         Append(key, values);
         Append(key, world);

@@ -27,8 +27,8 @@ void Put(std::uint32_t colour, std::uint32_t depth, std::uint32_t* sceneColour, 
 
 void HelperLayer::Draw(QzRenderContext* rc, const QZRECT& rect, const std::vector<std::uint32_t>& key,
                        const std::function<void()>& draw) {
-    const bool sameRect = rect.left == rect_.left && rect.top == rect_.top && rect.right == rect_.right &&
-                          rect.bottom == rect_.bottom;
+    const bool sameRect =
+        rect.left == rect_.left && rect.top == rect_.top && rect.right == rect_.right && rect.bottom == rect_.bottom;
     const bool same = sameRect && key == key_;
     if (same && kept_ && Composite(rc)) return;
     // Keeping costs more than a drawing: while the key changes from frame
@@ -65,7 +65,8 @@ bool HelperLayer::Capture(QzRenderContext* rc, const std::function<void()>& draw
     covered_.assign(n, 0);
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::size_t i =
+                static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
             if (colours_[i] == kEmptyColour && depths_[i] == kFarthest) continue;
             covered_[i] = 1;
             opaque_ = opaque_ && (colours_[i] & kAlpha) != 0;
@@ -88,11 +89,15 @@ bool HelperLayer::Capture(QzRenderContext* rc, const std::function<void()>& draw
     bounds_ = QZRECT{rect_.left + left, rect_.bottom - high, rect_.left + right, rect_.bottom - low};
     const int bw = right - left;
     for (int row = low; row < high; ++row) {
-        const std::size_t from = static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(left);
+        const std::size_t from =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(left);
         const std::size_t to = static_cast<std::size_t>(row - low) * static_cast<std::size_t>(bw);
-        std::copy_n(colours_.begin() + static_cast<std::ptrdiff_t>(from), bw, colours_.begin() + static_cast<std::ptrdiff_t>(to));
-        std::copy_n(depths_.begin() + static_cast<std::ptrdiff_t>(from), bw, depths_.begin() + static_cast<std::ptrdiff_t>(to));
-        std::copy_n(covered_.begin() + static_cast<std::ptrdiff_t>(from), bw, covered_.begin() + static_cast<std::ptrdiff_t>(to));
+        std::copy_n(colours_.begin() + static_cast<std::ptrdiff_t>(from), bw,
+                    colours_.begin() + static_cast<std::ptrdiff_t>(to));
+        std::copy_n(depths_.begin() + static_cast<std::ptrdiff_t>(from), bw,
+                    depths_.begin() + static_cast<std::ptrdiff_t>(to));
+        std::copy_n(covered_.begin() + static_cast<std::ptrdiff_t>(from), bw,
+                    covered_.begin() + static_cast<std::ptrdiff_t>(to));
     }
     const std::size_t kept = Area(bounds_);
     colours_.resize(kept);

@@ -33,7 +33,7 @@ private:
     int captures_ = 0;
     std::vector<std::uint32_t> key_;  // the last drawing's, kept or not
     QZRECT rect_{0, 0, 0, 0};         // the last drawing's rectangle
-    QZRECT bounds_{0, 0, 0, 0};  // the covered pixels' box, within rect_
+    QZRECT bounds_{0, 0, 0, 0};       // the covered pixels' box, within rect_
     // The covered box's pixels, rows from the bottom up; `covered` marks
     // those a helper drew.
     std::vector<std::uint32_t> colours_, depths_;

@@ -328,11 +328,13 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
         {"nothing changed", [] {}, false},
         {"the scene mesh moved", [&] { place(wall, WyVector(-3, 0, 37)); }, false},
         {"a frame selected", [&] { editor->m_selection->InsertRear(moved); }, false},
-        {"the camera moved", [&] {
+        {"the camera moved",
+         [&] {
              WyVector at;
              camera->GetPosition(&at);
              place(camera, at + WyVector(0.5f, 0.3f, 1));
-         }, true},
+         },
+         true},
         {"a frame moved", [&] { place(moved, WyVector(0, -7, 38)); }, true},
         {"a light's colour", [&] { lamp->SetColor(0xFF40FF80); }, true},
         {"the view resized", [&] { ASSERT_EQ(rc->Resize(300, 200), QZ_OK); }, true},
