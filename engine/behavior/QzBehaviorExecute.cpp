@@ -264,8 +264,7 @@ std::atomic<std::size_t> gLiveGraphCaches{0};
 }  // namespace
 
 QzBehaviorGraphCache* QzBehaviorGraphCache::Make(std::size_t links, std::size_t members) {
-    const std::size_t bytes =
-        sizeof(QzBehaviorGraphCache) + links * sizeof(LinkEntry) + members * sizeof(QzBehavior*);
+    const std::size_t bytes = sizeof(QzBehaviorGraphCache) + links * sizeof(LinkEntry) + members * sizeof(QzBehavior*);
     void* block = ::operator new (bytes, std::align_val_t{alignof(QzBehaviorGraphCache)});
     auto* cache = new (block) QzBehaviorGraphCache(links);
     gLiveGraphCaches.fetch_add(1, std::memory_order_relaxed);
@@ -285,11 +284,15 @@ namespace {
 // What the first phase may do at once for each link: switch its source off
 // when no later link tests that source, and activate its destination when
 // no link tests that destination (else it waits until all are tested).
-void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
+// Out of line: a graph's cache is built with its nested graphs' caches, one
+// frame of BuildGraphCache a level, which then holds none of this one's locals.
+[[gnu::noinline]] void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
     if (links.empty()) return;
-    // The links' sources in order of address, each with its last link.
-    std::vector<std::pair<QzBehaviorIO*, std::size_t>> sources;
-    sources.reserve(links.size());
+    // The links' sources in order of address, each with its last link; in
+    // scratch kept by the engine, which a fault (a stack overflow in deeply
+    // nested graphs) cannot leave allocated, as it skips destructors.
+    static std::vector<std::pair<QzBehaviorIO*, std::size_t>> sources;
+    sources.clear();
     for (std::size_t i = 0; i < links.size(); ++i) sources.emplace_back(links[i].source, i);
     std::sort(sources.begin(), sources.end());
     for (std::size_t k = 0; k < sources.size(); ++k)
@@ -377,16 +380,19 @@ template <class Call>
     // What the step calls is taken before any of it runs.
     const QzBehaviorFunction function = b->function_;
     const QzBehaviorCallback callback = b->callback_;
+    // One closure for both ways of calling the function: nested graphs run
+    // through this frame once per level, and each closure takes stack room.
+    auto run = [&] { result = function(b, deltaTime); };
     try {
         // Most blocks have no callback: the function alone, nothing kept
         // across its call.
         if (!callback) [[likely]] {
-            call([&] { result = function(b, deltaTime); });
+            call(run);
             return nullptr;
         }
         void* const argument = b->callbackArgument_;
         if (b->callbackMask_ & QZCBMASK_PREEXECUTE) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
-        call([&] { result = function(b, deltaTime); });
+        call(run);
         if (b->callbackMask_ & QZCBMASK_POSTEXECUTE) call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
     } catch (unsigned int code) {
         return QzBehaviorFaultText(code);
@@ -441,7 +447,9 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
 // once; any other destination (a link led elsewhere since the cache was
 // built, or an IO some link tests) waits until every link is tested, so
 // that every test sees the activations the pass began with.
-void QzBehavior::FirstPhase() {
+// Out of line, like BuildStack: nested graphs run through Execute's frame
+// once per level, which then holds neither's locals.
+[[gnu::noinline]] void QzBehavior::FirstPhase() {
     using Cache = QzBehaviorGraphCache;
     const std::span<Cache::LinkEntry> links = cache_->Links();
     gQzCurrentStats.LinksTested += static_cast<std::int32_t>(links.size());
@@ -497,7 +505,7 @@ void QzBehavior::StackInsert(QzBehavior* b) {
         stack_.insert(p, b);
 }
 
-void QzBehavior::BuildStack() {
+[[gnu::noinline]] void QzBehavior::BuildStack() {
     const std::span<QzBehavior* const> members = cache_->Members();
     const std::size_t n = std::min(members.size(), kMaxStack);
     // Gathered into scratch through a local count, where no store to a

@@ -29,6 +29,27 @@ void QzRenderContext::ReleaseBuffer(WYBUFFER_TYPE type) {
     if (device_) QzRenderCall(&Wy3DFunctionTable::WyDevice_LockBackBuffer, GetWyDevice(), type, nullptr, 0);
 }
 
+bool QzRenderContext::ReadPixels(const QZRECT& rect, std::uint32_t* colours, std::uint32_t* depths) {
+    auto transfer = QzRenderFunctions().WyDevice_TransferPixels;
+    return device_ && transfer && transfer(GetWyDevice(), &rect, colours, depths, 0) != 0;
+}
+
+bool QzRenderContext::WritePixels(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths) {
+    auto transfer = QzRenderFunctions().WyDevice_TransferPixels;
+    // The render engine only reads the arrays when it writes.
+    return device_ && transfer &&
+           transfer(GetWyDevice(), &rect, const_cast<std::uint32_t*>(colours), const_cast<std::uint32_t*>(depths), 1) !=
+               0;
+}
+
+bool QzRenderContext::PutPixelsOver(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths) {
+    constexpr int kPutOver = 2;
+    auto transfer = QzRenderFunctions().WyDevice_TransferPixels;
+    return device_ && transfer &&
+           transfer(GetWyDevice(), &rect, const_cast<std::uint32_t*>(colours), const_cast<std::uint32_t*>(depths),
+                    kPutOver) != 0;
+}
+
 namespace {
 
 // Rows of a DIB are padded to whole 32-bit words.

@@ -54,6 +54,7 @@ void CopyTable(void** t) {
     Take(g.DisableClientState, t, 65);
     Take(g.DrawBuffer, t, 67);
     Take(g.DrawElements, t, 68);
+    Take(g.DrawPixels, t, 69);
     Take(g.Enable, t, 73);
     Take(g.EnableClientState, t, 74);
     Take(g.End, t, 75);
@@ -78,10 +79,18 @@ void CopyTable(void** t) {
     Take(g.PixelStorei, t, 203);
     Take(g.PixelZoom, t, 206);
     Take(g.PolygonMode, t, 208);
+    Take(g.PopAttrib, t, 211);
+    Take(g.PopClientAttrib, t, 212);
     Take(g.PopMatrix, t, 213);
+    Take(g.PushAttrib, t, 216);
+    Take(g.PushClientAttrib, t, 217);
     Take(g.PushMatrix, t, 218);
+    Take(g.RasterPos2i, t, 224);
+    Take(g.ReadPixels, t, 245);
     Take(g.Scissor, t, 259);
     Take(g.ShadeModel, t, 261);
+    Take(g.StencilFunc, t, 262);
+    Take(g.StencilOp, t, 264);
     Take(g.TexCoord2f, t, 275);
     Take(g.TexCoord2fv, t, 276);
     Take(g.TexCoordPointer, t, 297);

@@ -40,6 +40,7 @@ struct GlFunctions {
     void (*DisableClientState)(GLenum);
     void (*DrawBuffer)(GLenum);
     void (*DrawElements)(GLenum, GLsizei, GLenum, const void*);
+    void (*DrawPixels)(GLsizei, GLsizei, GLenum, GLenum, const void*);
     void (*Enable)(GLenum);
     void (*EnableClientState)(GLenum);
     void (*End)();
@@ -64,10 +65,18 @@ struct GlFunctions {
     void (*PixelStorei)(GLenum, GLint);
     void (*PixelZoom)(GLfloat, GLfloat);
     void (*PolygonMode)(GLenum, GLenum);
+    void (*PopAttrib)();
+    void (*PopClientAttrib)();
     void (*PopMatrix)();
+    void (*PushAttrib)(GLbitfield);
+    void (*PushClientAttrib)(GLbitfield);
     void (*PushMatrix)();
+    void (*RasterPos2i)(GLint, GLint);
+    void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
     void (*ShadeModel)(GLenum);
+    void (*StencilFunc)(GLenum, GLint, GLuint);
+    void (*StencilOp)(GLenum, GLenum, GLenum);
     void (*TexCoord2f)(GLfloat, GLfloat);
     void (*TexCoord2fv)(const GLfloat*);
     void (*TexCoordPointer)(GLint, GLenum, GLsizei, const void*);

@@ -58,8 +58,7 @@ struct WyMoveable : WyObject {
     // flags to the count of children, lies together in the record's bytes 64
     // to 244 (three or four cache lines wherever the record lies), nothing
     // of the base's fields above.
-    uint32_t flags =
-        WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
+    uint32_t flags = WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
 
 private:
     // Each update of a hierarchy writes it.

@@ -3,6 +3,7 @@
 // background at the corners. The image is kept beside the test programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,125 @@ TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
     const int y = kSize / 2;
     EXPECT_EQ(kLeft & 0xFFFFFFu, at(kSize / 2 - 6, y)) << std::hex << at(kSize / 2 - 6, y);
     EXPECT_EQ(kRight & 0xFFFFFFu, at(kSize / 2 + 6, y)) << std::hex << at(kSize / 2 + 6, y);
+}
+
+// Pixels read from the buffers and written back are the same to the bit:
+// every depth value the 24-bit buffer holds, colours of every byte, a
+// rectangle inside the window with its rows from the bottom up, and the
+// drawn picture put back as it was read.
+TEST(Wy3DMesa, PixelsTransferredComeBackToTheBit) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    ASSERT_NE(e.WyDevice_TransferPixels, nullptr);
+    const auto [device, scene, material] = NewDeviceScene(e, "transfer scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    ASSERT_NE(device, nullptr);
+    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
+    e.DirectionalLight(scene, "sun");
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+
+    constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
+    const QZRECT whole{0, 0, kSize, kSize};
+    std::vector<uint32_t> drawnColours(kArea), drawnDepths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, drawnColours.data(), drawnDepths.data(), 0));
+    EXPECT_NE(drawnDepths[kArea / 2 + kSize / 2], drawnDepths[0]) << "the cube is nearer than the background";
+
+    // The buffer's 24 bits as read: the value over the 32 bits. Every value
+    // of the lowest and the highest 2^20 (where the written floats lie
+    // closest together), every 257th between.
+    auto scaled = [](uint32_t z) { return (z << 8) | (z >> 16); };
+    constexpr uint32_t kEnds = 1u << 20, kTop = 1u << 24, kStride = 257;
+    auto value = [&](uint32_t n) {
+        if (n < kEnds) return n;
+        if (n < 2 * kEnds) return kTop - 2 * kEnds + n;
+        return std::min(kEnds + (n - 2 * kEnds) * kStride, kTop - 1);
+    };
+    const uint32_t count = 2 * kEnds + (kTop - 2 * kEnds) / kStride;
+    std::vector<uint32_t> colours(kArea), depths(kArea), back(kArea), backDepths(kArea);
+    int wrong = 0;
+    for (uint32_t first = 0; first < count; first += static_cast<uint32_t>(kArea)) {
+        for (size_t i = 0; i < kArea; ++i) {
+            const uint32_t n = first + static_cast<uint32_t>(i);
+            depths[i] = scaled(value(n));
+            colours[i] = n * 2654435761u;
+        }
+        ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, colours.data(), depths.data(), 1));
+        ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+        for (size_t i = 0; i < kArea; ++i) wrong += (back[i] != colours[i]) + (backDepths[i] != depths[i]);
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A rectangle inside the window: its first row is the lowest.
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, drawnColours.data(), drawnDepths.data(), 1));
+    const QZRECT inside{8, 16, 40, 20};
+    std::vector<uint32_t> part(32 * 4), partDepths(32 * 4);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &inside, part.data(), partDepths.data(), 0));
+    const size_t lowest = static_cast<size_t>(kSize - inside.bottom) * kSize + inside.left;
+    EXPECT_EQ(part[0], drawnColours[lowest]);
+    EXPECT_EQ(partDepths[31], drawnDepths[lowest + 31]);
+    // Outside the window nothing moves.
+    const QZRECT beyond{0, 0, kSize + 1, kSize};
+    EXPECT_EQ(0, e.WyDevice_TransferPixels(device, &beyond, part.data(), nullptr, 0));
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+    EXPECT_EQ(back, drawnColours);
+    EXPECT_EQ(backDepths, drawnDepths);
+}
+
+// Pixels put over the drawn picture replace its pixels where their depth is
+// not greater and their colour not empty, as faces drawn with the depth test
+// "less or equal" would.
+TEST(Wy3DMesa, PixelsPutOverTheBuffersPassTheDepthTest) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    const auto [device, scene, material] = NewDeviceScene(e, "over scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    ASSERT_NE(device, nullptr);
+    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
+    e.DirectionalLight(scene, "sun");
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+
+    constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
+    const QZRECT whole{0, 0, kSize, kSize};
+    std::vector<uint32_t> colours(kArea), depths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, colours.data(), depths.data(), 0));
+    // Every third pixel empty (no alpha, the farthest depth); the others in
+    // front of the drawn depth, level with it or behind it in turn.
+    std::vector<uint32_t> over(kArea), overDepths(kArea), expected = colours, expectedDepths = depths;
+    for (size_t i = 0; i < kArea; ++i) {
+        const uint32_t z = depths[i] >> 8;
+        const uint32_t step[3] = {z > 0 ? z - 1 : 0, z, z < 0xFFFFFF ? z + 1 : z};
+        const uint32_t mine = step[(i / 3) % 3];
+        const bool empty = i % 3 == 0;
+        overDepths[i] = empty ? 0xFFFFFFFFu : (mine << 8) | (mine >> 16);
+        over[i] = empty ? 0x00FFFFFFu : 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        if (over[i] >> 24 && overDepths[i] <= depths[i]) {
+            expected[i] = over[i];
+            expectedDepths[i] = overDepths[i];
+        }
+    }
+    constexpr int kPutOver = 2;
+    const QZRECT inside{4, 8, kSize - 4, kSize - 2};
+    const size_t rowLength = static_cast<size_t>(inside.right - inside.left);
+    auto part = [&](const std::vector<uint32_t>& from) {
+        std::vector<uint32_t> p;
+        for (int row = kSize - inside.bottom; row < kSize - inside.top; ++row)
+            p.insert(p.end(), from.begin() + row * kSize + inside.left, from.begin() + row * kSize + inside.right);
+        return p;
+    };
+    std::vector<uint32_t> overPart = part(over), overPartDepths = part(overDepths);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &inside, overPart.data(), overPartDepths.data(), kPutOver));
+    std::vector<uint32_t> back(kArea), backDepths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+    int wrong = 0, replaced = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
+            const bool in =
+                x >= inside.left && x < inside.right && y >= kSize - inside.bottom && y < kSize - inside.top;
+            const uint32_t c = in ? expected[i] : colours[i], z = in ? expectedDepths[i] : depths[i];
+            wrong += (back[i] != c) + (backDepths[i] != z);
+            replaced += in && back[i] != colours[i];
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(replaced, static_cast<int>(rowLength));
 }
 
 }  // namespace

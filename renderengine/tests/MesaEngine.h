@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Wy3D/Wy3DFunctions.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "win/windows.h"
 
@@ -36,6 +37,7 @@ public:
         WY_BIND(WyDevice_GetStats);
         WY_BIND(WyDevice_GetDeviceDesc);
         WY_BIND(WyDevice_SetDeviceDesc);
+        WY_BIND(WyDevice_TransferPixels);
         WY_BIND(WyScene_AttachObject);
         WY_BIND(WyScene_GetBackgroundMaterial);
         WY_BIND(WyScene_GetSceneDesc);
@@ -113,6 +115,7 @@ public:
     void (*WyDevice_GetStats)(WyDevice*, WyStats*) = nullptr;
     int (*WyDevice_GetDeviceDesc)(WyDevice*, WyDeviceDesc*) = nullptr;
     int (*WyDevice_SetDeviceDesc)(WyDevice*, WyDeviceDesc*) = nullptr;
+    int (*WyDevice_TransferPixels)(WyDevice*, const QZRECT*, uint32_t*, uint32_t*, int) = nullptr;
     int (*WyScene_AttachObject)(WyObject*, WyObject*) = nullptr;
     WyObject* (*WyScene_GetBackgroundMaterial)(WyObject*) = nullptr;
     int (*WyScene_GetSceneDesc)(WyObject*, WySceneDesc*) = nullptr;

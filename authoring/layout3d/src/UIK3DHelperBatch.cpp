@@ -334,6 +334,20 @@ bool HelperProjection::operator==(const HelperProjection& o) const {
            std::memcmp(viewport_, o.viewport_, sizeof viewport_) == 0;
 }
 
+bool HelperProjection::PlacesAs(const HelperProjection& o) const {
+    return std::memcmp(&view_, &o.view_, sizeof view_) == 0 &&
+           std::memcmp(&projection_, &o.projection_, sizeof projection_) == 0 &&
+           std::memcmp(viewport_, o.viewport_, sizeof viewport_) == 0;
+}
+
+bool HelperBatches::PlacesAsBefore(const HelperProjection& projection, bool batching) {
+    const bool same = placedBefore_ && batching == lastBatching_ && projection.PlacesAs(lastPlacement_);
+    lastPlacement_ = projection;
+    lastBatching_ = batching;
+    placedBefore_ = true;
+    return same;
+}
+
 HelperBatches::~HelperBatches() {
     for (const Batch& b : batches_)
         for (const Part& p : b.parts)
@@ -411,27 +425,57 @@ void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
     ++rebuilds_;
 }
 
-void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection) {
+void HelperBatches::Prepare(Batch& b, QzMesh* mesh, const HelperViewer& viewer, const HelperProjection& projection) {
+    if (Stale(b, mesh)) {
+        Rebuild(b, mesh);
+        ++changes_;
+    }
+    // The faces left out depend on where the viewer stands and on how the
+    // view projects them.
+    if (b.culled && b.culledFor == viewer && b.culledThrough == projection) return;
+    const bool empty = viewer.leavesOutEmptyFaces && FillsFaces(mesh);
+    for (const Part& p : b.parts)
+        if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer, empty ? &projection : nullptr);
+    b.culledFor = viewer;
+    b.culledThrough = projection;
+    b.culled = true;
+    ++changes_;
+}
+
+void HelperBatches::Emit(QzRenderContext* rc) {
     WyMatrix identity;
     Wy3DMatrixIdentity(&identity);
     rc->SetWorldTransformationMatrix(&identity);
-    for (Batch& b : batches_) {
-        if (b.worlds.empty()) continue;
-        QzMesh* mesh = MeshOf(b.mesh);
-        if (!mesh) continue;
-        if (Stale(b, mesh)) Rebuild(b, mesh);
-        // The faces left out depend on where the viewer stands and on how
-        // the view projects them.
-        if (!b.culled || !(b.culledFor == viewer) || !(b.culledThrough == projection)) {
-            const bool empty = viewer.leavesOutEmptyFaces && FillsFaces(mesh);
+    for (const Batch& b : batches_)
+        if (!b.worlds.empty() && MeshOf(b.mesh))
             for (const Part& p : b.parts)
-                if (QzMesh* part = PartOf(p.id)) Cull(part, p.faces, viewer, empty ? &projection : nullptr);
-            b.culledFor = viewer;
-            b.culledThrough = projection;
-            b.culled = true;
-        }
-        for (const Part& p : b.parts)
-            if (QzMesh* part = PartOf(p.id)) part->Render(rc, nullptr);
-        b.worlds.clear();
+                if (QzMesh* part = PartOf(p.id)) part->Render(rc, nullptr);
+}
+
+void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection) {
+    for (Batch& b : batches_)
+        if (QzMesh* mesh = b.worlds.empty() ? nullptr : MeshOf(b.mesh)) Prepare(b, mesh, viewer, projection);
+    Emit(rc);
+    for (Batch& b : batches_) b.worlds.clear();
+}
+
+void HelperBatches::DrawKept(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection,
+                             std::vector<std::uint32_t> key) {
+    bool any = false;
+    for (Batch& b : batches_) {
+        QzMesh* mesh = b.worlds.empty() ? nullptr : MeshOf(b.mesh);
+        if (!mesh) continue;
+        Prepare(b, mesh, viewer, projection);
+        key.push_back(static_cast<std::uint32_t>(b.mesh));
+        any = true;
     }
+    key.push_back(changes_);
+    if (any) {
+        float edges[4];
+        projection.ViewEdges(edges);
+        const QZRECT rect{static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]),
+                          static_cast<std::int32_t>(edges[2]), static_cast<std::int32_t>(edges[3])};
+        layer_.Draw(rc, rect, key, [this, rc] { Emit(rc); });
+    }
+    for (Batch& b : batches_) b.worlds.clear();
 }

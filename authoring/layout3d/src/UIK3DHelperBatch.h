@@ -16,6 +16,7 @@
 
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzTypes.h"
+#include "UIK3DHelperLayer.h"
 #include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
@@ -41,6 +42,8 @@ public:
     // The view's pixels: left, top, right and bottom edges.
     void ViewEdges(float edges[4]) const;
     bool operator==(const HelperProjection& o) const;
+    // Whether Place answers as the other's does: the same transforms.
+    bool PlacesAs(const HelperProjection& o) const;
 
 private:
     WyMatrix view_{};
@@ -90,8 +93,19 @@ public:
     // has one material, not two-sided) are left out before, and so are,
     // where faces are drawn filled, those that cover no pixel's centre.
     void Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection);
+    // The same drawing kept as pixels and put over the scene again while
+    // the batch meshes, the view and `key` (what else the picture depends
+    // on: lights, materials, render mode) stay the same. Only one drawing
+    // of a pass may be kept, and only one whose meshes are opaque.
+    void DrawKept(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection,
+                  std::vector<std::uint32_t> key);
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
+    // How many times the kept drawing was drawn again.
+    int KeptDrawings() const { return layer_.Captures(); }
+    // Whether this drawing places helpers as the last did (the same
+    // projection, batched or not alike); this drawing's is kept.
+    bool PlacesAsBefore(const HelperProjection& projection, bool batching);
 
 private:
     // A batch mesh, a run of instances, and every face of theirs.
@@ -111,7 +125,17 @@ private:
     };
     bool Stale(const Batch& b, QzMesh* mesh) const;
     void Rebuild(Batch& b, QzMesh* mesh);
+    // The batch meshes of this drawing's instances brought up to date:
+    // filled again, their faces chosen again when needed.
+    void Prepare(Batch& b, QzMesh* mesh, const HelperViewer& viewer, const HelperProjection& projection);
+    void Emit(QzRenderContext* rc);
 
     std::vector<Batch> batches_;
     int rebuilds_ = 0;
+    // Fillings and face choices so far: a kept drawing is stale once it moves.
+    std::uint32_t changes_ = 0;
+    HelperLayer layer_;
+    HelperProjection lastPlacement_;
+    bool lastBatching_ = false;
+    bool placedBefore_ = false;
 };

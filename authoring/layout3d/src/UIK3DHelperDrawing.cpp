@@ -4,7 +4,11 @@
 // cameras, then the selection boxes, the drop-target box, the object axes
 // and the world-axis gizmo.
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "UIK3DHelperBatch.h"
 #include "UIK3DToolCommon.h"
@@ -18,6 +22,7 @@
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLight.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
@@ -43,6 +48,63 @@ bool gLabelsMoved = false;
 QzMesh* Mesh(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_MESH) ? static_cast<QzMesh*>(o) : nullptr;
+}
+
+// The words of a plain value, for a kept drawing's key.
+template <class T>
+void Append(std::vector<std::uint32_t>* key, const T& value) {
+    std::uint32_t words[(sizeof(T) + 3) / 4] = {};
+    std::memcpy(words, &value, sizeof(T));
+    key->insert(key->end(), std::begin(words), std::end(words));
+}
+
+// Whether a template's faces come out opaque, whatever lies under them:
+// without a material (the default one), or with one that is not blended,
+// fully opaque and untextured. Only such faces may be kept as pixels.
+bool Opaque(QzMesh* mesh, std::vector<std::uint32_t>* key) {
+    QzMaterial* m = mesh && mesh->GetMaterialCount() > 0 ? mesh->GetMaterial(0) : nullptr;
+    if (!m) return true;
+    WyColor diffuse{}, ambient{}, specular{}, emissive{};
+    m->GetDiffuse(&diffuse);
+    m->GetAmbient(&ambient);
+    m->GetSpecular(&specular);
+    m->GetEmissive(&emissive);
+    if (diffuse.a < 1.0f || m->GetSourceBlend() != WYBLEND_ONE || m->GetDestBlend() != WYBLEND_ZERO || m->GetTexture())
+        return false;
+    for (const WyColor& c : {diffuse, ambient, specular, emissive}) Append(key, c);
+    Append(key, m->GetPower());
+    Append(key, m->GetFillMode());
+    Append(key, m->GetShadeMode());
+    Append(key, m->IsTwoSided());
+    return true;
+}
+
+// What lights the helpers: the ambient light and every light of the
+// layout as the render engine reads it.
+void AppendLights(QzObjectArray* lights, QzScene* scene, QzRenderContext* rc, std::vector<std::uint32_t>* key) {
+    Append(key, rc->GetAmbientLight());
+    for (lights->Reset(); !lights->EndOfList(); lights->Next()) {
+        QzObject* o = lights->GetData();
+        if (!o || !QzIsChildClassOf(o, QZCID_LIGHT)) continue;
+        auto* l = static_cast<QzLight*>(o);
+        WyMatrix world;
+        l->GetWorldMatrix(world);
+        Append(key, l->GetID());
+        Append(key, l->IsInScene(scene, nullptr));
+        Append(key, l->GetActivity());
+        Append(key, l->GetType());
+        Append(key, l->GetColor());
+        const float values[8] = {l->GetConstantAttenuation(),
+                                 l->GetLinearAttenuation(),
+                                 l->GetQuadraticAttenuation(),
+                                 l->GetRange(),
+                                 l->GetHotSpot(),
+                                 l->GetFallOff(),
+                                 l->GetFallOffShape(),
+                                 static_cast<float>(l->GetSpecularFlag())};
+        Append(key, values);
+        Append(key, world);
+    }
 }
 
 // One drawing pass of a view.
@@ -87,6 +149,7 @@ private:
     Scaling BeginScale(Qz3dEntity* e, int on, float divisor);
     void EndScale(const Scaling& s);
     void DrawMesh(Qz3dEntity* e, QZ_ID meshId);
+    bool PlacedBefore(HelperRecord* r) const;
     void SetWorld(Qz3dEntity* e) {
         WyMatrix m;
         e->GetWorldMatrix(m);
@@ -116,6 +179,7 @@ private:
         return !e_->m_authoringMode && !playerShow ? shownInPlay : all;
     }
     void Frames();
+    void DrawFrameBatches();
     void Lights();
     void Cameras();
     void CurvePoints();
@@ -133,6 +197,18 @@ private:
     HelperProjection projection_;
     HelperBatches* batches_ = nullptr;
     bool batching_ = true;
+    // The template of the helpers drawn last.
+    struct Template {
+        QZ_ID id = 0;
+        QzMesh* mesh = nullptr;
+        bool batchable = false;
+        bool known = false;
+    } template_;
+    // The records of the last drawing while this one is recorded over
+    // them, and whether it placed helpers as this one does.
+    const HelperRecord* previous_ = nullptr;
+    int previousCount_ = 0;
+    bool placesAsBefore_ = false;
     HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
@@ -165,14 +241,22 @@ void HelperPass::EndScale(const Scaling& s) {
 // A template that can be batched is only placed and recorded here: the
 // batch draws it with the others of its kind at the end of the list.
 void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
-    QzMesh* mesh = Mesh(meshId);
-    if (batching_ && HelperBatches::Batchable(mesh) && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
+    // Helpers of a kind come one after another: their template is looked
+    // up once for the run.
+    if (meshId != template_.id || !template_.known) {
+        template_.id = meshId;
+        template_.mesh = Mesh(meshId);
+        template_.batchable = batching_ && HelperBatches::Batchable(template_.mesh);
+        template_.known = true;
+    }
+    QzMesh* mesh = template_.mesh;
+    if (template_.batchable && !(e->GetMoveableFlags() & kOwnDepthFlags)) {
         HelperRecord r{};
         e->GetWorldMatrix(r.world);
         mesh->GetLocalBox(&r.box);
-        if (!projection_.Place(r.world, r.box, &r.extents)) return;
         r.entity = e->GetID();
         r.mesh = mesh->GetID();
+        if (!PlacedBefore(&r) && !projection_.Place(r.world, r.box, &r.extents)) return;
         e_->AddHelperRecord(r);
         batches_->Add(mesh, r.world);
         return;
@@ -194,6 +278,20 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
     e->SetCurrentMesh(nullptr, 0);
 }
 
+// The helper at the same place of the last drawing's records, with the
+// same template, world matrix and box, placed the same way, covered the
+// same pixels: its extents are taken again.
+bool HelperPass::PlacedBefore(HelperRecord* r) const {
+    const int index = view_->m_helpers.count;
+    if (!placesAsBefore_ || view_->m_helpers.records != previous_ || index >= previousCount_) return false;
+    const HelperRecord& old = previous_[index];
+    if (old.entity != r->entity || old.mesh != r->mesh || std::memcmp(&old.world, &r->world, sizeof r->world) != 0 ||
+        std::memcmp(&old.box, &r->box, sizeof r->box) != 0)
+        return false;
+    r->extents = old.extents;
+    return true;
+}
+
 void HelperPass::Frames() {
     QzObjectArray* list = ListOf(e_->m_settings.showFramesAuthorMode, e_->m_settings.showFramesPlayerMode, e_->m_frames,
                                  e_->m_framesShownInPlay);
@@ -207,6 +305,33 @@ void HelperPass::Frames() {
         DrawMesh(f, e_->m_tplFrame);
         EndScale(s);
     }
+}
+
+// The frames' batches come first in a pass, before any line: kept as
+// pixels, they are put over the scene at the same place in the drawing.
+// What they look like beside their meshes and the view: the lights, the
+// template's material, how the view draws.
+void HelperPass::DrawFrameBatches() {
+    std::vector<std::uint32_t> key;
+    if (!view_->m_keepHelperLayer || !Opaque(Mesh(e_->m_tplFrame), &key)) {
+        batches_->Draw(rc_, viewer_, projection_);
+        return;
+    }
+    WyMatrix view, projection;
+    rc_->GetViewTransformationMatrix(&view);
+    rc_->GetProjectionTransformationMatrix(&projection);
+    Append(&key, view);
+    Append(&key, projection);
+    int texturing = 0, overlay = 0;
+    WyShadeType shade = WYSHADETYPE_GOURAUD;
+    rc_->GetGlobalRenderMode(&shade, &texturing, &overlay);
+    const int mode[3] = {static_cast<int>(shade), texturing, overlay};
+    Append(&key, mode);
+    Append(&key, rc_->GetID());
+    Append(&key, rc_->GetWidth());
+    Append(&key, rc_->GetHeight());
+    AppendLights(e_->m_lights, scene_, rc_, &key);
+    batches_->DrawKept(rc_, viewer_, projection_, std::move(key));
 }
 
 void HelperPass::Lights() {
@@ -571,6 +696,9 @@ void HelperPass::Run() {
     rc_->SetState(kStateFog, 0);
     rc_->SetState(kStateTexturing, 0);
 
+    previous_ = view_->m_helpers.records;
+    previousCount_ = view_->m_helpers.count;
+    placesAsBefore_ = batches_->PlacesAsBefore(projection_, batching_);
     view_->m_helpers.count = 0;
     e_->m_drawingRecords = &view_->m_helpers;
     layout3d::SetLastFlag(e_->m_drawData, 1);
@@ -580,7 +708,7 @@ void HelperPass::Run() {
     // they come before the next list's lines as they did one by one.
     batches_->Begin();
     Frames();
-    batches_->Draw(rc_, viewer_, projection_);
+    DrawFrameBatches();
     e_->m_drawData->Transform = 1;
     e_->m_drawData->Lighting = 0;
     for (int i = 0; i < 36; ++i) e_->m_drawSpecular[i] = 0;

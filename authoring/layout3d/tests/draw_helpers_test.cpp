@@ -4,6 +4,7 @@
 // and its labels, and the callouts of descriptions.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -301,6 +302,66 @@ TEST_F(KeptHelpers, FacesLeftOutForCoveringNoPixelChangeNoPixel) {
     view->m_leaveOutEmptyHelperFaces = 1;
     Render();
     EXPECT_EQ(copy->GetFaceCount(), turnedToCamera);
+}
+
+// The frames' drawing kept as pixels and put over the scene gives the
+// pixels of drawing the frames afresh: with a scene mesh in front of some
+// frames, after each change that draws them again into the kept pixels and
+// after those that leave the kept pixels as they are.
+TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
+    for (int i = 0; i < 60; ++i)
+        Frame(WyVector((static_cast<float>(i % 10) - 4.5f) * 2.0f, (static_cast<float>(i / 10) - 2.5f) * 2.0f, 40));
+    Qz3dEntity* wall = Cube("Wall", 3, WyVector(1, 1, 36));
+    Qz3dEntity* moved = static_cast<Qz3dEntity*>(editor->m_frames->Seek(7));
+    QzLight* lamp = Light(WYLIGHT_POINT, WyVector(0, 6, 20));
+    rc->AddObject(wall);
+    rc->AddObject(lamp);
+    QzCamera* camera = rc->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    auto place = [](Qz3dEntity* e, WyVector at) { e->SetPosition(&at); };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool drawnAgain;
+    } steps[] = {
+        {"the first renders", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"the scene mesh moved", [&] { place(wall, WyVector(-3, 0, 37)); }, false},
+        {"a frame selected", [&] { editor->m_selection->InsertRear(moved); }, false},
+        {"the camera moved",
+         [&] {
+             WyVector at;
+             camera->GetPosition(&at);
+             place(camera, at + WyVector(0.5f, 0.3f, 1));
+         },
+         true},
+        {"a frame moved", [&] { place(moved, WyVector(0, -7, 38)); }, true},
+        {"a light's colour", [&] { lamp->SetColor(0xFF40FF80); }, true},
+        {"the view resized", [&] { ASSERT_EQ(rc->Resize(300, 200), QZ_OK); }, true},
+    };
+    // After a change the frames are drawn as they are, kept at the next
+    // frame that sees no change, and put over the scene at the one after.
+    constexpr int kFrames = 3;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const int drawn = view->GetKeptHelperDrawings();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            view->m_keepHelperLayer = 1;
+            Render();
+            const std::vector<std::uint32_t> kept = pixels;
+            view->m_keepHelperLayer = 0;
+            Render();
+            ASSERT_EQ(pixels.size(), kept.size());
+            int differ = 0;
+            for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != kept[p] ? 1 : 0;
+            EXPECT_EQ(differ, 0);
+            background = pixels[0] & 0xFFFFFF;
+            EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames and the wall are drawn";
+        }
+        EXPECT_EQ(view->GetKeptHelperDrawings() - drawn, step.drawnAgain ? 1 : 0);
+    }
 }
 
 // A template that is gone takes its kept copy with it.

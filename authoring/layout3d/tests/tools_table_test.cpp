@@ -209,6 +209,10 @@ TEST_F(ToolTable, PickStatusPutsBackTheTextShowingBefore) {
                           {37, "Select or Move Objects"},
                           {38, "<null>"},
                           {25, "Change the Field Of View"}};
+    // The text put aside is kept for the whole program: an entity pick
+    // over no text puts none aside before the steps.
+    editor->ShowToolStatus(0);
+    editor->ShowToolStatus(36);
     for (const Step& s : steps) {
         editor->ShowToolStatus(s.id);
         EXPECT_EQ(host.action, s.shown) << s.id;

@@ -219,6 +219,19 @@ public:
     int CopyToBuffer(QZRECT* rect, WYBUFFER_TYPE type, WyImageDesc* desc, void* source);
     void* LockBuffer(WYBUFFER_TYPE type, WyImageDesc* desc);
     void ReleaseBuffer(WYBUFFER_TYPE type);
+    // The colour (0xAARRGGBB words) and depth (the buffer's values scaled
+    // to 32 bits) of a rectangle of the window, rows from the bottom up;
+    // either array may be null. Written back, the same words give the same
+    // pixels. False when the render engine cannot transfer pixels.
+    bool ReadPixels(const QZRECT& rect, std::uint32_t* colours, std::uint32_t* depths);
+    bool WritePixels(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths);
+    // The pixels put over the buffers as opaque faces drawn with the depth
+    // test "less or equal" would: where a depth is not greater than the
+    // buffer's, its colour and depth replace the buffer's; a colour of alpha
+    // 0 with the farthest depth leaves its pixel as it is. Nothing is read
+    // back. False when the render engine cannot (the caller then reads,
+    // merges and writes).
+    bool PutPixelsOver(const QZRECT& rect, const std::uint32_t* colours, const std::uint32_t* depths);
     // Writes the buffer as a 24-bit BMP file: -1 for a null name, a buffer
     // that cannot be read or a file that cannot be written.
     QZERROR DumpTo(const char* file, QZRECT* rect = nullptr, WYBUFFER_TYPE type = WYBUFFER_COLOR);

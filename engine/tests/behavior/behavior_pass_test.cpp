@@ -237,10 +237,10 @@ TEST_F(GraphPass, EveryLinkIsTestedAgainstTheActivationsThePassBeganWith) {
     // link activates passes nothing on before the next pass.
     struct Case {
         const char* shape;
-        bool shared;     // In -> A and In -> B, else In -> Second, Second -> B
-        bool reversed;   // the links added in the other order
-        Names first;     // ran in the first pass
-        Names second;    // ran in the second
+        bool shared;    // In -> A and In -> B, else In -> Second, Second -> B
+        bool reversed;  // the links added in the other order
+        Names first;    // ran in the first pass
+        Names second;   // ran in the second
     };
     const Case cases[] = {
         {"one source, two links", true, false, {"A", "B"}, {}},

@@ -14,11 +14,20 @@
 
 #include "Wy3D/Wy3DRecords.h"
 
-// The engine's records that pass through unread: the description record of
-// a render engine (filled through Wy3DGetThisDllDescription) and the
-// rectangle of a buffer copy.
+// The engine's description record of a render engine, passed through
+// unread (filled through Wy3DGetThisDllDescription).
 struct WyDllDesc;
-struct QZRECT;
+
+// The engine's integer rectangle (of a buffer copy, of pixels transferred).
+#ifndef QZ_RECT_DEFINED
+#define QZ_RECT_DEFINED
+struct QZRECT {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+#endif
 
 // The functions every render engine exports, in binding order (174).
 // clang-format off
@@ -209,7 +218,9 @@ struct QZRECT;
 
 // Functions a render engine may leave out; their slots stay null.
 #define WY3D_OPTIONAL_FUNCTIONS(WY3D_FN) \
-    WY3D_FN(int, WyDevice_FlushSprites, (WyDevice* device))
+    WY3D_FN(int, WyDevice_FlushSprites, (WyDevice* device)) \
+    WY3D_FN(int, WyDevice_TransferPixels, \
+            (WyDevice* device, const QZRECT* rect, std::uint32_t* colours, std::uint32_t* depths, int write))
 // clang-format on
 
 // PFN_<name>: the pointer type of each function.

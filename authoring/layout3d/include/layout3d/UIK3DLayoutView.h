@@ -210,9 +210,16 @@ public:
     // How many times those batches were made again (a helper, the set of
     // helpers or a template changed).
     int GetHelperBatchRebuilds() const;
+    // How many times the frames' helper meshes were drawn into the pixels
+    // kept of them (the view, a helper, a light or a template changed).
+    int GetKeptHelperDrawings() const;
     // Whether the batches leave out the faces too small to cover a pixel's
     // centre, which draw nothing (off only to compare the pixels).
     int m_leaveOutEmptyHelperFaces = 1;
+    // Whether the frames' helper meshes are kept as pixels between renders
+    // and put over the scene while nothing they depend on changes (off only
+    // to compare the pixels).
+    int m_keepHelperLayer = 1;
 
     int m_alwaysRender = 0;
     // The keys pressed while the view had them: a key's release chooses a

@@ -55,6 +55,16 @@ inline constexpr GLenum VIEWPORT = 0x0BA2, PROJECTION_MATRIX = 0x0BA7, MODELVIEW
 // Pixels and texture formats.
 inline constexpr GLenum UNPACK_ROW_LENGTH = 0x0CF2, UNSIGNED_BYTE = 0x1401, RGBA = 0x1908, BGRA_EXT = 0x80E1,
                         RGBA2 = 0x8055, RGBA4 = 0x8056, RGB5_A1 = 0x8057, RGBA8 = 0x8058;
+// Pixel transfers between memory and the buffers.
+inline constexpr GLenum DEPTH_COMPONENT = 0x1902, UNSIGNED_INT = 0x1405, DEPTH_BITS = 0x0D56, STENCIL_TEST = 0x0B90,
+                        COLOR_LOGIC_OP = 0x0BF2, TEXTURE_1D = 0x0DE0, PACK_ROW_LENGTH = 0x0D02, PACK_ALIGNMENT = 0x0D05,
+                        UNPACK_ALIGNMENT = 0x0CF5;
+inline constexpr GLenum STENCIL_BITS = 0x0D57, KEEP = 0x1E00;
+inline constexpr GLbitfield CLIENT_PIXEL_STORE_BIT = 0x1, STENCIL_BUFFER_BIT = 0x0400;
+// Saved attribute groups (with DEPTH_BUFFER_BIT, STENCIL_BUFFER_BIT and
+// COLOR_BUFFER_BIT above).
+inline constexpr GLbitfield CURRENT_BIT = 0x1, PIXEL_MODE_BIT = 0x20, VIEWPORT_BIT = 0x800, TRANSFORM_BIT = 0x1000,
+                            ENABLE_BIT = 0x2000, SCISSOR_BIT = 0x80000;
 // Vertex arrays: the arrays, the element types.
 inline constexpr GLenum VERTEX_ARRAY = 0x8074, COLOR_ARRAY = 0x8076, TEXTURE_COORD_ARRAY = 0x8078,
                         UNSIGNED_SHORT = 0x1403, FLOAT = 0x1406;
