@@ -35,9 +35,9 @@ namespace {
 
 constexpr int kBehaviors = 500;
 constexpr int kColumns = 20;
-// Pastes timed per run: the limit takes only ≈1.5-3 ms, and a machine
-// shared with other work moves single pastes by a third, so a few pastes
-// a run left the medians of nine runs apart by as much as the gains sought.
+// Pastes timed per run: the limit takes only ≈1.5-3 ms and a machine shared
+// with other work moves single pastes by a third; with a few a run, the
+// first, cold paste also weighed a large share of each figure.
 constexpr int kPastesPerRun = 20;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
