@@ -37,6 +37,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "UIK3DFrameUpdate.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -147,6 +148,7 @@ CUIK3DEditor::~CUIK3DEditor() {
     m_descriptions.RemoveAll();
     if (gEditor == this) gEditor = nullptr;
     if (GetLive3DLayout() == this) SetLive3DLayout(nullptr);
+    layout3d::ForgetFrameState(this);
 }
 
 QzRenderContext* CUIK3DEditor::GetToolViewRenderContext() {

@@ -18,6 +18,7 @@
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
+#include "UIK3DFrameUpdate.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -41,13 +42,14 @@ struct FrameState {
     bool ticking = false;
 };
 
+FrameState gFrameState;
+
 FrameState& State(CUIK3DEditor* editor) {
-    static FrameState state;
-    if (state.editor != editor) {
-        state = FrameState();
-        state.editor = editor;
+    if (gFrameState.editor != editor) {
+        gFrameState = FrameState();
+        gFrameState.editor = editor;
     }
-    return state;
+    return gFrameState;
 }
 
 void SelectCamera(CUIK3DLayoutView* view, QzCamera* camera) {
@@ -309,6 +311,10 @@ QzRenderContext* FullScreenContext(QZ_ID id) {
 }
 
 }  // namespace
+
+void layout3d::ForgetFrameState(const CUIK3DEditor* editor) {
+    if (gFrameState.editor == editor) gFrameState = FrameState();
+}
 
 void CUIK3DEditor::UpdateFrame(int render) {
     FrameState& s = State(this);
