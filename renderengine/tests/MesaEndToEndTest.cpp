@@ -248,6 +248,16 @@ TEST(Wy3DMesa, PrelitColoursReachThePixelsToTheBit) {
     EXPECT_EQ(kRight & 0xFFFFFFu, at(kSize / 2 + 6, y)) << std::hex << at(kSize / 2 + 6, y);
 }
 
+// A new device showing a lit cube in a scene of that name, drawn once;
+// none when a step fails.
+WyDevice* DrawLitCube(wytest::MesaEngine& e, const char* sceneName) {
+    const auto [device, scene, material] = NewDeviceScene(e, sceneName, WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    if (!device) return nullptr;
+    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
+    e.DirectionalLight(scene, "sun");
+    return e.WyDevice_Render(device, scene) == 1 ? device : nullptr;
+}
+
 // Pixels read from the buffers and written back are the same to the bit:
 // every depth value the 24-bit buffer holds, colours of every byte, a
 // rectangle inside the window with its rows from the bottom up, and the
@@ -256,11 +266,8 @@ TEST(Wy3DMesa, PixelsTransferredComeBackToTheBit) {
     wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
     ASSERT_TRUE(e.ready) << dlerror();
     ASSERT_NE(e.WyDevice_TransferPixels, nullptr);
-    const auto [device, scene, material] = NewDeviceScene(e, "transfer scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    WyDevice* device = DrawLitCube(e, "transfer scene");
     ASSERT_NE(device, nullptr);
-    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
-    e.DirectionalLight(scene, "sun");
-    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
 
     constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
     const QZRECT whole{0, 0, kSize, kSize};
@@ -315,11 +322,8 @@ TEST(Wy3DMesa, PixelsTransferredComeBackToTheBit) {
 TEST(Wy3DMesa, PixelsPutOverTheBuffersPassTheDepthTest) {
     wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
     ASSERT_TRUE(e.ready) << dlerror();
-    const auto [device, scene, material] = NewDeviceScene(e, "over scene", WyColor(0.1f, 0.2f, 0.3f, 1), "cube");
+    WyDevice* device = DrawLitCube(e, "over scene");
     ASSERT_NE(device, nullptr);
-    e.Place(scene, Cube(e, 0.8f, reinterpret_cast<WyMaterial*>(material)), "cube", 3);
-    e.DirectionalLight(scene, "sun");
-    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
 
     constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
     const QZRECT whole{0, 0, kSize, kSize};

@@ -8,22 +8,12 @@
 #include <cstdint>
 
 #include "Qz2/QzBeObject.h"
+#include "Wy3D/Wy3DRect.h"
 
 struct POINT;
 struct RECT;
 struct WyDeviceDesc;
 class QzRenderContext;
-
-#ifndef QZ_RECT_DEFINED
-#define QZ_RECT_DEFINED
-// The engine's integer rectangle.
-struct QZRECT {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
-#endif
 
 // Display flags of a 2D entity (GetFlags).
 enum : std::uint32_t {

@@ -17,6 +17,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Wy3D/Wy3DRect.h"
 #include "win/windef.h"
 
 struct WyObject;
@@ -34,17 +35,6 @@ class Qz3dEntity;
 class QzCamera;
 class QzMaterial;
 class QzTexture;
-
-#ifndef QZ_RECT_DEFINED
-#define QZ_RECT_DEFINED
-// The engine's integer rectangle.
-struct QZRECT {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
-#endif
 
 // Render options of a context.
 enum : std::uint32_t {

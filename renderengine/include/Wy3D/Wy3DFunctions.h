@@ -13,21 +13,11 @@
 #include <type_traits>
 
 #include "Wy3D/Wy3DRecords.h"
+#include "Wy3D/Wy3DRect.h"
 
 // The engine's description record of a render engine, passed through
 // unread (filled through Wy3DGetThisDllDescription).
 struct WyDllDesc;
-
-// The engine's integer rectangle (of a buffer copy, of pixels transferred).
-#ifndef QZ_RECT_DEFINED
-#define QZ_RECT_DEFINED
-struct QZRECT {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
-#endif
 
 // The functions every render engine exports, in binding order (174).
 // clang-format off
