@@ -12,6 +12,7 @@
 // last is done by the driver without reading the buffers back (a read waits
 // for everything drawn before it), with the stencil buffer as scratch:
 // nothing else draws with it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,16 +25,26 @@ using namespace wy3d;
 
 namespace {
 
+std::size_t Area(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h); }
+
 // Depth values read as 32 bits, as the floats that the driver stores back
 // as the same values: the buffer's own bits over their largest value,
 // worked out in double so that each float is the nearest one (the product
 // by the inverse in double rounds to the same float as the quotient: no
-// quotient lies that close to halfway between two floats).
-void DepthsAsFloats(const std::uint32_t* values, int bits, std::vector<float>* floats) {
+// quotient lies that close to halfway between two floats). None without a
+// depth buffer of 1 to 32 bits. The room is the thread's, kept for the next
+// transfer.
+const float* DepthsAsFloats(GlFunctions& gl, const std::uint32_t* values, std::size_t count) {
+    GLint bits = 0;
+    gl.GetIntegerv(DEPTH_BITS, &bits);
+    if (bits <= 0 || bits > 32) return nullptr;
+    thread_local std::vector<float> floats;
+    floats.resize(count);
     const double inverse = 1.0 / static_cast<double>((std::uint64_t{1} << bits) - 1);
     const int shift = 32 - bits;
-    for (size_t i = 0; i < floats->size(); ++i)
-        (*floats)[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
+    for (std::size_t i = 0; i < count; ++i)
+        floats[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
+    return floats.data();
 }
 
 // Window pixels with the origin at the bottom left, one pixel to one unit,
@@ -79,19 +90,12 @@ void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::
         gl.Disable(DEPTH_TEST);
         gl.DrawPixels(w, h, BGRA_EXT, UNSIGNED_BYTE, colours);
     }
-    if (depths) {
-        GLint bits = 0;
-        gl.GetIntegerv(DEPTH_BITS, &bits);
-        if (bits > 0 && bits <= 32) {
-            thread_local std::vector<float> floats;
-            floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-            DepthsAsFloats(depths, bits, &floats);
-            gl.Enable(DEPTH_TEST);
-            gl.DepthFunc(ALWAYS);
-            gl.DepthMask(1);
-            gl.ColorMask(0, 0, 0, 0);
-            gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats.data());
-        }
+    if (const float* floats = depths ? DepthsAsFloats(gl, depths, Area(w, h)) : nullptr) {
+        gl.Enable(DEPTH_TEST);
+        gl.DepthFunc(ALWAYS);
+        gl.DepthMask(1);
+        gl.ColorMask(0, 0, 0, 0);
+        gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats);
     }
     RestoreState(gl);
 }
@@ -100,13 +104,11 @@ void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::
 // colour pass writes only those, and only where the colour is not empty.
 bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::uint32_t* colours,
              const std::uint32_t* depths) {
-    GLint bits = 0, stencil = 0;
-    gl.GetIntegerv(DEPTH_BITS, &bits);
+    GLint stencil = 0;
     gl.GetIntegerv(STENCIL_BITS, &stencil);
-    if (!colours || !depths || bits <= 0 || bits > 32 || stencil <= 0 || !gl.StencilFunc || !gl.StencilOp) return false;
-    thread_local std::vector<float> floats;
-    floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    DepthsAsFloats(depths, bits, &floats);
+    if (!colours || !depths || stencil <= 0 || !gl.StencilFunc || !gl.StencilOp) return false;
+    const float* floats = DepthsAsFloats(gl, depths, Area(w, h));
+    if (!floats) return false;
     PlainPixelState(gl, d->windowSize[0], d->windowSize[1]);
     gl.Enable(SCISSOR_TEST);
     gl.Scissor(x, y, w, h);
@@ -120,7 +122,7 @@ bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std
     gl.DepthFunc(LEQUAL);
     gl.DepthMask(1);
     gl.ColorMask(0, 0, 0, 0);
-    gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats.data());
+    gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats);
     gl.StencilFunc(EQUAL, 1, 1);
     gl.StencilOp(KEEP, KEEP, KEEP);
     gl.Disable(DEPTH_TEST);

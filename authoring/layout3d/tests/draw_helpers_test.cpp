@@ -21,6 +21,14 @@ namespace {
 
 constexpr float kDeg = 3.14159265358979f / 180.0f;
 
+// How many pixels of two pictures of one size differ (a count, where a
+// comparison of the vectors would print every pixel).
+int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int differ = 0;
+    for (size_t p = 0; p < a.size(); ++p) differ += a[p] != b[p] ? 1 : 0;
+    return differ;
+}
+
 class Helpers : public Layout {
 protected:
     // The recording driver gives the exact lines; what needs the frame's
@@ -285,9 +293,7 @@ TEST_F(KeptHelpers, FacesLeftOutForCoveringNoPixelChangeNoPixel) {
             EXPECT_LT(copy->GetFaceCount(), turnedToCamera * 9 / 10) << "some are left out";
         }
         ASSERT_EQ(pixels.size(), whole.size());
-        int differ = 0;
-        for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != whole[p] ? 1 : 0;
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(DifferingPixels(pixels, whole), 0);
         background = pixels[0] & 0xFFFFFF;
         EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames are drawn";
     }
@@ -354,9 +360,7 @@ TEST_F(KeptHelpers, KeptFramesLookAsFramesDrawnAfresh) {
             view->m_keepHelperLayer = 0;
             Render();
             ASSERT_EQ(pixels.size(), kept.size());
-            int differ = 0;
-            for (size_t p = 0; p < pixels.size(); ++p) differ += pixels[p] != kept[p] ? 1 : 0;
-            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(DifferingPixels(pixels, kept), 0);
             background = pixels[0] & 0xFFFFFF;
             EXPECT_GT(Drawn(QZRECT{0, 0, 319, 239}), 300) << "the frames and the wall are drawn";
         }
