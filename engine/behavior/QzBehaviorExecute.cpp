@@ -658,11 +658,7 @@ void QzBehaviorExecution::Prefetch(const PassLines& lines) {
 void QzBehaviorExecution::PrefetchLinks(const QzBehavior* graph) {
     const QzBehaviorGraphCache* cache = graph->cache_;
     if (!cache) return;
-    for (const QzBehaviorGraphCache::LinkEntry& entry : cache->Links()) {
-        __builtin_prefetch(entry.link);
-        __builtin_prefetch(entry.source);
-        __builtin_prefetch(entry.target);
-    }
+    for (const QzBehaviorGraphCache::LinkEntry& entry : cache->Links()) __builtin_prefetch(entry.link);
 }
 
 void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(this, child); }

@@ -25,7 +25,7 @@ struct Place {
 };
 std::vector<Place> gPlaces;
 // The places ahead whose object, script and graph cache are asked for, and
-// whose links then (the cache arrived by then).
+// whose links then (the cache has arrived by then).
 constexpr std::size_t kCacheAhead = 2;
 constexpr std::size_t kLinksAhead = 1;
 

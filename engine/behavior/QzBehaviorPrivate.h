@@ -155,9 +155,10 @@ struct QzBehaviorExecution {
     static PassLines LinesOf(const QzBehavior* graph);
     // Asks for every line of `lines`; the memory may have gone since.
     static void Prefetch(const PassLines& lines);
-    // Asks for the lines the first phase of `graph`'s next pass reads
-    // through its cache: the links and the IOs they join (Execute asks for
-    // the members' flags itself). Nothing when the graph has no cache.
+    // Asks for the links of `graph`, whose lines the first phase of its next
+    // pass reads and no block touches (the first phase asks for the IOs
+    // they join side by side, Execute for the members' flags). Nothing
+    // when the graph has no cache.
     static void PrefetchLinks(const QzBehavior* graph);
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
