@@ -176,6 +176,22 @@ std::int32_t Segment(const K* keys, int count, float t, float* from, float* to) 
     return i;
 }
 
+// The value keys give at t: the pair of keys around t is kept in a and b
+// (with SearchKeys' answer and the times that give it) and found again only
+// when t leaves it; blended as SearchVector and SearchQuaternion blend them,
+// so the same bits.
+template <typename K, typename V, typename Blend>
+V KeptValue(const K* keys, int count, V K::*field, float t, std::int32_t& index, float& from, float& to, V& a, V& b,
+            Blend blend) {
+    if (!(from < t && t <= to)) {
+        index = Segment(keys, count, t, &from, &to);
+        a = keys[index > 0 ? index - 1 : 0].*field;
+        b = keys[index < count ? index : count - 1].*field;
+    }
+    if (index == 0 || index == count) return a;
+    return blend((t - from) / (to - from), a, b);
+}
+
 // Whether the keys' times strictly increase (no NaN either), so that an
 // answer of SearchKeys holds for every time between the keys around it.
 template <typename K>
@@ -616,8 +632,6 @@ QzObjectAnimation::KeptStep QzObjectAnimation::Keep(QzAnimation* caller) {
     k.length = keys.length;
     k.positionCount = keys.positionKeyCount;
     k.rotationCount = keys.rotationKeyCount;
-    // An empty range: the first step finds its keys.
-    k.positionFrom = k.positionTo = k.rotationFrom = k.rotationTo = 0.0f;
     return k;
 }
 
@@ -642,39 +656,15 @@ void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
     WyVector position;
     WyQuaternion rotation;
     if (hasPosition) {
-        const int n = k.positionCount;
-        if (!(k.positionFrom < t && t <= k.positionTo)) {
-            const QzPositionKey* keys = keys_.positionKeys;
-            const int i = Segment(keys, n, t, &k.positionFrom, &k.positionTo);
-            k.positionIndex = i;
-            k.positionA = keys[i > 0 ? i - 1 : 0].pos;
-            k.positionB = keys[i < n ? i : n - 1].pos;
-        }
-        const int i = k.positionIndex;
-        if (i == 0 || i == n) {
-            position = k.positionA;
-        } else {
-            const float u = (t - k.positionFrom) / (k.positionTo - k.positionFrom);
-            position = k.positionA + (k.positionB - k.positionA) * u;
-        }
+        position = KeptValue(keys_.positionKeys, k.positionCount, &QzPositionKey::pos, t, k.positionIndex,
+                             k.positionFrom, k.positionTo, k.positionA, k.positionB,
+                             [](float u, const WyVector& a, const WyVector& b) { return a + (b - a) * u; });
         position = position + translationOffset_;
     }
     if (hasRotation) {
-        const int n = k.rotationCount;
-        if (!(k.rotationFrom < t && t <= k.rotationTo)) {
-            const QzRotationKey* keys = keys_.rotationKeys;
-            const int i = Segment(keys, n, t, &k.rotationFrom, &k.rotationTo);
-            k.rotationIndex = i;
-            k.rotationA = keys[i > 0 ? i - 1 : 0].rot;
-            k.rotationB = keys[i < n ? i : n - 1].rot;
-        }
-        const int i = k.rotationIndex;
-        if (i == 0 || i == n) {
-            rotation = k.rotationA;
-        } else {
-            const float u = (t - k.rotationFrom) / (k.rotationTo - k.rotationFrom);
-            rotation = Slerp(u, k.rotationA, k.rotationB);
-        }
+        rotation = KeptValue(keys_.rotationKeys, k.rotationCount, &QzRotationKey::rot, t, k.rotationIndex,
+                             k.rotationFrom, k.rotationTo, k.rotationA, k.rotationB,
+                             [](float u, const WyQuaternion& a, const WyQuaternion& b) { return Slerp(u, a, b); });
         rotation.Multiply(rotationOffset_);
     }
     ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr, nullptr);

@@ -9,8 +9,6 @@
 #include "Qz2/QzAnimation.h"
 #include "Qz2/QzObjectAnimation.h"
 
-class QzObjectAnimation;
-
 // Identifiers of the keyed animation's state chunk.
 enum : std::uint32_t {
     QZKEYEDANIMATION_CHUNK_LIST = 0x1000,

@@ -155,7 +155,8 @@ private:
         float length = 0.0f;
         std::int32_t positionCount = 0, rotationCount = 0;
         // Where the step's time fell in each array (SearchKeys' answer), and
-        // the times that give the same answer: from < t <= to.
+        // the times that give the same answer: from < t <= to (none at
+        // first, so that the first step finds its keys).
         std::int32_t positionIndex = 0, rotationIndex = 0;
         float positionFrom = 0.0f, positionTo = 0.0f;
         float rotationFrom = 0.0f, rotationTo = 0.0f;
