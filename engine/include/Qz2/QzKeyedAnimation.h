@@ -62,7 +62,8 @@ protected:
 private:
     QzObjectAnimation* RootAnimation();
     // The ids of the animation list in order, rebuilt after the list
-    // changed: stepping walks this array, not the list's scattered nodes.
+    // changed: the step's kept records are made from this array, not from
+    // the list's scattered nodes.
     const std::vector<QZ_ID>& StepIds();
     // Whether `id` is in the animation list (the search stops at an empty
     // id, as the list's own search does).
