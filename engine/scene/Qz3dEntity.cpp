@@ -114,8 +114,6 @@ void Qz3dEntity::SetRenderAsTransparent(int on) { SetDescBit(kMoveableTransparen
 int Qz3dEntity::IsAllInsideFrustrum() { return GetDescBit(kMoveableInside); }
 int Qz3dEntity::IsAllOutsideFrustrum() { return GetDescBit(kMoveableOutside); }
 
-void Qz3dEntity::DeferWorldUpdate(int defer) { SetDescBit(qzentity::kMoveableLocalOnly, defer); }
-
 void Qz3dEntity::SetMoveableFlags(std::uint32_t flags) {
     if (!moveable_) return;
     MoveableDesc d{};

@@ -250,6 +250,9 @@ void QzKeyedAnimation::SetStep(float step) {
             // valid through the walk.
             QzObjectAnimation::KeptStep& p = parts[i];
             if (!p.entity) continue;
+            // Marked local-only, a moveable takes its local matrix and leaves
+            // the hierarchy's world matrices as they are: they are made once,
+            // by one update from the top, when every part has stepped.
             if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, true);
             if (p.byKeys)
                 p.animation->StepKept(step, this, p);
