@@ -11,6 +11,7 @@
 // pixel left as it is. The last is done by the driver without reading the
 // buffers back (a read waits for everything drawn before it), with the
 // stencil buffer as scratch: nothing else draws with it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,19 +32,33 @@ std::size_t Area(int w, int h) { return static_cast<std::size_t>(w) * static_cas
 // worked out in double so that each float is the nearest one (the product
 // by the inverse in double rounds to the same float as the quotient: no
 // quotient lies that close to halfway between two floats). None without a
-// depth buffer of 1 to 32 bits. The room is the thread's, kept for the next
-// transfer.
+// depth buffer of 1 to 32 bits.
+//
+// The floats are the thread's, kept for the next transfer with the values
+// and bits they came from: a layer put over the picture frame after frame
+// brings the same values each time, and comparing them with the kept ones
+// costs a small part of working the floats out again.
+struct DepthFloats {
+    GLint bits = 0;
+    std::vector<std::uint32_t> values;
+    std::vector<float> floats;
+};
+
 const float* DepthsAsFloats(GlFunctions& gl, const std::uint32_t* values, std::size_t count) {
     GLint bits = 0;
     gl.GetIntegerv(DEPTH_BITS, &bits);
     if (bits <= 0 || bits > 32) return nullptr;
-    thread_local std::vector<float> floats;
-    floats.resize(count);
+    thread_local DepthFloats kept;
+    if (kept.bits == bits && kept.values.size() == count && std::equal(values, values + count, kept.values.begin()))
+        return kept.floats.data();
+    kept.bits = bits;
+    kept.values.assign(values, values + count);
+    kept.floats.resize(count);
     const double inverse = 1.0 / static_cast<double>((std::uint64_t{1} << bits) - 1);
     const int shift = 32 - bits;
     for (std::size_t i = 0; i < count; ++i)
-        floats[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
-    return floats.data();
+        kept.floats[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
+    return kept.floats.data();
 }
 
 // Window pixels with the origin at the bottom left, one pixel to one unit,
