@@ -608,6 +608,25 @@ void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, in
     }
 }
 
+namespace {
+
+// While box i of the drawing order is drawn, the memory is asked for what
+// the boxes drawn after it will read, one stage further for each box nearer:
+// node, element, then the stages of the element's parts.
+void PrefetchAhead(VirtualArray& order, int i) {
+    constexpr int kPartStages = 4;
+    auto at = [&](int k) { return k >= 0 ? static_cast<VNode*>(order.ElementAt(k)) : nullptr; };
+    if (VNode* n = at(i - kPartStages - 2)) PrefetchLines(n, sizeof(VNode));
+    if (VNode* n = at(i - kPartStages - 1); n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
+    for (int stage = 0; stage < kPartStages; ++stage) {
+        VNode* n = at(i - kPartStages + stage);
+        if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))
+            static_cast<const VComposite*>(n->GetObject())->Prefetch(stage);
+    }
+}
+
+}  // namespace
+
 void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1) {
     VPointF d = (script->GetPosition() - origin) * zoom;
     POINT p = d.ToPoint();
@@ -641,6 +660,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
     float left = kScriptLeftPartWidth * zoom;
     PassLinks links;
     for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
+        PrefetchAhead(drawingOrder_, i);
         auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
         if (!n || !n->IsVisible() || IsVNodeKindOf(n, VT_FILLEDRECT)) continue;
         bool script = IsVNodeKindOf(n, VT_SCRIPT);
