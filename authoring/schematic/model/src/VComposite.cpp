@@ -19,6 +19,11 @@ VNode* Resolve(void* word) {
 
 }  // namespace
 
+VNode* VComposite::Live(const Part& part) {
+    // A node moved to another id no longer answers to this one.
+    return part.node && part.node->GetID() == part.id ? part.node : Resolve(UIKWord(part.id));
+}
+
 VComposite::VComposite() : VComposite(0) {}
 VComposite::VComposite(int localId) : VObject(localId) { type_ = VT_COMPOSITE; }
 
@@ -68,9 +73,7 @@ int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, fl
     for (int i = 0; i < n; ++i) {
         const std::vector<Part>& parts = Parts();
         if (size_t(i) >= parts.size()) break;
-        const Part& part = parts[size_t(i)];
-        // A node moved to another id no longer answers to this one.
-        VNode* c = part.node && part.node->GetID() == part.id ? part.node : Resolve(UIKWord(part.id));
+        VNode* c = Live(parts[size_t(i)]);
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
     }
     return 0;
@@ -191,6 +194,14 @@ VNode* VComposite::FindChildById(int localId) {
     }
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
         VNode* n = Resolve(children_.GetCurrent());
+        if (n && n->GetObject()->GetLocalId() == localId) return n;
+    }
+    return nullptr;
+}
+
+VNode* VComposite::FindPart(int localId) {
+    for (const Part& part : Parts()) {
+        VNode* n = Live(part);
         if (n && n->GetObject()->GetLocalId() == localId) return n;
     }
     return nullptr;

@@ -566,6 +566,11 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     return 0;
 }
 
+void VLink::PrefetchLabel() const {
+    if (labelNode_) PrefetchLines(labelNode_, sizeof(VNode));
+    if (labelText_) PrefetchLines(labelText_, sizeof(VText));
+}
+
 void VLink::DrawDelayLabel(const VPointF& a, const VPointF& b, CDC* dc, const VPointF& origin, float zoom) {
     QzBehaviorLink* l = GetQzLink();
     if (!l || !labelText_) return;

@@ -104,8 +104,17 @@ public:
     // The links of the container's children, as ChildrenOuterLinks finds them.
     void AddChildrenLinks(VNode* node) {
         found_.clear();
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            VNode* c = node->GetChild(i);
+        children_.clear();
+        for (int i = 0; i < node->GetChildCount(); ++i) children_.push_back(node->GetChild(i));
+        // The children lie apart in memory: the next ones are asked for
+        // while one's links are read.
+        constexpr size_t kAhead = 2;
+        for (size_t i = 0; i < children_.size(); ++i) {
+            if (i + kAhead < children_.size() && children_[i + kAhead])
+                PrefetchLines(children_[i + kAhead], sizeof(VNode));
+            if (i + 1 < children_.size() && children_[i + 1] && children_[i + 1]->GetObject())
+                PrefetchLines(children_[i + 1]->GetObject(), sizeof(VParamAble));
+            VNode* c = children_[i];
             if (IsVNodeKindOf(c, VT_PARAMABLE)) static_cast<VParamAble*>(c->GetObject())->AppendLinks(&found_, 1);
         }
         for (VNode* link : found_) Add(link);
@@ -116,7 +125,17 @@ private:
     std::vector<VNode*> links_;
     std::unordered_set<VNode*> listed_;
     std::vector<VNode*> found_;
+    std::vector<VNode*> children_;
 };
+
+// The same for the links drawn one after another: node, link, then its
+// delay label, one stage further for each link nearer.
+void PrefetchLink(const std::vector<VNode*>& links, size_t k) {
+    if (k + 3 < links.size()) PrefetchLines(links[k + 3], sizeof(VNode));
+    if (k + 2 < links.size() && links[k + 2]->GetObject()) PrefetchLines(links[k + 2]->GetObject(), sizeof(VLink));
+    if (k + 1 < links.size() && IsVNodeKindOf(links[k + 1], VT_LINK))
+        static_cast<VLink*>(links[k + 1]->GetObject())->PrefetchLabel();
+}
 
 }  // namespace
 
@@ -677,7 +696,10 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
                 n->Draw(dc, origin, zoom);
             else if (c->IsFlag4Set())
                 c->DrawLive(dc, origin, n->GetPosition(), zoom);
-            for (VNode* ln : links.Links()) {
+            const std::vector<VNode*>& drawn = links.Links();
+            for (size_t k = 0; k < drawn.size(); ++k) {
+                PrefetchLink(drawn, k);
+                VNode* ln = drawn[k];
                 if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible()) continue;
                 auto* link = static_cast<VLink*>(ln->GetObject());
                 VPointF source, destination;

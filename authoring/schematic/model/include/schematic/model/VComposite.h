@@ -34,6 +34,9 @@ public:
     int GetChildCount() const { return children_.GetCount(); }
     VNode* GetChild(int index);
     VNode* FindChildById(int localId);
+    // The same through the kept parts, leaving the list's cursor alone: a
+    // pass asks it of every box.
+    VNode* FindPart(int localId);
     void GetChildrenOfType(CUIKList* list, int code);
     int BringChildToFront(VNode* node);
     VNode* GetActiveChild() const { return activeChild_; }
@@ -87,6 +90,8 @@ private:
     };
     bool PartsFresh() const { return !wordsStale_ && partsChanges_ == theGeometryChanges; }
     const std::vector<Part>& Parts();
+    // The part's node as its id names it now.
+    static VNode* Live(const Part& part);
     std::vector<Part> parts_;
     std::uint64_t partsChanges_ = 0;
     bool wordsStale_ = true;
