@@ -79,6 +79,14 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
     }
 }
 
+// Walks of a node's children read each child and its element, which lie
+// apart in memory: the next ones are asked for while one is read.
+void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
+    if (i + 2 < nodes.size() && nodes[i + 2]) PrefetchLines(nodes[i + 2], sizeof(VNode));
+    if (i + 1 < nodes.size() && nodes[i + 1] && nodes[i + 1]->GetObject())
+        PrefetchLines(nodes[i + 1]->GetObject(), sizeof(VComposite));
+}
+
 // The links a container is drawn with in the graph pass, each once and in
 // the order found, their drawn marks cleared as they are gathered. The room
 // is kept from container to container: the pass meets thousands.
@@ -104,17 +112,10 @@ public:
     // The links of the container's children, as ChildrenOuterLinks finds them.
     void AddChildrenLinks(VNode* node) {
         found_.clear();
-        children_.clear();
-        for (int i = 0; i < node->GetChildCount(); ++i) children_.push_back(node->GetChild(i));
-        // The children lie apart in memory: the next ones are asked for
-        // while one's links are read.
-        constexpr size_t kAhead = 2;
-        for (size_t i = 0; i < children_.size(); ++i) {
-            if (i + kAhead < children_.size() && children_[i + kAhead])
-                PrefetchLines(children_[i + kAhead], sizeof(VNode));
-            if (i + 1 < children_.size() && children_[i + 1] && children_[i + 1]->GetObject())
-                PrefetchLines(children_[i + 1]->GetObject(), sizeof(VParamAble));
-            VNode* c = children_[i];
+        const std::vector<VNode*>& children = node->Children();
+        for (size_t i = 0; i < children.size(); ++i) {
+            PrefetchNodeAhead(children, i);
+            VNode* c = children[i];
             if (IsVNodeKindOf(c, VT_PARAMABLE)) static_cast<VParamAble*>(c->GetObject())->AppendLinks(&found_, 1);
         }
         for (VNode* link : found_) Add(link);
@@ -125,7 +126,6 @@ private:
     std::vector<VNode*> links_;
     std::unordered_set<VNode*> listed_;
     std::vector<VNode*> found_;
-    std::vector<VNode*> children_;
 };
 
 // The same for the links drawn one after another: node, link, then its
@@ -621,8 +621,10 @@ void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, in
     if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
     // Most boxes hold no graph: whether they are minimized is not asked.
     if (node->GetChildCount() == 0 || (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node))) return;
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        VNode* c = node->GetChild(i);
+    const std::vector<VNode*>& children = node->Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        PrefetchNodeAhead(children, i);
+        VNode* c = children[i];
         if (c && c->GetObject() && !c->GetObject()->GetParent()) AddToDrawingOrder(c, zoom, area, plane);
     }
 }
