@@ -80,11 +80,13 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
 }
 
 // Walks of a node's children read each child and its element, which lie
-// apart in memory: the next ones are asked for while one is read.
+// apart in memory: the ones further on are asked for while one is read. A
+// child takes far less time than a trip to memory, hence the distances.
 void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
-    if (i + 2 < nodes.size() && nodes[i + 2]) PrefetchLines(nodes[i + 2], sizeof(VNode));
-    if (i + 1 < nodes.size() && nodes[i + 1] && nodes[i + 1]->GetObject())
-        PrefetchLines(nodes[i + 1]->GetObject(), sizeof(VComposite));
+    constexpr size_t kNodeAhead = 8, kElementAhead = 4;
+    if (i + kNodeAhead < nodes.size() && nodes[i + kNodeAhead]) PrefetchLines(nodes[i + kNodeAhead], sizeof(VNode));
+    if (i + kElementAhead < nodes.size() && nodes[i + kElementAhead] && nodes[i + kElementAhead]->GetObject())
+        PrefetchLines(nodes[i + kElementAhead]->GetObject(), sizeof(VComposite));
 }
 
 // The links a container is drawn with in the graph pass, each once and in
