@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -89,6 +90,55 @@ void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
         PrefetchLines(nodes[i + kElementAhead]->GetObject(), sizeof(VComposite));
 }
 
+// The nodes met so far, in open addressing: a graph's pass gathers each of
+// its links twice (from the boxes at both ends), and a set with a node per
+// entry would allocate for each. Clearing costs nothing: a slot counts only
+// with the current stamp.
+class SeenSet {
+public:
+    void Clear() {
+        if (count_ == 0) return;
+        ++stamp_;
+        count_ = 0;
+    }
+    // True when the node was not met before.
+    bool Insert(const VNode* node) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(node) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.stamp != stamp_) {
+                s = Slot{node, stamp_};
+                ++count_;
+                return true;
+            }
+            if (s.node == node) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        const VNode* node = nullptr;
+        std::uint32_t stamp = 0;  // stamps start at 1: a slot never used is free
+    };
+    static size_t Hash(const VNode* node) {
+        constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+        constexpr int kKeptBits = 32;
+        return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(node) * kGolden) >> kKeptBits);
+    }
+    void Grow() {
+        constexpr size_t kFirstSize = 64;  // a power of two
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max(kFirstSize, 2 * old.size()), Slot{});
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.stamp == stamp_) Insert(s.node);
+    }
+    std::vector<Slot> slots_;
+    std::uint32_t stamp_ = 1;
+    size_t count_ = 0;
+};
+
 // The links a container is drawn with in the graph pass, each once and in
 // the order found, their drawn marks cleared as they are gathered. The room
 // is kept from container to container: the pass meets thousands.
@@ -96,12 +146,10 @@ class PassLinks {
 public:
     void Clear() {
         links_.clear();
-        // Clearing a set wipes all its buckets, however few links it held:
-        // the boxes that gathered none leave it alone.
-        if (!listed_.empty()) listed_.clear();
+        listed_.Clear();
     }
     void Add(VNode* link) {
-        if (listed_.insert(link).second) links_.push_back(link);
+        if (listed_.Insert(link)) links_.push_back(link);
     }
     // The links of a script's starter.
     void AddStarterLinks(VBehaviorContainer* script) {
@@ -126,7 +174,7 @@ public:
 
 private:
     std::vector<VNode*> links_;
-    std::unordered_set<VNode*> listed_;
+    SeenSet listed_;
     std::vector<VNode*> found_;
 };
 
