@@ -42,7 +42,7 @@ const std::vector<VComposite::Part>& VComposite::Parts() {
             VNode* n = Resolve(children_.GetCurrent());
             parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, n ? n->GetObject() : nullptr});
         }
-        wordsStale_ = false;
+        partsStale_ = false;
         partsChanges_ = theGeometryChanges;
     }
     return parts_;

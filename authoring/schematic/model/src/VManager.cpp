@@ -181,10 +181,12 @@ private:
 // The same for the links drawn one after another: node, link, then its
 // delay label, one stage further for each link nearer.
 void PrefetchLink(const std::vector<VNode*>& links, size_t k) {
-    if (k + 3 < links.size()) PrefetchLines(links[k + 3], sizeof(VNode));
-    if (k + 2 < links.size() && links[k + 2]->GetObject()) PrefetchLines(links[k + 2]->GetObject(), sizeof(VLink));
-    if (k + 1 < links.size() && IsVNodeKindOf(links[k + 1], VT_LINK))
-        static_cast<VLink*>(links[k + 1]->GetObject())->PrefetchLabel();
+    constexpr size_t kNodeAhead = 3, kLinkAhead = 2, kLabelAhead = 1;
+    if (k + kNodeAhead < links.size()) PrefetchLines(links[k + kNodeAhead], sizeof(VNode));
+    if (k + kLinkAhead < links.size() && links[k + kLinkAhead]->GetObject())
+        PrefetchLines(links[k + kLinkAhead]->GetObject(), sizeof(VLink));
+    if (k + kLabelAhead < links.size() && IsVNodeKindOf(links[k + kLabelAhead], VT_LINK))
+        static_cast<VLink*>(links[k + kLabelAhead]->GetObject())->PrefetchLabel();
 }
 
 }  // namespace
@@ -687,8 +689,9 @@ namespace {
 void PrefetchAhead(VirtualArray& order, int i) {
     constexpr int kPartStages = 4;
     auto at = [&](int k) { return k >= 0 ? static_cast<VNode*>(order.ElementAt(k)) : nullptr; };
-    if (VNode* n = at(i - kPartStages - 2)) PrefetchLines(n, sizeof(VNode));
-    if (VNode* n = at(i - kPartStages - 1); n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
+    constexpr int kNodeAhead = kPartStages + 2, kElementAhead = kPartStages + 1;
+    if (VNode* n = at(i - kNodeAhead)) PrefetchLines(n, sizeof(VNode));
+    if (VNode* n = at(i - kElementAhead); n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
     for (int stage = 0; stage < kPartStages; ++stage) {
         VNode* n = at(i - kPartStages + stage);
         if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))

@@ -77,7 +77,7 @@ protected:
 private:
     void ChildrenChanged() {
         ++theGeometryChanges;
-        wordsStale_ = true;
+        partsStale_ = true;
     }
     // The parts in list order, side by side with the nodes their ids named
     // when the list was copied: a pass draws every box's parts, and the
@@ -88,13 +88,13 @@ private:
         VNode* node;       // null when the id named no node with an element
         VObject* element;  // the node's element
     };
-    bool PartsFresh() const { return !wordsStale_ && partsChanges_ == theGeometryChanges; }
+    bool PartsFresh() const { return !partsStale_ && partsChanges_ == theGeometryChanges; }
     const std::vector<Part>& Parts();
     // The part's node as its id names it now.
     static VNode* Live(const Part& part);
     std::vector<Part> parts_;
     std::uint64_t partsChanges_ = 0;
-    bool wordsStale_ = true;
+    bool partsStale_ = true;
 };
 
 // What the vector window and the schematic view tell the element under the
