@@ -193,6 +193,9 @@ public:
     int GetHitSegment() const { return hitSegment_; }
     VNode* GetDelayLabelNode() const { return labelNode_; }
     VText* GetDelayLabelText() const { return labelText_; }
+    // Asks the memory for the delay label the drawing will read, ahead of
+    // the drawing.
+    void PrefetchLabel() const;
     VPointF ConstrainNextPoint(const VPointF& p);
     // The drawn path meets the rectangle (bend points included).
     bool CrossesRect(const VRectF& r) { return IntersectsRect(r, 1); }
