@@ -20,6 +20,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzCurrentScene.h"
+#include "core/QzEntityEdits.h"
 #include "core/QzSettingsPrivate.h"
 
 namespace {
@@ -350,11 +351,15 @@ QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
 }
 
 void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
-    if (scene) scenes_.Set(scene->GetID(), descriptorIndex);
+    if (!scene) return;
+    qzentityedits::Changed();
+    scenes_.Set(scene->GetID(), descriptorIndex);
 }
 
 void QzBeObject::RemoveFromSceneList(QzScene* scene) {
-    if (scene) scenes_.Remove(scene->GetID());
+    if (!scene) return;
+    qzentityedits::Changed();
+    scenes_.Remove(scene->GetID());
 }
 
 // ---- notification ----

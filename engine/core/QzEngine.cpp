@@ -23,6 +23,7 @@
 #include "WyProcessor.h"
 #include "core/QzClassTableBuild.h"
 #include "core/QzCurrentScene.h"
+#include "core/QzEntityEdits.h"
 #include "core/QzKernelPrivate.h"
 #include "core/QzSceneServices.h"
 #include "core/QzServiceManagers.h"
@@ -287,6 +288,13 @@ void QzSetCurrentLevel(QzLevel* level) {
     gEngine.currentLevel = level ? AsObject(level)->GetID() : 0;
     qzcurrentscene::Changed();
 }
+
+namespace qzentityedits {
+std::uint64_t gEdits = 0;
+}  // namespace qzentityedits
+
+// Both counts only grow, so their sum changes whenever either does.
+std::uint64_t QzGetEntityEditCount() { return qzentityedits::gEdits + qzcurrentscene::gChanges; }
 
 namespace qzcurrentscene {
 std::uint64_t gChanges = 0;

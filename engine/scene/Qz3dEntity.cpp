@@ -19,6 +19,7 @@
 #include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzEntityEdits.h"
 #include "scene/Qz3dEntityRender.h"
 #include "scene/QzAnimationSupport.h"
 #include "scene/QzKeptStep.h"
@@ -87,6 +88,7 @@ int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
 
 void Qz3dEntity::Show(int show) {
     qzkeptstep::Changed();
+    qzentityedits::Changed();
     flags_ = show ? (flags_ | QZENTITY_VISIBLE) : (flags_ & ~QZENTITY_VISIBLE);
     SetDescBit(kMoveableVisible, show);
 }
@@ -116,6 +118,7 @@ int Qz3dEntity::IsAllOutsideFrustrum() { return GetDescBit(kMoveableOutside); }
 
 void Qz3dEntity::SetMoveableFlags(std::uint32_t flags) {
     if (!moveable_) return;
+    qzentityedits::Changed();
     MoveableDesc d{};
     QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
     d.Flags = flags;
@@ -151,6 +154,7 @@ QZERROR Qz3dEntity::RemoveMesh(QzMesh* mesh) {
 
 QzMesh* Qz3dEntity::SetCurrentMesh(QzMesh* mesh, int addToList) {
     QzMesh* previous = GetCurrentMesh();
+    if (mesh != previous) qzentityedits::Changed();
     if (moveable_) {
         if (mesh) QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetBoundingBox, moveable_, nullptr, 0);
         QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMesh, moveable_, mesh ? mesh->GetWyMesh() : nullptr);
@@ -223,18 +227,21 @@ QZERROR Qz3dEntity::ComputeEnclosingPlaces(QzObjectArray* places) {
 
 int Qz3dEntity::SetParent(Qz3dEntity* parent, int keepWorldPos) {
     if (!moveable_) return 0;
+    qzentityedits::Changed();
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetParent, moveable_, parent ? parent->moveable_ : nullptr,
                         keepWorldPos);
 }
 
 int Qz3dEntity::AddChild(Qz3dEntity* child, int keepWorldPos) {
     if (!moveable_ || !child || !child->moveable_) return 0;
+    qzentityedits::Changed();
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_AddChild, moveable_, child->moveable_, keepWorldPos);
 }
 
 int Qz3dEntity::RemoveChild(Qz3dEntity* child) {
     if (!moveable_) return 1;
     if (!child || !child->moveable_) return 0;
+    qzentityedits::Changed();
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_RemoveChild, moveable_, child->moveable_);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Qz2/QzRenderFunctions.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "core/QzEntityEdits.h"
 
 class Qz3dEntity;
 class QzRenderContext;
@@ -22,6 +23,7 @@ using MoveableCallback = WyMoveableCallback;
 
 // Sets or clears flag bits of a moveable.
 inline void SetMoveableBits(WyObject* moveable, std::uint32_t bits, bool on) {
+    qzentityedits::Changed();
     MoveableDesc d{};
     QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable, &d);
     d.Flags = on ? (d.Flags | bits) : (d.Flags & ~bits);

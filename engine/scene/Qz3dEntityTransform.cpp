@@ -8,6 +8,7 @@
 #include "Qz2/QzRenderFunctions.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzEntityEdits.h"
 #include "scene/Qz3dEntityRender.h"
 
 namespace {
@@ -82,14 +83,39 @@ void Qz3dEntity::GetInverseWorldMatrix(WyMatrix& m) {
     QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetInverseWorldMatrix, moveable_, &m);
 }
 
+namespace {
+
+// Counts a placing that moved the entity: one that leaves its world matrix
+// as it was (a camera aimed again at a target that stayed, say) moves none
+// of its children either, whose worlds follow from it.
+class WorldEdit {
+public:
+    explicit WorldEdit(Qz3dEntity* e) : e_(e) { e_->GetWorldMatrix(before_); }
+    ~WorldEdit() {
+        WyMatrix after;
+        e_->GetWorldMatrix(after);
+        if (std::memcmp(&after, &before_, sizeof after) != 0) qzentityedits::Changed();
+    }
+    WorldEdit(const WorldEdit&) = delete;
+    WorldEdit& operator=(const WorldEdit&) = delete;
+
+private:
+    Qz3dEntity* e_;
+    WyMatrix before_;
+};
+
+}  // namespace
+
 int Qz3dEntity::SetLocalMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
+    const WorldEdit edit(this);
     WyMatrix copy = m;
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, moveable_, &copy, keepChildren);
 }
 
 int Qz3dEntity::SetWorldMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
+    const WorldEdit edit(this);
     WyMatrix copy = m;
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetWorldMatrix, moveable_, &copy, keepChildren);
 }

@@ -18,6 +18,7 @@
 #include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
+#include "core/QzEntityEdits.h"
 #include "scene/QzKeptStep.h"
 
 namespace {
@@ -668,6 +669,7 @@ void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
         rotation.Multiply(rotationOffset_);
     }
     ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr, nullptr);
+    qzentityedits::Changed();
     QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, k.moveable, &local, 0);
 }
 

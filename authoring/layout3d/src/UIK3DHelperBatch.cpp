@@ -375,7 +375,16 @@ void HelperBatches::Begin() {
         for (const Part& p : it->parts)
             if (QzMesh* part = PartOf(p.id)) QzDeleteObject(part);
     batches_.erase(dead, batches_.end());
-    for (Batch& b : batches_) b.worlds.clear();
+    for (Batch& b : batches_) Clear(b);
+}
+
+bool HelperBatches::Repeat(QzMesh* mesh, size_t count, int rebuilds) {
+    const QZ_ID id = mesh->GetID();
+    auto it = std::find_if(batches_.begin(), batches_.end(), [id](const Batch& b) { return b.mesh == id; });
+    if (it == batches_.end() || rebuilds != rebuilds_ || Drawn(*it) || count == 0 || it->built.size() != count)
+        return false;
+    it->repeated = true;
+    return true;
 }
 
 void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
@@ -386,16 +395,21 @@ void HelperBatches::Add(QzMesh* mesh, const WyMatrix& world) {
         it = batches_.end() - 1;
         it->mesh = id;
     }
+    Unrepeat(*it);
     it->worlds.push_back(world);
 }
 
 bool HelperBatches::Stale(const Batch& b, QzMesh* mesh) const {
+    if (b.repeated)
+        return b.meshStamp != mesh->GetChangeStamp() ||
+               std::any_of(b.parts.begin(), b.parts.end(), [](const Part& p) { return PartOf(p.id) == nullptr; });
     if (b.meshStamp != mesh->GetChangeStamp() || b.built.size() != b.worlds.size()) return true;
     if (std::memcmp(b.built.data(), b.worlds.data(), b.worlds.size() * sizeof(WyMatrix)) != 0) return true;
     return std::any_of(b.parts.begin(), b.parts.end(), [](const Part& p) { return PartOf(p.id) == nullptr; });
 }
 
 void HelperBatches::Rebuild(Batch& b, QzMesh* mesh) {
+    Unrepeat(b);
     const int total = static_cast<int>(b.worlds.size());
     const int perPart = kMaxBatchVertices / mesh->GetVertexCount();
     const size_t parts = static_cast<size_t>((total + perPart - 1) / perPart);
@@ -447,23 +461,23 @@ void HelperBatches::Emit(QzRenderContext* rc) {
     Wy3DMatrixIdentity(&identity);
     rc->SetWorldTransformationMatrix(&identity);
     for (const Batch& b : batches_)
-        if (!b.worlds.empty() && MeshOf(b.mesh))
+        if (Drawn(b) && MeshOf(b.mesh))
             for (const Part& p : b.parts)
                 if (QzMesh* part = PartOf(p.id)) part->Render(rc, nullptr);
 }
 
 void HelperBatches::Draw(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection) {
     for (Batch& b : batches_)
-        if (QzMesh* mesh = b.worlds.empty() ? nullptr : MeshOf(b.mesh)) Prepare(b, mesh, viewer, projection);
+        if (QzMesh* mesh = Drawn(b) ? MeshOf(b.mesh) : nullptr) Prepare(b, mesh, viewer, projection);
     Emit(rc);
-    for (Batch& b : batches_) b.worlds.clear();
+    for (Batch& b : batches_) Clear(b);
 }
 
 void HelperBatches::DrawKept(QzRenderContext* rc, const HelperViewer& viewer, const HelperProjection& projection,
                              std::vector<std::uint32_t> key) {
     bool any = false;
     for (Batch& b : batches_) {
-        QzMesh* mesh = b.worlds.empty() ? nullptr : MeshOf(b.mesh);
+        QzMesh* mesh = Drawn(b) ? MeshOf(b.mesh) : nullptr;
         if (!mesh) continue;
         Prepare(b, mesh, viewer, projection);
         key.push_back(static_cast<std::uint32_t>(b.mesh));
@@ -477,5 +491,5 @@ void HelperBatches::DrawKept(QzRenderContext* rc, const HelperViewer& viewer, co
                           static_cast<std::int32_t>(edges[2]), static_cast<std::int32_t>(edges[3])};
         layer_.Draw(rc, rect, key, [this, rc] { Emit(rc); });
     }
-    for (Batch& b : batches_) b.worlds.clear();
+    for (Batch& b : batches_) Clear(b);
 }

@@ -72,6 +72,25 @@ struct HelperViewer {
     }
 };
 
+// What the walk over a view's frames found, used again while nothing it
+// read changed: the entities' edit count, the list and its entities, the
+// settings and the template, how the view places helpers.
+struct HelperWalk {
+    std::vector<std::uint64_t> inputs;
+    std::vector<QZ_ID> ids;  // the list's entities, in order
+    int records = 0;         // the records it made, the drawing's first
+    size_t batched = 0;      // the instances it gave the template's batch
+    int rebuilds = -1;       // the batches' fillings once the drawing was done
+    bool usable = false;     // every frame batched, none changed by the walk
+    int walks = 0;           // how many times the frames were walked
+
+    // The entities' edits from `before` to `after` were undone (a helper
+    // given a mesh for picking, then none again): the walk stays usable.
+    void PutBack(std::uint64_t before, std::uint64_t after) {
+        if (usable && !inputs.empty() && inputs[0] == before) inputs[0] = after;
+    }
+};
+
 class HelperBatches {
 public:
     HelperBatches() = default;
@@ -87,6 +106,11 @@ public:
     // A new drawing: no instance yet.
     void Begin();
     void Add(QzMesh* mesh, const WyMatrix& world);
+    // The instances of `mesh` are those of the batch meshes as they were
+    // last filled, `count` of them: nothing is copied nor compared. False
+    // (nothing done) when the batch holds other instances or none, or was
+    // filled again since `rebuilds` (Rebuilds()) was read.
+    bool Repeat(QzMesh* mesh, size_t count, int rebuilds);
     // The instances added since the last call, one render call per batch
     // mesh; the world matrix of the context is left at the identity. The
     // faces the render engine would cull (a template that can be batched
@@ -101,6 +125,8 @@ public:
                   std::vector<std::uint32_t> key);
     // How many times batch meshes were filled (their copies made again).
     int Rebuilds() const { return rebuilds_; }
+    // The last walk over the view's frames.
+    HelperWalk& FramesWalk() { return framesWalk_; }
     // How many times the kept drawing was drawn again.
     int KeptDrawings() const { return layer_.Captures(); }
     // Whether this drawing places helpers as the last did (the same
@@ -118,11 +144,24 @@ private:
         std::uint64_t meshStamp = 0;
         std::vector<WyMatrix> worlds;  // this drawing's instances
         std::vector<WyMatrix> built;   // the instances the batch meshes hold
+        bool repeated = false;         // this drawing's instances are `built`
         std::vector<Part> parts;
         bool culled = false;  // the parts' faces chosen for what follows
         HelperViewer culledFor;
         HelperProjection culledThrough;
     };
+    static bool Drawn(const Batch& b) { return b.repeated || !b.worlds.empty(); }
+    // The repeated instances as a list of their own, for adding to them or
+    // filling the batch meshes again.
+    static void Unrepeat(Batch& b) {
+        if (!b.repeated) return;
+        b.worlds = b.built;
+        b.repeated = false;
+    }
+    static void Clear(Batch& b) {
+        b.worlds.clear();
+        b.repeated = false;
+    }
     bool Stale(const Batch& b, QzMesh* mesh) const;
     void Rebuild(Batch& b, QzMesh* mesh);
     // The batch meshes of this drawing's instances brought up to date:
@@ -135,6 +174,7 @@ private:
     // Fillings and face choices so far: a kept drawing is stale once it moves.
     std::uint32_t changes_ = 0;
     HelperLayer layer_;
+    HelperWalk framesWalk_;
     HelperProjection lastPlacement_;
     bool lastBatching_ = false;
     bool placedBefore_ = false;

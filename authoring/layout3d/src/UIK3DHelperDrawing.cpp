@@ -179,6 +179,8 @@ private:
         return !e_->m_authoringMode && !playerShow ? shownInPlay : all;
     }
     void Frames();
+    std::vector<std::uint64_t> FrameInputs(QzObjectArray* list) const;
+    bool RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs, QzObjectArray* list);
     void DrawFrameBatches();
     void Lights();
     void Cameras();
@@ -209,6 +211,9 @@ private:
     const HelperRecord* previous_ = nullptr;
     int previousCount_ = 0;
     bool placesAsBefore_ = false;
+    // Helpers of this drawing placed in a batch and drawn on their own.
+    size_t batched_ = 0;
+    int drawnAlone_ = 0;
     HelperViewer viewer_;
     float k_ = 0, zoom_ = 0;
     bool ortho_ = false;
@@ -259,8 +264,10 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
         if (!PlacedBefore(&r) && !projection_.Place(r.world, r.box, &r.extents)) return;
         e_->AddHelperRecord(r);
         batches_->Add(mesh, r.world);
+        ++batched_;
         return;
     }
+    ++drawnAlone_;
     e->SetCurrentMesh(mesh, 0);
     if (mesh && e->IsInViewFrustrum(rc_)) {
         HelperRecord r{};
@@ -292,12 +299,54 @@ bool HelperPass::PlacedBefore(HelperRecord* r) const {
     return true;
 }
 
+// Everything the walk over the frames reads besides the frames themselves
+// and the view's placing: the entities' edits, the scene, the list, the
+// template and whether it is batched.
+std::vector<std::uint64_t> HelperPass::FrameInputs(QzObjectArray* list) const {
+    QzMesh* mesh = Mesh(e_->m_tplFrame);
+    return {QzGetEntityEditCount(),
+            reinterpret_cast<std::uintptr_t>(scene_),
+            scene_->GetID(),
+            reinterpret_cast<std::uintptr_t>(list),
+            static_cast<std::uint64_t>(e_->m_authoringMode),
+            e_->m_tplFrame,
+            reinterpret_cast<std::uintptr_t>(mesh),
+            mesh ? mesh->GetChangeStamp() : 0,
+            batching_};
+}
+
+// The walk's records are still at the head of the records and its instances
+// in the template's batch when nothing it read changed: the frames keep
+// them, neither fetched nor placed again.
+bool HelperPass::RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs, QzObjectArray* list) {
+    if (!walk.usable || !placesAsBefore_ || walk.records > previousCount_ || inputs != walk.inputs ||
+        list->GetCount() != static_cast<int>(walk.ids.size()))
+        return false;
+    size_t i = 0;
+    for (list->Reset(); !list->EndOfList(); list->Next())
+        if (list->GetDataId() != walk.ids[i++]) return false;
+    QzMesh* mesh = Mesh(e_->m_tplFrame);
+    if (walk.batched > 0 && !(mesh && batches_->Repeat(mesh, walk.batched, walk.rebuilds))) return false;
+    view_->m_helpers.count = walk.records;
+    return true;
+}
+
 void HelperPass::Frames() {
     QzObjectArray* list = ListOf(e_->m_settings.showFramesAuthorMode, e_->m_settings.showFramesPlayerMode, e_->m_frames,
                                  e_->m_framesShownInPlay);
-    if (!list) return;
+    HelperWalk& walk = batches_->FramesWalk();
+    if (!list) {
+        walk.usable = false;
+        return;
+    }
+    std::vector<std::uint64_t> inputs = FrameInputs(list);
+    if (RepeatFrames(walk, inputs, list)) return;
+    walk.usable = false;
+    walk.ids.clear();
+    ++walk.walks;
     const float D = Divisor(e_->m_settings.frameZoomPercentage);
     for (list->Reset(); !list->EndOfList(); list->Next()) {
+        walk.ids.push_back(list->GetDataId());
         QzObject* o = list->GetData();
         if (!Usable(o) || static_cast<Qz3dEntity*>(o)->GetCurrentMesh()) continue;
         auto* f = static_cast<Qz3dEntity*>(o);
@@ -305,6 +354,12 @@ void HelperPass::Frames() {
         DrawMesh(f, e_->m_tplFrame);
         EndScale(s);
     }
+    // Sized to the screen's distance, or drawn on their own, the frames are
+    // changed by the walk itself: it is made again each time.
+    walk.usable = !e_->m_settings.constantFrame && drawnAlone_ == 0 && QzGetEntityEditCount() == inputs[0];
+    walk.inputs = std::move(inputs);
+    walk.records = view_->m_helpers.count;
+    walk.batched = batched_;
 }
 
 // The frames' batches come first in a pass, before any line: kept as
@@ -722,6 +777,7 @@ void HelperPass::Run() {
     DropTargetBox();
     ObjectAxes();
     Gizmo();
+    batches_->FramesWalk().rebuilds = batches_->Rebuilds();
 
     rc_->SetState(kStateDepthFunc, depthFunc);
     rc_->SetState(kStateShadeMode, shade);

@@ -38,6 +38,7 @@ CUIK3DLayoutView::~CUIK3DLayoutView() {
 }
 
 int CUIK3DLayoutView::GetHelperBatchRebuilds() const { return m_helperBatches ? m_helperBatches->Rebuilds() : 0; }
+int CUIK3DLayoutView::GetHelperFrameWalks() const { return m_helperBatches ? m_helperBatches->FramesWalk().walks : 0; }
 int CUIK3DLayoutView::GetKeptHelperDrawings() const { return m_helperBatches ? m_helperBatches->KeptDrawings() : 0; }
 
 void CUIK3DLayoutView::SetRenderContext(QzRenderContext* context) {

@@ -25,6 +25,7 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
@@ -42,6 +43,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "win/winuser.h"
+#include "UIK3DHelperBatch.h"
 #include "UIK3DToolCommon.h"
 
 // ---------------------------------------------------------------- selection
@@ -432,6 +434,10 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
     float best = 1.0e30f;
     QzObject* answer = nullptr;
     const HelperRecordArray& records = view->m_helpers;
+    // A helper tried is given its mesh and its drawing's place for the ray,
+    // then put back as it was: the view's drawing need not walk its frames
+    // again for that.
+    const std::uint64_t edits = QzGetEntityEditCount();
     for (int i = 0; i < records.count; ++i) {
         const HelperRecord& r = records.records[i];
         if (onlyHelper && r.entity != onlyHelper->GetID()) continue;
@@ -472,6 +478,7 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
         // With an only-helper object, its first record alone is tried.
         if (onlyHelper) break;
     }
+    if (view->m_helperBatches) view->m_helperBatches->FramesWalk().PutBack(edits, QzGetEntityEditCount());
     if (engineObject) {
         WyVector hit(engine.HitX, engine.HitY, engine.HitZ), p;
         engineObject->Transform(&p, &hit, camera);

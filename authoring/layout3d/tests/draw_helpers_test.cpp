@@ -242,6 +242,73 @@ TEST_F(KeptHelpers, AFrameMovedAddedOrRemovedIsDrawnAndPickedWhereItIs) {
     EXPECT_EQ(PickedNear(removedAt), nullptr);
 }
 
+// A drawing with nothing changed uses the last walk over the frames again;
+// each edit of what that walk read, made between two drawings, is followed:
+// the frame is recorded, drawn and picked where it now is, or not at all.
+TEST_F(KeptHelpers, EveryEditOfAFrameIsFollowedByTheNextDrawingAndPick) {
+    QzMesh* mesh = Cube("Solid", 1, WyVector(0, 0, 400))->GetCurrentMesh();
+    struct Edit {
+        const char* name;
+        bool stays;  // still drawn, three units right and four down
+        std::function<void(Qz3dEntity* frame, Qz3dEntity* parent)> apply;
+    };
+    const Edit edits[] = {
+        {"moved by its position", true, [](Qz3dEntity* f, Qz3dEntity*) { f->SetPosition(3, -4, 40); }},
+        {"placed by its world matrix", true,
+         [](Qz3dEntity* f, Qz3dEntity*) {
+             WyMatrix m;
+             f->GetWorldMatrix(m);
+             m.m[3][0] += 3;
+             m.m[3][1] -= 4;
+             f->SetWorldMatrix(m, 0);
+         }},
+        {"moved with its parent", true, [](Qz3dEntity*, Qz3dEntity* p) { p->SetPosition(3, -4, 0); }},
+        {"hidden", false, [](Qz3dEntity* f, Qz3dEntity*) { f->Show(0); }},
+        {"given a mesh of its own", false, [mesh](Qz3dEntity* f, Qz3dEntity*) { f->SetCurrentMesh(mesh, 0); }},
+        {"taken out of the scene", false, [this](Qz3dEntity* f, Qz3dEntity*) { f->RemoveFromScene(scene, 0); }},
+        {"replaced in the list by another", false,
+         [this](Qz3dEntity* f, Qz3dEntity*) {
+             editor->m_frames->Remove(f);
+             Frame(WyVector(-8, 8, 40));
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Qz3dEntity* parent = Add(CreateQz3dEntity("P"));
+        Qz3dEntity* f = Frame(WyVector(0, 0, 40));
+        f->SetParent(parent, 1);
+        // The first drawing may make the batch's copy, an object of its own.
+        Render();
+        Render();
+        background = pixels[0] & 0xFFFFFF;
+        ASSERT_NE(RecordOf(f), nullptr);
+        const QZRECT before = RecordOf(f)->extents;
+        const POINT wasAt = OriginOf(f);
+        const int walks = view->GetHelperFrameWalks();
+        Render();
+        EXPECT_EQ(view->GetHelperFrameWalks(), walks) << "nothing changed: the last walk is used again";
+        ASSERT_NE(RecordOf(f), nullptr);
+        EXPECT_EQ(PickedNear(wasAt), f);
+
+        edit.apply(f, parent);
+        Render();
+        EXPECT_EQ(view->GetHelperFrameWalks(), walks + 1);
+        if (edit.stays) {
+            ASSERT_NE(RecordOf(f), nullptr);
+            const QZRECT after = RecordOf(f)->extents;
+            EXPECT_GT(after.left, before.left) << "the frame went right";
+            EXPECT_GT(after.top, before.top) << "and down the screen";
+            EXPECT_GT(Drawn(after), 0);
+            EXPECT_EQ(PickedNear(OriginOf(f)), f);
+            EXPECT_NE(PickedNear(wasAt), f);
+        } else {
+            EXPECT_EQ(RecordOf(f), nullptr);
+        }
+        // The next edit starts from frames of its own.
+        editor->m_frames->Clear();
+    }
+}
+
 // The faces turned away from the camera are left out of the kept copy:
 // seen from the other side, the frame shows the faces that now face the
 // camera, without the copy being made again.

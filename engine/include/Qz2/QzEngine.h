@@ -118,6 +118,12 @@ std::uint32_t QzGetStartOptions();
 QzLevel* QzGetCurrentLevel();
 void QzSetCurrentLevel(QzLevel* level);
 QzScene* QzGetCurrentScene();
+// Grows at every edit that may change where a 3D entity is drawn or whether
+// it is: its local or world matrix, parent, children, current mesh, render
+// flags or visibility, the scenes it belongs to, and any object made or
+// unmade. A view that kept what it worked out from its entities may use it
+// again while the count stays the same.
+std::uint64_t QzGetEntityEditCount();
 
 // Sends a host message to the main window, only in interface mode 1;
 // answers the window's result (0 when nothing was sent).

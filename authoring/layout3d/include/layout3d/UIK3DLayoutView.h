@@ -210,6 +210,8 @@ public:
     // How many times those batches were made again (a helper, the set of
     // helpers or a template changed).
     int GetHelperBatchRebuilds() const;
+    // How many drawings walked the frames (not using the last walk again).
+    int GetHelperFrameWalks() const;
     // How many times the frames' helper meshes were drawn into the pixels
     // kept of them (the view, a helper, a light or a template changed).
     int GetKeptHelperDrawings() const;
