@@ -85,7 +85,7 @@ void Qz3dEntity::GetInverseWorldMatrix(WyMatrix& m) {
 
 namespace {
 
-// Counts a placing that moved the entity: one that leaves its world matrix
+// Counts a world placing that moved the entity: one that leaves its world matrix
 // as it was (a camera aimed again at a target that stayed, say) moves none
 // of its children either, whose worlds follow from it.
 class WorldEdit {
@@ -108,7 +108,12 @@ private:
 
 int Qz3dEntity::SetLocalMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
-    const WorldEdit edit(this);
+    // The world follows from the local matrix and the parent's world, whose
+    // own edits count themselves: an unchanged local moves nothing, and
+    // reading the kept local costs less than working the world out twice.
+    WyMatrix before;
+    GetLocalMatrix(before);
+    if (std::memcmp(&before, &m, sizeof m) != 0) qzentityedits::Changed();
     WyMatrix copy = m;
     return QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, moveable_, &copy, keepChildren);
 }
