@@ -191,8 +191,14 @@ public:
     int SetBreakpoint();
     void RemoveBreakpoint();
     int GetHitSegment() const { return hitSegment_; }
-    VNode* GetDelayLabelNode() const { return labelNode_; }
-    VText* GetDelayLabelText() const { return labelText_; }
+    VNode* GetDelayLabelNode() {
+        CreateDelayLabel();
+        return labelNode_;
+    }
+    VText* GetDelayLabelText() {
+        CreateDelayLabel();
+        return labelText_;
+    }
     VPointF ConstrainNextPoint(const VPointF& p);
     // The drawn path meets the rectangle (bend points included).
     bool CrossesRect(const VRectF& r) { return IntersectsRect(r, 1); }
