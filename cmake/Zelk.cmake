@@ -111,8 +111,12 @@ endfunction()
 # Compiles a program's .cpp files a few at a time, each batch one source that
 # includes them by their path in the source tree (the tree is on the include
 # path), so that the batch reads the same in every clone and the compiler
-# cache shares it. The other sources pass through unchanged.
-set(ZELK_UNITY_BATCH 6 CACHE STRING "Test sources compiled together")
+# cache shares it. The other sources pass through unchanged. A batch parses
+# the test framework's and the project's headers once, a few seconds, so a
+# batch holds twelve: the sources of one program therefore share one
+# anonymous namespace a dozen at a time, and helpers repeated among them live
+# in the program's fixture header instead.
+set(ZELK_UNITY_BATCH 12 CACHE STRING "Test sources compiled together")
 function(zelk_unity_batches out name)
   set(_kept)
   set(_text)

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr COLORREF kListText = RGB(0, 0, 0xFF), kListBack = RGB(0xFF, 0xFF, 0xE0);
-constexpr COLORREF kRed = RGB(0xFF, 0, 0);
+using ctl::kRed;
 
 int CountColour(const ctl::Shot& s, CRect r, COLORREF c) {
     int n = 0;

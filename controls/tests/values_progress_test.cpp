@@ -9,7 +9,9 @@
 namespace {
 
 constexpr COLORREF kBarText = RGB(0, 0, 0), kBarBack = RGB(0x80, 0x80, 0x80);
-constexpr COLORREF kRed = RGB(0xFF, 0, 0), kGreen = RGB(0, 0xFF, 0), kBlue = RGB(0, 0, 0xFF);
+using ctl::kBlue;
+using ctl::kGreen;
+using ctl::kRed;
 
 struct ValueFixture : ::testing::Test {
     ctl::Host host;

@@ -632,6 +632,35 @@ void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
     }
 }
 
+QzBehaviorExecution::PassLines QzBehaviorExecution::LinesOf(const QzBehavior* graph) {
+    PassLines lines;
+    lines.fields[0] = &graph->flags_;
+    lines.fields[1] = &graph->lastExecutionTime_;
+    if (const QzBehaviorGraphCache* cache = graph->cache_) {
+        lines.cache = cache;
+        lines.cacheBytes = static_cast<std::uint32_t>(cache->UsedBytes());
+    }
+    return lines;
+}
+
+void QzBehaviorExecution::Prefetch(const PassLines& lines) {
+    constexpr std::uint32_t kLine = 64;
+    // Each group of fields lies within two lines.
+    for (const void* at : lines.fields) {
+        if (!at) continue;
+        __builtin_prefetch(at);
+        __builtin_prefetch(static_cast<const char*>(at) + kLine);
+    }
+    const auto* cache = static_cast<const char*>(lines.cache);
+    for (std::uint32_t offset = 0; offset < lines.cacheBytes; offset += kLine) __builtin_prefetch(cache + offset);
+}
+
+void QzBehaviorExecution::PrefetchLinks(const QzBehavior* graph) {
+    const QzBehaviorGraphCache* cache = graph->cache_;
+    if (!cache) return;
+    for (const QzBehaviorGraphCache::LinkEntry& entry : cache->Links()) __builtin_prefetch(entry.link);
+}
+
 void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(this, child); }
 
 // Inlined into the stack loop: a block costs no call of its own.

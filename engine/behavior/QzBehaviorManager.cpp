@@ -1,5 +1,7 @@
 // The behavior manager: the set of behavioral objects run each frame and
 // the locked pass over them.
+#include <vector>
+
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
@@ -8,6 +10,51 @@
 #include "behavior/QzBehaviorPrivate.h"
 #include "core/QzSceneServices.h"
 #include "core/QzSettingsPrivate.h"
+
+namespace {
+// What the last frame found at each place of the active list: the object,
+// its first script and where that script's pass starts in memory. A frame
+// asks for a place's memory ahead of its turn, so that it arrives while the
+// places before run; a place whose object or script changed since costs a
+// few useless requests.
+struct Place {
+    QZ_ID object = 0;
+    QZ_ID script = 0;
+    const QzBehavior* scriptAt = nullptr;  // read only while it is still the script
+    QzBehaviorExecution::PassLines lines;
+};
+std::vector<Place> gPlaces;
+// The places ahead whose object, script and graph cache are asked for, and
+// whose links then (the cache has arrived by then).
+constexpr std::size_t kCacheAhead = 2;
+constexpr std::size_t kLinksAhead = 1;
+
+void AskForPlace(std::size_t place) {
+    if (place >= gPlaces.size()) return;
+    const Place& p = gPlaces[place];
+    if (QzObject* object = QzGetObject(p.object)) __builtin_prefetch(object);
+    QzBehaviorExecution::Prefetch(p.lines);
+}
+
+void AskForLinks(std::size_t place) {
+    if (place >= gPlaces.size()) return;
+    const Place& p = gPlaces[place];
+    // The script is read through only while its id still leads to it.
+    QzObject* script = QzGetObject(p.script);
+    if (!script || script != p.scriptAt || script->GetClassID() != QZCID_BEHAVIOR) return;
+    QzBehaviorExecution::PrefetchLinks(p.scriptAt);
+}
+
+void RememberPlace(std::size_t place, QzBeObject* object) {
+    if (gPlaces.size() <= place) gPlaces.resize(place + 1);
+    Place& p = gPlaces[place];
+    p.object = object->GetID();
+    const QzBehavior* script = object->GetScript(0);
+    p.scriptAt = script;
+    p.script = script ? script->GetID() : 0;
+    p.lines = script ? QzBehaviorExecution::LinesOf(script) : QzBehaviorExecution::PassLines{};
+}
+}  // namespace
 
 int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime) {
     if (cid != QZCID_CHARACTER) return 0;
@@ -87,6 +134,8 @@ QZERROR QzBehaviorManager::Execute(int deltaTime) {
     bool metDead = false;
     // Indexed walk: scripts may add to or remove from the active set.
     for (int i = 0; i < active_.GetCount(); ++i) {
+        AskForPlace(static_cast<std::size_t>(i) + kCacheAhead);
+        AskForLinks(static_cast<std::size_t>(i) + kLinksAhead);
         std::int64_t t0 = profiling ? QzReadCounter() : 0;
         QZ_ID id = active_.PositionSeek(i) ? active_.GetDataId() : 0;
         auto* o = static_cast<QzBeObject*>(QzGetObject(id));
@@ -94,6 +143,8 @@ QZERROR QzBehaviorManager::Execute(int deltaTime) {
             metDead = true;
             continue;
         }
+        // Before its scripts run, which may delete it.
+        RememberPlace(static_cast<std::size_t>(i), o);
         QzBehaviorAnimateCharacter(o, o->GetClassID(), static_cast<float>(deltaTime));
         std::int64_t t1 = profiling ? QzReadCounter() : 0;
         o->ExecuteBehaviors(deltaTime);

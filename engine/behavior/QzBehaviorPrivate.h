@@ -99,7 +99,12 @@ struct alignas(64) QzBehaviorGraphCache {
     std::size_t OutputCount() const { return outputCount; }
 
     std::span<LinkEntry> Links() { return {LinkRoom(), linkCount}; }
+    std::span<const LinkEntry> Links() const { return {LinkRoom(), linkCount}; }
     std::span<QzBehavior* const> Members() const { return {MemberRoom(), memberCount}; }
+    // The bytes of the block up to its last member.
+    std::size_t UsedBytes() const {
+        return sizeof(QzBehaviorGraphCache) + linkRoom * sizeof(LinkEntry) + memberCount * sizeof(QzBehavior*);
+    }
     // Within the room Make gave.
     void AddLink(const LinkEntry& entry) { LinkRoom()[linkCount++] = entry; }
     void AddMember(QzBehavior* member) { MemberRoom()[memberCount++] = member; }
@@ -139,6 +144,22 @@ struct QzBehaviorExecution {
     static inline bool RunBlock(Pass& pass, QzBehavior* b);
     // QzBehavior::FollowOutputs, inlined into the stack loop.
     static inline void Follow(QzBehavior* graph, QzBehavior* child);
+    // Where the memory a pass of a graph starts with lies: the graph's two
+    // groups of fields that a pass reads and its cache. Kept from one frame
+    // to the next to be asked for ahead, never read through.
+    struct PassLines {
+        const void* fields[2] = {};
+        const void* cache = nullptr;
+        std::uint32_t cacheBytes = 0;
+    };
+    static PassLines LinesOf(const QzBehavior* graph);
+    // Asks for every line of `lines`; the memory may have gone since.
+    static void Prefetch(const PassLines& lines);
+    // Asks for the links of `graph`, whose lines the first phase of its next
+    // pass reads and no block touches (the first phase asks for the IOs
+    // they join side by side, Execute for the members' flags). Nothing
+    // when the graph has no cache.
+    static void PrefetchLinks(const QzBehavior* graph);
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
     static void BlockFailed(QzBehavior* b, const char* failure);

@@ -21,6 +21,7 @@
 #include "WyVector.h"
 #include "scene/Qz3dEntityRender.h"
 #include "scene/QzAnimationSupport.h"
+#include "scene/QzKeptStep.h"
 #include "win/windef.h"
 
 using namespace qzentity;
@@ -80,20 +81,19 @@ int Qz3dEntity::GetDescBit(std::uint32_t bit) { return static_cast<int>(GetMovea
 
 int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
     if (!moveable_) return 0;
-    MoveableDesc d{};
-    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable_, &d);
-    d.Flags = on ? (d.Flags | bit) : (d.Flags & ~bit);
-    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMoveableDesc, moveable_, &d);
+    SetMoveableBits(moveable_, bit, on != 0);
     return 1;
 }
 
 void Qz3dEntity::Show(int show) {
+    qzkeptstep::Changed();
     flags_ = show ? (flags_ | QZENTITY_VISIBLE) : (flags_ & ~QZENTITY_VISIBLE);
     SetDescBit(kMoveableVisible, show);
 }
 
 void Qz3dEntity::SetFlags(std::uint32_t flags) {
     if ((flags ^ flags_) & QZENTITY_VISIBLE) Show((flags & QZENTITY_VISIBLE) ? 1 : 0);
+    qzkeptstep::Changed();
     flags_ = flags;
     if (!(flags & QZENTITY_KEEPLASTFRAMEMATRIX)) {
         delete[] lastFrameMatrix_;
@@ -102,6 +102,7 @@ void Qz3dEntity::SetFlags(std::uint32_t flags) {
 }
 
 void Qz3dEntity::IgnoreAnimations(int ignore) {
+    qzkeptstep::Changed();
     flags_ = ignore ? (flags_ | QZENTITY_IGNOREANIMATIONS) : (flags_ & ~QZENTITY_IGNOREANIMATIONS);
 }
 
@@ -112,8 +113,6 @@ int Qz3dEntity::AreRenderChannelsVisible() { return GetDescBit(kMoveableRenderCh
 void Qz3dEntity::SetRenderAsTransparent(int on) { SetDescBit(kMoveableTransparent, on); }
 int Qz3dEntity::IsAllInsideFrustrum() { return GetDescBit(kMoveableInside); }
 int Qz3dEntity::IsAllOutsideFrustrum() { return GetDescBit(kMoveableOutside); }
-
-void Qz3dEntity::DeferWorldUpdate(int defer) { SetDescBit(qzentity::kMoveableLocalOnly, defer); }
 
 void Qz3dEntity::SetMoveableFlags(std::uint32_t flags) {
     if (!moveable_) return;

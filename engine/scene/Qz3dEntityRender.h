@@ -20,6 +20,14 @@ inline constexpr std::uint32_t kMoveablePickable = 0x1, kMoveableVisible = 0x2, 
 
 using MoveableCallback = WyMoveableCallback;
 
+// Sets or clears flag bits of a moveable.
+inline void SetMoveableBits(WyObject* moveable, std::uint32_t bits, bool on) {
+    MoveableDesc d{};
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetMoveableDesc, moveable, &d);
+    d.Flags = on ? (d.Flags | bits) : (d.Flags & ~bits);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetMoveableDesc, moveable, &d);
+}
+
 // The engine object bound to a render-engine moveable, when it is an entity.
 Qz3dEntity* EntityOf(WyObject* moveable);
 // The render device of a render context (null without one).

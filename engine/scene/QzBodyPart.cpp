@@ -14,6 +14,7 @@
 #include "WyMatrix.h"
 #include "scene/QzSceneSubsystem.h"
 #include "scene/QzAnimationSupport.h"
+#include "scene/QzKeptStep.h"
 
 using qzanim::AsBodyPart;
 
@@ -49,6 +50,7 @@ QzAnimation* QzBodyPart::GetExclusiveAnimation() { return qzanim::AsAnimation(Qz
 
 QZERROR QzBodyPart::SetExclusiveAnimation(QzAnimation* animation) {
     exclusive_ = animation ? animation->GetID() : 0;
+    qzkeptstep::Changed();
     return QZ_OK;
 }
 
@@ -104,7 +106,10 @@ int QzBodyPart::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_DELETE:
         if (id && id == character_) character_ = 0;
-        if (id && id == exclusive_) exclusive_ = 0;
+        if (id && id == exclusive_) {
+            exclusive_ = 0;
+            qzkeptstep::Changed();
+        }
         break;
     case QZNOTIFY_GETSIZE:
         return Qz3dObject::Notify(kind, id, arg) + 152;
@@ -131,6 +136,7 @@ QZERROR QzBodyPart::Copy(QzCopyContext* context) {
         target->positionJoint_ = positionJoint_;
         target->rotationJoint_ = rotationJoint_;
         target->exclusive_ = exclusive_;
+        qzkeptstep::Changed();
         if (created) target->character_ = 0;
     }
     return QZ_OK;
@@ -145,6 +151,7 @@ QZERROR QzBodyPart::CreateCopy(char* name, QzObject** target) {
     copy->positionJoint_ = positionJoint_;
     copy->rotationJoint_ = rotationJoint_;
     copy->exclusive_ = exclusive_;
+    qzkeptstep::Changed();
     copy->character_ = 0;
     return QZ_OK;
 }

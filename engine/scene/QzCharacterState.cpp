@@ -16,6 +16,7 @@
 
 #include "scene/QzSceneSubsystem.h"
 #include "scene/QzAnimationSupport.h"
+#include "scene/QzKeptStep.h"
 
 using qzanim::AsAnimation;
 using qzanim::AsBodyPart;
@@ -130,7 +131,10 @@ QZERROR QzCharacter::CopyInto(QzCharacter* target) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         QzBodyPart* bp = parts[i];
         bp->character_ = target->GetID();
-        if (QZ_ID ex = Remapped(om, bp->exclusive_)) bp->exclusive_ = ex;
+        if (QZ_ID ex = Remapped(om, bp->exclusive_)) {
+            bp->exclusive_ = ex;
+            qzkeptstep::Changed();
+        }
         if (QZ_ID parent = Remapped(om, sourceParents[i])) bp->SetParent(qzanim::AsEntity(QzGetObject(parent)), 1);
     }
     for (QzAnimation* a : animations) {

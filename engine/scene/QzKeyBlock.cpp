@@ -7,6 +7,7 @@
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzKeys.h"
+#include "scene/QzKeptStep.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ int FindKey(const K* keys, int count, float time) {
 // that time); `inserted` tells which. Returns its index, -1 without memory.
 template <typename K>
 int InsertKey(K*& keys, std::int32_t& count, float time, bool& inserted) {
+    // Also when the key exists: its value is about to be written.
+    qzkeptstep::Changed();
     inserted = false;
     int index = count;
     for (int i = 0; i < count; ++i) {
@@ -52,6 +55,7 @@ template <typename K>
 int RemoveKey(K*& keys, std::int32_t& count, float time) {
     const int index = FindKey(keys, count, time);
     if (index < 0) return QZERR_NOANIMATIONKEY;
+    qzkeptstep::Changed();
     K* shrunk = nullptr;
     if (count > 1) {
         shrunk = new (std::nothrow) K[static_cast<std::size_t>(count) - 1];
@@ -229,6 +233,7 @@ int QzKeyBlock::RemoveKeys(float time) {
 
 void QzKeyBlock::SetMorphVertexCount(int count) {
     if (count == morphVertexCount) return;
+    qzkeptstep::Changed();
     const int kept = std::max(0, std::min(morphVertexCount, count));
     for (int k = 0; k < morphKeyCount; ++k) {
         QzMorphKey& key = morphKeys[k];
@@ -248,7 +253,13 @@ void QzKeyBlock::SetMorphVertexCount(int count) {
     morphVertexCount = count;
 }
 
+void QzKeyBlock::SetLength(float l) {
+    length = l;
+    qzkeptstep::Changed();
+}
+
 void QzKeyBlock::Clear() {
+    qzkeptstep::Changed();
     for (int k = 0; k < morphKeyCount; ++k) {
         delete[] morphKeys[k].positions;
         delete[] morphKeys[k].normals;

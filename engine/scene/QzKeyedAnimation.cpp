@@ -19,9 +19,16 @@
 
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzCurrentScene.h"
+#include "scene/Qz3dEntityRender.h"
 #include "scene/QzAnimationSupport.h"
+#include "scene/QzKeptStep.h"
 
 using qzanim::AsObjectAnimation;
+
+namespace qzkeptstep {
+std::uint64_t gEdits = 0;
+}  // namespace qzkeptstep
 
 namespace {
 
@@ -40,35 +47,22 @@ float Distance(const WyVector& a, const WyVector& b) {
 }
 
 // Asks for the cache lines holding the first `bytes` bytes of the record at p.
-void PrefetchRange(const void* p, std::size_t bytes) {
+// These helpers are always put in place: the compiler counts a function that
+// only asks for lines as one without effects, and drops its calls.
+__attribute__((always_inline)) inline void PrefetchRange(const void* p, std::size_t bytes) {
     constexpr std::uintptr_t kLine = 64;
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(p);
     for (std::uintptr_t a = base & ~(kLine - 1); a < base + bytes; a += kLine)
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
-// What a step reads of an object animation: its class, then its flags,
-// entity, offsets and key block up to the position and rotation arrays.
-constexpr std::size_t kAnimationHead = 112;
-// What it reads of a body part: its class at the head, then the entity's
-// moveable and flags (the entity's last 16 bytes, its padding included) and
-// the body part's exclusive animation, which follows its character right
-// after the entity (the 3D object's flags fill the entity's padding).
-constexpr std::size_t kBodyPartHotFrom = sizeof(Qz3dEntity) - 16;
-constexpr std::size_t kBodyPartHotTo = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
-
-void PrefetchBodyPart(const QzObject* part) {
-    const char* p = reinterpret_cast<const char*>(part);
-    __builtin_prefetch(p);
-    PrefetchRange(p + kBodyPartHotFrom, kBodyPartHotTo - kBodyPartHotFrom);
-}
 // What it reads of the render engine's moveable record: the flags and the
 // screen extents, the parent, the world counts, the matrices and the count of
 // children, together from the record's 64th byte on.
 constexpr std::size_t kMoveableHotFrom = 64;
 constexpr std::size_t kMoveableHotBytes = 180;
 
-void PrefetchMoveable(const WyObject* m) {
+__attribute__((always_inline)) inline void PrefetchMoveable(const WyObject* m) {
     PrefetchRange(reinterpret_cast<const char*>(m) + kMoveableHotFrom, kMoveableHotBytes);
 }
 
@@ -212,81 +206,63 @@ void QzKeyedAnimation::SetLength(float length) {
 
 void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 
+// Always put in place, as the helpers above.
+__attribute__((always_inline)) inline void QzKeyedAnimation::AskFor(const QzObjectAnimation::KeptStep& part) {
+    if (const QzObjectAnimation* a = part.animation) {
+        const char* head = reinterpret_cast<const char*>(&a->flags_);
+        PrefetchRange(head, static_cast<std::size_t>(reinterpret_cast<const char*>(&a->keys_) - head));
+    }
+    if (part.moveable) PrefetchMoveable(part.moveable);
+}
+
+void QzKeyedAnimation::KeepParts(std::vector<QzObjectAnimation::KeptStep>& parts) {
+    parts.clear();
+    parts.reserve(stepIds_.size());
+    for (QZ_ID id : stepIds_) {
+        QzObjectAnimation* a = AsObjectAnimation(QzGetObject(id));
+        parts.push_back(a ? a->Keep(this) : QzObjectAnimation::KeptStep{});
+    }
+    keptFrom_ = stepIdsRebuilds_;
+    keptObjects_ = qzcurrentscene::gChanges;
+    keptEdits_ = qzkeptstep::gEdits;
+}
+
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
-    // The id array has one entry per listed animation, and it is what the
-    // step reads next: the list's own record is not waited for.
-    const QzObjectManager* om = QzGetObjectManager();
-    if (character && om && !StepIds().empty()) {
-        // The parts are taken while in use, so that a step reached again
-        // from inside finds parts of its own.
-        std::vector<StepPart> parts;
-        parts.swap(stepParts_);
-        // The parts keep the ids of the array they were taken from, so that a
-        // step reads one array; taken again after the array was rebuilt.
-        const std::uint32_t from = stepIdsRebuilds_;
-        if (stepPartsFrom_ != from || parts.size() != stepIds_.size()) {
-            parts.clear();
-            for (QZ_ID id : stepIds_) parts.push_back({id, nullptr, nullptr, nullptr});
-        }
+    if (character && !StepIds().empty()) {
+        // The records are taken while in use, so that a step reached again
+        // from inside finds records of its own.
+        std::vector<QzObjectAnimation::KeptStep> parts;
+        parts.swap(kept_);
+        if (keptFrom_ != stepIdsRebuilds_ || parts.size() != stepIds_.size() ||
+            keptObjects_ != qzcurrentscene::gChanges || keptEdits_ != qzkeptstep::gEdits)
+            KeepParts(parts);
         const std::size_t n = parts.size();
         // The character's moveable heads the world update that ends the step.
         if (WyObject* m = character->GetWyMoveable()) PrefetchMoveable(m);
-        // The records of each part are scattered over the heap and each is
-        // found through the one before (the animation, which holds its key
-        // block; its keys and entity; the entity's moveable). The lookups
-        // run ahead of the steps: while part i steps, the moveable of part
-        // i + 2 is asked for, the entity of part i + 4 and the animation of
-        // part i + 6, so that each miss is waited for during the steps of
-        // other parts. Each finding is kept, so that no record is looked up
-        // or tested twice.
+        // The records lie in order; what each points to (the animation's
+        // flags and offsets, the moveable) is asked for a few parts ahead.
         constexpr std::size_t kAhead = 2;
-        auto findAnimation = [&](std::size_t j) {
-            if (j >= n) return;
-            StepPart& p = parts[j];
-            p.found = om->GetObject(p.id);
-            if (p.found) PrefetchRange(p.found, kAnimationHead);
-        };
-        auto findEntity = [&](std::size_t j) {
-            if (j >= n) return;
-            StepPart& p = parts[j];
-            QzObjectAnimation* a = AsObjectAnimation(p.found);
-            p.animation = a;
-            p.found = nullptr;
-            if (!a) return;
-            const QzKeyBlock* k = a->GetKeyBlock();
-            // An array is read only when the count says it holds keys.
-            if (k->positionKeyCount > 0) __builtin_prefetch(k->positionKeys);
-            if (k->rotationKeyCount > 0) __builtin_prefetch(k->rotationKeys);
-            if (k->scaleKeyCount > 0) __builtin_prefetch(k->scaleKeys);
-            p.found = om->GetObject(a->Get3dEntityId());
-            if (p.found) PrefetchBodyPart(p.found);
-        };
-        auto findMoveable = [&](std::size_t j) {
-            if (j >= n) return;
-            StepPart& p = parts[j];
-            p.entity = qzanim::AsEntity(p.found);
-            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchMoveable(m);
-        };
-        for (std::size_t j = 0; j < 3 * kAhead; ++j) findAnimation(j);
-        for (std::size_t j = 0; j < 2 * kAhead; ++j) findEntity(j);
-        for (std::size_t j = 0; j < kAhead; ++j) findMoveable(j);
+        for (std::size_t j = 0; j < kAhead && j < n; ++j) AskFor(parts[j]);
         for (std::size_t i = 0; i < n; ++i) {
-            findAnimation(i + 3 * kAhead);
-            findEntity(i + 2 * kAhead);
-            findMoveable(i + kAhead);
-            // A part's step creates and destroys nothing: what was found
-            // ahead stays valid through the walk.
-            StepPart& p = parts[i];
+            if (i + kAhead < n) AskFor(parts[i + kAhead]);
+            // A part's step creates and destroys nothing: the records stay
+            // valid through the walk.
+            QzObjectAnimation::KeptStep& p = parts[i];
             if (!p.entity) continue;
-            p.entity->DeferWorldUpdate(1);
-            p.animation->StepEntity(step, this, p.entity);
+            // Marked local-only, a moveable takes its local matrix and leaves
+            // the hierarchy's world matrices as they are: they are made once,
+            // by one update from the top, when every part has stepped.
+            if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, true);
+            if (p.byKeys)
+                p.animation->StepKept(step, this, p);
+            else
+                p.animation->StepEntity(step, this, p.entity);
         }
         // The entities stepped are given back their world updates.
-        for (const StepPart& p : parts)
-            if (p.entity) p.entity->DeferWorldUpdate(0);
-        parts.swap(stepParts_);
-        stepPartsFrom_ = from;
+        for (const QzObjectAnimation::KeptStep& p : parts)
+            if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, false);
+        parts.swap(kept_);
         WyMatrix world;
         character->GetWorldMatrix(world);
         character->SetWorldMatrix(world, 0);

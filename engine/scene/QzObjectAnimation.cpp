@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -14,8 +15,10 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
+#include "scene/QzKeptStep.h"
 
 namespace {
 
@@ -143,6 +146,61 @@ void ComposeRotationScale(WyMatrix& local, WyQuaternion rotation, const WyVector
         for (int col = 0; col < 3; ++col) local.m[row][col] *= rowScale[row];
 }
 
+// The local matrix of a step without scale-rotation keys from the position,
+// rotation and scale the keys give; what a key does not give is kept from
+// the matrix. A position alone only moves the matrix.
+void ComposeLocal(WyMatrix& local, const WyVector* position, const WyQuaternion* rotation, const WyVector* scale) {
+    if (position && !rotation && !scale) {
+        local.SetRow(3, *position);
+        return;
+    }
+    WyQuaternion r;
+    if (rotation)
+        r = *rotation;
+    else
+        r.FromMatrix(local);
+    const WyVector p = position ? *position : local.GetRow(3);
+    ComposeRotationScale(local, r, scale ? *scale : RowLengths(local));
+    local.SetRow(3, p);
+}
+
+// Where t falls in a key array, as SearchKeys answers, and the times that
+// give the same answer (from < t <= to), for keys in strictly increasing
+// time order.
+template <typename K>
+std::int32_t Segment(const K* keys, int count, float t, float* from, float* to) {
+    float u = 0.0f;
+    const int i = SearchKeys(keys, count, t, &u);
+    *from = i > 0 ? keys[i - 1].time : -std::numeric_limits<float>::infinity();
+    *to = i < count ? keys[i].time : std::numeric_limits<float>::infinity();
+    return i;
+}
+
+// The value keys give at t: the pair of keys around t is kept in a and b
+// (with SearchKeys' answer and the times that give it) and found again only
+// when t leaves it; blended as SearchVector and SearchQuaternion blend them,
+// so the same bits.
+template <typename K, typename V, typename Blend>
+V KeptValue(const K* keys, int count, V K::*field, float t, std::int32_t& index, float& from, float& to, V& a, V& b,
+            Blend blend) {
+    if (!(from < t && t <= to)) {
+        index = Segment(keys, count, t, &from, &to);
+        a = keys[index > 0 ? index - 1 : 0].*field;
+        b = keys[index < count ? index : count - 1].*field;
+    }
+    if (index == 0 || index == count) return a;
+    return blend((t - from) / (to - from), a, b);
+}
+
+// Whether the keys' times strictly increase (no NaN either), so that an
+// answer of SearchKeys holds for every time between the keys around it.
+template <typename K>
+bool StrictlyIncreasing(const K* keys, int count) {
+    for (int i = 1; i < count; ++i)
+        if (!(keys[i - 1].time < keys[i].time)) return false;
+    return true;
+}
+
 template <typename T>
 T* At(void* base, std::uint32_t stride, int index) {
     return reinterpret_cast<T*>(static_cast<char*>(base) + static_cast<std::size_t>(stride) * index);
@@ -199,6 +257,7 @@ QzObjectAnimation* QzObjectAnimation::GetSecondSource() { return Source(secondSo
 // ---- entity ----
 
 void QzObjectAnimation::Set3dEntity(Qz3dEntity* entity) {
+    qzkeptstep::Changed();
     Qz3dEntity* previous = Get3dEntity();
     entity_ = entity ? entity->GetID() : 0;
     if (entity) entity->AddAnimation(this);
@@ -535,25 +594,81 @@ QZERROR QzObjectAnimation::StepEntity(float step, QzAnimation* caller, Qz3dEntit
         scale = SearchVector(keys_.scaleKeys, keys_.scaleKeyCount, t, &QzScaleKey::scale);
         hasScale = true;
     }
-    if (hasPosition && !hasRotation && !hasScaleRotation && !hasScale) {
-        local.SetRow(3, position);
-        entity->SetLocalMatrix(local, 0);
-        return QZ_OK;
-    }
-    if (keys_.scaleRotationKeyCount == 0) {
-        if (!hasRotation) rotation.FromMatrix(local);
-        if (!hasPosition) position = local.GetRow(3);
-        if (!hasScale) scale = RowLengths(local);
-        ComposeRotationScale(local, rotation, scale);
+    if (keys_.scaleRotationKeyCount == 0 || (hasPosition && !hasRotation && !hasScaleRotation && !hasScale)) {
+        ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr,
+                     hasScale ? &scale : nullptr);
     } else {
         Wy3DDecomposeMatrixTotalPtr(&local, hasRotation ? nullptr : &rotation, hasPosition ? nullptr : &position,
                                     hasScale ? nullptr : &scale, hasScaleRotation ? nullptr : &scaleRotation);
         rotation.Normalize();
         ComposeWithScaleRotation(local, rotation, scale, scaleRotation);
+        local.SetRow(3, position);
     }
-    local.SetRow(3, position);
     entity->SetLocalMatrix(local, 0);
     return QZ_OK;
+}
+
+QzObjectAnimation::KeptStep QzObjectAnimation::Keep(QzAnimation* caller) {
+    static_assert(sizeof(KeptStep) == 128, "a kept record is two cache lines");
+    KeptStep k;
+    k.animation = this;
+    k.entity = Get3dEntity();
+    if (!k.entity) return k;
+    k.moveable = k.entity->GetWyMoveable();
+    // The tests StepEntity makes of the entity before it reads the keys.
+    if (k.entity->AreAnimationIgnored()) k.passed = true;
+    if (k.entity->GetClassID() == QZCID_BODYPART) {
+        const QZ_ID exclusive = static_cast<QzBodyPart*>(k.entity)->GetExclusiveAnimationId();
+        if (exclusive && exclusive != static_cast<QzObject*>(caller)->GetID()) k.passed = true;
+    }
+    // Only position and rotation keys are kept: the other kinds take
+    // StepEntity's way, as do keys out of time order.
+    const QzKeyBlock& keys = keys_;
+    if (keys.scaleKeyCount > 0 || keys.scaleRotationKeyCount > 0 || keys.morphKeyCount > 0) return k;
+    if (!StrictlyIncreasing(keys.positionKeys, keys.positionKeyCount) ||
+        !StrictlyIncreasing(keys.rotationKeys, keys.rotationKeyCount))
+        return k;
+    k.byKeys = k.moveable != nullptr;
+    k.length = keys.length;
+    k.positionCount = keys.positionKeyCount;
+    k.rotationCount = keys.rotationKeyCount;
+    return k;
+}
+
+void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
+    step = ClampStep(step);
+    currentStep_ = step;
+    if (k.passed) return;
+    // The flags and offsets are read here, not kept: the character re-centres
+    // its root animation at every frame.
+    if (flags_ & QZOBJANIM_MERGED) {
+        StepEntity(step, caller, k.entity);
+        return;
+    }
+    const std::uint32_t excluded = QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH;
+    if ((flags_ & excluded) == excluded) return;
+    if (!k.positionCount && !k.rotationCount) return;
+    WyMatrix local;
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetLocalMatrix, k.moveable, &local);
+    const float t = step * k.length;
+    const bool hasPosition = !(flags_ & QZOBJANIM_NOPOSITION) && k.positionCount > 0;
+    const bool hasRotation = !(flags_ & QZOBJANIM_NOROTATION) && k.rotationCount > 0;
+    WyVector position;
+    WyQuaternion rotation;
+    if (hasPosition) {
+        position = KeptValue(keys_.positionKeys, k.positionCount, &QzPositionKey::pos, t, k.positionIndex,
+                             k.positionFrom, k.positionTo, k.positionA, k.positionB,
+                             [](float u, const WyVector& a, const WyVector& b) { return a + (b - a) * u; });
+        position = position + translationOffset_;
+    }
+    if (hasRotation) {
+        rotation = KeptValue(keys_.rotationKeys, k.rotationCount, &QzRotationKey::rot, t, k.rotationIndex,
+                             k.rotationFrom, k.rotationTo, k.rotationA, k.rotationB,
+                             [](float u, const WyQuaternion& a, const WyQuaternion& b) { return Slerp(u, a, b); });
+        rotation.Multiply(rotationOffset_);
+    }
+    ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr, nullptr);
+    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, k.moveable, &local, 0);
 }
 
 QZERROR QzObjectAnimation::SetFrame(float frame, QzAnimation* caller) {
@@ -640,7 +755,7 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
     const QZ_ID toEntity = to ? to->entity_ : 0;
     Clear();
     entity_ = toEntity;
-    keys_.length = length;
+    keys_.SetLength(length);
 
     if (position) {
         if (velocity) {
@@ -732,6 +847,7 @@ void QzObjectAnimation::Clone(QzObjectAnimation* source) {
 }
 
 void QzObjectAnimation::Clear() {
+    // The key block's clear counts the edit of the entity too.
     keys_.Clear();
     entity_ = 0;
     firstSource_ = 0;
@@ -746,6 +862,7 @@ void QzObjectAnimation::RemapIds() {
     if (!om) return;
     const QZ_ID entity = om->RemapId(static_cast<int>(entity_));
     if (entity && entity != entity_) {
+        qzkeptstep::Changed();
         entity_ = entity;
         if (Qz3dEntity* e = Get3dEntity()) e->AddAnimation(this);
     }
@@ -764,7 +881,10 @@ int QzObjectAnimation::Notify(int kind, QZ_ID id, int arg) {
         if (id) {
             if (id == firstSource_) firstSource_ = 0;
             if (id == secondSource_) secondSource_ = 0;
-            if (id == entity_) entity_ = 0;
+            if (id == entity_) {
+                entity_ = 0;
+                qzkeptstep::Changed();
+            }
         }
         return QzObject::Notify(kind, id, arg);
     case QZNOTIFY_GETSIZE:
@@ -772,7 +892,10 @@ int QzObjectAnimation::Notify(int kind, QZ_ID id, int arg) {
     case QZNOTIFY_CHECK:
         if (firstSource_ && !QzGetObject(firstSource_)) firstSource_ = 0;
         if (secondSource_ && !QzGetObject(secondSource_)) secondSource_ = 0;
-        if (entity_ && !QzGetObject(entity_)) entity_ = 0;
+        if (entity_ && !QzGetObject(entity_)) {
+            entity_ = 0;
+            qzkeptstep::Changed();
+        }
         return QzObject::Notify(kind, id, arg);
     default:
         return QzObject::Notify(kind, id, arg);

@@ -8,10 +8,10 @@
 // the buffers as opaque faces drawn with the depth test "less or equal"
 // would: a pixel whose depth is not greater than the buffer's replaces its
 // colour and depth, a colour of alpha 0 with the farthest depth marks a
-// pixel left as it is. The
-// last is done by the driver without reading the buffers back (a read waits
-// for everything drawn before it), with the stencil buffer as scratch:
-// nothing else draws with it.
+// pixel left as it is. The last is done by the driver without reading the
+// buffers back (a read waits for everything drawn before it), with the
+// stencil buffer as scratch: nothing else draws with it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,19 +32,33 @@ std::size_t Area(int w, int h) { return static_cast<std::size_t>(w) * static_cas
 // worked out in double so that each float is the nearest one (the product
 // by the inverse in double rounds to the same float as the quotient: no
 // quotient lies that close to halfway between two floats). None without a
-// depth buffer of 1 to 32 bits. The room is the thread's, kept for the next
-// transfer.
+// depth buffer of 1 to 32 bits.
+//
+// The floats are the thread's, kept for the next transfer with the values
+// and bits they came from: a layer put over the picture frame after frame
+// brings the same values each time, and comparing them with the kept ones
+// costs a small part of working the floats out again.
+struct DepthFloats {
+    GLint bits = 0;
+    std::vector<std::uint32_t> values;
+    std::vector<float> floats;
+};
+
 const float* DepthsAsFloats(GlFunctions& gl, const std::uint32_t* values, std::size_t count) {
     GLint bits = 0;
     gl.GetIntegerv(DEPTH_BITS, &bits);
     if (bits <= 0 || bits > 32) return nullptr;
-    thread_local std::vector<float> floats;
-    floats.resize(count);
+    thread_local DepthFloats kept;
+    if (kept.bits == bits && kept.values.size() == count && std::equal(values, values + count, kept.values.begin()))
+        return kept.floats.data();
+    kept.bits = bits;
+    kept.values.assign(values, values + count);
+    kept.floats.resize(count);
     const double inverse = 1.0 / static_cast<double>((std::uint64_t{1} << bits) - 1);
     const int shift = 32 - bits;
     for (std::size_t i = 0; i < count; ++i)
-        floats[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
-    return floats.data();
+        kept.floats[i] = static_cast<float>(static_cast<double>(values[i] >> shift) * inverse);
+    return kept.floats.data();
 }
 
 // Window pixels with the origin at the bottom left, one pixel to one unit,
@@ -100,6 +114,21 @@ void Write(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::
     RestoreState(gl);
 }
 
+// The stencil value a put-over marks its pixels with: one the stencil holds
+// nowhere, so that no clearing of the rectangle comes first (clearing part
+// of the stencil costs the driver about as much as a pass). Each put-over
+// takes the next value; once they run out, and before the first put-over
+// into new buffers, the whole stencil is cleared.
+GLuint NextMark(GlFunctions& gl, WyDevice* d, GLint stencilBits) {
+    const GLuint last = stencilBits >= 8 ? 0xFFu : (1u << stencilBits) - 1;
+    if (d->stencilMark == 0 || d->stencilMark >= last) {
+        gl.ClearStencil(0);
+        gl.Clear(STENCIL_BUFFER_BIT);
+        d->stencilMark = 0;
+    }
+    return ++d->stencilMark;
+}
+
 // The depth pass marks in the stencil the pixels whose depth passes; the
 // colour pass writes only those, and only where the colour is not empty.
 bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std::uint32_t* colours,
@@ -110,20 +139,18 @@ bool PutOver(GlFunctions& gl, WyDevice* d, int x, int y, int w, int h, const std
     const float* floats = DepthsAsFloats(gl, depths, Area(w, h));
     if (!floats) return false;
     PlainPixelState(gl, d->windowSize[0], d->windowSize[1]);
-    gl.Enable(SCISSOR_TEST);
-    gl.Scissor(x, y, w, h);
-    gl.ClearStencil(0);
-    gl.Clear(STENCIL_BUFFER_BIT);
+    const GLuint mark = NextMark(gl, d, stencil);
+    constexpr GLuint kAllBits = 0xFFu;
     gl.RasterPos2i(x, y);
     gl.Enable(STENCIL_TEST);
-    gl.StencilFunc(ALWAYS, 1, 1);
+    gl.StencilFunc(ALWAYS, static_cast<GLint>(mark), kAllBits);
     gl.StencilOp(KEEP, KEEP, REPLACE);
     gl.Enable(DEPTH_TEST);
     gl.DepthFunc(LEQUAL);
     gl.DepthMask(1);
     gl.ColorMask(0, 0, 0, 0);
     gl.DrawPixels(w, h, DEPTH_COMPONENT, FLOAT, floats);
-    gl.StencilFunc(EQUAL, 1, 1);
+    gl.StencilFunc(EQUAL, static_cast<GLint>(mark), kAllBits);
     gl.StencilOp(KEEP, KEEP, KEEP);
     gl.Disable(DEPTH_TEST);
     gl.ColorMask(1, 1, 1, 1);

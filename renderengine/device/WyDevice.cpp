@@ -247,6 +247,8 @@ int WyDevice::MakeCurrent() {
 void WyDevice::SetWindowSize(int width, int height) {
     windowSize[0] = width;
     windowSize[1] = height;
+    // The driver makes its buffers again at the new size.
+    stencilMark = 0;
     viewport[0] = viewport[1] = 0;
     viewport[2] = width;
     viewport[3] = height;

@@ -90,6 +90,9 @@ struct WyDevice : WyObject {
     int32_t bestFormatSet = 0;
     int32_t destroying = 0;
     int32_t modeChange = 0;
+    // The stencil value the last put-over of pixels marked with (0: the
+    // stencil buffer may hold anything, a new or resized one).
+    uint32_t stencilMark = 0;
 };
 
 namespace wy3d {

@@ -371,4 +371,43 @@ TEST(Wy3DMesa, PixelsPutOverTheBuffersPassTheDepthTest) {
     EXPECT_GT(replaced, static_cast<int>(rowLength));
 }
 
+// Put-overs one after another, more of them than the stencil has values:
+// each replaces only pixels that pass its own depth test, never those an
+// earlier one replaced. One puts pixels in front of the whole picture
+// (every third one empty); each later one covers the same pixels just
+// behind them, so nothing may change.
+TEST(Wy3DMesa, PixelsPutOverAgainReplaceOnlyWhatPassesTheirOwnTest) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    WyDevice* device = DrawLitCube(e, "put over again");
+    ASSERT_NE(device, nullptr);
+
+    constexpr size_t kArea = static_cast<size_t>(kSize) * kSize;
+    const QZRECT whole{0, 0, kSize, kSize};
+    std::vector<uint32_t> colours(kArea), depths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, colours.data(), depths.data(), 0));
+    constexpr uint32_t kEmptyColour = 0, kFarthest = 0xFFFFFFFFu, kNearest = 0, kJustBehind = 0x100u;
+    std::vector<uint32_t> front(kArea), frontDepths(kArea), behind(kArea), behindDepths(kArea);
+    for (size_t i = 0; i < kArea; ++i) {
+        const bool empty = i % 3 == 0;
+        front[i] = empty ? kEmptyColour : 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        frontDepths[i] = empty ? kFarthest : kNearest;
+        behind[i] = empty ? kEmptyColour : 0xFF00FF00u;
+        behindDepths[i] = empty ? kFarthest : kJustBehind;
+        if (!empty) {
+            colours[i] = front[i];
+            depths[i] = kNearest;
+        }
+    }
+    constexpr int kPutOver = 2, kMoreThanStencilValues = 300;
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, front.data(), frontDepths.data(), kPutOver));
+    for (int i = 0; i < kMoreThanStencilValues; ++i)
+        ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, behind.data(), behindDepths.data(), kPutOver));
+    std::vector<uint32_t> back(kArea), backDepths(kArea);
+    ASSERT_EQ(1, e.WyDevice_TransferPixels(device, &whole, back.data(), backDepths.data(), 0));
+    int wrong = 0;
+    for (size_t i = 0; i < kArea; ++i) wrong += (back[i] != colours[i]) + (backDepths[i] != depths[i]);
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "zelk_ids.h"
 
 using apptest::DialogTest;
+using cdtest::ClickButton;
 using cdtest::DialogOf;
 using cdtest::Press;
 using cdtest::Script;
@@ -36,8 +37,6 @@ std::string ItemText(HWND dialog, int id) {
     ::GetDlgItemText(dialog, id, text, sizeof text);
     return text;
 }
-
-void Click(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 // A window that records the messages it is sent.
 class Recorder : public CWnd {
@@ -61,9 +60,9 @@ TEST_F(DialogTest, ReplaceBuildingBlockAnswersEachButton) {
         INT_PTR answer;
     };
     const Case cases[] = {
-        {"Yes", [](HWND d) { Click(d, IDOK); }, ReplaceBuildingBlockDialog::kYes},
-        {"No", [](HWND d) { Click(d, IDCANCEL); }, ReplaceBuildingBlockDialog::kNo},
-        {"Apply to all", [](HWND d) { Click(d, ReplaceBuildingBlockDialog::kApplyToAllButton); },
+        {"Yes", [](HWND d) { ClickButton(d, IDOK); }, ReplaceBuildingBlockDialog::kYes},
+        {"No", [](HWND d) { ClickButton(d, IDCANCEL); }, ReplaceBuildingBlockDialog::kNo},
+        {"Apply to all", [](HWND d) { ClickButton(d, ReplaceBuildingBlockDialog::kApplyToAllButton); },
          ReplaceBuildingBlockDialog::kApplyToAll},
         {"Escape", [](HWND) { Press(VK_ESCAPE); }, ReplaceBuildingBlockDialog::kNo},
     };
@@ -110,8 +109,8 @@ TEST_F(DialogTest, DeletingPlaceShowsTheKeptChoiceAndReadsTheNewOneOnOK) {
             HWND d = DialogOf(s);
             for (int id : {IDC_PLACE_MOVE_ENTITIES, IDC_PLACE_DELETE_ENTITIES})
                 if (::IsDlgButtonChecked(d, id) == BST_CHECKED) checked = id;
-            if (c.clicked) Click(d, c.clicked);
-            Click(d, static_cast<int>(c.end));
+            if (c.clicked) ClickButton(d, c.clicked);
+            ClickButton(d, static_cast<int>(c.end));
         }};
         script.Install();
         EXPECT_EQ(dlg.DoModal(), static_cast<INT_PTR>(c.end));
@@ -148,7 +147,7 @@ TEST_F(DialogTest, SaveSelectionHasNoSystemMenuAndKeepsTheBoxOnClosing) {
             sysMenu = (::GetWindowLong(frame, GWL_STYLE) & WS_SYSMENU) != 0;
             label = ItemText(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT_LABEL);
             boxAtStart = static_cast<int>(::IsDlgButtonChecked(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT));
-            if (c.check) Click(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT);
+            if (c.check) ClickButton(dlg.GetSafeHwnd(), IDC_HIDE_SCRIPT);
             if (c.cancel) {
                 Press(VK_ESCAPE);
             } else {
@@ -278,7 +277,7 @@ TEST_F(DialogTest, ObjectsInMemoryListsEveryObjectAndSortsByColumn) {
         std::vector<int> sizes;
         for (int i = 0; i < list.GetItemCount(); ++i) sizes.push_back(std::atoi(list.GetItemText(i, 3)));
         EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
-        Click(DialogOf(s), IDOK);
+        ClickButton(DialogOf(s), IDOK);
     }};
     script.Install();
     EXPECT_EQ(dlg.DoModal(), IDOK);

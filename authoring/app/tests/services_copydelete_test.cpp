@@ -34,12 +34,12 @@
 #include "zelk_ids.h"
 
 using apptest::ObjectsTest;
+using cdtest::ClickButton;
 using cdtest::DialogOf;
 using cdtest::Script;
 
 namespace {
 
-void Click(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
 bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -134,21 +134,21 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
     script.steps = {[&](const WinModalState& s) {
         HWND d = DialogOf(s);
         look(d);  // all dependents off
-        Click(d, IDC_COPY_MESH);
+        ClickButton(d, IDC_COPY_MESH);
         look(d);  // materials free, textures not yet
-        Click(d, IDC_COPY_MATERIALS);
+        ClickButton(d, IDC_COPY_MATERIALS);
         look(d);  // textures free
-        Click(d, IDC_COPY_MESH);
+        ClickButton(d, IDC_COPY_MESH);
         look(d);  // both off again, keeping their values
-        Click(d, IDC_COPY_BODY_MESHES);
-        Click(d, IDC_COPY_BODY_MATERIALS);
+        ClickButton(d, IDC_COPY_BODY_MESHES);
+        ClickButton(d, IDC_COPY_BODY_MATERIALS);
         look(d);
-        Click(d, IDC_COPY_BODY_MATERIALS);
+        ClickButton(d, IDC_COPY_BODY_MATERIALS);
         look(d);
-        Click(d, IDC_COPY_SPRITE3D_MATERIALS);
+        ClickButton(d, IDC_COPY_SPRITE3D_MATERIALS);
         look(d);
-        Click(d, IDC_COPY_SCRIPTS);
-        Click(d, IDOK);
+        ClickButton(d, IDC_COPY_SCRIPTS);
+        ClickButton(d, IDOK);
     }};
     script.Install();
     EXPECT_EQ(copier.CopyObject(box, result), 1);
@@ -183,8 +183,8 @@ TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
         HWND d = DialogOf(s);
         reopened =
             Checked(d, IDC_COPY_MATERIALS) && !Checked(d, IDC_COPY_SCRIPTS) && Enabled(d, IDC_COPY_BODY_MATERIALS);
-        Click(d, IDC_COPY_SCRIPTS);
-        Click(d, IDCANCEL);
+        ClickButton(d, IDC_COPY_SCRIPTS);
+        ClickButton(d, IDCANCEL);
     }};
     cancel.Install();
     EXPECT_EQ(copier.CopyObject(box, result), 0);
@@ -343,7 +343,7 @@ TEST_F(CopyDeleteTest, DeletingOneMaterialAsksOnlyAboutItsTextures) {
         Script script;
         script.steps = {[&](const WinModalState& s) {
             look(DialogOf(s));
-            Click(DialogOf(s), IDCANCEL);
+            ClickButton(DialogOf(s), IDCANCEL);
         }};
         script.Install();
         EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
@@ -363,7 +363,7 @@ TEST_F(CopyDeleteTest, DeletingOneMaterialAsksOnlyAboutItsTextures) {
     // OK without the textures: the material goes, its texture stays.
     {
         Script script;
-        script.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+        script.steps = {[&](const WinModalState& s) { ClickButton(DialogOf(s), IDOK); }};
         script.Install();
         EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
         WinSetModalScript(nullptr);
@@ -400,11 +400,11 @@ TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
             name = cdtest::ItemText(d, IDC_DELETE_OBJECT_NAME);
             // Start from all boxes clear, then tick what the case asks.
             for (int id : {IDC_DELETE_TEXTURES, IDC_DELETE_MATERIALS, IDC_DELETE_MESH})
-                if (Checked(d, id)) Click(d, id);
-            if (c.mesh) Click(d, IDC_DELETE_MESH);
-            if (c.materials) Click(d, IDC_DELETE_MATERIALS);
-            if (c.textures) Click(d, IDC_DELETE_TEXTURES);
-            Click(d, IDOK);
+                if (Checked(d, id)) ClickButton(d, id);
+            if (c.mesh) ClickButton(d, IDC_DELETE_MESH);
+            if (c.materials) ClickButton(d, IDC_DELETE_MATERIALS);
+            if (c.textures) ClickButton(d, IDC_DELETE_TEXTURES);
+            ClickButton(d, IDOK);
         }};
         script.Install();
         EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
@@ -458,7 +458,7 @@ TEST_F(CopyDeleteTest, LevelsBehaviorsAndEngineOwnedObjectsNeedNoQuestion) {
     objects->InsertRear(owned);
     WinSetModalScript(nullptr);
     Script ok;
-    ok.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+    ok.steps = {[&](const WinModalState& s) { ClickButton(DialogOf(s), IDOK); }};
     ok.Install();
     objects->InsertRear(plain);
     EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
@@ -534,7 +534,7 @@ TEST_F(CopyDeleteTest, CopyObjectsAsksOnceAndAScriptTheCopyRefusesIsReported) {
     Script ok;
     ok.steps = {[&](const WinModalState& s) {
         ++dialogs;
-        Click(DialogOf(s), IDOK);
+        ClickButton(DialogOf(s), IDOK);
     }};
     ok.Install();
     NewLines();
@@ -568,8 +568,8 @@ TEST_F(CopyDeleteTest, MeshesAndMaterialsTogetherLeaveMaterialsAndTexturesAChoic
         meshVisible = Visible(d, IDC_DELETE_MESH);
         materialsFree = Visible(d, IDC_DELETE_MATERIALS) && Enabled(d, IDC_DELETE_MATERIALS);
         texturesVisible = Visible(d, IDC_DELETE_TEXTURES);
-        if (Checked(d, IDC_DELETE_MATERIALS)) Click(d, IDC_DELETE_MATERIALS);
-        Click(d, IDOK);
+        if (Checked(d, IDC_DELETE_MATERIALS)) ClickButton(d, IDC_DELETE_MATERIALS);
+        ClickButton(d, IDOK);
     }};
     script.Install();
     EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
@@ -605,11 +605,11 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     Script ok;
     ok.steps = {[&](const WinModalState& s) {
                     ++dialogs;
-                    Click(DialogOf(s), IDOK);
+                    ClickButton(DialogOf(s), IDOK);
                 },
                 [&](const WinModalState& s) {
                     ++dialogs;
-                    Click(DialogOf(s), IDOK);
+                    ClickButton(DialogOf(s), IDOK);
                 }};
     ok.Install();
     QzObjectArray* destination = CreateQzObjectArray();
@@ -638,7 +638,7 @@ TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreA
     NewLines();
     const QZ_ID crateCopyId = crateCopy->GetID();
     Script deleteOk;
-    deleteOk.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+    deleteOk.steps = {[&](const WinModalState& s) { ClickButton(DialogOf(s), IDOK); }};
     deleteOk.Install();
     EXPECT_EQ(DeleteEngineObjects(destination, nullptr, 1, 1), 1);
     WinSetModalScript(nullptr);

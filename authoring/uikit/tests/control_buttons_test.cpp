@@ -10,6 +10,7 @@
 using uiktest::ClientPixel;
 using uiktest::ClientShot;
 using uiktest::HookLog;
+using uiktest::kRed;
 using uiktest::WindowTest;
 
 namespace {
@@ -40,8 +41,6 @@ protected:
     CUIKWindow* panel = nullptr;
     HookLog log;
 };
-
-constexpr COLORREF kRed = 0x0000FF;
 
 }  // namespace
 

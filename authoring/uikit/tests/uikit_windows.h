@@ -117,6 +117,9 @@ protected:
     CWnd top;
 };
 
+// Pure red as a window pixel reads (COLORREF, 0x00BBGGRR).
+inline constexpr COLORREF kRed = 0x0000FF;
+
 // A pixel of a window in its client coordinates, as COLORREF (0x00BBGGRR).
 inline COLORREF ClientPixel(HWND h, int x, int y) {
     HWND root = ::GetAncestor(h, GA_ROOT);

@@ -11,13 +11,13 @@
 
 using uiktest::ClientPixel;
 using uiktest::HookLog;
+using uiktest::kRed;
 using uiktest::WindowTest;
 
 namespace {
 
 class FrameworkWindowTest : public WindowTest {};
 
-constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kBlack = 0x000000;
 
 COLORREF FrameOf(CUIKWindow* w) { return ClientPixel(w->GetWnd()->GetSafeHwnd(), 0, 0); }

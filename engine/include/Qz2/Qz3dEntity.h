@@ -116,10 +116,6 @@ public:
     int IsAllOutsideFrustrum();
     void SetMoveableFlags(std::uint32_t flags);
     std::uint32_t GetMoveableFlags();
-    // While deferred, SetLocalMatrix leaves the world matrices of the
-    // hierarchy as they are: a step that sets many parts' local matrices
-    // makes the worlds once, by one update from the top, then ends it.
-    void DeferWorldUpdate(int defer);
 
     // Meshes.
     int GetMeshCount() const;

@@ -98,17 +98,23 @@ public:
     std::uint32_t GetFlags() const { return flags_; }
 
     // Pointer forms of the two ends, valid while the owning graph's cache is.
-    QzBehaviorIO* cachedIn = nullptr;
+    // What a graph pass reads of a link (the destination, the delays and
+    // the flags) lies first, in 16 bytes that no memory line boundary cuts.
     QzBehaviorIO* cachedOut = nullptr;
+
+private:
+    std::int16_t delay_ = 1;
+    std::int16_t initialDelay_ = 1;
+    std::uint32_t flags_ = 0;
+
+public:
+    QzBehaviorIO* cachedIn = nullptr;
 
 private:
     QZERROR ReadChunk(QzStateChunk* chunk);
 
     QZ_ID in_ = 0;
     QZ_ID out_ = 0;
-    std::int16_t delay_ = 1;
-    std::int16_t initialDelay_ = 1;
-    std::uint32_t flags_ = 0;
 };
 
 QzBehaviorIO* CreateQzBehaviorIO(const char* name);
@@ -410,8 +416,12 @@ private:
     QZ_BEHAVIOR_TYPE type_ = 0;
     QzObjectArray inputs_;
     QzObjectArray outputs_;
+    // What a pass reads of the graph it runs, beyond the fields above, lies
+    // together after the lists of inputs and outputs.
     float lastExecutionTime_ = 0.0f;
     QZ_CLASSID compatibleClass_ = QZCID_BEOBJECT;
+    QzObjectArray* nframeLinks_ = nullptr;
+    std::vector<QzBehavior*> stack_;
     QzGUID prototype_{};
     std::uint32_t modificationFlags_ = 0;
     QZ_ID target_ = 0;
@@ -421,12 +431,10 @@ private:
     QzObjectArray* operations_ = nullptr;
     QzObjectArray* subBehaviors_ = nullptr;
     QzObjectArray* links_ = nullptr;
-    QzObjectArray* nframeLinks_ = nullptr;
     QzStateChunk* interfaceChunk_ = nullptr;
     QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;  // the last callback call ended in a fault
     int subBehaviorOrderHolds_ = 0;
-    std::vector<QzBehavior*> stack_;
 };
 
 QzBehavior* CreateQzBehavior(const char* name);

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "Qz2/QzAnimation.h"
-
-class QzObjectAnimation;
+#include "Qz2/QzObjectAnimation.h"
 
 // Identifiers of the keyed animation's state chunk.
 enum : std::uint32_t {
@@ -63,11 +62,17 @@ protected:
 private:
     QzObjectAnimation* RootAnimation();
     // The ids of the animation list in order, rebuilt after the list
-    // changed: stepping walks this array, not the list's scattered nodes.
+    // changed: the step's kept records are made from this array, not from
+    // the list's scattered nodes.
     const std::vector<QZ_ID>& StepIds();
     // Whether `id` is in the animation list (the search stops at an empty
     // id, as the list's own search does).
     bool Lists(QZ_ID id);
+    // The kept records of the listed animations, made again when what they
+    // were made from changed.
+    void KeepParts(std::vector<QzObjectAnimation::KeptStep>& parts);
+    // Asks for the cache lines a part's step reads beyond its record.
+    static void AskFor(const QzObjectAnimation::KeptStep& part);
     // Whether another keyed animation lists the object animation (merged
     // animations share the object animations of their sources).
     bool SharedWithOther(QZ_ID objectAnimation);
@@ -76,20 +81,16 @@ private:
     int merged_ = 0;
     float mergeFactor_ = 0.5f;
     QZ_ID rootAnimation_ = 0;  // cache of the root entity's object animation
-    // One part of a step: the listed id, the object animation it names and
-    // the entity that animation moves (null where there is none), found once
-    // for the whole step.
-    struct StepPart {
-        QZ_ID id;
-        QzObjectAnimation* animation;
-        Qz3dEntity* entity;
-        QzObject* found;  // the next record, found but not yet tested
-    };
-    // The parts of the last step, kept so that stepping allocates nothing
-    // and reads the ids from them; `stepPartsFrom_` is the rebuild of the id
-    // array they were taken from.
-    std::vector<StepPart> stepParts_;
-    std::uint32_t stepPartsFrom_ = 0;
+    // The records of the listed animations, in the order of the step (null
+    // animations for ids that name none), kept from step to step while the
+    // id array is the one they were made from (`keptFrom_`), no object was
+    // made or unmade and nothing else they keep was edited (`keptEdits_`):
+    // a step reads them in order, not the animations, entities and keys
+    // one through another.
+    std::vector<QzObjectAnimation::KeptStep> kept_;
+    std::uint32_t keptFrom_ = 0;
+    std::uint64_t keptObjects_ = 0;
+    std::uint64_t keptEdits_ = 0;
     // Mirror of animations_ for StepIds; every change of the list marks it
     // stale.
     std::vector<QZ_ID> stepIds_;

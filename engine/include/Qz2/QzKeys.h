@@ -93,7 +93,7 @@ public:
     void SetMorphVertexCount(int count);
     int GetMorphVertexCount() const { return morphVertexCount; }
     float GetLength() const { return length; }
-    void SetLength(float l) { length = l; }
+    void SetLength(float l);
 
     // Frees every array; counts, length and morph vertex count become 0.
     void Clear();

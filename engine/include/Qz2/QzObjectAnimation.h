@@ -14,6 +14,7 @@
 
 class Qz3dEntity;
 class QzAnimation;
+struct WyObject;
 
 using QZ_OBJECTANIMATION_FLAGS = std::uint32_t;
 
@@ -140,6 +141,36 @@ private:
     // SetStep on the entity the caller has already found (what Get3dEntity
     // answers now): a keyed animation's step finds each entity once.
     QZERROR StepEntity(float step, QzAnimation* caller, Qz3dEntity* entity);
+
+    // What a keyed animation keeps of one of its parts from one step to the
+    // next, in the order of its step, while nothing it was made from changes:
+    // the animation, its entity and the entity's moveable, whether the entity
+    // takes the keyed animation's steps, and for an animation of position and
+    // rotation keys only, the length and the pair of keys of each kind the
+    // last step fell between. Two cache lines, one after the other.
+    struct alignas(64) KeptStep {
+        QzObjectAnimation* animation = nullptr;
+        Qz3dEntity* entity = nullptr;
+        WyObject* moveable = nullptr;  // the entity's
+        float length = 0.0f;
+        std::int32_t positionCount = 0, rotationCount = 0;
+        // Where the step's time fell in each array (SearchKeys' answer), and
+        // the times that give the same answer: from < t <= to (none at
+        // first, so that the first step finds its keys).
+        std::int32_t positionIndex = 0, rotationIndex = 0;
+        float positionFrom = 0.0f, positionTo = 0.0f;
+        float rotationFrom = 0.0f, rotationTo = 0.0f;
+        // The entity ignores animations or plays another exclusively.
+        bool passed = false;
+        // Stepped through the keys kept here, not through StepEntity.
+        bool byKeys = false;
+        WyVector positionA, positionB;
+        WyQuaternion rotationA, rotationB;
+    };
+    // The record of this animation's part of the caller's step.
+    KeptStep Keep(QzAnimation* caller);
+    // SetStep through the record Keep made.
+    void StepKept(float step, QzAnimation* caller, KeptStep& kept);
     QzStateChunk* WriteChunk(QzStateChunk* base);
     QZERROR ReadChunk(QzStateChunk* chunk);
     QZERROR ReadOldLayout(QzStateChunk* chunk);

@@ -84,6 +84,53 @@ TEST_F(Manager, DestroyedObjectIsSkippedAndTheListCompacted) {
     EXPECT_EQ(m->GetObjectsCount(), 2);
 }
 
+// An object whose script runs `first` then `second` every frame: the
+// script's input starts the chain, whose end starts it again next frame.
+QzBeObject* ChainRunner(const char* name, const char* first, const char* second) {
+    QzBeObject* o = CreateQzBeObject(name);
+    QzBehavior* s = Graph(name, true);
+    QzBehavior* a = Block(first, 0, Pass);
+    QzBehavior* b = Block(second, 0, Pass);
+    s->AddSubBehavior(a);
+    s->AddSubBehavior(b);
+    Link(s, s->GetInput(0), a->GetInput(0));
+    Link(s, a->GetOutput(0), b->GetInput(0));
+    Link(s, b->GetOutput(0), a->GetInput(0), 1);
+    o->AddScript(s);
+    s->Activate(1, 1);
+    return o;
+}
+
+// A frame asks for each place's memory ahead from what the last frame found
+// there: objects and scripts deleted, replaced (their ids given again) and
+// moved between frames run as they stand now.
+TEST_F(Manager, ScriptsAndObjectsChangedBetweenFramesRunAsTheyStand) {
+    QzBeObject* a = ChainRunner("a", "a1", "a2");
+    QzBeObject* b = ChainRunner("b", "b1", "b2");
+    QzBeObject* c = ChainRunner("c", "c1", "c2");
+    for (QzBeObject* o : {a, b, c}) m->AddObject(o);
+    for (int frame = 0; frame < 2; ++frame) {
+        Ran().clear();
+        m->Execute(16);
+        EXPECT_EQ(Ran(), (Names{"a1", "a2", "b1", "b2", "c1", "c2"})) << frame;
+    }
+    QzDeleteObject(b->RemoveScript(0));
+    // Made after the deletion, so that it may take the script's id and memory.
+    QzBeObject* replacement = ChainRunner("r", "r1", "r2");
+    b->AddScript(replacement->RemoveScript(0));
+    QzDeleteObject(replacement);
+    QzDeleteObject(a);
+    QzBehavior* cScript = c->RemoveScript(0);
+    cScript->InvalidateGraphCache();
+    c->AddScript(cScript);
+    m->AddObject(ChainRunner("d", "d1", "d2"));
+    for (int frame = 0; frame < 2; ++frame) {
+        Ran().clear();
+        m->Execute(16);
+        EXPECT_EQ(Ran(), (Names{"r1", "r2", "c1", "c2", "d1", "d2"})) << frame;
+    }
+}
+
 std::vector<int> gHeardByListen;
 long Listen(int message, QzBehavior*, void*) {
     gHeardByListen.push_back(message);

@@ -414,7 +414,9 @@ WyQuaternion TurnAbout(const WyVector& axis, float angle) {
 // A keyed animation's step leaves on each body part exactly the local matrix
 // that part's object animation computes from its own keys, and world
 // matrices that follow them, while the animations, their offsets, their
-// keys and their entities change between steps.
+// keys, their lengths and their entities, the parts' own matrices and
+// whether the parts take the step change between steps (the step keeps what
+// it found of each part from one step to the next).
 TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
     QzCharacter* c = CreateQzCharacter("c");
     c->SetPosition(3.0f, -2.0f, 7.0f);
@@ -443,15 +445,56 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
     QzObjectAnimation* hipsMove = chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
     k->SetCharacter(c);
 
+    QzKeyedAnimation* elsewhere = CreateQzKeyedAnimation("elsewhere");
     struct Stage {
         const char* change;
         float step;
+        int held;  // the animation whose part must not move, or -1
     } const stages[] = {
-        {"none", 0.25f},     {"offsets", 0.4f},     {"more keys", 0.45f},
-        {"many keys", 0.9f}, {"new entity", 0.55f}, {"same step again", 0.55f},
+        {"none", 0.25f, -1},
+        {"offsets", 0.4f, -1},
+        {"more keys", 0.45f, -1},
+        {"many keys", 0.9f, -1},
+        {"step back", 0.3f, -1},
+        {"key value replaced", 0.3f, -1},
+        {"last key removed", 0.8f, -1},
+        {"length", 0.8f, -1},
+        {"local matrix written", 0.8f, -1},
+        {"animations ignored", 0.6f, 0},
+        {"animations taken again", 0.6f, -1},
+        {"exclusive to another", 0.65f, 1},
+        {"exclusive to this one", 0.65f, -1},
+        {"new entity", 0.55f, -1},
+        {"same step again", 0.55f, -1},
     };
     for (const Stage& stage : stages) {
         const std::string change = stage.change;
+        if (change == "key value replaced") {
+            // The same key times, so that the step falls between the same keys.
+            WyVector p(-6.0f, 2.0f, 1.0f);
+            WyQuaternion q = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 2.0f);
+            anims[0]->AddPositionKey(0.0f, &p);
+            anims[1]->AddRotationKey(100.0f, &q);
+        }
+        if (change == "last key removed") {
+            // Past its last key a part holds that key's value.
+            EXPECT_EQ(anims[2]->RemovePositionKey(100.0f), QZ_OK);
+            EXPECT_EQ(anims[1]->RemoveRotationKey(100.0f), QZ_OK);
+        }
+        if (change == "length") anims[2]->SetLength(60.0f);
+        if (change == "local matrix written") {
+            WyMatrix wide;
+            for (int row = 0; row < 3; ++row) wide.m[row][row] = 3.0f - 0.5f * static_cast<float>(row);
+            parts[0]->SetLocalMatrix(wide, 0);
+        }
+        if (change == "animations ignored") parts[0]->IgnoreAnimations(1);
+        if (change == "animations taken again") parts[0]->IgnoreAnimations(0);
+        if (change == "exclusive to another") {
+            ASSERT_EQ(parts[1]->SetExclusiveAnimation(elsewhere), QZ_OK);
+        }
+        if (change == "exclusive to this one") {
+            ASSERT_EQ(parts[1]->SetExclusiveAnimation(k), QZ_OK);
+        }
         if (change == "offsets") {
             WyVector shift(0.5f, -1.0f, 2.0f);
             WyQuaternion turn = TurnAbout(WyVector(0.0f, 0.0f, 1.0f), 0.7f);
@@ -478,7 +521,12 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
 
         Qz3dEntity* targets[3] = {anims[0]->Get3dEntity(), anims[1]->Get3dEntity(), anims[2]->Get3dEntity()};
         WyMatrix expected[3];
-        for (int i = 0; i < 3; ++i) expected[i] = ExpectedLocal(anims[i], targets[i], stage.step);
+        for (int i = 0; i < 3; ++i) {
+            if (i == stage.held)
+                targets[i]->GetLocalMatrix(expected[i]);
+            else
+                expected[i] = ExpectedLocal(anims[i], targets[i], stage.step);
+        }
         WyMatrix leftAlone;
         parts[2]->GetLocalMatrix(leftAlone);
 
@@ -511,6 +559,7 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
         EXPECT_EQ(after, before[i]) << "emptied list, part " << i;
     }
     for (QzObjectAnimation* a : anims) QzDestroyObject(a);
+    QzDestroyObject(elsewhere);
     QzDestroyObject(hipsMove);
     QzDestroyObject(k);
     QzDestroyObject(c);

@@ -21,6 +21,9 @@ namespace import3ds {
 using zelktest::Chunk3DS;
 namespace w = zelktest::w3ds;
 
+// The plainest mesh: one triangle in the XY plane.
+inline const std::vector<w::Vec3> kTri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+
 // A whole 3DS file: "Main" holding an editor section with the given
 // chunks, and the keyframer section when one is given.
 std::string Scene(std::initializer_list<Chunk3DS> editor);

@@ -19,7 +19,6 @@ namespace import3ds {
 namespace {
 
 constexpr float kHalfPi = 1.5707963f;
-const std::vector<w::Vec3> kTri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 class Keyframer3DS : public ImportTest {
 protected:

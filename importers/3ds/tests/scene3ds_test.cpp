@@ -23,8 +23,6 @@ namespace {
 
 class Scene3DS : public ImportTest {};
 
-const std::vector<w::Vec3> kTri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-
 TEST_F(Scene3DS, LightsTakePositionAndColour) {
     const std::string file = Scene({w::ObjectBlock("lamp", {w::Light({1, 2, 3}, {w::RgbByte(255, 0, 0)})}),
                                     w::ObjectBlock("sun", {w::Light({0, 0, 9}, {w::RgbFloat(0.0f, 1.0f, 0.0f)})}),

@@ -22,7 +22,7 @@ using cdtest::Script;
 using cdtest::TempFolder;
 
 // Types into the name field and presses Enter, as the user would.
-Script::Step Type(const std::string& text) {
+Script::Step TypeName(const std::string& text) {
     return [text](const WinModalState& s) {
         HWND dlg = DialogOf(s);
         ::SetDlgItemTextA(dlg, edt1, text.c_str());
@@ -78,7 +78,7 @@ TEST_F(FileDialogClass, FiltersListOnlyTheirTypeAndAnExistingNameIsAskedAbout) {
         script.steps = {[&](const WinModalState& s) {
             shown = ListNames(DialogOf(s));
             ownerSeen = ::GetWindow(DialogOf(s), GW_OWNER);
-            Type(c.typed)(s);
+            TypeName(c.typed)(s);
         }};
         script.Install();
         ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -247,10 +247,10 @@ TEST_F(FileDialogClass, TheChildTemplatesOnInitDialogRunsInsideTheFileDialog) {
                 if (c.cancel) {
                     Press(VK_ESCAPE);
                 } else {
-                    Type("selection")(s);
+                    TypeName("selection")(s);
                 }
             },
-            Type("selection"),
+            TypeName("selection"),
         };
         script.Install();
         ASSERT_EQ(dlg.DoModal(), c.answer);

@@ -11,14 +11,14 @@
 
 namespace {
 
-void Pump() {
+void PumpUntilIdle() {
     for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {}
 }
 
 // A parent window of the class library that records its children's commands.
-struct Parent : CWnd {
+struct CommandParent : CWnd {
     std::vector<std::pair<int, int>> commands;  // id, code
-    Parent() {
+    CommandParent() {
         CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
         ::SetActiveWindow(m_hWnd);
         ::SetForegroundWindow(m_hWnd);
@@ -47,9 +47,9 @@ void ClickAt(CWnd& w, int x, int y) {
     ::ClientToScreen(w.m_hWnd, &p);
     WinInjectMouse(p.x, p.y, 0, false);
     WinInjectMouse(p.x, p.y, 1, true);
-    Pump();
+    PumpUntilIdle();
     WinInjectMouse(p.x, p.y, 1, false);
-    Pump();
+    PumpUntilIdle();
 }
 
 // ---- buttons ----
@@ -60,7 +60,7 @@ struct DrawnButton : CButton {
 };
 
 TEST(MfcButton, WrapsTheButtonAndDrawsOwnerDrawnThroughReflection) {
-    Parent parent;
+    CommandParent parent;
     CButton check;
     ASSERT_TRUE(check.Create("Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 110, 30), &parent, 7));
     check.SetCheck(BST_CHECKED);
@@ -72,7 +72,7 @@ TEST(MfcButton, WrapsTheButtonAndDrawsOwnerDrawnThroughReflection) {
 
     DrawnButton drawn;
     ASSERT_TRUE(drawn.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 40, 60, 70), &parent, 8));
-    Pump();
+    PumpUntilIdle();
     ASSERT_FALSE(drawn.states.empty());
     drawn.SetState(TRUE);
     EXPECT_EQ(drawn.states.back() & ODS_SELECTED, ODS_SELECTED);
@@ -80,7 +80,7 @@ TEST(MfcButton, WrapsTheButtonAndDrawsOwnerDrawnThroughReflection) {
     // A style rewritten through the class: no longer owner-drawn, no longer asked.
     size_t asked = drawn.states.size();
     drawn.SetButtonStyle(BS_PUSHBUTTON);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(drawn.states.size(), asked);
 }
 
@@ -123,7 +123,7 @@ TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
         CBitmap::BitmapLoader previous;
         ~LoaderBack() { CBitmap::SetBitmapLoader(previous); }
     } back{CBitmap::SetBitmapLoader(TestBitmaps)};
-    Parent parent;
+    CommandParent parent;
     CBitmapButton ok;
     ASSERT_TRUE(ok.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 20, 20), &parent, 1));
     EXPECT_TRUE(ok.LoadBitmaps(619, 620));
@@ -132,16 +132,16 @@ TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
     ok.GetClientRect(&r);
     EXPECT_EQ(r.right, 63);
     EXPECT_EQ(r.bottom, 23);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(PixelOf(ok, 30, 10), 0x00FF00u);
     POINT p{30, 10};
     ::ClientToScreen(ok.m_hWnd, &p);
     WinInjectMouse(p.x, p.y, 0, false);
     WinInjectMouse(p.x, p.y, 1, true);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(PixelOf(ok, 30, 10), 0xFF0000u);
     WinInjectMouse(p.x, p.y, 1, false);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(PixelOf(ok, 30, 10), 0x00FF00u);
     EXPECT_EQ(parent.commands, (std::vector<std::pair<int, int>>{{1, BN_CLICKED}}));
     // A missing image fails the load; the up image is still there.
@@ -156,14 +156,14 @@ TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
     EXPECT_EQ(autoButton.m_hWnd, item);
     autoButton.GetClientRect(&r);
     EXPECT_EQ(r.right, 40);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(PixelOf(autoButton, 5, 5), 0x0000FFu);
 }
 
 // ---- statics and edits ----
 
 TEST(MfcStaticAndEdit, WrapTheirControls) {
-    Parent parent;
+    CommandParent parent;
     CStatic pic;
     ASSERT_TRUE(pic.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(10, 10, 100, 100), &parent));
     HBITMAP b = Solid(12, 8, RGB(1, 2, 3));
@@ -219,7 +219,7 @@ struct OwnerList : CListBox {
 };
 
 TEST(MfcListBox, OwnerDrawingReachesTheListsOwnVirtuals) {
-    Parent parent;
+    CommandParent parent;
     OwnerList list;
     ASSERT_TRUE(
         list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_SORT, CRect(10, 10, 150, 150), &parent, 3));
@@ -229,7 +229,7 @@ TEST(MfcListBox, OwnerDrawingReachesTheListsOwnVirtuals) {
     EXPECT_EQ(list.GetItemData(0), 10u);
     EXPECT_EQ(list.GetItemData(2), 30u);
     EXPECT_EQ(list.GetItemHeight(1), 20);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(list.drawn, (std::vector<UINT>{0, 1, 2}));
     list.DeleteString(1);
     EXPECT_EQ(list.deleted, (std::vector<DWORD_PTR>{20}));
@@ -239,7 +239,7 @@ TEST(MfcListBox, OwnerDrawingReachesTheListsOwnVirtuals) {
 }
 
 TEST(MfcListBox, TextItemsAndSearches) {
-    Parent parent;
+    CommandParent parent;
     CListBox list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, CRect(10, 10, 150, 150), &parent, 4));
     for (const char* t : {"pear", "Apple", "banana"}) list.AddString(t);
@@ -270,7 +270,7 @@ struct Checks : CCheckListBox {
 };
 
 TEST(MfcCheckListBox, ChecksInTheMarginToggleAndTellTheParent) {
-    Parent parent;
+    CommandParent parent;
     Checks list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_NOTIFY, CRect(10, 10, 160, 160), &parent, 6));
     EXPECT_TRUE(list.GetStyle() & LBS_OWNERDRAWFIXED);
@@ -280,7 +280,7 @@ TEST(MfcCheckListBox, ChecksInTheMarginToggleAndTellTheParent) {
     EXPECT_EQ(list.GetCheck(0), 0);
     EXPECT_EQ(list.GetCheck(9), -1);
     list.Enable(2, FALSE);
-    Pump();
+    PumpUntilIdle();
     ASSERT_EQ(list.drawn.size(), 3u);
     EXPECT_EQ(list.drawn[0].first.left, CCheckListBox::CheckMargin());
     EXPECT_EQ(list.drawn[2].second & ODS_DISABLED, ODS_DISABLED);
@@ -308,7 +308,7 @@ TEST(MfcCheckListBox, ChecksInTheMarginToggleAndTellTheParent) {
     list.SetFocus();
     WinInjectKey(VK_SPACE, true);
     WinInjectKey(VK_SPACE, false);
-    Pump();
+    PumpUntilIdle();
     EXPECT_EQ(list.GetCheck(1), 0);
     // The checks follow their rows when rows come and go.
     list.InsertString(0, "zero");
@@ -336,7 +336,7 @@ struct OwnerCombo : CComboBox {
 };
 
 TEST(MfcComboBox, OwnerDrawingReachesTheCombosOwnVirtuals) {
-    Parent parent;
+    CommandParent parent;
     OwnerCombo combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                              CRect(10, 10, 160, 160), &parent, 9));
@@ -344,7 +344,7 @@ TEST(MfcComboBox, OwnerDrawingReachesTheCombosOwnVirtuals) {
     combo.AddString("first");
     combo.AddString("second");
     combo.SetCurSel(1);
-    Pump();
+    PumpUntilIdle();
     ASSERT_FALSE(combo.drawn.empty());
     EXPECT_EQ(combo.drawn.back().first, 1u);
     EXPECT_TRUE(combo.drawn.back().second & ODS_COMBOBOXEDIT);
@@ -360,7 +360,7 @@ TEST(MfcComboBox, OwnerDrawingReachesTheCombosOwnVirtuals) {
 }
 
 TEST(MfcComboBox, EditingMembersReachTheEditField) {
-    Parent parent;
+    CommandParent parent;
     CComboBox combo;
     ASSERT_TRUE(
         combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 10));
@@ -400,7 +400,7 @@ struct FrameworkCombo : CComboBox {
 };
 
 TEST(MfcComboBox, FrameworkComboSubclassesItsEditAndList) {
-    Parent parent;
+    CommandParent parent;
     FrameworkCombo combo;
     ASSERT_TRUE(
         combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 11));
@@ -415,7 +415,7 @@ TEST(MfcComboBox, FrameworkComboSubclassesItsEditAndList) {
     combo.AddString("Wireframe");
     combo.AddString("Flat");
     combo.ShowDropDown();
-    Pump();
+    PumpUntilIdle();
     combo.ShowDropDown(FALSE);
     ASSERT_NE(combo.list.m_hWnd, nullptr);
     EXPECT_EQ(combo.list.GetCount(), 2);

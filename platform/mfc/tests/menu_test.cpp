@@ -31,7 +31,7 @@ struct Drawn : CMenu {
     }
 };
 
-void Press(int vk) {
+void PressKey(int vk) {
     WinInjectKey(vk, true);
     WinInjectKey(vk, false);
 }
@@ -41,7 +41,7 @@ void Script(std::vector<int> keys) {
     auto next = std::make_shared<size_t>(0);
     WinSetModalScript([keys, next](const WinModalState&) -> BOOL {
         if (*next >= keys.size()) return FALSE;
-        Press(keys[(*next)++]);
+        PressKey(keys[(*next)++]);
         return TRUE;
     });
 }

@@ -19,11 +19,12 @@ const Region& DcObj::Clip() {
             c.Offset(origin.x, origin.y);
             r = Region::Combine(std::move(c), r, RGN_AND);
         }
-        effective = std::move(r);
+        effectiveIsClip = st.hasClip && origin.x == 0 && origin.y == 0 && r == st.clip;
+        effective = effectiveIsClip ? Region{} : std::move(r);
         dirty = false;
         boxKnown_ = false;
     }
-    return effective;
+    return effectiveIsClip ? st.clip : effective;
 }
 
 const RECT& DcObj::ClipBounds() {
@@ -678,7 +679,7 @@ int ChangeClip(DcObj* dc, const RECT& device, ClipChange kind, Change change) {
     if (!dc->dirty) {
         RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
                      device.bottom + dc->origin.y};
-        change(dc->effective, surface);
+        if (!dc->effectiveIsClip) change(dc->effective, surface);
         if (kind == ClipChange::Keeps) dc->ClipChanged();
     }
     return ClipKind(dc);

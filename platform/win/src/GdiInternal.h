@@ -187,7 +187,12 @@ struct DcObj : Object {
     DcState st;
     std::vector<DcState> saved;
     // Clip in surface coordinates: visible, clip region and surface bounds.
+    // When it is the clip region itself (device and surface coordinates the
+    // same, the region inside what shows) it is not kept twice: Clip()
+    // answers st.clip, and a paint that cuts thousands of areas out of the
+    // clip cuts each once.
     Region effective;
+    bool effectiveIsClip = false;
     bool dirty = true;
     const Region& Clip();
     // Bounds that hold Clip(): every line and shape asks for them to skip

@@ -42,12 +42,16 @@ struct KeptLookup {
     Object* object = nullptr;
     std::uint64_t epoch = 0;  // epochs start at 1: an entry never kept matches nothing
 };
-constexpr std::size_t kKeptLookups = 16;  // a power of two
+// A paint selects a dozen pens, brushes and fonts into its DC by turns;
+// with a handful of slots they would keep throwing each other out.
+constexpr std::size_t kKeptLookups = 64;  // a power of two
 constexpr int kObjectAlignment = 4;       // objects are allocated 16 bytes apart at least
+constexpr int kFoldShift = 6;             // the slot bits above the first are folded in
 thread_local KeptLookup theKeptLookups[kKeptLookups];
 
 KeptLookup& KeptSlot(const void* handle) {
-    return theKeptLookups[(reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment) & (kKeptLookups - 1)];
+    std::uintptr_t h = reinterpret_cast<std::uintptr_t>(handle) >> kObjectAlignment;
+    return theKeptLookups[(h ^ (h >> kFoldShift)) & (kKeptLookups - 1)];
 }
 
 }  // namespace

@@ -81,15 +81,18 @@ public:
     TempClip(DcObj* dc, const RECT* r) : dc_(dc) {
         if (!r) return;
         Region c = dc->Clip().Within(*r);
-        kept_ = std::move(dc->effective);
+        keptWasClip_ = dc->effectiveIsClip;
+        if (!keptWasClip_) kept_ = std::move(dc->effective);
         keptBox_ = dc->KeepBox();
         dc->effective = std::move(c);
+        dc->effectiveIsClip = false;
         dc->ClipChanged();
         active_ = true;
     }
     ~TempClip() {
         if (active_ && !dc_->dirty) {
-            dc_->effective = std::move(kept_);
+            dc_->effective = keptWasClip_ ? Region{} : std::move(kept_);
+            dc_->effectiveIsClip = keptWasClip_;
             dc_->PutBackBox(keptBox_);
         }
     }
@@ -97,6 +100,7 @@ public:
 private:
     DcObj* dc_;
     Region kept_;
+    bool keptWasClip_ = false;
     DcObj::KeptBox keptBox_{};
     bool active_ = false;
 };

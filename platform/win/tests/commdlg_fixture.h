@@ -123,6 +123,9 @@ inline int ListIndex(HWND dlg, const std::string& name) {
     return -1;
 }
 
+// Clicks a dialog's button by its id, as a click on it would.
+inline void ClickButton(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
 // Clicks an item of the list (with Ctrl held when `ctrl`), as the mouse would.
 inline void ClickItem(HWND dlg, const std::string& name, bool ctrl = false, bool twice = false) {
     HWND list = GetDlgItem(dlg, lst1);

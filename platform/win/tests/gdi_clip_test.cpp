@@ -227,34 +227,42 @@ TEST(GdiClip, BlitsThroughHolesMatchTheUnclippedBlits) {
 }
 
 // Excluding hundreds of small areas between drawing calls paints what one
-// clip region made beforehand paints.
+// clip region made beforehand paints: from no clip, and from a clip set
+// before the first drawing (the clip region is then the DC's whole clip and
+// kept once), with clipped labels drawn between the cuts.
 TEST(GdiClip, ManyExclusionsBetweenDrawingMatchOneRegion) {
-    Canvas byOne(200, 120), byRegion(200, 120);
-    HRGN holes = CreateRectRgn(0, 0, 200, 120);
-    HBRUSH black = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int i = 0; i < 300; ++i) {
-        int x = (i * 37) % 190, y = (i * 53) % 110;
-        RECT box{x, y, x + 9, y + 7};
-        // Drawing between the cuts, so that each cut works on a clip in use.
-        RECT dot{x + 2, y + 2, x + 4, y + 4};
-        FillRect(byOne.dc(), &dot, black);
-        ExcludeClipRect(byOne.dc(), box.left, box.top, box.right, box.bottom);
-        FillRect(byRegion.dc(), &dot, black);
-        HRGN hole = CreateRectRgnIndirect(&box);
-        CombineRgn(holes, holes, hole, RGN_DIFF);
-        DeleteObject(hole);
-        SelectClipRgn(byRegion.dc(), holes);
+    for (bool clippedFirst : {false, true}) {
+        SCOPED_TRACE(clippedFirst ? "clip set first" : "no clip first");
+        Canvas byOne(200, 120), byRegion(200, 120);
+        if (clippedFirst) IntersectClipRect(byOne.dc(), 0, 0, 200, 120);
+        HRGN holes = CreateRectRgn(0, 0, 200, 120);
+        HBRUSH black = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (int i = 0; i < 300; ++i) {
+            int x = (i * 37) % 190, y = (i * 53) % 110;
+            RECT box{x, y, x + 9, y + 7};
+            // Drawing between the cuts, so that each cut works on a clip in use.
+            RECT dot{x + 2, y + 2, x + 4, y + 4};
+            for (HDC dc : {byOne.dc(), byRegion.dc()}) {
+                FillRect(dc, &dot, black);
+                if (i % 10 == 0) ExtTextOutA(dc, x, y, ETO_CLIPPED, &box, "Wg", 2, nullptr);
+            }
+            ExcludeClipRect(byOne.dc(), box.left, box.top, box.right, box.bottom);
+            HRGN hole = CreateRectRgnIndirect(&box);
+            CombineRgn(holes, holes, hole, RGN_DIFF);
+            DeleteObject(hole);
+            SelectClipRgn(byRegion.dc(), holes);
+        }
+        RECT all{0, 0, 200, 120};
+        HBRUSH grey = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        FillRect(byOne.dc(), &all, grey);
+        FillRect(byRegion.dc(), &all, grey);
+        EXPECT_EQ(byOne.Snapshot(), byRegion.Snapshot());
+        HRGN kept = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_EQ(GetClipRgn(byOne.dc(), kept), 1);
+        EXPECT_TRUE(EqualRgn(kept, holes));
+        DeleteObject(kept);
+        DeleteObject(holes);
     }
-    RECT all{0, 0, 200, 120};
-    HBRUSH grey = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    FillRect(byOne.dc(), &all, grey);
-    FillRect(byRegion.dc(), &all, grey);
-    EXPECT_EQ(byOne.Snapshot(), byRegion.Snapshot());
-    HRGN kept = CreateRectRgn(0, 0, 0, 0);
-    ASSERT_EQ(GetClipRgn(byOne.dc(), kept), 1);
-    EXPECT_TRUE(EqualRgn(kept, holes));
-    DeleteObject(kept);
-    DeleteObject(holes);
 }
 
 TEST(GdiRegion, ShapedRegions) {

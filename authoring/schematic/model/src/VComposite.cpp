@@ -19,6 +19,11 @@ VNode* Resolve(void* word) {
 
 }  // namespace
 
+VNode* VComposite::Live(const Part& part) {
+    // A node moved to another id no longer answers to this one.
+    return part.node && part.node->GetID() == part.id ? part.node : Resolve(UIKWord(part.id));
+}
+
 VComposite::VComposite() : VComposite(0) {}
 VComposite::VComposite(int localId) : VObject(localId) { type_ = VT_COMPOSITE; }
 
@@ -30,23 +35,45 @@ VComposite::~VComposite() {
         if (VNode* n = Resolve(ids.GetCurrent())) n->Release();
 }
 
-const std::vector<void*>& VComposite::Words() {
-    if (wordsStale_) {
-        words_.clear();
-        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) words_.push_back(children_.GetCurrent());
-        wordsStale_ = false;
+const std::vector<VComposite::Part>& VComposite::Parts() {
+    if (!PartsFresh()) {
+        parts_.clear();
+        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
+            VNode* n = Resolve(children_.GetCurrent());
+            parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, n ? n->GetObject() : nullptr});
+        }
+        partsStale_ = false;
+        partsChanges_ = theGeometryChanges;
     }
-    return words_;
+    return parts_;
+}
+
+void VComposite::Prefetch(int stage) const {
+    if (!PartsFresh()) return;
+    if (stage == 0) {
+        PrefetchLines(parts_.data(), parts_.size() * sizeof(Part));
+        return;
+    }
+    for (const Part& part : parts_) {
+        if (!part.node) continue;
+        if (stage == 1) {
+            PrefetchLines(part.node, sizeof(VNode));
+            PrefetchLines(part.element, sizeof(VComposite));
+        } else if (IsVObjectKindOf(part.element, VT_COMPOSITE)) {
+            static_cast<const VComposite*>(part.element)->Prefetch(stage - 2);
+        }
+    }
 }
 
 int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
+    Prefetch(1);
     // Parts may be added or go while drawing (a box builds itself): the
     // parts there were at the start, each as the list stands when reached.
     int n = children_.GetCount();
     for (int i = 0; i < n; ++i) {
-        const std::vector<void*>& words = Words();
-        if (size_t(i) >= words.size()) break;
-        VNode* c = Resolve(words[size_t(i)]);
+        const std::vector<Part>& parts = Parts();
+        if (size_t(i) >= parts.size()) break;
+        VNode* c = Live(parts[size_t(i)]);
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
     }
     return 0;
@@ -167,6 +194,14 @@ VNode* VComposite::FindChildById(int localId) {
     }
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
         VNode* n = Resolve(children_.GetCurrent());
+        if (n && n->GetObject()->GetLocalId() == localId) return n;
+    }
+    return nullptr;
+}
+
+VNode* VComposite::FindPart(int localId) {
+    for (const Part& part : Parts()) {
+        VNode* n = Live(part);
         if (n && n->GetObject()->GetLocalId() == localId) return n;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -546,6 +547,20 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     };
     bool label = !IsParameterLink() && theSchematicSettings.showLinkDelay;
     POINT ps = map(s);
+    if (style == PS_SOLID && static_cast<int>(theLinkWidth) <= 1 && !HasBreakpoint()) {
+        // One polyline: the same pixels as the segments one by one, in one
+        // call; the label as drawn then, and the current position at the end.
+        thread_local std::vector<POINT> path;
+        path.assign(1, ps);
+        for (int i = 0; i < n; ++i) path.push_back(map(GetControlPointAt(i)->GetPosition()));
+        if (dstNode_) path.push_back(map(d));
+        if (n > 0 && label) DrawDelayLabel(s, GetControlPointAt(0)->GetPosition(), dc, origin, zoom);
+        if (path.size() > 1) dc->Polyline(path.data(), static_cast<int>(path.size()));
+        dc->MoveTo(path.back().x, path.back().y);
+        if (n == 0 && label) DrawDelayLabel(s, d, dc, origin, zoom);
+        penColor_ = saved;
+        return 0;
+    }
     dc->MoveTo(ps.x, ps.y);
     VPointF prev = s;
     for (int i = 0; i < n; ++i) {
@@ -566,6 +581,11 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     }
     penColor_ = saved;
     return 0;
+}
+
+void VLink::PrefetchLabel() const {
+    if (labelNode_) PrefetchLines(labelNode_, sizeof(VNode));
+    if (labelText_) PrefetchLines(labelText_, sizeof(VText));
 }
 
 void VLink::DrawDelayLabel(const VPointF& a, const VPointF& b, CDC* dc, const VPointF& origin, float zoom) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -79,6 +80,65 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
     }
 }
 
+// Walks of a node's children read each child and its element, which lie
+// apart in memory: the ones further on are asked for while one is read. A
+// child takes far less time than a trip to memory, hence the distances.
+void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
+    constexpr size_t kNodeAhead = 8, kElementAhead = 4;
+    if (i + kNodeAhead < nodes.size() && nodes[i + kNodeAhead]) PrefetchLines(nodes[i + kNodeAhead], sizeof(VNode));
+    if (i + kElementAhead < nodes.size() && nodes[i + kElementAhead] && nodes[i + kElementAhead]->GetObject())
+        PrefetchLines(nodes[i + kElementAhead]->GetObject(), sizeof(VComposite));
+}
+
+// The nodes met so far, in open addressing: a graph's pass gathers each of
+// its links twice (from the boxes at both ends), and a set with a node per
+// entry would allocate for each. Clearing costs nothing: a slot counts only
+// with the current stamp.
+class SeenSet {
+public:
+    void Clear() {
+        if (count_ == 0) return;
+        ++stamp_;
+        count_ = 0;
+    }
+    // True when the node was not met before.
+    bool Insert(const VNode* node) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(node) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.stamp != stamp_) {
+                s = Slot{node, stamp_};
+                ++count_;
+                return true;
+            }
+            if (s.node == node) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        const VNode* node = nullptr;
+        std::uint32_t stamp = 0;  // stamps start at 1: a slot never used is free
+    };
+    static size_t Hash(const VNode* node) {
+        constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+        constexpr int kKeptBits = 32;
+        return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(node) * kGolden) >> kKeptBits);
+    }
+    void Grow() {
+        constexpr size_t kFirstSize = 64;  // a power of two
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max(kFirstSize, 2 * old.size()), Slot{});
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.stamp == stamp_) Insert(s.node);
+    }
+    std::vector<Slot> slots_;
+    std::uint32_t stamp_ = 1;
+    size_t count_ = 0;
+};
+
 // The links a container is drawn with in the graph pass, each once and in
 // the order found, their drawn marks cleared as they are gathered. The room
 // is kept from container to container: the pass meets thousands.
@@ -86,12 +146,10 @@ class PassLinks {
 public:
     void Clear() {
         links_.clear();
-        // Clearing a set wipes all its buckets, however few links it held:
-        // the boxes that gathered none leave it alone.
-        if (!listed_.empty()) listed_.clear();
+        listed_.Clear();
     }
     void Add(VNode* link) {
-        if (listed_.insert(link).second) links_.push_back(link);
+        if (listed_.Insert(link)) links_.push_back(link);
     }
     // The links of a script's starter.
     void AddStarterLinks(VBehaviorContainer* script) {
@@ -104,8 +162,10 @@ public:
     // The links of the container's children, as ChildrenOuterLinks finds them.
     void AddChildrenLinks(VNode* node) {
         found_.clear();
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            VNode* c = node->GetChild(i);
+        const std::vector<VNode*>& children = node->Children();
+        for (size_t i = 0; i < children.size(); ++i) {
+            PrefetchNodeAhead(children, i);
+            VNode* c = children[i];
             if (IsVNodeKindOf(c, VT_PARAMABLE)) static_cast<VParamAble*>(c->GetObject())->AppendLinks(&found_, 1);
         }
         for (VNode* link : found_) Add(link);
@@ -114,9 +174,20 @@ public:
 
 private:
     std::vector<VNode*> links_;
-    std::unordered_set<VNode*> listed_;
+    SeenSet listed_;
     std::vector<VNode*> found_;
 };
+
+// The same for the links drawn one after another: node, link, then its
+// delay label, one stage further for each link nearer.
+void PrefetchLink(const std::vector<VNode*>& links, size_t k) {
+    constexpr size_t kNodeAhead = 3, kLinkAhead = 2, kLabelAhead = 1;
+    if (k + kNodeAhead < links.size()) PrefetchLines(links[k + kNodeAhead], sizeof(VNode));
+    if (k + kLinkAhead < links.size() && links[k + kLinkAhead]->GetObject())
+        PrefetchLines(links[k + kLinkAhead]->GetObject(), sizeof(VLink));
+    if (k + kLabelAhead < links.size() && IsVNodeKindOf(links[k + kLabelAhead], VT_LINK))
+        static_cast<VLink*>(links[k + kLabelAhead]->GetObject())->PrefetchLabel();
+}
 
 }  // namespace
 
@@ -602,11 +673,33 @@ void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, in
     if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
     // Most boxes hold no graph: whether they are minimized is not asked.
     if (node->GetChildCount() == 0 || (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node))) return;
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        VNode* c = node->GetChild(i);
+    const std::vector<VNode*>& children = node->Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        PrefetchNodeAhead(children, i);
+        VNode* c = children[i];
         if (c && c->GetObject() && !c->GetObject()->GetParent()) AddToDrawingOrder(c, zoom, area, plane);
     }
 }
+
+namespace {
+
+// While box i of the drawing order is drawn, the memory is asked for what
+// the boxes drawn after it will read, one stage further for each box nearer:
+// node, element, then the stages of the element's parts.
+void PrefetchAhead(VirtualArray& order, int i) {
+    constexpr int kPartStages = 4;
+    auto at = [&](int k) { return k >= 0 ? static_cast<VNode*>(order.ElementAt(k)) : nullptr; };
+    constexpr int kNodeAhead = kPartStages + 2, kElementAhead = kPartStages + 1;
+    if (VNode* n = at(i - kNodeAhead)) PrefetchLines(n, sizeof(VNode));
+    if (VNode* n = at(i - kElementAhead); n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
+    for (int stage = 0; stage < kPartStages; ++stage) {
+        VNode* n = at(i - kPartStages + stage);
+        if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))
+            static_cast<const VComposite*>(n->GetObject())->Prefetch(stage);
+    }
+}
+
+}  // namespace
 
 void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1) {
     VPointF d = (script->GetPosition() - origin) * zoom;
@@ -641,6 +734,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
     float left = kScriptLeftPartWidth * zoom;
     PassLinks links;
     for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
+        PrefetchAhead(drawingOrder_, i);
         auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
         if (!n || !n->IsVisible() || IsVNodeKindOf(n, VT_FILLEDRECT)) continue;
         bool script = IsVNodeKindOf(n, VT_SCRIPT);
@@ -657,7 +751,10 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
                 n->Draw(dc, origin, zoom);
             else if (c->IsFlag4Set())
                 c->DrawLive(dc, origin, n->GetPosition(), zoom);
-            for (VNode* ln : links.Links()) {
+            const std::vector<VNode*>& drawn = links.Links();
+            for (size_t k = 0; k < drawn.size(); ++k) {
+                PrefetchLink(drawn, k);
+                VNode* ln = drawn[k];
                 if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible()) continue;
                 auto* link = static_cast<VLink*>(ln->GetObject());
                 VPointF source, destination;

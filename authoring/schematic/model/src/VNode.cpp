@@ -143,6 +143,7 @@ int VNode::AddChild(VNode* child) {
     if (child->parent_ == this) return AppError::AlreadyAChild;
     if (child->parent_) child->parent_->RemoveChild(child);
     children_.AddTail(child);
+    keptStale_ = true;
     child->parent_ = this;
     return 0;
 }
@@ -150,6 +151,7 @@ int VNode::AddChild(VNode* child) {
 int VNode::RemoveChild(VNode* child) {
     if (!child) return AppError::BadArgument;
     if (!children_.Remove(child)) return AppError::NotAChild;
+    keptStale_ = true;
     child->parent_ = nullptr;
     return 0;
 }
@@ -158,6 +160,7 @@ int VNode::RemoveAllChildren() {
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next())
         static_cast<VNode*>(children_.GetCurrent())->parent_ = nullptr;
     children_.RemoveAll();
+    keptStale_ = true;
     return 0;
 }
 
@@ -168,6 +171,16 @@ int VNode::Detach() {
 }
 
 VNode* VNode::GetChild(int index) { return static_cast<VNode*>(children_.GetAt(index)); }
+
+const std::vector<VNode*>& VNode::Children() {
+    if (keptStale_) {
+        kept_.clear();
+        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next())
+            kept_.push_back(static_cast<VNode*>(children_.GetCurrent()));
+        keptStale_ = false;
+    }
+    return kept_;
+}
 
 void VNode::GetChildrenOfType(CUIKList* list, int code) {
     if (!list) return;
@@ -284,6 +297,7 @@ int VNode::BringToFront() {
     if (parent_->children_.GetTail() == this) return 1;
     if (!parent_->children_.Remove(this)) return 0;
     parent_->children_.AddTail(this);
+    parent_->keptStale_ = true;
     return 1;
 }
 

@@ -241,6 +241,11 @@ bool VShape::FindClosedOutline(size_t* cursor, std::vector<int>* numbers) const 
 
 int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
+    // The points and outlines lie apart from the record, and a pass draws
+    // thousands of shapes: they are asked for before each selection, which
+    // takes as long as the memory.
+    PrefetchLines(points_.data(), points_.size() * sizeof(VPointF));
+    PrefetchLines(outlines_.data(), outlines_.size() * sizeof(std::vector<int>));
     CPen sparePen;
     CBrush spareBrush;
     VSelection pen(dc, VSchematicPen(PS_SOLID, PenWidth(lineWidth_), penColor_, sparePen), "VShape::Draw");
@@ -251,6 +256,7 @@ int VShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float 
         return true;
     };
     if (!outlines_.empty()) {
+        for (const std::vector<int>& outline : outlines_) PrefetchLines(outline.data(), outline.size() * sizeof(int));
         VSelection brush(dc, VSchematicBrush(backColor_, spareBrush), "VShape::Draw 2");
         bool fill = IsSchematicFillAllowed();
         for (const std::vector<int>& outline : outlines_) {

@@ -18,6 +18,7 @@
 #include "schematic/model/VShapes.h"
 
 using vtest::App;
+using vtest::BoxOf;
 
 namespace {
 
@@ -32,8 +33,6 @@ VNode* MakeBox(QzBehavior* b, float w, float h) {
     box->Update();
     return node;
 }
-
-VBehavior* BoxOf(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
 
 QzBehavior* Graph(const char* name, int inputs, int outputs) {
     QzBehavior* b = CreateQzBehavior(name);

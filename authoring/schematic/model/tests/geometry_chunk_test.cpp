@@ -17,11 +17,6 @@ using namespace vtest;
 
 namespace {
 
-class LoadView : public VGraphWindow {
-public:
-    RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
-};
-
 struct Loader {
     Loader() {
         m = new VManager;

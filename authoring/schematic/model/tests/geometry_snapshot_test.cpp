@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint32_t kScriptRecord = 0x7000000u;
 constexpr std::uint32_t kPictureColour = 0x00C08040u;  // 0x00RRGGBB
 
-class LoadView : public VGraphWindow {
-public:
-    RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
-};
-
 // A bare script chunk of the current version: the header and the record.
 QzStateChunk* BareScriptChunk(QZ_ID behavior) {
     QzStateChunk* c = CreateQzStateChunk(0x51);
@@ -92,8 +87,8 @@ int ReleaseLock() {
     return 1;
 }
 
-struct Graph {
-    Graph() {
+struct SnapshotGraph {
+    SnapshotGraph() {
         m = new VManager;
         m->ClearAll(1, 0);
         m->AddGraph(&view);
@@ -103,7 +98,7 @@ struct Graph {
         s->SetInterfaceChunk(BareScriptChunk(s->GetID()));
         m->LoadBehaviorGeometry(0, 0, s->GetID(), &node);
     }
-    ~Graph() {
+    ~SnapshotGraph() {
         m->RemoveGraph(&view);
         m->ClearAll(1, 0);
         m->Release();
@@ -134,7 +129,7 @@ TEST(VGeometrySnapshot, WrittenOnlyWhenShownAskedForAndLocked) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Graph g;
+        SnapshotGraph g;
         ASSERT_TRUE(IsVNodeKindOf(g.node, VT_SCRIPT));
         if (k.picture) g.Script()->SetSnapshot(Picture());
         theSchematicSettings.saveScriptSnapshot = k.setting;

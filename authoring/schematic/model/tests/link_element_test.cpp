@@ -392,8 +392,6 @@ TEST(VLink, AFedInputRefusesASecondParameterLink) {
 
 namespace {
 
-VBehavior* BoxOf(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
-
 class BoxView : public VGraphWindow {
 public:
     RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }

@@ -16,7 +16,9 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "mfc/afxwin.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VManager.h"
 #include "schematic/model/VSettings.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -217,6 +219,15 @@ inline VNode* MakeContainer(const char* name, QzBehavior** behavior = nullptr) {
 }
 
 inline TestContainer* ContainerOf(VNode* node) { return static_cast<TestContainer*>(node->GetObject()); }
+
+// The drawn box a node holds.
+inline VBehavior* BoxOf(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+
+// A graph window of a fixed client size, into which loads lay their boxes out.
+class LoadView : public VGraphWindow {
+public:
+    RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
+};
 
 // The data words of a chunk (none for no chunk).
 inline std::vector<std::uint32_t> Words(QzStateChunk* c) {

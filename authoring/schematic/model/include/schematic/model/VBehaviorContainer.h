@@ -90,7 +90,7 @@ public:
     // Local id -> index of the pin or box in its group.
     virtual int GetPinIndex(int localId) = 0;
     virtual VPointF GetTargetPinAnchor();
-    virtual VNode* GetTargetPin() { return FindChildById(VLID_TARGETPIN); }
+    virtual VNode* GetTargetPin() { return FindPart(VLID_TARGETPIN); }
     virtual QzParameterIn* GetTargetParameter();
     // Builds or refreshes the element from its engine behavior.
     virtual void Update() = 0;

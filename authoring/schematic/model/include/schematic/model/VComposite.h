@@ -34,6 +34,9 @@ public:
     int GetChildCount() const { return children_.GetCount(); }
     VNode* GetChild(int index);
     VNode* FindChildById(int localId);
+    // The same through the kept parts, leaving the list's cursor alone: a
+    // pass asks it of every box.
+    VNode* FindPart(int localId);
     void GetChildrenOfType(CUIKList* list, int code);
     int BringChildToFront(VNode* node);
     VNode* GetActiveChild() const { return activeChild_; }
@@ -54,6 +57,13 @@ public:
         children_.RemoveAll();
         ChildrenChanged();
     }
+    // Asks the memory for what drawing the element will read, ahead of the
+    // drawing: its kept list of parts (stage 0), the parts' nodes and
+    // elements (stage 1), the lists of parts that are composites themselves
+    // (stage 2) and their parts (stage 3). A pass walks thousands of boxes
+    // whose parts lie apart in memory; each stage reads only what an earlier
+    // stage asked for. Nothing while the kept parts are stale.
+    void Prefetch(int stage) const;
     // The child ids in drawing order (read-only walks).
     CUIKList& GetChildIdList() { return children_; }
 
@@ -67,13 +77,24 @@ protected:
 private:
     void ChildrenChanged() {
         ++theGeometryChanges;
-        wordsStale_ = true;
+        partsStale_ = true;
     }
-    // The child id words in list order, side by side: a pass draws every
-    // box's parts, and the list's entries lie apart in memory.
-    const std::vector<void*>& Words();
-    std::vector<void*> words_;
-    bool wordsStale_ = true;
+    // The parts in list order, side by side with the nodes their ids named
+    // when the list was copied: a pass draws every box's parts, and the
+    // list's entries and the id table lie apart in memory. Made again after
+    // the list changes or any geometry changes (a node going counts).
+    struct Part {
+        int id;
+        VNode* node;       // null when the id named no node with an element
+        VObject* element;  // the node's element
+    };
+    bool PartsFresh() const { return !partsStale_ && partsChanges_ == theGeometryChanges; }
+    const std::vector<Part>& Parts();
+    // The part's node as its id names it now.
+    static VNode* Live(const Part& part);
+    std::vector<Part> parts_;
+    std::uint64_t partsChanges_ = 0;
+    bool partsStale_ = true;
 };
 
 // What the vector window and the schematic view tell the element under the

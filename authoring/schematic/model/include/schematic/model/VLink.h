@@ -199,6 +199,9 @@ public:
         CreateDelayLabel();
         return labelText_;
     }
+    // Asks the memory for the delay label the drawing will read, ahead of
+    // the drawing (none before the label is first made).
+    void PrefetchLabel() const;
     VPointF ConstrainNextPoint(const VPointF& p);
     // The drawn path meets the rectangle (bend points included).
     bool CrossesRect(const VRectF& r) { return IntersectsRect(r, 1); }

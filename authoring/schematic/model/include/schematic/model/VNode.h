@@ -5,6 +5,8 @@
 // manager's graph-node table.
 #pragma once
 
+#include <vector>
+
 #include "schematic/model/VObject.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
@@ -56,6 +58,10 @@ public:
     }
     VNode* GetChild(int index);
     int GetChildCount() const { return children_.GetCount(); }
+    // The children in list order, side by side (read-only walks): a pass
+    // walks a graph's thousand boxes, and the list's entries lie apart in
+    // memory. Made again after the list changes.
+    const std::vector<VNode*>& Children();
     void GetChildrenOfType(CUIKList* list, int code);
     int CountDescendantsOfType(int code, int* counter, CUIKList* list);
 
@@ -87,6 +93,8 @@ private:
     VObject* element_ = nullptr;
     VNode* parent_ = nullptr;
     CUIKList children_;
+    std::vector<VNode*> kept_;
+    bool keptStale_ = true;
     std::uint32_t flags_ = VNF_VISIBLE | VNF_PICKABLE;
     VGrid* grid_ = nullptr;
 };

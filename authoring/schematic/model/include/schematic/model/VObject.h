@@ -8,6 +8,7 @@
 // words; they widen to the machine's pointer size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
@@ -127,6 +128,14 @@ protected:
 };
 
 // ---- drawing helpers shared by the elements
+
+// Asks the memory for the cache lines of [p, p + bytes) without waiting for
+// them: the drawing walks read records that lie apart in memory.
+inline void PrefetchLines(const void* p, std::size_t bytes) {
+    constexpr std::size_t kLine = 64;
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(c + at);
+}
 
 // The element rectangle moved by (position - origin), zoomed and rounded.
 RECT VMapRect(const VRectF& rect, const VPointF& origin, const VPointF& position, float zoom);
