@@ -454,6 +454,14 @@ void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float posi
     si.nPage = static_cast<UINT>(std::max(0, static_cast<int>(std::min(span, extent))));
     si.nPos = static_cast<int>(position);
     si.nTrackPos = si.nPos;
+    // A bar that shows this already is left as it is: a paste or a restack
+    // that moves nothing at the column's ends repaints no bar.
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (wnd->GetScrollInfo(bar, &now, now.fMask) && now.nMin == si.nMin && now.nMax == si.nMax &&
+        now.nPage == si.nPage && now.nPos == si.nPos)
+        return;
     // Painted once, by the position's setting.
     if (!wnd->SetScrollInfo(bar, &si, FALSE)) PrintStatus(failure, 1);
     wnd->SetScrollPos(bar, static_cast<int>(position), TRUE);

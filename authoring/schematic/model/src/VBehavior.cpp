@@ -1605,15 +1605,21 @@ void VBehavior::DeleteLocalsOfInputs() {
 
 int VBehavior::SetHighlight(bool on) {
     int old = VObject::SetHighlight(on);
+    bool invalid = false;
     for (int i = 0; i < children_.GetCount(); ++i) {
         VNode* part = GetChild(i);
-        if (!part || !part->GetObject()) continue;
+        if (!part) {
+            invalid = true;
+            continue;
+        }
         VObject* e = part->GetObject();
         if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || e->GetType() == VT_PARAMLOCAL)
             continue;
         e->SetHighlight(on);
     }
-    PurgeInvalidChildren();
+    // A selection of many boxes changes each one's highlight: the list is
+    // walked again only when a part has gone.
+    if (invalid) PurgeInvalidChildren();
     return old;
 }
 

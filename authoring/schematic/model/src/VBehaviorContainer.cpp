@@ -64,7 +64,6 @@ VBehaviorContainer::VBehaviorContainer() : VBehaviorContainer(0) {}
 
 VBehaviorContainer::VBehaviorContainer(int localId) : VParamAble(localId) {
     type_ = VT_BEHAVIORCONTAINER;
-    CreatePriorityText();
     containerFlags_ = VBC_UP_TO_DATE;
 }
 
@@ -720,6 +719,7 @@ void VBehaviorContainer::LayoutFlagIcons() {
     }
 }
 
+// Made when the priorities are first shown: most boxes never show theirs.
 void VBehaviorContainer::CreatePriorityText() {
     if (priorityNode_) return;
     priorityNode_ = new VNode;
@@ -744,7 +744,8 @@ void VBehaviorContainer::DrawPriority(CDC* dc, const VPointF& origin, float zoom
     bool script = IsVTypeDerivedFrom(type_, VT_SCRIPT);
     if (script && minimized_ == 1) return;
     QzBehavior* b = GetQzBehavior();
-    if (!b || !priorityNode_ || !node_) return;
+    if (!b || !node_) return;
+    CreatePriorityText();
     char text[64];
     std::snprintf(text, sizeof(text), "priority = %d", b->GetPriority());
     static_cast<VText*>(priorityNode_->GetObject())->SetText(text);

@@ -234,13 +234,17 @@ void VComposite::SetActiveChild(VNode* node) {
 QzObject* VComposite::GetActiveChildQzObject() { return activeElement_ ? activeElement_->GetQzObject() : nullptr; }
 
 void VComposite::PurgeInvalidChildren() {
-    ChildrenChanged();
+    bool removed = false;
     for (children_.Rewind(); !children_.IsAtEnd();) {
-        if (Resolve(children_.GetCurrent()))
+        if (Resolve(children_.GetCurrent())) {
             children_.Next();
-        else
+        } else {
             children_.RemoveCurrent();
+            removed = true;
+        }
     }
+    // Nothing gone, nothing changed: kept anchors and the list's copy stand.
+    if (removed) ChildrenChanged();
 }
 
 int VComposite::AdoptChildren() {

@@ -1084,19 +1084,24 @@ int VManager::CheckLoadedBehaviors() {
         if (!IsVNodeKindOf(n, VT_BEHAVIOR)) continue;
         auto* vb = static_cast<VBehavior*>(n->GetObject());
         QzBehavior* b = vb->GetQzBehavior();
-        char text[512];
-        std::snprintf(text, sizeof(text),
-                      "Behavior <%s> is invalid (DLL not here / behavior's guid has changed from the last DLL)",
-                      vb->GetName() ? vb->GetName() : "");
+        // The message is written only for a behavior it reports (a paste
+        // checks every block it made).
+        auto reportInvalid = [vb] {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "Behavior <%s> is invalid (DLL not here / behavior's guid has changed from the last DLL)",
+                          vb->GetName() ? vb->GetName() : "");
+            PrintStatus(text, 1);
+        };
         if (!b) {
             vb->SetStatusColor(1);
             PrintStatus("Behavior is invalid (QzBehavior does not exist)", 1);
         } else if (b->IsUsingFunction() && !b->GetFunction()) {
             vb->SetStatusColor(1);
-            PrintStatus(text, 1);
+            reportInvalid();
         } else if (!QzGetPrototypeFromGuid(b->GetPrototypeGuid())) {
             vb->SetStatusColor(2);
-            PrintStatus(text, 1);
+            reportInvalid();
         }
     }
     loadedBehaviors_.RemoveAll();

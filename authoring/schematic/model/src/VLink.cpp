@@ -85,7 +85,7 @@ VLink::VLink() : VLink(0) {}
 VLink::VLink(int localId) : VLinkElement(localId) {
     type_ = VT_LINK;
     penColor_ = kLinkIOColor;
-    CreateDelayLabel();
+    rect_ = VRectF(0.0f, 0.0f, 2 * UX(), UY());
 }
 
 VLink::~VLink() {
@@ -126,14 +126,16 @@ VLink::~VLink() {
 
 // ---------------------------------------------------------------- labels
 
+// Made when first drawn or asked for: a link pasted or loaded out of view
+// never needs one.
 void VLink::CreateDelayLabel() {
+    if (labelNode_) return;
     labelNode_ = new VNode();
     labelText_ = new VText(16);
     labelNode_->SetObject(labelText_);
     labelText_->SetFillBackground(0);
     labelText_->SetBackColor(GetUIColor(2));
-    rect_ = VRectF(0.0f, 0.0f, 2 * UX(), UY());
-    labelText_->SetRect(rect_);
+    labelText_->SetRect(VRectF(0.0f, 0.0f, 2 * UX(), UY()));
     labelText_->SetFitToText(1);
     labelNodeId_ = labelNode_->GetID();
 }
@@ -543,7 +545,7 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
         return POINT{static_cast<LONG>((double(p.x) - shift.x) * zoom),
                      static_cast<LONG>((double(p.y) - shift.y) * zoom)};
     };
-    bool label = !IsParameterLink() && theSchematicSettings.showLinkDelay && labelNode_;
+    bool label = !IsParameterLink() && theSchematicSettings.showLinkDelay;
     POINT ps = map(s);
     if (style == PS_SOLID && static_cast<int>(theLinkWidth) <= 1 && !HasBreakpoint()) {
         // One polyline: the same pixels as the segments one by one, in one
@@ -588,7 +590,8 @@ void VLink::PrefetchLabel() const {
 
 void VLink::DrawDelayLabel(const VPointF& a, const VPointF& b, CDC* dc, const VPointF& origin, float zoom) {
     QzBehaviorLink* l = GetQzLink();
-    if (!l || !labelText_) return;
+    if (!l) return;
+    CreateDelayLabel();
     char text[64];
     if (!IsVLinkTraceMode()) {
         int k = std::snprintf(text, sizeof(text), "%d", l->GetInitialActivationDelay());

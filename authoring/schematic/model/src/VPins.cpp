@@ -1,4 +1,6 @@
 // The pins: input, target and output parameter pins, and behavior IO pins.
+#include <memory>
+
 #include "Qz2/QzBehavior.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
@@ -18,6 +20,47 @@ VShape* NewPinShape(VComposite* pin, int localId, COLORREF pen, COLORREF fill) {
     shape->SetColor(pen);
     shape->SetBackColor(fill);
     return shape;
+}
+
+enum class IOSide { Input, Output, Neither };
+
+// The arrow of a behavior's IO pin, its stem drawn once the pin is linked.
+void BuildIOArrow(VShape* shape, IOSide side, bool linked, float u, float v) {
+    shape->AddSegment(1, 2);
+    shape->AddSegment(2, 3);
+    shape->AddSegment(3, 4);
+    shape->AddSegment(4, 5);
+    shape->AddSegment(5, 1);
+    if (side == IOSide::Input) {
+        const VPointF pts[7] = {{u - 3, v / 2 - 3}, {u, v / 2 - 3}, {u + 3, v / 2}, {u, v / 2 + 3},
+                                {u - 3, v / 2 + 3}, {u / 2, v / 2}, {u - 3, v / 2}};
+        for (const VPointF& p : pts) shape->AddPoint(p);
+    } else if (side == IOSide::Output) {
+        const VPointF pts[7] = {{-3, v / 2 - 3}, {0, v / 2 - 3}, {3, v / 2},    {0, v / 2 + 3},
+                                {-3, v / 2 + 3}, {3, v / 2},     {u / 2, v / 2}};
+        for (const VPointF& p : pts) shape->AddPoint(p);
+    }
+    if (linked) shape->AddSegment(6, 7);
+    shape->Update();
+}
+
+// Every pin of one side at one layout unit has the same arrow: it is built
+// once and copied into each new pin (a pasted block makes two or more).
+const VShape& IOArrowFigure(IOSide side, bool linked, float u, float v) {
+    struct Kept {
+        float u = 0.0f;
+        float v = 0.0f;
+        std::unique_ptr<VShape> shape;
+    };
+    static Kept kept[3][2];
+    Kept& k = kept[static_cast<int>(side)][linked ? 1 : 0];
+    if (!k.shape || k.u != u || k.v != v) {
+        k.shape = std::make_unique<VShape>();
+        BuildIOArrow(k.shape.get(), side, linked, u, v);
+        k.u = u;
+        k.v = v;
+    }
+    return *k.shape;
 }
 
 // Draws the parts, then keeps a rectangle of the view from later drawing.
@@ -200,28 +243,17 @@ int VBehaviorIO::BuildShape(int) {
     if (FindChildById(VLID_IOSHAPE)) return 0;
     float u = UX(), v = UY();
     VShape* shape = NewPinShape(this, VLID_IOSHAPE, penColor_, GetUIColor(2));
-    shape->AddSegment(1, 2);
-    shape->AddSegment(2, 3);
-    shape->AddSegment(3, 4);
-    shape->AddSegment(4, 5);
-    shape->AddSegment(5, 1);
+    const IOSide side = IsInput() ? IOSide::Input : IsOutput() ? IOSide::Output : IOSide::Neither;
+    shape->CopyFigure(IOArrowFigure(side, linkCount_ != 0, u, v));
     shape->GetNode()->SetPickable(false);
     AddChild(shape->GetNode());
-    if (IsInput()) {
-        const VPointF pts[7] = {{u - 3, v / 2 - 3}, {u, v / 2 - 3}, {u + 3, v / 2}, {u, v / 2 + 3},
-                                {u - 3, v / 2 + 3}, {u / 2, v / 2}, {u - 3, v / 2}};
-        for (const VPointF& p : pts) shape->AddPoint(p);
+    if (side == IOSide::Input) {
         rect_ = VRectF(0.75f * u, 0, 1.15f * u, v);
         ++theGeometryChanges;
-    } else if (IsOutput()) {
-        const VPointF pts[7] = {{-3, v / 2 - 3}, {0, v / 2 - 3}, {3, v / 2},    {0, v / 2 + 3},
-                                {-3, v / 2 + 3}, {3, v / 2},     {u / 2, v / 2}};
-        for (const VPointF& p : pts) shape->AddPoint(p);
+    } else if (side == IOSide::Output) {
         rect_ = VRectF(-0.15f * u, 0, 0.25f * u, v);
         ++theGeometryChanges;
     }
-    if (linkCount_ != 0) shape->AddSegment(6, 7);
-    shape->Update();
     shape->SetRect(rect_);
     return 0;
 }

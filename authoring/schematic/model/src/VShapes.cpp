@@ -165,6 +165,14 @@ void VShape::Update() {
     BuildOutlines();
 }
 
+void VShape::CopyFigure(const VShape& from) {
+    points_ = from.points_;
+    segments_ = from.segments_;
+    outlines_ = from.outlines_;
+    firstOpen_ = from.firstOpen_;
+    rect_ = from.rect_;
+}
+
 void VShape::UpdateBounds() {
     bool first = true;
     for (const VPointF& p : points_) {

@@ -449,6 +449,12 @@ TEST(VLink, KeptAnchorsFollowWhatMovesThem) {
         EXPECT_FALSE(link->GetSourceAnchor() == keptSource && link->GetDestinationAnchor() == keptDestination)
             << c.what << " moved no anchor";
     }
+    // A selection moves nothing: the boxes highlighted and back keep them.
+    const std::uint64_t changes = theGeometryChanges;
+    BoxOf(a)->SetHighlight(true);
+    BoxOf(b)->SetHighlight(true);
+    BoxOf(a)->SetHighlight(false);
+    EXPECT_EQ(theGeometryChanges, changes);
     VManager::SetUnitX(unit);
     m->RemoveGraph(&view);
     m->ClearAll(1, 0);

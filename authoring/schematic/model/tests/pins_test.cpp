@@ -3,10 +3,13 @@
 // shapes of the three pin kinds.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
 
 using vtest::App;
@@ -23,6 +26,25 @@ VNode* MakePin(int localId, QzObject* parameter) {
 }
 
 VParamPin* PinOf(VNode* n) { return static_cast<VParamPin*>(n->GetObject()); }
+
+// A new behavior IO pin of one side, its links counted before its arrow is built.
+VNode* MakeIOPin(bool input, int links) {
+    auto* node = new VNode;
+    auto* pin = new VBehaviorIO(0x1000);
+    node->SetObject(pin);
+    if (input)
+        pin->SetInput();
+    else
+        pin->SetOutput();
+    for (int i = 0; i < links; ++i) pin->IncrementLinkCount();
+    pin->BuildShape(0);
+    return node;
+}
+
+VShape* ArrowOf(VNode* pin) {
+    VNode* n = static_cast<VComposite*>(pin->GetObject())->FindChildById(VLID_IOSHAPE);
+    return n ? static_cast<VShape*>(n->GetObject()) : nullptr;
+}
 
 }  // namespace
 
@@ -136,4 +158,56 @@ TEST(VParamPin, ShapesStemsAndSuppression) {
     EXPECT_TRUE(PinOf(target)->FindChildById(0x106)->GetObject()->GetRect() == VRectF(7, 12, 13, 18));
     EXPECT_TRUE(PinOf(target)->FindChildById(0x107)->GetObject()->GetRect() == VRectF(7, 22, 13, 28));
     target->Release();
+}
+
+TEST(VBehaviorIO, ArrowsFollowTheSideTheStemAndTheLayoutUnit) {
+    App app;
+    const float unit = VManager::GetUnitX();
+    const float v = VManager::GetUnitY();
+    struct Case {
+        const char* what;
+        bool input;
+        int links;  // before the arrow is built
+        float u;
+        VPointF tip;      // point 3
+        VPointF stemEnd;  // point 7
+        int segments;
+    };
+    const Case cases[] = {
+        {"an input", true, 0, unit, {unit + 3, v / 2}, {unit - 3, v / 2}, 5},
+        {"a linked input", true, 1, unit, {unit + 3, v / 2}, {unit - 3, v / 2}, 6},
+        {"an output", false, 0, unit, {3, v / 2}, {unit / 2, v / 2}, 5},
+        {"a linked output", false, 2, unit, {3, v / 2}, {unit / 2, v / 2}, 6},
+        {"an input at a new unit", true, 0, unit + 10, {unit + 13, v / 2}, {unit + 7, v / 2}, 5},
+        {"an output at a new unit", false, 1, unit + 10, {3, v / 2}, {(unit + 10) / 2, v / 2}, 6},
+    };
+    std::vector<VNode*> made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VManager::SetUnitX(c.u);
+        VNode* node = MakeIOPin(c.input, c.links);
+        made.push_back(node);
+        VShape* arrow = ArrowOf(node);
+        if (!arrow) {
+            ADD_FAILURE() << "no arrow";
+            continue;
+        }
+        EXPECT_EQ(arrow->GetPointCount(), 7);
+        EXPECT_TRUE(arrow->GetPoint(3) == c.tip);
+        EXPECT_TRUE(arrow->GetPoint(7) == c.stemEnd);
+        EXPECT_EQ(arrow->GetSegmentCount(), c.segments);
+        EXPECT_EQ(arrow->GetOutlineCount(), 1);
+        if (arrow->GetOutlineCount() == 1) {
+            EXPECT_EQ(arrow->GetOutline(0), (std::vector<int>{1, 2, 3, 4, 5}));
+        }
+        EXPECT_EQ(arrow->GetFirstOpenSegment(), 5);
+        EXPECT_TRUE(arrow->GetRect() == node->GetObject()->GetRect());
+    }
+    // Each pin owns its arrow: the stem one gains leaves the next one made as it was.
+    VManager::SetUnitX(unit);
+    static_cast<VBehaviorIO*>(made[0]->GetObject())->IncrementLinkCount();
+    EXPECT_EQ(ArrowOf(made[0])->GetSegmentCount(), 6);
+    made.push_back(MakeIOPin(true, 0));
+    EXPECT_EQ(ArrowOf(made.back())->GetSegmentCount(), 5);
+    for (VNode* n : made) n->Release();
 }

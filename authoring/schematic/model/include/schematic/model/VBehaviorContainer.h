@@ -146,7 +146,10 @@ public:
     void CreatePriorityText();
     void DestroyPriorityText();
     void DrawPriority(CDC* dc, const VPointF& origin, float zoom);
-    VNode* GetPriorityNode() const { return priorityNode_; }
+    VNode* GetPriorityNode() {
+        CreatePriorityText();
+        return priorityNode_;
+    }
 
 protected:
     VPointF AnchorOf(int localId);

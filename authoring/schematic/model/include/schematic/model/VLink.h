@@ -191,10 +191,16 @@ public:
     int SetBreakpoint();
     void RemoveBreakpoint();
     int GetHitSegment() const { return hitSegment_; }
-    VNode* GetDelayLabelNode() const { return labelNode_; }
-    VText* GetDelayLabelText() const { return labelText_; }
+    VNode* GetDelayLabelNode() {
+        CreateDelayLabel();
+        return labelNode_;
+    }
+    VText* GetDelayLabelText() {
+        CreateDelayLabel();
+        return labelText_;
+    }
     // Asks the memory for the delay label the drawing will read, ahead of
-    // the drawing.
+    // the drawing (none before the label is first made).
     void PrefetchLabel() const;
     VPointF ConstrainNextPoint(const VPointF& p);
     // The drawn path meets the rectangle (bend points included).

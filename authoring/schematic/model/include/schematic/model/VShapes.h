@@ -79,6 +79,9 @@ public:
     void Update();
     void UpdateBounds();
     void BuildOutlines();
+    // The points, segments, outlines and rectangle of another shape, as they
+    // stand: a shape made again and again the same is built once and copied.
+    void CopyFigure(const VShape& from);
     int GetOutlineCount() const { return static_cast<int>(outlines_.size()); }
     const std::vector<int>& GetOutline(int i) const { return outlines_[static_cast<size_t>(i)]; }
     int GetFirstOpenSegment() const { return firstOpen_; }
