@@ -76,13 +76,13 @@ struct HelperViewer {
 // read changed: the entities' edit count, the list and its entities, the
 // settings and the template, how the view places helpers.
 struct HelperWalk {
-    std::vector<std::uint64_t> inputs;
-    std::vector<QZ_ID> ids;  // the list's entities, in order
-    int records = 0;         // the records it made, the drawing's first
-    size_t batched = 0;      // the instances it gave the template's batch
-    int rebuilds = -1;       // the batches' fillings once the drawing was done
-    bool usable = false;     // every frame batched, none changed by the walk
-    int walks = 0;           // how many times the frames were walked
+    std::vector<std::uint64_t> inputs;  // the entities' edit count first
+    std::vector<QZ_ID> ids;             // the list's entities, in order
+    int records = 0;                    // the records it made, the drawing's first
+    size_t batched = 0;                 // the instances it gave the template's batch
+    int rebuilds = -1;                  // the batches' fillings once the drawing was done
+    bool usable = false;                // every frame batched, none changed by the walk
+    int walks = 0;                      // how many times the frames were walked
 
     // The entities' edits from `before` to `after` were undone (a helper
     // given a mesh for picking, then none again): the walk stays usable.

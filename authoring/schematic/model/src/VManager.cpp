@@ -98,8 +98,13 @@ class SeenSet {
 public:
     void Clear() {
         if (count_ == 0) return;
-        ++stamp_;
         count_ = 0;
+        // A program left open clears the set thousands of times a pass: once
+        // the stamp comes round again, slots of its first use would count.
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
     }
     // True when the node was not met before.
     bool Insert(const VNode* node) {
