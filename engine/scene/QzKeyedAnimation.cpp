@@ -249,7 +249,7 @@ void QzKeyedAnimation::SetStep(float step) {
             // A part's step creates and destroys nothing: the records stay
             // valid through the walk.
             QzObjectAnimation::KeptStep& p = parts[i];
-            if (!p.entity) continue;
+            if (!p.hasEntity) continue;
             // Marked local-only, a moveable takes its local matrix and leaves
             // the hierarchy's world matrices as they are: they are made once,
             // by one update from the top, when every part has stepped.
@@ -257,7 +257,7 @@ void QzKeyedAnimation::SetStep(float step) {
             if (p.byKeys)
                 p.animation->StepKept(step, this, p);
             else
-                p.animation->StepEntity(step, this, p.entity);
+                p.animation->StepEntity(step, this, p.animation->Get3dEntity());
         }
         // The entities stepped are given back their world updates.
         for (const QzObjectAnimation::KeptStep& p : parts)

@@ -193,6 +193,77 @@ V KeptValue(const K* keys, int count, V K::*field, float t, std::int32_t& index,
     return blend((t - from) / (to - from), a, b);
 }
 
+// How a kept rotation pair blends, as WyQuaternion::Slerp decides from the
+// cosine of the angle between the pair: along the arc, linearly and then
+// normalised (nearly equal), or linearly alone (a NaN cosine).
+enum RotationBlend : std::uint8_t { kBlendArc, kBlendNormalized, kBlendLinear };
+
+// The terms of WyQuaternion::Slerp that depend on the pair alone, worked out
+// once a pair: the second of the pair turned to the first's side, the angle
+// and its sine. (A template on the kept record, which is the class's own.)
+template <typename Kept>
+void KeepRotationPair(Kept& k) {
+    const WyQuaternion& qa = k.rotationA;
+    WyQuaternion& qb = k.rotationB;
+    double cosom = double(qa.x) * qb.x + double(qa.y) * qb.y + double(qa.z) * qb.z + double(qa.w) * qb.w;
+    if (cosom < 0.0) {
+        cosom = -cosom;
+        qb = {-qb.x, -qb.y, -qb.z, -qb.w};
+    }
+    k.rotationAngle = k.rotationSine = 0.0;
+    if (cosom < 0.9999) {
+        k.rotationBlend = kBlendArc;
+        k.rotationAngle = std::acos(cosom);
+        k.rotationSine = std::sin(k.rotationAngle);
+    } else {
+        k.rotationBlend = cosom >= 0.9999 ? kBlendNormalized : kBlendLinear;
+    }
+}
+
+// WyQuaternion::Slerp(t, a, b) of the kept pair: the same operations on the
+// same values, so the same bits.
+template <typename Kept>
+WyQuaternion KeptSlerp(float t, const Kept& k) {
+    const WyQuaternion& qa = k.rotationA;
+    const WyQuaternion& qb = k.rotationB;
+    double ka, kb;
+    if (k.rotationBlend == kBlendArc) {
+        ka = std::sin((1.0 - t) * k.rotationAngle) / k.rotationSine;
+        kb = std::sin(double(t) * k.rotationAngle) / k.rotationSine;
+    } else {
+        ka = 1.0 - t;
+        kb = t;
+    }
+    double rx = ka * qa.x + kb * qb.x, ry = ka * qa.y + kb * qb.y;
+    double rz = ka * qa.z + kb * qb.z, rw = ka * qa.w + kb * qb.w;
+    if (k.rotationBlend == kBlendNormalized) {
+        const double n = std::sqrt(rx * rx + ry * ry + rz * rz + rw * rw);
+        if (n > 0.0) {
+            rx /= n;
+            ry /= n;
+            rz /= n;
+            rw /= n;
+        }
+    }
+    return {float(rx), float(ry), float(rz), float(rw)};
+}
+
+// The rotation the keys give at t (KeptValue's answer for the rotation keys),
+// the pair's blend terms kept with the pair.
+template <typename Kept>
+WyQuaternion KeptRotation(const QzRotationKey* keys, float t, Kept& k) {
+    const int count = k.rotationCount;
+    if (!(k.rotationFrom < t && t <= k.rotationTo)) {
+        const int index = Segment(keys, count, t, &k.rotationFrom, &k.rotationTo);
+        k.rotationIndex = index;
+        k.rotationA = keys[index > 0 ? index - 1 : 0].rot;
+        k.rotationB = keys[index < count ? index : count - 1].rot;
+        if (index != 0 && index != count) KeepRotationPair(k);
+    }
+    if (k.rotationIndex == 0 || k.rotationIndex == count) return k.rotationA;
+    return KeptSlerp((t - k.rotationFrom) / (k.rotationTo - k.rotationFrom), k);
+}
+
 // Whether the keys' times strictly increase (no NaN either), so that an
 // answer of SearchKeys holds for every time between the keys around it.
 template <typename K>
@@ -613,13 +684,14 @@ QzObjectAnimation::KeptStep QzObjectAnimation::Keep(QzAnimation* caller) {
     static_assert(sizeof(KeptStep) == 128, "a kept record is two cache lines");
     KeptStep k;
     k.animation = this;
-    k.entity = Get3dEntity();
-    if (!k.entity) return k;
-    k.moveable = k.entity->GetWyMoveable();
+    Qz3dEntity* entity = Get3dEntity();
+    if (!entity) return k;
+    k.hasEntity = true;
+    k.moveable = entity->GetWyMoveable();
     // The tests StepEntity makes of the entity before it reads the keys.
-    if (k.entity->AreAnimationIgnored()) k.passed = true;
-    if (k.entity->GetClassID() == QZCID_BODYPART) {
-        const QZ_ID exclusive = static_cast<QzBodyPart*>(k.entity)->GetExclusiveAnimationId();
+    if (entity->AreAnimationIgnored()) k.passed = true;
+    if (entity->GetClassID() == QZCID_BODYPART) {
+        const QZ_ID exclusive = static_cast<QzBodyPart*>(entity)->GetExclusiveAnimationId();
         if (exclusive && exclusive != static_cast<QzObject*>(caller)->GetID()) k.passed = true;
     }
     // Only position and rotation keys are kept: the other kinds take
@@ -643,7 +715,7 @@ void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
     // The flags and offsets are read here, not kept: the character re-centres
     // its root animation at every frame.
     if (flags_ & QZOBJANIM_MERGED) {
-        StepEntity(step, caller, k.entity);
+        StepEntity(step, caller, Get3dEntity());
         return;
     }
     const std::uint32_t excluded = QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH;
@@ -663,9 +735,7 @@ void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
         position = position + translationOffset_;
     }
     if (hasRotation) {
-        rotation = KeptValue(keys_.rotationKeys, k.rotationCount, &QzRotationKey::rot, t, k.rotationIndex,
-                             k.rotationFrom, k.rotationTo, k.rotationA, k.rotationB,
-                             [](float u, const WyQuaternion& a, const WyQuaternion& b) { return Slerp(u, a, b); });
+        rotation = KeptRotation(keys_.rotationKeys, t, k);
         rotation.Multiply(rotationOffset_);
     }
     ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr, nullptr);

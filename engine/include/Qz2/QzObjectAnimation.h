@@ -144,13 +144,14 @@ private:
 
     // What a keyed animation keeps of one of its parts from one step to the
     // next, in the order of its step, while nothing it was made from changes:
-    // the animation, its entity and the entity's moveable, whether the entity
-    // takes the keyed animation's steps, and for an animation of position and
-    // rotation keys only, the length and the pair of keys of each kind the
-    // last step fell between. Two cache lines, one after the other.
+    // the animation and its entity's moveable, whether the entity takes the
+    // keyed animation's steps, and for an animation of position and rotation
+    // keys only, the length, the pair of keys of each kind the last step fell
+    // between and the terms of the rotation pair's blend that do not depend on
+    // the time (the angle between the pair and its sine). Two cache lines, one
+    // after the other.
     struct alignas(64) KeptStep {
         QzObjectAnimation* animation = nullptr;
-        Qz3dEntity* entity = nullptr;
         WyObject* moveable = nullptr;  // the entity's
         float length = 0.0f;
         std::int32_t positionCount = 0, rotationCount = 0;
@@ -160,12 +161,19 @@ private:
         std::int32_t positionIndex = 0, rotationIndex = 0;
         float positionFrom = 0.0f, positionTo = 0.0f;
         float rotationFrom = 0.0f, rotationTo = 0.0f;
+        // The animation has an entity (found again by the rare steps that
+        // take StepEntity's way).
+        bool hasEntity = false;
         // The entity ignores animations or plays another exclusively.
         bool passed = false;
         // Stepped through the keys kept here, not through StepEntity.
         bool byKeys = false;
+        // How the rotation pair blends (RotationBlend).
+        std::uint8_t rotationBlend = 0;
         WyVector positionA, positionB;
+        // rotationB on the same side as rotationA (the shorter way).
         WyQuaternion rotationA, rotationB;
+        double rotationAngle = 0.0, rotationSine = 0.0;
     };
     // The record of this animation's part of the caller's step.
     KeptStep Keep(QzAnimation* caller);
