@@ -218,13 +218,71 @@ __attribute__((always_inline)) inline void QzKeyedAnimation::AskFor(const QzObje
 void QzKeyedAnimation::KeepParts(std::vector<QzObjectAnimation::KeptStep>& parts) {
     parts.clear();
     parts.reserve(stepIds_.size());
+    keptMoveables_.clear();
+    keptPlaces_.clear();
+    bool inPlace = true;
     for (QZ_ID id : stepIds_) {
         QzObjectAnimation* a = AsObjectAnimation(QzGetObject(id));
         parts.push_back(a ? a->Keep(this) : QzObjectAnimation::KeptStep{});
+        const QzObjectAnimation::KeptStep& p = parts.back();
+        if (!p.hasEntity) continue;
+        if (!p.byKeys) inPlace = false;
+        keptMoveables_.push_back(p.moveable);
+        keptPlaces_.push_back(static_cast<std::uint32_t>(parts.size() - 1));
+    }
+    if (inPlace) {
+        std::vector<WyObject*> sorted = keptMoveables_;
+        std::sort(sorted.begin(), sorted.end());
+        inPlace = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    }
+    if (!inPlace) {
+        keptMoveables_.clear();
+        keptPlaces_.clear();
     }
     keptFrom_ = stepIdsRebuilds_;
     keptObjects_ = qzcurrentscene::gChanges;
     keptEdits_ = qzkeptstep::gEdits;
+}
+
+struct QzKeyedAnimation::InPlaceStep {
+    float step;
+    QzKeyedAnimation* caller;
+    QzObjectAnimation::KeptStep* parts;
+    const std::uint32_t* places;
+    std::size_t count;
+    // Parts found merged at the step, stepped after the others.
+    std::vector<std::uint32_t>* merged;
+};
+
+int QzKeyedAnimation::StepPartLocal(WyMatrix* local, int index, void* context) {
+    InPlaceStep& s = *static_cast<InPlaceStep*>(context);
+    const std::size_t i = static_cast<std::size_t>(index);
+    // What a part reads beyond its record, asked for a few parts ahead.
+    constexpr std::size_t kAhead = 2;
+    if (i + kAhead < s.count) AskFor(s.parts[s.places[i + kAhead]]);
+    QzObjectAnimation::KeptStep& p = s.parts[s.places[i]];
+    const int done = p.animation->StepKeptLocal(s.step, p, *local);
+    if (done < 0) s.merged->push_back(s.places[i]);
+    return done > 0;
+}
+
+bool QzKeyedAnimation::StepInPlace(float step, std::vector<QzObjectAnimation::KeptStep>& parts) {
+    const auto edit = QzRenderFunctions().WyMoveable_EditLocalMatrices;
+    if (!edit || keptMoveables_.empty()) return false;
+    std::vector<std::uint32_t> merged;
+    InPlaceStep s{step, this, parts.data(), keptPlaces_.data(), keptPlaces_.size(), &merged};
+    constexpr std::size_t kAhead = 2;
+    for (std::size_t j = 0; j < kAhead && j < s.count; ++j) AskFor(parts[keptPlaces_[j]]);
+    edit(keptMoveables_.data(), static_cast<int>(keptMoveables_.size()), &StepPartLocal, &s);
+    // A part found merged after its record was made takes StepEntity's way,
+    // its moveable marked local-only as the other steps leave theirs.
+    for (std::uint32_t place : merged) {
+        QzObjectAnimation::KeptStep& p = parts[place];
+        qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, true);
+        p.animation->StepKept(step, this, p);
+        qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, false);
+    }
+    return true;
 }
 
 void QzKeyedAnimation::SetStep(float step) {
@@ -240,28 +298,34 @@ void QzKeyedAnimation::SetStep(float step) {
         const std::size_t n = parts.size();
         // The character's moveable heads the world update that ends the step.
         if (WyObject* m = character->GetWyMoveable()) PrefetchMoveable(m);
-        // The records lie in order; what each points to (the animation's
-        // flags and offsets, the moveable) is asked for a few parts ahead.
-        constexpr std::size_t kAhead = 2;
-        for (std::size_t j = 0; j < kAhead && j < n; ++j) AskFor(parts[j]);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) AskFor(parts[i + kAhead]);
-            // A part's step creates and destroys nothing: the records stay
-            // valid through the walk.
-            QzObjectAnimation::KeptStep& p = parts[i];
-            if (!p.hasEntity) continue;
-            // Marked local-only, a moveable takes its local matrix and leaves
-            // the hierarchy's world matrices as they are: they are made once,
-            // by one update from the top, when every part has stepped.
-            if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, true);
-            if (p.byKeys)
-                p.animation->StepKept(step, this, p);
-            else
-                p.animation->StepEntity(step, this, p.animation->Get3dEntity());
+        // Every part through the keys it keeps, each local matrix edited in
+        // place by one call into the render engine, when it can; else part by
+        // part.
+        if (!StepInPlace(step, parts)) {
+            // The records lie in order; what each points to (the animation's
+            // flags and offsets, the moveable) is asked for a few parts ahead.
+            constexpr std::size_t kAhead = 2;
+            for (std::size_t j = 0; j < kAhead && j < n; ++j) AskFor(parts[j]);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) AskFor(parts[i + kAhead]);
+                // A part's step creates and destroys nothing: the records stay
+                // valid through the walk.
+                QzObjectAnimation::KeptStep& p = parts[i];
+                if (!p.hasEntity) continue;
+                // Marked local-only, a moveable takes its local matrix and
+                // leaves the hierarchy's world matrices as they are: they are
+                // made once, by one update from the top, when every part has
+                // stepped.
+                if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, true);
+                if (p.byKeys)
+                    p.animation->StepKept(step, this, p);
+                else
+                    p.animation->StepEntity(step, this, p.animation->Get3dEntity());
+            }
+            // The entities stepped are given back their world updates.
+            for (const QzObjectAnimation::KeptStep& p : parts)
+                if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, false);
         }
-        // The entities stepped are given back their world updates.
-        for (const QzObjectAnimation::KeptStep& p : parts)
-            if (p.moveable) qzentity::SetMoveableBits(p.moveable, qzentity::kMoveableLocalOnly, false);
         parts.swap(kept_);
         WyMatrix world;
         character->GetWorldMatrix(world);

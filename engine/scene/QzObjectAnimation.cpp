@@ -710,19 +710,27 @@ QzObjectAnimation::KeptStep QzObjectAnimation::Keep(QzAnimation* caller) {
 
 void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
     step = ClampStep(step);
-    currentStep_ = step;
-    if (k.passed) return;
-    // The flags and offsets are read here, not kept: the character re-centres
-    // its root animation at every frame.
-    if (flags_ & QZOBJANIM_MERGED) {
-        StepEntity(step, caller, Get3dEntity());
+    if (k.passed || (flags_ & QZOBJANIM_MERGED)) {
+        currentStep_ = step;
+        if (!k.passed) StepEntity(step, caller, Get3dEntity());
         return;
     }
-    const std::uint32_t excluded = QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH;
-    if ((flags_ & excluded) == excluded) return;
-    if (!k.positionCount && !k.rotationCount) return;
     WyMatrix local;
     QzRenderCall(&Wy3DFunctionTable::WyMoveable_GetLocalMatrix, k.moveable, &local);
+    if (StepKeptLocal(step, k, local) > 0)
+        QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, k.moveable, &local, 0);
+}
+
+int QzObjectAnimation::StepKeptLocal(float step, KeptStep& k, WyMatrix& local) {
+    step = ClampStep(step);
+    currentStep_ = step;
+    if (k.passed) return 0;
+    // The flags and offsets are read here, not kept: the character re-centres
+    // its root animation at every frame.
+    if (flags_ & QZOBJANIM_MERGED) return -1;
+    const std::uint32_t excluded = QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH;
+    if ((flags_ & excluded) == excluded) return 0;
+    if (!k.positionCount && !k.rotationCount) return 0;
     const float t = step * k.length;
     const bool hasPosition = !(flags_ & QZOBJANIM_NOPOSITION) && k.positionCount > 0;
     const bool hasRotation = !(flags_ & QZOBJANIM_NOROTATION) && k.rotationCount > 0;
@@ -740,7 +748,7 @@ void QzObjectAnimation::StepKept(float step, QzAnimation* caller, KeptStep& k) {
     }
     ComposeLocal(local, hasPosition ? &position : nullptr, hasRotation ? &rotation : nullptr, nullptr);
     qzentityedits::Changed();
-    QzRenderCall(&Wy3DFunctionTable::WyMoveable_SetLocalMatrix, k.moveable, &local, 0);
+    return 1;
 }
 
 QZERROR QzObjectAnimation::SetFrame(float frame, QzAnimation* caller) {

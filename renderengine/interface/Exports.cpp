@@ -395,6 +395,17 @@ WY3D_EXPORT int WyMoveable_SetLocalMatrix(WyObject* m, WyMatrix* matrix, int kee
     if (!matrix) return 0;
     return M(m)->SetLocalMatrix(*matrix, keep);
 }
+// The local matrices of many moveables edited in one call, in the list's
+// order, none of their world matrices made again: a hierarchy's step sets
+// every local matrix, then makes the world matrices once from its top.
+WY3D_EXPORT int WyMoveable_EditLocalMatrices(WyObject* const* moveables, int count, WyLocalMatrixEdit edit,
+                                             void* context) {
+    if (!moveables || !edit) return 0;
+    int changed = 0;
+    for (int i = 0; i < count; ++i)
+        if (moveables[i] && M(moveables[i])->EditLocalMatrix(edit, i, context)) ++changed;
+    return changed;
+}
 WY3D_EXPORT void WyMoveable_GetLocalMatrix(WyObject* m, WyMatrix* out) {
     if (out) *out = M(m)->local;
 }

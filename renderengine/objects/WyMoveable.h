@@ -25,6 +25,14 @@ struct WyMoveable : WyObject {
     WyMesh* SetMesh(WyMesh* mesh);
 
     int SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld);
+    // Hands `local` to `edit` in place; a changed local is kept as
+    // SetLocalMatrix keeps it on a moveable marked local-only: no world
+    // matrix is made again. Answers whether it changed.
+    bool EditLocalMatrix(WyLocalMatrixEdit edit, int index, void* context) {
+        if (!edit(&local, index, context)) return false;
+        LocalChanged();
+        return true;
+    }
     int SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld);
     void UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld);
     void UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld);

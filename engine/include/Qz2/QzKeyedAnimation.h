@@ -73,6 +73,13 @@ private:
     void KeepParts(std::vector<QzObjectAnimation::KeptStep>& parts);
     // Asks for the cache lines a part's step reads beyond its record.
     static void AskFor(const QzObjectAnimation::KeptStep& part);
+    // The step of the kept parts through the render engine's edit of many
+    // local matrices in one call; false when it cannot take it.
+    bool StepInPlace(float step, std::vector<QzObjectAnimation::KeptStep>& parts);
+    // What that edit carries to each part.
+    struct InPlaceStep;
+    // The edit handed to the render engine: one part's step on its local.
+    static int StepPartLocal(WyMatrix* local, int index, void* context);
     // Whether another keyed animation lists the object animation (merged
     // animations share the object animations of their sources).
     bool SharedWithOther(QZ_ID objectAnimation);
@@ -88,6 +95,12 @@ private:
     // a step reads them in order, not the animations, entities and keys
     // one through another.
     std::vector<QzObjectAnimation::KeptStep> kept_;
+    // The moveables of the kept parts that have an entity, in the order of
+    // the step, and those parts' places in kept_; empty when a part takes
+    // StepEntity's way or two parts move one moveable (each part's step must
+    // then see the one before it).
+    std::vector<WyObject*> keptMoveables_;
+    std::vector<std::uint32_t> keptPlaces_;
     std::uint32_t keptFrom_ = 0;
     std::uint64_t keptObjects_ = 0;
     std::uint64_t keptEdits_ = 0;

@@ -179,6 +179,10 @@ private:
     KeptStep Keep(QzAnimation* caller);
     // SetStep through the record Keep made.
     void StepKept(float step, QzAnimation* caller, KeptStep& kept);
+    // StepKept on the moveable's local matrix handed over in place: answers
+    // 1 when it wrote it, 0 when the step leaves it, -1 when the animation
+    // is merged and takes StepEntity's way instead (nothing done).
+    int StepKeptLocal(float step, KeptStep& kept, WyMatrix& local);
     QzStateChunk* WriteChunk(QzStateChunk* base);
     QZERROR ReadChunk(QzStateChunk* chunk);
     QZERROR ReadOldLayout(QzStateChunk* chunk);

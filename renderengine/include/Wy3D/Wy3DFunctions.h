@@ -210,7 +210,9 @@ struct WyDllDesc;
 #define WY3D_OPTIONAL_FUNCTIONS(WY3D_FN) \
     WY3D_FN(int, WyDevice_FlushSprites, (WyDevice* device)) \
     WY3D_FN(int, WyDevice_TransferPixels, \
-            (WyDevice* device, const QZRECT* rect, std::uint32_t* colours, std::uint32_t* depths, int write))
+            (WyDevice* device, const QZRECT* rect, std::uint32_t* colours, std::uint32_t* depths, int write)) \
+    WY3D_FN(int, WyMoveable_EditLocalMatrices, \
+            (WyObject* const* moveables, int count, WyLocalMatrixEdit edit, void* context))
 // clang-format on
 
 // PFN_<name>: the pointer type of each function.

@@ -142,6 +142,10 @@ struct WyMoveableDesc {
 static_assert(sizeof(WyMoveableDesc) == 28);
 
 using WyMoveableCallback = int (*)(WyDevice* device, WyMoveable* moveable, void* argument);
+// Edits a moveable's local matrix in place (the `index`th of the list handed
+// over); answers nonzero when it changed it. It must not call the render
+// engine.
+using WyLocalMatrixEdit = int (*)(WyMatrix* local, int index, void* context);
 
 struct WyIntersectionDesc {
     WyObject* Object;
