@@ -366,10 +366,11 @@ TEST_F(AnimationModel, NotificationsFollowDeletedObjects) {
 namespace {
 
 // The local matrix an object animation with position and rotation keys (and
-// no scale keys) leaves on its entity at `step`, worked out from its keys as
-// the step does it: the position and rotation searched and interpolated, the
-// offsets applied, the scale read back from the entity's current rows.
-WyMatrix ExpectedLocal(QzObjectAnimation* a, Qz3dEntity* entity, float step) {
+// no scale keys, or one: `scale`) leaves on its entity at `step`, worked out
+// from its keys as the step does it: the position and rotation searched and
+// interpolated, the offsets applied, the scale read back from the entity's
+// current rows unless given.
+WyMatrix ExpectedLocal(QzObjectAnimation* a, Qz3dEntity* entity, float step, const WyVector* scaleKey = nullptr) {
     const QzKeyBlock* k = a->GetKeyBlock();
     const float t = step * k->length;
     auto segment = [t](const auto* keys, int count, float* u) {
@@ -394,7 +395,9 @@ WyMatrix ExpectedLocal(QzObjectAnimation* a, Qz3dEntity* entity, float step) {
     rotation.Multiply(a->GetRotationOffset());
     WyMatrix local;
     entity->GetLocalMatrix(local);
-    const WyVector scale(Magnitude(local.GetRow(0)), Magnitude(local.GetRow(1)), Magnitude(local.GetRow(2)));
+    const WyVector scale =
+        scaleKey ? *scaleKey
+                 : WyVector(Magnitude(local.GetRow(0)), Magnitude(local.GetRow(1)), Magnitude(local.GetRow(2)));
     rotation.Normalize();
     rotation.ToMatrix(local);
     for (int row = 0; row < 3; ++row)
@@ -630,4 +633,103 @@ TEST_F(AnimationModel, KeyedStepReachesEveryPartWhateverTheListHolds) {
         QzDestroyObject(k);
         QzDestroyObject(c);
     }
+}
+
+// The step edits every part's local matrix in place through one call into the
+// render engine, from the records it keeps of the parts (which moveables, in
+// which order, the blend terms of each rotation pair). Each edit that changes
+// what it keeps makes it again: a rotation key turned past a half turn from
+// its pair, a second animation of a part, an animation given another entity,
+// a scale key (the part then steps as its object animation steps alone); an
+// animation found merged at the step takes that way too, and every part's
+// world follows its local matrix.
+TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
+    QzCharacter* c = CreateQzCharacter("c");
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    QzBodyPart* parts[4] = {CreateQzBodyPart("a"), CreateQzBodyPart("b"), CreateQzBodyPart("d"),
+                            CreateQzBodyPart("spare")};
+    for (QzBodyPart* p : parts) {
+        hips->AddChild(p, 1);
+        c->AddBodyPart(p);
+    }
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
+    QzObjectAnimation* anims[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        anims[i] = chartest::AddMove(k, parts[i], static_cast<float>(i), 4.0f * static_cast<float>(i + 1), 100.0f);
+        WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i));
+        WyQuaternion q1 = TurnAbout(WyVector(0.0f, 1.0f, 1.0f), 1.2f + 0.2f * static_cast<float>(i));
+        anims[i]->AddRotationKey(0.0f, &q0);
+        anims[i]->AddRotationKey(100.0f, &q1);
+    }
+    QzObjectAnimation* hipsMove = chartest::AddMove(k, hips, 0.0f, 1.0f, 100.0f);
+    k->SetCharacter(c);
+    QzObjectAnimation* second = nullptr;
+    const WyVector stretch(2.0f, 0.5f, 1.5f);
+
+    const char* const stages[] = {"none",
+                                  "rotation past a half turn",
+                                  "second animation of a part",
+                                  "new entity",
+                                  "scale key",
+                                  "scale key gone",
+                                  "merged at the step",
+                                  "plain again"};
+    float step = 0.2f;
+    for (const std::string change : stages) {
+        step += 0.07f;
+        if (change == "rotation past a half turn") {
+            // The same key time: the step falls between the same keys, whose
+            // pair now blends the other way round.
+            WyQuaternion far = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 4.5f);
+            anims[1]->AddRotationKey(100.0f, &far);
+        }
+        if (change == "second animation of a part") {
+            second = chartest::AddMove(k, parts[0], -2.0f, 6.0f, 100.0f);
+            WyQuaternion q = TurnAbout(WyVector(1.0f, 0.0f, 0.0f), 0.6f);
+            second->AddRotationKey(0.0f, &q);
+            second->AddRotationKey(100.0f, &q);
+        }
+        if (change == "new entity") anims[2]->Set3dEntity(parts[3]);
+        if (change == "scale key") {
+            WyVector s = stretch;
+            anims[1]->AddScaleKey(0.0f, &s);
+        }
+        if (change == "scale key gone") {
+            EXPECT_EQ(anims[1]->RemoveScaleKey(0.0f), QZ_OK);
+        }
+        if (change == "merged at the step") anims[2]->SetFlags(anims[2]->GetFlags() | QZOBJANIM_MERGED);
+        if (change == "plain again") anims[2]->SetFlags(anims[2]->GetFlags() & ~QZOBJANIM_MERGED);
+
+        // The list steps the animation added last first: a part's matrix is
+        // that of its animation added first.
+        Qz3dEntity* targets[3] = {anims[0]->Get3dEntity(), anims[1]->Get3dEntity(), anims[2]->Get3dEntity()};
+        WyMatrix expected[3];
+        for (int i = 0; i < 3; ++i) {
+            if (change == "merged at the step" && i == 2)
+                // Merged without sources, it leaves its part where it is.
+                targets[i]->GetLocalMatrix(expected[i]);
+            else
+                expected[i] =
+                    ExpectedLocal(anims[i], targets[i], step, change == "scale key" && i == 1 ? &stretch : nullptr);
+        }
+        k->SetStep(step);
+
+        WyMatrix hipsWorld;
+        hips->GetWorldMatrix(hipsWorld);
+        for (int i = 0; i < 3; ++i) {
+            WyMatrix local, world, expectedWorld;
+            targets[i]->GetLocalMatrix(local);
+            EXPECT_EQ(local, expected[i]) << change << ", animation " << i;
+            targets[i]->GetWorldMatrix(world);
+            Wy3DMultiplyMatrix(&expectedWorld, &hipsWorld, &expected[i]);
+            EXPECT_EQ(world, expectedWorld) << change << ", animation " << i;
+            EXPECT_EQ(targets[i]->GetMoveableFlags() & WYMOVEABLE_LOCALONLY, 0u) << change;
+        }
+    }
+    for (QzObjectAnimation* a : anims) QzDestroyObject(a);
+    QzDestroyObject(second);
+    QzDestroyObject(hipsMove);
+    QzDestroyObject(k);
+    QzDestroyObject(c);
 }
