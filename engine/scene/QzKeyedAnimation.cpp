@@ -246,7 +246,6 @@ void QzKeyedAnimation::KeepParts(std::vector<QzObjectAnimation::KeptStep>& parts
 
 struct QzKeyedAnimation::InPlaceStep {
     float step;
-    QzKeyedAnimation* caller;
     QzObjectAnimation::KeptStep* parts;
     const std::uint32_t* places;
     std::size_t count;
@@ -270,7 +269,7 @@ bool QzKeyedAnimation::StepInPlace(float step, std::vector<QzObjectAnimation::Ke
     const auto edit = QzRenderFunctions().WyMoveable_EditLocalMatrices;
     if (!edit || keptMoveables_.empty()) return false;
     std::vector<std::uint32_t> merged;
-    InPlaceStep s{step, this, parts.data(), keptPlaces_.data(), keptPlaces_.size(), &merged};
+    InPlaceStep s{step, parts.data(), keptPlaces_.data(), keptPlaces_.size(), &merged};
     constexpr std::size_t kAhead = 2;
     for (std::size_t j = 0; j < kAhead && j < s.count; ++j) AskFor(parts[keptPlaces_[j]]);
     edit(keptMoveables_.data(), static_cast<int>(keptMoveables_.size()), &StepPartLocal, &s);
