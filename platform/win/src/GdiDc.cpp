@@ -303,12 +303,15 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
 
 namespace {
 
+// `o` is the object behind `obj`, looked up once by the caller: elements
+// select their pens, brushes and fonts by the thousand.
 template <class H>
-HGDIOBJ Swap(H& slot, HGDIOBJ obj) {
+HGDIOBJ Swap(H& slot, HGDIOBJ obj, Object* o) {
     HGDIOBJ old = reinterpret_cast<HGDIOBJ>(slot);
-    if (Object* o = Lookup(old)) --o->selected;
+    if (old == obj) return old;
+    if (Object* was = Lookup(old)) --was->selected;
     slot = reinterpret_cast<H>(obj);
-    ++Lookup(obj)->selected;
+    ++o->selected;
     return old;
 }
 
@@ -321,11 +324,11 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
     if (!dc || !o) return nullptr;
     switch (o->kind) {
     case Kind::Pen:
-        return Swap(dc->st.pen, obj);
+        return Swap(dc->st.pen, obj, o);
     case Kind::Brush:
-        return Swap(dc->st.brush, obj);
+        return Swap(dc->st.brush, obj, o);
     case Kind::Font:
-        return Swap(dc->st.font, obj);
+        return Swap(dc->st.font, obj, o);
     case Kind::Bitmap: {
         auto* b = static_cast<BitmapObj*>(o);
         if (!dc->memory) return nullptr;
@@ -680,7 +683,16 @@ int ChangeClip(DcObj* dc, const RECT& device, ClipChange kind, Change change) {
         RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
                      device.bottom + dc->origin.y};
         if (!dc->effectiveIsClip) change(dc->effective, surface);
-        if (kind == ClipChange::Keeps) dc->ClipChanged();
+        if (kind == ClipChange::Keeps) {
+            dc->ClipChanged();
+            // A clip kept to what shows is the surface clip itself from now
+            // on, as when it is made from scratch: the cuts that follow (a
+            // paint makes thousands) are then made once, not twice.
+            if (!dc->effectiveIsClip && dc->origin.x == 0 && dc->origin.y == 0 && dc->effective == dc->st.clip) {
+                dc->effective = Region{};
+                dc->effectiveIsClip = true;
+            }
+        }
     }
     return ClipKind(dc);
 }

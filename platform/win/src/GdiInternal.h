@@ -23,11 +23,29 @@ std::recursive_mutex& Mutex();
 struct Band {
     int top = 0, bottom = 0;
     std::vector<int> xs;  // x0, x1, x0, x1...
+    // The interval found last in this band (an index into the pairs, checked
+    // before use): the rows of a shape or a label are searched at the same
+    // or the next interval again and again, in a clip with many holes.
+    mutable std::size_t hint = 0;
 };
 
 // The first interval of a band's x0, x1 pairs that ends after x (as an
 // index into the pairs); the pairs' count when none does.
 std::size_t FirstEndingAfter(const std::vector<int>& xs, int x);
+// The same for a band's intervals, looking at the one found last and the
+// one after it before searching.
+inline std::size_t FirstEndingAfter(const Band& band, int x) {
+    const std::vector<int>& xs = band.xs;
+    const std::size_t n = xs.size() / 2;
+    // Interval k answers when it ends after x and the one before it does not.
+    auto answers = [&xs, n, x](std::size_t k) {
+        return k <= n && (k == n || xs[2 * k + 1] > x) && (k == 0 || xs[2 * k - 1] <= x);
+    };
+    const std::size_t k = band.hint;
+    if (answers(k)) return k;
+    if (answers(k + 1)) return band.hint = k + 1;
+    return band.hint = FirstEndingAfter(xs, x);
+}
 
 class Region {
 public:

@@ -268,14 +268,14 @@ void PaintInterval(std::uint32_t* row, int y, int a, int b, const Paint& p) {
 
 void FillSpanIn(const Band& band, std::uint32_t* row, int y, int x0, int x1, const Paint& p) {
     // A clip with many holes has many intervals a row: only those the span meets.
-    for (std::size_t i = 2 * FirstEndingAfter(band.xs, x0); i < band.xs.size() && band.xs[i] < x1; i += 2) {
+    for (std::size_t i = 2 * FirstEndingAfter(band, x0); i < band.xs.size() && band.xs[i] < x1; i += 2) {
         int a = std::max(x0, band.xs[i]), b = std::min(x1, band.xs[i + 1]);
         if (a < b) PaintInterval(row, y, a, b, p);
     }
 }
 
 bool BandHolds(const Band& band, int x) {
-    std::size_t k = 2 * FirstEndingAfter(band.xs, x);
+    std::size_t k = 2 * FirstEndingAfter(band, x);
     return k < band.xs.size() && band.xs[k] <= x;
 }
 
@@ -324,7 +324,7 @@ void FillRunSolid(DcObj* dc, const int* xs, std::size_t n, const Band& clip, int
     pieces.clear();
     for (std::size_t i = 0; i < n; i += 2) {
         const std::vector<int>& cx = clip.xs;
-        for (std::size_t k = 2 * FirstEndingAfter(cx, xs[i]); k < cx.size() && cx[k] < xs[i + 1]; k += 2) {
+        for (std::size_t k = 2 * FirstEndingAfter(clip, xs[i]); k < cx.size() && cx[k] < xs[i + 1]; k += 2) {
             int a = std::max(xs[i], cx[k]), z = std::min(xs[i + 1], cx[k + 1]);
             if (a < z) pieces.push_back({a, z});
         }

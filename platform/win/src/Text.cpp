@@ -18,7 +18,7 @@ void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::ui
     std::uint32_t* row = dc->surface->Row(y);
     unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
     // A clip with many holes has many intervals a row: only those the span meets.
-    for (std::size_t i = 2 * FirstEndingAfter(band->xs, x0); i < band->xs.size() && band->xs[i] < x0 + w; i += 2) {
+    for (std::size_t i = 2 * FirstEndingAfter(*band, x0); i < band->xs.size() && band->xs[i] < x0 + w; i += 2) {
         int a = std::max(x0, band->xs[i]), b = std::min(x0 + w, band->xs[i + 1]);
         for (int x = a; x < b; ++x) {
             unsigned c = cov[x - x0];

@@ -229,12 +229,27 @@ TEST(GdiClip, BlitsThroughHolesMatchTheUnclippedBlits) {
 // Excluding hundreds of small areas between drawing calls paints what one
 // clip region made beforehand paints: from no clip, and from a clip set
 // before the first drawing (the clip region is then the DC's whole clip and
-// kept once), with clipped labels drawn between the cuts.
+// kept once), or after it (kept once from then on when it lies inside what
+// shows; a region reaching past the canvas is not), with clipped labels
+// drawn between the cuts.
 TEST(GdiClip, ManyExclusionsBetweenDrawingMatchOneRegion) {
-    for (bool clippedFirst : {false, true}) {
-        SCOPED_TRACE(clippedFirst ? "clip set first" : "no clip first");
+    enum Start { kNoClip, kClipFirst, kClipAfterDrawing, kWideClipAfterDrawing };
+    for (Start start : {kNoClip, kClipFirst, kClipAfterDrawing, kWideClipAfterDrawing}) {
+        SCOPED_TRACE(start);
         Canvas byOne(200, 120), byRegion(200, 120);
-        if (clippedFirst) IntersectClipRect(byOne.dc(), 0, 0, 200, 120);
+        RECT corner{0, 0, 3, 3};
+        if (start == kClipFirst) IntersectClipRect(byOne.dc(), 0, 0, 200, 120);
+        if (start == kClipAfterDrawing || start == kWideClipAfterDrawing) {
+            for (HDC dc : {byOne.dc(), byRegion.dc()})
+                FillRect(dc, &corner, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (start == kWideClipAfterDrawing) {
+                HRGN wide = CreateRectRgn(-40, -30, 260, 170);
+                SelectClipRgn(byOne.dc(), wide);
+                DeleteObject(wide);
+                FillRect(byOne.dc(), &corner, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            }
+            IntersectClipRect(byOne.dc(), -10, -10, 230, 150);
+        }
         HRGN holes = CreateRectRgn(0, 0, 200, 120);
         HBRUSH black = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         for (int i = 0; i < 300; ++i) {
@@ -257,8 +272,15 @@ TEST(GdiClip, ManyExclusionsBetweenDrawingMatchOneRegion) {
         FillRect(byOne.dc(), &all, grey);
         FillRect(byRegion.dc(), &all, grey);
         EXPECT_EQ(byOne.Snapshot(), byRegion.Snapshot());
+        // What is drawn through stays on the canvas.
+        RECT oneBox{}, regionBox{};
+        EXPECT_EQ(GetClipBox(byOne.dc(), &oneBox), GetClipBox(byRegion.dc(), &regionBox));
+        EXPECT_EQ(std::vector<LONG>({oneBox.left, oneBox.top, oneBox.right, oneBox.bottom}),
+                  std::vector<LONG>({regionBox.left, regionBox.top, regionBox.right, regionBox.bottom}));
         HRGN kept = CreateRectRgn(0, 0, 0, 0);
         ASSERT_EQ(GetClipRgn(byOne.dc(), kept), 1);
+        // The wide region keeps what lies past the canvas.
+        if (start == kWideClipAfterDrawing) CombineRgn(kept, kept, holes, RGN_AND);
         EXPECT_TRUE(EqualRgn(kept, holes));
         DeleteObject(kept);
         DeleteObject(holes);

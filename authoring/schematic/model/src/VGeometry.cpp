@@ -6,21 +6,8 @@
 namespace {
 
 float ToFloat(double v) { return static_cast<float>(v); }
-LONG Trunc(double v) { return static_cast<LONG>(std::trunc(v)); }
 
 }  // namespace
-
-VPointF& VPointF::operator+=(const VPointF& p) {
-    x = ToFloat(double(x) + p.x);
-    y = ToFloat(double(y) + p.y);
-    return *this;
-}
-
-VPointF& VPointF::operator*=(float f) {
-    x = ToFloat(double(x) * f);
-    y = ToFloat(double(y) * f);
-    return *this;
-}
 
 VPointF& VPointF::operator/=(float d) {
     x = ToFloat(double(x) / d);
@@ -28,27 +15,7 @@ VPointF& VPointF::operator/=(float d) {
     return *this;
 }
 
-POINT VPointF::ToPoint() const { return POINT{Trunc(x), Trunc(y)}; }
-
-VPointF operator+(const VPointF& a, const VPointF& b) {
-    return VPointF(ToFloat(double(a.x) + b.x), ToFloat(double(a.y) + b.y));
-}
-VPointF operator-(const VPointF& a, const VPointF& b) {
-    return VPointF(ToFloat(double(a.x) - b.x), ToFloat(double(a.y) - b.y));
-}
 VPointF operator-(const VPointF& a) { return VPointF(-a.x, -a.y); }
-VPointF operator*(const VPointF& a, float f) { return VPointF(ToFloat(double(a.x) * f), ToFloat(double(a.y) * f)); }
-
-VRectF& VRectF::operator=(const VRectF& o) {
-    left = o.left;
-    top = o.top;
-    right = o.right;
-    bottom = o.bottom;
-    return *this;
-}
-
-float VRectF::Width() const { return ToFloat(double(right) - left); }
-float VRectF::Height() const { return ToFloat(double(bottom) - top); }
 
 bool VRectF::ContainsPoint(const VPointF* p) const {
     return p && left <= p->x && p->x <= right && top <= p->y && p->y <= bottom;
@@ -90,32 +57,6 @@ int VRectF::GetRelation(const VRectF* o) const {
     if (Intersects(o)) return VREL_OVERLAP;
     if (Touches(o)) return VREL_TOUCH;
     return VREL_APART;
-}
-
-void VRectF::Offset(const VPointF& p) { Offset(p.x, p.y); }
-
-void VRectF::Offset(float dx, float dy) {
-    left = ToFloat(double(left) + dx);
-    right = ToFloat(double(right) + dx);
-    top = ToFloat(double(top) + dy);
-    bottom = ToFloat(double(bottom) + dy);
-}
-
-VRectF& VRectF::operator*=(const float& f) {
-    left = ToFloat(double(left) * f);
-    top = ToFloat(double(top) * f);
-    right = ToFloat(double(right) * f);
-    bottom = ToFloat(double(bottom) * f);
-    return *this;
-}
-
-RECT VRectF::ToRect() const {
-    RECT r;
-    r.left = Trunc(left);
-    r.top = Trunc(top);
-    r.right = r.left + static_cast<LONG>(std::floor(double(right) - double(left)));
-    r.bottom = r.top + static_cast<LONG>(std::floor(double(bottom) - double(top)));
-    return r;
 }
 
 VRectF operator|(const VRectF& a, const VRectF& b) {

@@ -1,8 +1,10 @@
 #include "schematic/model/VLink.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -592,17 +594,22 @@ void VLink::DrawDelayLabel(const VPointF& a, const VPointF& b, CDC* dc, const VP
     QzBehaviorLink* l = GetQzLink();
     if (!l) return;
     CreateDelayLabel();
+    // The numbers are written without the formatted-output machinery: every
+    // link of a pass writes its label.
     char text[64];
     if (!IsVLinkTraceMode()) {
-        int k = std::snprintf(text, sizeof(text), "%d", l->GetInitialActivationDelay());
+        int k = int(std::to_chars(text, text + sizeof(text), l->GetInitialActivationDelay()).ptr - text);
         for (int i = 0; i <= k && k + i < int(sizeof(text)) - 1; ++i) text[k + i] = ' ';
         text[std::min(2 * k + 1, int(sizeof(text)) - 1)] = 0;
     } else {
-        std::snprintf(text, sizeof(text), "%d/%d", l->GetActivationDelay(), l->GetInitialActivationDelay());
+        constexpr int kNumber = 24;  // room for any int
+        char* end = std::to_chars(text, text + kNumber, l->GetActivationDelay()).ptr;
+        *end++ = '/';
+        *std::to_chars(end, end + kNumber, l->GetInitialActivationDelay()).ptr = 0;
     }
     labelText_->SetColor(penColor_);
     const char* cur = labelText_->GetText();
-    if (!cur || std::string(cur) != text) {
+    if (!cur || std::strcmp(cur, text) != 0) {
         labelText_->SetTextAndFit(text);
         labelNode_->Offset(labelExtraWidth_, 0.0f);
         labelExtraWidth_ = labelText_->GetRect().Width() - 40.0f;

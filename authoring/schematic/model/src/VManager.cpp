@@ -84,7 +84,7 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
 // apart in memory: the ones further on are asked for while one is read. A
 // child takes far less time than a trip to memory, hence the distances.
 void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
-    constexpr size_t kNodeAhead = 8, kElementAhead = 4;
+    constexpr size_t kNodeAhead = 16, kElementAhead = 8;
     if (i + kNodeAhead < nodes.size() && nodes[i + kNodeAhead]) PrefetchLines(nodes[i + kNodeAhead], sizeof(VNode));
     if (i + kElementAhead < nodes.size() && nodes[i + kElementAhead] && nodes[i + kElementAhead]->GetObject())
         PrefetchLines(nodes[i + kElementAhead]->GetObject(), sizeof(VComposite));

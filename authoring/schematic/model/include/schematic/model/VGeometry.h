@@ -4,6 +4,7 @@
 // double precision and stored back as 32-bit floats.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "win/windows.h"
@@ -15,19 +16,37 @@ struct VPointF {
     VPointF() = default;
     VPointF(float px, float py) : x(px), y(py) {}
 
-    VPointF& operator+=(const VPointF& p);
-    VPointF& operator*=(float f);
+    // The arithmetic a drawing pass does for every element is defined here,
+    // where the passes can inline it.
+    VPointF& operator+=(const VPointF& p) {
+        x = static_cast<float>(double(x) + p.x);
+        y = static_cast<float>(double(y) + p.y);
+        return *this;
+    }
+    VPointF& operator*=(float f) {
+        x = static_cast<float>(double(x) * f);
+        y = static_cast<float>(double(y) * f);
+        return *this;
+    }
     VPointF& operator/=(float d);
     // Multiplies both coordinates in place.
     void Scale(float f) { *this *= f; }
     // Each coordinate truncated toward zero.
-    POINT ToPoint() const;
+    POINT ToPoint() const {
+        return POINT{static_cast<LONG>(std::trunc(double(x))), static_cast<LONG>(std::trunc(double(y)))};
+    }
 };
 
-VPointF operator+(const VPointF& a, const VPointF& b);
-VPointF operator-(const VPointF& a, const VPointF& b);
+inline VPointF operator+(const VPointF& a, const VPointF& b) {
+    return VPointF(static_cast<float>(double(a.x) + b.x), static_cast<float>(double(a.y) + b.y));
+}
+inline VPointF operator-(const VPointF& a, const VPointF& b) {
+    return VPointF(static_cast<float>(double(a.x) - b.x), static_cast<float>(double(a.y) - b.y));
+}
 VPointF operator-(const VPointF& a);
-VPointF operator*(const VPointF& a, float f);
+inline VPointF operator*(const VPointF& a, float f) {
+    return VPointF(static_cast<float>(double(a.x) * f), static_cast<float>(double(a.y) * f));
+}
 inline bool operator==(const VPointF& a, const VPointF& b) { return a.x == b.x && a.y == b.y; }
 
 // Relation codes of VRectF::GetRelation.
@@ -49,11 +68,17 @@ public:
     VRectF() = default;
     VRectF(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     VRectF(const VRectF& o) : left(o.left), top(o.top), right(o.right), bottom(o.bottom) {}
-    VRectF& operator=(const VRectF& o);
+    VRectF& operator=(const VRectF& o) {
+        left = o.left;
+        top = o.top;
+        right = o.right;
+        bottom = o.bottom;
+        return *this;
+    }
     virtual ~VRectF() = default;
 
-    float Width() const;
-    float Height() const;
+    float Width() const { return static_cast<float>(double(right) - left); }
+    float Height() const { return static_cast<float>(double(bottom) - top); }
     // Edges count as inside; false for null.
     bool ContainsPoint(const VPointF* p) const;
     bool IsInside(const VRectF* o) const;
@@ -69,11 +94,29 @@ public:
     // The intersection has zero width or zero height.
     bool Touches(const VRectF* o, VRectF* out = nullptr) const;
     int GetRelation(const VRectF* o) const;
-    void Offset(const VPointF& p);
-    void Offset(float dx, float dy);
-    VRectF& operator*=(const float& f);
+    void Offset(const VPointF& p) { Offset(p.x, p.y); }
+    void Offset(float dx, float dy) {
+        left = static_cast<float>(double(left) + dx);
+        right = static_cast<float>(double(right) + dx);
+        top = static_cast<float>(double(top) + dy);
+        bottom = static_cast<float>(double(bottom) + dy);
+    }
+    VRectF& operator*=(const float& f) {
+        left = static_cast<float>(double(left) * f);
+        top = static_cast<float>(double(top) * f);
+        right = static_cast<float>(double(right) * f);
+        bottom = static_cast<float>(double(bottom) * f);
+        return *this;
+    }
     // Left and top truncated toward zero; width and height floored.
-    RECT ToRect() const;
+    RECT ToRect() const {
+        RECT r;
+        r.left = static_cast<LONG>(std::trunc(double(left)));
+        r.top = static_cast<LONG>(std::trunc(double(top)));
+        r.right = r.left + static_cast<LONG>(std::floor(double(right) - double(left)));
+        r.bottom = r.top + static_cast<LONG>(std::floor(double(bottom) - double(top)));
+        return r;
+    }
     RECT ToViewRect() const { return ToRect(); }
 };
 

@@ -130,11 +130,19 @@ protected:
 // ---- drawing helpers shared by the elements
 
 // Asks the memory for the cache lines of [p, p + bytes) without waiting for
-// them: the drawing walks read records that lie apart in memory.
+// them: the drawing walks read records that lie apart in memory. The lines
+// are counted from the one p lies in (records start anywhere in a line, and
+// their last bytes are read too). Each line is also named to an empty
+// statement the compiler must keep: a prefetch alone counts as no effect,
+// and a local helper that only prefetches was dropped from the walks whole.
 inline void PrefetchLines(const void* p, std::size_t bytes) {
-    constexpr std::size_t kLine = 64;
-    const char* c = static_cast<const char*>(p);
-    for (std::size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(c + at);
+    constexpr std::uintptr_t kLine = 64;
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+    for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1); at < end; at += kLine) {
+        const char* line = reinterpret_cast<const char*>(at);
+        __builtin_prefetch(line);
+        asm volatile("" : : "r"(line));
+    }
 }
 
 // The element rectangle moved by (position - origin), zoomed and rounded.
