@@ -519,6 +519,11 @@ void QzBehavior::StackInsert(QzBehavior* b) {
         // the line that holds its flags.
         __builtin_prefetch(b->cache_);
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
+        // A block's function most often reads its inputs and outputs by
+        // position: the nodes of their lists are asked for while the blocks
+        // before it run.
+        b->inputs_.PrefetchCursor();
+        b->outputs_.PrefetchCursor();
         b->flags_ |= QZBEHAVIOR_STACKED;
         room[count++] = b;
     }
