@@ -722,7 +722,12 @@ int QzBehavior::Execute(int deltaTime) {
     }
     // The members the stack reads next are asked for while the first phase
     // walks the links (which it reads side by side itself).
-    for (QzBehavior* s : cache_->Members()) __builtin_prefetch(&s->flags_);
+    for (QzBehavior* s : cache_->Members()) {
+        __builtin_prefetch(&s->flags_);
+        __builtin_prefetch(&s->inputs_);
+        __builtin_prefetch(&s->outputs_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&s->outputs_ + 1) - 1);
+    }
     FirstPhase();
     BuildStack();
     // One guard for the whole stack rather than one per block: a fault
