@@ -721,7 +721,11 @@ int QzBehavior::Execute(int deltaTime) {
         return result;
     }
     // The members the stack reads next are asked for while the first phase
-    // walks the links (which it reads side by side itself).
+    // walks the links (which it reads side by side itself): the line of
+    // their flags and the lines their input and output lists lie in, which
+    // building the stack reads to ask for the lists' nodes and their
+    // functions read next (three addresses less than a line apart cover
+    // the lists' fields).
     for (QzBehavior* s : cache_->Members()) {
         __builtin_prefetch(&s->flags_);
         __builtin_prefetch(&s->inputs_);
