@@ -519,6 +519,11 @@ void QzBehavior::StackInsert(QzBehavior* b) {
         // the line that holds its flags.
         __builtin_prefetch(b->cache_);
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
+        // A block's function most often reads its inputs and outputs by
+        // position: the nodes of their lists are asked for while the blocks
+        // before it run.
+        b->inputs_.PrefetchCursor();
+        b->outputs_.PrefetchCursor();
         b->flags_ |= QZBEHAVIOR_STACKED;
         room[count++] = b;
     }
@@ -716,8 +721,17 @@ int QzBehavior::Execute(int deltaTime) {
         return result;
     }
     // The members the stack reads next are asked for while the first phase
-    // walks the links (which it reads side by side itself).
-    for (QzBehavior* s : cache_->Members()) __builtin_prefetch(&s->flags_);
+    // walks the links (which it reads side by side itself): the line of
+    // their flags and the lines their input and output lists lie in, which
+    // building the stack reads to ask for the lists' nodes and their
+    // functions read next (three addresses less than a line apart cover
+    // the lists' fields).
+    for (QzBehavior* s : cache_->Members()) {
+        __builtin_prefetch(&s->flags_);
+        __builtin_prefetch(&s->inputs_);
+        __builtin_prefetch(&s->outputs_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&s->outputs_ + 1) - 1);
+    }
     FirstPhase();
     BuildStack();
     // One guard for the whole stack rather than one per block: a fault

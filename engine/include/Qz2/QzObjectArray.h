@@ -29,6 +29,10 @@ public:
     int GetCurrentPos() const { return Position(); }
     QzObject* GetData() const;
     QZ_ID GetDataId() const;
+    // Asks for the node under the cursor (the first one while the cursor is
+    // off the list), which the next read by position reads first, without
+    // waiting for it.
+    void PrefetchCursor() const { __builtin_prefetch(current_ ? current_ : first_); }
     QZ_ID SetDataId(QZ_ID id);
     QZ_ID SetData(QzObject* object);
 
