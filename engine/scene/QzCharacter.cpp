@@ -300,11 +300,16 @@ void QzCharacter::ProcessAnimation(float deltaMs) {
                 }
             } else {
                 if (nf >= length) nf = length;
-                a->SetFrame(nf);
-                if (Qz3dEntity* root = qzanim::AsEntity(QzGetObject(rootBodyPart_))) {
-                    WyVector p;
-                    root->GetPosition(&p, nullptr);
-                    Qz3dEntity::SetPosition(&p, nullptr, 1);
+                // The step's world update and the move onto the root in one
+                // walk of the hierarchy where the keyed step can take both.
+                Qz3dEntity* root = qzanim::AsEntity(QzGetObject(rootBodyPart_));
+                if (!k || !k->SetFrameOnto(nf, this, root)) {
+                    a->SetFrame(nf);
+                    if ((root = qzanim::AsEntity(QzGetObject(rootBodyPart_)))) {
+                        WyVector p;
+                        root->GetPosition(&p, nullptr);
+                        Qz3dEntity::SetPosition(&p, nullptr, 1);
+                    }
                 }
                 if (k) k->CenterAnimation(k->GetFrame());
             }

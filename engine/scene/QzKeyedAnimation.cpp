@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "core/QzCurrentScene.h"
+#include "core/QzEntityEdits.h"
 #include "scene/Qz3dEntityRender.h"
 #include "scene/QzAnimationSupport.h"
 #include "scene/QzKeptStep.h"
@@ -284,7 +286,17 @@ bool QzKeyedAnimation::StepInPlace(float step, std::vector<QzObjectAnimation::Ke
     return true;
 }
 
-void QzKeyedAnimation::SetStep(float step) {
+void QzKeyedAnimation::SetStep(float step) { StepOnto(step, nullptr); }
+
+bool QzKeyedAnimation::SetFrameOnto(float frame, Qz3dEntity* character, Qz3dEntity* root) {
+    if (!QzRenderFunctions().WyMoveable_SetWorldMatrixOnto || !character || !root) return false;
+    if (GetCharacter() != character || !character->GetWyMoveable() || !root->GetWyMoveable()) return false;
+    if (StepIds().empty()) return false;
+    StepOnto(frame / length_, root);
+    return true;
+}
+
+void QzKeyedAnimation::StepOnto(float step, Qz3dEntity* root) {
     QzCharacter* character = GetCharacter();
     if (character && !StepIds().empty()) {
         // The records are taken while in use, so that a step reached again
@@ -328,7 +340,18 @@ void QzKeyedAnimation::SetStep(float step) {
         parts.swap(kept_);
         WyMatrix world;
         character->GetWorldMatrix(world);
-        character->SetWorldMatrix(world, 0);
+        if (!root) {
+            character->SetWorldMatrix(world, 0);
+        } else {
+            // The placing leaves the character's world as it was; the move
+            // onto the root counts as an edit when it moved it.
+            WyMatrix placed = world;
+            QzRenderFunctions().WyMoveable_SetWorldMatrixOnto(character->GetWyMoveable(), &placed,
+                                                              root->GetWyMoveable());
+            WyMatrix moved;
+            character->GetWorldMatrix(moved);
+            if (std::memcmp(&moved, &world, sizeof moved) != 0) qzentityedits::Changed();
+        }
     } else if (!character) {
         for (QzObjectAnimation* a : Live(animations_)) a->SetStep(step, this);
     }

@@ -413,6 +413,15 @@ WY3D_EXPORT int WyMoveable_SetWorldMatrix(WyObject* m, WyMatrix* matrix, int kee
     if (!matrix) return 0;
     return M(m)->SetWorldMatrix(*matrix, keep);
 }
+// The world matrix set as SetWorldMatrix(matrix, 0) sets it, then the
+// moveable moved onto `onto`'s world position, its children's world matrices
+// kept, as SetWorldMatrix(moved, 1) moves it: a character placed and moved
+// onto its root body part every frame, in one walk of its hierarchy when the
+// root is one of its children.
+WY3D_EXPORT int WyMoveable_SetWorldMatrixOnto(WyObject* m, WyMatrix* matrix, WyObject* onto) {
+    if (!matrix || !onto) return 0;
+    return M(m)->SetWorldMatrixOnto(*matrix, M(onto));
+}
 WY3D_EXPORT void WyMoveable_GetWorldMatrix(WyObject* m, WyMatrix* out) {
     if (out) *out = M(m)->world;
 }

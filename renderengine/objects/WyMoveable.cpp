@@ -244,6 +244,65 @@ int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
     return 1;
 }
 
+int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
+    if (!onto || onto->parent != this) {
+        SetWorldMatrix(m, 0);
+        WyMatrix moved = world;
+        moved.SetRow(3, onto ? onto->world.GetRow(3) : world.GetRow(3));
+        return SetWorldMatrix(moved, 1);
+    }
+    // The first placing: this moveable's own matrices, then `onto`'s world,
+    // whose position is where it moves.
+    const WyMatrix placed = m;
+    world = m;
+    WorldChanged();
+    Invalidate(this, true);
+    if (parent)
+        Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
+    else
+        local = world;
+    LocalChanged();
+    Invalidate(onto, false);
+    Wy3DMultiplyMatrix(onto->world, placed, onto->local);
+    onto->WorldChanged();
+    // The move onto it: this moveable's matrices again.
+    WyMatrix moved = world;
+    moved.SetRow(3, onto->world.GetRow(3));
+    world = moved;
+    WorldChanged();
+    Invalidate(this, true);
+    if (parent)
+        Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
+    else
+        local = world;
+    LocalChanged();
+    // Each child's world from the first placing and its local from the
+    // moved world; below them, the world matrices are made once, from
+    // worlds the move keeps (the second walk of the two calls would find
+    // every one of them made already).
+    if (children.IsEmpty()) return 1;
+    struct Walk {
+        WyMoveable* self;
+        WyMoveable* onto;
+        const WyMatrix* placed;
+    } walk{this, onto, &placed};
+    children.ForEach(
+        +[](WyObject* o, void* context) {
+            const Walk& w = *static_cast<const Walk*>(context);
+            WyMoveable* c = static_cast<WyMoveable*>(o);
+            if (c != w.onto) {
+                Invalidate(c, false);
+                Wy3DMultiplyMatrix(c->world, *w.placed, c->local);
+                c->WorldChanged();
+            }
+            Wy3DMultiplyMatrix(c->local, w.self->InverseWorld(), c->world);
+            c->LocalChanged();
+            UpdateChildren(c, false);
+        },
+        &walk);
+    return 1;
+}
+
 // --- boxes -----------------------------------------------------------------------------------
 
 void WyMoveable::UpdateBox() {

@@ -34,6 +34,10 @@ struct WyMoveable : WyObject {
         return true;
     }
     int SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld);
+    // SetWorldMatrix(m, 0), then SetWorldMatrix of that world with `onto`'s
+    // world position and the children's world matrices kept: the same
+    // operations on every matrix, one walk when `onto` is a child.
+    int SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto);
     void UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld);
     void UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld);
 

@@ -60,6 +60,15 @@ protected:
     void ComputeRootIfMissing() override;
 
 private:
+    friend class QzCharacter;
+    // SetFrame(frame), then `character` moved onto `root`'s world position
+    // with its children's world matrices kept, in one world update of the
+    // hierarchy where the render engine offers it; false, having done
+    // nothing, when it cannot take both.
+    bool SetFrameOnto(float frame, Qz3dEntity* character, Qz3dEntity* root);
+    // The step, its world update moving the character onto `root` when one
+    // is given.
+    void StepOnto(float step, Qz3dEntity* root);
     QzObjectAnimation* RootAnimation();
     // The ids of the animation list in order, rebuilt after the list
     // changed: the step's kept records are made from this array, not from
