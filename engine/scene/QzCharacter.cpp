@@ -258,8 +258,10 @@ void QzCharacter::AlignCharacterWithRootPosition() {
 void QzCharacter::ProcessAnimation(float deltaMs) {
     AnimationTimer timer;
     QzAnimation* a = GetActiveAnimation();
-    QzAnimation* n = GetNextActiveAnimation();
     QzKeyedAnimation* k = AsKeyed(a);
+    // The step's first reads, asked for while the frame is worked out.
+    if (k) k->AskForKept();
+    QzAnimation* n = GetNextActiveAnimation();
     QzKeyedAnimation* nk = AsKeyed(n);
 
     if (!a) {

@@ -286,18 +286,25 @@ bool QzKeyedAnimation::StepInPlace(float step, std::vector<QzObjectAnimation::Ke
     return true;
 }
 
-void QzKeyedAnimation::SetStep(float step) { StepOnto(step, nullptr); }
+void QzKeyedAnimation::SetStep(float step) { StepOnto(step, GetCharacter(), nullptr); }
+
+void QzKeyedAnimation::AskForKept() const {
+    // The first two parts' records, which the step asks ahead from.
+    if (!kept_.empty()) PrefetchRange(kept_.data(), 2 * sizeof(QzObjectAnimation::KeptStep));
+    if (!keptPlaces_.empty()) __builtin_prefetch(keptPlaces_.data());
+    if (!keptMoveables_.empty()) __builtin_prefetch(keptMoveables_.data());
+}
 
 bool QzKeyedAnimation::SetFrameOnto(float frame, Qz3dEntity* character, Qz3dEntity* root) {
     if (!QzRenderFunctions().WyMoveable_SetWorldMatrixOnto || !character || !root) return false;
-    if (GetCharacter() != character || !character->GetWyMoveable() || !root->GetWyMoveable()) return false;
+    QzCharacter* own = GetCharacter();
+    if (!own || own != character || !character->GetWyMoveable() || !root->GetWyMoveable()) return false;
     if (StepIds().empty()) return false;
-    StepOnto(frame / length_, root);
+    StepOnto(frame / length_, own, root);
     return true;
 }
 
-void QzKeyedAnimation::StepOnto(float step, Qz3dEntity* root) {
-    QzCharacter* character = GetCharacter();
+void QzKeyedAnimation::StepOnto(float step, QzCharacter* character, Qz3dEntity* root) {
     if (character && !StepIds().empty()) {
         // The records are taken while in use, so that a step reached again
         // from inside finds records of its own.

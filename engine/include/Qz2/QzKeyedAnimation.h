@@ -66,9 +66,12 @@ private:
     // hierarchy where the render engine offers it; false, having done
     // nothing, when it cannot take both.
     bool SetFrameOnto(float frame, Qz3dEntity* character, Qz3dEntity* root);
-    // The step, its world update moving the character onto `root` when one
-    // is given.
-    void StepOnto(float step, Qz3dEntity* root);
+    // The step of `character`'s animation, its world update moving the
+    // character onto `root` when one is given.
+    void StepOnto(float step, QzCharacter* character, Qz3dEntity* root);
+    // Asks for the first lines of the kept records and of the arrays the
+    // step reads them through, together, before the frame's other work.
+    void AskForKept() const;
     QzObjectAnimation* RootAnimation();
     // The ids of the animation list in order, rebuilt after the list
     // changed: the step's kept records are made from this array, not from
