@@ -412,6 +412,30 @@ WyQuaternion TurnAbout(const WyVector& axis, float angle) {
     return q;
 }
 
+// The hips under the character and four parts under the hips: "a", "b", "d"
+// and "spare".
+QzBodyPart* AddHipsAndFourParts(QzCharacter* c, QzBodyPart* (&parts)[4]) {
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    const char* const names[4] = {"a", "b", "d", "spare"};
+    for (int i = 0; i < 4; ++i) parts[i] = CreateQzBodyPart(names[i]);
+    for (QzBodyPart* p : parts) {
+        hips->AddChild(p, 1);
+        c->AddBodyPart(p);
+    }
+    return hips;
+}
+
+// A move of `part` from x0 to x1 over 100 frames that also turns it from
+// `from` to `to`.
+QzObjectAnimation* AddTurningMove(QzKeyedAnimation* k, QzBodyPart* part, float x0, float x1, WyQuaternion from,
+                                  WyQuaternion to) {
+    QzObjectAnimation* a = chartest::AddMove(k, part, x0, x1, 100.0f);
+    a->AddRotationKey(0.0f, &from);
+    a->AddRotationKey(100.0f, &to);
+    return a;
+}
+
 }  // namespace
 
 // A keyed animation's step leaves on each body part exactly the local matrix
@@ -423,14 +447,8 @@ WyQuaternion TurnAbout(const WyVector& axis, float angle) {
 TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
     QzCharacter* c = CreateQzCharacter("c");
     c->SetPosition(3.0f, -2.0f, 7.0f);
-    QzBodyPart* hips = CreateQzBodyPart("hips");
-    c->AddBodyPart(hips);
-    QzBodyPart* parts[4] = {CreateQzBodyPart("a"), CreateQzBodyPart("b"), CreateQzBodyPart("d"),
-                            CreateQzBodyPart("spare")};
-    for (QzBodyPart* p : parts) {
-        hips->AddChild(p, 1);
-        c->AddBodyPart(p);
-    }
+    QzBodyPart* parts[4] = {};
+    QzBodyPart* hips = AddHipsAndFourParts(c, parts);
     // A part whose rows are scaled keeps that scale through every step.
     WyMatrix stretched;
     for (int row = 0; row < 3; ++row) stretched.m[row][row] = 1.5f + 0.25f * static_cast<float>(row);
@@ -439,11 +457,9 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
     QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
     QzObjectAnimation* anims[3] = {};
     for (int i = 0; i < 3; ++i) {
-        anims[i] = chartest::AddMove(k, parts[i], static_cast<float>(i), 10.0f * static_cast<float>(i + 1), 100.0f);
-        WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.1f * static_cast<float>(i));
-        WyQuaternion q1 = TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 1.0f + 0.3f * static_cast<float>(i));
-        anims[i]->AddRotationKey(0.0f, &q0);
-        anims[i]->AddRotationKey(100.0f, &q1);
+        anims[i] = AddTurningMove(k, parts[i], static_cast<float>(i), 10.0f * static_cast<float>(i + 1),
+                                  TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.1f * static_cast<float>(i)),
+                                  TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 1.0f + 0.3f * static_cast<float>(i)));
     }
     QzObjectAnimation* hipsMove = chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
     k->SetCharacter(c);
@@ -585,11 +601,9 @@ TEST_F(AnimationModel, KeyedStepReachesEveryPartWhateverTheListHolds) {
             parts.push_back(CreateQzBodyPart("p"));
             hips->AddChild(parts.back(), 1);
             c->AddBodyPart(parts.back());
-            QzObjectAnimation* a = chartest::AddMove(k, parts.back(), static_cast<float>(i), 5.0f, 100.0f);
-            WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i));
-            WyQuaternion q1 = TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 0.9f);
-            a->AddRotationKey(0.0f, &q0);
-            a->AddRotationKey(100.0f, &q1);
+            QzObjectAnimation* a = AddTurningMove(k, parts.back(), static_cast<float>(i), 5.0f,
+                                                  TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i)),
+                                                  TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 0.9f));
             listed.insert(listed.begin(), a);
             if (i % 2 == 1) {
                 QzObjectAnimation* none = CreateQzObjectAnimation("none");
@@ -645,22 +659,14 @@ TEST_F(AnimationModel, KeyedStepReachesEveryPartWhateverTheListHolds) {
 // world follows its local matrix.
 TEST_F(AnimationModel, KeyedStepInPlaceFollowsEveryEditOfWhatItKeeps) {
     QzCharacter* c = CreateQzCharacter("c");
-    QzBodyPart* hips = CreateQzBodyPart("hips");
-    c->AddBodyPart(hips);
-    QzBodyPart* parts[4] = {CreateQzBodyPart("a"), CreateQzBodyPart("b"), CreateQzBodyPart("d"),
-                            CreateQzBodyPart("spare")};
-    for (QzBodyPart* p : parts) {
-        hips->AddChild(p, 1);
-        c->AddBodyPart(p);
-    }
+    QzBodyPart* parts[4] = {};
+    QzBodyPart* hips = AddHipsAndFourParts(c, parts);
     QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
     QzObjectAnimation* anims[3] = {};
     for (int i = 0; i < 3; ++i) {
-        anims[i] = chartest::AddMove(k, parts[i], static_cast<float>(i), 4.0f * static_cast<float>(i + 1), 100.0f);
-        WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i));
-        WyQuaternion q1 = TurnAbout(WyVector(0.0f, 1.0f, 1.0f), 1.2f + 0.2f * static_cast<float>(i));
-        anims[i]->AddRotationKey(0.0f, &q0);
-        anims[i]->AddRotationKey(100.0f, &q1);
+        anims[i] = AddTurningMove(k, parts[i], static_cast<float>(i), 4.0f * static_cast<float>(i + 1),
+                                  TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i)),
+                                  TurnAbout(WyVector(0.0f, 1.0f, 1.0f), 1.2f + 0.2f * static_cast<float>(i)));
     }
     QzObjectAnimation* hipsMove = chartest::AddMove(k, hips, 0.0f, 1.0f, 100.0f);
     k->SetCharacter(c);
