@@ -220,13 +220,17 @@ void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildre
     UpdateChildren(this, keepChildrenWorld);
 }
 
-void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
+void WyMoveable::LocalFromWorld(bool invalidateAncestors) {
     Invalidate(this, invalidateAncestors);
     if (parent)
         Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
     else
         local = world;
     LocalChanged();
+}
+
+void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
+    LocalFromWorld(invalidateAncestors);
     UpdateChildren(this, keepChildrenWorld);
 }
 
@@ -256,12 +260,7 @@ int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
     const WyMatrix placed = m;
     world = m;
     WorldChanged();
-    Invalidate(this, true);
-    if (parent)
-        Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
-    else
-        local = world;
-    LocalChanged();
+    LocalFromWorld(true);
     Invalidate(onto, false);
     Wy3DMultiplyMatrix(onto->world, placed, onto->local);
     onto->WorldChanged();
@@ -270,12 +269,7 @@ int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
     moved.SetRow(3, onto->world.GetRow(3));
     world = moved;
     WorldChanged();
-    Invalidate(this, true);
-    if (parent)
-        Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
-    else
-        local = world;
-    LocalChanged();
+    LocalFromWorld(true);
     // Each child's world from the first placing and its local from the
     // moved world; below them, the world matrices are made once, from
     // worlds the move keeps (the second walk of the two calls would find

@@ -40,6 +40,9 @@ struct WyMoveable : WyObject {
     int SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto);
     void UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld);
     void UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld);
+    // The local matrix made again from the world matrix after invalidating
+    // this moveable (and its ancestors when asked); the children stay.
+    void LocalFromWorld(bool invalidateAncestors);
 
     float GetRadius();
     int GetBaryCenter(WyVector* out);
