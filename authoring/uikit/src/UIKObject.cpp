@@ -1,6 +1,7 @@
 // UI objects and the object manager's two id tables.
 #include "uikit/UIKObject.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -93,9 +94,13 @@ int CUIKObject::Load(int size, const void* buffer) {
 
 // ---------------------------------------------------------------- the tables
 
+// The entries live in plain allocations: a table only grows (ids are never
+// handed out twice), and growing in place or by remapping its pages spares
+// copying the old entries; only the added half is zeroed.
 void CUIKObjectManager::Table::Reset() {
-    delete[] entries;
-    entries = new CUIKObject*[kInitialCapacity]();
+    std::free(entries);
+    entries = static_cast<CUIKObject**>(std::calloc(kInitialCapacity, sizeof(CUIKObject*)));
+    if (!entries) throw std::bad_alloc();
     count = 0;
     capacity = kInitialCapacity;
 }
@@ -107,9 +112,10 @@ int CUIKObjectManager::Table::Register(CUIKObject* object) {
         // Doubling keeps registration amortised constant; ids stay unique.
         int grown = capacity * 2;
         while (grown <= id) grown *= 2;
-        auto** bigger = new CUIKObject*[grown]();
-        std::memcpy(bigger, entries, sizeof(CUIKObject*) * static_cast<size_t>(capacity));
-        delete[] entries;
+        auto** bigger =
+            static_cast<CUIKObject**>(std::realloc(entries, sizeof(CUIKObject*) * static_cast<size_t>(grown)));
+        if (!bigger) throw std::bad_alloc();
+        std::memset(bigger + capacity, 0, sizeof(CUIKObject*) * static_cast<size_t>(grown - capacity));
         entries = bigger;
         capacity = grown;
     }
@@ -172,8 +178,8 @@ CUIKObjectManager::CUIKObjectManager() {
 CUIKObjectManager::~CUIKObjectManager() {
     first_.DestroyAll();
     second_.DestroyAll();
-    delete[] first_.entries;
-    delete[] second_.entries;
+    std::free(first_.entries);
+    std::free(second_.entries);
     first_.entries = second_.entries = nullptr;
     first_.count = second_.count = 0;
     first_.capacity = second_.capacity = 0;
