@@ -76,11 +76,19 @@ protected:
             30000);
         return a;
     }
-    static void ExpectRising(const Arrival& a) {
+    // The plug-in takes each fraction at the start of a block, so it never
+    // writes 1; the control writes what its download reported, which is the
+    // whole once the last bytes are in, and the transition may show that
+    // for a frame or two before its thread ends and the sample loads.
+    enum class Last { BelowWhole, UpToWhole };
+    static void ExpectRising(const Arrival& a, Last last) {
         EXPECT_TRUE(a.sawLoading) << "the loading transition played first";
         ASSERT_GE(a.progress.size(), 3u) << "Progress rose in steps";
         for (std::size_t i = 1; i < a.progress.size(); ++i) EXPECT_GT(a.progress[i], a.progress[i - 1]);
-        EXPECT_LT(a.progress.back(), 1.0f);
+        if (last == Last::BelowWhole)
+            EXPECT_LT(a.progress.back(), 1.0f);
+        else
+            EXPECT_LE(a.progress.back(), 1.0f);
     }
     // Frames 10 and 20 of the sample differ; a click on the cube makes it
     // green two frames later.
@@ -132,7 +140,7 @@ TEST_F(EndToEnd, TheControlPlaysTheSampleServedSlowly) {
     ASSERT_EQ(ax.Embed(server_.Url("p/page.html"), {{"FileToLoad", server_.Url("p/sample.qcp")}}, 320, 240), S_OK);
     const Arrival a = WaitSample({}, [&] { return ax.CallLong(zelkax::kDispGetPercentDownloaded); });
     ASSERT_EQ(CurrentLevelName(), sample::kSampleLevel);
-    ExpectRising(a);
+    ExpectRising(a, Last::UpToWhole);
     bool between = false;
     for (long p : a.percents) between = between || (p >= 1 && p <= 99);
     EXPECT_TRUE(between) << "a percentage of the download within 1..99";
@@ -152,7 +160,7 @@ TEST_F(EndToEnd, ThePluginPlaysTheSampleServedSlowly) {
     ASSERT_TRUE(browser.OpenStream(server_.Url("p/sample.qcp")));
     const Arrival a = WaitSample([&] { browser.Pump(); });
     ASSERT_EQ(CurrentLevelName(), sample::kSampleLevel);
-    ExpectRising(a);
+    ExpectRising(a, Last::BelowWhole);
     EXPECT_TRUE(browser.StreamFinished());
     PlayAndClick(browser.PlayerWindow(), [&] { browser.Pump(); });
 }
