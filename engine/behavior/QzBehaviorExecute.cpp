@@ -261,6 +261,7 @@ namespace {
 // The caches alive: editing a graph never played walks no members to drop
 // theirs (pasting 500 blocks walked the script's members 1,000 times).
 std::atomic<std::size_t> gLiveGraphCaches{0};
+std::atomic<std::uint64_t> gDestroyedGraphCaches{0};
 }  // namespace
 
 QzBehaviorGraphCache* QzBehaviorGraphCache::Make(std::size_t links, std::size_t members) {
@@ -276,7 +277,10 @@ void QzBehaviorGraphCache::Destroy(QzBehaviorGraphCache* cache) {
     cache->~QzBehaviorGraphCache();
     ::operator delete (cache, std::align_val_t{alignof(QzBehaviorGraphCache)});
     gLiveGraphCaches.fetch_sub(1, std::memory_order_relaxed);
+    gDestroyedGraphCaches.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint64_t QzBehaviorGraphCache::Destroyed() { return gDestroyedGraphCaches.load(std::memory_order_relaxed); }
 
 bool QzBehaviorGraphCache::AnyLive() { return gLiveGraphCaches.load(std::memory_order_relaxed) != 0; }
 
@@ -660,8 +664,7 @@ void QzBehaviorExecution::Prefetch(const PassLines& lines) {
     for (std::uint32_t offset = 0; offset < lines.cacheBytes; offset += kLine) __builtin_prefetch(cache + offset);
 }
 
-void QzBehaviorExecution::PrefetchLinks(const QzBehavior* graph) {
-    const QzBehaviorGraphCache* cache = graph->cache_;
+void QzBehaviorExecution::PrefetchLinks(const QzBehaviorGraphCache* cache) {
     if (!cache) return;
     for (const QzBehaviorGraphCache::LinkEntry& entry : cache->Links()) __builtin_prefetch(entry.link);
 }

@@ -16,11 +16,13 @@ namespace {
 // its first script and where that script's pass starts in memory. A frame
 // asks for a place's memory ahead of its turn, so that it arrives while the
 // places before run; a place whose object or script changed since costs a
-// few useless requests.
+// few useless requests. The addresses kept are only asked for, never read
+// through, but for the script's cache while no cache has been destroyed
+// since: reading it then costs neither a look-up by id nor a wait for the
+// script's own lines.
 struct Place {
-    QZ_ID object = 0;
-    QZ_ID script = 0;
-    const QzBehavior* scriptAt = nullptr;  // read only while it is still the script
+    const void* object = nullptr;
+    std::uint64_t destroyed = 0;  // caches destroyed when the cache was kept
     QzBehaviorExecution::PassLines lines;
 };
 std::vector<Place> gPlaces;
@@ -32,27 +34,24 @@ constexpr std::size_t kLinksAhead = 1;
 void AskForPlace(std::size_t place) {
     if (place >= gPlaces.size()) return;
     const Place& p = gPlaces[place];
-    if (QzObject* object = QzGetObject(p.object)) __builtin_prefetch(object);
+    __builtin_prefetch(p.object);
     QzBehaviorExecution::Prefetch(p.lines);
 }
 
 void AskForLinks(std::size_t place) {
     if (place >= gPlaces.size()) return;
     const Place& p = gPlaces[place];
-    // The script is read through only while its id still leads to it.
-    QzObject* script = QzGetObject(p.script);
-    if (!script || script != p.scriptAt || script->GetClassID() != QZCID_BEHAVIOR) return;
-    QzBehaviorExecution::PrefetchLinks(p.scriptAt);
+    if (p.destroyed != QzBehaviorGraphCache::Destroyed()) return;
+    QzBehaviorExecution::PrefetchLinks(static_cast<const QzBehaviorGraphCache*>(p.lines.cache));
 }
 
 void RememberPlace(std::size_t place, QzBeObject* object) {
     if (gPlaces.size() <= place) gPlaces.resize(place + 1);
     Place& p = gPlaces[place];
-    p.object = object->GetID();
+    p.object = object;
     const QzBehavior* script = object->GetScript(0);
-    p.scriptAt = script;
-    p.script = script ? script->GetID() : 0;
     p.lines = script ? QzBehaviorExecution::LinesOf(script) : QzBehaviorExecution::PassLines{};
+    p.destroyed = QzBehaviorGraphCache::Destroyed();
 }
 }  // namespace
 

@@ -79,6 +79,9 @@ struct alignas(64) QzBehaviorGraphCache {
     // Whether any behavior holds a cache now: while none does, a structural
     // change has none to drop below the changed graph.
     static bool AnyLive();
+    // Counts the caches destroyed so far: a cache's address kept while
+    // this count has not moved still leads to the same living cache.
+    static std::uint64_t Destroyed();
 
     QzBehaviorGraphCache(const QzBehaviorGraphCache&) = delete;
     QzBehaviorGraphCache& operator=(const QzBehaviorGraphCache&) = delete;
@@ -155,11 +158,11 @@ struct QzBehaviorExecution {
     static PassLines LinesOf(const QzBehavior* graph);
     // Asks for every line of `lines`; the memory may have gone since.
     static void Prefetch(const PassLines& lines);
-    // Asks for the links of `graph`, whose lines the first phase of its next
-    // pass reads and no block touches (the first phase asks for the IOs
-    // they join side by side, Execute for the members' flags). Nothing
-    // when the graph has no cache.
-    static void PrefetchLinks(const QzBehavior* graph);
+    // Asks for the links of the graph whose cache is `cache` (null:
+    // nothing), whose lines the first phase of its next pass reads and no
+    // block touches (the first phase asks for the IOs they join side by
+    // side, Execute for the members' flags).
+    static void PrefetchLinks(const QzBehaviorGraphCache* cache);
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
     static void BlockFailed(QzBehavior* b, const char* failure);

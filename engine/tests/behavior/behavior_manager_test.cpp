@@ -1,11 +1,16 @@
 // The behavior manager's active set and frame, and debug stepping.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
+#include "behavior/QzBehaviorPrivate.h"
 #include "core/QzStandIn.h"
 #include "scene/QzSceneSubsystem.h"
 
@@ -129,6 +134,58 @@ TEST_F(Manager, ScriptsAndObjectsChangedBetweenFramesRunAsTheyStand) {
         m->Execute(16);
         EXPECT_EQ(Ran(), (Names{"r1", "r2", "c1", "c2", "d1", "d2"})) << frame;
     }
+}
+
+// A frame reads the graph cache a script had at its place in the last frame
+// to ask for its links ahead, only while no cache has been destroyed since:
+// scripts edited between frames (their caches destroyed, the memory given
+// to blocks filled with garbage) run as they stand, without reading it.
+TEST_F(Manager, KeptCachesOfPlacesFollowEdits) {
+    QzBeObject* a = ChainRunner("a", "a1", "a2");
+    QzBeObject* b = ChainRunner("b", "b1", "b2");
+    QzBeObject* c = ChainRunner("c", "c1", "c2");
+    for (QzBeObject* o : {a, b, c}) m->AddObject(o);
+    const auto frame = [&](const Names& expected, const char* step) {
+        Ran().clear();
+        m->Execute(16);
+        EXPECT_EQ(Ran(), expected) << step;
+    };
+    const Names all{"a1", "a2", "b1", "b2", "c1", "c2"};
+    frame(all, "first");
+    frame(all, "second");
+    // Blocks of the size and alignment of the caches of b's and c's
+    // scripts, filled with bytes that read as a huge count of links.
+    const std::size_t bytes =
+        sizeof(QzBehaviorGraphCache) + 3 * sizeof(QzBehaviorGraphCache::LinkEntry) + 2 * sizeof(QzBehavior*);
+    std::vector<void*> garbage;
+    const auto fill = [&] {
+        for (int i = 0; i < 64; ++i) {
+            void* block = ::operator new (bytes, std::align_val_t{alignof(QzBehaviorGraphCache)});
+            std::memset(block, 0x7F, bytes);
+            garbage.push_back(block);
+        }
+    };
+    const auto release = [&] {
+        for (void* block : garbage) ::operator delete (block, std::align_val_t{alignof(QzBehaviorGraphCache)});
+        garbage.clear();
+    };
+    b->GetScript(0)->InvalidateGraphCache();
+    c->GetScript(0)->InvalidateGraphCache();
+    fill();
+    frame(all, "caches dropped");
+    release();
+    // A link added (the graph's cache dropped by the edit), then the scripts
+    // deleted with their caches.
+    QzBehavior* bScript = b->GetScript(0);
+    Link(bScript, bScript->GetInput(0), bScript->GetOutput(0));
+    fill();
+    frame(all, "link added");
+    release();
+    QzDeleteObject(b->RemoveScript(0));
+    QzDeleteObject(c->RemoveScript(0));
+    fill();
+    frame(Names{"a1", "a2"}, "scripts deleted");
+    release();
 }
 
 std::vector<int> gHeardByListen;
