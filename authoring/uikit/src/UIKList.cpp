@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "uikit/UIKBlocks.h"
+
 // ---------------------------------------------------------------- CUIKList
 
 int CUIKList::GetMemorySize() const { return static_cast<int>(sizeof(CUIKList) + sizeof(Node) * count_); }
@@ -54,7 +56,7 @@ void* CUIKList::GetAt(int position) {
 
 void CUIKList::AddHead(void* element) {
     if (!element) return;
-    Node* n = new Node{nullptr, head_, element};
+    Node* n = new (UIKTakeBlock(sizeof(Node))) Node{nullptr, head_, element};
     if (head_) head_->previous = n;
     head_ = n;
     if (!tail_) tail_ = n;
@@ -67,7 +69,7 @@ void CUIKList::AddHead(void* element) {
 }
 
 void CUIKList::AddTail(void* element) {
-    Node* n = new Node{tail_, nullptr, element};
+    Node* n = new (UIKTakeBlock(sizeof(Node))) Node{tail_, nullptr, element};
     if (tail_) tail_->next = n;
     tail_ = n;
     if (!head_) head_ = n;
@@ -83,7 +85,7 @@ void CUIKList::InsertBeforeCurrent(void* element) {
         AddHead(element);
         return;
     }
-    Node* n = new Node{cursor_->previous, cursor_, element};
+    Node* n = new (UIKTakeBlock(sizeof(Node))) Node{cursor_->previous, cursor_, element};
     if (cursor_->previous)
         cursor_->previous->next = n;
     else
@@ -132,7 +134,7 @@ void CUIKList::Unlink(Node* node) {
     else
         tail_ = node->previous;
     --count_;
-    delete node;
+    UIKDropBlock(node, sizeof(Node));
 }
 
 void* CUIKList::RemoveHead() {
@@ -199,7 +201,7 @@ int CUIKList::Remove(void* element) {
 void CUIKList::RemoveAll() {
     while (head_) {
         Node* next = head_->next;
-        delete head_;
+        UIKDropBlock(head_, sizeof(Node));
         head_ = next;
     }
     tail_ = cursor_ = nullptr;

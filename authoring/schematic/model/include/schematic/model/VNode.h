@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "schematic/model/VObject.h"
+#include "uikit/UIKBlocks.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
 
@@ -25,6 +26,10 @@ class VNode : public CUIKObject {
 public:
     VNode();
     ~VNode() override;
+    // Nodes come and go by the thousand with the graphs they place: their
+    // memory is kept for the next ones.
+    static void* operator new(std::size_t size) { return UIKTakeBlock(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { UIKDropBlock(node, size); }
 
     int Release() override;
     virtual int DrawAt(CDC* dc, const VPointF* origin, const VPointF& offset, float zoom);

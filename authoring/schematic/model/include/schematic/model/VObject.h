@@ -15,6 +15,7 @@
 #include "mfc/afxwin.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VTypes.h"
+#include "uikit/UIKBlocks.h"
 
 class QzObject;
 class VNode;
@@ -62,6 +63,11 @@ public:
     explicit VObject(int localId);
     VObject(const VObject&) = delete;
     VObject& operator=(const VObject&) = delete;
+
+    // Elements come and go by the thousand with the graphs they are parts
+    // of: their memory is kept for the next ones.
+    static void* operator new(std::size_t size) { return UIKTakeBlock(size); }
+    static void operator delete(void* element, std::size_t size) noexcept { UIKDropBlock(element, size); }
 
     // Virtual operations, in their slot order.
     virtual ~VObject();
