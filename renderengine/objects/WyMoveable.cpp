@@ -221,7 +221,7 @@ void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
 }
 }  // namespace
 
-void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
+__attribute__((always_inline)) inline void WyMoveable::WorldFromLocal(bool invalidateAncestors) {
     Invalidate(this, invalidateAncestors);
     if (!parent) {
         world = local;
@@ -231,6 +231,10 @@ void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildre
         WorldChanged();
         madeFrom_ = parent->worldVersion_;
     }
+}
+
+void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
+    WorldFromLocal(invalidateAncestors);
     UpdateChildren(this, keepChildrenWorld);
 }
 
@@ -287,9 +291,9 @@ int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
     // Each child's world from the first placing and its local from the
     // moved world; below them, the world matrices are made once, from
     // worlds the move keeps (the second walk of the two calls would find
-    // every one of them made already).
-    // The walk of the hierarchy, each moveable before its children, reads
-    // the flattened order, asking for the moveables a few places ahead.
+    // every one of them made already). The walk reads the flattened order,
+    // each moveable before its children, asking for the moveables a few
+    // places ahead.
     if (children.IsEmpty()) return 1;
     const std::vector<Below>& order = Flatten();
     const size_t n = order.size();
@@ -301,15 +305,7 @@ int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
         if (!order[i].child) {
             // Below the children: UpdateWorldFromLocal(false, false), its own
             // children reached by the walk.
-            Invalidate(c, false);
-            if (!c->parent) {
-                c->world = c->local;
-                c->WorldChanged();
-            } else if (c->madeFrom_ != c->parent->worldVersion_) {
-                Wy3DMultiplyMatrix(c->world, c->parent->world, c->local);
-                c->WorldChanged();
-                c->madeFrom_ = c->parent->worldVersion_;
-            }
+            c->WorldFromLocal(false);
             continue;
         }
         if (c != onto) {

@@ -127,6 +127,9 @@ public:
     WyCallbackRecord* renderCallback = nullptr;
 
 private:
+    // UpdateWorldFromLocal without the walk of the children (put in place
+    // in the walks of this file, which alone call it).
+    void WorldFromLocal(bool invalidateAncestors);
     // Marks that `local` or the parent changed: `world` no longer follows
     // from the parent's world and `local`.
     void LocalChanged() { madeFrom_ = 0; }
