@@ -257,6 +257,8 @@ void QzCharacter::AlignCharacterWithRootPosition() {
 
 void QzCharacter::ProcessAnimation(float deltaMs) {
     AnimationTimer timer;
+    // The first reads of this step, asked for a whole step ahead.
+    for (const void* p : nextReads_) __builtin_prefetch(p);
     QzAnimation* a = GetActiveAnimation();
     QzKeyedAnimation* k = AsKeyed(a);
     // The step's first reads, asked for while the frame is worked out.
@@ -318,6 +320,43 @@ void QzCharacter::ProcessAnimation(float deltaMs) {
         }
     }
     ProcessSecondaryAnimations(deltaMs);
+    // This character's first reads are what the one stepped before it asks
+    // for at the next frame, when characters step in the same order.
+    static QZ_ID lastStepped = 0;
+    if (QzObject* o = QzGetObject(lastStepped); o && o != this && QzIsChildClassOf(o, QZCID_CHARACTER))
+        static_cast<QzCharacter*>(o)->NoteNext(this);
+    lastStepped = GetID();
+}
+
+void QzCharacter::NoteNext(const QzCharacter* next) {
+    int n = 0;
+    auto add = [&](const void* p) {
+        if (p && n < kNextReads) nextReads_[n++] = p;
+    };
+    // Its record: the head, the ids it looks up, the moveable's place; the
+    // table's places of those ids.
+    const char* head = reinterpret_cast<const char*>(next);
+    add(head);
+    add(head + 64);
+    add(&next->rootBodyPart_);
+    add(next->StepFields());
+    const QzObjectManager* objects = QzGetObjectManager();
+    add(objects->PlaceOf(next->active_));
+    add(objects->PlaceOf(next->next_));
+    add(objects->PlaceOf(next->rootBodyPart_));
+    // Its moveable's lines that the world update reads, and its root's
+    // record.
+    if (const char* m = reinterpret_cast<const char*>(next->GetWyMoveable())) {
+        add(m + 64);
+        add(m + 128);
+        add(m + 192);
+    }
+    if (const Qz3dEntity* root = qzanim::AsEntity(QzGetObject(next->rootBodyPart_))) {
+        add(root);
+        add(root->StepFields());
+    }
+    if (QzKeyedAnimation* k = AsKeyed(QzGetObject(next->active_))) n += k->FirstReads(nextReads_ + n, kNextReads - n);
+    for (; n < kNextReads; ++n) nextReads_[n] = nullptr;
 }
 
 void QzCharacter::ProcessSecondaryAnimations(float deltaMs) {

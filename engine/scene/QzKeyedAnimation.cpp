@@ -286,6 +286,40 @@ bool QzKeyedAnimation::StepInPlace(float step, std::vector<QzObjectAnimation::Ke
     return true;
 }
 
+int QzKeyedAnimation::FirstReads(const void** out, int room) const {
+    int n = 0;
+    auto add = [&](const void* p) {
+        if (p && n < room) out[n++] = p;
+    };
+    const QzObjectManager* objects = QzGetObjectManager();
+    add(this);
+    add(&kept_);
+    add(&stepIds_);
+    add(&rootAnimation_);
+    add(objects->PlaceOf(character_));
+    add(objects->PlaceOf(rootAnimation_));
+    // The first two records, which the step asks ahead from.
+    const char* records = reinterpret_cast<const char*>(kept_.data());
+    const std::size_t recordBytes = std::min<std::size_t>(kept_.size(), 2) * sizeof(QzObjectAnimation::KeptStep);
+    for (std::size_t b = 0; b < recordBytes; b += 64) add(records + b);
+    add(keptPlaces_.data());
+    add(keptMoveables_.data());
+    add(stepIds_.data());
+    // The first two parts' animations and moveables (the records are away
+    // while a step uses them).
+    for (std::size_t j = 0; j < 2 && j < keptPlaces_.size() && keptPlaces_[j] < kept_.size(); ++j) {
+        const QzObjectAnimation::KeptStep& p = kept_[keptPlaces_[j]];
+        if (p.animation) {
+            const char* head = reinterpret_cast<const char*>(&p.animation->flags_);
+            add(head);
+            add(head + 64);
+        }
+        if (const char* m = reinterpret_cast<const char*>(p.moveable))
+            for (std::size_t b = kMoveableHotFrom; b < kMoveableHotFrom + kMoveableHotBytes; b += 64) add(m + b);
+    }
+    return n;
+}
+
 void QzKeyedAnimation::SetStep(float step) { StepOnto(step, GetCharacter(), nullptr); }
 
 void QzKeyedAnimation::AskForKept() const {

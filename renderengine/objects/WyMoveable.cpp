@@ -26,6 +26,11 @@ void Corners(const WyBbox& b, WyVector* out) {
 
 float RowLength(const WyMatrix& m, int row) { return Magnitude(m.GetRow(row)); }
 
+// Counts the changes of any hierarchy: a flattened hierarchy made at another
+// count may name moveables no longer below its top, or miss some.
+uint64_t gHierarchyChanges = 1;
+void HierarchyChanged() { ++gHierarchyChanges; }
+
 }  // namespace
 
 namespace wy3d {
@@ -92,6 +97,12 @@ WyMoveable::WyMoveable(const char* n) : WyObject(n) {
 }
 
 WyMoveable::~WyMoveable() {
+    HierarchyChanged();
+    if (flattened_) {
+        FlatSlots& flats = Flats();
+        flats.slots[flattened_].order.clear();
+        flats.free.push_back(flattened_);
+    }
     // Children still alive lose a parent that no longer exists.
     for (int i = 0; i < children.GetCount(); ++i) {
         auto* child = static_cast<WyMoveable*>(children.GetAt(i));
@@ -143,6 +154,7 @@ int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
     if (newParent == parent) return 1;
     if (newParent && newParent->IsAncestor(this)) return 0;
     WyMoveable* old = parent;
+    HierarchyChanged();
     if (old) {
         parent = nullptr;  // so that the old parent's removal does not recurse
         old->children.Remove(this);
@@ -161,6 +173,7 @@ int WyMoveable::AddChild(WyMoveable* child, int keepWorld) {
     if (child == parent || IsAncestor(child)) return 0;
     if (children.PtrFind(child)) return 1;
     children.AddFront(child);
+    HierarchyChanged();
     child->SetParent(this, 1);
     if (keepWorld)
         child->UpdateLocalFromWorld(true, false);
@@ -174,6 +187,7 @@ int WyMoveable::RemoveChild(WyMoveable* child) {
     // Keep the child alive while it leaves the list.
     ++child->refCount;
     children.Remove(child);
+    HierarchyChanged();
     child->SetParent(nullptr, 1);
     child->Release();
     return 1;
@@ -207,7 +221,7 @@ void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
 }
 }  // namespace
 
-void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
+__attribute__((always_inline)) inline void WyMoveable::WorldFromLocal(bool invalidateAncestors) {
     Invalidate(this, invalidateAncestors);
     if (!parent) {
         world = local;
@@ -217,6 +231,10 @@ void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildre
         WorldChanged();
         madeFrom_ = parent->worldVersion_;
     }
+}
+
+void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
+    WorldFromLocal(invalidateAncestors);
     UpdateChildren(this, keepChildrenWorld);
 }
 
@@ -273,28 +291,71 @@ int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
     // Each child's world from the first placing and its local from the
     // moved world; below them, the world matrices are made once, from
     // worlds the move keeps (the second walk of the two calls would find
-    // every one of them made already).
+    // every one of them made already). The walk reads the flattened order,
+    // each moveable before its children, asking for the moveables a few
+    // places ahead.
     if (children.IsEmpty()) return 1;
-    struct Walk {
-        WyMoveable* self;
-        WyMoveable* onto;
-        const WyMatrix* placed;
-    } walk{this, onto, &placed};
-    children.ForEach(
-        +[](WyObject* o, void* context) {
-            const Walk& w = *static_cast<const Walk*>(context);
-            WyMoveable* c = static_cast<WyMoveable*>(o);
-            if (c != w.onto) {
-                Invalidate(c, false);
-                Wy3DMultiplyMatrix(c->world, *w.placed, c->local);
-                c->WorldChanged();
-            }
-            Wy3DMultiplyMatrix(c->local, w.self->InverseWorld(), c->world);
-            c->LocalChanged();
-            UpdateChildren(c, false);
-        },
-        &walk);
+    const std::vector<Below>& order = Flatten();
+    const size_t n = order.size();
+    constexpr size_t kAhead = 4;
+    for (size_t j = 0; j < kAhead && j < n; ++j) __builtin_prefetch(&order[j].moveable->flags);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&order[i + kAhead].moveable->flags);
+        WyMoveable* c = order[i].moveable;
+        if (!order[i].child) {
+            // Below the children: UpdateWorldFromLocal(false, false), its own
+            // children reached by the walk.
+            c->WorldFromLocal(false);
+            continue;
+        }
+        if (c != onto) {
+            Invalidate(c, false);
+            Wy3DMultiplyMatrix(c->world, placed, c->local);
+            c->WorldChanged();
+        }
+        Wy3DMultiplyMatrix(c->local, InverseWorld(), c->world);
+        c->LocalChanged();
+    }
     return 1;
+}
+
+WyMoveable::FlatSlots& WyMoveable::Flats() {
+    // Left to the end of the process: moveables destroyed at its exit still
+    // give back their slots.
+    static FlatSlots* flats = new FlatSlots();
+    return *flats;
+}
+
+const std::vector<WyMoveable::Below>& WyMoveable::Flatten() {
+    FlatSlots& flats = Flats();
+    if (flattened_ && flats.slots[flattened_].changes == gHierarchyChanges) return flats.slots[flattened_].order;
+    if (!flattened_) {
+        if (!flats.free.empty()) {
+            flattened_ = flats.free.back();
+            flats.free.pop_back();
+        } else {
+            flattened_ = static_cast<uint32_t>(flats.slots.size());
+            flats.slots.emplace_back();
+        }
+    }
+    Flattened& flat = flats.slots[flattened_];
+    std::vector<Below>& order = flat.order;
+    order.clear();
+    struct Visit {
+        std::vector<Below>* order;
+        bool child;
+        static void Add(WyObject* o, void* context) {
+            Visit& v = *static_cast<Visit*>(context);
+            auto* m = static_cast<WyMoveable*>(o);
+            v.order->push_back(Below{m, v.child});
+            if (m->children.IsEmpty()) return;
+            Visit below{v.order, false};
+            m->children.ForEach(&Visit::Add, &below);
+        }
+    } top{&order, true};
+    children.ForEach(&Visit::Add, &top);
+    flat.changes = gHierarchyChanges;
+    return order;
 }
 
 // --- boxes -----------------------------------------------------------------------------------

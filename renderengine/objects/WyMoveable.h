@@ -3,6 +3,8 @@
 // callbacks, frustum and ray tests.
 #pragma once
 
+#include <vector>
+
 #include "objects/WyObject.h"
 
 struct WyMoveable : WyObject {
@@ -112,11 +114,22 @@ public:
     WyBbox localBox, localHBox, worldBox, worldHBox;
     WyBbox cameraBox;
     WyVector cameraBaryCenter;
+
+private:
+    // The slot of this moveable's flattened hierarchy (below), in the four
+    // bytes before the callbacks' pointers: a wider field would move every
+    // later record the allocator lays out beside it.
+    uint32_t flattened_ = 0;
+
+public:
     WyArray* preRender = nullptr;
     WyArray* postRender = nullptr;
     WyCallbackRecord* renderCallback = nullptr;
 
 private:
+    // UpdateWorldFromLocal without the walk of the children (put in place
+    // in the walks of this file, which alone call it).
+    void WorldFromLocal(bool invalidateAncestors);
     // Marks that `local` or the parent changed: `world` no longer follows
     // from the parent's world and `local`.
     void LocalChanged() { madeFrom_ = 0; }
@@ -128,6 +141,30 @@ private:
     }
 
     mutable WyMatrix inverseWorld_;
+
+    // The moveables below this one in the order of a walk of its hierarchy
+    // (each before its children, children in their list's order), each
+    // marked when it is one of this moveable's children; made again at the
+    // first walk after any hierarchy changed (a child added or removed, a
+    // parent set, a moveable destroyed), so that a walk of a hierarchy moved
+    // every frame reads one array in order instead of every list of children
+    // and the registry slot of each child.
+    struct Below {
+        WyMoveable* moveable;
+        bool child;
+    };
+    struct Flattened {
+        uint64_t changes = 0;
+        std::vector<Below> order;
+    };
+    // The flattened hierarchies by slot (0 for none), slots freed with their
+    // moveable taken again.
+    struct FlatSlots {
+        std::vector<Flattened> slots = std::vector<Flattened>(1);
+        std::vector<uint32_t> free;
+    };
+    static FlatSlots& Flats();
+    const std::vector<Below>& Flatten();
 
 protected:
     // Classifies 8 points through the device's combined matrix and sets the

@@ -231,6 +231,93 @@ TEST_F(Wy3DScene, MovingTheParentReachesTheChildrenItHasNow) {
 
 // The scene's box is the union of its roots' hierarchical boxes, which
 // shows which moveables are roots.
+// Moving a hierarchy onto one of its children in one walk leaves every
+// matrix as the two moves one after another do, after each change of the
+// hierarchy made between two walks: a part added under a part or under a
+// leaf, a part destroyed, a branch brought in from outside, one taken out.
+TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
+    auto make = [](const char* name) { return static_cast<WyMoveable*>(Create(0x201, name)); };
+    auto turn = [](float angle, float x) {
+        WyMatrix m;
+        Wy3DMatrixFromRotation(m, Normalize(WyVector(1, 2, 3)), angle);
+        m.SetRow(3, WyVector(x, 0.5f * x, -x));
+        return m;
+    };
+    // Two equal hierarchies: a top, its root and parts; the first moved by
+    // the one walk, the second by the two moves.
+    struct Twin {
+        WyMoveable* top;
+        WyMoveable* root;
+        std::vector<WyMoveable*> parts;
+    } twins[2];
+    for (Twin& t : twins) {
+        t.top = make("top");
+        t.root = make("root");
+        t.top->SetWorldMatrix(turn(0.2f, 1.0f), 0);
+        EXPECT_EQ(1, t.top->AddChild(t.root, 0));
+        t.root->SetLocalMatrix(turn(0.7f, 2.0f), 0);
+        for (int i = 0; i < 3; ++i) {
+            t.parts.push_back(make("part"));
+            t.parts.back()->SetLocalMatrix(turn(0.3f * static_cast<float>(i + 1), 1.0f + static_cast<float>(i)), 0);
+            EXPECT_EQ(1, t.root->AddChild(t.parts.back(), 0));
+        }
+    }
+    auto add = [&](Twin& t, WyMoveable* under, float angle) {
+        t.parts.push_back(make("added"));
+        t.parts.back()->SetLocalMatrix(turn(angle, 2.5f), 0);
+        EXPECT_EQ(1, under->AddChild(t.parts.back(), 0));
+    };
+    struct Change {
+        const char* what;
+        std::function<void(Twin&)> apply;
+    } const changes[] = {
+        {"none", [](Twin&) {}},
+        {"a part added under the root", [&](Twin& t) { add(t, t.root, 0.9f); }},
+        {"a part added under a leaf", [&](Twin& t) { add(t, t.parts[0], 1.2f); }},
+        {"a part destroyed",
+         [&](Twin& t) {
+             EXPECT_EQ(1, Wy3DDeleteObject(t.parts[1]));
+             t.parts.erase(t.parts.begin() + 1);
+         }},
+        {"a branch brought in from outside",
+         [&](Twin& t) {
+             WyMoveable* branch = make("branch");
+             branch->SetWorldMatrix(turn(0.4f, 6.0f), 0);
+             WyMoveable* leaf = make("leaf");
+             leaf->SetLocalMatrix(turn(0.6f, 1.0f), 0);
+             EXPECT_EQ(1, branch->AddChild(leaf, 0));
+             EXPECT_EQ(1, branch->SetParent(t.parts[0], 0));
+             t.parts.push_back(branch);
+             t.parts.push_back(leaf);
+         }},
+        {"a part taken out",
+         [&](Twin& t) {
+             EXPECT_EQ(1, t.root->RemoveChild(t.parts[2]));
+             t.parts.erase(t.parts.begin() + 2);
+         }},
+    };
+    float x = 3.0f;
+    for (const Change& change : changes) {
+        for (Twin& t : twins) change.apply(t);
+        x += 1.0f;
+        const WyMatrix placed = turn(0.1f * x, x);
+        twins[0].top->SetWorldMatrixOnto(placed, twins[0].root);
+        Twin& two = twins[1];
+        two.top->SetWorldMatrix(placed, 0);
+        WyMatrix moved = two.top->world;
+        moved.SetRow(3, two.root->world.GetRow(3));
+        two.top->SetWorldMatrix(moved, 1);
+        ASSERT_EQ(twins[0].parts.size(), two.parts.size()) << change.what;
+        EXPECT_EQ(two.top->world, twins[0].top->world) << change.what;
+        EXPECT_EQ(two.root->world, twins[0].root->world) << change.what;
+        EXPECT_EQ(two.root->local, twins[0].root->local) << change.what;
+        for (std::size_t i = 0; i < two.parts.size(); ++i) {
+            EXPECT_EQ(two.parts[i]->world, twins[0].parts[i]->world) << change.what << ", part " << i;
+            EXPECT_EQ(two.parts[i]->local, twins[0].parts[i]->local) << change.what << ", part " << i;
+        }
+    }
+}
+
 TEST_F(Wy3DScene, RootListFollowsTheParent) {
     WyObject* scene = Create(0x2001, nullptr);
     WyObject* a = Create(0x201, "a");

@@ -100,6 +100,9 @@ public:
     virtual float GetRadius();                                            // 35
 
     WyObject* GetWyMoveable() const { return moveable_; }
+    // Where the fields an animation's step reads lie (for requests of their
+    // cache line ahead of the step).
+    const void* StepFields() const { return &moveable_; }
 
     // Flags and visibility.
     int IsVisible() const { return (flags_ & QZENTITY_VISIBLE) ? 1 : 0; }

@@ -127,6 +127,15 @@ private:
     float warpEndFrame_ = 0.0f;
     float reserved_ = 0.0f;
     QZ_ID floorReference_ = 0;
+    // The addresses that the character stepped after this one at the last
+    // frame read first (its record, its animation's and kept records, its
+    // moveables...), asked for when this one's step begins, a whole step
+    // before they are read. Only asked for, never read through: an address
+    // gone stale costs a useless request, nothing else.
+    static constexpr int kNextReads = 32;
+    const void* nextReads_[kNextReads] = {};
+    // Notes `next`'s first reads as those to ask for.
+    void NoteNext(const QzCharacter* next);
 };
 
 QzCharacter* CreateQzCharacter(const char* name);

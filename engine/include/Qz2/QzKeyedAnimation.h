@@ -72,6 +72,10 @@ private:
     // Asks for the first lines of the kept records and of the arrays the
     // step reads them through, together, before the frame's other work.
     void AskForKept() const;
+    // The addresses of what its step reads first, up to `room` of them: its
+    // own record, the first kept records and the arrays beside them, the
+    // first parts' animations and moveables. Answers how many.
+    int FirstReads(const void** out, int room) const;
     QzObjectAnimation* RootAnimation();
     // The ids of the animation list in order, rebuilt after the list
     // changed: the step's kept records are made from this array, not from

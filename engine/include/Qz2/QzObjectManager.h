@@ -24,6 +24,9 @@ public:
 
     QzObject* GetObject(QZ_ID id) const { return (id != 0 && id <= highestId_) ? table_[id] : nullptr; }
     QZ_ID GetHighestId() const { return highestId_; }
+    // Where the table keeps the object of `id` (null for an id it has no
+    // place for); read by nothing but requests for cache lines.
+    const void* PlaceOf(QZ_ID id) const { return (id != 0 && id <= highestId_) ? &table_[id] : nullptr; }
     std::uint32_t GetTableCapacity() const { return static_cast<std::uint32_t>(table_.size()); }
     // 1 when `object` is a live object of the table.
     int IsLive(QzObject* object) const { return LiveId(object) != 0; }
