@@ -135,11 +135,19 @@ void CUIKApp::UpdateRecentFileMenu() {
         record->width = width;
         record->height = height;
         file->ModifyMenu(position, MF_BYPOSITION | MF_OWNERDRAW, id, reinterpret_cast<LPCSTR>(record));
+        if (flags & MF_SEPARATOR) {
+            // Drawn by the bar, yet still a separator: the arrow keys pass over it.
+            MENUITEMINFO type{};
+            type.cbSize = sizeof(type);
+            type.fMask = MIIM_FTYPE;
+            type.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
+            ::SetMenuItemInfo(file->GetSafeHmenu(), static_cast<UINT>(position), TRUE, &type);
+        }
         window->AddRecord(record);
         ++position;
     };
     file->InsertMenu(position, MF_BYPOSITION | MF_SEPARATOR, kRecentSeparatorId, nullptr);
-    place(kRecentSeparatorId, 0x800, CString(), 50, 6);
+    place(kRecentSeparatorId, MF_SEPARATOR, CString(), 50, 6);
     for (int i = 0; i < 4; ++i) {
         if (entries[i].IsEmpty()) continue;
         CString text;

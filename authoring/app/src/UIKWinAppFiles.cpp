@@ -223,6 +223,9 @@ void CUIKWinApp::OnClearAll() {
     theCUIKApp.SetCompositionFileName("");
     LayoutMenuBar();
     SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
+    // The new level's scene is the current one now: the views naming the
+    // current scene follow.
+    SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- opening
@@ -267,6 +270,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         theCUIKApp.ResetLevel("Default Level");
         LayoutMenuBar();
         SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
+        SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
         theStatusQuietFlag = 0;
         return 0;
     }

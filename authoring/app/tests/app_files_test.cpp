@@ -362,6 +362,29 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "/b/only.qcp");
 }
 
+// The separators the bar draws itself (the one above Exit, the one above
+// the recent files) stay separators, so the arrow keys pass over them.
+TEST_F(AppFiles, TheFileMenusDrawnSeparatorsStaySeparators) {
+    AfxGetApp()->WriteProfileString("General", "Recent File 1", "/c/kept.qcp");
+    theCUIKApp.UpdateRecentFileMenu();
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    HMENU file = bar->GetMenuObject()->GetSubMenu(0)->GetSafeHmenu();
+    int separators = 0;
+    for (int i = 0; i < ::GetMenuItemCount(file); ++i) {
+        MENUITEMINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA | MIIM_FTYPE;
+        ASSERT_TRUE(::GetMenuItemInfo(file, static_cast<UINT>(i), TRUE, &info));
+        auto* record = reinterpret_cast<CUIKMenuItemData*>(info.dwItemData);
+        ASSERT_NE(record, nullptr) << i;
+        EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
+        const bool drawnAsSeparator = (record->flags & 0x800) != 0;
+        EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, drawnAsSeparator) << i;
+        separators += drawnAsSeparator;
+    }
+    EXPECT_EQ(separators, 2);
+}
+
 TEST_F(AppFiles, ARecentFileAsksBeforeReplacingAModifiedComposition) {
     ScriptedBoxes boxes({IDCANCEL});
     std::string path = File("kept.qcp");

@@ -80,6 +80,20 @@ TEST_F(Hierarchy, EntitiesFormTheTreeWithMeshesAfterChildrenAndFiltersHidingThem
     EXPECT_FALSE(view->GetTree()->IsItemShowable(ItemOf(paint)));
 }
 
+// A rebuilt tree shows the entities under an open "Root", their names whole.
+TEST_F(Hierarchy, ARebuiltTreeShowsTheEntitiesUnderAnOpenRootWithTheirNamesWhole) {
+    Qz3dEntity* longNamed = Entity("An Entity With A Rather Long Name");
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    ASSERT_NE(view->GetRootItem(), nullptr);
+    EXPECT_TRUE(view->GetRootItem()->flags & UIK_TREE_EXPANDED);
+    CUIKTreeItem* item = ItemOf(longNamed);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(tree->IsItemShown(item));
+    ASSERT_NE(tree->GetHeader(), nullptr);
+    EXPECT_GE(tree->GetHeader()->GetItemWidth(0), tree->GetColumnFitWidth(0));
+}
+
 TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) {
     Qz3dEntity* a = Entity("A");
     Qz3dEntity* b = Entity("B", a);

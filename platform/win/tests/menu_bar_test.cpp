@@ -148,6 +148,34 @@ TEST_F(MenuBar, KeyboardOpensTheBarWithAltF10AndMnemonics) {
     }
 }
 
+// Alt pressed and let go under a held Ctrl (a Ctrl+Alt chord whose key the
+// window system kept) leaves the bar closed; Alt alone opens it after that.
+TEST_F(MenuBar, CtrlAltWithoutAKeyLeavesTheBarClosed) {
+    HMENU bar = MakeBar();
+    SetMenu(frame_, bar);
+    WinPumpMessages();
+    wtest::ClearLog();
+    // Were the bar to open, Escape would close it again.
+    ScriptRun closing;
+    closing.steps = {Key(VK_ESCAPE)};
+    Install(closing);
+    WinInjectKey(VK_CONTROL, true);
+    Press(VK_MENU);
+    WinInjectKey(VK_CONTROL, false);
+    EXPECT_TRUE(FrameCommands().empty());
+    EXPECT_EQ(wtest::Count(frame_, WM_ENTERMENULOOP), 0);
+    EXPECT_EQ(closing.next, 0u);
+    WinSetModalScript({});
+
+    ScriptRun run;
+    run.steps = {Key(VK_DOWN), Key(VK_RETURN)};
+    Install(run);
+    Press(VK_MENU);
+    EXPECT_EQ(FrameCommands(), std::vector<UINT>{100});
+    WinSetModalScript({});
+    EXPECT_FALSE(run.ranOut);
+}
+
 TEST_F(MenuBar, OwnerDrawnBarOnAPopupFillsTheWindow) {
     // A borderless popup 20 pixels high whose bar items are drawn by it.
     HWND strip = CreateWindowEx(0, "MenuOwner", "Menu Bar", WS_POPUP | WS_VISIBLE, 16, 0, 250, 20, nullptr, nullptr,

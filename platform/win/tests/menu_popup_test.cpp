@@ -258,6 +258,47 @@ TEST_F(PopupMenu, OwnerDrawnItemsAreMeasuredThenDrawnWithTheSelection) {
     DestroyMenu(m);
 }
 
+// An owner-drawn separator between owner-drawn items: the owner measures and
+// draws it, and the arrow keys pass over it to the next item.
+TEST_F(PopupMenu, OwnerDrawnSeparatorsAreMeasuredByTheOwnerAndPassedOver) {
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_OWNERDRAW, 31, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(1)));
+    AppendMenu(m, MF_OWNERDRAW, 0, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(2)));
+    AppendMenu(m, MF_OWNERDRAW, 32, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(3)));
+    MENUITEMINFO type{};
+    type.cbSize = sizeof(type);
+    type.fMask = MIIM_FTYPE;
+    type.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
+    ASSERT_TRUE(SetMenuItemInfo(m, 1, TRUE, &type));
+    std::vector<ULONG_PTR> measured;
+    std::vector<DRAWITEMSTRUCT> draws;
+    wtest::Handlers()[{owner_, WM_MEASUREITEM}] = [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        measured.push_back(mis->itemData);
+        mis->itemWidth = 60;
+        mis->itemHeight = mis->itemData == 2 ? 6 : 20;
+        return TRUE;
+    };
+    wtest::Handlers()[{owner_, WM_DRAWITEM}] = [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+        return TRUE;
+    };
+    ScriptRun run;
+    run.steps = {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)};
+    Install(run);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, owner_, nullptr), 32) << "Down, Down reaches 32";
+    EXPECT_EQ(measured, (std::vector<ULONG_PTR>{1, 2, 3}));
+    bool separatorDrawn = false;
+    for (const DRAWITEMSTRUCT& d : draws) {
+        if (d.itemData != 2) continue;
+        separatorDrawn = true;
+        EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 6) << "the owner's height";
+        EXPECT_FALSE(d.itemState & ODS_SELECTED);
+    }
+    EXPECT_TRUE(separatorDrawn);
+    DestroyMenu(m);
+}
+
 TEST_F(PopupMenu, DrawsTheHighlightedItemInTheHighlightColour) {
     SampleMenu menu;
     ScriptRun run;

@@ -274,6 +274,25 @@ TEST_F(Schematic, TheScriptsGraphShownAndABoxMovedComeBackWithTheSnapshotAfterSa
     }
 }
 
+// Clear all leaves a new level, and the schematic's caption names it rather
+// than the cleared one.
+TEST_F(Schematic, ClearAllNamesTheNewLevelInTheCaption) {
+    auto caption = [&] {
+        CUIKString text;
+        CUIKWindow* window = view->GetWindow();
+        if (window) window->GetGraphicItemText(kTbContext, &text);
+        return std::string(static_cast<const char*>(text));
+    };
+    EXPECT_EQ(caption(), sample::kSampleLevel);
+    {
+        apptest::ScriptedBoxes noSave({IDNO});
+        Command(ID_FILE_CLEAR_ALL);
+    }
+    ASSERT_NE(QzGetCurrentLevel(), nullptr);
+    EXPECT_EQ(caption(), QzGetCurrentLevel()->GetName());
+    EXPECT_NE(caption(), sample::kSampleLevel);
+}
+
 // The debugger's panel, wherever the view put it.
 DebuggingToolsDialog* FindDebugger() {
     struct Search {

@@ -219,7 +219,6 @@ void HierarchyView::Rebuild() {
     if (!tree_) return;
     tree_->DeleteAllItems(FALSE);
     root_ = tree_->InsertItem("Root", 0, tree_->GetRootItem());
-    tree_->Expand(root_, 2);
     if (QzRenderContext* context = Context0()) {
         QzObjectArray* roots = CreateQzObjectArray();
         context->ComputeRootObjects(roots);
@@ -230,6 +229,9 @@ void HierarchyView::Rebuild() {
     ShowClassItems(QZCID_MATERIAL, !materialsHidden_);
     ShowClassItems(QZCID_TEXTURE, !texturesHidden_);
     tree_->SortChildren(tree_->GetRootItem(), TRUE);
+    // Opened once its entities are in (an item without children stays
+    // closed), the first column wide enough for their names.
+    tree_->Expand(root_, 2 | 1);
     Redraw();
 }
 

@@ -280,7 +280,7 @@ int MeshSetupView::BuildLines() {
     }
     if (!page) return 0;
     auto* list = new CUIKEntityListCtrl;
-    if (!list->Create(WS_BORDER, RECT{225, 150, 633, 300}, page, kMeshChannelList)) {
+    if (!list->Create(WS_CHILD | WS_BORDER, RECT{225, 150, 633, 300}, page, kMeshChannelList)) {
         delete list;
         return 0;
     }

@@ -129,6 +129,25 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
     EXPECT_EQ(mesh->GetLinesPickWidth(), 0);
 }
 
+// The channel list is a control of the page, in its place under "Channels",
+// not a window of its own.
+TEST_F(MeshSetupTest, TheChannelListLiesOnThePageUnderItsLabel) {
+    auto [e, v] = OpenMesh(BoxMesh("Box"));
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(v->GetPageWindow(), nullptr);
+    HWND page = v->GetPageWindow()->GetWnd()->GetSafeHwnd();
+    HWND own = list->GetSafeHwnd();
+    EXPECT_TRUE(::GetWindowLong(own, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(::GetAncestor(own, GA_PARENT), page);
+    RECT r{0, 0, 0, 0};
+    ::GetWindowRect(own, &r);
+    POINT corner{r.left, r.top};
+    ::ScreenToClient(page, &corner);
+    EXPECT_EQ(corner.x, 225);
+    EXPECT_EQ(corner.y, 150);
+}
+
 TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     QzMesh* box = BoxMesh("Box");
     auto [e, v] = OpenMesh(box);

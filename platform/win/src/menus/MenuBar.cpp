@@ -40,7 +40,9 @@ bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         if ((wParam == static_cast<WPARAM>(VK_MENU) || wParam == static_cast<WPARAM>(VK_F10)) &&
             !(lParam & (1 << 30))) {
-            t_menuKeyAlone = static_cast<int>(wParam);
+            // Alt under a held Ctrl starts a Ctrl+Alt chord, never the menu.
+            const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            t_menuKeyAlone = wParam == static_cast<WPARAM>(VK_MENU) && ctrl ? 0 : static_cast<int>(wParam);
         } else if (wParam != static_cast<WPARAM>(VK_MENU)) {
             t_menuKeyAlone = 0;
         }

@@ -176,10 +176,11 @@ SIZE LayoutPopup(HMENU menu, HWND owner) {
     std::vector<SIZE> sizes(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
-        if (it.Separator()) {
-            sizes[i] = SIZE{0, kSeparatorHeight};
-        } else if (it.OwnerDraw()) {
+        if (it.OwnerDraw()) {
+            // The owner measures what it draws, a separator too.
             sizes[i] = MeasureOwnerDrawn(owner, it, textHeight);
+        } else if (it.Separator()) {
+            sizes[i] = SIZE{0, kSeparatorHeight};
         } else {
             TextSizes t = Measure(dc, it.text);
             int w = kCheckColumn + t.label + (t.shortcut ? kShortcutGap + t.shortcut : 0) + kArrowColumn;
