@@ -2,13 +2,18 @@
 // our HTML view, and the fallback text without a browser.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 
 #include "ManagersFixture.h"
+#include "Qz2/QzDll.h"
 #include "host/Notifications.h"
 #include "managers/organizer/Organizer.h"
 #include "managers/reference/OnlineReference.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainFrame.h"
+#include "zelk_ids.h"
 
 namespace {
 
@@ -70,6 +75,78 @@ TEST_F(Reference, AMissingHelpPageOfTheOrganizerShowsTheDefaultPage) {
     if (view->GetBrowser()) {
         EXPECT_EQ(view->GetLocation(), page);
     }
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The build writes the reference's pages beside the program: the page each
+// help command opens, and one page for every building block it ships.
+TEST_F(Reference, EveryHelpCommandAndEveryShippedBlockFindsItsPage) {
+    theApp.OnCmdMsg(ID_HELP_ONLINE_REFERENCE, CN_COMMAND);
+    auto* editor = dynamic_cast<HtmlEditor*>(theCUIKApp.GetEditor(kHtmlEditorName));
+    ASSERT_NE(editor, nullptr) << "Help > Online Reference opened the online reference";
+    OnlineReferenceView* view = editor->GetLastCreatedView();
+    ASSERT_NE(view, nullptr);
+    if (view->GetBrowser()) {
+        EXPECT_TRUE(fs::is_regular_file(view->GetLocation())) << view->GetLocation();
+        EXPECT_TRUE(fs::is_regular_file(fs::path(view->HomeAddress())));
+    }
+    // The pages the other help commands build their paths to: F1, the
+    // schematic's shortcut help, and a behavior without a page.
+    for (const char* page : {"index.html", "Index.html", "Editors/Schematic Shortcuts.html", "Behaviors/nodoc.html"})
+        EXPECT_TRUE(fs::is_regular_file(docs / page)) << page;
+
+    auto* organizer = dynamic_cast<OrganizerEditor*>(theCUIKApp.GetOrganizerEditor());
+    ASSERT_NE(organizer, nullptr);
+    auto* blocks = dynamic_cast<BuildingBlocksView*>(organizer->GetView(0));
+    ASSERT_NE(blocks, nullptr);
+    const int count = QzGetPrototypeDeclarationCount();
+    ASSERT_GT(count, 0) << "the program's building blocks are loaded";
+    for (int i = 0; i < count; ++i) {
+        QzObjectDeclaration* d = QzGetPrototypeDeclaration(i);
+        ASSERT_NE(d, nullptr);
+        const std::string page = blocks->OpenHelpPage(d->GetName());
+        EXPECT_NE(page, NoDocumentationPage()) << d->GetName();
+        EXPECT_TRUE(fs::is_regular_file(page)) << page;
+    }
+}
+
+// The schematic's shortcut page names every key its view answers: the
+// cases of the view's key handler, read from its source.
+TEST_F(Reference, TheSchematicShortcutPageListsEveryKeyOfTheView) {
+    const std::string source = ReadText(fs::path(ZELK_SOURCE_DIR) / "authoring/schematic/editor/src/SchematicKeys.cpp");
+    const std::size_t begin = source.find("int CUIKSchematicView::OnKey(");
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = source.find("\n}\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    const std::string handler = source.substr(begin, end - begin);
+    const std::string page = ReadText(docs / "Editors" / "Schematic Shortcuts.html");
+    ASSERT_FALSE(page.empty());
+    const std::map<std::string, std::string> shown = {
+        {"VK_ESCAPE", "Esc"},    {"VK_PRIOR", "Page Up"}, {"VK_NEXT", "Page Down"}, {"VK_HOME", "Home"},
+        {"VK_END", "End"},       {"VK_LEFT", "Left"},     {"VK_RIGHT", "Right"},    {"VK_UP", "Up"},
+        {"VK_DOWN", "Down"},     {"VK_DELETE", "Delete"}, {"VK_F2", "F2"},          {"VK_ADD", "Num +"},
+        {"VK_SUBTRACT", "Num -"}};
+    const std::regex label(R"(case (VK_[A-Z0-9_]+|'[A-Z0-9]'):)");
+    int keys = 0;
+    for (std::sregex_iterator it(handler.begin(), handler.end(), label), last; it != last; ++it, ++keys) {
+        const std::string key = (*it)[1];
+        std::string text;
+        if (key[0] == '\'') {
+            text = key.substr(1, 1);
+        } else {
+            auto found = shown.find(key);
+            ASSERT_NE(found, shown.end()) << key << ": a key the page does not know how to name";
+            text = found->second;
+        }
+        EXPECT_NE(page.find("<kbd>" + text + "</kbd>"), std::string::npos) << key;
+    }
+    EXPECT_GT(keys, 20);
 }
 
 // A view whose page cannot host the HTML view.
