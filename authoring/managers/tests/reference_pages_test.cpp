@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "ManagersFixture.h"
 #include "Qz2/QzDll.h"
@@ -97,8 +98,9 @@ TEST_F(Reference, EveryHelpCommandAndEveryShippedBlockFindsItsPage) {
         EXPECT_TRUE(fs::is_regular_file(fs::path(view->HomeAddress())));
     }
     // The pages the other help commands build their paths to: F1, the
-    // schematic's shortcut help, and a behavior without a page.
-    for (const char* page : {"index.html", "Index.html", "Editors/Schematic Shortcuts.html", "Behaviors/nodoc.html"})
+    // editors' shortcut help, and a behavior without a page.
+    for (const char* page : {"index.html", "Index.html", "Editors/Schematic Shortcuts.html",
+                             "Editors/3DLayout Shortcuts.html", "Behaviors/nodoc.html"})
         EXPECT_TRUE(fs::is_regular_file(docs / page)) << page;
 
     auto* organizer = dynamic_cast<OrganizerEditor*>(theCUIKApp.GetOrganizerEditor());
@@ -116,37 +118,62 @@ TEST_F(Reference, EveryHelpCommandAndEveryShippedBlockFindsItsPage) {
     }
 }
 
-// The schematic's shortcut page names every key its view answers: the
-// cases of the view's key handler, read from its source.
-TEST_F(Reference, TheSchematicShortcutPageListsEveryKeyOfTheView) {
-    const std::string source = ReadText(fs::path(ZELK_SOURCE_DIR) / "authoring/schematic/editor/src/SchematicKeys.cpp");
-    const std::size_t begin = source.find("int CUIKSchematicView::OnKey(");
-    ASSERT_NE(begin, std::string::npos);
-    const std::size_t end = source.find("\n}\n", begin);
-    ASSERT_NE(end, std::string::npos);
-    const std::string handler = source.substr(begin, end - begin);
-    const std::string page = ReadText(docs / "Editors" / "Schematic Shortcuts.html");
-    ASSERT_FALSE(page.empty());
-    const std::map<std::string, std::string> shown = {
+// The text a shortcut page shows for a key of the code, "" for none known.
+std::string KeyText(const std::string& key) {
+    if (key.size() == 3 && key[0] == '\'') return key.substr(1, 1);
+    static const std::map<std::string, std::string> shown = {
         {"VK_ESCAPE", "Esc"},    {"VK_PRIOR", "Page Up"}, {"VK_NEXT", "Page Down"}, {"VK_HOME", "Home"},
         {"VK_END", "End"},       {"VK_LEFT", "Left"},     {"VK_RIGHT", "Right"},    {"VK_UP", "Up"},
-        {"VK_DOWN", "Down"},     {"VK_DELETE", "Delete"}, {"VK_F2", "F2"},          {"VK_ADD", "Num +"},
+        {"VK_DOWN", "Down"},     {"VK_DELETE", "Delete"}, {"VK_SPACE", "Space"},    {"VK_ADD", "Num +"},
         {"VK_SUBTRACT", "Num -"}};
-    const std::regex label(R"(case (VK_[A-Z0-9_]+|'[A-Z0-9]'):)");
-    int keys = 0;
-    for (std::sregex_iterator it(handler.begin(), handler.end(), label), last; it != last; ++it, ++keys) {
-        const std::string key = (*it)[1];
-        std::string text;
-        if (key[0] == '\'') {
-            text = key.substr(1, 1);
-        } else {
-            auto found = shown.find(key);
-            ASSERT_NE(found, shown.end()) << key << ": a key the page does not know how to name";
-            text = found->second;
+    auto found = shown.find(key);
+    if (found != shown.end()) return found->second;
+    if (std::regex_match(key, std::regex("VK_F[0-9]+"))) return key.substr(3);
+    return {};
+}
+
+// The keys in `text`: the case labels, or with `anyKey` every key constant.
+std::vector<std::string> KeysIn(const std::string& text, bool anyKey) {
+    const std::regex label(anyKey ? R"((VK_[A-Z0-9_]+|'[A-Z0-9]'))" : R"(case (VK_[A-Z0-9_]+|'[A-Z0-9]'):)");
+    std::vector<std::string> keys;
+    for (std::sregex_iterator it(text.begin(), text.end(), label), last; it != last; ++it) keys.push_back((*it)[1]);
+    return keys;
+}
+
+// The text from `start` to the end of the function or line it opens.
+std::string Excerpt(const std::string& source, const std::string& start, const char* end) {
+    const std::size_t from = source.find(start);
+    if (from == std::string::npos) return {};
+    const std::size_t to = source.find(end, from);
+    return source.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The shortcut pages name every key their view answers: the cases of the
+// view's key handler and the keys of its key tables, read from its source.
+TEST_F(Reference, TheShortcutPagesListEveryKeyOfTheirView) {
+    const fs::path sources(ZELK_SOURCE_DIR);
+    const std::string schematic = ReadText(sources / "authoring/schematic/editor/src/SchematicKeys.cpp");
+    const std::string layout = ReadText(sources / "authoring/layout3d/src/UIK3DViewMessages.cpp");
+    struct Page {
+        std::string file;
+        std::vector<std::string> keys;
+    };
+    std::vector<Page> pages = {
+        {"Schematic Shortcuts.html", KeysIn(Excerpt(schematic, "int CUIKSchematicView::OnKey(", "\n}\n"), false)},
+        {"3DLayout Shortcuts.html", KeysIn(Excerpt(layout, "LRESULT CUIK3DLayoutView::HandleKey(", "\n}\n"), false)}};
+    for (const char* table : {"kCameraToolKeys[] = ", "kAxisControls[] = "})
+        for (const std::string& key : KeysIn(Excerpt(layout, table, ";"), true)) pages[1].keys.push_back(key);
+    EXPECT_GT(pages[0].keys.size(), 20u);
+    EXPECT_GT(pages[1].keys.size(), 20u);
+    for (const Page& p : pages) {
+        const std::string page = ReadText(docs / "Editors" / p.file);
+        ASSERT_FALSE(page.empty()) << p.file;
+        for (const std::string& key : p.keys) {
+            const std::string text = KeyText(key);
+            ASSERT_FALSE(text.empty()) << key << ": a key the pages do not know how to name";
+            EXPECT_NE(page.find("<kbd>" + text + "</kbd>"), std::string::npos) << p.file << ": " << key;
         }
-        EXPECT_NE(page.find("<kbd>" + text + "</kbd>"), std::string::npos) << key;
     }
-    EXPECT_GT(keys, 20);
 }
 
 // A view whose page cannot host the HTML view.
