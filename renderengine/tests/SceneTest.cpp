@@ -19,6 +19,15 @@ protected:
     static WyObject* Create(uint32_t id, const char* name = nullptr) {
         return static_cast<WyObject*>(Wy3DCreateObject(id, name));
     }
+    static WyMoveable* Moveable(const char* name) { return static_cast<WyMoveable*>(Create(0x201, name)); }
+    // A turn about a slanted axis and a move, so that no product of two
+    // comes out exact by chance.
+    static WyMatrix Turn(float angle, float x) {
+        WyMatrix m;
+        Wy3DMatrixFromRotation(m, Normalize(WyVector(1, 2, 3)), angle);
+        m.SetRow(3, WyVector(x, 0.5f * x, -x));
+        return m;
+    }
     static WyMatrix Translation(float x, float y, float z) {
         WyMatrix m;
         m.SetRow(3, WyVector(x, y, z));
@@ -101,27 +110,20 @@ TEST_F(Wy3DScene, ChildWorldIsParentAfterLocal) {
 // every path that changes either, also when the walk that reaches it keeps
 // its parent's world and only works out the parent's local again.
 TEST_F(Wy3DScene, ChildWorldFollowsEveryChangeOfItsParentOrLocal) {
-    auto make = [](const char* name) { return static_cast<WyMoveable*>(Create(0x201, name)); };
-    auto turn = [](float angle, float x) {
-        WyMatrix m;
-        Wy3DMatrixFromRotation(m, Normalize(WyVector(1, 2, 3)), angle);
-        m.SetRow(3, WyVector(x, 0.5f * x, -x));
-        return m;
-    };
     auto madeFromParent = [](WyMoveable* m) {
         WyMatrix w;
         Wy3DMultiplyMatrix(w, m->parent->world, m->local);
         return w;
     };
     // g holds p, which holds c: the character, its root and a part.
-    WyMoveable* g = make("g");
-    WyMoveable* p = make("p");
-    WyMoveable* c = make("c");
-    g->SetWorldMatrix(turn(0.2f, 1.0f), 0);
+    WyMoveable* g = Moveable("g");
+    WyMoveable* p = Moveable("p");
+    WyMoveable* c = Moveable("c");
+    g->SetWorldMatrix(Turn(0.2f, 1.0f), 0);
     ASSERT_EQ(1, g->AddChild(p, 0));
     ASSERT_EQ(1, p->AddChild(c, 0));
-    p->SetLocalMatrix(turn(0.7f, 2.0f), 0);
-    c->SetLocalMatrix(turn(1.1f, 3.0f), 0);
+    p->SetLocalMatrix(Turn(0.7f, 2.0f), 0);
+    c->SetLocalMatrix(Turn(1.1f, 3.0f), 0);
     ASSERT_EQ(madeFromParent(c), c->world);
 
     struct Case {
@@ -131,15 +133,15 @@ TEST_F(Wy3DScene, ChildWorldFollowsEveryChangeOfItsParentOrLocal) {
         {"local set while deferred, then the grandparent moved keeping its children",
          [&] {
              c->flags |= WYMOVEABLE_LOCALONLY;
-             c->SetLocalMatrix(turn(1.3f, 4.0f), 0);
+             c->SetLocalMatrix(Turn(1.3f, 4.0f), 0);
              c->flags &= ~WYMOVEABLE_LOCALONLY;
-             g->SetWorldMatrix(turn(0.25f, 1.5f), 1);
+             g->SetWorldMatrix(Turn(0.25f, 1.5f), 1);
              return c;
          }},
         {"world set, then the grandparent moved keeping its children",
          [&] {
-             c->SetWorldMatrix(turn(0.9f, 5.0f), 0);
-             g->SetWorldMatrix(turn(0.3f, 2.5f), 1);
+             c->SetWorldMatrix(Turn(0.9f, 5.0f), 0);
+             g->SetWorldMatrix(Turn(0.3f, 2.5f), 1);
              return c;
          }},
         {"scale set",
@@ -156,22 +158,22 @@ TEST_F(Wy3DScene, ChildWorldFollowsEveryChangeOfItsParentOrLocal) {
          }},
         {"moved under a parent whose world was written as often as the old one's",
          [&] {
-             WyMoveable* first = make("first");
-             WyMoveable* second = make("second");
-             first->SetWorldMatrix(turn(0.4f, 6.0f), 0);
-             second->SetWorldMatrix(turn(1.4f, 7.0f), 0);
-             WyMoveable* child = make("child");
-             child->SetLocalMatrix(turn(0.6f, 1.0f), 0);
+             WyMoveable* first = Moveable("first");
+             WyMoveable* second = Moveable("second");
+             first->SetWorldMatrix(Turn(0.4f, 6.0f), 0);
+             second->SetWorldMatrix(Turn(1.4f, 7.0f), 0);
+             WyMoveable* child = Moveable("child");
+             child->SetLocalMatrix(Turn(0.6f, 1.0f), 0);
              EXPECT_EQ(1, first->AddChild(child, 0));
              EXPECT_EQ(1, child->SetParent(second, 0));
              return child;
          }},
         {"parent copied over",
          [&] {
-             WyMoveable* target = make("target");
-             WyMoveable* child = make("child");
-             target->SetWorldMatrix(turn(0.8f, 8.0f), 0);
-             child->SetLocalMatrix(turn(0.5f, 1.0f), 0);
+             WyMoveable* target = Moveable("target");
+             WyMoveable* child = Moveable("child");
+             target->SetWorldMatrix(Turn(0.8f, 8.0f), 0);
+             child->SetLocalMatrix(Turn(0.5f, 1.0f), 0);
              EXPECT_EQ(1, target->AddChild(child, 0));
              WyObject* into = target;
              // The copy takes c's matrices and parent, keeping its world.
@@ -229,20 +231,11 @@ TEST_F(Wy3DScene, MovingTheParentReachesTheChildrenItHasNow) {
     }
 }
 
-// The scene's box is the union of its roots' hierarchical boxes, which
-// shows which moveables are roots.
 // Moving a hierarchy onto one of its children in one walk leaves every
 // matrix as the two moves one after another do, after each change of the
 // hierarchy made between two walks: a part added under a part or under a
 // leaf, a part destroyed, a branch brought in from outside, one taken out.
 TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
-    auto make = [](const char* name) { return static_cast<WyMoveable*>(Create(0x201, name)); };
-    auto turn = [](float angle, float x) {
-        WyMatrix m;
-        Wy3DMatrixFromRotation(m, Normalize(WyVector(1, 2, 3)), angle);
-        m.SetRow(3, WyVector(x, 0.5f * x, -x));
-        return m;
-    };
     // Two equal hierarchies: a top, its root and parts; the first moved by
     // the one walk, the second by the two moves.
     struct Twin {
@@ -251,20 +244,20 @@ TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
         std::vector<WyMoveable*> parts;
     } twins[2];
     for (Twin& t : twins) {
-        t.top = make("top");
-        t.root = make("root");
-        t.top->SetWorldMatrix(turn(0.2f, 1.0f), 0);
+        t.top = Moveable("top");
+        t.root = Moveable("root");
+        t.top->SetWorldMatrix(Turn(0.2f, 1.0f), 0);
         EXPECT_EQ(1, t.top->AddChild(t.root, 0));
-        t.root->SetLocalMatrix(turn(0.7f, 2.0f), 0);
+        t.root->SetLocalMatrix(Turn(0.7f, 2.0f), 0);
         for (int i = 0; i < 3; ++i) {
-            t.parts.push_back(make("part"));
-            t.parts.back()->SetLocalMatrix(turn(0.3f * static_cast<float>(i + 1), 1.0f + static_cast<float>(i)), 0);
+            t.parts.push_back(Moveable("part"));
+            t.parts.back()->SetLocalMatrix(Turn(0.3f * static_cast<float>(i + 1), 1.0f + static_cast<float>(i)), 0);
             EXPECT_EQ(1, t.root->AddChild(t.parts.back(), 0));
         }
     }
     auto add = [&](Twin& t, WyMoveable* under, float angle) {
-        t.parts.push_back(make("added"));
-        t.parts.back()->SetLocalMatrix(turn(angle, 2.5f), 0);
+        t.parts.push_back(Moveable("added"));
+        t.parts.back()->SetLocalMatrix(Turn(angle, 2.5f), 0);
         EXPECT_EQ(1, under->AddChild(t.parts.back(), 0));
     };
     struct Change {
@@ -281,10 +274,10 @@ TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
          }},
         {"a branch brought in from outside",
          [&](Twin& t) {
-             WyMoveable* branch = make("branch");
-             branch->SetWorldMatrix(turn(0.4f, 6.0f), 0);
-             WyMoveable* leaf = make("leaf");
-             leaf->SetLocalMatrix(turn(0.6f, 1.0f), 0);
+             WyMoveable* branch = Moveable("branch");
+             branch->SetWorldMatrix(Turn(0.4f, 6.0f), 0);
+             WyMoveable* leaf = Moveable("leaf");
+             leaf->SetLocalMatrix(Turn(0.6f, 1.0f), 0);
              EXPECT_EQ(1, branch->AddChild(leaf, 0));
              EXPECT_EQ(1, branch->SetParent(t.parts[0], 0));
              t.parts.push_back(branch);
@@ -300,7 +293,7 @@ TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
     for (const Change& change : changes) {
         for (Twin& t : twins) change.apply(t);
         x += 1.0f;
-        const WyMatrix placed = turn(0.1f * x, x);
+        const WyMatrix placed = Turn(0.1f * x, x);
         twins[0].top->SetWorldMatrixOnto(placed, twins[0].root);
         Twin& two = twins[1];
         two.top->SetWorldMatrix(placed, 0);
@@ -318,6 +311,8 @@ TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
     }
 }
 
+// The scene's box is the union of its roots' hierarchical boxes, which
+// shows which moveables are roots.
 TEST_F(Wy3DScene, RootListFollowsTheParent) {
     WyObject* scene = Create(0x2001, nullptr);
     WyObject* a = Create(0x201, "a");
