@@ -70,9 +70,6 @@ if(_text MATCHES "QzBehaviorPrototype\\* Start\\([^)]*\\) {([^}]*)}")
   set(_common "${CMAKE_MATCH_1}")
 endif()
 
-set(_style "body{font-family:sans-serif;font-size:13px;margin:12px;color:#222}h1{font-size:18px}\
-h2{font-size:14px;margin-top:14px}table{border-collapse:collapse}\
-td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}th{background:#e4e4e4}")
 
 file(MAKE_DIRECTORY ${OUT})
 set(_index "")
@@ -98,7 +95,7 @@ foreach(_d IN LISTS _declared)
   escape("${_name}" _title)
   escape("${_description}" _description)
   set(_page "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>${_title}</title>\n")
-  string(APPEND _page "<style>${_style}</style></head>\n<body>\n<h1>${_title}</h1>\n")
+  string(APPEND _page "<link rel=\"stylesheet\" href=\"../reference.css\"></head>\n<body>\n<h1>${_title}</h1>\n")
   string(APPEND _page "<p>${_description}.</p>\n")
   string(APPEND _page "<p>Category: <b>${_category}</b>. Module: <b>${MODULE}</b>.</p>\n")
   foreach(_pair "Input;Inputs" "Output;Outputs")
@@ -128,13 +125,13 @@ foreach(_d IN LISTS _declared)
 endforeach()
 
 set(_page "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Building blocks</title>\n")
-string(APPEND _page "<style>${_style}</style></head>\n<body>\n<h1>Building blocks</h1>\n")
+string(APPEND _page "<link rel=\"stylesheet\" href=\"../reference.css\"></head>\n<body>\n<h1>Building blocks</h1>\n")
 string(APPEND _page "<p>The blocks the program ships, in the module <b>${MODULE}</b>:</p>\n<ul>\n${_index}</ul>\n")
 string(APPEND _page "<p><a href=\"../index.html\">User's guide</a></p>\n</body></html>\n")
 file(WRITE "${OUT}/index.html" "${_page}")
 
 set(_page "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>No page</title>\n")
-string(APPEND _page "<style>${_style}</style></head>\n<body>\n<h1>No page for this behavior</h1>\n")
+string(APPEND _page "<link rel=\"stylesheet\" href=\"../reference.css\"></head>\n<body>\n<h1>No page for this behavior</h1>\n")
 string(APPEND _page "<p>This behavior has no page of its own: it is a graph made in the schematic, or a block "
                     "of a module that brings no documentation. Its pins and parameters show in the schematic; "
                     "its description, if it has one, shows in the building blocks list.</p>\n")
