@@ -135,14 +135,7 @@ void CUIKApp::UpdateRecentFileMenu() {
         record->width = width;
         record->height = height;
         file->ModifyMenu(position, MF_BYPOSITION | MF_OWNERDRAW, id, reinterpret_cast<LPCSTR>(record));
-        if (flags & MF_SEPARATOR) {
-            // Drawn by the bar, yet still a separator: the arrow keys pass over it.
-            MENUITEMINFO type{};
-            type.cbSize = sizeof(type);
-            type.fMask = MIIM_FTYPE;
-            type.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
-            ::SetMenuItemInfo(file->GetSafeHmenu(), static_cast<UINT>(position), TRUE, &type);
-        }
+        if (flags & MF_SEPARATOR) UIKKeepOwnerDrawnSeparator(file->GetSafeHmenu(), static_cast<UINT>(position));
         window->AddRecord(record);
         ++position;
     };

@@ -19,16 +19,6 @@ constexpr UINT kLastTopFlag = 0x1;
 // The room left of an item's text, and as much right of a title's.
 constexpr int kTextMargin = 5;
 
-// An owner-drawn item that stands for a separator stays one for the menu,
-// so the arrow keys pass over it as they pass over a plain separator.
-void KeepSeparator(HMENU menu, UINT position) {
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof(info);
-    info.fMask = MIIM_FTYPE;
-    info.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
-    ::SetMenuItemInfoA(menu, position, TRUE, &info);
-}
-
 // A menu title's width: its text as drawn (the '&' marks no letter) in the
 // bar's font, with a margin on each side, so the last letter stays whole.
 int TitleWidth(CDC* dc, const CString& text) {
@@ -106,6 +96,14 @@ LRESULT MenuChar(WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void UIKKeepOwnerDrawnSeparator(HMENU menu, UINT position) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE;
+    info.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
+    ::SetMenuItemInfoA(menu, position, TRUE, &info);
+}
 
 // ---------------------------------------------------------------- CUIKWinMenuBar
 
@@ -224,7 +222,7 @@ int CUIKWinMenuBar::InitSubMenu(CMenu* menu) {
         UINT flags = MF_BYPOSITION | MF_OWNERDRAW | (sub ? MF_POPUP : 0) | (state & (MF_GRAYED | MF_DISABLED));
         ::ModifyMenuA(h, static_cast<UINT>(i), flags, sub ? reinterpret_cast<UINT_PTR>(sub) : rec->commandId,
                       reinterpret_cast<LPCSTR>(rec));
-        if (rec->flags & kSeparatorFlag) KeepSeparator(h, static_cast<UINT>(i));
+        if (rec->flags & kSeparatorFlag) UIKKeepOwnerDrawnSeparator(h, static_cast<UINT>(i));
         records_.AddTail(rec);
         if (sub) InitSubMenu(CMenu::FromHandle(sub));
     }

@@ -39,6 +39,10 @@ struct CUIKMenuItemData {
     CString text;
 };
 
+// Makes the owner-drawn item at `position` of `menu` a separator for the menu
+// too, so that the arrow keys pass over it as over a plain separator.
+void UIKKeepOwnerDrawnSeparator(HMENU menu, UINT position);
+
 class CUIKWinMenuBar : public CWnd {
 public:
     explicit CUIKWinMenuBar(CUIKMenuBar* owner) : owner_(owner) {}
