@@ -29,6 +29,9 @@ using qzanim::AsKeyed;
 
 namespace {
 
+// The character whose step ended last: it notes the next one's first reads.
+QZ_ID gLastStepped = 0;
+
 QzObject* NewCharacter() { return new (std::nothrow) QzCharacter(); }
 
 struct CharacterFactory {
@@ -257,8 +260,14 @@ void QzCharacter::AlignCharacterWithRootPosition() {
 
 void QzCharacter::ProcessAnimation(float deltaMs) {
     AnimationTimer timer;
-    // The first reads of this step, asked for a whole step ahead.
+    // The first reads of this step, asked for a whole step ahead, and the
+    // table's place of the character stepped before, looked up at its end.
     for (const void* p : nextReads_) __builtin_prefetch(p);
+    if (const char* list = static_cast<const char*>(nextList_)) {
+        for (std::size_t b = 0; b < sizeof nextReads_; b += 64) __builtin_prefetch(list + b);
+        __builtin_prefetch(list + sizeof nextReads_ - 1);
+    }
+    __builtin_prefetch(QzGetObjectManager()->PlaceOf(gLastStepped));
     QzAnimation* a = GetActiveAnimation();
     QzKeyedAnimation* k = AsKeyed(a);
     // The step's first reads, asked for while the frame is worked out.
@@ -322,10 +331,9 @@ void QzCharacter::ProcessAnimation(float deltaMs) {
     ProcessSecondaryAnimations(deltaMs);
     // This character's first reads are what the one stepped before it asks
     // for at the next frame, when characters step in the same order.
-    static QZ_ID lastStepped = 0;
-    if (QzObject* o = QzGetObject(lastStepped); o && o != this && QzIsChildClassOf(o, QZCID_CHARACTER))
+    if (QzObject* o = QzGetObject(gLastStepped); o && o != this && QzIsChildClassOf(o, QZCID_CHARACTER))
         static_cast<QzCharacter*>(o)->NoteNext(this);
-    lastStepped = GetID();
+    gLastStepped = GetID();
 }
 
 void QzCharacter::NoteNext(const QzCharacter* next) {
@@ -335,6 +343,7 @@ void QzCharacter::NoteNext(const QzCharacter* next) {
     };
     // Its record: the head, the ids it looks up, the moveable's place; the
     // table's places of those ids.
+    nextList_ = next->nextReads_;
     const char* head = reinterpret_cast<const char*>(next);
     add(head);
     add(head + 64);

@@ -258,9 +258,13 @@ struct QzKeyedAnimation::InPlaceStep {
 int QzKeyedAnimation::StepPartLocal(WyMatrix* local, int index, void* context) {
     InPlaceStep& s = *static_cast<InPlaceStep*>(context);
     const std::size_t i = static_cast<std::size_t>(index);
-    // What a part reads beyond its record, asked for a few parts ahead.
+    // What a part reads beyond its record, asked for a few parts ahead; the
+    // record itself as many parts before that, so that reading it to ask
+    // finds it.
     constexpr std::size_t kAhead = 2;
     if (i + kAhead < s.count) AskFor(s.parts[s.places[i + kAhead]]);
+    if (i + 2 * kAhead < s.count)
+        PrefetchRange(&s.parts[s.places[i + 2 * kAhead]], sizeof(QzObjectAnimation::KeptStep));
     QzObjectAnimation::KeptStep& p = s.parts[s.places[i]];
     const int done = p.animation->StepKeptLocal(s.step, p, *local);
     if (done < 0) s.merged->push_back(s.places[i]);
@@ -292,12 +296,19 @@ int QzKeyedAnimation::FirstReads(const void** out, int room) const {
         if (p && n < room) out[n++] = p;
     };
     const QzObjectManager* objects = QzGetObjectManager();
-    add(this);
-    add(&kept_);
-    add(&stepIds_);
-    add(&rootAnimation_);
+    // Every line of its own record: the step reads fields from all of them.
+    const char* self = reinterpret_cast<const char*>(this);
+    for (std::size_t b = 0; b < sizeof *this; b += 64) add(self + b);
+    add(self + sizeof *this - 1);
     add(objects->PlaceOf(character_));
     add(objects->PlaceOf(rootAnimation_));
+    // The root animation's position keys, which the re-centring after the
+    // step searches, and the line of its record that points to them: read
+    // one through the other, they would be waited for twice.
+    if (const QzObjectAnimation* root = AsObjectAnimation(QzGetObject(rootAnimation_))) {
+        add(&root->keys_.positionKeys);
+        if (root->keys_.positionKeyCount > 0) add(root->keys_.positionKeys);
+    }
     // The first two records, which the step asks ahead from.
     const char* records = reinterpret_cast<const char*>(kept_.data());
     const std::size_t recordBytes = std::min<std::size_t>(kept_.size(), 2) * sizeof(QzObjectAnimation::KeptStep);
@@ -323,10 +334,11 @@ int QzKeyedAnimation::FirstReads(const void** out, int room) const {
 void QzKeyedAnimation::SetStep(float step) { StepOnto(step, GetCharacter(), nullptr); }
 
 void QzKeyedAnimation::AskForKept() const {
-    // The first two parts' records, which the step asks ahead from.
-    if (!kept_.empty()) PrefetchRange(kept_.data(), 2 * sizeof(QzObjectAnimation::KeptStep));
-    if (!keptPlaces_.empty()) __builtin_prefetch(keptPlaces_.data());
-    if (!keptMoveables_.empty()) __builtin_prefetch(keptMoveables_.data());
+    // The first four parts' records, which the step asks ahead from before
+    // its own requests reach them, and the arrays it reads them through.
+    PrefetchRange(kept_.data(), std::min<std::size_t>(kept_.size(), 4) * sizeof(QzObjectAnimation::KeptStep));
+    PrefetchRange(keptPlaces_.data(), keptPlaces_.size() * sizeof(std::uint32_t));
+    PrefetchRange(keptMoveables_.data(), keptMoveables_.size() * sizeof(WyObject*));
 }
 
 bool QzKeyedAnimation::SetFrameOnto(float frame, Qz3dEntity* character, Qz3dEntity* root) {

@@ -134,6 +134,10 @@ private:
     // gone stale costs a useless request, nothing else.
     static constexpr int kNextReads = 32;
     const void* nextReads_[kNextReads] = {};
+    // That character's own list, asked for here too: its step begins by
+    // reading it, and nothing else reads those lines between two frames.
+    // Only asked for, as the addresses above.
+    const void* nextList_ = nullptr;
     // Notes `next`'s first reads as those to ask for.
     void NoteNext(const QzCharacter* next);
 };
