@@ -210,6 +210,10 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
                                          ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
                                          : nullptr;
+        // The boxes of the locals that fed its inputs go with the engine
+        // locals: left behind, they would stand for parameters that no
+        // longer exist.
+        vb->RemoveFeedingLocals(1);
         vb->DeleteLocalsOfInputs();
         QzBehavior* b = vb->GetQzBehavior();
         const QZ_ID id = b ? b->GetID() : 0;

@@ -1,7 +1,8 @@
 // Removing drawn nodes: the start element stays, building blocks keep what
 // their prototype declares or what they do not let go, the target pin
 // skips both checks, and a removed behavior leaves no engine behavior
-// behind, announced only when it was top-level.
+// behind, announced only when it was top-level, nor the boxes of the
+// locals that fed it.
 #include <string>
 
 #include "EditingFixture.h"
@@ -106,6 +107,24 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     EXPECT_EQ(before.ids[0], id);
     EXPECT_EQ(after.ids[0], id);
     EXPECT_EQ(QzGetObject(id), nullptr);
+}
+
+TEST_F(Removal, ARemovedBehaviorTakesTheBoxesOfTheLocalsThatFedIt) {
+    VNode* setter = Named(zblocks::kParameterSetter, "Setter", 300);
+    Box(setter)->AttachLocalToPins(Manager());
+    auto* container = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    QzParameterOut* fed = BehaviorOf(setter)->GetInputParameter(0)->GetDirectSource();
+    ASSERT_NE(fed, nullptr);
+    ASSERT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+    VNode* box = container->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(fed));
+    ASSERT_NE(box, nullptr);
+    const int boxId = box->GetObject()->GetLocalId();
+    const QZ_ID localId = fed->GetID();
+
+    EXPECT_EQ(view->DeleteElement(setter, nullptr, 0), 0);
+    EXPECT_EQ(QzGetObject(localId), nullptr);
+    EXPECT_EQ(container->FindChildById(boxId), nullptr) << "no box is left for the destroyed local";
+    EXPECT_EQ(script->GetLocalParameterCount(), 0);
 }
 
 TEST_F(Removal, AnInputAddedToABlockKeepsItsLinksOnTheirEngineInputs) {
