@@ -1,9 +1,10 @@
 // Undo and redo of the schematic's edits, asked through the application's
 // notifications as Ctrl+Z and Ctrl+Y ask: a link drawn by mouse and
 // deleted comes back in the engine and in the drawing, a deleted box and a
-// moved one come back where they were, a resized one to its size, the
-// script keeps its id and its connections with parameters outside it, and
-// the history is bounded and dropped with the composition.
+// moved one come back where they were, a resized one to its size, a band
+// dragged taller to its height, the script keeps its id and its connections
+// with parameters outside it, and the history is bounded and dropped with
+// the composition.
 #include "EditingFixture.h"
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
@@ -204,6 +205,30 @@ TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     Ask(UINotify::Redo);
     EXPECT_EQ(Drawn("Group")->GetBoundingRect().right, resized.right);
     EXPECT_EQ(Drawn("Group")->GetBoundingRect().bottom, resized.bottom);
+}
+
+TEST_F(Undo, AScriptBandDraggedTallerComesBackToItsHeight) {
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    Window()->Draw(nullptr, true, nullptr, false);
+    SetLevelModified(0);
+    const float h0 = band->GetHeight();
+    const float edge = scriptNode->GetPosition().y + h0 - 2.0f;
+    POINT p = At(VPointF(600, edge));
+    MoveTo(p.x, p.y, 0);
+    Press(p.x, p.y);
+    ASSERT_EQ(view->IsScriptBorderDragged(), 1);
+    POINT q = At(VPointF(600, edge + 60.0f));
+    MoveTo(q.x, q.y);
+    Release(q.x, q.y);
+    Idle();
+    const float taller = band->GetHeight();
+    ASSERT_GT(taller, h0);
+    EXPECT_TRUE(IsLevelModified()) << "the composition keeps the band's height";
+
+    Ask(UINotify::Undo);
+    EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), h0);
+    Ask(UINotify::Redo);
+    EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), taller);
 }
 
 TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {
