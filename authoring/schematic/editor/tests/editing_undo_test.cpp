@@ -1,10 +1,10 @@
 // Undo and redo of the schematic's edits, asked through the application's
 // notifications as Ctrl+Z and Ctrl+Y ask: a link drawn by mouse and
 // deleted comes back in the engine and in the drawing, a deleted box and a
-// moved one come back where they were, a resized one to its size, a band
-// dragged taller to its height, the script keeps its id and its connections
-// with parameters outside it, and the history is bounded and dropped with
-// the composition.
+// moved one come back where they were, a resized one to its size, a closed
+// one opens again, a band dragged taller goes back to its height, the
+// script keeps its id and its connections with parameters outside it, and
+// the history is bounded and dropped with the composition.
 #include "EditingFixture.h"
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
@@ -205,6 +205,23 @@ TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     Ask(UINotify::Redo);
     EXPECT_EQ(Drawn("Group")->GetBoundingRect().right, resized.right);
     EXPECT_EQ(Drawn("Group")->GetBoundingRect().bottom, resized.bottom);
+}
+
+TEST_F(Undo, ABoxClosedByItsBarOpensAgain) {
+    AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
+    Window()->Draw(nullptr, true, nullptr, false);
+    SetLevelModified(0);
+    VNode* bar = Box(Drawn("Group"))->FindChildById(VLID_MINIMIZEBAR);
+    ASSERT_NE(bar, nullptr);
+    Click(CenterOf(bar));
+    Idle();
+    ASSERT_TRUE(Box(Drawn("Group"))->IsMinimized()) << Lines();
+    EXPECT_TRUE(IsLevelModified()) << "the composition keeps the box closed";
+
+    Ask(UINotify::Undo);
+    EXPECT_FALSE(Box(Drawn("Group"))->IsMinimized());
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(Box(Drawn("Group"))->IsMinimized());
 }
 
 TEST_F(Undo, AScriptBandDraggedTallerComesBackToItsHeight) {
