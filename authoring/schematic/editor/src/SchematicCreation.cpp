@@ -443,6 +443,7 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
     container->RemoveLocalParameter(box->GetLocalId(), m, 0);
     VNode* made = nb->AddLocalParameter(at.x, at.y, local, mode, 0);
     if (!made) {
+        for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
         UIMessageBox("error while reparenting local parameter", "Warning", MB_OK);
         return;
     }
