@@ -390,6 +390,10 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
                 link->SetSourceEnd(parent, index, 0);
             else
                 link->SetDestinationEnd(parent, index, 0);
+            // An other end on the dissolved box itself goes up as the inner
+            // links' ends do below.
+            if (link->GetSource() == node) link->SetSourceNode(parent);
+            if (link->GetDestination() == node) link->SetDestinationNode(parent);
             link->MoveControlPointsTo(parent);
             pe->AddLink(k.node);
         }
