@@ -1568,7 +1568,9 @@ HWND WindowFromPoint(POINT pt) {
         }
     }
     if (!found) return nullptr;
-    // Descend through enabled, shown children containing the point.
+    // Descend through enabled, shown children containing the point; a
+    // disabled window (one under a modal dialog) keeps its children too.
+    if (found->style & WS_DISABLED) return found->handle;
     for (;;) {
         POINT co = ClientOrigin(found);
         POINT local{pt.x - co.x, pt.y - co.y};

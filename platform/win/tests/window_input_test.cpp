@@ -190,6 +190,30 @@ TEST(WinMouse, DisabledWindowsGetNoMouseInput) {
     EXPECT_EQ(Count(top, WM_LBUTTONDOWN), 0);
 }
 
+// A window a modal dialog disabled keeps its children from the mouse too:
+// a click on one of them reaches nobody.
+TEST(WinMouse, ChildrenOfADisabledWindowGetNoMouseInput) {
+    RegisterRecorder();
+    HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
+    HWND child = Shown("Recorder", WS_CHILD, 10, 10, 50, 50, top);
+    WinPumpMessages();
+    EXPECT_EQ(WindowFromPoint(POINT{20, 20}), child);
+    EnableWindow(top, FALSE);
+    WinPumpMessages();
+    ClearLog();
+    Click(20, 20);
+    WinPumpMessages();
+    EXPECT_EQ(Count(child, WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(Count(child, WM_LBUTTONUP), 0);
+    EXPECT_EQ(Count(top, WM_LBUTTONDOWN), 0);
+    EnableWindow(top, TRUE);
+    WinPumpMessages();
+    ClearLog();
+    Click(20, 20);
+    WinPumpMessages();
+    EXPECT_EQ(Count(child, WM_LBUTTONDOWN), 1);
+}
+
 TEST(WinMouse, CursorPositionClippingAndShowCount) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);

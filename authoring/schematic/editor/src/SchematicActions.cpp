@@ -483,6 +483,17 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
     return kActionFinished;
 }
 
+// A resize gesture that changed what its node covers is an edit, once.
+void CommitResize(SchematicActionState& s) {
+    VNode* node = s.resizedNode ? GetSchematicNode(s.resizedNode) : nullptr;
+    s.resizedNode = 0;
+    if (!node) return;
+    const VRectF now = node->GetBoundingRect();
+    const VRectF& was = s.resizeStart;
+    if (now.left != was.left || now.top != was.top || now.right != was.right || now.bottom != was.bottom)
+        MarkSchematicEdited();
+}
+
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
     auto [view, w, m, e, s] = t;
@@ -495,6 +506,8 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
             return kActionFinished;
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
+        s.resizeStart = P->GetBoundingRect();
+        s.resizedNode = P->GetID();
         action->GoToNextState();
         EndStep(e);
         return kActionKeepRunning;
@@ -513,6 +526,8 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
         EndStep(e);
         return kActionKeepRunning;
     }
+    // The release may pick another node: the resized one is found by its id.
+    if (state != ResizeState::Start) CommitResize(s);
     view->ClearCurrentAction();
     return kActionFinished;
 }
@@ -547,6 +562,8 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
             return kActionFinished;
         }
         s.postItHandle = handle;
+        s.resizeStart = r;
+        s.resizedNode = P->GetID();
         action->GoToNextState();
         EndStep(e);
         return kActionKeepRunning;
@@ -602,11 +619,13 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
             view->RestackScripts();
         }
+        CommitResize(s);
         w->Draw(nullptr, true, nullptr, false);
         action->GoToLastState();
         EndStep(e);
         return kActionKeepRunning;
     }
+    if (state != ResizeState::Start) CommitResize(s);
     view->ClearCurrentAction();
     return kActionFinished;
 }

@@ -385,10 +385,13 @@ void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
         auto* ln = static_cast<VNode*>(links.GetCurrent());
         VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
         if (!l || l->IsInGraphOf(n->GetObject())) continue;
-        VNode* other = l->GetSource() == n ? l->GetDestination() : l->GetSource();
+        const bool fromN = l->GetSource() == n;
+        VNode* other = fromN ? l->GetDestination() : l->GetSource();
         bool otherInside = other && owners.Contains(other);
-        if (l->GetLinkType() == VLINK_PARAMETER && other && other->GetObject()) {
-            int t = other->GetObject()->GetType();
+        // A parameter link from a local or parameter box does not cross: the
+        // box's end is its container, told apart by the end's type.
+        if (l->GetLinkType() == VLINK_PARAMETER && other) {
+            const int t = fromN ? l->GetDestinationType() : l->GetSourceType();
             if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
         }
         if (!otherInside) {
@@ -403,17 +406,80 @@ void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
     }
 }
 
-// Local parameters and shortcuts of the container that the new box covers
-// move into it; the links from those it leaves outside to enclosed
-// behaviors go.
+// A local parameter box the new behavior N covers moves into N with its
+// engine parameter, at the same place; its links to what N took in move
+// with it, re-ended on the new box, so that they stay bound in the engine.
+// Shortcut boxes stay where they are.
+namespace {
+
+void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links, VManager* m) {
+    auto* box = static_cast<VParamLocal*>(p->GetObject());
+    QzObject* parameter = box->GetQzObject();
+    if (box->IsShortcut() || !parameter || !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL)) return;
+    auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
+    auto* nb = static_cast<VBehaviorContainer*>(N->GetObject());
+    struct Kept {
+        VNode* node;
+        bool source;
+    };
+    std::vector<Kept> kept;
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* ln = static_cast<VNode*>(links.GetCurrent());
+        VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
+        if (!l) continue;
+        const bool source = l->GetSource() == C && l->GetSourcePin() == p;
+        VNode* other = source ? l->GetDestination() : l->GetSource();
+        if (!other || !E || !E->Contains(other)) continue;
+        container->RemoveLink(ln);
+        nb->AddLink(ln);
+        l->MoveControlPointsTo(N);
+        kept.push_back({ln, source});
+    }
+    CUIKList shortcuts;
+    box->GetShortcutNodes(&shortcuts);
+    const VPointF at = p->GetAbsolutePosition();
+    const std::uint32_t mode = box->GetDisplayMode();
+    auto* local = static_cast<QzParameterLocal*>(parameter);
+    container->RemoveLocalParameter(box->GetLocalId(), m, 0);
+    VNode* made = nb->AddLocalParameter(at.x, at.y, local, mode, 0);
+    if (!made) {
+        for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
+        UIMessageBox("error while reparenting local parameter", "Warning", MB_OK);
+        return;
+    }
+    made->SetAbsolutePosition(at);
+    auto* again = static_cast<VParamLocal*>(made->GetObject());
+    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
+        auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
+        if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
+        again->AddShortcut(shortcut);
+        static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
+    }
+    const int index = nb->GetLocalIndex(local);
+    for (const Kept& k : kept) {
+        auto* l = static_cast<VLink*>(k.node->GetObject());
+        if (k.source)
+            l->SetSourceEnd(N, index, 0);
+        else
+            l->SetDestinationEnd(N, index, 0);
+    }
+}
+
+}  // namespace
+
+// Local parameters of the container that the new box covers move into it;
+// the links from those it leaves outside to enclosed behaviors go.
 void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VRectF box = N->GetBoundingRect();
-    VPointF at = N->GetPosition();
-    VRectF S(at.x + ux, at.y + uy, at.x + (box.right - box.left) - ux, at.y + (box.bottom - box.top) - uy);
+    // N's bounding rectangle, with the rows and columns of its pins, shrunk
+    // by one unit on each side.
+    const VRectF box = N->GetBoundingRect();
+    const VRectF S(box.left + ux, box.top + uy, box.right - ux, box.bottom - uy);
+    // The boxes are parts of the container's element, not nodes below its
+    // node.
     CUIKList locals;
-    C->GetChildrenOfType(&locals, VT_PARAMLOCAL);
     auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
+    container->GetChildrenOfType(&locals, VT_PARAMLOCAL);
     for (locals.Rewind(); !locals.IsAtEnd(); locals.Next()) {
         auto* p = static_cast<VNode*>(locals.GetCurrent());
         VPointF centre = p->GetPosition() + VPointF(ux * 0.5f, uy * 0.5f);
@@ -429,7 +495,10 @@ void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                 if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
                     DeleteElement(ln, GetManager(), 0);
             }
+        } else {
+            MoveCoveredLocal(p, N, C, E, links, GetManager());
         }
+        container->SaveLocalParamPositionList(0);
     }
     container->SaveLocalParamPositionList(0);
     if (IsVNodeKindOf(C, VT_SCRIPT)) {

@@ -11,6 +11,7 @@
 //              keeping their place; the box goes and its engine behavior, now
 //              in no graph, is destroyed
 #include <cstdio>
+#include <vector>
 
 #include "host/Errors.h"
 #include "host/Notifications.h"
@@ -210,6 +211,10 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
                                          ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
                                          : nullptr;
+        // The boxes of the locals that fed its inputs go with the engine
+        // locals: left behind, they would stand for parameters that no
+        // longer exist.
+        vb->RemoveFeedingLocals(1);
         vb->DeleteLocalsOfInputs();
         QzBehavior* b = vb->GetQzBehavior();
         const QZ_ID id = b ? b->GetID() : 0;
@@ -290,6 +295,23 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         isolatedBehavior_ = 0;
         SetButtonCheck(kTbIsolate, 0);
     }
+    // The locals that fed the dissolved box's own inputs go, boxes and links
+    // with them: what they fed is gone.
+    std::vector<VNode*> feeding;
+    {
+        CUIKList links;
+        e->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            if (link->GetOwnerNode() != node && link->GetDestination() == node &&
+                link->GetSourceType() == VT_PARAMLOCAL && IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
+                feeding.push_back(linkNode);
+        }
+    }
+    e->RemoveFeedingLocals(1);
+    for (VNode* linkNode : feeding) m->DeleteLink(linkNode, 1, 0);
     e->DeleteLocalsOfInputs();
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
@@ -335,11 +357,46 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         const std::uint32_t mode = local->GetDisplayMode();
         const bool shortcut = local->IsShortcut();
         QzObject* source = shortcut ? local->GetSourceQzObject() : nullptr;
+        // The box's links leave with it, so that removing the box does not
+        // delete them (and with them what they bind in the engine).
+        struct Kept {
+            VNode* node;
+            bool source;
+        };
+        std::vector<Kept> kept;
+        CUIKList boxLinks;
+        if (parameter) e->GetLinksOfPin(box, &boxLinks, 0);
+        for (boxLinks.Rewind(); !boxLinks.IsAtEnd(); boxLinks.Next()) {
+            auto* linkNode = static_cast<VNode*>(boxLinks.GetCurrent());
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            e->RemoveLink(linkNode);
+            kept.push_back({linkNode, link->GetSource() == node && link->GetSourcePin() == box});
+        }
         e->RemoveLocalParameter(local->GetLocalId(), m, 0);
         if (!parameter) continue;
         VNode* made = shortcut ? pe->AddShortcut(at.x, at.y, source ? source : parameter, mode, 0, -1)
                                : pe->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
-        if (made) made->SetAbsolutePosition(at);
+        if (!made) {
+            for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
+            continue;
+        }
+        made->SetAbsolutePosition(at);
+        const int index =
+            shortcut ? pe->GetShortcutIndex(made) : pe->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
+        for (const Kept& k : kept) {
+            auto* link = static_cast<VLink*>(k.node->GetObject());
+            if (k.source)
+                link->SetSourceEnd(parent, index, 0);
+            else
+                link->SetDestinationEnd(parent, index, 0);
+            // An other end on the dissolved box itself goes up as the inner
+            // links' ends do below.
+            if (link->GetSource() == node) link->SetSourceNode(parent);
+            if (link->GetDestination() == node) link->SetDestinationNode(parent);
+            link->MoveControlPointsTo(parent);
+            pe->AddLink(k.node);
+        }
     }
 
     // Inner links go up with what they join.

@@ -18,6 +18,7 @@
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/UIKSchematicEditor.h"
+#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/clock.h"
@@ -444,9 +445,12 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
             auto* script = static_cast<VScript*>(dragged->GetObject());
             float sy = dragged->GetPosition().y;
             if (!borderTopEdge_) {
+                const float before = script->GetHeight();
                 script->SetHeight(g.y - sy);
                 RestackScripts();
                 vectorWindow_->Draw(nullptr, true, nullptr, false);
+                // The band's height is drawn geometry the composition keeps.
+                if (script->GetHeight() != before) MarkSchematicEdited();
             } else {
                 float d = sy - g.y;
                 float floorTop = -script->GetContentTop();
@@ -460,6 +464,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 RestackScripts();
                 vectorWindow_->Scroll(0.0f, d, false, true, true);
                 vectorWindow_->Draw(nullptr, true, nullptr, false);
+                if (d != 0.0f) MarkSchematicEdited();
             }
         }
         ::ReleaseCapture();

@@ -708,6 +708,40 @@ void CUIKVectorWindow::SetFocus() {
 
 // ---------------------------------------------------------------- handlers
 
+namespace {
+
+// A box or a band opened, closed or fitted by a click on one of its parts
+// changed the drawn graph the composition keeps: that is an edit, and an
+// undo step.
+class BoxShape {
+public:
+    explicit BoxShape(VNode* node)
+        : node_(node),
+          id_(node ? node->GetID() : 0),
+          able_(ParamAble(node)),
+          minimized_(able_ ? able_->IsMinimized() : 0),
+          rect_(node ? node->GetBoundingRect() : VRectF()) {}
+    void MarkIfChanged() const {
+        if (!able_ || GetSchematicNode(id_) != node_) return;
+        const VRectF now = node_->GetBoundingRect();
+        const bool moved =
+            now.left != rect_.left || now.top != rect_.top || now.right != rect_.right || now.bottom != rect_.bottom;
+        if (able_->IsMinimized() != minimized_ || moved) MarkSchematicEdited();
+    }
+
+private:
+    static VParamAble* ParamAble(VNode* node) {
+        return IsVNodeKindOf(node, VT_PARAMABLE) ? static_cast<VParamAble*>(node->GetObject()) : nullptr;
+    }
+    VNode* node_;
+    int id_;
+    VParamAble* able_;
+    int minimized_;
+    VRectF rect_;
+};
+
+}  // namespace
+
 VNode* CUIKVectorWindow::PickAt(int x, int y, int descend) {
     if (!manager_ || !ownerView_) return nullptr;
     return manager_->PickObject(ownerView_->GetScriptList(), x, y, nullptr, this, descend, 1, -1);
@@ -735,7 +769,11 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     VNode* node = PickAt(x, y, 1);
     if (moved) moved->SetPickable(wasPickable != 0);
     if (node && ownerView_->IsNotLinking() && IsVNodeKindOf(node, VT_LINKABLE))
-        if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) events->OnMouseUp();
+        if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) {
+            const BoxShape before(node);
+            events->OnMouseUp();
+            before.MarkIfChanged();
+        }
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseLeftReleased, this, false);
 }
@@ -767,7 +805,9 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
         }
         if (runOwn) {
             int result = 0;
+            const BoxShape before(node);
             if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) result = events->OnDoubleClick();
+            before.MarkIfChanged();
             SetFocus();
             if (result == AppError::RedrawWindow) Draw(nullptr, true, nullptr, false);
         }

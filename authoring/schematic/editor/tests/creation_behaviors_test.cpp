@@ -1,9 +1,12 @@
 // New behaviors: the create-behavior rectangle's limits, a behavior built
-// around two linked ones, the refusal on nothing, and a new parent that
+// around two linked ones, one around a box and the local that feeds it,
+// the refusal on nothing, and a new parent that
 // refuses what it was to hold.
 #include <string>
 
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzParameter.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
 #include "schematic/model/VGrid.h"
@@ -77,6 +80,41 @@ TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
     ASSERT_NE(madeNode, nullptr);
     EXPECT_EQ(a->GetParent(), madeNode);
     EXPECT_EQ(b->GetParent(), madeNode);
+}
+
+TEST_F(Creation, ABehaviorAroundABoxAndItsLocalTakesTheLocalIn) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
+    Box(setter)->AttachLocalToPins(Manager());
+    QzParameterIn* value = Box(setter)->GetQzBehavior()->GetInputParameter(0);
+    QzParameterOut* fed = value->GetDirectSource();
+    ASSERT_NE(fed, nullptr);
+    ASSERT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+    auto* local = static_cast<QzParameterLocal*>(fed);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* box = scriptBox->GetLocalParameterNodeOf(local);
+    ASSERT_NE(box, nullptr);
+    const VPointF at = box->GetAbsolutePosition();
+
+    Drag(VPointF(200, 100), VPointF(620, 360));
+    QzBehavior* made = Box(setter)->GetQzBehavior()->GetParent();
+    ASSERT_NE(made, script) << Lines();
+    VNode* madeNode = GetNodeFromQzObject(made);
+    ASSERT_NE(madeNode, nullptr);
+    auto* madeBox = static_cast<VBehaviorContainer*>(madeNode->GetObject());
+    EXPECT_EQ(scriptBox->GetLocalParameterNodeOf(local), nullptr) << "the box left the script";
+    VNode* moved = madeBox->GetLocalParameterNodeOf(local);
+    ASSERT_NE(moved, nullptr) << "the box is in the new behavior";
+    EXPECT_EQ(moved->GetAbsolutePosition().x, at.x);
+    EXPECT_EQ(moved->GetAbsolutePosition().y, at.y);
+    EXPECT_EQ(script->GetLocalParameterPosition(local), -1);
+    EXPECT_GE(made->GetLocalParameterPosition(local), 0);
+    EXPECT_EQ(value->GetDirectSource(), fed) << "the setter is still fed by the local";
+    CUIKList links;
+    madeBox->GetLinksOfPin(moved, &links, 0);
+    ASSERT_EQ(links.GetCount(), 1);
+    auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSourcePin(), moved);
+    EXPECT_EQ(link->GetDestination(), setter);
 }
 
 TEST_F(Creation, NothingUnderTheRectangleRefuses) {

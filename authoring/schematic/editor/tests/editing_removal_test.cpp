@@ -1,7 +1,9 @@
 // Removing drawn nodes: the start element stays, building blocks keep what
 // their prototype declares or what they do not let go, the target pin
 // skips both checks, and a removed behavior leaves no engine behavior
-// behind, announced only when it was top-level.
+// behind, announced only when it was top-level, nor the boxes of the
+// locals that fed it; an ungrouped behavior's locals keep feeding what they
+// fed.
 #include <string>
 
 #include "EditingFixture.h"
@@ -106,6 +108,56 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     EXPECT_EQ(before.ids[0], id);
     EXPECT_EQ(after.ids[0], id);
     EXPECT_EQ(QzGetObject(id), nullptr);
+}
+
+TEST_F(Removal, ARemovedBehaviorTakesTheBoxesOfTheLocalsThatFedIt) {
+    VNode* setter = Named(zblocks::kParameterSetter, "Setter", 300);
+    Box(setter)->AttachLocalToPins(Manager());
+    auto* container = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    QzParameterOut* fed = BehaviorOf(setter)->GetInputParameter(0)->GetDirectSource();
+    ASSERT_NE(fed, nullptr);
+    ASSERT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+    VNode* box = container->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(fed));
+    ASSERT_NE(box, nullptr);
+    const int boxId = box->GetObject()->GetLocalId();
+    const QZ_ID localId = fed->GetID();
+
+    EXPECT_EQ(view->DeleteElement(setter, nullptr, 0), 0);
+    EXPECT_EQ(QzGetObject(localId), nullptr);
+    EXPECT_EQ(container->FindChildById(boxId), nullptr) << "no box is left for the destroyed local";
+    EXPECT_EQ(script->GetLocalParameterCount(), 0);
+}
+
+TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
+    BoxUnderTop made = MakeBoxUnderTop(VPL_MODE_CLOSED);
+    ASSERT_NE(made.box, nullptr);
+    ASSERT_EQ(made.value->GetDirectSource(), made.local);
+    const VPointF at = made.box->GetAbsolutePosition();
+    // The group's own input, fed by a local of the script, goes with it.
+    ASSERT_NE(Box(made.group)->AddInputParameter(), nullptr);
+    Box(made.group)->AttachLocalToPins(Manager());
+    auto* container = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    auto boxes = [container] {
+        CUIKList found;
+        container->GetChildrenOfType(&found, VT_PARAMLOCAL);
+        return found.GetCount();
+    };
+    ASSERT_EQ(boxes(), 1);
+
+    EXPECT_EQ(view->UngroupBehavior(made.group, nullptr, 0), 0);
+    EXPECT_EQ(boxes(), 1) << "the group's feeding box went, the inner one came up";
+    EXPECT_EQ(made.setter->GetParent(), scriptNode);
+    EXPECT_EQ(made.value->GetDirectSource(), made.local) << "the setter is still fed by the local";
+    VNode* box = container->GetLocalParameterNodeOf(made.local);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetAbsolutePosition().x, at.x);
+    EXPECT_EQ(box->GetAbsolutePosition().y, at.y);
+    CUIKList links;
+    container->GetLinksOfPin(box, &links, 0);
+    ASSERT_EQ(links.GetCount(), 1) << "the box is drawn linked to the setter";
+    auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSourcePin(), box);
+    EXPECT_EQ(link->GetDestination(), made.setter);
 }
 
 TEST_F(Removal, AnInputAddedToABlockKeepsItsLinksOnTheirEngineInputs) {

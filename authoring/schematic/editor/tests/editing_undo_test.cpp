@@ -1,9 +1,10 @@
 // Undo and redo of the schematic's edits, asked through the application's
 // notifications as Ctrl+Z and Ctrl+Y ask: a link drawn by mouse and
 // deleted comes back in the engine and in the drawing, a deleted box and a
-// moved one come back where they were, the script keeps its id and its
-// connections with parameters outside it, and the history is bounded and
-// dropped with the composition.
+// moved one come back where they were, a resized one to its size, a closed
+// one opens again, a band dragged taller goes back to its height, the
+// script keeps its id and its connections with parameters outside it, and
+// the history is bounded and dropped with the composition.
 #include "EditingFixture.h"
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
@@ -175,6 +176,76 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     Ask(UINotify::Undo);
     EXPECT_EQ(Drawn("Second")->GetPosition().x, placed.x);
     EXPECT_EQ(Drawn("Second")->GetPosition().y, placed.y);
+}
+
+TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
+    AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Window()->SetPickedNode(Drawn("Group"));
+    view->OnCommand(kScCmdAddInput);
+    const int inputs = BehaviorOf(Drawn("Group"))->GetInputCount();
+    const VRectF placed = Drawn("Group")->GetBoundingRect();
+    VNode* grip = Box(Drawn("Group"))->FindChildById(VLID_RESIZEGRIP);
+    ASSERT_NE(grip, nullptr);
+    const POINT from = CenterOf(grip);
+    Press(from.x, from.y);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScResizeBehavior) << Lines();
+    MoveTo(from.x + 60, from.y + 40);
+    MoveTo(from.x + 120, from.y + 80);
+    Release(from.x + 120, from.y + 80);
+    Idle();
+    const VRectF resized = Drawn("Group")->GetBoundingRect();
+    ASSERT_GT(resized.right, placed.right);
+    EXPECT_TRUE(IsLevelModified());
+
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Drawn("Group")->GetBoundingRect().right, placed.right) << "the undo takes the resize back";
+    EXPECT_EQ(Drawn("Group")->GetBoundingRect().bottom, placed.bottom);
+    EXPECT_EQ(BehaviorOf(Drawn("Group"))->GetInputCount(), inputs) << "and only the resize";
+    Ask(UINotify::Redo);
+    EXPECT_EQ(Drawn("Group")->GetBoundingRect().right, resized.right);
+    EXPECT_EQ(Drawn("Group")->GetBoundingRect().bottom, resized.bottom);
+}
+
+TEST_F(Undo, ABoxClosedByItsBarOpensAgain) {
+    AddGraphBehavior(scriptNode, "Group", 240, 100, 300, 200);
+    Window()->Draw(nullptr, true, nullptr, false);
+    SetLevelModified(0);
+    VNode* bar = Box(Drawn("Group"))->FindChildById(VLID_MINIMIZEBAR);
+    ASSERT_NE(bar, nullptr);
+    Click(CenterOf(bar));
+    Idle();
+    ASSERT_TRUE(Box(Drawn("Group"))->IsMinimized()) << Lines();
+    EXPECT_TRUE(IsLevelModified()) << "the composition keeps the box closed";
+
+    Ask(UINotify::Undo);
+    EXPECT_FALSE(Box(Drawn("Group"))->IsMinimized());
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(Box(Drawn("Group"))->IsMinimized());
+}
+
+TEST_F(Undo, AScriptBandDraggedTallerComesBackToItsHeight) {
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    Window()->Draw(nullptr, true, nullptr, false);
+    SetLevelModified(0);
+    const float h0 = band->GetHeight();
+    const float edge = scriptNode->GetPosition().y + h0 - 2.0f;
+    POINT p = At(VPointF(600, edge));
+    MoveTo(p.x, p.y, 0);
+    Press(p.x, p.y);
+    ASSERT_EQ(view->IsScriptBorderDragged(), 1);
+    POINT q = At(VPointF(600, edge + 60.0f));
+    MoveTo(q.x, q.y);
+    Release(q.x, q.y);
+    Idle();
+    const float taller = band->GetHeight();
+    ASSERT_GT(taller, h0);
+    EXPECT_TRUE(IsLevelModified()) << "the composition keeps the band's height";
+
+    Ask(UINotify::Undo);
+    EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), h0);
+    Ask(UINotify::Redo);
+    EXPECT_FLOAT_EQ(static_cast<VScript*>(scriptNode->GetObject())->GetHeight(), taller);
 }
 
 TEST_F(Undo, TheHistoryKeepsItsLastStepsAndGoesWithTheComposition) {

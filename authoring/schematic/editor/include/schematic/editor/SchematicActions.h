@@ -64,6 +64,11 @@ struct SchematicActionState {
     VNode* selectRectangle = nullptr;
     // The resize-comment action's handle (1-8).
     std::int32_t postItHandle = 0;
+    // The node of the running resize action (its id, 0 when none) and what
+    // it covered when the press came: a gesture that changed it becomes an
+    // undo step.
+    int resizedNode = 0;
+    VRectF resizeStart;
     // The pan action's point and horizontal lock.
     POINT panPoint{0, 0};
     std::int32_t panLocked = 0;
