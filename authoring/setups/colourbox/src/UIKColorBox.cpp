@@ -315,6 +315,10 @@ void CUIKColorBox::SetHLS(float h, float l, float s) {
 }
 
 void CUIKColorBox::Refresh(float oldHue, float oldR, float oldG, float oldB) {
+    // The box's own paint still due (it was just shown) covers its fields,
+    // which do not clip it: it is done first, so that the rows written
+    // below show on top of it.
+    if (CWnd* wnd = GetWnd(); wnd && wnd->GetSafeHwnd()) ::UpdateWindow(wnd->GetSafeHwnd());
     // Rows in the order R, G, B, H, L, S.
     const std::pair<int, float> rows[] = {{0, red_}, {1, green_},     {2, blue_},
                                           {3, hue_}, {5, lightness_}, {4, saturation_}};

@@ -215,6 +215,29 @@ TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {
     }
 }
 
+// The rows show their values from the box's first paint, as the setups open
+// it: shown, then given the colour, with no other drawing asked for.
+TEST_F(ColorBoxTest, TheRowsShowTheirValuesFromTheFirstPaint) {
+    box->Discard();
+    auto* opened = new CUIKColorBox(window);
+    box = opened;
+    opened->SetOriginalColor(1.0f, 0.5f, 0.0f);
+    opened->Show();
+    opened->SetColor(1.0f, 0.5f, 0.0f);
+    WinPumpMessages();
+    for (UINT id : {8u, 11u, 14u, 17u, 20u, 23u}) {
+        CWnd* edit = opened->GetControl(id) ? opened->GetControl(id)->GetCWnd() : nullptr;
+        ASSERT_NE(edit, nullptr) << id;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(WinReadWindowPixels(edit->GetSafeHwnd(), &pixels, &w, &h)) << id;
+        // The field's ground shows in its corner; the digits differ from it.
+        int inked = 0;
+        for (std::uint32_t p : pixels) inked += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
+        EXPECT_GT(inked, 10) << "row " << id << " shows its number " << Row(id);
+    }
+}
+
 TEST(ColorBoxTables, HueAndScaleTables) {
     uiktest::FakeApp app;
     CWnd top;
