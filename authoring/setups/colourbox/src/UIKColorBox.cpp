@@ -2,6 +2,8 @@
 // protocol.
 #include "setups/colourbox/UIKColorBox.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -612,7 +614,11 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
         if (!edit) break;
         CString text;
         edit->GetText(&text);
-        const float v = static_cast<float>(std::atof(text.GetString()) / 255.0);
+        // Text that reads as no number a float holds ("nan", "inf") counts
+        // as 0, as other text that is no number does.
+        double typed = std::atof(text.GetString());
+        if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
+        const float v = static_cast<float>(typed / 255.0);
         switch (id) {
         case 8:
             SetColor(v, green_, blue_);

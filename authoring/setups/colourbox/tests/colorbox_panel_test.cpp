@@ -81,6 +81,13 @@ TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {
     Commit(box, 8, "abc");
     EXPECT_FLOAT_EQ(box->GetRed(), 0.0f);
     EXPECT_EQ(Row(8), "0");
+    // So is text that reads as no number a float holds.
+    for (const char* typed : {"nan", "inf", "-inf", "1e39"}) {
+        Commit(box, 8, "200");
+        Commit(box, 8, typed);
+        EXPECT_EQ(box->GetRed(), 0.0f) << typed;
+        EXPECT_EQ(Row(8), "0") << typed;
+    }
     // A hue entry clamps a lightness above 1.
     box->SetColor(1, 1, 0.5f);
     Commit(box, 17, "0");
