@@ -307,6 +307,10 @@ void SoundPropertiesDialog::ShowConeValues(QzWaveSound* s) {
 void SoundPropertiesDialog::RefreshFromSound() {
     QzWaveSound* s = SoundOrStatus();
     if (!s) return;
+    // The dialog's own paint still due (it was just shown) covers its
+    // fields, which do not clip it: it is done first, so that the values
+    // written below show on top of it.
+    if (GetSafeHwnd()) ::UpdateWindow(GetSafeHwnd());
     SetText(kSampleSize, FormatText("%d", s->GetSamplesBitsSize()).c_str());
     SetText(kSamplingRate, FormatText("%d", s->GetSamplingRate()).c_str());
     SetText(kChannels, FormatText("%d", s->GetChannelsCount()).c_str());
