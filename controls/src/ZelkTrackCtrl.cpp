@@ -689,7 +689,10 @@ void ZelkTrackCtrl::OnMouseMove(UINT flags, CPoint point) {
         bool far = std::abs(point.x - m_pressPoint.x) > ::GetSystemMetrics(SM_CXDRAG) ||
                    std::abs(point.y - m_pressPoint.y) > ::GetSystemMetrics(SM_CYDRAG);
         if (far && GetParent()) {
-            LRESULT accepted = Notify(CodesOf(DraggingButton(flags, m_stateFlags)).beginDrag, point);
+            // The drag begins where the button went down: a quick move can
+            // be cells away by its first report, and what lies under the
+            // press is what the user took.
+            LRESULT accepted = Notify(CodesOf(DraggingButton(flags, m_stateFlags)).beginDrag, m_pressPoint);
             m_dragState = accepted > 0 ? 2 : 0;
         }
         return;

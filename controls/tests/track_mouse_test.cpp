@@ -101,6 +101,23 @@ TEST_F(TrackMouse, DragSequencesPerButton) {
     EXPECT_EQ(end.trackY, 40);
 }
 
+// A drag begins where the button went down, however far the first move
+// that passes the threshold lies from it; the moves after report their own
+// places.
+TEST_F(TrackMouse, ADragBeginsWhereTheButtonWentDown) {
+    host.answer = [](const NMHDR& h) -> LRESULT { return h.code == 7 ? 1 : 0; };
+    Drag(ctl::kLeft, {200, 30}, {{260, 70}, {270, 72}});
+    ASSERT_EQ(host.Codes(), (std::vector<UINT>{7, 8, 9}));
+    const std::vector<ZELKTRACKNMHDR> r = Records();
+    EXPECT_EQ(r[0].pointX, 200);
+    EXPECT_EQ(r[0].pointY, 30);
+    EXPECT_EQ(r[0].item, 0) << "alpha lies under the press";
+    EXPECT_EQ(r[0].subItem, 1);
+    EXPECT_EQ(r[0].trackX, 200 - splitRight);
+    EXPECT_EQ(r[1].pointX, 270);
+    EXPECT_EQ(r[1].item, 1);
+}
+
 TEST_F(TrackMouse, ADoubleClickReportsClickThenDoubleClick) {
     ctl::MoveTo(T(), 200, 30);
     for (int i = 0; i < 2; ++i) {

@@ -20,9 +20,11 @@ using namespace paramui;
 
 namespace {
 
+// Text that reads as no number a float holds ("nan", "inf", an overflow)
+// gives 0, as other text that is no number does: it never reaches the value.
 float ReadFloat(const std::string& text) {
     float v = 0.0f;
-    if (std::sscanf(text.c_str(), "%f", &v) != 1) v = 0.0f;
+    if (std::sscanf(text.c_str(), "%f", &v) != 1 || !std::isfinite(v)) v = 0.0f;
     return v;
 }
 
@@ -89,7 +91,7 @@ INT_PTR CALLBACK PercentagePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 float AngleFromPanel(HWND h) {
     float degrees = 0.0f;
     int turns = 0;
-    if (std::sscanf(ItemText(h, 1074, 199).c_str(), "%f", &degrees) != 1) degrees = 0.0f;
+    degrees = ReadFloat(ItemText(h, 1074, 199));
     if (std::sscanf(ItemText(h, 1075, 199).c_str(), "%d", &turns) != 1) turns = 0;
     return static_cast<float>(turns) * 6.2831855f + degrees * 0.017453292f;
 }

@@ -62,6 +62,34 @@ TEST_F(Panels, AngleShowsTurnsAndDegrees) {
     EXPECT_NEAR(Value<float>(p), 7.854f, 1e-3f);
 }
 
+// Text that reads as no number a float holds gives 0, as other text does.
+TEST_F(Panels, FloatsVectorsAndAnglesReadNanInfAndOverflowAsZero) {
+    QzParameterOut* f = NewParameter("Float");
+    HWND floatPanel = panels->Add(f);
+    QzParameterOut* v = NewParameter("Vector");
+    HWND vectorPanel = panels->Add(v);
+    QzParameterOut* a = NewParameter("Angle");
+    HWND anglePanel = panels->Add(a);
+    ASSERT_TRUE(floatPanel && vectorPanel && anglePanel);
+    for (const char* typed : {"nan", "inf", "-1e39"}) {
+        SCOPED_TRACE(typed);
+        SetValue(f, 3.0f);
+        puitest::SetText(floatPanel, 1013, typed);
+        SendMessage(floatPanel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<float>(f), 0.0f);
+        for (int id : {1005, 1002, 1003}) puitest::SetText(vectorPanel, id, typed);
+        SendMessage(vectorPanel, PPM_APPLY, 0, 0);
+        const WyVector got = Value<WyVector>(v);
+        EXPECT_EQ(got.x, 0.0f);
+        EXPECT_EQ(got.y, 0.0f);
+        EXPECT_EQ(got.z, 0.0f);
+        puitest::SetText(anglePanel, 1075, "1");
+        puitest::SetText(anglePanel, 1074, typed);
+        SendMessage(anglePanel, PPM_APPLY, 0, 0);
+        EXPECT_NEAR(Value<float>(a), 6.2831855f, 1e-5f) << "one turn and no degrees";
+    }
+}
+
 TEST_F(Panels, TextsAppliedAndStored) {
     struct Case {
         const char* type;

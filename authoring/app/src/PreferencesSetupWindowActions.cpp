@@ -276,7 +276,7 @@ int PreferencesSetupWindow::HandleActionsPage(CUIKWindow*, UINT message, WPARAM 
         // 1 and 2, the ids of the Cancel and OK buttons.
         CString text;
         float* value = FloatOf(s, id);
-        if (value && EditText(id, &text)) *value = static_cast<float>(std::atof(text.GetString()));
+        if (value && EditText(id, &text)) *value = TypedNumber(text.GetString());
     }
     return 0;
 }

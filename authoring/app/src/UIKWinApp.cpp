@@ -212,8 +212,12 @@ BOOL CUIKWinApp::InitInstance() {
     // 12. A composition named on the command line.
     CCommandLineInfo command;
     ParseCommandLine(command);
-    if (command.m_nShellCommand == CCommandLineInfo::FileOpen && !command.m_strFileName.IsEmpty())
+    // It replaces the empty level made at start, as one opened from the
+    // menu replaces the open composition.
+    if (command.m_nShellCommand == CCommandLineInfo::FileOpen && !command.m_strFileName.IsEmpty()) {
+        theCUIKApp.ClearAll();
         LoadComposition(command.m_strFileName);
+    }
     // 13. The recent files of the File menu.
     theCUIKApp.UpdateRecentFileMenu();
     return TRUE;

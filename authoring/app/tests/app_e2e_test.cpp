@@ -283,6 +283,31 @@ TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRe
     DestroyWindow(host);
 }
 
+// A composition named on the command line replaces the start's empty level
+// as one opened from the menu does: no other level, no object of the empty
+// one is left to show in the object lists or to be saved.
+TEST_F(AppEndToEnd, ACompositionOnTheCommandLineLeavesNothingOfTheStartsEmptyLevel) {
+    const std::string original = (profile_.Dir() / "counting.qcp").string();
+    ASSERT_TRUE(MakeCounterComposition(original));
+    std::string program = (zelktest::BinDir() / "ZELK").string();
+    std::string argument = original;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    theApp.SetArguments(2, argv);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(QzGetCurrentLevel(), nullptr);
+    EXPECT_STREQ(QzGetCurrentLevel()->GetName(), "Counting Level");
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_LEVEL), 1);
+    std::vector<std::string> left;
+    for (QZ_CLASSID cid = QZCID_OBJECT; cid <= QZCID_LASTBUILTIN; ++cid) {
+        const int n = QzGetObjectsCountByClassID(cid);
+        const QZ_ID* ids = QzGetObjectsListByClassID(cid);
+        for (int i = 0; ids && i < n; ++i)
+            if (QzObject* o = QzGetObject(ids[i]); o && o->GetName() && std::string(o->GetName()) == "Default Level")
+                left.push_back(std::to_string(o->GetClassID()));
+    }
+    EXPECT_TRUE(left.empty()) << "objects of the empty level, by class: " << left.size();
+}
+
 TEST(AppOnScreen, TheProgramShowsItsFrameThroughSdlOnAPrivateDisplay) {
     zelktest::ScreenOptions options;
     options.width = 1024;

@@ -1,7 +1,9 @@
 // The simple control windows and their wrappers.
 #include "uikit/UIKSimpleControls.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -355,9 +357,15 @@ void CUIKWinSlider::SetFloatPos(float value) {
         if (value > max_) value = max_;
         if (value < min_) value = min_;
     }
-    // A range of no width has one place: the start.
-    int position = max_ == min_ ? 0 : static_cast<int>((value - min_) * static_cast<float>(steps_) / (max_ - min_));
-    SetPos(position);
+    // No number has no place: the slider stays where it is.
+    if (std::isnan(value)) return;
+    // A range of no width has one place: the start. A value far beyond the
+    // range is held to a step count an int takes; the control keeps its
+    // position within the range.
+    constexpr double kFarthest = 1e9;
+    const double steps =
+        max_ == min_ ? 0.0 : static_cast<double>((value - min_) * static_cast<float>(steps_) / (max_ - min_));
+    SetPos(static_cast<int>(std::clamp(std::isnan(steps) ? 0.0 : steps, -kFarthest, kFarthest)));
 }
 
 void CUIKWinSlider::GetFloatRange(float* minimum, float* maximum) const {
@@ -387,7 +395,9 @@ void CUIKWinSlider::OnTextChanged(CWnd* edit) {
     CString text;
     edit->GetWindowText(text);
     float value = 0.0f;
-    if (std::sscanf(text.GetString(), "%f", &value) == 1) SetFloatPos(value);
+    // Text that reads as no number a float holds leaves the slider where it
+    // is, as other text that is no number does.
+    if (std::sscanf(text.GetString(), "%f", &value) == 1 && std::isfinite(value)) SetFloatPos(value);
 }
 
 LRESULT CUIKWinSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -95,6 +95,18 @@ TEST_F(SimpleControlTest, TheSliderShowsItsValueAndFollowsTypedNumbers) {
     e->SetText("abc");
     w->SendMessage(CUIKWM_TEXTCHANGED, 0, reinterpret_cast<LPARAM>(e->GetCWnd()));
     EXPECT_EQ(s->GetIntPos(), 75);
+    // So does text that reads as no number a float holds.
+    for (const char* typed : {"nan", "inf", "-inf", "1e39"}) {
+        e->SetText(typed);
+        w->SendMessage(CUIKWM_TEXTCHANGED, 0, reinterpret_cast<LPARAM>(e->GetCWnd()));
+        EXPECT_EQ(s->GetIntPos(), 75) << typed;
+    }
+    // A value far beyond an unclamped range puts the slider at its end.
+    w->SetClamp(0);
+    s->SetPos(1e12f);
+    EXPECT_EQ(s->GetIntPos(), 100);
+    s->SetPos(-1e12f);
+    EXPECT_EQ(s->GetIntPos(), 0);
     // The slider paints itself: its background in colour 1.
     s->SetColors(RGB(10, 20, 30), 0, 0, 0, 0);
     s->Show();

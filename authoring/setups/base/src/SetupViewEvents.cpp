@@ -16,6 +16,7 @@
 #include "WyVector.h"
 #include "host/Notifications.h"
 #include "setups/base/SetupChanges.h"
+#include "setups/base/SetupItems.h"
 #include "setups/base/SetupEditor.h"
 #include "host/SetupLayout.h"
 #include "setups/base/SetupView.h"
@@ -38,7 +39,7 @@ POINT gLastDragPoint{0, 0};
 
 constexpr UINT kSwatchIds[3] = {kIdSwatchTextBack, kIdSwatchText, kIdSwatchLine};
 
-float ReadNumber(const CUIKString& text) { return static_cast<float>(std::strtod(text, nullptr)); }
+float ReadNumber(const CUIKString& text) { return setupitems::TypedNumber(text); }
 
 void SetCheckOf(CUIKWindow* window, UINT id, int state) {
     if (auto* b = window ? dynamic_cast<CUIKButton*>(window->GetControl(id)) : nullptr) b->SetCheck(state);

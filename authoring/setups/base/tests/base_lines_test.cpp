@@ -101,6 +101,30 @@ TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
     EXPECT_EQ(Text(page, 29), "0.0000");
 }
 
+// Text that reads as no number a float holds gives 0 as other text does:
+// the box stays where it can be drawn, turned and scaled by numbers.
+TEST_F(BaseLines, TextThatReadsAsNoFiniteNumberGivesZeroToo) {
+    Start();
+    Commit(page, 28, "4");
+    const struct {
+        UINT id;
+        const char* typed;
+    } cases[] = {{28, "nan"}, {29, "inf"}, {30, "-1e39"}, {31, "nan"}, {36, "nan"}, {45, "inf"}};
+    for (const auto& c : cases) Commit(page, c.id, c.typed);
+    WyVector p;
+    box->GetPosition(&p);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    EXPECT_EQ(p.z, 0.0f);
+    EXPECT_EQ(Text(page, 28), "0.0000");
+    EXPECT_FLOAT_EQ(Scale().x, 1.0f) << "a scale of 0 is refused";
+    EXPECT_EQ(Text(page, 36), "1.0000");
+    WyMatrix m;
+    box->GetWorldMatrix(m);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(m[r][k])) << r << " " << k;
+}
+
 TEST_F(BaseLines, SetAsUnitBakesTheScaleIntoTheMesh) {
     Start(0x07);
     Commit(page, 36, "2");

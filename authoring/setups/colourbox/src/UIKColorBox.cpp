@@ -2,6 +2,8 @@
 // protocol.
 #include "setups/colourbox/UIKColorBox.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -315,6 +317,10 @@ void CUIKColorBox::SetHLS(float h, float l, float s) {
 }
 
 void CUIKColorBox::Refresh(float oldHue, float oldR, float oldG, float oldB) {
+    // The box's own paint still due (it was just shown) covers its fields,
+    // which do not clip it: it is done first, so that the rows written
+    // below show on top of it.
+    if (CWnd* wnd = GetWnd(); wnd && wnd->GetSafeHwnd()) ::UpdateWindow(wnd->GetSafeHwnd());
     // Rows in the order R, G, B, H, L, S.
     const std::pair<int, float> rows[] = {{0, red_}, {1, green_},     {2, blue_},
                                           {3, hue_}, {5, lightness_}, {4, saturation_}};
@@ -608,7 +614,11 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
         if (!edit) break;
         CString text;
         edit->GetText(&text);
-        const float v = static_cast<float>(std::atof(text.GetString()) / 255.0);
+        // Text that reads as no number a float holds ("nan", "inf") counts
+        // as 0, as other text that is no number does.
+        double typed = std::atof(text.GetString());
+        if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
+        const float v = static_cast<float>(typed / 255.0);
         switch (id) {
         case 8:
             SetColor(v, green_, blue_);

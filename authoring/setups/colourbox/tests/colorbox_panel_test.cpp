@@ -81,6 +81,13 @@ TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {
     Commit(box, 8, "abc");
     EXPECT_FLOAT_EQ(box->GetRed(), 0.0f);
     EXPECT_EQ(Row(8), "0");
+    // So is text that reads as no number a float holds.
+    for (const char* typed : {"nan", "inf", "-inf", "1e39"}) {
+        Commit(box, 8, "200");
+        Commit(box, 8, typed);
+        EXPECT_EQ(box->GetRed(), 0.0f) << typed;
+        EXPECT_EQ(Row(8), "0") << typed;
+    }
     // A hue entry clamps a lightness above 1.
     box->SetColor(1, 1, 0.5f);
     Commit(box, 17, "0");
@@ -212,6 +219,29 @@ TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(Pixel(button, 5, 0), kLitEdge) << id;
         EXPECT_EQ(Pixel(button, 3, 3), kFace) << id;
+    }
+}
+
+// The rows show their values from the box's first paint, as the setups open
+// it: shown, then given the colour, with no other drawing asked for.
+TEST_F(ColorBoxTest, TheRowsShowTheirValuesFromTheFirstPaint) {
+    box->Discard();
+    auto* opened = new CUIKColorBox(window);
+    box = opened;
+    opened->SetOriginalColor(1.0f, 0.5f, 0.0f);
+    opened->Show();
+    opened->SetColor(1.0f, 0.5f, 0.0f);
+    WinPumpMessages();
+    for (UINT id : {8u, 11u, 14u, 17u, 20u, 23u}) {
+        CWnd* edit = opened->GetControl(id) ? opened->GetControl(id)->GetCWnd() : nullptr;
+        ASSERT_NE(edit, nullptr) << id;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(WinReadWindowPixels(edit->GetSafeHwnd(), &pixels, &w, &h)) << id;
+        // The field's ground shows in its corner; the digits differ from it.
+        int inked = 0;
+        for (std::uint32_t p : pixels) inked += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
+        EXPECT_GT(inked, 10) << "row " << id << " shows its number " << Row(id);
     }
 }
 

@@ -127,6 +127,21 @@ TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
     }
 }
 
+// Text that reads as no number a float holds gives 0, as other text does.
+TEST_F(MaterialSetupTest, AlphaAndPowerReadTextThatIsNoFiniteNumberAsZero) {
+    for (const char* typed : {"nan", "inf", "1e39"}) {
+        SCOPED_TRACE(typed);
+        Commit(page, kMatPowerEdit, "12");
+        Commit(page, kMatPowerEdit, typed);
+        EXPECT_EQ(Text(page, kMatPowerEdit), "0.0000");
+        EXPECT_EQ(material->GetPower(), 0.0f);
+        Commit(page, kMatAlphaEdit, "100");
+        Commit(page, kMatAlphaEdit, typed);
+        EXPECT_EQ(Text(page, kMatAlphaEdit), "0");
+        EXPECT_EQ(Diffuse().a, 0.0f);
+    }
+}
+
 TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
     struct Case {
         UINT id;

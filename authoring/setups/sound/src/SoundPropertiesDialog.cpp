@@ -1,6 +1,8 @@
 // The sound properties dialog: its controls, initialisation and layout, the
 // refresh from the sound, and the editing of values through sliders, edits,
 // check boxes and the type buttons.
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -305,6 +307,10 @@ void SoundPropertiesDialog::ShowConeValues(QzWaveSound* s) {
 void SoundPropertiesDialog::RefreshFromSound() {
     QzWaveSound* s = SoundOrStatus();
     if (!s) return;
+    // The dialog's own paint still due (it was just shown) covers its
+    // fields, which do not clip it: it is done first, so that the values
+    // written below show on top of it.
+    if (GetSafeHwnd()) ::UpdateWindow(GetSafeHwnd());
     SetText(kSampleSize, FormatText("%d", s->GetSamplesBitsSize()).c_str());
     SetText(kSamplingRate, FormatText("%d", s->GetSamplingRate()).c_str());
     SetText(kChannels, FormatText("%d", s->GetChannelsCount()).c_str());
@@ -586,7 +592,11 @@ void SoundPropertiesDialog::OnEditCharacter(CWnd* edit, QzWaveSound* s) {
     edit->GetWindowText(read);
     std::string text(read.GetString());
     if (text.size() > kEditReadLimit) text.resize(kEditReadLimit);
-    const float value = static_cast<float>(std::atof(text.c_str()));
+    // Text that reads as no number a float holds ("nan", "inf") counts as 0,
+    // as other text that is no number does.
+    double typed = std::atof(text.c_str());
+    if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
+    const float value = static_cast<float>(typed);
     if (const ValueLine* line = LineOfEdit(id)) {
         if (CUIKWinSlider* slider = GetSlider(line->slider); slider && slider->GetSafeHwnd())
             slider->SetFloatPos(value);

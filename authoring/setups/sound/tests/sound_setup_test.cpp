@@ -84,6 +84,25 @@ protected:
     SoundSetupView* view = nullptr;
 };
 
+// The value lines show their values from the dialog's first paint, with
+// nothing but the messages of its opening.
+TEST_F(SoundSetupTest, TheValueLinesShowTheirValuesFromTheFirstPaint) {
+    SoundPropertiesDialog* d = OpenSound(NewSound("shown"));
+    ASSERT_NE(d, nullptr);
+    WinPumpMessages();
+    for (UINT id : {kGain, kAttenuation}) {
+        CUIKWinEdit* edit = d->GetEdit(id);
+        ASSERT_NE(edit, nullptr) << id;
+        ASSERT_FALSE(d->GetControlText(id).empty()) << id;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(WinReadWindowPixels(edit->GetSafeHwnd(), &pixels, &w, &h)) << id;
+        int inked = 0;
+        for (std::uint32_t p : pixels) inked += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
+        EXPECT_GT(inked, 10) << "edit " << id << " shows " << d->GetControlText(id);
+    }
+}
+
 TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
     EXPECT_EQ(editor->GetClassID(), UIK_CLASS_SOUNDEDITOR);
     EXPECT_EQ(editor->GetGUID(), kSoundEditorGuid);

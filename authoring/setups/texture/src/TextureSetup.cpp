@@ -537,14 +537,21 @@ void TextureSetupView::DrawItem(UINT id) {
     CButton& button = id == 205 ? previewButton_ : alphaButton_;
     if (!button.GetSafeHwnd()) return;
     QzTexture* t = Edited();
-    CDC* dc = page->GetDC();
-    if (!dc) {
+    // The picture goes on the preview control's own surface, which the page
+    // leaves out of its drawing; the frame around it on the page.
+    CDC* dc = button.GetDC();
+    CDC* pageDc = page->GetDC();
+    if (!dc || !pageDc) {
+        if (dc) button.ReleaseDC(dc);
+        if (pageDc) page->ReleaseDC(pageDc);
         PrintStatus("Resources low, you should save your level & quit", 1);
         return;
     }
     RECT r;
-    button.GetWindowRect(&r);
-    page->ScreenToClient(&r);
+    button.GetClientRect(&r);
+    RECT placed;
+    button.GetWindowRect(&placed);
+    page->ScreenToClient(&placed);
     if (id == 205 && t && t->GetAviFileName()) {
         const int slot = t->GetCurrentSlot();
         auto* source = static_cast<HDC>(t->LockSurfaceDC(slot));
@@ -560,9 +567,10 @@ void TextureSetupView::DrawItem(UINT id) {
     } else {
         DrawPreview(dc, POINT{r.left, r.top}, id == 316);
     }
-    RECT frame{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-    if (CBrush* black = GetUIBrush(kBlack)) dc->FrameRect(&frame, black);
-    page->ReleaseDC(dc);
+    RECT frame{placed.left - 1, placed.top - 1, placed.right + 1, placed.bottom + 1};
+    if (CBrush* black = GetUIBrush(kBlack)) pageDc->FrameRect(&frame, black);
+    button.ReleaseDC(dc);
+    page->ReleaseDC(pageDc);
 }
 
 LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,

@@ -220,6 +220,16 @@ TEST_F(TextureSetupTest, ASmallTextureFitsCentredOnGrey) {
         EXPECT_EQ(Preview(10, y), (y >= 64 && y <= 191) ? 0x102030u : 0xB0B0B0u) << y;
 }
 
+// The previews show the texture once the page is painted, as it opens,
+// with nothing but the messages of its opening.
+TEST_F(TextureSetupTest, ThePreviewsShowTheTextureAsThePageOpens) {
+    QzTexture* t = NewTexture(64, 64, 1, 0xFF204060u);
+    OpenTexture(t);
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(page->GetWnd(), 225 + 128, 55 + 128), 0x204060u) << "the colour preview";
+    EXPECT_EQ(Pixel(page->GetWnd(), 500 + 128, 55 + 128), 0xFFFFFFu) << "the alpha preview of an opaque texture";
+}
+
 TEST_F(TextureSetupTest, ZoomPresetsAndTheZoomDrag) {
     QzTexture* t = NewTexture(1024, 1024);
     OpenTexture(t);
