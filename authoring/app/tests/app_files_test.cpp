@@ -488,8 +488,22 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
 }
 
 TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
+    // The engine keeps its plug-ins for the process: the cases after this one
+    // find the list as it was.
+    QzSaveLoadManager* manager = QzGetSaveLoadManager();
+    std::vector<std::string> registered;
+    for (int i = 0; i < manager->GetPluginsCount(); ++i)
+        registered.push_back(manager->GetPluginsDescription()[i].dllPath);
+    struct Restore {
+        QzSaveLoadManager* manager;
+        const std::vector<std::string>& paths;
+        ~Restore() {
+            manager->Reset();
+            for (const std::string& p : paths) manager->RegisterPlugin(p.c_str());
+        }
+    } restore{manager, registered};
     const std::string plugin = (zelktest::BinDir() / "TestImportPlugin.so").string();
-    ASSERT_EQ(QzGetSaveLoadManager()->RegisterPlugin(plugin.c_str()), 0);
+    ASSERT_EQ(manager->RegisterPlugin(plugin.c_str()), 0);
     std::string filter;
     BuildImportFilter(&filter);
     const std::string letters("Letters File (*.a, *.b)\0*.a;*.b\0\0", 33);

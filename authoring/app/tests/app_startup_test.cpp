@@ -194,7 +194,7 @@ TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {
 TEST_F(AppStartup, WithoutRenderEnginesTheProgramSaysSoAndEnds) {
     zelktest::TempDir empty;
     theCUIKApp.SetApplicationDirectory(empty.Path().string().c_str());
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             WinClearMessageBoxLog();
@@ -344,6 +344,10 @@ TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {
 
 TEST_F(AppStartup, WithoutTheResourceModuleTheProgramEnds) {
     CUIKGDIManager::SetResourceModuleName("/nonexistent/Gliferu.so");
+    // The exit runs the GL driver's clean-up, which waits for its threads: a
+    // forked copy of a process that has drawn has none, so the case starts
+    // afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::atexit([] {
