@@ -10,6 +10,7 @@
 #include "Qz2/QzRenderFunctions.h"
 #include "kernel_fixtures.h"
 #include "win/winuser.h"
+#include "zelktest/TestSupport.h"
 
 using kerneltest::HostWindow;
 using kerneltest::PluginFolder;
@@ -116,16 +117,20 @@ TEST(KernelRenderBinding, ScanOrderExclusionAndDuplicates) {
 }
 
 TEST(KernelRenderBinding, SelectedIndexFollowsTheIndexCheck) {
-    PluginFolder folder{{"kernel_render_full", "one.so"}, {"kernel_render_full", "two.so"}};
-    HostWindow window;
-    QzParseRenderDll(folder.Path().c_str());
-    EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
-    ASSERT_EQ(QzInit(window.Handle(), 1, 0), QZ_OK);
-    EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
-    EXPECT_EQ(GetSelectedRenderEngine(), 1);
-    QzEnd();
-    EXPECT_EQ(QzInit(window.Handle(), 7, 0), QZERR_NODLLFOUND);
-    EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
+    // The index the library's load leaves is gone with the first binding or
+    // unbinding of the process: the case runs in a process of its own.
+    zelktest::CheckInAProcessOfItsOwn([] {
+        PluginFolder folder{{"kernel_render_full", "one.so"}, {"kernel_render_full", "two.so"}};
+        HostWindow window;
+        QzParseRenderDll(folder.Path().c_str());
+        EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
+        ASSERT_EQ(QzInit(window.Handle(), 1, 0), QZ_OK);
+        EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
+        EXPECT_EQ(GetSelectedRenderEngine(), 1);
+        QzEnd();
+        EXPECT_EQ(QzInit(window.Handle(), 7, 0), QZERR_NODLLFOUND);
+        EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
+    });
 }
 
 TEST(KernelRenderBinding, ForwardsToTheBoundRenderEngine) {

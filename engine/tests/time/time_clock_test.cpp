@@ -7,6 +7,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzTimeManager.h"
 #include "time_fixtures.h"
+#include "zelktest/TestSupport.h"
 
 using timetest::Clock;
 using timetest::TM;
@@ -44,12 +45,17 @@ TEST(TimeClock, DeltaIsWholeMillisecondsAtLeastOne) {
 }
 
 TEST(TimeClock, BeforeTheFirstPlayTheDeltaIsOneAndTheClockIsPaused) {
-    EXPECT_EQ(TM()->IsPaused(), 1);
-    EXPECT_EQ(TM()->GetLastDeltaTime(), 1u);
-    EXPECT_EQ(TM()->GetMainTickCount(), 0u);
-    EXPECT_EQ(TM()->GetTimeScaleFactor(), 1.0f);
-    EXPECT_EQ(TM()->GetCallbackMask(), 0x4324u);
-    EXPECT_EQ(QzGetManagerByGuid(QzGUID(0x89CE7B32, 0)), TM());
+    // The time manager lives from the library's load to its unload and a
+    // reset keeps its frame count and last delta: the clock as the load
+    // leaves it is only seen in a process of the case's own.
+    zelktest::CheckInAProcessOfItsOwn([] {
+        EXPECT_EQ(TM()->IsPaused(), 1);
+        EXPECT_EQ(TM()->GetLastDeltaTime(), 1u);
+        EXPECT_EQ(TM()->GetMainTickCount(), 0u);
+        EXPECT_EQ(TM()->GetTimeScaleFactor(), 1.0f);
+        EXPECT_EQ(TM()->GetCallbackMask(), 0x4324u);
+        EXPECT_EQ(QzGetManagerByGuid(QzGUID(0x89CE7B32, 0)), TM());
+    });
 }
 
 TEST(TimeClock, HalfScaleHalvesAbsoluteTime) {

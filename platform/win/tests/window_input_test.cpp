@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "window_helpers.h"
+#include "zelktest/TestSupport.h"
 
 using namespace wtest;
 
@@ -465,15 +466,20 @@ TEST(WinSystem, MetricsAreFixed) {
 }
 
 TEST(WinSystem, ScreenSizeFromTheEnvironment) {
-    setenv("ZELK_SCREEN_SIZE", "800x600", 1);  // read once, before the screen is first used
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
-    RegisterRecorder();
-    HWND top = Shown("Recorder", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-    RECT r;
-    GetWindowRect(top, &r);
-    EXPECT_EQ(r.right - r.left, 600);
-    EXPECT_EQ(r.bottom - r.top, 450);
+    // The size is read once, when the screen is first used, and the screen
+    // lasts as long as the process: the case runs in a process where nothing
+    // has used the screen yet.
+    zelktest::CheckInAProcessOfItsOwn([] {
+        setenv("ZELK_SCREEN_SIZE", "800x600", 1);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+        RegisterRecorder();
+        HWND top = Shown("Recorder", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+        RECT r;
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.right - r.left, 600);
+        EXPECT_EQ(r.bottom - r.top, 450);
+    });
 }
 
 TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {

@@ -1,8 +1,12 @@
 #include "zelktest/TestSupport.h"
 #include "zelktest/TestPaths.h"
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -184,6 +188,35 @@ bool WriteSmallBmp(const fs::path& p) {
     u32(0);
     for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\x40\x50\x60\0\0", 8);
     return WriteFile(p, b);
+}
+
+// Runs the checks and ends the process: status 0 when none failed, else 1
+// with the failures on the error output. The run started for a death test
+// reports nothing of its own; its error output is shown with the case's
+// failure.
+[[noreturn]] static void CheckAndExit(const std::function<void()>& checks) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        checks();
+    }
+    int failed = 0;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed()) continue;
+        ++failed;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::fflush(stderr);
+    std::exit(failed == 0 ? 0 : 1);
+}
+
+void CheckInAProcessOfItsOwn(const std::function<void()>& checks) {
+    // Started again rather than forked: a fork keeps what the process did so
+    // far, and none of its threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckAndExit(checks), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace zelktest

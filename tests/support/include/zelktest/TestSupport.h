@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace zelktest {
@@ -71,5 +72,11 @@ std::string ReadFile(const std::filesystem::path& p);
 bool WriteFile(const std::filesystem::path& p, const std::string& bytes);
 // Writes a 2 x 2 picture in 24-bit BMP form (bottom-up, fixed colours).
 bool WriteSmallBmp(const std::filesystem::path& p);
+
+// Runs `checks` in a process of their own: the test program started again
+// for the running case alone, where nothing the earlier cases did is left.
+// For what lasts as long as the process (what a library's load leaves, what
+// is read once). The checks' failures are reported with the case's.
+void CheckInAProcessOfItsOwn(const std::function<void()>& checks);
 
 }  // namespace zelktest
