@@ -125,6 +125,9 @@ void Layout::TearDown() {
     // managers drop what it gave them, its time lines too), then ended.
     if (engine && engine->Started()) QzClearAll();
     engine.reset();
+    // The plug-in records outlive the engine's end, to the library's
+    // unload: the next case starts, as a program does, without any.
+    QzGetSaveLoadManager()->Reset();
     if (contextWindow) DestroyWindow(contextWindow);
 }
 

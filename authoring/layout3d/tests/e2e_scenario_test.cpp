@@ -27,7 +27,14 @@ protected:
     void SetUp() override {
         StartLayout();
         host.writeThrough = true;
+        interfaceMode_ = QzGetInterfaceMode();
         QzSetInterfaceMode(1);
+    }
+    // The engine's end keeps the interface mode: the next case would see
+    // the engine's warnings turned into message boxes.
+    void TearDown() override {
+        Layout::TearDown();
+        QzSetInterfaceMode(interfaceMode_);
     }
     LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) {
         return view->HandleViewEvent(view, view->GetRenderWindow(), message, w, l);
@@ -70,6 +77,7 @@ protected:
     zelktest::PrivateRegistry registry;
     zelktest::TempDir folder;
     int width = 0;
+    int interfaceMode_ = 0;
 };
 
 TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
