@@ -363,4 +363,20 @@ TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
     zelktest::InFreshProcess(AskForAnOutputWithTheLibrariesSilenced);
 }
 
+// OpenAL Soft's log goes to a pseudo-terminal this process reads; a program
+// started from it must not inherit the terminal's name as a log file of its
+// user's choosing.
+TEST(AudioLog, AProgramStartedAfterAnOutputOpenedInheritsNoLogFile) {
+    zelktest::InFreshProcess([] {
+        unsetenv("ALSOFT_LOGFILE");  // as a user who named none
+        SetLoopbackOutput(true);
+        Audio3D* audio = nullptr;
+        ASSERT_EQ(Audio3D::Create(0, &audio), A3D_OK);
+        audio->Release();
+        SetLoopbackOutput(false);
+        const char* named = std::getenv("ALSOFT_LOGFILE");
+        EXPECT_EQ(named, nullptr) << named;
+    });
+}
+
 }  // namespace
