@@ -19,8 +19,8 @@ namespace zelktest {
     for (int i = 0; i < result->total_part_count(); ++i) {
         const ::testing::TestPartResult& part = result->GetTestPartResult(i);
         if (part.failed())
-            std::fprintf(stderr, "%s:%d: Failure\n%s\n", part.file_name() ? part.file_name() : "",
-                         part.line_number(), part.message());
+            std::fprintf(stderr, "%s:%d: Failure\n%s\n", part.file_name() ? part.file_name() : "", part.line_number(),
+                         part.message());
     }
     std::fflush(nullptr);
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
