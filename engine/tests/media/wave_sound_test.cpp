@@ -12,6 +12,7 @@
 #include "media_fixtures.h"
 #include "sound/audio3d.h"
 #include "sys/clock.h"
+#include "zelktest/FreshProcess.h"
 #include "zelktest/WaveFiles.h"
 
 namespace fs = std::filesystem;
@@ -287,8 +288,8 @@ TEST_F(WaveSound, EngineResetStopsPlayingSounds) {
 }
 
 // The sound card replaced by OpenAL Soft's wave-file writer. OpenAL Soft
-// reads its configuration once per process: the case runs alone.
-TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) {
+// reads its configuration once per process, when it is first called.
+void PlaySoundIntoTheOutputFile() {
     zelktest::TempDir dir;
     fs::create_directories(dir / "plugins");
     fs::copy_file(MEDIA_WAVREADER, dir / "plugins" / "WavReader.so");
@@ -327,5 +328,7 @@ TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) {
     EXPECT_LT(first, 50) << "silent before the sound starts";
     EXPECT_GT(peak, 3000);
 }
+
+TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) { zelktest::InFreshProcess(PlaySoundIntoTheOutputFile); }
 
 }  // namespace

@@ -675,7 +675,9 @@ HRESULT Audio3D::Create(DWORD, Audio3D** audio) {
     if (!audio) return A3DERROR_INVALIDPARAM;
     *audio = nullptr;
     log::RouteLibraryLogs();
+    log::NameOpenAlLog();
     HRESULT r = OpenOutput(audio);
+    log::OpenAlStarted();
     log::DrainOpenAlLog();
     if (r == A3DERROR_NODEVICE) log::ReportNoDevice();
     return r;

@@ -33,6 +33,11 @@ std::atomic<bool> gNoDeviceReported{false};
 std::mutex gOpenAlLock;
 int gOpenAlFd = -1;
 std::string gOpenAlPending;
+// The far end's name, in the environment only while OpenAL Soft's first
+// call may read it: a program started from this one inherits the
+// environment and would take the name for a log file its user chose.
+std::string gOpenAlLogName;
+bool gOpenAlStarted = false;
 
 // Takes what the pseudo-terminal holds (the lock held).
 void ReadOpenAl() {
@@ -106,10 +111,10 @@ void RouteLibraryLogs() {
             tcsetattr(far, TCSANOW, &mode);
         }
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        setenv("ALSOFT_LOGFILE", name, 1);
         {
             std::lock_guard<std::mutex> g(gOpenAlLock);
             gOpenAlFd = master;
+            gOpenAlLogName = name;
         }
         // Drained as it comes, so that a talkative log level never fills
         // the terminal and stops the library; handed on at DrainOpenAlLog.
@@ -122,6 +127,18 @@ void RouteLibraryLogs() {
             }
         }).detach();
     });
+}
+
+void NameOpenAlLog() {
+    std::lock_guard<std::mutex> g(gOpenAlLock);
+    if (!gOpenAlStarted && !gOpenAlLogName.empty()) setenv("ALSOFT_LOGFILE", gOpenAlLogName.c_str(), 1);
+}
+
+void OpenAlStarted() {
+    std::lock_guard<std::mutex> g(gOpenAlLock);
+    if (gOpenAlStarted) return;
+    gOpenAlStarted = true;
+    if (!gOpenAlLogName.empty()) unsetenv("ALSOFT_LOGFILE");
 }
 
 void DrainOpenAlLog() {

@@ -7,6 +7,10 @@ namespace zsnd::log {
 // Before the first OpenAL call: ALSA's error handler and OpenAL Soft's log
 // file are turned towards the sink (once per process).
 void RouteLibraryLogs();
+// Around OpenAL Soft's first call, which opens its log file: the log's name
+// is in the environment from NameOpenAlLog until OpenAlStarted only.
+void NameOpenAlLog();
+void OpenAlStarted();
 // After OpenAL calls: what OpenAL Soft wrote meanwhile goes to the sink.
 void DrainOpenAlLog();
 // One line for the sink (a trailing line break is dropped).

@@ -12,6 +12,7 @@
 
 #include "sound/audio3d.h"
 #include "sys/clock.h"
+#include "zelktest/FreshProcess.h"
 #include "zelktest/TestSupport.h"
 #include "zelktest/WaveFiles.h"
 
@@ -216,8 +217,8 @@ TEST_F(Loopback, GeometryCountsTrianglesOfListsAndDirectCalls) {
 }
 
 // The sound card's place taken by OpenAL Soft's wave-file writer. OpenAL
-// Soft reads its configuration once per process: the case runs alone.
-TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
+// Soft reads its configuration once per process, when it is first called.
+void PlayToneIntoTheOutputFile() {
     zelktest::TempDir dir;
     auto wav = dir / "out.wav";
     auto conf = dir / "alsoft.conf";
@@ -258,6 +259,8 @@ TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
     EXPECT_GT(peak, 3000);
 }
 
+TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) { zelktest::InFreshProcess(PlayToneIntoTheOutputFile); }
+
 TEST(AudioCreation, SourceOutlivesItsAudioObject) {
     SetLoopbackOutput(true);
     Audio3D* a = nullptr;
@@ -287,23 +290,17 @@ TEST(AudioCreation, LoopbackObjectsStartIndependently) {
     EXPECT_EQ(Audio3D::Create(0, nullptr), A3DERROR_INVALIDPARAM);
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string>& SinkLines() {
     static std::vector<std::string> lines;
     return lines;
 }
 void Collect(const char* line) { SinkLines().push_back(line); }
 
-}  // namespace
-
 // Without an audio device the libraries' own messages reach the sink, not
 // the terminal, and the missing device is reported once however often an
-// output is asked for. OpenAL Soft reads its back-ends once per process:
-// the case runs alone.
-TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsReportedOnce) {
+// output is asked for. OpenAL Soft reads its back-ends once per process, and
+// the line is the process's first.
+void AskTwiceForAnOutputWithoutADevice() {
     // ALSA with an empty configuration and a back-end OpenAL Soft does not
     // know: no device on any machine, and a warning of OpenAL Soft's own.
     zelktest::TempDir dir;
@@ -339,12 +336,15 @@ TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsRepor
     })) << "OpenAL Soft's own line comes through";
 }
 
-namespace {
+TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsReportedOnce) {
+    zelktest::InFreshProcess(AskTwiceForAnOutputWithoutADevice);
+}
 
 // With the sound libraries silenced (the authoring program does so), a
 // machine without a device hears one line of ours and nothing of theirs.
-// OpenAL Soft reads its level once per process: the case runs alone.
-TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
+// OpenAL Soft reads its level once per process, and the line is the
+// process's first.
+void AskForAnOutputWithTheLibrariesSilenced() {
     zelktest::TempDir dir;
     zelktest::WriteFile(dir / "empty.conf", "");
     zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "alsa,nosuchbackend");
@@ -357,6 +357,26 @@ TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
     EXPECT_EQ(Audio3D::Create(0, &audio), A3DERROR_NODEVICE);
     SetLogSink(nullptr);
     EXPECT_EQ(SinkLines(), std::vector<std::string>{"No audio device found"});
+}
+
+TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
+    zelktest::InFreshProcess(AskForAnOutputWithTheLibrariesSilenced);
+}
+
+// OpenAL Soft's log goes to a pseudo-terminal this process reads; a program
+// started from it must not inherit the terminal's name as a log file of its
+// user's choosing.
+TEST(AudioLog, AProgramStartedAfterAnOutputOpenedInheritsNoLogFile) {
+    zelktest::InFreshProcess([] {
+        unsetenv("ALSOFT_LOGFILE");  // as a user who named none
+        SetLoopbackOutput(true);
+        Audio3D* audio = nullptr;
+        ASSERT_EQ(Audio3D::Create(0, &audio), A3D_OK);
+        audio->Release();
+        SetLoopbackOutput(false);
+        const char* named = std::getenv("ALSOFT_LOGFILE");
+        EXPECT_EQ(named, nullptr) << named;
+    });
 }
 
 }  // namespace
