@@ -12,7 +12,7 @@
 #include "media_fixtures.h"
 #include "sound/audio3d.h"
 #include "sys/clock.h"
-#include "zelktest/FreshProcess.h"
+#include "zelktest/TestSupport.h"
 #include "zelktest/WaveFiles.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +329,6 @@ void PlaySoundIntoTheOutputFile() {
     EXPECT_GT(peak, 3000);
 }
 
-TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) { zelktest::InFreshProcess(PlaySoundIntoTheOutputFile); }
+TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) { zelktest::CheckInAProcessOfItsOwn(PlaySoundIntoTheOutputFile); }
 
 }  // namespace

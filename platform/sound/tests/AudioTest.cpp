@@ -12,7 +12,6 @@
 
 #include "sound/audio3d.h"
 #include "sys/clock.h"
-#include "zelktest/FreshProcess.h"
 #include "zelktest/TestSupport.h"
 #include "zelktest/WaveFiles.h"
 
@@ -259,7 +258,9 @@ void PlayToneIntoTheOutputFile() {
     EXPECT_GT(peak, 3000);
 }
 
-TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) { zelktest::InFreshProcess(PlayToneIntoTheOutputFile); }
+TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
+    zelktest::CheckInAProcessOfItsOwn(PlayToneIntoTheOutputFile);
+}
 
 TEST(AudioCreation, SourceOutlivesItsAudioObject) {
     SetLoopbackOutput(true);
@@ -337,7 +338,7 @@ void AskTwiceForAnOutputWithoutADevice() {
 }
 
 TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsReportedOnce) {
-    zelktest::InFreshProcess(AskTwiceForAnOutputWithoutADevice);
+    zelktest::CheckInAProcessOfItsOwn(AskTwiceForAnOutputWithoutADevice);
 }
 
 // With the sound libraries silenced (the authoring program does so), a
@@ -360,14 +361,14 @@ void AskForAnOutputWithTheLibrariesSilenced() {
 }
 
 TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
-    zelktest::InFreshProcess(AskForAnOutputWithTheLibrariesSilenced);
+    zelktest::CheckInAProcessOfItsOwn(AskForAnOutputWithTheLibrariesSilenced);
 }
 
 // OpenAL Soft's log goes to a pseudo-terminal this process reads; a program
 // started from it must not inherit the terminal's name as a log file of its
 // user's choosing.
 TEST(AudioLog, AProgramStartedAfterAnOutputOpenedInheritsNoLogFile) {
-    zelktest::InFreshProcess([] {
+    zelktest::CheckInAProcessOfItsOwn([] {
         unsetenv("ALSOFT_LOGFILE");  // as a user who named none
         SetLoopbackOutput(true);
         Audio3D* audio = nullptr;

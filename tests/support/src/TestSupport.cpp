@@ -215,8 +215,10 @@ bool WriteSmallBmp(const fs::path& p) {
 void CheckInAProcessOfItsOwn(const std::function<void()>& checks) {
     // Started again rather than forked: a fork keeps what the process did so
     // far, and none of its threads.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(CheckAndExit(checks), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CheckAndExit(checks), ::testing::ExitedWithCode(0), "") << "the checks failed in their own process";
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace zelktest
