@@ -56,6 +56,10 @@ void* UIKTakeBlock(std::size_t size) {
     if (Free* f = k.head[c]) {
         k.head[c] = f->next;
         --k.count[c];
+        // The kept blocks lie apart in memory and have mostly left the
+        // cache: ask now for the one the next take of this size returns,
+        // while the caller builds in this one.
+        if (f->next) __builtin_prefetch(f->next, 1);
         return f;
     }
     return ::operator new((c + 1) * kStep);

@@ -187,6 +187,14 @@ VNode* VComposite::GetChild(int index) {
 }
 
 VNode* VComposite::FindChildById(int localId) {
+    // Kept parts that still stand name the same nodes side by side (a pass
+    // has just drawn them): no walk of the list and its ids.
+    if (PartsFresh()) {
+        for (const Part& part : parts_) {
+            VNode* n = Live(part);
+            if (n && n->GetObject() && n->GetObject()->GetLocalId() == localId) return n;
+        }
+    }
     // Lookups in list order cost one step each: try the entry after the cursor.
     if (!children_.IsAtEnd() && children_.Next()) {
         VNode* n = Resolve(children_.GetCurrent());

@@ -501,7 +501,26 @@ bool VLink::PathMeets(const VPointF& s, const VPointF& d, const VRectF& r) {
     return false;
 }
 
+bool VLink::ClearOfArea(const VRectF& area) {
+    // An activation link's anchors lie on its end boxes, a few units at most
+    // beside their bounds; the bends are where they are. When all of these
+    // lie beyond one edge of the area, so does every segment between them.
+    const float margin = 2.0f * (UX() + UY()) + 16.0f;
+    VRectF bounds = srcNode_->GetBoundingRect() | dstNode_->GetBoundingRect();
+    for (int i = 0, n = points_.GetCount(); i < n; ++i) {
+        VNode* c = GetControlPointAt(i);
+        if (!c) return false;
+        const VPointF p = c->GetPosition();
+        bounds = bounds | VRectF(p.x, p.y, p.x, p.y);
+    }
+    return bounds.top - margin > area.bottom || bounds.bottom + margin < area.top ||
+           bounds.left - margin > area.right || bounds.right + margin < area.left;
+}
+
 bool VLink::MeetsArea(const VRectF& area, VPointF* source, VPointF* destination) {
+    // Finding an anchor walks its box's parts: the links far from the area
+    // (most of a long script's) are told apart by their boxes' bounds first.
+    if (srcNode_ && dstNode_ && !IsParameterLink() && ClearOfArea(area)) return false;
     *source = GetSourceAnchor();
     *destination = GetDestinationAnchor();
     return !srcNode_ || !dstNode_ || PathMeets(*source, *destination, area);

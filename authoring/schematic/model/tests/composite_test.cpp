@@ -63,6 +63,42 @@ TEST(VComposite, PicksTheTopmostPartAndRecursesIntoComposites) {
     holder->Release();
 }
 
+TEST(VComposite, FindsPartsByIdAsTheListStandsAfterADraw) {
+    App app;
+    auto* holder = new VNode;
+    auto* box = new VComposite;
+    holder->SetObject(box);
+    auto part = [&](int localId) {
+        auto* n = new VNode;
+        auto* e = new VRectangle(localId);
+        n->SetObject(e);
+        e->SetRect(VRectF(0, 0, 5, 5));
+        EXPECT_EQ(box->AddChild(n), 0);
+        return n;
+    };
+    VNode* first = part(7);
+    VNode* second = part(8);
+    Canvas c(20, 20);
+    // A drawing keeps the parts side by side; look-ups read them while the
+    // list stands.
+    box->Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(box->FindChildById(8), second);
+    EXPECT_EQ(box->FindChildById(7), first);
+    // A part detached, its node still alive, is no longer found.
+    EXPECT_EQ(box->DetachChild(second), 1);
+    EXPECT_EQ(box->FindChildById(8), nullptr);
+    box->Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    // A part's local id changed in place is found by the new one only.
+    first->GetObject()->SetLocalId(9);
+    EXPECT_EQ(box->FindChildById(7), nullptr);
+    EXPECT_EQ(box->FindChildById(9), first);
+    // A part added after the drawing is found.
+    VNode* third = part(10);
+    EXPECT_EQ(box->FindChildById(10), third);
+    second->Release();
+    holder->Release();
+}
+
 TEST(VComposite, ColoursAndHighlightReachTheParts) {
     App app;
     VComposite box;

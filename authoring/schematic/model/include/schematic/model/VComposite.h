@@ -33,6 +33,8 @@ public:
     int RemoveAllChildren();
     int GetChildCount() const { return children_.GetCount(); }
     VNode* GetChild(int index);
+    // Through the kept parts while they stand (a pass has just drawn the
+    // element), else along the list.
     VNode* FindChildById(int localId);
     // The same through the kept parts, leaving the list's cursor alone: a
     // pass asks it of every box.

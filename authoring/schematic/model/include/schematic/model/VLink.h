@@ -104,7 +104,8 @@ public:
     bool HitTest(const VPointF& p, float tolerance) override;
     bool IntersectsRect(const VRectF& r, int wholePath) override;
     // Whether the link's whole path meets `area` (as IntersectsRect(area, 1)),
-    // with the two anchors it found, for DrawAnchored to draw from.
+    // with the two anchors it found, for DrawAnchored to draw from (left as
+    // they were when it does not).
     bool MeetsArea(const VRectF& area, VPointF* source, VPointF* destination);
     // Draw with the anchors already found: a pass asks whether a link shows,
     // then draws it, and each anchor is a walk of its box's parts.
@@ -213,6 +214,9 @@ public:
 private:
     // Whether the path from `s` through the bends to `d` meets `r`.
     bool PathMeets(const VPointF& s, const VPointF& d, const VRectF& r);
+    // Whether an activation link with both ends lies wholly beyond one edge
+    // of `area`, told from its end boxes' bounds and its bends alone.
+    bool ClearOfArea(const VRectF& area);
     VPointF AnchorOf(VNode* node, int kind, int index, bool source);
     VPointF IOAnchorOf(VNode* node, int kind, int index, bool source);
     VNode* PinOf(VNode* node, int kind, int index);
