@@ -16,6 +16,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTexture.h"
 #include "WyVector.h"
@@ -157,13 +158,23 @@ void CameraScript(QzCamera* camera) {
     s.Finish();
 }
 
-int Save(const std::string& path, QzLevel* level, const std::vector<QzObject*>& objects) {
+// `changing` are the objects the scripts change while playing: each keeps its
+// state as saved as the scene's initial value, so that a reset after playing
+// puts it back.
+int Save(const std::string& path, QzLevel* level, const std::vector<QzObject*>& objects,
+         const std::vector<QzObject*>& changing = {}) {
     QzObjectArray array;
     array.InsertRear(level);
     for (QzObject* o : objects) {
         level->AddObject(o);
         array.InsertRear(o);
     }
+    if (QzScene* scene = level->GetLevelScene())
+        for (QzObject* o : changing)
+            if (QzStateChunk* initial = o->SaveState(0xFFFFFFFFu)) {
+                scene->SetObjectFlags(o, scene->GetObjectFlags(o) | 2u);
+                scene->SetObjectInitialValue(o, initial);
+            }
     return QzSave(path.c_str(), nullptr, &array, 0);
 }
 
@@ -205,7 +216,8 @@ int MakeSample(const std::string& path) {
 
     return Save(path, level,
                 {floor, pillar, cube, camera, sun, floor->GetCurrentMesh(), pillar->GetCurrentMesh(),
-                 cube->GetCurrentMesh(), floorMaterial, pillarMaterial, cubeMaterial, tiles, stripes, grid});
+                 cube->GetCurrentMesh(), floorMaterial, pillarMaterial, cubeMaterial, tiles, stripes, grid},
+                {cube, cubeMaterial});
 }
 
 int MakeLoading(const std::string& path) {
