@@ -277,6 +277,67 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
 
 // ---------------------------------------------------------------- ungroup
 
+namespace {
+
+// The dissolved box's local parameter and shortcut boxes get new boxes in
+// the parent, their links going with them.
+void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContainer* pe, VManager* m) {
+    CUIKList boxes;
+    e->GetChildrenOfType(&boxes, VT_OBJECT);
+    for (boxes.Rewind(); !boxes.IsAtEnd(); boxes.Next()) {
+        auto* box = static_cast<VNode*>(boxes.GetCurrent());
+        if (!box || !IsVNodeKindOf(box, VT_PARAMLOCAL)) continue;
+        auto* local = static_cast<VParamLocal*>(box->GetObject());
+        QzObject* parameter = local->GetQzObject();
+        const VPointF at = box->GetAbsolutePosition();
+        const std::uint32_t mode = local->GetDisplayMode();
+        const bool shortcut = local->IsShortcut();
+        QzObject* source = shortcut ? local->GetSourceQzObject() : nullptr;
+        // The box's links leave with it, so that removing the box does not
+        // delete them (and with them what they bind in the engine).
+        struct Kept {
+            VNode* node;
+            bool source;
+        };
+        std::vector<Kept> kept;
+        CUIKList boxLinks;
+        if (parameter) e->GetLinksOfPin(box, &boxLinks, 0);
+        for (boxLinks.Rewind(); !boxLinks.IsAtEnd(); boxLinks.Next()) {
+            auto* linkNode = static_cast<VNode*>(boxLinks.GetCurrent());
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            e->RemoveLink(linkNode);
+            kept.push_back({linkNode, link->GetSource() == node && link->GetSourcePin() == box});
+        }
+        e->RemoveLocalParameter(local->GetLocalId(), m, 0);
+        if (!parameter) continue;
+        VNode* made = shortcut ? pe->AddShortcut(at.x, at.y, source ? source : parameter, mode, 0, -1)
+                               : pe->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
+        if (!made) {
+            for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
+            continue;
+        }
+        made->SetAbsolutePosition(at);
+        const int index =
+            shortcut ? pe->GetShortcutIndex(made) : pe->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
+        for (const Kept& k : kept) {
+            auto* link = static_cast<VLink*>(k.node->GetObject());
+            if (k.source)
+                link->SetSourceEnd(parent, index, 0);
+            else
+                link->SetDestinationEnd(parent, index, 0);
+            // An other end on the dissolved box itself goes up as the inner
+            // links' ends do below.
+            if (link->GetSource() == node) link->SetSourceNode(parent);
+            if (link->GetDestination() == node) link->SetDestinationNode(parent);
+            link->MoveControlPointsTo(parent);
+            pe->AddLink(k.node);
+        }
+    }
+}
+
+}  // namespace
+
 int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
     if (!vectorWindow_) return -1;
     VManager* m = manager ? manager : vectorWindow_->GetManager();
@@ -345,59 +406,7 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         c->SetAbsolutePosition(at);
     }
 
-    // Local parameter and shortcut boxes get new boxes in the parent.
-    CUIKList boxes;
-    e->GetChildrenOfType(&boxes, VT_OBJECT);
-    for (boxes.Rewind(); !boxes.IsAtEnd(); boxes.Next()) {
-        auto* box = static_cast<VNode*>(boxes.GetCurrent());
-        if (!box || !IsVNodeKindOf(box, VT_PARAMLOCAL)) continue;
-        auto* local = static_cast<VParamLocal*>(box->GetObject());
-        QzObject* parameter = local->GetQzObject();
-        const VPointF at = box->GetAbsolutePosition();
-        const std::uint32_t mode = local->GetDisplayMode();
-        const bool shortcut = local->IsShortcut();
-        QzObject* source = shortcut ? local->GetSourceQzObject() : nullptr;
-        // The box's links leave with it, so that removing the box does not
-        // delete them (and with them what they bind in the engine).
-        struct Kept {
-            VNode* node;
-            bool source;
-        };
-        std::vector<Kept> kept;
-        CUIKList boxLinks;
-        if (parameter) e->GetLinksOfPin(box, &boxLinks, 0);
-        for (boxLinks.Rewind(); !boxLinks.IsAtEnd(); boxLinks.Next()) {
-            auto* linkNode = static_cast<VNode*>(boxLinks.GetCurrent());
-            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
-            auto* link = static_cast<VLink*>(linkNode->GetObject());
-            e->RemoveLink(linkNode);
-            kept.push_back({linkNode, link->GetSource() == node && link->GetSourcePin() == box});
-        }
-        e->RemoveLocalParameter(local->GetLocalId(), m, 0);
-        if (!parameter) continue;
-        VNode* made = shortcut ? pe->AddShortcut(at.x, at.y, source ? source : parameter, mode, 0, -1)
-                               : pe->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
-        if (!made) {
-            for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
-            continue;
-        }
-        made->SetAbsolutePosition(at);
-        const int index =
-            shortcut ? pe->GetShortcutIndex(made) : pe->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
-        for (const Kept& k : kept) {
-            auto* link = static_cast<VLink*>(k.node->GetObject());
-            if (k.source)
-                link->SetSourceEnd(parent, index, 0);
-            else
-                link->SetDestinationEnd(parent, index, 0);
-            // An other end on the dissolved box itself goes up as the inner
-            // links' ends do below.
-            if (link->GetSource() == node) link->SetSourceNode(parent);
-            if (link->GetDestination() == node) link->SetDestinationNode(parent);
-            link->MoveControlPointsTo(parent);
-            pe->AddLink(k.node);
-        }
-    }
+    MoveLocalBoxesUp(node, e, parent, pe, m);
 
     // Inner links go up with what they join.
     CUIKList links;
