@@ -69,7 +69,22 @@ void PressPlay() {
     bar->GetWnd()->SendMessage(WM_COMMAND, kStatusPlayPause, 0);
 }
 
-using AppEndToEnd = AppProcess;
+class AppEndToEnd : public AppProcess {
+protected:
+    // Starts the program as `ZELK <composition>` does.
+    bool StartOn(const std::string& composition) {
+        program_ = (zelktest::BinDir() / "ZELK").string();
+        argument_ = composition;
+        argv_[0] = program_.data();
+        argv_[1] = argument_.data();
+        theApp.SetArguments(2, argv_);
+        return Start();
+    }
+
+private:
+    std::string program_, argument_;
+    char* argv_[3] = {};
+};
 
 TEST_F(AppEndToEnd, PlayStepsTheEngineOncePerIdlePassAndClosingExitsWithTheProfileWritten) {
     ASSERT_TRUE(Start());
@@ -223,11 +238,7 @@ TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRe
     const std::string copy = (profile_.Dir() / "copy.qcp").string();
     ASSERT_TRUE(MakeCounterComposition(original));
 
-    std::string program = (zelktest::BinDir() / "ZELK").string();
-    std::string argument = original;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    theApp.SetArguments(2, argv);
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(StartOn(original));
     std::vector<std::string> rows = LogRows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "File Loaded Succesfully." + original), rows.end());
     ASSERT_NE(QzGetCurrentLevel(), nullptr);
@@ -289,11 +300,7 @@ TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRe
 TEST_F(AppEndToEnd, ACompositionOnTheCommandLineLeavesNothingOfTheStartsEmptyLevel) {
     const std::string original = (profile_.Dir() / "counting.qcp").string();
     ASSERT_TRUE(MakeCounterComposition(original));
-    std::string program = (zelktest::BinDir() / "ZELK").string();
-    std::string argument = original;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    theApp.SetArguments(2, argv);
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(StartOn(original));
     ASSERT_NE(QzGetCurrentLevel(), nullptr);
     EXPECT_STREQ(QzGetCurrentLevel()->GetName(), "Counting Level");
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_LEVEL), 1);

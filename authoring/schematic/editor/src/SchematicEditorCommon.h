@@ -5,6 +5,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VLink.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
@@ -30,6 +31,18 @@ inline VScript* ScriptOf(VNode* node) {
 inline QzBehavior* BehaviorOfNode(VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return nullptr;
     return static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
+}
+
+// Calls f(linkNode, link) for each link of the box's graph. The list is
+// gathered first, so f may move or delete the links.
+template <class F>
+void ForEachLinkOf(VParamAble* box, F f) {
+    CUIKList links;
+    box->GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* node = static_cast<VNode*>(links.GetCurrent());
+        if (node && IsVNodeKindOf(node, VT_LINK)) f(node, static_cast<VLink*>(node->GetObject()));
+    }
 }
 
 inline bool IsBehavior(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }

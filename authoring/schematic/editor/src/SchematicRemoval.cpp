@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "SchematicEditorCommon.h"
 #include "host/Errors.h"
 #include "host/Notifications.h"
 #include "host/EngineObjectHelpers.h"
@@ -359,18 +360,11 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     // The locals that fed the dissolved box's own inputs go, boxes and links
     // with them: what they fed is gone.
     std::vector<VNode*> feeding;
-    {
-        CUIKList links;
-        e->GetLinks(&links, 0);
-        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
-            auto* link = static_cast<VLink*>(linkNode->GetObject());
-            if (link->GetOwnerNode() != node && link->GetDestination() == node &&
-                link->GetSourceType() == VT_PARAMLOCAL && IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
-                feeding.push_back(linkNode);
-        }
-    }
+    ForEachLinkOf(e, [&](VNode* linkNode, VLink* link) {
+        if (link->GetOwnerNode() != node && link->GetDestination() == node && link->GetSourceType() == VT_PARAMLOCAL &&
+            IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
+            feeding.push_back(linkNode);
+    });
     e->RemoveFeedingLocals(1);
     for (VNode* linkNode : feeding) m->DeleteLink(linkNode, 1, 0);
     e->DeleteLocalsOfInputs();
@@ -409,17 +403,12 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     MoveLocalBoxesUp(node, e, parent, pe, m);
 
     // Inner links go up with what they join.
-    CUIKList links;
-    e->GetLinks(&links, 0);
-    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-        auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-        if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
-        auto* link = static_cast<VLink*>(linkNode->GetObject());
+    ForEachLinkOf(e, [&](VNode* linkNode, VLink* link) {
         const bool paramEnd =
             IsVNodeKindOf(link->GetSource(), VT_PARAM) || IsVNodeKindOf(link->GetDestination(), VT_PARAM);
         const bool moves =
             (link->IsInGraphOf(e) && paramEnd) || link->GetSource() == node || link->GetDestination() == node;
-        if (!moves) continue;
+        if (!moves) return;
         e->RemoveLink(linkNode);
         pe->AddLink(linkNode);
         if (QzBehaviorLink* engineLink = link->GetQzLink()) {
@@ -428,7 +417,7 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         }
         if (link->GetSource() == node) link->SetSourceNode(parent);
         if (link->GetDestination() == node) link->SetDestinationNode(parent);
-    }
+    });
 
     e->RemoveTwinnedParameters(false);
     m->DeleteLinksOf(node, 0);
