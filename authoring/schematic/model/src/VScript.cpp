@@ -127,8 +127,16 @@ void VScript::FitHeight() {
 }
 
 void VScript::UpdateLayout() {
-    ComputeContentWidth(nullptr);
-    FitHeight();
+    // One gathering for both measures: the height's only moves contents,
+    // it adds or drops none.
+    CUIKList contents;
+    if (!minimized_ || node_) CollectContents(&contents);
+    if (minimized_)
+        contentWidth_ = kScriptLeftPartWidth;
+    else
+        ContentWidthOf(contents);
+    MinimumHeightOf(contents);
+    if (minHeight_ > height_ || theSchematicSettings.autoResizeScripts) AddHeight(minHeight_ - height_);
 }
 
 void VScript::CollectContents(CUIKList* list) {
@@ -144,12 +152,16 @@ void VScript::CollectContents(CUIKList* list) {
 }
 
 float VScript::ComputeMinimumHeight() {
+    CUIKList contents;
+    if (node_) CollectContents(&contents);
+    return MinimumHeightOf(contents);
+}
+
+float VScript::MinimumHeightOf(CUIKList& contents) {
     float ux = UX(), uy = UY();
     float m = 5 * uy;
     if (node_) {
         VPointF s = node_->GetPosition();
-        CUIKList contents;
-        CollectContents(&contents);
         for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
             auto* c = static_cast<VNode*>(contents.GetCurrent());
             VObject* e = c->GetObject();
@@ -202,10 +214,14 @@ float VScript::ComputeContentWidth(VNode* node) {
         contentWidth_ = std::max(node->GetBoundingRect().right, 0.0f) + 100.0f;
         return contentWidth_;
     }
-    float right = 0.0f;
-    bool any = false;
     CUIKList contents;
     CollectContents(&contents);
+    return ContentWidthOf(contents);
+}
+
+float VScript::ContentWidthOf(CUIKList& contents) {
+    float right = 0.0f;
+    bool any = false;
     for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
         float r = static_cast<VNode*>(contents.GetCurrent())->GetBoundingRect().right;
         right = any ? std::max(right, r) : r;

@@ -136,6 +136,10 @@ private:
     VNode* NewPart(VObject* element, const VPointF& position);
     VText* AddNameText(int localId, const VPointF& position, float width, COLORREF back);
     void CollectContents(CUIKList* list);
+    // The same measures over contents already gathered: a layout asks both
+    // of one gathering.
+    float MinimumHeightOf(CUIKList& contents);
+    float ContentWidthOf(CUIKList& contents);
 
     int focusMark_ = 0;
     VNode* hoveredText_ = nullptr;
