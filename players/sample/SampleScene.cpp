@@ -16,7 +16,6 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
-#include "Qz2/QzScene.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTexture.h"
 #include "WyVector.h"
@@ -158,23 +157,13 @@ void CameraScript(QzCamera* camera) {
     s.Finish();
 }
 
-// `changing` are the objects the scripts change while playing: each keeps its
-// state as saved as the scene's initial value, so that a reset after playing
-// puts it back.
-int Save(const std::string& path, QzLevel* level, const std::vector<QzObject*>& objects,
-         const std::vector<QzObject*>& changing = {}) {
+int Save(const std::string& path, QzLevel* level, const std::vector<QzObject*>& objects) {
     QzObjectArray array;
     array.InsertRear(level);
     for (QzObject* o : objects) {
         level->AddObject(o);
         array.InsertRear(o);
     }
-    if (QzScene* scene = level->GetLevelScene())
-        for (QzObject* o : changing)
-            if (QzStateChunk* initial = o->SaveState(0xFFFFFFFFu)) {
-                scene->SetObjectFlags(o, scene->GetObjectFlags(o) | 2u);
-                scene->SetObjectInitialValue(o, initial);
-            }
     return QzSave(path.c_str(), nullptr, &array, 0);
 }
 
@@ -216,8 +205,7 @@ int MakeSample(const std::string& path) {
 
     return Save(path, level,
                 {floor, pillar, cube, camera, sun, floor->GetCurrentMesh(), pillar->GetCurrentMesh(),
-                 cube->GetCurrentMesh(), floorMaterial, pillarMaterial, cubeMaterial, tiles, stripes, grid},
-                {cube, cubeMaterial});
+                 cube->GetCurrentMesh(), floorMaterial, pillarMaterial, cubeMaterial, tiles, stripes, grid});
 }
 
 int MakeLoading(const std::string& path) {

@@ -11,13 +11,10 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
-#include "Qz2/QzMaterial.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "SampleScene.h"
-#include "WyColor.h"
-#include "WyMatrix.h"
 #include "WyVector.h"
 #include "player/PlayerCore.h"
 
@@ -75,13 +72,6 @@ TEST_F(Sample, TheCubeTurnsFromFrameToFrameAndTurnsGreenWhenClicked) {
     auto* cube =
         static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass(sample::kTurningEntity, QZCID_3DENTITY, nullptr));
     ASSERT_NE(cube, nullptr);
-    auto* material =
-        static_cast<QzMaterial*>(QzGetObjectByNameAndParentClass(sample::kTurningMaterial, QZCID_MATERIAL, nullptr));
-    ASSERT_NE(material, nullptr);
-    WyMatrix startPose;
-    cube->GetWorldMatrix(startPose);
-    WyColor startColour;
-    material->GetDiffuse(&startColour);
     playertest::Pixels frame10, frame20;
     // The frame counter runs before each frame is drawn: at frame n the
     // window shows frame n - 1.
@@ -111,18 +101,6 @@ TEST_F(Sample, TheCubeTurnsFromFrameToFrameAndTurnsGreenWhenClicked) {
     playertest::SavePng(after, playertest::FramesFolder() / "sample_core_clicked.png");
     const std::uint32_t green = after.At(160, 120);
     EXPECT_GT((green >> 8) & 0xFF, 2 * ((green >> 16) & 0xFF)) << std::hex << green << " green two frames later";
-
-    // A reset after playing puts the turned, painted cube back as it was saved.
-    ASSERT_EQ(QzReset(), QZ_OK);
-    WyMatrix pose;
-    cube->GetWorldMatrix(pose);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(pose.m[r][c], startPose.m[r][c]) << r << "," << c;
-    WyColor colour;
-    material->GetDiffuse(&colour);
-    EXPECT_FLOAT_EQ(colour.r, startColour.r);
-    EXPECT_FLOAT_EQ(colour.g, startColour.g);
-    EXPECT_FLOAT_EQ(colour.b, startColour.b);
 }
 
 TEST_F(Sample, TheLoadingBarFollowsProgress) {
