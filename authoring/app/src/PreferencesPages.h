@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/PreferencesSetupWindow.h"
+#include "uikit/UIKString.h"
 
 // Every page lays its fields out below the window's title bar.
 constexpr int T = PreferencesSetupWindow::kTitleHeight;
@@ -22,14 +23,6 @@ inline CUIKPrefs3DEditor* Editor3D() {
 inline CUIKPrefsSchematic* Schematic() {
     CUIKPrefsApp* app = GetPreferencesApp();
     return app ? app->GetSchematicEditor() : nullptr;
-}
-
-// A number typed into a field, read as atof reads it. Text that reads as no
-// number a float holds ("nan", "inf", an overflow) counts as 0, as other
-// text that is no number does: it never reaches the preferences.
-inline float TypedNumber(const char* text) {
-    const double v = text ? std::atof(text) : 0.0;
-    return std::isfinite(v) && std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
 }
 
 inline CString Format(const char* format, double value) {

@@ -276,7 +276,7 @@ int PreferencesSetupWindow::HandleActionsPage(CUIKWindow*, UINT message, WPARAM 
         // 1 and 2, the ids of the Cancel and OK buttons.
         CString text;
         float* value = FloatOf(s, id);
-        if (value && EditText(id, &text)) *value = TypedNumber(text.GetString());
+        if (value && EditText(id, &text)) *value = UIKTypedNumber(text.GetString());
     }
     return 0;
 }

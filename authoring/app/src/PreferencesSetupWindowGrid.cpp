@@ -107,7 +107,7 @@ int PreferencesSetupWindow::HandleGridPage(CUIKWindow*, UINT message, WPARAM wPa
         // the ids of the Cancel and OK buttons).
         CString text;
         if (EditText(id, &text)) {
-            float f = TypedNumber(text.GetString());
+            float f = UIKTypedNumber(text.GetString());
             int n = std::atoi(text.GetString());
             switch (id) {
             case 115:

@@ -420,7 +420,7 @@ int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARA
             if (!EditText(id, &text)) break;
             const char* t = text.GetString();
             if (id == 38 || id == 39 || id == 40) {
-                float f = TypedNumber(t);
+                float f = UIKTypedNumber(t);
                 result = 1;
                 if (id == 40) {
                     editor->SetRenderSetting(CUIK_RENDERSETTING_FOGDENSITY, &f);

@@ -39,7 +39,7 @@ POINT gLastDragPoint{0, 0};
 
 constexpr UINT kSwatchIds[3] = {kIdSwatchTextBack, kIdSwatchText, kIdSwatchLine};
 
-float ReadNumber(const CUIKString& text) { return setupitems::TypedNumber(text); }
+float ReadNumber(const CUIKString& text) { return UIKTypedNumber(text); }
 
 void SetCheckOf(CUIKWindow* window, UINT id, int state) {
     if (auto* b = window ? dynamic_cast<CUIKButton*>(window->GetControl(id)) : nullptr) b->SetCheck(state);

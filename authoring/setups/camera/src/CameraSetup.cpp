@@ -80,7 +80,7 @@ Qz3dEntity* TargetOf(QzCamera* camera) {
     return t ? t->GetTarget() : nullptr;
 }
 
-float ReadFloat(const CUIKString& text) { return text.IsEmpty() ? 0.0f : TypedNumber(text); }
+float ReadFloat(const CUIKString& text) { return text.IsEmpty() ? 0.0f : UIKTypedNumber(text); }
 int ReadInt(const CUIKString& text) { return text.IsEmpty() ? 0 : std::atoi(text); }
 
 }  // namespace

@@ -701,7 +701,7 @@ void CurveSetupView::OnCommit(UINT id, QzCurve* curve) {
     if (!w->GetControl(id)) return;
     const CUIKString text = GetControlText(w, id);
     int n = std::atoi(text);
-    const float v = TypedNumber(text);
+    const float v = UIKTypedNumber(text);
     int index = -1;
     QzCurvePoint* current = editor->CurrentPoint(curve, &index);
     bool changed = false;

@@ -492,7 +492,7 @@ LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
         const UINT id = LOWORD(wParam);
         if (!w || window != w || id == 0 || !w->GetGraphicItem(id)) return 0;
         const CUIKString text = GetControlText(w, id);
-        const float v = TypedNumber(text);
+        const float v = UIKTypedNumber(text);
         switch (id) {
         case kConstant:
             light->SetConstantAttenuation(v);

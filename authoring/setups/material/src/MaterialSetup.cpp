@@ -706,7 +706,7 @@ LRESULT MaterialSetupView::OnCommand(QzMaterial* m, UINT id, UINT code) {
 void MaterialSetupView::OnCommit(QzMaterial* m, UINT id) {
     CUIKWindow* w = GetPageWindow();
     if (id != kMatAlphaEdit && id != kMatPowerEdit) return;
-    float v = TypedNumber(GetControlText(w, id));
+    float v = UIKTypedNumber(GetControlText(w, id));
     if (v < 0.0f) v = 0.0f;
     if (id == kMatAlphaEdit) {
         if (v > 255.0f) v = 255.0f;

@@ -39,7 +39,7 @@ void Sprite2DSetupView::EditCommitted(UINT id) {
     if (!edit) return;
     CString text;
     edit->GetText(&text);
-    const float f = setupitems::TypedNumber(static_cast<const char*>(text));
+    const float f = UIKTypedNumber(static_cast<const char*>(text));
     const int n = std::atoi(static_cast<const char*>(text));
     const int width = s->GetWidth(), height = s->GetHeight();
     RECT source{0, 0, 0, 0};

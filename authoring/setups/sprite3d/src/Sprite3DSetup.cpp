@@ -350,7 +350,7 @@ void Sprite3DSetupView::OnCommit(QzSprite3D* sprite, UINT id) {
     // Without a material the sprite is not drawn: its values stay as they are.
     if (!sprite->GetMaterial()) return;
     CUIKWindow* w = GetPageWindow();
-    const float f = TypedNumber(GetControlText(w, id));
+    const float f = UIKTypedNumber(GetControlText(w, id));
     float width = 0.0f, height = 0.0f, x = 0.0f, y = 0.0f, u1 = 0.0f, v1 = 0.0f, u2 = 0.0f, v2 = 0.0f;
     sprite->GetSize(&width, &height);
     sprite->GetOffset(&x, &y);

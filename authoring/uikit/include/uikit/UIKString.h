@@ -4,6 +4,10 @@
 // brace-balanced blocks).
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
 #include "mfc/afxstr.h"
 
 class CUIKString : public CString {
@@ -67,3 +71,11 @@ public:
 private:
     int position_ = 0;
 };
+
+// A number typed into a field, read as atof reads it. Text that reads as no
+// number a float holds ("nan", "inf", an overflow) counts as 0, as other text
+// that is no number does: it never reaches an object or a preference.
+inline float UIKTypedNumber(const char* text) {
+    const double v = text ? std::atof(text) : 0.0;
+    return std::isfinite(v) && std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
+}

@@ -24,14 +24,6 @@ class CUIKWrapper;
 
 namespace setupitems {
 
-// A number typed into a field, read as atof reads it. Text that reads as no
-// number a float holds ("nan", "inf", an overflow) counts as 0, as other text
-// that is no number does: it never reaches an object.
-inline float TypedNumber(const char* text) {
-    const double v = text ? std::atof(text) : 0.0;
-    return std::isfinite(v) && std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
-}
-
 // Text in palette 7 on palette 1, font 1.
 CUIKGraphicItem* Label(CUIKWindow* w, const char* name, const RECT& r, UINT id);
 // A check box (palette 2, style 4, bitmaps 609, 611, 610, 612, 609).
