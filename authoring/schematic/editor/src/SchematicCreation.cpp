@@ -418,11 +418,7 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
     if (box->IsShortcut() || !parameter || !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL)) return;
     auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
     auto* nb = static_cast<VBehaviorContainer*>(N->GetObject());
-    struct Kept {
-        VNode* node;
-        bool source;
-    };
-    std::vector<Kept> kept;
+    std::vector<KeptLinkEnd> kept;
     for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
         auto* ln = static_cast<VNode*>(links.GetCurrent());
         VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
@@ -443,7 +439,7 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
     container->RemoveLocalParameter(box->GetLocalId(), m, 0);
     VNode* made = nb->AddLocalParameter(at.x, at.y, local, mode, 0);
     if (!made) {
-        for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
+        for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
         UIMessageBox("error while reparenting local parameter", "Warning", MB_OK);
         return;
     }
@@ -456,13 +452,7 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
         static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
     }
     const int index = nb->GetLocalIndex(local);
-    for (const Kept& k : kept) {
-        auto* l = static_cast<VLink*>(k.node->GetObject());
-        if (k.source)
-            l->SetSourceEnd(N, index, 0);
-        else
-            l->SetDestinationEnd(N, index, 0);
-    }
+    for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
 
 }  // namespace

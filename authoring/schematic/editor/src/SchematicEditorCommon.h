@@ -45,6 +45,20 @@ void ForEachLinkOf(VParamAble* box, F f) {
     }
 }
 
+// A link taken off a local parameter box that goes away, and whether the box
+// was its source; EndAt puts it on the box's successor.
+struct KeptLinkEnd {
+    VNode* node;
+    bool source;
+    void EndAt(VNode* box, int index) const {
+        auto* link = static_cast<VLink*>(node->GetObject());
+        if (source)
+            link->SetSourceEnd(box, index, 0);
+        else
+            link->SetDestinationEnd(box, index, 0);
+    }
+};
+
 inline bool IsBehavior(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }
 
 // The name of the object or of the node's object; "" for none.

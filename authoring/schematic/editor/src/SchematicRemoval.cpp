@@ -296,11 +296,7 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
         QzObject* source = shortcut ? local->GetSourceQzObject() : nullptr;
         // The box's links leave with it, so that removing the box does not
         // delete them (and with them what they bind in the engine).
-        struct Kept {
-            VNode* node;
-            bool source;
-        };
-        std::vector<Kept> kept;
+        std::vector<KeptLinkEnd> kept;
         CUIKList boxLinks;
         if (parameter) e->GetLinksOfPin(box, &boxLinks, 0);
         for (boxLinks.Rewind(); !boxLinks.IsAtEnd(); boxLinks.Next()) {
@@ -315,18 +311,15 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
         VNode* made = shortcut ? pe->AddShortcut(at.x, at.y, source ? source : parameter, mode, 0, -1)
                                : pe->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
         if (!made) {
-            for (const Kept& k : kept) m->DeleteLink(k.node, 1, 0);
+            for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
             continue;
         }
         made->SetAbsolutePosition(at);
         const int index =
             shortcut ? pe->GetShortcutIndex(made) : pe->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
-        for (const Kept& k : kept) {
+        for (const KeptLinkEnd& k : kept) {
+            k.EndAt(parent, index);
             auto* link = static_cast<VLink*>(k.node->GetObject());
-            if (k.source)
-                link->SetSourceEnd(parent, index, 0);
-            else
-                link->SetDestinationEnd(parent, index, 0);
             // An other end on the dissolved box itself goes up as the inner
             // links' ends do below.
             if (link->GetSource() == node) link->SetSourceNode(parent);
