@@ -344,28 +344,34 @@ void SchematicHistory::Commit() {
     // step waits for the list of what it added.
     if (pending_.empty() || awaitingAdded_) return;
     undo_.push_back(std::move(pending_));
+    undoStamps_.push_back(NextUndoStamp());
     pending_.clear();
     while (undo_.size() > kDepth) {
         Destroy(undo_.front());
         undo_.pop_front();
+        undoStamps_.pop_front();
     }
     Destroy(redo_);
+    redoStamps_.clear();
 }
 
-int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_); }
+int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_, undoStamps_, redoStamps_); }
 
-int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_); }
+int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_, redoStamps_, undoStamps_); }
 
-int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to) {
+int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
+                            std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps) {
     DropPending();
     if (from.empty() || !view) return 0;
     Step step = std::move(from.back());
     from.pop_back();
+    fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
     view->DeselectAll(0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(view, kept));
     to.push_back(std::move(opposite));
+    toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
     view->UpdateScriptLayout();
     if (CUIKVectorWindow* window = view->GetVectorWindow()) window->Draw(nullptr, true, nullptr, false);
@@ -477,6 +483,8 @@ void SchematicHistory::Clear() {
     DropPending();
     Destroy(undo_);
     Destroy(redo_);
+    undoStamps_.clear();
+    redoStamps_.clear();
 }
 
 void SchematicHistory::DropPending() {

@@ -122,12 +122,14 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
         // Edit > Undo and Redo reach the schematic's history.
         for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
     }
+    AddUndoParticipant(&TheSchematicHistory());
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
 CUIKSchematicEditor::~CUIKSchematicEditor() {
     // The kept copies are engine objects, which outlive the editor.
     TheSchematicHistory().Clear();
+    RemoveUndoParticipant(&TheSchematicHistory());
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -366,10 +368,11 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
         break;
     case UINotify::Undo:
-        if (view) TheSchematicHistory().Undo(view);
+        // The 3D layout's placements share the keys: the newest step acts.
+        if (TakesUndoTurn(&TheSchematicHistory(), false) && view) TheSchematicHistory().Undo(view);
         break;
     case UINotify::Redo:
-        if (view) TheSchematicHistory().Redo(view);
+        if (TakesUndoTurn(&TheSchematicHistory(), true) && view) TheSchematicHistory().Redo(view);
         break;
     case UINotify::EngineStep:
         each([](CUIKSchematicView* v) { v->OnFrame(); });
