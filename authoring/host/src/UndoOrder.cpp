@@ -41,8 +41,8 @@ std::uint64_t NextUndoStamp() { return ++Order().clock; }
 
 void AddUndoParticipant(CUIKUndoParticipant* participant) {
     UndoOrder& order = Order();
-    if (participant && std::find(order.participants.begin(), order.participants.end(), participant) ==
-                           order.participants.end())
+    if (participant &&
+        std::find(order.participants.begin(), order.participants.end(), participant) == order.participants.end())
         order.participants.push_back(participant);
     order.open = false;
 }

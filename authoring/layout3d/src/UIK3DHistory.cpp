@@ -112,9 +112,9 @@ int LayoutHistory::Apply(CUIK3DEditor* editor, std::deque<Step>& from, std::dequ
 
 void LayoutHistory::Forget(QZ_ID id) {
     const auto forget = [id](std::vector<Placement>& placements) {
-        placements.erase(std::remove_if(placements.begin(), placements.end(),
-                                        [id](const Placement& p) { return p.id == id; }),
-                         placements.end());
+        placements.erase(
+            std::remove_if(placements.begin(), placements.end(), [id](const Placement& p) { return p.id == id; }),
+            placements.end());
     };
     forget(pending_);
     for (std::deque<Step>* steps : {&undo_, &redo_}) {
