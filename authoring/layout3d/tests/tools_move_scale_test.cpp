@@ -242,6 +242,45 @@ TEST_F(Tools, EditUndoAndRedoPutTheDragsBackInTurn) {
     EXPECT_EQ(placement(), moved);
 }
 
+TEST_F(Tools, UndoStepsLetGoOfDeletedObjectsAndOfAClearedComposition) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+    const auto placement = [](Qz3dEntity* e) {
+        WyMatrix m;
+        e->GetWorldMatrix(m);
+        return m;
+    };
+    const WyMatrix start = placement(a);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    editor->m_selection->InsertRear(a);
+    Start(kToolMove);
+    for (Qz3dEntity* e : {a, b}) {
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(e);
+        Press(e, 160, 120);
+        Drag(20, 10);
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+    const WyMatrix moved = placement(a);
+    ASSERT_NE(moved, start);
+    editor->EndTool(kToolMove);
+    // The last step moved only B, which goes: the next undo is A's.
+    editor->m_selection->Clear();
+    SendUINotification(UINotify::ObjectDeleting, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
+    QzDeleteObject(b);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), start);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), moved);
+    // A cleared composition leaves nothing to undo.
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), moved);
+}
+
 TEST(ScaleFactors, ModesAndConstraints) {
     struct Case {
         int mode, constraint;
