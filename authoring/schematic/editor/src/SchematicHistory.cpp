@@ -343,9 +343,25 @@ void SchematicHistory::Commit() {
     // A paste that deletes a box it could not place commits midway: its
     // step waits for the list of what it added.
     if (pending_.empty() || awaitingAdded_) return;
-    undo_.push_back(std::move(pending_));
-    undoStamps_.push_back(NextUndoStamp());
+    Step step = std::move(pending_);
     pending_.clear();
+    Push(std::move(step));
+}
+
+void SchematicHistory::NoteMade(QzBehavior* script) {
+    if (!script || !script->GetOwner()) return;
+    // Kept without a copy: the script did not exist before the step.
+    Kept kept;
+    kept.owner = script->GetOwner()->GetID();
+    kept.script = script->GetID();
+    Step step;
+    step.push_back(std::move(kept));
+    Push(std::move(step));
+}
+
+void SchematicHistory::Push(Step step) {
+    undo_.push_back(std::move(step));
+    undoStamps_.push_back(NextUndoStamp());
     while (undo_.size() > kDepth) {
         Destroy(undo_.front());
         undo_.pop_front();

@@ -12,6 +12,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
@@ -296,6 +297,15 @@ bool SceneObjectHasScripts(QzObjectArray* array) {
     return be->GetScriptCount() + be->GetBehaviorCount() > 0;
 }
 
+// A script the 3D layout made on an object from its menu or a drop: its
+// making is undone with the schematic's edits, which may fill it.
+QzBehavior* ScriptMadeInLayout(QzObject* object, CUIKObject* sender) {
+    auto* layout = dynamic_cast<CUIK3DEditorShortcuts*>(sender);
+    if (!layout || layout != GetLive3DLayout() || !IsBehavior(object)) return nullptr;
+    auto* script = static_cast<QzBehavior*>(object);
+    return script->GetType() == QZBEHAVIOR_TYPE_SCRIPT && script->GetOwner() ? script : nullptr;
+}
+
 // The drawn graph of a behavior or script into its interface chunk.
 void SaveGraphOf(QzObject* behavior) {
     if (!IsBehavior(behavior)) return;
@@ -325,6 +335,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
+        if (QzBehavior* script = ScriptMadeInLayout(objectOf(), notification->GetSender()))
+            TheSchematicHistory().NoteMade(script);
         break;
     case UINotify::EditBehavior:
         if (view) view->EditBehavior(data);

@@ -48,6 +48,9 @@ public:
     // The prepared copies become an undo step and the redo steps go; without
     // prepared copies nothing happens (a gesture commits once).
     void Commit();
+    // A script another editor made on its object becomes an undo step of
+    // its own: undo deletes it, redo brings it back.
+    void NoteMade(QzBehavior* script);
     // 1 when a step was put back, 0 when there was none.
     int Undo(CUIKSchematicView* view);
     int Redo(CUIKSchematicView* view);
@@ -132,6 +135,8 @@ private:
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
+    // `step` goes on the undo list and the redo steps go.
+    void Push(Step step);
     void DropPending();
     static void Destroy(Step& step);
     static void Destroy(std::deque<Step>& steps);
