@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Qz2/QzEngine.h"
@@ -45,6 +46,17 @@ bool NamesOpenFile(const std::string& path, int fd) {
     struct stat open {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
            named.st_ino == open.st_ino;
+}
+
+// A composition opened from the command line makes its folder the level
+// folder, as one opened from the menu or the recent files does, so that the
+// file dialogs start there. A name the engine found elsewhere than the
+// working folder says nothing of its folder: the level folder stays.
+void FollowOpenedFolder(const CString& name) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(static_cast<const char*>(name), error);
+    if (error || !std::filesystem::is_regular_file(file, error)) return;
+    theCUIKApp.SetLevelDirectory((file.parent_path() / "").string().c_str());
 }
 
 }  // namespace
@@ -216,7 +228,7 @@ BOOL CUIKWinApp::InitInstance() {
     // menu replaces the open composition.
     if (command.m_nShellCommand == CCommandLineInfo::FileOpen && !command.m_strFileName.IsEmpty()) {
         theCUIKApp.ClearAll();
-        LoadComposition(command.m_strFileName);
+        if (LoadComposition(command.m_strFileName)) FollowOpenedFolder(command.m_strFileName);
     }
     // 13. The recent files of the File menu.
     theCUIKApp.UpdateRecentFileMenu();

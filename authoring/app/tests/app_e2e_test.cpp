@@ -241,6 +241,8 @@ TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRe
     ASSERT_TRUE(StartOn(original));
     std::vector<std::string> rows = LogRows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "File Loaded Succesfully." + original), rows.end());
+    // The file dialogs start in the composition's folder.
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), (profile_.Dir() / "").string());
     ASSERT_NE(QzGetCurrentLevel(), nullptr);
     EXPECT_STREQ(QzGetCurrentLevel()->GetName(), "Counting Level");
     ASSERT_EQ(CounterValue(), 0) << "nothing has run yet";

@@ -5,6 +5,7 @@
 // setups.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "Qz2/QzObjectArray.h"
@@ -12,6 +13,7 @@
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/SetupLayout.h"
+#include "host/UndoOrder.h"
 
 namespace {
 
@@ -167,3 +169,73 @@ TEST_F(HostHelpers, TheSetupLayoutIsTheInstalledOneElseTheLiveLayoutsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A history of numbered edits answering the undo command as an editor does.
+class FakeHistory : public CUIKUndoParticipant {
+public:
+    std::uint64_t NewestUndoStamp() const override { return undo.empty() ? 0 : undo.back().second; }
+    std::uint64_t NewestRedoStamp() const override { return redo.empty() ? 0 : redo.back().second; }
+    void Edit(int n) {
+        undo.emplace_back(n, NextUndoStamp());
+        redo.clear();
+    }
+    // The command reached this history: what it put back, 0 for nothing.
+    int Hear(bool isRedo, std::vector<int>& done) {
+        if (!TakesUndoTurn(this, isRedo)) return 0;
+        auto& from = isRedo ? redo : undo;
+        auto& to = isRedo ? undo : redo;
+        if (from.empty()) return 0;
+        const int n = from.back().first;
+        from.pop_back();
+        to.emplace_back(n, NextUndoStamp());
+        done.push_back(isRedo ? n : -n);
+        return n;
+    }
+    std::deque<std::pair<int, std::uint64_t>> undo, redo;
+};
+
+}  // namespace
+
+TEST(UndoOrder, TheKeysFollowTheEditsAcrossHistoriesWhoeverHearsFirst) {
+    FakeHistory schematic, layout;
+    AddUndoParticipant(&schematic);
+    AddUndoParticipant(&layout);
+    schematic.Edit(1);
+    layout.Edit(2);
+    schematic.Edit(3);
+    layout.Edit(4);
+    std::vector<int> done;
+    // Each command reaches both histories, in either order; only one acts.
+    const auto command = [&](bool isRedo, bool layoutFirst) {
+        if (layoutFirst) {
+            layout.Hear(isRedo, done);
+            schematic.Hear(isRedo, done);
+        } else {
+            schematic.Hear(isRedo, done);
+            layout.Hear(isRedo, done);
+        }
+    };
+    command(false, false);
+    command(false, true);
+    command(false, false);
+    command(true, true);
+    command(true, false);
+    command(false, true);
+    command(false, true);
+    command(false, false);
+    command(false, false);
+    EXPECT_EQ(done, (std::vector<int>{-4, -3, -2, 2, 3, -3, -2, -1}));
+    RemoveUndoParticipant(&schematic);
+    RemoveUndoParticipant(&layout);
+    // Alone, a history answers every command.
+    FakeHistory only;
+    AddUndoParticipant(&only);
+    only.Edit(5);
+    done.clear();
+    only.Hear(false, done);
+    only.Hear(true, done);
+    EXPECT_EQ(done, (std::vector<int>{-5, 5}));
+    RemoveUndoParticipant(&only);
+}

@@ -38,6 +38,7 @@
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "UIK3DFrameUpdate.h"
+#include "UIK3DHistory.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
@@ -116,9 +117,11 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
              {UINotify::ClearEnd, UINotify::ClearBegin, UINotify::CompositionLoaded, UINotify::LoadedObjects,
               UINotify::Cut, UINotify::Copy, UINotify::Paste, UINotify::ObjectDeleting, UINotify::ObjectCreated,
               UINotify::ObjectChanged, UINotify::ShortcutHelp, UINotify::CurrentSceneChanged,
-              UINotify::SelectionChanged, UINotify::ObjectAddedToScene, UINotify::ObjectRemovedFromScene})
+              UINotify::SelectionChanged, UINotify::ObjectAddedToScene, UINotify::ObjectRemovedFromScene,
+              UINotify::Undo, UINotify::Redo})
             center->AddObserver(this, id);
     }
+    AddUndoParticipant(&TheLayoutHistory());
     gEditor = this;
     SetLive3DLayout(this);
 }
@@ -138,6 +141,9 @@ CUIK3DEditor::~CUIK3DEditor() {
         if (m_auxTool > 0 && m_auxTool < kToolCount) actions->StopAction(m_toolNames[m_auxTool]);
         for (int i = 0; i < kToolCount; ++i) actions->DeleteAction(m_toolNames[i]);
     }
+    // The steps name this editor's composition.
+    TheLayoutHistory().Clear();
+    RemoveUndoParticipant(&TheLayoutHistory());
     for (QzObjectArray* a : {m_cameras, m_lights, m_frames, m_currentCurvePoints, m_lightsShownInPlay,
                              m_camerasShownInPlay, m_curvesShownInPlay, m_framesShownInPlay, m_cameraConesShown,
                              m_lightConesShown, m_curves, m_authorCameras, m_selection, m_playHelpers})
@@ -494,12 +500,21 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
     }
     case UINotify::ObjectDeleting:
         if (QzObject* o = QzGetObject(dataId)) ForgetObject(o, 0);
+        TheLayoutHistory().Forget(dataId);
+        break;
+    case UINotify::Undo:
+        // The schematic's steps share the keys: the newest step acts.
+        if (TakesUndoTurn(&TheLayoutHistory(), false)) TheLayoutHistory().Undo(this);
+        break;
+    case UINotify::Redo:
+        if (TakesUndoTurn(&TheLayoutHistory(), true)) TheLayoutHistory().Redo(this);
         break;
     case UINotify::ObjectChanged:
         if (QzObject* o = QzGetObject(dataId))
             if (QzGetCurrentLevel() && QzGetCurrentScene()) HandleRename(o);
         break;
     case UINotify::ClearBegin:
+        TheLayoutHistory().Clear();
         HandleClearBefore();
         break;
     case UINotify::ClearEnd:

@@ -1,6 +1,7 @@
 // The states the move, rotate and scale tools share.
 #include "UIK3DTransformTool.h"
 
+#include "UIK3DHistory.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
@@ -24,8 +25,12 @@ int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLay
         return WaitForPress(action, e, view);
     case kTransformDragging:
         return FollowDrag(action, e, view);
-    default:
-        return Close(e, view);
+    default: {
+        // A tool stopped during a drag leaves the objects where it had them.
+        const int closed = Close(e, view);
+        TheLayoutHistory().Commit();
+        return closed;
+    }
     }
 }
 
@@ -72,8 +77,12 @@ int TransformTool::WaitForPress(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayou
         action->GoToLastState();
         return kActionKeepRunning;
     }
+    // The placements are noted before the press: a move groups the
+    // selection under its pivot as it begins.
+    TheLayoutHistory().Begin(e->m_selection);
     switch (Press(e, view, camera)) {
     case TransformPress::Reselect:
+        TheLayoutHistory().Drop();
         needSelection_ = 1;
         action->SetState(kTransformNeedSelection);
         return kActionCallAgain;
@@ -83,17 +92,20 @@ int TransformTool::WaitForPress(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayou
     case TransformPress::Nothing:
         break;
     }
+    TheLayoutHistory().Drop();
     return kActionKeepRunning;
 }
 
 int TransformTool::FollowDrag(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayoutView* view) {
     if (e->m_mouseButtons == 3) {
         Cancel(e);
+        TheLayoutHistory().Drop();
         action->SetState(kTransformReady);
         return kActionKeepRunning;
     }
     if (e->m_mouseButtons == 0) {
         Release(e);
+        TheLayoutHistory().Commit();
         action->SetState(kTransformReady);
         return kActionKeepRunning;
     }

@@ -173,6 +173,114 @@ TEST_F(Tools, StoppingTheMoveEndsItAndDeletesItsFrame) {
     EXPECT_EQ(view->GetButton(kLayoutMoveButton)->GetCheck(), 0);
 }
 
+TEST_F(Tools, EditUndoAndRedoPutTheDragsBackInTurn) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(1.25f, -3.5f, 7));
+    editor->m_selection->InsertRear(cube);
+    WyMatrix start;
+    cube->GetWorldMatrix(start);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    Start(kToolMove);
+    Press(cube, 160, 120);
+    Drag(25, -40);
+    editor->m_mouseButtons = 0;
+    Pass();
+    WyMatrix moved;
+    cube->GetWorldMatrix(moved);
+    ASSERT_NE(moved, start);
+    // A press that moves nothing, and a drag the right button takes back,
+    // leave no step of their own.
+    Press(cube, 160, 120);
+    editor->m_mouseButtons = 0;
+    Pass();
+    Press(cube, 160, 120);
+    Drag(5, 5);
+    editor->m_mouseButtons = 3;
+    Pass();
+    editor->EndTool(kToolMove);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    Press(cube, 160, 120);
+    Drag(-10, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    WyMatrix scaled;
+    cube->GetWorldMatrix(scaled);
+    ASSERT_NE(scaled, moved);
+    editor->EndTool(kToolScale);
+
+    uiktest::Recorder* placed = Listen(16);
+    const auto placement = [&] {
+        WyMatrix m;
+        cube->GetWorldMatrix(m);
+        return m;
+    };
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(), moved);
+    EXPECT_EQ(placed->heard, 1);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(), start);
+    // Nothing older: the cube stays.
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(), start);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placement(), moved);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placement(), scaled);
+    EXPECT_EQ(placed->heard, 4);
+    // A new drag after an undo drops what redo would have put back.
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    Start(kToolMove);
+    Press(cube, 160, 120);
+    Drag(0, 30);
+    editor->m_mouseButtons = 0;
+    Pass();
+    const WyMatrix again = placement();
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placement(), again);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(), moved);
+}
+
+TEST_F(Tools, UndoStepsLetGoOfDeletedObjectsAndOfAClearedComposition) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+    const auto placement = [](Qz3dEntity* e) {
+        WyMatrix m;
+        e->GetWorldMatrix(m);
+        return m;
+    };
+    const WyMatrix start = placement(a);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    editor->m_selection->InsertRear(a);
+    Start(kToolMove);
+    for (Qz3dEntity* e : {a, b}) {
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(e);
+        Press(e, 160, 120);
+        Drag(20, 10);
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+    const WyMatrix moved = placement(a);
+    ASSERT_NE(moved, start);
+    editor->EndTool(kToolMove);
+    // The last step moved only B, which goes: the next undo is A's.
+    editor->m_selection->Clear();
+    SendUINotification(UINotify::ObjectDeleting, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
+    QzDeleteObject(b);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), start);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), moved);
+    // A cleared composition leaves nothing to undo.
+    SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    EXPECT_EQ(placement(a), moved);
+}
+
 TEST(ScaleFactors, ModesAndConstraints) {
     struct Case {
         int mode, constraint;

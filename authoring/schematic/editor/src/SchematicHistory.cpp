@@ -343,29 +343,51 @@ void SchematicHistory::Commit() {
     // A paste that deletes a box it could not place commits midway: its
     // step waits for the list of what it added.
     if (pending_.empty() || awaitingAdded_) return;
-    undo_.push_back(std::move(pending_));
+    Step step = std::move(pending_);
     pending_.clear();
+    Push(std::move(step));
+}
+
+void SchematicHistory::NoteMade(QzBehavior* script) {
+    if (!script || !script->GetOwner()) return;
+    // Kept without a copy: the script did not exist before the step.
+    Kept kept;
+    kept.owner = script->GetOwner()->GetID();
+    kept.script = script->GetID();
+    Step step;
+    step.push_back(std::move(kept));
+    Push(std::move(step));
+}
+
+void SchematicHistory::Push(Step step) {
+    undo_.push_back(std::move(step));
+    undoStamps_.push_back(NextUndoStamp());
     while (undo_.size() > kDepth) {
         Destroy(undo_.front());
         undo_.pop_front();
+        undoStamps_.pop_front();
     }
     Destroy(redo_);
+    redoStamps_.clear();
 }
 
-int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_); }
+int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_, undoStamps_, redoStamps_); }
 
-int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_); }
+int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_, redoStamps_, undoStamps_); }
 
-int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to) {
+int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
+                            std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps) {
     DropPending();
     if (from.empty() || !view) return 0;
     Step step = std::move(from.back());
     from.pop_back();
+    fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
     view->DeselectAll(0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(view, kept));
     to.push_back(std::move(opposite));
+    toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
     view->UpdateScriptLayout();
     if (CUIKVectorWindow* window = view->GetVectorWindow()) window->Draw(nullptr, true, nullptr, false);
@@ -477,6 +499,8 @@ void SchematicHistory::Clear() {
     DropPending();
     Destroy(undo_);
     Destroy(redo_);
+    undoStamps_.clear();
+    redoStamps_.clear();
 }
 
 void SchematicHistory::DropPending() {

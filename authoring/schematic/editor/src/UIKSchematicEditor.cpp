@@ -12,6 +12,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
@@ -122,12 +123,14 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
         // Edit > Undo and Redo reach the schematic's history.
         for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
     }
+    AddUndoParticipant(&TheSchematicHistory());
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
 CUIKSchematicEditor::~CUIKSchematicEditor() {
     // The kept copies are engine objects, which outlive the editor.
     TheSchematicHistory().Clear();
+    RemoveUndoParticipant(&TheSchematicHistory());
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -294,6 +297,15 @@ bool SceneObjectHasScripts(QzObjectArray* array) {
     return be->GetScriptCount() + be->GetBehaviorCount() > 0;
 }
 
+// A script the 3D layout made on an object from its menu or a drop: its
+// making is undone with the schematic's edits, which may fill it.
+QzBehavior* ScriptMadeInLayout(QzObject* object, CUIKObject* sender) {
+    auto* layout = dynamic_cast<CUIK3DEditorShortcuts*>(sender);
+    if (!layout || layout != GetLive3DLayout() || !IsBehavior(object)) return nullptr;
+    auto* script = static_cast<QzBehavior*>(object);
+    return script->GetType() == QZBEHAVIOR_TYPE_SCRIPT && script->GetOwner() ? script : nullptr;
+}
+
 // The drawn graph of a behavior or script into its interface chunk.
 void SaveGraphOf(QzObject* behavior) {
     if (!IsBehavior(behavior)) return;
@@ -323,6 +335,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
+        if (QzBehavior* script = ScriptMadeInLayout(objectOf(), notification->GetSender()))
+            TheSchematicHistory().NoteMade(script);
         break;
     case UINotify::EditBehavior:
         if (view) view->EditBehavior(data);
@@ -366,10 +380,11 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
         break;
     case UINotify::Undo:
-        if (view) TheSchematicHistory().Undo(view);
+        // The 3D layout's placements share the keys: the newest step acts.
+        if (TakesUndoTurn(&TheSchematicHistory(), false) && view) TheSchematicHistory().Undo(view);
         break;
     case UINotify::Redo:
-        if (view) TheSchematicHistory().Redo(view);
+        if (TakesUndoTurn(&TheSchematicHistory(), true) && view) TheSchematicHistory().Redo(view);
         break;
     case UINotify::EngineStep:
         each([](CUIKSchematicView* v) { v->OnFrame(); });

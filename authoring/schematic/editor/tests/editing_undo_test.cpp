@@ -6,7 +6,9 @@
 // script keeps its id and its connections with parameters outside it, and
 // the history is bounded and dropped with the composition.
 #include "EditingFixture.h"
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzScene.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
 
@@ -400,6 +402,59 @@ TEST_F(Undo, ADeletedScriptComesBackInItsScenesAndWhatNamedItFollows) {
     ASSERT_EQ(named->GetValue(&held), QZ_OK);
     EXPECT_EQ(held, script->GetID()) << "the parameter names the script back";
     QzDeleteObject(named);
+}
+
+// The 3D layout as a sender of notifications, nothing more.
+class LayoutSender : public CUIKObject, public CUIK3DEditorShortcuts {
+public:
+    void InvalidateViews() override {}
+    void RenderViews() override {}
+    void InvalidateCurrentView() override {}
+    QzObjectArray* GetSelection() override { return nullptr; }
+    int IsSelectionLocked() override { return 0; }
+    void SetSelectionLocked(int) override {}
+    void ClearSelection(int) override {}
+    void SelectObject(QzObject*, int) override {}
+    void DeselectObject(QzObject*, int) override {}
+    void OpenSetupForObject(QzObject*) override {}
+    void SetRenderMode(int) override {}
+    int IsModifierKeyDown() override { return 0; }
+    QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
+    CUIKSetupLayout* GetSetupLayout() override { return nullptr; }
+};
+
+// A script the 3D layout made on an object from its menu goes with undo and
+// comes back with redo; one another editor made leaves no step here.
+TEST_F(Undo, AScriptTheLayoutMadeGoesWithUndoAndComesBackWithRedo) {
+    LayoutSender layout;
+    SetLive3DLayout(&layout);
+    Qz3dEntity* made = CreateQz3dEntity("Made");
+    QzBehavior* made_script = CreateQzBehavior("Made script");
+    made_script->CreateInput("Start");
+    made_script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    made_script->UseGraph();
+    made_script->SetCompatibleClassID(QZCID_BEOBJECT);
+    made->AddScript(made_script);
+    void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID()));
+    const std::size_t steps = TheSchematicHistory().UndoCount();
+    SendUINotification(UINotify::ObjectCreated, nullptr, id);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    SendUINotification(UINotify::ObjectCreated, &layout, id);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    Idle();
+    EXPECT_EQ(made->GetScriptCount(), 0);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    Idle();
+    ASSERT_EQ(made->GetScriptCount(), 1);
+    EXPECT_STREQ(made->GetScript(0)->GetName(), "Made script");
+    EXPECT_EQ(made->GetScript(0)->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    Idle();
+    EXPECT_EQ(made->GetScriptCount(), 0);
+    SetLive3DLayout(nullptr);
+    QzDeleteObject(made->GetID());
 }
 
 }  // namespace

@@ -23,12 +23,13 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
+#include "host/UndoOrder.h"
 
 class CUIKSchematicView;
 class QzBehavior;
 class VNode;
 
-class SchematicHistory {
+class SchematicHistory : public CUIKUndoParticipant {
 public:
     // Steps kept for undo, the oldest dropped first.
     static constexpr std::size_t kDepth = 32;
@@ -47,6 +48,9 @@ public:
     // The prepared copies become an undo step and the redo steps go; without
     // prepared copies nothing happens (a gesture commits once).
     void Commit();
+    // A script another editor made on its object becomes an undo step of
+    // its own: undo deletes it, redo brings it back.
+    void NoteMade(QzBehavior* script);
     // 1 when a step was put back, 0 when there was none.
     int Undo(CUIKSchematicView* view);
     int Redo(CUIKSchematicView* view);
@@ -55,6 +59,10 @@ public:
 
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
+
+    // Each step's place in the order of the editors' edits (host/UndoOrder.h).
+    std::uint64_t NewestUndoStamp() const override { return undoStamps_.empty() ? 0 : undoStamps_.back(); }
+    std::uint64_t NewestRedoStamp() const override { return redoStamps_.empty() ? 0 : redoStamps_.back(); }
 
     // A connection between a parameter of the script, named by its place
     // in the script's parameters in a fixed order (the copy has the same
@@ -118,7 +126,8 @@ private:
     // Deletes what a paste added; the script as the paste left it, kept for
     // redo.
     static Kept TakeAway(CUIKSchematicView* view, const Kept& kept);
-    int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to);
+    int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
+              std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // A deleted script comes back as a new engine object (the engine gives
     // no object an id of its choosing): kept steps naming it follow it, and
     // so do the parameters whose value names it.
@@ -126,12 +135,17 @@ private:
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
+    // `step` goes on the undo list and the redo steps go.
+    void Push(Step step);
     void DropPending();
     static void Destroy(Step& step);
     static void Destroy(std::deque<Step>& steps);
 
     std::deque<Step> undo_;
     std::deque<Step> redo_;
+    // The stamps of the steps, in the same order.
+    std::deque<std::uint64_t> undoStamps_;
+    std::deque<std::uint64_t> redoStamps_;
     Step pending_;
     // The pending step is a paste's, not told yet what the paste added.
     bool awaitingAdded_ = false;
