@@ -127,6 +127,16 @@ void AddDestinationOnce(QzParameterOut* from, QzParameterOut* to) {
     from->AddDestination(to);
 }
 
+// The graph's reader rounds a band up to the height its contents need, and
+// a band new in the column is drawn lower than that: a band brought back
+// is given the height it had when it was kept.
+void KeepHeight(QzBehavior* script, float height) {
+    VNode* node = height > 0.0f ? GetNodeFromQzObject(script) : nullptr;
+    if (!node || !IsVNodeKindOf(node, VT_SCRIPT)) return;
+    auto* drawn = static_cast<VScript*>(node->GetObject());
+    drawn->AddHeight(height - drawn->GetHeight());
+}
+
 // The script's empty shell: what it held is deleted, the script object
 // itself (its id, owner and scenes) stays. Parameters go before the
 // behaviors that may export them.
@@ -287,8 +297,10 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
             kept.scenes.push_back({scene->GetID(), scene->GetObjectFlags(script)});
     // The drawn graph goes with the copy in its interface chunk, as when a
     // script is copied to another object; the live script does not keep it.
-    if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT))
+    if (VNode* node = GetNodeFromQzObject(script); node && IsVNodeKindOf(node, VT_SCRIPT)) {
         VManager::SaveBehaviorGeometry(node, nullptr, 1);
+        kept.height = static_cast<VScript*>(node->GetObject())->GetHeight();
+    }
     std::string name = script->GetName() ? script->GetName() : "";
     QzObject* copy = nullptr;
     script->CreateCopy(name.data(), &copy);
@@ -436,6 +448,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         PutBack(view, live, copy);
         Reconnect(live, kept.connections);
         view->ReloadGraph(live);
+        KeepHeight(live, kept.height);
         MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
         return replaced;
@@ -465,6 +478,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
             DeleteQzObjectArray(added);
         }
         view->ReloadGraph(copy);
+        KeepHeight(copy, kept.height);
         MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);
         replaced.script = copy->GetID();

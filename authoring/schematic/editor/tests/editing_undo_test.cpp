@@ -457,4 +457,70 @@ TEST_F(Undo, AScriptTheLayoutMadeGoesWithUndoAndComesBackWithRedo) {
     QzDeleteObject(made->GetID());
 }
 
+// A band that undo or redo brings back is drawn as it was: a script deleted
+// here and brought back by undo, the script the 3D layout made (a band lower
+// than its contents would ask), taken by undo and brought back by redo,
+// then deleted here and brought back by undo.
+TEST_F(Undo, AScriptBroughtBackKeepsItsBand) {
+    auto band = [](QzBehavior* s) {
+        VNode* node = GetNodeFromQzObject(s);
+        EXPECT_NE(node, nullptr);
+        if (!node) return VRectF{};
+        const VPointF at = node->GetPosition();
+        const VRectF r = node->GetObject()->GetRect();
+        return VRectF{at.x + r.left, at.y + r.top, at.x + r.right, at.y + r.bottom};
+    };
+    auto same = [](const VRectF& a, const VRectF& b) {
+        EXPECT_FLOAT_EQ(a.left, b.left);
+        EXPECT_FLOAT_EQ(a.top, b.top);
+        EXPECT_FLOAT_EQ(a.right, b.right);
+        EXPECT_FLOAT_EQ(a.bottom, b.bottom);
+    };
+    Window()->Draw(nullptr, true, nullptr, false);
+    const VRectF before = band(script);
+    DeleteOnly(scriptNode);
+    ASSERT_EQ(owner->GetScriptCount(), 0);
+    Ask(UINotify::Undo);
+    {
+        SCOPED_TRACE("deleted here and undone");
+        same(band(script), before);
+    }
+
+    LayoutSender layout;
+    SetLive3DLayout(&layout);
+    Qz3dEntity* made = CreateQz3dEntity("Made");
+    QzBehavior* made_script = CreateQzBehavior("Made script");
+    made_script->CreateInput("Start");
+    made_script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    made_script->UseGraph();
+    made_script->SetCompatibleClassID(QZCID_BEOBJECT);
+    made->AddScript(made_script);
+    SendUINotification(UINotify::ObjectCreated, &layout,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID())));
+    Idle();
+    Window()->Draw(nullptr, true, nullptr, false);
+    const VRectF first = band(made_script);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    Idle();
+    ASSERT_EQ(made->GetScriptCount(), 0);
+    SendUINotification(UINotify::Redo, nullptr, nullptr);
+    Idle();
+    ASSERT_EQ(made->GetScriptCount(), 1);
+    {
+        SCOPED_TRACE("made in the 3D layout, undone and redone");
+        same(band(made->GetScript(0)), first);
+    }
+    DeleteOnly(GetNodeFromQzObject(made->GetScript(0)));
+    ASSERT_EQ(made->GetScriptCount(), 0);
+    SendUINotification(UINotify::Undo, nullptr, nullptr);
+    Idle();
+    ASSERT_EQ(made->GetScriptCount(), 1);
+    {
+        SCOPED_TRACE("a new band deleted here and undone");
+        same(band(made->GetScript(0)), first);
+    }
+    SetLive3DLayout(nullptr);
+    QzDeleteObject(made->GetID());
+}
+
 }  // namespace

@@ -91,7 +91,8 @@ private:
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, the places (in
     // the script's behaviors in a fixed order) of the boxes drawn as dropped
-    // while the composition ran, and the scenes that held the script.
+    // while the composition ran, the scenes that held the script and its
+    // band's drawn height.
     // A paste's step sets `addition` and holds, instead of a copy, the
     // places of the behaviors it added among the script's sub-behaviors
     // (the order a copy of the script repeats) and the script's drawn
