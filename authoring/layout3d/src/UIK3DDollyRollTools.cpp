@@ -168,6 +168,40 @@ int DollyTool(CUIKAction* action, int state, void* data) {
     }
 }
 
+// One notch moves the camera and its target one "Camera Zoom Step" along
+// the viewing axis (forward for a notch away from the user), or scales an
+// orthographic camera's zoom by one "Camera Orthographic Zoom Step": the
+// Dolly's pass with the mouse a whole view's height from the press. A move
+// that would leave the world box is skipped whole, as the Dolly skips it.
+bool layout3d::DollyByWheel(CUIK3DEditor* e, CUIK3DLayoutView* view, int notches) {
+    QzCamera* camera = view ? view->GetCurrentCamera() : nullptr;
+    if (!e || !camera || notches == 0) return false;
+    if (camera->GetProjectionType() == 2) {
+        const float factor = 1.0f + (notches > 0 ? 1.0f : -1.0f) * e->m_settings.cameraOrthographicZoomStep;
+        float zoom = camera->GetOrthographicZoom();
+        for (int i = notches > 0 ? notches : -notches; i > 0; --i) zoom = ClampZoom(zoom * factor);
+        camera->SetOrthographicZoom(zoom);
+        NotifyObject(UINotify::CameraZoomChanged, e, camera);
+    } else if (camera->GetProjectionType() == 1) {
+        const WyVector local(0, 0, static_cast<float>(notches) * e->m_settings.cameraZoomStep);
+        WyVector move;
+        camera->TransformVector(&move, &local, nullptr);
+        WyVector next = WorldPosition(camera) + move;
+        Qz3dEntity* target = TargetOf(camera);
+        WyVector targetNext = target ? WorldPosition(target) + move : next;
+        if (!InWorldBox(e->m_settings, next) || !InWorldBox(e->m_settings, targetNext)) return false;
+        if (target) target->SetPosition(&targetNext, nullptr, 0);
+        camera->SetPosition(&next, nullptr, 0);
+        NotifyObject(UINotify::PlacementChanged, e, camera);
+        NotifyObject(UINotify::PlacementChanged, e, target);
+    } else {
+        return false;
+    }
+    e->ClassifyPick(view);
+    e->InvalidateLayoutViews();
+    return true;
+}
+
 namespace {
 
 struct RollRecord {

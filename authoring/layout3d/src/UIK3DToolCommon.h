@@ -184,4 +184,9 @@ inline void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
     }
 }
 
+// The mouse wheel over a view: `notches` whole notches (positive away from
+// the user) dolly the view's camera as the Dolly tool does, whatever tool is
+// current. Answers whether the camera moved or zoomed.
+bool DollyByWheel(CUIK3DEditor* e, CUIK3DLayoutView* view, int notches);
+
 }  // namespace layout3d

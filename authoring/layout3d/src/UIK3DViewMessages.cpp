@@ -36,6 +36,7 @@
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
+#include "UIK3DToolCommon.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 
@@ -72,6 +73,17 @@ constexpr UINT kPanelButtons[] = {9,  10, 11, 12, 13, 14, 20, 23, 24, 25, 26, 27
 
 bool IsPanelButton(UINT id) {
     return std::find(std::begin(kPanelButtons), std::end(kPanelButtons), id) != std::end(kPanelButtons);
+}
+
+// Whether the wheel's screen point lies on the render window. A view with
+// no render window of its own takes the wheel wherever it is.
+bool OverRender(HWND render, LPARAM lParam) {
+    if (!render) return true;
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ScreenToClient(render, &at);
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(render, &client);
+    return ::PtInRect(&client, at) != FALSE;
 }
 
 }  // namespace
@@ -826,6 +838,13 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
             return 1;
         }
         return 0;
+    case WM_MOUSEWHEEL:
+        // The wheel dollies the camera while authoring and no drag runs;
+        // while playing it is the composition's to read.
+        if (!OverRender(renderHandle, lParam) || app->IsPlaying() || e->m_authoringMode != 1 || e->m_mouseButtons)
+            return 0;
+        layout3d::DollyByWheel(e, this, GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        return 1;
     case WM_KEYDOWN:
         if (wParam < m_keysDownHere.size()) m_keysDownHere.set(wParam);
         return 0;

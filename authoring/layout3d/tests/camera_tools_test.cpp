@@ -242,4 +242,57 @@ TEST_F(CameraTools, RollTurnsAboutTheViewAndRefusesATargetCamera) {
     EXPECT_FALSE(app.actions->IsActionRunning("Roll"));
 }
 
+// The wheel over the view dollies its camera whatever tool is current: a
+// notch away from the user one "Camera Zoom Step" forward, the target going
+// with a target camera, two notches towards the user two steps back; an
+// orthographic camera zooms by one step a notch. Not while a button is held
+// (a drag owns the camera) nor while the composition plays.
+TEST_F(CameraTools, TheWheelDolliesTheViewsCameraWhateverTheTool) {
+    QzCamera* camera = Through(CreateQzCamera("Free"));
+    Start(kToolSelect);
+    auto wheel = [this](int delta) {
+        const WPARAM w = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta)));
+        return view->HandleViewEvent(view, view->GetWindow(), WM_MOUSEWHEEL, w, MAKELPARAM(100, 100));
+    };
+    const float step = editor->m_settings.cameraZoomStep;
+    EXPECT_EQ(wheel(120), 1);
+    EXPECT_NEAR(Pos(camera).z, step, 1e-4);
+    wheel(-240);
+    EXPECT_NEAR(Pos(camera).z, -step, 1e-4);
+    wheel(60);
+    EXPECT_NEAR(Pos(camera).z, -step, 1e-4) << "less than a notch moves nothing";
+    editor->m_mouseButtons = 1;
+    wheel(120);
+    editor->m_mouseButtons = 0;
+    EXPECT_NEAR(Pos(camera).z, -step, 1e-4);
+    editor->m_authoringMode = 0;
+    EXPECT_EQ(wheel(120), 0);
+    editor->m_authoringMode = 1;
+    EXPECT_NEAR(Pos(camera).z, -step, 1e-4);
+
+    QzTargetCamera* aimed = Add(CreateQzTargetCamera("Aimed"));
+    Qz3dEntity* target = Add(CreateQz3dEntity("Aimed Target"));
+    aimed->SetTarget(target);
+    WyVector eye(0, 0, -40), aim(0, 0, 0);
+    aimed->SetPosition(&eye);
+    target->SetPosition(&aim);
+    view->GetRenderContext()->AttachViewpointToCamera(aimed);
+    view->SetCameraId(aimed->GetID());
+    const WyVector from = Pos(aimed);
+    wheel(120);
+    EXPECT_NEAR(Pos(target).z - aim.z, Pos(aimed).z - from.z, 1e-4);
+    EXPECT_GT(Pos(aimed).z, from.z);
+
+    QzCamera* ortho = Add(CreateQzCamera("Ortho"));
+    ortho->SetProjectionType(2);
+    ortho->SetOrthographicZoom(1);
+    view->GetRenderContext()->AttachViewpointToCamera(ortho);
+    view->SetCameraId(ortho->GetID());
+    wheel(240);
+    const float up = 1 + editor->m_settings.cameraOrthographicZoomStep;
+    EXPECT_NEAR(ortho->GetOrthographicZoom(), up * up, 1e-5);
+    wheel(-120);
+    EXPECT_NEAR(ortho->GetOrthographicZoom(), up * up * (2 - up), 1e-5);
+}
+
 }  // namespace
