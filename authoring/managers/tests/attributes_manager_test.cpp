@@ -197,8 +197,18 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     AttributeManagerView::FormatAttributeValue(aSpeed, 1, value);
     EXPECT_STREQ(value->text, "2");
     EXPECT_EQ(list->GetCell(aMarked, 1), nullptr) << "no parameter, no value";
-    EXPECT_EQ(view->EditRowValue(aMarked, 2), 0);
-    EXPECT_EQ(view->EditRowValue(aSpeed, 2), IDOK);
+    // A double click edits the value when the list's hit test puts it in
+    // the value column, and nowhere else.
+    RECT valueColumn{};
+    list->GetColumnRect(2, &valueColumn);
+    int column = -1;
+    EXPECT_EQ(
+        list->HitTest((valueColumn.left + valueColumn.right) / 2, aSpeed->top + aSpeed->height / 2, &column, nullptr),
+        aSpeed);
+    EXPECT_EQ(view->EditRowValue(aMarked, column), 0);
+    EXPECT_EQ(view->EditRowValue(aSpeed, column), IDOK);
+    EXPECT_EQ(view->EditRowValue(aSpeed, 0), 0) << "the attribute's name";
+    EXPECT_EQ(view->EditRowValue(aSpeed, -1), 0) << "the object's name";
 
     // Two items on the clipboard: refused.
     theClipBoard.Clear(0);

@@ -225,8 +225,10 @@ void AttributeManagerView::OnListKey(UINT key) {
         PasteValue();
 }
 
+// `column` is the list's cell index under the double click: the value is
+// the row's second cell.
 int AttributeManagerView::EditRowValue(CUIKListRow* row, int column) {
-    if (!row || column != 2 || !RowParameter(row)) return 0;
+    if (!row || column != 1 || !RowParameter(row)) return 0;
     int answer = IDCANCEL;
     {
         TimePauseGuard pause;

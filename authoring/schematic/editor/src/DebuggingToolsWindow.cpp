@@ -117,9 +117,23 @@ void DebuggingToolsWindow::ShowSceneName() {
     QzLevel* level = QzGetCurrentLevel();
     if (!scene || !level) return;
     const char* name = scene != level->GetLevelScene() ? scene->GetName() : level->GetName();
-    if (!name || !GetGraphicItem(kSceneName)) return;
+    CUIKGraphicItem* item = GetGraphicItem(kSceneName);
+    if (!name || !item) return;
     SetGraphicItemText(kSceneName, name);
-    DrawGraphicItems();
+    // The name alone, and not over the tools: they are a child window of
+    // the panel, drawn again only when they repaint, and the panel's other
+    // items (its background first) or the name's lowest row would cover them.
+    CUIKWinWnd* panel = GetWnd();
+    CDC* dc = panel && panel->GetSafeHwnd() ? panel->GetDC() : nullptr;
+    if (!dc) return;
+    if (dialog_ && dialog_->GetSafeHwnd() && dialog_->IsWindowVisible()) {
+        RECT tools{0, 0, 0, 0};
+        dialog_->GetWindowRect(&tools);
+        panel->ScreenToClient(&tools);
+        dc->ExcludeClipRect(&tools);
+    }
+    item->Draw(dc);
+    panel->ReleaseDC(dc);
 }
 
 void DebuggingToolsWindow::UpdateDebugContext() {

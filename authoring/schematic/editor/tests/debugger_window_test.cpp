@@ -100,3 +100,43 @@ TEST(DebuggingToolsWindow, NotificationsReachTheDialog) {
     window->Release();
     box->Release();
 }
+
+namespace {
+
+// Every third pixel of a window's client area, as its device context reads
+// them from the screen.
+std::vector<COLORREF> Pixels(CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    CDC* dc = w->GetDC();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.Height(); y += 3)
+        for (int x = 0; x < r.Width(); x += 3) pixels.push_back(dc->GetPixel(x, y));
+    w->ReleaseDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
+    qztest::Engine engine;
+    ASSERT_TRUE(engine.Started());
+    App app;
+    QzLevel* level = CreateQzLevel("Level One");
+    QzSetCurrentLevel(level);
+    ButtonView view;
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    window->ShowWindow(1);
+    window->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DebuggingToolsDialog* dialog = window->GetDialog();
+    const std::vector<COLORREF> shown = Pixels(dialog);
+
+    level->SetName("Level Two");
+    window->ShowSceneName();
+    EXPECT_EQ(window->GetSceneName(), "Level Two");
+    EXPECT_EQ(Pixels(dialog), shown) << "the tools stay drawn under the new name";
+    window->HideWindow();
+    window->Release();
+    QzSetCurrentLevel(nullptr);
+}
