@@ -6,7 +6,6 @@
 // visibility and messages.
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeSet.h"
@@ -48,8 +47,8 @@ constexpr QzGUID kBoolean{0x1AD52A8E, 0x5E741920};
 constexpr QzGUID kKey{0xFA6E1BDD, 0x62D2ABD7};
 constexpr QzGUID kComparison{0x79B90856, 0x75D070FF};
 constexpr QzGUID kSound{0x40194410, 0x3A773F80};
-constexpr QzGUID kEntity3d{0x5B8A05D5, 0x31EA28D4};
-constexpr QzGUID kBehavioralObject{0x71D80779, 0x402F42F3};
+constexpr QzGUID kEntity{0x5B8A05D5, 0x31EA28D4};
+constexpr QzGUID kObject{0x71D80779, 0x402F42F3};
 // Scan codes of the arrow keys.
 constexpr unsigned kKeyUp = 0xC8, kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyDown = 0xD0;
 // Result bit that keeps a block active for the next frame.
@@ -393,19 +392,22 @@ int SendMessageRun(QzBehavior* b, int) {
     return 0;
 }
 
-// A prototype with the given inputs and outputs.
-QzBehaviorPrototype* StartWith(const char* name, QzBehaviorFunction fn, std::initializer_list<const char*> inputs,
-                               std::initializer_list<const char*> outputs) {
+// A prototype without pins, for the blocks that declare their own.
+QzBehaviorPrototype* Bare(const char* name, QzBehaviorFunction fn) {
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype(name);
     if (!p) return nullptr;
-    for (const char* in : inputs) p->DeclareInput(in);
-    for (const char* out : outputs) p->DeclareOutput(out);
     p->SetFunction(fn);
     p->SetBehaviorFlags(QZBEHAVIOR_DEFAULTFLAGS);
     return p;
 }
 
-QzBehaviorPrototype* Start(const char* name, QzBehaviorFunction fn) { return StartWith(name, fn, {"In"}, {"Out"}); }
+QzBehaviorPrototype* Start(const char* name, QzBehaviorFunction fn) {
+    QzBehaviorPrototype* p = Bare(name, fn);
+    if (!p) return nullptr;
+    p->DeclareInput("In");
+    p->DeclareOutput("Out");
+    return p;
+}
 
 QZERROR MakeCounter(QzObject** out) {
     QzBehaviorPrototype* p = Start("Per Frame Counter", &CounterRun);
@@ -486,8 +488,12 @@ QZERROR MakeScaleByAttribute(QzObject** out) {
 }
 
 QZERROR MakeKeyEvent(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Key Event", &KeyEventRun, {"On", "Off"}, {"Pressed", "Released"});
+    QzBehaviorPrototype* p = Bare("Key Event", &KeyEventRun);
     if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInput("On");
+    p->DeclareInput("Off");
+    p->DeclareOutput("Pressed");
+    p->DeclareOutput("Released");
     p->DeclareInParameter("Key", kKey, "A");
     *out = p;
     return QZ_OK;
@@ -512,23 +518,33 @@ QZERROR MakeTranslate(QzObject** out) {
 }
 
 QZERROR MakeMouseClickOnObject(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Mouse Click On Object", &MouseClickOnObjectRun, {"On", "Off"}, {"Clicked"});
+    QzBehaviorPrototype* p = Bare("Mouse Click On Object", &MouseClickOnObjectRun);
     if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInput("On");
+    p->DeclareInput("Off");
+    p->DeclareOutput("Clicked");
     *out = p;
     return QZ_OK;
 }
 
 QZERROR MakeMouseButton(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Mouse Button", &MouseButtonRun, {"On", "Off"}, {"Pressed", "Released"});
+    QzBehaviorPrototype* p = Bare("Mouse Button", &MouseButtonRun);
     if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInput("On");
+    p->DeclareInput("Off");
+    p->DeclareOutput("Pressed");
+    p->DeclareOutput("Released");
     p->DeclareInParameter("Button", kInteger, "0");
     *out = p;
     return QZ_OK;
 }
 
 QZERROR MakeTest(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Test", &TestRun, {"In"}, {"True", "False"});
+    QzBehaviorPrototype* p = Bare("Test", &TestRun);
     if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInput("In");
+    p->DeclareOutput("True");
+    p->DeclareOutput("False");
     p->DeclareInParameter("A", kFloat, "0");
     p->DeclareInParameter("Operator", kComparison, "Equal");
     p->DeclareInParameter("B", kFloat, "0");
@@ -537,8 +553,12 @@ QZERROR MakeTest(QzObject** out) {
 }
 
 QZERROR MakeActivationCounter(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Counter", &ActivationCounterRun, {"In", "Reset"}, {"Out", "Loop"});
+    QzBehaviorPrototype* p = Bare("Counter", &ActivationCounterRun);
     if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInput("In");
+    p->DeclareInput("Reset");
+    p->DeclareOutput("Out");
+    p->DeclareOutput("Loop");
     p->DeclareInParameter("Count", kInteger, "3");
     p->DeclareOutParameter("Index", kInteger, "0");
     *out = p;
@@ -554,9 +574,13 @@ QZERROR MakePlaySound(QzObject** out) {
 }
 
 QZERROR MakeProximity(QzObject** out) {
-    QzBehaviorPrototype* p = StartWith("Proximity", &ProximityRun, {"On", "Off"}, {"Enter", "Exit"});
+    QzBehaviorPrototype* p = Bare("Proximity", &ProximityRun);
     if (!p) return QZERR_OUTOFMEMORY;
-    p->DeclareInParameter("Target", kEntity3d);
+    p->DeclareInput("On");
+    p->DeclareInput("Off");
+    p->DeclareOutput("Enter");
+    p->DeclareOutput("Exit");
+    p->DeclareInParameter("Target", kEntity);
     p->DeclareInParameter("Distance", kFloat, "1");
     p->DeclareLocalParameter("Inside", kInteger, "0");
     *out = p;
@@ -581,7 +605,7 @@ QZERROR MakeSendMessage(QzObject** out) {
     QzBehaviorPrototype* p = Start("Send Message", &SendMessageRun);
     if (!p) return QZERR_OUTOFMEMORY;
     p->DeclareInParameter("Message", kString, "OnClick");
-    p->DeclareInParameter("Recipient", kBehavioralObject);
+    p->DeclareInParameter("Recipient", kObject);
     *out = p;
     return QZ_OK;
 }
