@@ -626,6 +626,8 @@ void Declare(QzObjectArray* list, const char* name, QzGUID guid, const char* des
     list->InsertRear(d);
 }
 
+// Their categories all sort after "General": the catalogue lists categories
+// alphabetically, and the general blocks keep their first place in it.
 void DeclareInteractive(QzObjectArray* list) {
     using namespace zblocks;
     Declare(list, "Key Event", kKeyEvent, "Fires while a key is held and once as it goes up", &MakeKeyEvent, "Input");
@@ -644,9 +646,9 @@ void DeclareInteractive(QzObjectArray* list) {
             "Logic");
     Declare(list, "Play Sound", kPlaySound, "Plays a sound", &MakePlaySound, "Sound");
     Declare(list, "Proximity", kProximity, "Fires as its owner comes within a distance of another entity and leaves it",
-            &MakeProximity, "Collision");
-    Declare(list, "Show", kShow, "Shows its owner", &MakeShow, "Display");
-    Declare(list, "Hide", kHide, "Hides its owner", &MakeHide, "Display");
+            &MakeProximity, "Sensors");
+    Declare(list, "Show", kShow, "Shows its owner", &MakeShow, "Visibility");
+    Declare(list, "Hide", kHide, "Hides its owner", &MakeHide, "Visibility");
 }
 
 }  // namespace
