@@ -1,8 +1,10 @@
 # Writes one page per building block of a behavior module's source, from
 # what the source itself declares: the block's name, description and
-# category (the Declare calls of its registration function) and its pins and
-# parameters (the Declare... calls of the function that makes its
-# prototype, plus those of the shared Start function).
+# category (the Declare calls of its registration function: the category
+# given last, else the default of Declare) and its pins and parameters (the
+# Declare... calls of the function that makes its prototype, plus those of
+# the shared Start function when the block is made by Start rather than by
+# Bare, which declares no pins).
 #
 #   cmake -DSOURCE=<Blocks.cpp> -DOUT=<folder> -DMODULE=<name> -P BehaviorPages.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -73,25 +75,37 @@ endif()
 
 file(MAKE_DIRECTORY ${OUT})
 set(_index "")
-string(REGEX MATCHALL "Declare\\(list, \"[^\"]+\", [A-Za-z_0-9:]+, \"[^\"]*\"" _declared "${_text}")
+# The category of the blocks whose Declare call names none.
+set(_default_category "")
+if(_text MATCHES "const char\\* category = \"([^\"]*)\"")
+  set(_default_category "${CMAKE_MATCH_1}")
+elseif(_text MATCHES "SetCategory\\(\"([^\"]*)\"\\)")
+  set(_default_category "${CMAKE_MATCH_1}")
+endif()
+string(REGEX MATCHALL "Declare\\(list, \"[^\"]+\", [A-Za-z_0-9:]+, \"[^\"]*\", &[A-Za-z_0-9]+(, \"[^\"]*\")?\\)"
+       _declared "${_text}")
 foreach(_d IN LISTS _declared)
   string(REGEX REPLACE "^Declare\\(list, \"([^\"]+)\".*$" "\\1" _name "${_d}")
-  string(REGEX REPLACE "^.*, \"([^\"]*)\"$" "\\1" _description "${_d}")
+  string(REGEX REPLACE "^Declare\\(list, \"[^\"]+\", [A-Za-z_0-9:]+, \"([^\"]*)\".*$" "\\1" _description "${_d}")
   # A name that is no plain file name gets the page of undocumented
   # behaviors from the program, so it gets no page of its own.
   if(_name MATCHES "[/\\\\:]" OR _name MATCHES "\\.\\.")
     continue()
   endif()
-  set(_category "")
-  if(_text MATCHES "SetCategory\\(\"([^\"]*)\"\\)")
+  set(_category "${_default_category}")
+  if(_d MATCHES ", \"([^\"]*)\"\\)$")
     set(_category "${CMAKE_MATCH_1}")
   endif()
   # The body of the function that makes this block's prototype.
   set(_body "")
-  if(_text MATCHES "Start\\(\"${_name}\", [^)]*\\)(.*)")
-    string(REGEX REPLACE "\\*out = p.*$" "" _body "${CMAKE_MATCH_1}")
+  set(_pins "")
+  if(_text MATCHES "(Start|Bare)\\(\"${_name}\", [^)]*\\)(.*)")
+    if(CMAKE_MATCH_1 STREQUAL "Start")
+      set(_pins "${_common}")
+    endif()
+    string(REGEX REPLACE "\\*out = p.*$" "" _body "${CMAKE_MATCH_2}")
   endif()
-  collect("${_common}${_body}" _p)
+  collect("${_pins}${_body}" _p)
   escape("${_name}" _title)
   escape("${_description}" _description)
   set(_page "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>${_title}</title>\n")

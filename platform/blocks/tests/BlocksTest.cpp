@@ -1,10 +1,12 @@
 // The blocks of the sample compositions in scripts, run frame by frame on
 // the real engine: a turning entity, a wait for a message, a material's
-// colour, the active camera and a bar scaled by a level attribute.
+// colour, the active camera and a bar scaled by a level attribute; then the
+// interactive blocks driven by injected keys and mouse buttons.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeManager.h"
@@ -13,18 +15,26 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzInputManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
+#include "Qz2/QzSoundManager.h"
+#include "Qz2/QzWaveSound.h"
 #include "QzTestEngine.h"
 #include "WyColor.h"
 #include "WyVector.h"
+#include "input/dinput.h"
+#include "sound/audio3d.h"
 #include "win/winuser.h"
+#include "zelktest/TestSupport.h"
+#include "zelktest/WaveFiles.h"
 #include "blocks/Blocks.h"
 
 namespace {
@@ -79,6 +89,7 @@ protected:
     qztest::Engine engine_{[] {
         qztest::EngineOptions o;
         o.shown = true;
+        zsnd::SetLoopbackOutput(true);  // sounds mix into memory, not into a sound card
         return o;
     }()};
 };
@@ -183,6 +194,340 @@ TEST_F(Blocks, ScaleByAttributeFollowsTheLevelsProgress) {
     WyVector s;
     bar->GetScale(&s);
     EXPECT_NEAR(s.x, 1.0f, 1e-5f);
+}
+
+// A block alone in a script on its owner: the script's inputs drive the
+// block's inputs and its outputs show what the block fired, frame by frame,
+// with the input manager reading injected keys and buttons.
+class Interactive : public Blocks {
+protected:
+    void SetUp() override {
+        Blocks::SetUp();
+        zinput::ResetVirtualDevices();
+        ASSERT_EQ(input_->Init(engine_.Window()), 0);
+        ASSERT_EQ(input_->IsKeyboardAttached(), 1);
+        ASSERT_EQ(input_->IsMouseAttached(), 1);
+    }
+    void TearDown() override {
+        input_->OnQzEnd();
+        zinput::ResetVirtualDevices();
+    }
+    QzBehavior* Wire(QzBeObject* owner, QzGUID guid) {
+        script_ = CreateQzBehavior("script");
+        script_->UseGraph();
+        script_->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        QzBehavior* block = Block(guid);
+        script_->AddSubBehavior(block);
+        zblocks::GiveInputSources(script_, block);
+        for (int i = 0; i < block->GetInputCount(); ++i) {
+            script_->AddInput(block->GetInput(i)->GetName());
+            Link(script_, script_->GetInput(i), block->GetInput(i));
+        }
+        for (int i = 0; i < block->GetOutputCount(); ++i) {
+            script_->AddOutput(block->GetOutput(i)->GetName());
+            Link(script_, block->GetOutput(i), script_->GetOutput(i));
+        }
+        EXPECT_EQ(owner->AddScript(script_), QZ_OK);
+        script_->Activate(1, 1);
+        owner_ = owner;
+        return block;
+    }
+    // Runs a frame of `ms` and answers which outputs fired, as "01" strings.
+    std::string Frame(int ms = 16) {
+        input_->PreProcess();
+        owner_->ExecuteBehaviors(ms);
+        input_->PostProcess();
+        std::string fired;
+        for (int i = 0; i < script_->GetOutputCount(); ++i) {
+            fired += script_->IsOutputActive(i) ? '1' : '0';
+            script_->ActivateOutput(i, 0);
+        }
+        return fired;
+    }
+    // Activates the script's input (and so the block's) of that index, and
+    // the script again if its block had ended it.
+    void Fire(int input) {
+        script_->ActivateInput(input, 1);
+        script_->Activate(1, 0);
+    }
+    template <class T>
+    static void SetValue(QzBehavior* b, int i, T value) {
+        ASSERT_EQ(b->GetInputParameter(i)->GetDirectSource()->SetValue(&value, sizeof value), QZ_OK);
+    }
+    static void SetObject(QzBehavior* b, int i, QzObject* o) {
+        QZ_ID id = o ? o->GetID() : 0;
+        ASSERT_EQ(b->GetInputParameter(i)->GetDirectSource()->SetValue(&id, sizeof id), QZ_OK);
+    }
+    QzInputManager* input_ = QzGetInputManager();
+    QzBehavior* script_ = nullptr;
+    QzBeObject* owner_ = nullptr;
+};
+
+struct Step {
+    std::vector<std::pair<BYTE, bool>> keys;  // injected before the frame
+    const char* fired;                        // outputs fired in the frame
+};
+
+TEST_F(Interactive, KeyEventFiresWhileTheKeyIsHeldAndOnceAsItGoesUpUntilSwitchedOff) {
+    QzBehavior* block = Wire(CreateQz3dEntity("keyed"), zblocks::kKeyEvent);
+    std::int32_t key = 0;
+    block->GetInputParameterValue(zblocks::kKeyEventKey, &key);
+    EXPECT_EQ(key, DIK_A) << "the default key";
+    SetValue<std::int32_t>(block, zblocks::kKeyEventKey, DIK_SPACE);
+    const Step steps[] = {
+        {{}, "00"}, {{{DIK_SPACE, true}}, "10"}, {{}, "10"}, {{{DIK_B, true}}, "10"}, {{{DIK_SPACE, false}}, "01"},
+        {{}, "00"}, {{{DIK_B, false}}, "00"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        for (auto [k, down] : steps[i].keys) zinput::InjectKey(k, down);
+        EXPECT_EQ(Frame(), steps[i].fired) << "step " << i;
+    }
+    Fire(1);  // "Off"
+    zinput::InjectKey(DIK_SPACE, true);
+    EXPECT_EQ(Frame(), "00");
+    EXPECT_EQ(Frame(), "00") << "off: it no longer runs";
+    Fire(0);  // "On" again
+    EXPECT_EQ(Frame(), "10");
+}
+
+TEST_F(Interactive, KeyboardControllerMovesAndTurnsItsOwnerWithTheArrowKeys) {
+    Qz3dEntity* e = CreateQz3dEntity("driven");
+    QzBehavior* block = Wire(e, zblocks::kKeyboardController);
+    SetValue(block, zblocks::kControllerSpeed, 2.0f);  // turn speed: the default quarter turn a second
+    struct Case {
+        std::vector<std::pair<BYTE, bool>> keys;
+        int ms;
+        WyVector position, direction;
+    };
+    const Case cases[] = {
+        {{}, 500, {0, 0, 0}, {0, 0, 1}},
+        {{{DIK_UP, true}}, 500, {0, 0, 1}, {0, 0, 1}},
+        {{}, 1000, {0, 0, 3}, {0, 0, 1}},
+        {{{DIK_UP, false}, {DIK_RIGHT, true}}, 1000, {0, 0, 3}, {1, 0, 0}},
+        {{{DIK_RIGHT, false}, {DIK_DOWN, true}}, 500, {-1, 0, 3}, {1, 0, 0}},
+        {{{DIK_DOWN, false}, {DIK_LEFT, true}}, 500, {-1, 0, 3}, {std::sqrt(0.5f), 0, std::sqrt(0.5f)}},
+        {{{DIK_LEFT, true}, {DIK_RIGHT, true}}, 500, {-1, 0, 3}, {std::sqrt(0.5f), 0, std::sqrt(0.5f)}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (auto [k, down] : cases[i].keys) zinput::InjectKey(k, down);
+        EXPECT_EQ(Frame(cases[i].ms), "1") << i;
+        WyVector p, dir, up;
+        e->GetPosition(&p);
+        e->GetOrientation(&dir, &up);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(p[c], cases[i].position[c], 1e-4f) << "case " << i << " position " << c;
+            EXPECT_NEAR(dir[c], cases[i].direction[c], 1e-4f) << "case " << i << " direction " << c;
+        }
+    }
+    // On anything but a 3D entity it does nothing, and still runs.
+    Wire(CreateQzLevel("flat"), zblocks::kKeyboardController);
+    zinput::InjectKey(DIK_UP, true);
+    EXPECT_EQ(Frame(), "1");
+}
+
+TEST_F(Interactive, TranslateMovesItsOwnerInItsOwnOrTheWorldsFrame) {
+    struct Case {
+        bool own;
+        WyVector expected;
+    };
+    for (Case c : {Case{true, {2, 0, 0}}, Case{false, {0, 0, 2}}}) {
+        Qz3dEntity* e = CreateQz3dEntity("moved");
+        WyVector up(0, 1, 0);
+        e->Rotate(&up, 1.5707964f, nullptr);  // facing +x
+        QzBehavior* block = Wire(e, zblocks::kTranslate);
+        SetValue(block, zblocks::kTranslateVector, WyVector(0, 0, 4));
+        SetValue<std::int32_t>(block, zblocks::kTranslateOwnFrame, c.own ? 1 : 0);
+        EXPECT_EQ(Frame(250), "1");
+        EXPECT_EQ(Frame(250), "1") << "still active";
+        WyVector p;
+        e->GetPosition(&p);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.expected[i], 1e-4f) << c.own << " " << i;
+    }
+}
+
+TEST_F(Interactive, MouseButtonFiresWhileHeldAndOnceAsItGoesUp) {
+    QzBehavior* block = Wire(CreateQz3dEntity("any"), zblocks::kMouseButton);
+    SetValue<std::int32_t>(block, zblocks::kMouseButtonIndex, 1);
+    struct Case {
+        int button;
+        bool down;
+        const char* fired;
+    };
+    const Case cases[] = {{0, true, "00"}, {1, true, "10"}, {-1, false, "10"}, {1, false, "01"}, {-1, false, "00"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].button >= 0) zinput::InjectMouseButton(cases[i].button, cases[i].down);
+        EXPECT_EQ(Frame(), cases[i].fired) << i;
+    }
+}
+
+TEST_F(Interactive, MouseClickOnObjectFiresWhenAClickPicksItsOwnerOrItsChild) {
+    RECT r{};
+    GetClientRect(engine_.Window(), &r);
+    QzRenderContext* rc =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, r.right, r.bottom}, engine_.Window(), "rc");
+    ASSERT_NE(rc, nullptr);
+    // A square facing the viewpoint, over the left half of the view.
+    QzMesh* mesh = CreateQzMesh(const_cast<char*>("square"));
+    mesh->SetVertexCount(4);
+    mesh->SetFaceCount(2);
+    const WyVector corners[4] = {{-4, -2, 0}, {-4, 2, 0}, {0, 2, 0}, {0, -2, 0}};
+    for (int i = 0; i < 4; ++i) mesh->SetVertexPosition(i, const_cast<WyVector*>(&corners[i]));
+    mesh->SetFaceVertexIndex(0, 0, 1, 2);
+    mesh->SetFaceVertexIndex(1, 0, 2, 3);
+    mesh->BuildFaceNormals();
+    Qz3dEntity* parent = CreateQz3dEntity("parent");
+    Qz3dEntity* square = CreateQz3dEntity("square");
+    square->SetCurrentMesh(mesh);
+    square->SetPosition(0.0f, 0.0f, 5.0f);
+    square->SetParent(parent);
+    rc->AddObject(parent);
+    rc->AddObject(square);
+    ASSERT_EQ(rc->Render(1), QZ_OK);
+    POINT left{r.right / 4, r.bottom / 2}, right{3 * r.right / 4, r.bottom / 2};
+    ASSERT_EQ(rc->Pick(left.x, left.y), square);
+    ASSERT_EQ(rc->Pick(right.x, right.y), nullptr);
+    ClientToScreen(engine_.Window(), &left);
+    ClientToScreen(engine_.Window(), &right);
+
+    struct Case {
+        QzBeObject* owner;
+        POINT at;
+        const char* fired;
+    };
+    const Case cases[] = {
+        {square, left, "1"}, {parent, left, "1"}, {square, right, "0"}, {CreateQzLevel("l"), left, "0"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Wire(cases[i].owner, zblocks::kMouseClickOnObject);
+        SetCursorPos(cases[i].at.x, cases[i].at.y);
+        zinput::InjectMouseButton(0, true);
+        EXPECT_EQ(Frame(), "0") << i << ": pressed only";
+        zinput::InjectMouseButton(0, false);
+        EXPECT_EQ(Frame(), cases[i].fired) << i;
+        Fire(1);
+        Frame();
+    }
+}
+
+TEST_F(Interactive, TestComparesAndCounterFiresEveryNthActivation) {
+    QzBehavior* test = Wire(CreateQz3dEntity("logic"), zblocks::kTest);
+    struct Case {
+        float a;
+        const char* op;
+        float b;
+        const char* fired;
+    };
+    const Case cases[] = {
+        {1, "Equal", 1, "10"},        {1, "Equal", 2, "01"},        {1, "Not Equal", 2, "10"},
+        {1, "Less than", 2, "10"},    {2, "Less than", 2, "01"},    {2, "Less or equal", 2, "10"},
+        {3, "Greater than", 2, "10"}, {2, "Greater than", 2, "01"}, {2, "Greater or equal", 2, "10"},
+    };
+    for (const Case& c : cases) {
+        SetValue(test, zblocks::kTestA, c.a);
+        SetText(test, zblocks::kTestOperator, c.op);
+        SetValue(test, zblocks::kTestB, c.b);
+        Fire(0);
+        EXPECT_EQ(Frame(), c.fired) << c.a << " " << c.op << " " << c.b;
+        EXPECT_EQ(Frame(), "00") << "once per activation";
+    }
+
+    QzBehavior* counter = Wire(CreateQz3dEntity("counting"), zblocks::kCounter);
+    auto index = [&] {
+        std::int32_t v = -1;
+        counter->GetOutputParameterValue(0, &v);
+        return v;
+    };
+    const char* expected[] = {"01", "01", "10", "01", "01", "10"};  // "Out" on every third
+    for (int i = 0; i < 6; ++i) {
+        if (i) Fire(0);
+        EXPECT_EQ(Frame(), expected[i]) << i;
+        EXPECT_EQ(index(), i % 3 + 1);
+    }
+    Fire(0);
+    EXPECT_EQ(Frame(), "01");
+    Fire(1);  // "Reset"
+    EXPECT_EQ(Frame(), "00");
+    EXPECT_EQ(index(), 0);
+    Fire(0);
+    EXPECT_EQ(Frame(), "01");
+    EXPECT_EQ(index(), 1);
+}
+
+TEST_F(Interactive, ProximityFiresAsItsOwnerComesNearAndLeaves) {
+    Qz3dEntity* e = CreateQz3dEntity("walker");
+    Qz3dEntity* target = CreateQz3dEntity("post");
+    target->SetPosition(10.0f, 0.0f, 0.0f);
+    QzBehavior* block = Wire(e, zblocks::kProximity);
+    SetValue(block, zblocks::kProximityDistance, 3.0f);
+    EXPECT_EQ(Frame(), "00") << "no target: nothing";
+    SetObject(block, zblocks::kProximityTarget, target);
+    const struct {
+        float x;
+        const char* fired;
+    } cases[] = {{0, "00"}, {6, "00"}, {7.5f, "10"}, {9, "00"}, {13, "00"}, {14, "01"}, {20, "00"}, {10, "10"}};
+    for (auto c : cases) {
+        e->SetPosition(c.x, 0.0f, 0.0f);
+        EXPECT_EQ(Frame(), c.fired) << c.x;
+    }
+    Fire(1);
+    e->SetPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Frame(), "00") << "off";
+    e->SetPosition(10.0f, 0.0f, 0.0f);
+    Fire(0);
+    EXPECT_EQ(Frame(), "10") << "on again near the target: it enters";
+}
+
+TEST_F(Interactive, ShowHideSendMessageAndPlaySound) {
+    Qz3dEntity* e = CreateQz3dEntity("shown");
+    ASSERT_EQ(e->IsVisible(), 1);
+    Wire(e, zblocks::kHide);
+    EXPECT_EQ(Frame(), "1");
+    EXPECT_EQ(e->IsVisible(), 0);
+    Wire(e, zblocks::kShow);
+    EXPECT_EQ(Frame(), "1");
+    EXPECT_EQ(e->IsVisible(), 1);
+
+    // Send Message wakes a Wait Message on the recipient, or on its own
+    // owner when none is given.
+    Qz3dEntity* listener = CreateQz3dEntity("listener");
+    QzBehavior *wait = nullptr, *hide = nullptr;
+    Script(listener, zblocks::kWaitMessage, &wait, zblocks::kHide, &hide);
+    listener->ExecuteBehaviors(16);
+    QzMessageManager* messages = QzGetMessageManager();
+    const int ping = messages->AddMessageType("OnClick");
+    ASSERT_EQ(messages->GetWaitCount(ping), 1);
+    QzBehavior* send = Wire(CreateQz3dEntity("sender"), zblocks::kSendMessage);
+    SetObject(send, zblocks::kSendMessageRecipient, listener);
+    EXPECT_EQ(Frame(), "1");
+    messages->Process();
+    EXPECT_EQ(messages->GetWaitCount(ping), 0);
+    listener->ExecuteBehaviors(16);
+    EXPECT_EQ(listener->IsVisible(), 0) << "woken, it hid its owner";
+    Script(listener, zblocks::kWaitMessage, &wait);
+    listener->ExecuteBehaviors(16);
+    ASSERT_EQ(messages->GetWaitCount(ping), 1);
+    Wire(listener, zblocks::kSendMessage);
+    EXPECT_EQ(Frame(), "1");
+    messages->Process();
+    EXPECT_EQ(messages->GetWaitCount(ping), 0) << "sent to its own owner";
+
+    // Play Sound: none given, then a wave sound that starts playing.
+    QzBehavior* play = Wire(CreateQz3dEntity("speaker"), zblocks::kPlaySound);
+    EXPECT_EQ(Frame(), "1");
+    zelktest::TempDir dir;
+    ASSERT_TRUE(zelktest::WriteFile(dir / "tone.wav", zelktest::MakeWave(1, 16, 8000, zelktest::Sine(8000, 8000, 1))));
+    QzSoundManager* sounds = QzGetSoundManager();
+    ASSERT_NE(sounds->GetAudio(), nullptr);
+    const char* plugins = QzGetPluginsPath();
+    const std::string before = plugins ? plugins : "";
+    QzSetPluginsPath(BLOCKS_SOUND_READERS);  // where the wave reader is
+    QzWaveSound* sound = CreateQzWaveSound("tone");
+    ASSERT_EQ(sound->Create(false, (dir / "tone.wav").string().c_str()), 0);
+    SetObject(play, zblocks::kPlaySoundSound, sound);
+    Fire(0);
+    EXPECT_EQ(Frame(), "1");
+    EXPECT_EQ(sounds->IsPlayingSound(sound->GetID()), 1);
+    sound->Stop();
+    QzSetPluginsPath(before.c_str());
 }
 
 }  // namespace
