@@ -17,6 +17,7 @@
 #include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
 #include "uikit/UIKGDIManager.h"
+#include "win/winguicount.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GdiInternal.h"
-#include "win/winuser.h"
+#include "win/winguicount.h"
 
 namespace gdi {
 

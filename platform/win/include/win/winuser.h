@@ -1031,14 +1031,6 @@ bool WinReadShownPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* widt
 using WINCREATEHOOK = void (*)(HWND hwnd, const CREATESTRUCT* cs, void* context);
 void WinSetCreateHook(WINCREATEHOOK hook, void* context);
 
-// How many drawing objects the process holds: GR_GDIOBJECTS counts the pens,
-// brushes, fonts, bitmaps, regions, palettes and DCs, GR_USEROBJECTS the
-// icons and cursors. A count that returns to where it was shows that
-// whatever ran between let go of all it made. The process is always this one.
-#define GR_GDIOBJECTS 0
-#define GR_USEROBJECTS 1
-DWORD GetGuiResources(HANDLE process, DWORD flags);
-
 // Message boxes and beeps without a display: the answer given and a record
 // of every box asked for.
 struct WinMessageBoxRecord {
