@@ -227,7 +227,7 @@ function(zelk_test name)
   if(NOT _sources STREQUAL A_SOURCES)
     # GCC takes a source included into a batch for a header and warns that a
     # test's fixture lives in an anonymous namespace, which in a source it may.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")

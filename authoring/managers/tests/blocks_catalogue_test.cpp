@@ -7,6 +7,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
 #include "uikit/UIKEntity.h"
+#include "win/winguicount.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ TEST_F(Blocks, CategoriesSplitAtTheirFirstSlashIntoOneRootEach) {
     EXPECT_EQ(Listed("Test Logics/Calculator"), (std::vector<std::string>{"Adder"}));
     EXPECT_EQ(Children("3D Test Transformations"), (std::vector<std::string>{"Basic/Extra"}));
     EXPECT_EQ(Find(view->GetTree(), "test logics"), nullptr);
+}
+
+// Each listing loads the blocks' icon into the list's image list, which
+// keeps a copy: clicking from category to category leaves no icon behind.
+TEST_F(Blocks, ListingACategoryAgainLeavesNoIconBehind) {
+    Declare("Loop", "Test Logics");
+    view->BuildCatalogue();
+    Listed("Test Logics");
+    const DWORD icons = GetGuiResources(nullptr, GR_USEROBJECTS);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Listed("Test Logics"), (std::vector<std::string>{"Loop"}));
+    EXPECT_EQ(GetGuiResources(nullptr, GR_USEROBJECTS), icons);
 }
 
 TEST_F(Blocks, SplittingCutsEachPartAtItsLimit) {

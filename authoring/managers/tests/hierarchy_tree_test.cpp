@@ -14,7 +14,10 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
+#include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
+#include "uikit/UIKGDIManager.h"
+#include "win/winguicount.h"
 
 namespace {
 
@@ -186,6 +189,28 @@ TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
     shortOne.AddStateChunk(chunk);
     ASSERT_EQ(editor->LoadInterfaceData(&shortOne), 1);
     EXPECT_EQ(view->GetFilterState(), 1u);
+}
+
+// The image lists the manager views make for their trees (the hierarchy's
+// and the attributes' glyphs, the level view's cells) keep copies of the
+// icons they load: making and deleting them, as each opening of a view
+// does, leaves no icon or other drawing object behind.
+using ManagerLists = ManagersApp;
+
+TEST_F(ManagerLists, MakingAndDeletingTheTreesImageListsLeavesNoIcons) {
+    ASSERT_NE(GetUIKApp()->GetGDIManager()->GetResourceModule(), nullptr) << "the icons come from the resources";
+    const DWORD icons = GetGuiResources(nullptr, GR_USEROBJECTS);
+    const DWORD others = GetGuiResources(nullptr, GR_GDIOBJECTS);
+    for (int i = 0; i < 3; ++i) {
+        CImageList* glyphs = MakeManagerTreeGlyphs();
+        CImageList* cells = MakeManagerIconList({385, 386, 387, 373, 390});
+        EXPECT_EQ(glyphs->GetImageCount(), 3);
+        EXPECT_EQ(cells->GetImageCount(), 5);
+        delete glyphs;
+        delete cells;
+    }
+    EXPECT_EQ(GetGuiResources(nullptr, GR_USEROBJECTS), icons);
+    EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), others);
 }
 
 }  // namespace

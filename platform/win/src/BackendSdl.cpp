@@ -22,6 +22,9 @@ namespace winsys {
 
 // BackendSdlDisplay.cpp: the display connection's descriptor, or -1.
 int BackendDisplayFd(SDL_Window* window);
+// BackendSdlDisplay.cpp: destroys an SDL window and what SDL left of it on
+// the display.
+void BackendDestroyWindow(SDL_Window* window);
 
 namespace {
 
@@ -330,7 +333,7 @@ void Restack(const std::vector<SDL_Window*>& order) {
 void Vanish(SDL_Window* sw, bool destroy) {
     if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
     if (destroy)
-        SDL_DestroyWindow(sw);
+        BackendDestroyWindow(sw);
     else
         SDL_HideWindow(sw);
 }
@@ -639,7 +642,7 @@ WinBackend WinSetBackend(WinBackend backend) {
         Lock l(TreeLock());
         for (Window* t : Desktop()->children)
             if (t->backend) {
-                SDL_DestroyWindow(static_cast<SDL_Window*>(t->backend));
+                BackendDestroyWindow(static_cast<SDL_Window*>(t->backend));
                 t->backend = nullptr;
             }
         s.stack.clear();

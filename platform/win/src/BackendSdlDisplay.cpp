@@ -6,12 +6,47 @@
 
 namespace winsys {
 
+namespace {
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11 && info->info.x11.display;
+}
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 int BackendDisplayFd(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return -1;
+    if (!X11Info(window, &info)) return -1;
     return ConnectionNumber(info.info.x11.display);
+}
+
+// SDL gives each X window a colormap of its own and, in the versions we
+// run on, leaves it on the server when the window goes: every menu, dialog
+// and tool window shown would add one to the server for as long as the
+// program runs. The colormap is freed here once the window is gone; a
+// version of SDL that frees it itself makes that second free fail, and the
+// failure is swallowed.
+void BackendDestroyWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    Colormap colormap = 0;
+    Display* display = nullptr;
+    if (X11Info(window, &info)) {
+        display = info.info.x11.display;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) && attributes.colormap &&
+            attributes.colormap != DefaultColormapOfScreen(attributes.screen))
+            colormap = attributes.colormap;
+    }
+    SDL_DestroyWindow(window);
+    if (!colormap) return;
+    XSync(display, False);
+    auto* previous = XSetErrorHandler(IgnoreError);
+    XFreeColormap(display, colormap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 }  // namespace winsys

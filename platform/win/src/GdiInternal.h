@@ -276,6 +276,7 @@ inline BitmapObj* Bmp(const void* h) { return As<BitmapObj>(h, Kind::Bitmap); }
 inline RegionObj* Rgn(const void* h) { return As<RegionObj>(h, Kind::Region); }
 inline IconObj* Icon(const void* h) { return As<IconObj>(h, Kind::Icon); }
 void Unregister(Object* obj);  // deletes it
+DWORD CountLive(bool icons);   // the live icons, or the live other objects (stock ones aside)
 HBITMAP DefaultBitmap();       // the 1x1 monochrome bitmap of a new memory DC
 // Resolves a brush argument that may be a system colour index plus one.
 BrushObj* BrushArg(HBRUSH h);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GdiInternal.h"
+#include "win/winguicount.h"
 
 namespace gdi {
 
@@ -66,6 +67,15 @@ Object* Lookup(const void* handle) {
     if (it == live.end()) return nullptr;
     kept = KeptLookup{handle, const_cast<Object*>(*it), epoch};
     return kept.object;
+}
+
+// The live objects of one family: icons (and cursors) or the others.
+DWORD CountLive(bool icons) {
+    std::lock_guard<std::recursive_mutex> g(Mutex());
+    DWORD n = 0;
+    for (const Object* o : Live())
+        if (!o->stock && (o->kind == Kind::Icon) == icons) ++n;
+    return n;
 }
 
 void Unregister(Object* obj) {
@@ -665,6 +675,11 @@ BOOL DeleteObject(HGDIOBJ obj) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+DWORD GetGuiResources(HANDLE, DWORD flags) {
+    if (flags != GR_GDIOBJECTS && flags != GR_USEROBJECTS) return 0;
+    return gdi::CountLive(flags == GR_USEROBJECTS);
+}
 
 int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
     GDI_LOCK;

@@ -108,6 +108,37 @@ TEST(WinSdlBackend, ShowsWindowsTakesClicksAndMatchesTheHeadlessRender) {
     WinSetBackend(WinBackend::Headless);
 }
 
+// window_sdl_display.c: the colormap of the shown SDL window titled `title`
+// (0 when it has none of its own), and whether the server still holds one.
+extern "C" unsigned long WinTestSdlWindowColormap(const char* title);
+extern "C" int WinTestColormapOnServer(unsigned long colormap);
+
+// A window shown and destroyed leaves nothing of its own on the display: a
+// menu opened a thousand times in a session must not leave a thousand
+// colormaps on the server.
+TEST(WinSdlBackend, ADestroyedWindowLeavesNoColormapOnTheDisplay) {
+    zelktest::Xvfb x(400, 300);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    RegisterRecorder();
+    for (int i = 0; i < 3; ++i) {
+        HWND passing = CreateWindowEx(0, "Recorder", "Passing", WS_POPUP | WS_VISIBLE, 20, 20, 120, 90, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(passing, nullptr);
+        PumpFor(100);
+        const unsigned long colormap = WinTestSdlWindowColormap("Passing");
+        ASSERT_EQ(WinTestColormapOnServer(colormap), colormap ? 1 : 0);
+        DestroyWindow(passing);
+        PumpFor(100);
+        // A version of SDL that shares the screen's colormap leaves none.
+        if (colormap) {
+            EXPECT_EQ(WinTestColormapOnServer(colormap), 0) << "window " << i;
+        }
+    }
+    WinSetBackend(WinBackend::Headless);
+}
+
 TEST(WinSdlBackend, WithoutADisplayStaysHeadless) {
     zelktest::ScopedEnv noDisplay("DISPLAY", "");
     zelktest::ScopedEnv noWayland("WAYLAND_DISPLAY", "");

@@ -90,8 +90,13 @@ CImageList* MakeManagerIconList(std::initializer_list<UINT> ids) {
             gdi->GetResourceModule()
                 ? static_cast<HICON>(::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0))
                 : nullptr;
-        if (!icon) icon = gdi->GetDefaultIcon();
-        if (icon) list->Add(icon);
+        if (icon) {
+            // The list keeps a copy of the picture: the icon loaded for it goes.
+            list->Add(icon);
+            ::DestroyIcon(icon);
+        } else if (HICON shared = gdi->GetDefaultIcon()) {
+            list->Add(shared);
+        }
     }
     return list;
 }

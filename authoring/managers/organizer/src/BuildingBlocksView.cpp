@@ -183,8 +183,13 @@ void BuildingBlocksView::FillBlockList(QzObjectArray* blocks) {
                              ? static_cast<HICON>(
                                    ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(538), IMAGE_ICON, 16, 16, 0))
                              : nullptr;
-            if (!icon) icon = gdi->GetDefaultIcon();
-            if (icon) icons_->Add(icon);
+            if (icon) {
+                // The list keeps a copy of the picture: the icon loaded for it goes.
+                icons_->Add(icon);
+                ::DestroyIcon(icon);
+            } else if (HICON shared = gdi->GetDefaultIcon()) {
+                icons_->Add(shared);
+            }
         }
     }
     for (int i = 0; blocks && i < blocks->GetCount(); ++i) {

@@ -186,7 +186,11 @@ void ResourceDatabaseView::BuildFileTypes() {
         fileTypes_.push_back(type);
         fileTypeIcons_.push_back(static_cast<int>(icon));
         if (fileImages_)
-            if (HICON h = ProgramIcon(icon)) fileImages_->Add(h);
+            if (HICON h = ProgramIcon(icon)) {
+                // The list keeps a copy of the picture; a loaded icon goes.
+                fileImages_->Add(h);
+                if (CUIKGDIManager* gdi = GetUIKApp()->GetGDIManager(); h != gdi->GetDefaultIcon()) ::DestroyIcon(h);
+            }
     };
     auto known = [&](const std::string& type) {
         return std::any_of(fileTypes_.begin(), fileTypes_.end(),

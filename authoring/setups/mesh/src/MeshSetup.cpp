@@ -303,8 +303,13 @@ int MeshSetupView::BuildLines() {
                       ? static_cast<HICON>(
                             ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(icon), IMAGE_ICON, 11, 11, 0))
                       : nullptr;
-        if (!h && gdi) h = gdi->GetDefaultIcon();
-        if (h) eyes->Add(h);
+        if (h) {
+            // The list keeps a copy of the picture: the icon loaded for it goes.
+            eyes->Add(h);
+            ::DestroyIcon(h);
+        } else if (HICON shared = gdi ? gdi->GetDefaultIcon() : nullptr) {
+            eyes->Add(shared);
+        }
     }
     list->SetImageList2(eyes);
     CUIKWindow* frame = GetWindow();

@@ -1,0 +1,46 @@
+/* The X server's side of the SDL back-end's windows, for the window tests:
+   kept in a source of its own, where the display library's names (None,
+   Bool, Status) meet none of the window system's. */
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+static int gFailed;
+
+static int NoteError(Display* display, XErrorEvent* error) {
+    (void)display;
+    (void)error;
+    gFailed = 1;
+    return 0;
+}
+
+/* The colormap SDL gave the X window under the shown SDL window titled
+   `title`; 0 when there is none of its own or no such window. */
+unsigned long WinTestSdlWindowColormap(const char* title) {
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (!window || SDL_strcmp(SDL_GetWindowTitle(window), title) != 0) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return 0;
+        return attributes.colormap == DefaultColormapOfScreen(attributes.screen) ? 0 : attributes.colormap;
+    }
+    return 0;
+}
+
+/* Whether the X server still holds `colormap`, asked on a connection of the
+   test's own. */
+int WinTestColormapOnServer(unsigned long colormap) {
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return -1;
+    gFailed = 0;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteError);
+    XColor colour;
+    colour.pixel = 0;
+    XQueryColor(display, colormap, &colour);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return !gFailed;
+}
