@@ -138,6 +138,9 @@ void AttachSdlLocked() {
         SDL_AddEventWatch(SdlEventWatch, nullptr);
         s.sdlWatch = true;
     }
+    // The joysticks' events start SDL's event queue, which would take over
+    // the interrupt and terminate signals: they keep their usual meaning.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {

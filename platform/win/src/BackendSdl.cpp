@@ -121,6 +121,11 @@ bool TryStartSdl() {
     // of the render engine's off-screen GL, which draws on this same thread,
     // and its next draw crashes or stalls.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    // Left to itself SDL turns an interrupt or a terminate signal into a
+    // quit event, which no window here asks for: Ctrl+C in the terminal or
+    // a kill would then not end the program. The signals keep their usual
+    // meaning.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     if (S().wakeFd < 0) S().wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return true;

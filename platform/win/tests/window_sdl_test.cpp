@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "zelktest/TestSupport.h"
 #include "window_helpers.h"
@@ -135,6 +136,22 @@ TEST(WinSdlBackend, ADestroyedWindowLeavesNoColormapOnTheDisplay) {
         if (colormap) {
             EXPECT_EQ(WinTestColormapOnServer(colormap), 0) << "window " << i;
         }
+    }
+    WinSetBackend(WinBackend::Headless);
+}
+
+// Ctrl+C in the terminal and a kill end a program that shows windows, as
+// they end any other: nothing here would act on the quit event SDL makes of
+// them in their place.
+TEST(WinSdlBackend, InterruptAndTerminateKeepTheirUsualMeaning) {
+    zelktest::Xvfb x(200, 150);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << sig;
     }
     WinSetBackend(WinBackend::Headless);
 }
