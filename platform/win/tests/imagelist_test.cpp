@@ -266,6 +266,52 @@ TEST(ImageList, ReplaceRemoveAndIcons) {
     for (HBITMAP b : {strip, green, colour, mask}) DeleteObject(b);
 }
 
+// A draw of the image drawn last, the same way, reuses what it composed:
+// a changed image, list bitmap, background or style is drawn as it is now.
+TEST(ImageList, EachDrawShowsTheImageAsItIsNow) {
+    Canvas c(11, 11, RGB(255, 255, 255));
+    HIMAGELIST l = ImageList_Create(11, 11, ILC_COLOR32 | ILC_MASK, 3, 1);
+    HBITMAP strip = Strip(c);
+    ASSERT_EQ(ImageList_AddMasked(l, strip, kKey), 0);
+    auto draw = [&](int i, UINT style) {
+        c.Fill(RGB(255, 255, 255));
+        EXPECT_TRUE(ImageList_Draw(l, i, c.dc(), 0, 0, style));
+    };
+    draw(0, ILD_NORMAL);
+    draw(0, ILD_NORMAL);
+    EXPECT_EQ(c.At(5, 0), TileColor(0));
+    EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+    // Replaced: no mask bitmap, all opaque.
+    HBITMAP green = Solid(c, 11, 11, RGB(0, 200, 0));
+    EXPECT_TRUE(ImageList_Replace(l, 0, green, nullptr));
+    draw(0, ILD_NORMAL);
+    EXPECT_EQ(c.At(5, 0), RGB(0, 200, 0));
+    EXPECT_EQ(c.At(0, 0), RGB(0, 200, 0));
+    // The list's own bitmap drawn into.
+    IMAGEINFO info{};
+    ASSERT_TRUE(ImageList_GetImageInfo(l, 0, &info));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmImage);
+    SetPixel(dc, info.rcImage.left + 5, info.rcImage.top, RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    draw(0, ILD_NORMAL);
+    EXPECT_EQ(c.At(5, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(6, 0), RGB(0, 200, 0));
+    // The list's background, then another style.
+    draw(1, ILD_NORMAL);
+    EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+    ImageList_SetBkColor(l, RGB(255, 0, 0));
+    draw(1, ILD_NORMAL);
+    EXPECT_EQ(c.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(c.At(5, 0), TileColor(1));
+    draw(1, ILD_MASK);
+    EXPECT_EQ(c.At(5, 0), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+    ImageList_Destroy(l);
+    for (HBITMAP b : {strip, green}) DeleteObject(b);
+}
+
 TEST(ImageList, OverlaysCopiesAndMerges) {
     Canvas c(40, 20, RGB(255, 255, 255));
     HIMAGELIST l = ImageList_Create(11, 11, ILC_COLOR32 | ILC_MASK, 4, 1);

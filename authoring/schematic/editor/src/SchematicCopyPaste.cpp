@@ -117,6 +117,23 @@ int Mapped(const std::map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
+// The clipboard's items with the ids they were copied from. The lists the
+// clipboard answers in are emptied at once, while their nodes are still in
+// the cache: after a paste of hundreds of blocks each would be a miss.
+std::vector<std::pair<QZ_ID, QZ_ID>> ClipboardItems() {
+    CUIKList held, sources;
+    theClipBoard.GetItems(&held, &sources);
+    std::vector<std::pair<QZ_ID, QZ_ID>> items;
+    items.reserve(static_cast<size_t>(held.GetCount()));
+    auto id = [](void* word) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(word)); };
+    sources.Rewind();
+    for (held.Rewind(); !held.IsAtEnd(); held.Next()) {
+        items.emplace_back(id(held.GetCurrent()), id(sources.GetCurrent()));
+        sources.Next();
+    }
+    return items;
+}
+
 // Where a paste goes: the behavior or the script under the pointer, each
 // null unless it takes the paste; false after the status bar said why not.
 // `sealedText` tells a minimized behavior or building block, which only
@@ -556,8 +573,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
-    CUIKList held, sources;
-    theClipBoard.GetItems(&held, &sources);
+    const std::vector<std::pair<QZ_ID, QZ_ID>> held = ClipboardItems();
     const VPointF origin = GetCopyOrigin();
     edit_.copyMap.clear();
     size_t entry = 0;
@@ -568,9 +584,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     // The pasted behaviors join the target's list unsorted; it is sorted
     // once, after the last.
     if (targetEngine) targetEngine->HoldSubBehaviorOrder();
-    for (int i = 0; i < held.GetCount(); ++i) {
-        const QZ_ID id = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(held.GetAt(i)));
-        const QZ_ID sourceId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(sources.GetAt(i)));
+    for (const auto& [id, sourceId] : held) {
         QzObject* o = QzGetObject(id);
         if (!o) continue;
         VNode* made = nullptr;

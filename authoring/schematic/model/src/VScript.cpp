@@ -145,10 +145,9 @@ void VScript::CollectContents(CUIKList* list) {
         if (part && part->GetObject() && IsVObjectKindOf(part->GetObject(), VT_PARAMLOCAL)) list->AddTail(part);
     }
     if (!node_) return;
-    for (int c = 0; c < node_->GetChildCount(); ++c) {
-        VNode* child = node_->GetChild(c);
+    // The node's kept children: the drawing order reads them next.
+    for (VNode* child : node_->Children())
         if (child && child->GetObject()) list->AddTail(child);
-    }
 }
 
 float VScript::ComputeMinimumHeight() {
@@ -174,8 +173,12 @@ float VScript::MinimumHeightOf(CUIKList& contents) {
             float top, b;
             int t = e->GetType();
             if (IsVObjectKindOf(e, VT_BEHAVIOR)) {
+                // Whether local parameters feed a box (a unit of room above
+                // it) is asked only of a box that high: its links are a miss
+                // each in a script of hundreds.
                 auto* box = static_cast<VBehavior*>(e);
-                top = s.y + (box->HasFeedingLocals() ? ux : 0.0f);
+                const bool nearTop = ux <= 0.0f || p.y < s.y + ux;
+                top = s.y + (nearTop && box->HasFeedingLocals() ? ux : 0.0f);
                 b = p.y + e->GetRect().Height() - 2 * uy;
             } else if (IsVObjectKindOf(e, VT_PARAMOP)) {
                 top = s.y;

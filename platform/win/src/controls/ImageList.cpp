@@ -6,6 +6,7 @@
 // bitmaps behind a list are 32-bit); the depth asked for is remembered.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,17 @@ struct IMAGELIST__ {
     HDC scratchDc = nullptr;
     HBITMAP scratch = nullptr, scratchMask = nullptr;
     HGDIOBJ scratchOld = nullptr;
+    // The draw the scratch bitmap holds: its image, overlay, colours and
+    // style, and the rows of the list's bitmaps it was composed from. A
+    // draw of the same image the same way (a view draws one icon per box,
+    // hundreds a paint) blits it again without composing it.
+    struct Composed {
+        bool valid = false;
+        int index = -1, overlay = -1;
+        COLORREF bk = 0, fg = 0;
+        UINT style = 0;
+        std::vector<std::uint32_t> from;
+    } composed;
     std::recursive_mutex lock;
 
     bool Masked() const { return mask != nullptr; }
@@ -192,6 +204,7 @@ void FreeList(HIMAGELIST l) {
 
 bool MakeScratch(HIMAGELIST l) {
     if (l->scratchDc) return true;
+    l->composed.valid = false;
     l->scratch = CreateBitmap(l->cx, l->cy, 1, 32, nullptr);
     l->scratchMask = CreateBitmap(l->cx, l->cy, 1, 1, nullptr);
     l->scratchDc = CreateCompatibleDC(nullptr);
@@ -209,6 +222,50 @@ bool Blended(UINT style, int x, int y) {
     return false;
 }
 
+// The rows a draw of cell c (and of overlay cell oc, when drawn) reads from
+// the list's bitmaps, each handed to f(row) in one order.
+template <class F>
+void ForSourceRows(HIMAGELIST l, BitmapObj* img, BitmapObj* msk, POINT c, const POINT* oc, F f) {
+    for (const POINT* cell : {static_cast<const POINT*>(&c), oc}) {
+        if (!cell) continue;
+        for (BitmapObj* b : {img, msk})
+            if (b)
+                for (int y = 0; y < l->cy; ++y) f(b->surf.Row(cell->y + y) + cell->x);
+    }
+}
+
+// Whether the scratch bitmap holds this draw already, composed from the
+// same pixels.
+bool ComposedAlready(HIMAGELIST l, int i, int oi, COLORREF bk, COLORREF fg, UINT style, BitmapObj* img, BitmapObj* msk,
+                     POINT c, const POINT* oc) {
+    const IMAGELIST__::Composed& k = l->composed;
+    if (!k.valid || k.index != i || k.overlay != oi || k.bk != bk || k.fg != fg || k.style != style) return false;
+    const std::size_t rows = static_cast<std::size_t>(l->cy) * (msk ? 2 : 1) * (oc ? 2 : 1);
+    const std::size_t n = static_cast<std::size_t>(l->cx);
+    if (k.from.size() != rows * n) return false;
+    const std::uint32_t* kept = k.from.data();
+    bool same = true;
+    ForSourceRows(l, img, msk, c, oc, [&](const std::uint32_t* row) {
+        same = same && std::memcmp(row, kept, n * sizeof *row) == 0;
+        kept += n;
+    });
+    return same;
+}
+
+void KeepComposed(HIMAGELIST l, int i, int oi, COLORREF bk, COLORREF fg, UINT style, BitmapObj* img, BitmapObj* msk,
+                  POINT c, const POINT* oc) {
+    IMAGELIST__::Composed& k = l->composed;
+    k.from.clear();
+    const std::size_t n = static_cast<std::size_t>(l->cx);
+    ForSourceRows(l, img, msk, c, oc, [&](const std::uint32_t* row) { k.from.insert(k.from.end(), row, row + n); });
+    k.index = i;
+    k.overlay = oi;
+    k.bk = bk;
+    k.fg = fg;
+    k.style = style;
+    k.valid = true;
+}
+
 // Composes image i (and its overlay) into the scratch bitmap: pixels and a
 // mask of what is drawn (white) and what keeps the destination (black).
 void Compose(HIMAGELIST l, int i, COLORREF bk, COLORREF fg, UINT style) {
@@ -223,6 +280,8 @@ void Compose(HIMAGELIST l, int i, COLORREF bk, COLORREF fg, UINT style) {
     int oi = overlay >= 1 && overlay <= 15 ? l->overlays[overlay - 1] : -1;
     if (oi >= l->count) oi = -1;
     POINT c = l->Cell(i), oc = oi >= 0 ? l->Cell(oi) : POINT{0, 0};
+    const POINT* overlaid = oi >= 0 ? &oc : nullptr;
+    if (ComposedAlready(l, i, oi, bk, fg, style, img, msk, c, overlaid)) return;
     for (int y = 0; y < l->cy; ++y) {
         std::uint32_t* out = sc->surf.Row(y);
         std::uint32_t* mout = sm->surf.Row(y);
@@ -247,6 +306,7 @@ void Compose(HIMAGELIST l, int i, COLORREF bk, COLORREF fg, UINT style) {
             mout[x] = draw ? kWhite : 0;
         }
     }
+    KeepComposed(l, i, oi, bk, fg, style, img, msk, c, overlaid);
 }
 
 bool DrawImpl(HIMAGELIST l, int i, HDC dc, int x, int y, int dx, int dy, COLORREF bk, COLORREF fg, UINT style) {
