@@ -456,13 +456,20 @@ TEST(WinSystem, MetricsAreFixed) {
     struct Case {
         int index, value;
     } cases[] = {
-        {SM_CXSCREEN, 1920},   {SM_CYSCREEN, 1080},      {SM_CXVSCROLL, 16},  {SM_CYHSCROLL, 16},
-        {SM_CYCAPTION, 19},    {SM_CXBORDER, 1},         {SM_CXFRAME, 4},     {SM_CXDLGFRAME, 3},
-        {SM_CXDRAG, 4},        {SM_CYDRAG, 4},           {SM_CXEDGE, 2},      {SM_CXICON, 32},
-        {SM_CXSMICON, 16},     {SM_CYMENU, 19},          {SM_CXDOUBLECLK, 4}, {SM_MOUSEWHEELPRESENT, 1},
-        {SM_CMOUSEBUTTONS, 3}, {SM_CYHSCROLL + 1000, 0},
+        {SM_CXVSCROLL, 16},  {SM_CYHSCROLL, 16},        {SM_CYCAPTION, 19},    {SM_CXBORDER, 1},
+        {SM_CXFRAME, 4},     {SM_CXDLGFRAME, 3},        {SM_CXDRAG, 4},        {SM_CYDRAG, 4},
+        {SM_CXEDGE, 2},      {SM_CXICON, 32},           {SM_CXSMICON, 16},     {SM_CYMENU, 19},
+        {SM_CXDOUBLECLK, 4}, {SM_MOUSEWHEELPRESENT, 1}, {SM_CMOUSEBUTTONS, 3}, {SM_CYHSCROLL + 1000, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
+    // The screen's size is read once, from the display when a shown window
+    // first needs one: an on-screen case run earlier in this process has
+    // fixed it to its own display's.
+    zelktest::CheckInAProcessOfItsOwn([] {
+        unsetenv("ZELK_SCREEN_SIZE");
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+    });
 }
 
 TEST(WinSystem, ScreenSizeFromTheEnvironment) {
