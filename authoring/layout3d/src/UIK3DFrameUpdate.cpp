@@ -316,6 +316,15 @@ void layout3d::ForgetFrameState(const CUIK3DEditor* editor) {
     if (gFrameState.editor == editor) gFrameState = FrameState();
 }
 
+bool layout3d::CursorMovedSinceFrame(const CUIK3DEditor* editor) {
+    return gFrameState.editor == editor &&
+           (gFrameState.lastX != editor->m_cursorScreenX || gFrameState.lastY != editor->m_cursorScreenY);
+}
+
+bool layout3d::ButtonsChangedSinceFrame(const CUIK3DEditor* editor) {
+    return gFrameState.editor == editor && gFrameState.lastButtons != editor->m_mouseButtons;
+}
+
 void CUIK3DEditor::UpdateFrame(int render) {
     FrameState& s = State(this);
     // Asked every frame: a later editor made at the address of a released

@@ -10,4 +10,11 @@ namespace layout3d {
 // same address starts from nothing, as any new editor does.
 void ForgetFrameState(const CUIK3DEditor* editor);
 
+// Whether the cursor moved, or the buttons changed, since the last frame
+// update for `editor` looked at them: input handled between two updates (a
+// busy program reads a whole click at once) has not been. Before the first
+// update for the editor, nothing counts as changed.
+bool CursorMovedSinceFrame(const CUIK3DEditor* editor);
+bool ButtonsChangedSinceFrame(const CUIK3DEditor* editor);
+
 }  // namespace layout3d

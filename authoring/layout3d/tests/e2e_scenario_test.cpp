@@ -3,8 +3,9 @@
 // writes its key; a Select click on the cube selects it and draws its white
 // outline; Space locks the selection; the composition is saved with the
 // layout's state, cleared and opened again, and the selection, the lock and
-// the picture come back. A view refused a render context ends the program
-// with a message naming its size. A curve on the grid plane shows its line.
+// the picture come back. A click read whole between two frames selects
+// too. A view refused a render context ends the program with a message
+// naming its size. A curve on the grid plane shows its line.
 #include <algorithm>
 #include <filesystem>
 
@@ -189,6 +190,33 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
                             << " y " << minY << "-" << maxY << " e.g. " << std::hex
                             << first[static_cast<size_t>(minY * width + minX)] << " was "
                             << last[static_cast<size_t>(minY * width + minX)];
+}
+
+// A busy program reads a whole click between two frames: the cursor
+// coming onto the cube, the press and the release. The click selects the
+// cube all the same.
+TEST_F(Scenario, AClickReadBetweenTwoFramesSelectsWhatLiesUnderIt) {
+    NewFrame(800, 600);
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    level->AddRenderContext(rc, 1);
+    Qz3dEntity* cube = Cube("Cube", 2, WyVector(0, 0, 0));
+    scene->AddObjectToScene(cube, 1);
+    rc->AddObject(cube);
+    const int cx = 722 / 2, cy = 577 / 2;
+    editor->m_mouseWindow = view->GetRenderWindow();
+    editor->SetCurrentTool(kToolSelect, kLayoutSelectButton, 0);
+    MoveTo(20, 20);
+    Frame();
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    MoveTo(cx, cy);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+    Frame();
+    Frame();
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), cube);
+    EXPECT_EQ(host.selection, "'Cube' selected.");
 }
 
 TEST_F(Scenario, AViewRefusedARenderContextEndsTheProgramNamingItsSize) {

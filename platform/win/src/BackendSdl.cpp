@@ -25,6 +25,9 @@ int BackendDisplayFd(SDL_Window* window);
 // BackendSdlDisplay.cpp: destroys an SDL window and what SDL left of it on
 // the display.
 void BackendDestroyWindow(SDL_Window* window);
+// BackendSdlDisplay.cpp: the display's own time (ms) of the button press or
+// release the window system event reports; false for any other event.
+bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
 
 namespace {
 
@@ -127,6 +130,9 @@ bool TryStartSdl() {
     // meaning.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The display's events come along too, for the time it gave each button
+    // press: a busy program reads two presses of a double click far apart.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (S().wakeFd < 0) S().wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return true;
 }
@@ -452,9 +458,17 @@ bool BackendPump() {
     // desktop reports held; they are no new presses (a menu opened by Alt
     // with a letter would take the Alt for one and close again).
     bool afterFocus = false;
+    // The display's time of the button event that follows, when it gave one.
+    bool buttonTimed = false;
+    std::uint32_t buttonTime = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         any = true;
+        // Each display event comes just before what SDL makes of it.
+        if (e.type == SDL_SYSWMEVENT) {
+            buttonTimed = BackendButtonTime(e, &buttonTime);
+            continue;
+        }
         const bool reported = afterFocus && e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym);
         afterFocus = afterFocus && (reported || e.type == SDL_KEYUP);
         if (reported) continue;
@@ -473,7 +487,12 @@ bool BackendPump() {
                         : e.button.button == SDL_BUTTON_RIGHT  ? 2
                         : e.button.button == SDL_BUTTON_MIDDLE ? 3
                                                                : 0;
-                if (b) WinInjectMouse(r.left + e.button.x, r.top + e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (b && buttonTimed)
+                    WinInjectMouseAt(r.left + e.button.x, r.top + e.button.y, b, down, buttonTime);
+                else if (b)
+                    WinInjectMouse(r.left + e.button.x, r.top + e.button.y, b, down);
+                buttonTimed = false;
             }
             break;
         }

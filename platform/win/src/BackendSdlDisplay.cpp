@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdint>
+
 namespace winsys {
 
 namespace {
@@ -47,6 +49,14 @@ void BackendDestroyWindow(SDL_Window* window) {
     XFreeColormap(display, colormap);
     XSync(display, False);
     XSetErrorHandler(previous);
+}
+
+bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != ButtonPress && x.type != ButtonRelease) return false;
+    *ms = static_cast<std::uint32_t>(x.xbutton.time);
+    return true;
 }
 
 }  // namespace winsys

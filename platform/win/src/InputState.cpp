@@ -36,6 +36,9 @@ struct InputGlobals {
     HWND lastDownWnd = nullptr;
     UINT lastDownMsg = 0;
     DWORD lastDownTime = 0;
+    // The device's own time of that press, when it gave one.
+    bool lastDownTimed = false;
+    DWORD lastDownDeviceTime = 0;
     POINT lastDownPt{0, 0};
     bool lastWasDouble = false;
     int beeps = 0;
@@ -651,7 +654,9 @@ HWND GetCapture() {
 
 // ---------------------------------------------------------------- mouse
 
-void WinInjectMouse(int x, int y, int button, bool down) {
+namespace {
+
+void InjectMouse(int x, int y, int button, bool down, const DWORD* deviceMs) {
     auto& g = G();
     BYTE keys[256];
     bool swapped;
@@ -725,12 +730,16 @@ void WinInjectMouse(int x, int y, int button, bool down) {
             std::lock_guard<std::mutex> l(g.lock);
             int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
             bool near = std::abs(pt.x - g.lastDownPt.x) <= cx && std::abs(pt.y - g.lastDownPt.y) <= cy;
-            if (g.lastDownWnd == target && g.lastDownMsg == base && now - g.lastDownTime <= g.dblTime && near &&
-                !g.lastWasDouble)
+            // Two presses the device timed are measured by its clock: a
+            // busy program may read them far apart.
+            const DWORD elapsed = deviceMs && g.lastDownTimed ? *deviceMs - g.lastDownDeviceTime : now - g.lastDownTime;
+            if (g.lastDownWnd == target && g.lastDownMsg == base && elapsed <= g.dblTime && near && !g.lastWasDouble)
                 dbl = true;
             g.lastDownWnd = target;
             g.lastDownMsg = base;
             g.lastDownTime = now;
+            g.lastDownTimed = deviceMs != nullptr;
+            g.lastDownDeviceTime = deviceMs ? *deviceMs : 0;
             g.lastDownPt = pt;
             g.lastWasDouble = dbl;
         }
@@ -754,6 +763,14 @@ void WinInjectMouse(int x, int y, int button, bool down) {
     }
     ThreadQueue* q = QueueOf(target);
     if (q) PostInput(q, m, vk ? vk : -1, down, msg == WM_MOUSEMOVE);
+}
+
+}  // namespace
+
+void WinInjectMouse(int x, int y, int button, bool down) { InjectMouse(x, y, button, down, nullptr); }
+
+void WinInjectMouseAt(int x, int y, int button, bool down, DWORD deviceMs) {
+    InjectMouse(x, y, button, down, &deviceMs);
 }
 
 void WinInjectWheel(int x, int y, int delta) {

@@ -93,6 +93,24 @@ TEST(WinMouse, DoubleClicksNeedTheClassStyleTimeAndDistance) {
     Click(10, 10);  // too late
     WinPumpMessages();
     EXPECT_EQ(Count(dbl, WM_LBUTTONDBLCLK), 0);
+    // Presses the device timed count by its clock, whenever they are read:
+    // read late but pressed 10 ms apart, they make a double click; read
+    // together but pressed 40 ms apart, they do not.
+    auto timedClick = [](int x, int y, DWORD at) {
+        WinInjectMouseAt(x, y, 1, true, at);
+        WinInjectMouseAt(x, y, 1, false, at + 5);
+    };
+    ClearLog();
+    timedClick(10, 10, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    timedClick(10, 10, 5010);
+    WinPumpMessages();
+    EXPECT_EQ(Count(dbl, WM_LBUTTONDBLCLK), 1);
+    ClearLog();
+    timedClick(10, 10, 6000);
+    timedClick(10, 10, 6040);
+    WinPumpMessages();
+    EXPECT_EQ(Count(dbl, WM_LBUTTONDBLCLK), 0);
 }
 
 TEST(WinMouse, CaptureKeepsMovesOutsideTheWindow) {

@@ -208,8 +208,13 @@ void RecolourTheCube(Program& p) {
 // the building blocks and linked after "Set Diffuse"; the link undone and
 // redone. The graph as left.
 ScreenImage EditTheScript(Program& p) {
+    // The schematic takes the level view's place: the band is clicked once
+    // it is drawn, as an author sees it before clicking it.
+    p.Settle(kFirstBand);
+    const ScreenImage levelView = p.session.Grab(kFirstBand);
     p.session.Click(kSchematicTabX, kSchematicTabY);
-    p.Quiet();
+    EXPECT_TRUE(p.ComesToDiffer(levelView, kFirstBand, kMovedPixels)) << "the schematic is shown";
+    p.Settle(kFirstBand);
     p.session.DoubleClick(kShowGraphX, kShowGraphY);
     const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return p.session.Grab(kRightBlockName).Colours(name) >= 3; }, 20s))

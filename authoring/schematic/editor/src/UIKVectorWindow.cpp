@@ -776,6 +776,10 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
         }
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseLeftReleased, this, false);
+    // The actions take the release now, as they take a press: the view
+    // keeps one mouse event, and a busy program handles the next press
+    // before its next pass, which would leave a drag without its end.
+    RunSchematicActions();
 }
 
 void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {

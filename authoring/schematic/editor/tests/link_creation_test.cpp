@@ -203,14 +203,16 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
 // With automatic links (the default), a press on an output starts a link
 // at once: a drag that ends on an input links the two, one that ends on
 // empty space leaves nothing; the L key arms the same tool for a click on
-// the output and a click on the input.
+// the output and a click on the input. A click elsewhere that comes before
+// the program took the drag's release (a busy program reads them together)
+// leaves the link made.
 TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
     ASSERT_EQ(theSchematicSettings.automaticLink, 1);
-    enum Gesture { kDragToInput, kDragToNothing, kKeyThenClicks };
+    enum Gesture { kDragToInput, kDragToNothing, kKeyThenClicks, kDragToInputThenClickAtOnce };
     struct Case {
         Gesture gesture;
         int links;
-    } cases[] = {{kDragToInput, 1}, {kDragToNothing, 0}, {kKeyThenClicks, 1}};
+    } cases[] = {{kDragToInput, 1}, {kDragToNothing, 0}, {kKeyThenClicks, 1}, {kDragToInputThenClickAtOnce, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.gesture);
         QzBehavior* delayer = Block(zblocks::kDelayer);
@@ -233,7 +235,14 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             EXPECT_EQ(view->GetCurrentActionCode(), kScLink) << "the press on the output starts the link";
             MoveTo((out.x + end.x) / 2, (out.y + end.y) / 2);
             MoveTo(end.x, end.y);
-            Release(end.x, end.y);
+            if (k.gesture == kDragToInputThenClickAtOnce) {
+                const POINT away = At(VPointF(400, 300));
+                ::SendMessage(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+                ::SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(away.x, away.y));
+                ::SendMessage(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(away.x, away.y));
+            } else {
+                Release(end.x, end.y);
+            }
         }
         Idle();
         EXPECT_EQ(view->GetCurrentActionCode(), 0);

@@ -996,6 +996,10 @@ WinBackend WinGetBackend();
 // Synthetic input, going the same way as input from a real device.
 // Screen coordinates; button 0 = move only, 1 = left, 2 = right, 3 = middle.
 void WinInjectMouse(int x, int y, int button, bool down);
+// A button pressed or released at `deviceMs` on the device's own clock (in
+// milliseconds, wrapping): two presses make a double click by that clock,
+// however late the program reads them.
+void WinInjectMouseAt(int x, int y, int button, bool down, DWORD deviceMs);
 // Wheel turned by `delta` (multiples of WHEEL_DELTA) at a screen point.
 void WinInjectWheel(int x, int y, int delta);
 void WinInjectKey(int vk, bool down);
