@@ -423,18 +423,24 @@ public:
     CUIKSetupLayout* GetSetupLayout() override { return nullptr; }
 };
 
+// The script the 3D layout's "Create Script" menu puts on an object.
+QzBehavior* AddMadeScript(Qz3dEntity* on) {
+    QzBehavior* s = CreateQzBehavior("Made script");
+    s->CreateInput("Start");
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->UseGraph();
+    s->SetCompatibleClassID(QZCID_BEOBJECT);
+    on->AddScript(s);
+    return s;
+}
+
 // A script the 3D layout made on an object from its menu goes with undo and
 // comes back with redo; one another editor made leaves no step here.
 TEST_F(Undo, AScriptTheLayoutMadeGoesWithUndoAndComesBackWithRedo) {
     LayoutSender layout;
     SetLive3DLayout(&layout);
     Qz3dEntity* made = CreateQz3dEntity("Made");
-    QzBehavior* made_script = CreateQzBehavior("Made script");
-    made_script->CreateInput("Start");
-    made_script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    made_script->UseGraph();
-    made_script->SetCompatibleClassID(QZCID_BEOBJECT);
-    made->AddScript(made_script);
+    QzBehavior* made_script = AddMadeScript(made);
     void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID()));
     const std::size_t steps = TheSchematicHistory().UndoCount();
     SendUINotification(UINotify::ObjectCreated, nullptr, id);
@@ -489,12 +495,7 @@ TEST_F(Undo, AScriptBroughtBackKeepsItsBand) {
     LayoutSender layout;
     SetLive3DLayout(&layout);
     Qz3dEntity* made = CreateQz3dEntity("Made");
-    QzBehavior* made_script = CreateQzBehavior("Made script");
-    made_script->CreateInput("Start");
-    made_script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    made_script->UseGraph();
-    made_script->SetCompatibleClassID(QZCID_BEOBJECT);
-    made->AddScript(made_script);
+    QzBehavior* made_script = AddMadeScript(made);
     SendUINotification(UINotify::ObjectCreated, &layout,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(made_script->GetID())));
     Idle();
