@@ -235,6 +235,14 @@ int CUIKGDIManager::AddIconByID(CImageList& list, UINT id, int size) {
     return index;
 }
 
+int CUIKGDIManager::AddModuleIconOrDefault(CImageList& list, UINT id, int size) {
+    HICON icon = LoadModuleIcon(id, size);
+    if (!icon) return AddIcon(list, defaultIcon_);
+    const int index = AddIcon(list, icon);
+    DestroyIcon(icon);
+    return index;
+}
+
 int CUIKGDIManager::AddBitmapTo(CImageList& list, HBITMAP bitmap) {
     if (!bitmap) return -1;
     return ImageList_Add(list.GetSafeHandle(), bitmap, nullptr);

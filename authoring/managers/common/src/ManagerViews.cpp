@@ -85,19 +85,7 @@ CImageList* MakeManagerIconList(std::initializer_list<UINT> ids) {
     list->Create(11, 11, ILC_COLOR24 | ILC_MASK, static_cast<int>(ids.size()), 1);
     CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
     if (!gdi) return list;
-    for (UINT id : ids) {
-        HICON icon =
-            gdi->GetResourceModule()
-                ? static_cast<HICON>(::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0))
-                : nullptr;
-        if (icon) {
-            // The list keeps a copy of the picture: the icon loaded for it goes.
-            list->Add(icon);
-            ::DestroyIcon(icon);
-        } else if (HICON shared = gdi->GetDefaultIcon()) {
-            list->Add(shared);
-        }
-    }
+    for (UINT id : ids) gdi->AddModuleIconOrDefault(*list, id, 11);
     return list;
 }
 

@@ -178,19 +178,8 @@ void BuildingBlocksView::FillBlockList(QzObjectArray* blocks) {
     list_->DeleteAllItems();
     if (icons_) {
         icons_->Remove(-1);
-        if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr) {
-            HICON icon = gdi->GetResourceModule()
-                             ? static_cast<HICON>(
-                                   ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(538), IMAGE_ICON, 16, 16, 0))
-                             : nullptr;
-            if (icon) {
-                // The list keeps a copy of the picture: the icon loaded for it goes.
-                icons_->Add(icon);
-                ::DestroyIcon(icon);
-            } else if (HICON shared = gdi->GetDefaultIcon()) {
-                icons_->Add(shared);
-            }
-        }
+        if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
+            gdi->AddModuleIconOrDefault(*icons_, 538, 16);
     }
     for (int i = 0; blocks && i < blocks->GetCount(); ++i) {
         auto* d = static_cast<QzObjectDeclaration*>(blocks->PositionFind(i));

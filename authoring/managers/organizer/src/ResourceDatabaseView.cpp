@@ -86,16 +86,6 @@ int ReadClassMarker(const std::string& folder) {
     return id;
 }
 
-HICON ProgramIcon(UINT id) {
-    CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
-    if (!gdi) return nullptr;
-    HICON icon =
-        gdi->GetResourceModule()
-            ? static_cast<HICON>(::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 16, 16, 0))
-            : nullptr;
-    return icon ? icon : gdi->GetDefaultIcon();
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ help pages
@@ -186,11 +176,8 @@ void ResourceDatabaseView::BuildFileTypes() {
         fileTypes_.push_back(type);
         fileTypeIcons_.push_back(static_cast<int>(icon));
         if (fileImages_)
-            if (HICON h = ProgramIcon(icon)) {
-                // The list keeps a copy of the picture; a loaded icon goes.
-                fileImages_->Add(h);
-                if (CUIKGDIManager* gdi = GetUIKApp()->GetGDIManager(); h != gdi->GetDefaultIcon()) ::DestroyIcon(h);
-            }
+            if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
+                gdi->AddModuleIconOrDefault(*fileImages_, icon, 16);
     };
     auto known = [&](const std::string& type) {
         return std::any_of(fileTypes_.begin(), fileTypes_.end(),

@@ -298,19 +298,8 @@ int MeshSetupView::BuildLines() {
     auto* eyes = new CImageList;
     eyes->Create(11, 11, ILC_COLOR24 | ILC_MASK, 5, 1);
     CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
-    for (UINT icon : {534u, 535u}) {
-        HICON h = gdi && gdi->GetResourceModule()
-                      ? static_cast<HICON>(
-                            ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(icon), IMAGE_ICON, 11, 11, 0))
-                      : nullptr;
-        if (h) {
-            // The list keeps a copy of the picture: the icon loaded for it goes.
-            eyes->Add(h);
-            ::DestroyIcon(h);
-        } else if (HICON shared = gdi ? gdi->GetDefaultIcon() : nullptr) {
-            eyes->Add(shared);
-        }
-    }
+    if (gdi)
+        for (UINT icon : {534u, 535u}) gdi->AddModuleIconOrDefault(*eyes, icon, 11);
     list->SetImageList2(eyes);
     CUIKWindow* frame = GetWindow();
     if (frame && frame->GetWnd()) list->SetOwner(frame->GetWnd());

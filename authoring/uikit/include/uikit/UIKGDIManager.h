@@ -85,6 +85,10 @@ public:
 
     HMODULE GetResourceModule() const { return module_; }
     HICON GetDefaultIcon() const { return defaultIcon_; }
+    // Adds the module's icon `id` at `size` to `list`, or the shared default
+    // icon when the module has none. The list keeps a copy of the picture,
+    // so the icon loaded for it goes again. The image's index, -1 for none.
+    int AddModuleIconOrDefault(CImageList& list, UINT id, int size);
 
     // The file the manager loads as its resource module ("Gliferu.dll").
     // Tests point it at another module; null restores the default.
