@@ -28,6 +28,10 @@ void BackendDestroyWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: the display's own time (ms) of the button press or
 // release the window system event reports; false for any other event.
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
+// BackendSdlDisplay.cpp: notes when the display connection breaks; whether
+// it has.
+void BackendWatchDisplayLoss();
+bool BackendDisplayLost();
 
 namespace {
 
@@ -130,6 +134,7 @@ bool TryStartSdl() {
     // meaning.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    BackendWatchDisplayLoss();
     // The display's events come along too, for the time it gave each button
     // press: a busy program reads two presses of a double click far apart.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -342,6 +347,7 @@ void Restack(const std::vector<SDL_Window*>& order) {
 
 // Takes an SDL window off the display; notes when it had the keyboard.
 void Vanish(SDL_Window* sw, bool destroy) {
+    if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
     if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
     if (destroy)
         BackendDestroyWindow(sw);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace winsys {
@@ -17,7 +18,29 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+std::atomic<bool> theDisplayLost{false};
+XIOErrorHandler theLibraryIOHandler = nullptr;
+
+// The display library ends the process when the connection breaks, and the
+// process's last destructors close the windows still open: through a broken
+// connection SDL would wait for the server's answer for ever. The loss is
+// noted first, so that they are let go without a word to the display.
+int NoteDisplayLost(Display* display) {
+    theDisplayLost = true;
+    return theLibraryIOHandler ? theLibraryIOHandler(display) : 0;
+}
+
 }  // namespace
+
+void BackendWatchDisplayLoss() {
+    static const bool installed = [] {
+        theLibraryIOHandler = XSetIOErrorHandler(NoteDisplayLost);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool BackendDisplayLost() { return theDisplayLost; }
 
 int BackendDisplayFd(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -32,6 +55,7 @@ int BackendDisplayFd(SDL_Window* window) {
 // version of SDL that frees it itself makes that second free fail, and the
 // failure is swallowed.
 void BackendDestroyWindow(SDL_Window* window) {
+    if (theDisplayLost) return;
     SDL_SysWMinfo info;
     Colormap colormap = 0;
     Display* display = nullptr;

@@ -156,6 +156,32 @@ TEST(WinSdlBackend, InterruptAndTerminateKeepTheirUsualMeaning) {
     WinSetBackend(WinBackend::Headless);
 }
 
+// A program whose display's server goes ends, as the display library ends
+// it, though its last destructors close windows still open: left running it
+// could show nothing, and the application would keep its single-instance
+// lock.
+TEST(WinSdlBackendDeathTest, AProgramWhoseDisplayGoesEnds) {
+    {
+        zelktest::Xvfb probe(200, 150);
+        if (!probe.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* x = new zelktest::Xvfb(200, 150);
+            if (!x->Available() || WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl) std::_Exit(2);
+            RegisterRecorder();
+            static HWND shown = CreateWindowEx(0, "Recorder", "Shown", WS_POPUP | WS_VISIBLE, 10, 10, 80, 60, nullptr,
+                                               nullptr, nullptr, nullptr);
+            std::atexit([] { DestroyWindow(shown); });
+            PumpFor(200);
+            delete x;
+            PumpFor(5000);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "X connection");
+}
+
 TEST(WinSdlBackend, WithoutADisplayStaysHeadless) {
     zelktest::ScopedEnv noDisplay("DISPLAY", "");
     zelktest::ScopedEnv noWayland("WAYLAND_DISPLAY", "");
