@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SchematicFixture.h"
+#include "blocks/Blocks.h"
 
 namespace {
 
@@ -152,3 +153,44 @@ TEST_F(VectorWindow, PositionsFromAnOriginClampToTheRange) {
 }
 
 }  // namespace
+
+// A pass leaves no pixel of what the bitmap held before: boxes of every kind
+// (blocks, a targeted one, an open graph with a block inside, a minimized
+// graph, overlapping and selected boxes) at several zooms, drawn over two
+// different fillings, give the same picture.
+TEST_F(VectorWindow, APassPaintsEveryPixelItShows) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 180, 30);
+    AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 215, 42);  // overlapping the delayer
+    QzBehavior* targeted = CreateQzBehavior("targeted");
+    targeted->CreateInput("In");
+    targeted->SetAsTargetable(1);
+    ASSERT_EQ(targeted->UseTarget(1), QZ_OK);
+    VNode* targetedNode = AddBehavior(scriptNode, targeted, 360, 30);
+    VNode* open = AddGraphBehavior(scriptNode, "Open", 180, 120, 220, 120);
+    AddBehavior(open, Block(zblocks::kParameterSetter), 30, 40);
+    VNode* closed = AddGraphBehavior(scriptNode, "Closed", 440, 130, 160, 80);
+    static_cast<VBehavior*>(closed->GetObject())->Minimize(1);
+    view->AddToSelection(delayer, 0, 0);
+    view->AddToSelection(targetedNode, 0, 0);
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &client);
+    for (float zoom : {1.0f, 0.5f, 1.37f, 2.5f}) {
+        Manager()->SetZoom(zoom, nullptr, Window());
+        Manager()->SetOrigin(VPointF(0.0f, 0.0f), Window());
+        std::vector<COLORREF> pictures[2];
+        const COLORREF before[2] = {RGB(255, 0, 255), RGB(0, 255, 0)};
+        for (int k = 0; k < 2; ++k) {
+            vtest::Canvas canvas(client.right, client.bottom);
+            canvas.Clear(before[k]);
+            ASSERT_EQ(Manager()->drawObjectListInPlane(Manager()->GetElementList(0), &canvas.dc, 0, Window(), 1, 1), 0);
+            // What the pass owns: the view's graph area (the window fills the rest).
+            const RECT shown = Manager()->GraphToScreenRect(Window());
+            for (int y = shown.top; y < shown.bottom; ++y)
+                for (int x = shown.left; x < shown.right; ++x) pictures[k].push_back(canvas.At(x, y));
+        }
+        int differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_GT(pictures[0].size(), 10000u);
+        EXPECT_EQ(differ, 0) << "zoom " << zoom;
+    }
+}

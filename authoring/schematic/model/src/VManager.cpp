@@ -706,6 +706,37 @@ void PrefetchAhead(VirtualArray& order, int i) {
 
 }  // namespace
 
+// The part of a behavior box that its own drawing paints whole: nothing
+// behind it shows there.
+RECT VManager::CoveredArea(VNode* box, const VPointF& origin, float zoom, float left) {
+    VRectF b = box->GetBoundingRect();
+    if (static_cast<VBehavior*>(box->GetObject())->GetTargetPin()) b.left += 15.0f;
+    b.left += UX();
+    b.right -= UX();
+    b.top += UY();
+    b.bottom -= UY();
+    VRectF m = Mapped(b, origin, zoom);
+    m.left = std::max(m.left, left);
+    return m.ToRect();
+}
+
+// The background, except under the boxes about to be drawn: each paints its
+// covered area over whatever lay there, and a full view of boxes would
+// otherwise be filled twice.
+void VManager::FillBehindBoxes(CDC* dc, const RECT& area, COLORREF color, const VPointF& origin, float zoom,
+                               float left) {
+    const int saved = dc->SaveDC();
+    bool covered = false;
+    for (int i = drawingOrder_.GetCount() - 1; i >= 0 && !covered; --i) {
+        auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
+        if (!n || !n->IsVisible() || !IsVNodeKindOf(n, VT_BEHAVIOR)) continue;
+        RECT rr = CoveredArea(n, origin, zoom, left);
+        covered = rr.right > rr.left && dc->ExcludeClipRect(&rr) == NULLREGION;
+    }
+    if (!covered) dc->FillSolidRect(&area, color);
+    if (saved) dc->RestoreDC(saved);
+}
+
 void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1) {
     VPointF d = (script->GetPosition() - origin) * zoom;
     POINT p = d.ToPoint();
@@ -726,7 +757,9 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
     RECT R = Mapped(rec->visibleArea, origin, zoom).ToRect();
     dc->IntersectClipRect(&R);
     bool printFillOff = SchematicPrintSwitches.printing && !SchematicPrintSwitches.fillScriptRightPart;
-    if (list) dc->FillSolidRect(&R, printFillOff ? GetUIColor(0) : GetBackgroundColor());
+    float left = kScriptLeftPartWidth * zoom;
+    if (list && rebuildOrder) BuildDrawingOrder(list, zoom, rec->visibleArea, plane);
+    if (list) FillBehindBoxes(dc, R, printFillOff ? GetUIColor(0) : GetBackgroundColor(), origin, zoom, left);
     for (int i = 0; i < markerLineCount_; ++i) {
         float x = markerLines_[i];
         if (x < rec->visibleArea.left || x > rec->visibleArea.right) continue;
@@ -734,9 +767,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
         dc->MoveTo(xi, 0);
         dc->LineTo(xi, viewHeight_);
     }
-    if (list && rebuildOrder) BuildDrawingOrder(list, zoom, rec->visibleArea, plane);
     drawnScripts_.RemoveAll();
-    float left = kScriptLeftPartWidth * zoom;
     PassLinks links;
     for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
         PrefetchAhead(drawingOrder_, i);
@@ -769,16 +800,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWi
                 link->DrawAnchored(dc, origin, ln->GetPosition(), zoom, source, destination);
             }
             if (behavior) {
-                VRectF b = n->GetBoundingRect();
-                VBehavior* vb = static_cast<VBehavior*>(c);
-                if (vb->GetTargetPin()) b.left += 15.0f;
-                b.left += UX();
-                b.right -= UX();
-                b.top += UY();
-                b.bottom -= UY();
-                VRectF m = Mapped(b, origin, zoom);
-                m.left = std::max(m.left, left);
-                RECT rr = m.ToRect();
+                RECT rr = CoveredArea(n, origin, zoom, left);
                 if (rr.right > rr.left && dc->ExcludeClipRect(&rr) == NULLREGION) break;
             }
         } else if (list) {

@@ -281,6 +281,8 @@ private:
                           bool allPlanes);
     int LoadOld(QzStateChunk* chunk, class QzBehavior* behavior, VNode** top);
     void DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1);
+    RECT CoveredArea(VNode* box, const VPointF& origin, float zoom, float left);
+    void FillBehindBoxes(CDC* dc, const RECT& area, COLORREF color, const VPointF& origin, float zoom, float left);
 
     CUIKList pendingShortcuts_;
     int loadState_ = 0;
