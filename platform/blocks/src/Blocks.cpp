@@ -6,6 +6,7 @@
 // visibility and messages.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeSet.h"
@@ -367,16 +368,11 @@ int ProximityRun(QzBehavior* b, int) {
     return kStayActive;
 }
 
-int ShowRun(QzBehavior* b, int) {
+// Show (shown 1) and Hide (shown 0).
+template <int shown>
+int VisibilityRun(QzBehavior* b, int) {
     b->ActivateInput(0, 0);
-    if (auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY)) entity->Show(1);
-    b->ActivateOutput(0, 1);
-    return 0;
-}
-
-int HideRun(QzBehavior* b, int) {
-    b->ActivateInput(0, 0);
-    if (auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY)) entity->Show(0);
+    if (auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY)) entity->Show(shown);
     b->ActivateOutput(0, 1);
     return 0;
 }
@@ -406,6 +402,16 @@ QzBehaviorPrototype* Start(const char* name, QzBehaviorFunction fn) {
     if (!p) return nullptr;
     p->DeclareInput("In");
     p->DeclareOutput("Out");
+    return p;
+}
+
+// A prototype switched by "On" and "Off" (see SwitchedOff), with its outputs.
+QzBehaviorPrototype* Switched(const char* name, QzBehaviorFunction fn, std::initializer_list<const char*> outputs) {
+    QzBehaviorPrototype* p = Bare(name, fn);
+    if (!p) return nullptr;
+    p->DeclareInput("On");
+    p->DeclareInput("Off");
+    for (const char* output : outputs) p->DeclareOutput(output);
     return p;
 }
 
@@ -488,12 +494,8 @@ QZERROR MakeScaleByAttribute(QzObject** out) {
 }
 
 QZERROR MakeKeyEvent(QzObject** out) {
-    QzBehaviorPrototype* p = Bare("Key Event", &KeyEventRun);
+    QzBehaviorPrototype* p = Switched("Key Event", &KeyEventRun, {"Pressed", "Released"});
     if (!p) return QZERR_OUTOFMEMORY;
-    p->DeclareInput("On");
-    p->DeclareInput("Off");
-    p->DeclareOutput("Pressed");
-    p->DeclareOutput("Released");
     p->DeclareInParameter("Key", kKey, "A");
     *out = p;
     return QZ_OK;
@@ -518,22 +520,15 @@ QZERROR MakeTranslate(QzObject** out) {
 }
 
 QZERROR MakeMouseClickOnObject(QzObject** out) {
-    QzBehaviorPrototype* p = Bare("Mouse Click On Object", &MouseClickOnObjectRun);
+    QzBehaviorPrototype* p = Switched("Mouse Click On Object", &MouseClickOnObjectRun, {"Clicked"});
     if (!p) return QZERR_OUTOFMEMORY;
-    p->DeclareInput("On");
-    p->DeclareInput("Off");
-    p->DeclareOutput("Clicked");
     *out = p;
     return QZ_OK;
 }
 
 QZERROR MakeMouseButton(QzObject** out) {
-    QzBehaviorPrototype* p = Bare("Mouse Button", &MouseButtonRun);
+    QzBehaviorPrototype* p = Switched("Mouse Button", &MouseButtonRun, {"Pressed", "Released"});
     if (!p) return QZERR_OUTOFMEMORY;
-    p->DeclareInput("On");
-    p->DeclareInput("Off");
-    p->DeclareOutput("Pressed");
-    p->DeclareOutput("Released");
     p->DeclareInParameter("Button", kInteger, "0");
     *out = p;
     return QZ_OK;
@@ -574,12 +569,8 @@ QZERROR MakePlaySound(QzObject** out) {
 }
 
 QZERROR MakeProximity(QzObject** out) {
-    QzBehaviorPrototype* p = Bare("Proximity", &ProximityRun);
+    QzBehaviorPrototype* p = Switched("Proximity", &ProximityRun, {"Enter", "Exit"});
     if (!p) return QZERR_OUTOFMEMORY;
-    p->DeclareInput("On");
-    p->DeclareInput("Off");
-    p->DeclareOutput("Enter");
-    p->DeclareOutput("Exit");
     p->DeclareInParameter("Target", kEntity);
     p->DeclareInParameter("Distance", kFloat, "1");
     p->DeclareLocalParameter("Inside", kInteger, "0");
@@ -588,14 +579,14 @@ QZERROR MakeProximity(QzObject** out) {
 }
 
 QZERROR MakeShow(QzObject** out) {
-    QzBehaviorPrototype* p = Start("Show", &ShowRun);
+    QzBehaviorPrototype* p = Start("Show", &VisibilityRun<1>);
     if (!p) return QZERR_OUTOFMEMORY;
     *out = p;
     return QZ_OK;
 }
 
 QZERROR MakeHide(QzObject** out) {
-    QzBehaviorPrototype* p = Start("Hide", &HideRun);
+    QzBehaviorPrototype* p = Start("Hide", &VisibilityRun<0>);
     if (!p) return QZERR_OUTOFMEMORY;
     *out = p;
     return QZ_OK;
