@@ -1,11 +1,12 @@
 // Copy and paste of 500 building blocks chained by activation links in one
-// script: the copy (drawn graphs into interface chunks, engine copies on
-// the clipboard, the link records) and one paste (engine copies again, the
-// drawn graphs rebuilt at the pointer, the links re-created, everything
-// selected). The limit, in the same loop: QzObject::CreateCopy of the same
-// 500 behaviors. The ratio counter is the copy and paste's time over the
-// limit's; "ratio_paste" is the paste's alone (the copy before it timed
-// apart) over the same limit.
+// script, each box made as a block dropped from the building blocks is (its
+// title, icon and pins, minimized): the copy (drawn graphs into interface
+// chunks, engine copies on the clipboard, the link records) and one paste
+// (engine copies again, the drawn graphs rebuilt at the pointer, the links
+// re-created, everything selected). The limit, in the same loop:
+// QzObject::CreateCopy of the same 500 behaviors. The ratio counter is the
+// copy and paste's time over the limit's; "ratio_paste" is the paste's alone
+// (the copy before it timed apart) over the same limit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,11 +79,13 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         QzBehavior* b = CreateQzBehavior(nullptr);
         b->InitFromGuid(zblocks::kDelayer);
         script->AddSubBehavior(b);
-        VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, w);
-        auto* box = static_cast<VBehavior*>(node->GetObject());
-        box->SetQzObject(b);
-        SetNodeForQzObject(b, node);
-        box->Update();
+        // Each box is made as a block dropped from the building blocks is.
+        VNode* node = view->AddDroppedBehaviorIn(w, b);
+        VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
+        if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
+            state.SkipWithError("a block's box was not made");
+            return;
+        }
         scriptNode->AddChild(node);
         node->SetPosition(VPointF(200.0f + float(i % kColumns) * 100.0f, 20.0f + float(i / kColumns) * 40.0f));
         nodes.push_back(node);
