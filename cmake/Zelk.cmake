@@ -206,6 +206,10 @@ endfunction()
 # and a process with fewer threads has fewer processors to tell when it
 # unmaps memory.
 set(ZELK_TEST_ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" "LP_NUM_THREADS=0")
+# Each test process keeps its settings in a registry file of its own, below
+# the build folder: test programs run side by side would otherwise write the
+# same keys of one file (the user's own) at the same time.
+set(ZELK_TEST_REGISTRY_DIR ${CMAKE_BINARY_DIR}/test-registry)
 
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
@@ -275,8 +279,9 @@ function(zelk_test name)
     foreach(_case ${A_ALONE})
       add_test(NAME ${name}.${_case} COMMAND ${name} --gtest_filter=${_case}
                WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
-      set_tests_properties(${name}.${_case} PROPERTIES ENVIRONMENT "${ZELK_TEST_ENVIRONMENT}"
-                           LABELS "${A_LABELS}")
+      set_tests_properties(${name}.${_case} PROPERTIES
+        ENVIRONMENT "${ZELK_TEST_ENVIRONMENT};ZELK_REGISTRY_FILE=${ZELK_TEST_REGISTRY_DIR}/${name}.${_case}.txt"
+        LABELS "${A_LABELS}")
     endforeach()
   endif()
   math(EXPR _last "${_shards} - 1")
@@ -290,7 +295,7 @@ function(zelk_test name)
     add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1 --gtest_shuffle
              WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
     set_tests_properties(${_test} PROPERTIES
-      ENVIRONMENT "${ZELK_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
+      ENVIRONMENT "${ZELK_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i};ZELK_REGISTRY_FILE=${ZELK_TEST_REGISTRY_DIR}/${name}.${_i}.txt"
       LABELS "${A_LABELS}")
   endforeach()
 endfunction()
