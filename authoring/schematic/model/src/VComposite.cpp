@@ -5,6 +5,7 @@
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKObject.h"
 #include "uikit/UIKString.h"
 
 namespace {
@@ -17,7 +18,13 @@ VNode* Resolve(void* word) {
     return n && n->GetObject() ? n : nullptr;
 }
 
+std::uint64_t NodeLosses() { return TheObjectManager.GetGraphNodeLosses() + theElementLosses; }
+
 }  // namespace
+
+bool VComposite::PartsFresh() const {
+    return !partsStale_ && partsLosses_ == NodeLosses() && (!partsHaveHoles_ || partsChanges_ == theGeometryChanges);
+}
 
 VNode* VComposite::Live(const Part& part) {
     // A node moved to another id no longer answers to this one.
@@ -38,11 +45,14 @@ VComposite::~VComposite() {
 const std::vector<VComposite::Part>& VComposite::Parts() {
     if (!PartsFresh()) {
         parts_.clear();
+        partsHaveHoles_ = false;
         for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
             VNode* n = Resolve(children_.GetCurrent());
             parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, n ? n->GetObject() : nullptr});
+            if (!n) partsHaveHoles_ = true;
         }
         partsStale_ = false;
+        partsLosses_ = NodeLosses();
         partsChanges_ = theGeometryChanges;
     }
     return parts_;
@@ -183,7 +193,9 @@ int VComposite::RemoveAllChildren() {
 
 VNode* VComposite::GetChild(int index) {
     if (index < 0 || index >= children_.GetCount()) return nullptr;
-    return Resolve(children_.GetAt(index));
+    // Through the kept parts, made now if need be: callers walk the parts by
+    // index, and the pass that draws the element next reads the same list.
+    return Live(Parts()[static_cast<size_t>(index)]);
 }
 
 VNode* VComposite::FindChildById(int localId) {
