@@ -5,6 +5,7 @@
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VShapes.h"
+#include "uikit/UIKObject.h"
 
 using vtest::App;
 using vtest::Canvas;
@@ -96,6 +97,78 @@ TEST(VComposite, FindsPartsByIdAsTheListStandsAfterADraw) {
     VNode* third = part(10);
     EXPECT_EQ(box->FindChildById(10), third);
     second->Release();
+    holder->Release();
+}
+
+// The kept parts outlive changes of geometry elsewhere, so a change of what
+// the parts' ids name must reach them on its own: a part's node gone, its
+// element replaced or taken away and given again, and a node moved to
+// another id.
+TEST(VComposite, KeptPartsFollowNodesGoneAndElementsReplaced) {
+    App app;
+    auto* holder = new VNode;
+    auto* box = new VComposite;
+    holder->SetObject(box);
+    auto part = [&](int localId) {
+        auto* n = new VNode;
+        auto* e = new VRectangle(localId);
+        n->SetObject(e);
+        e->SetRect(VRectF(0, 0, 5, 5));
+        EXPECT_EQ(box->AddChild(n), 0);
+        return n;
+    };
+    VNode* a = part(1);
+    VNode* b = part(2);
+    VNode* c = part(3);
+    Canvas canvas(20, 20);
+    auto keep = [&] {
+        box->Draw(&canvas.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+        EXPECT_EQ(box->GetChild(0), a);
+    };
+    keep();
+    // Elsewhere a node moves: the kept parts stand and name the same nodes.
+    auto* other = new VNode;
+    other->SetObject(new VRectangle(50));
+    other->SetPosition(VPointF(3, 3));
+    EXPECT_EQ(box->GetChild(1), b);
+    EXPECT_EQ(box->FindChildById(3), c);
+
+    // A part's element replaced: the new one is found and drawn.
+    auto* wide = new VRectangle(4);
+    b->SetObject(wide);
+    EXPECT_EQ(box->GetChild(1), b);
+    EXPECT_EQ(box->GetChild(1)->GetObject(), wide);
+    EXPECT_EQ(box->FindChildById(2), nullptr);
+    EXPECT_EQ(box->FindChildById(4), b);
+
+    // A part's node gone while kept (released from elsewhere, the list
+    // still holds its id): no part at its index, the others found.
+    keep();
+    c->Release();
+    EXPECT_EQ(box->GetChild(2), nullptr);
+    EXPECT_EQ(box->FindChildById(3), nullptr);
+    EXPECT_EQ(box->FindChildById(4), b);
+
+    // An element taken away, then a new one given: the part is missing, then
+    // back.
+    keep();
+    a->SetObject(nullptr);
+    EXPECT_EQ(box->GetChild(0), nullptr);
+    a->SetObject(new VRectangle(5));
+    EXPECT_EQ(box->GetChild(0), a);
+    EXPECT_EQ(box->FindChildById(5), a);
+
+    // A node moved to another id: the part (by the id the list holds) names
+    // nothing; the node is named by its new id only.
+    keep();
+    auto* spare = new VNode;
+    const int moved = spare->GetID();
+    spare->Release();
+    ASSERT_EQ(TheObjectManager.ChangeGraphNodeID(b, moved), 1);
+    EXPECT_EQ(GetSchematicNode(moved), b);
+    EXPECT_EQ(box->GetChild(1), nullptr);
+    EXPECT_EQ(box->FindChildById(4), nullptr);
+    other->Release();
     holder->Release();
 }
 
