@@ -103,6 +103,7 @@ void CUIKObjectManager::Table::Reset() {
     if (!entries) throw std::bad_alloc();
     count = 0;
     capacity = kInitialCapacity;
+    ++losses;
 }
 
 int CUIKObjectManager::Table::Register(CUIKObject* object) {
@@ -126,7 +127,10 @@ int CUIKObjectManager::Table::Register(CUIKObject* object) {
 void CUIKObjectManager::Table::Unregister(CUIKObject* object) {
     if (!object || !entries) return;
     int id = object->GetID();
-    if (id >= 0 && id < capacity && entries[id] == object) entries[id] = nullptr;
+    if (id >= 0 && id < capacity && entries[id] == object) {
+        entries[id] = nullptr;
+        ++losses;
+    }
 }
 
 CUIKObject* CUIKObjectManager::Table::FindByName(const char* name) const {
@@ -151,6 +155,7 @@ int CUIKObjectManager::Table::Change(CUIKObject* object, int id) {
     int old = object->GetID();
     if (old >= 0 && old < capacity && entries[old] == object) entries[old] = nullptr;
     if (old == count) --count;
+    ++losses;
     entries[id] = object;
     if (id > count) count = id;
     object->SetID(id);

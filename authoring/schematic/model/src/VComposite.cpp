@@ -5,6 +5,7 @@
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKObject.h"
 #include "uikit/UIKString.h"
 
 namespace {
@@ -17,7 +18,13 @@ VNode* Resolve(void* word) {
     return n && n->GetObject() ? n : nullptr;
 }
 
+std::uint64_t NodeLosses() { return TheObjectManager.GetGraphNodeLosses() + theElementLosses; }
+
 }  // namespace
+
+bool VComposite::PartsFresh() const {
+    return !partsStale_ && partsLosses_ == NodeLosses() && (!partsHaveHoles_ || partsChanges_ == theGeometryChanges);
+}
 
 VNode* VComposite::Live(const Part& part) {
     // A node moved to another id no longer answers to this one.
@@ -38,12 +45,15 @@ VComposite::~VComposite() {
 const std::vector<VComposite::Part>& VComposite::Parts() {
     if (!PartsFresh()) {
         parts_.clear();
+        partsHaveHoles_ = false;
         for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
             VNode* n = Resolve(children_.GetCurrent());
             parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, n ? n->GetObject() : nullptr});
+            if (!n) partsHaveHoles_ = true;
         }
         partsStale_ = false;
-        partsLosses_ = theNodeLosses;
+        partsLosses_ = NodeLosses();
+        partsChanges_ = theGeometryChanges;
     }
     return parts_;
 }

@@ -32,7 +32,7 @@ VNode::VNode() : CUIKObject(1) { SetClassID(UIK_GRAPHNODE_CLASS); }
 
 VNode::~VNode() {
     ++theGeometryChanges;
-    ++theNodeLosses;
+    ++theElementLosses;
     if (element_ && (IsVObjectKindOf(element_, VT_BEHAVIOR) || IsVObjectKindOf(element_, VT_SCRIPT)) &&
         element_->GetQzID())
         RemoveQzIDFromNodeMap(element_->GetQzID());
@@ -63,7 +63,7 @@ void VNode::SetObject(VObject* element) {
     VObject* old = element_;
     element_ = element;
     ++theGeometryChanges;
-    if (old) ++theNodeLosses;
+    if (old) ++theElementLosses;
     DeleteElement(old);
     if (element_) element_->SetNode(this);
 }

@@ -124,6 +124,10 @@ public:
     // Number of entries the table holds (it doubles when an id reaches it).
     int GetCapacity() const { return first_.capacity; }
     int GetGraphNodeCapacity() const { return second_.capacity; }
+    // Counts the graph nodes that left their ids (gone, moved to another id,
+    // the table cleared): a look-up of ids kept beside the nodes they named
+    // stands while the count does.
+    std::uint64_t GetGraphNodeLosses() const { return second_.losses; }
 
     static constexpr int kInitialCapacity = 1000;
 
@@ -132,6 +136,7 @@ private:
         CUIKObject** entries = nullptr;
         int count = 0;     // highest id handed out
         int capacity = 0;  // always above count
+        std::uint64_t losses = 0;
         void Reset();
         int Register(CUIKObject* object);
         void Unregister(CUIKObject* object);

@@ -84,22 +84,24 @@ private:
     // The parts in list order, side by side with the nodes their ids named
     // when the list was copied: a pass draws every box's parts, and the
     // list's entries and the id table lie apart in memory. Made again after
-    // the list changes, a node is destroyed or an element deleted: only then
-    // can a kept pointer name freed memory. What else changes what an id
-    // names (a node moved to another id, an element given to a node that
-    // had none) is seen when a part is read (Live).
+    // the list changes, a node leaves its id or an element is replaced: what
+    // its ids name changes only then. A list with an id that named no node
+    // with an element is made again after any change of geometry as well
+    // (the node may have been given its element since).
     struct Part {
         int id;
         VNode* node;       // null when the id named no node with an element
         VObject* element;  // the node's element
     };
-    bool PartsFresh() const { return !partsStale_ && partsLosses_ == theNodeLosses; }
+    bool PartsFresh() const;
     const std::vector<Part>& Parts();
     // The part's node as its id names it now.
     static VNode* Live(const Part& part);
     std::vector<Part> parts_;
     std::uint64_t partsLosses_ = 0;
+    std::uint64_t partsChanges_ = 0;
     bool partsStale_ = true;
+    bool partsHaveHoles_ = false;
 };
 
 // What the vector window and the schematic view tell the element under the

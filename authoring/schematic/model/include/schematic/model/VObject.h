@@ -56,9 +56,9 @@ constexpr COLORREF kSchematicSelectionColor = 0x0000FF;
 // composites' lists of parts and the layout units. What is worked out from
 // them (a link's anchors) is kept while the count stands.
 extern std::uint64_t theGeometryChanges;
-// Counts the nodes destroyed and the elements deleted from their nodes:
-// what can leave a pointer kept beside an id naming freed memory.
-extern std::uint64_t theNodeLosses;
+// Counts the nodes whose elements went or were replaced (a node's element is
+// deleted before the node leaves its id).
+extern std::uint64_t theElementLosses;
 
 class VObject {
 public:
