@@ -14,9 +14,9 @@ using vtest::MakeContainer;
 
 namespace {
 
-VNode* Part(VComposite* owner, const VRectF& r, VPointF at = VPointF()) {
+VNode* Part(VComposite* owner, const VRectF& r, VPointF at = VPointF(), int localId = 0) {
     auto* n = new VNode;
-    auto* e = new VRectangle;
+    auto* e = new VRectangle(localId);
     n->SetObject(e);
     e->SetRect(r);
     n->SetPosition(at);
@@ -69,14 +69,7 @@ TEST(VComposite, FindsPartsByIdAsTheListStandsAfterADraw) {
     auto* holder = new VNode;
     auto* box = new VComposite;
     holder->SetObject(box);
-    auto part = [&](int localId) {
-        auto* n = new VNode;
-        auto* e = new VRectangle(localId);
-        n->SetObject(e);
-        e->SetRect(VRectF(0, 0, 5, 5));
-        EXPECT_EQ(box->AddChild(n), 0);
-        return n;
-    };
+    auto part = [&](int localId) { return Part(box, VRectF(0, 0, 5, 5), VPointF(), localId); };
     VNode* first = part(7);
     VNode* second = part(8);
     Canvas c(20, 20);
@@ -109,14 +102,7 @@ TEST(VComposite, KeptPartsFollowNodesGoneAndElementsReplaced) {
     auto* holder = new VNode;
     auto* box = new VComposite;
     holder->SetObject(box);
-    auto part = [&](int localId) {
-        auto* n = new VNode;
-        auto* e = new VRectangle(localId);
-        n->SetObject(e);
-        e->SetRect(VRectF(0, 0, 5, 5));
-        EXPECT_EQ(box->AddChild(n), 0);
-        return n;
-    };
+    auto part = [&](int localId) { return Part(box, VRectF(0, 0, 5, 5), VPointF(), localId); };
     VNode* a = part(1);
     VNode* b = part(2);
     VNode* c = part(3);
