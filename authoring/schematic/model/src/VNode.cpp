@@ -32,7 +32,6 @@ VNode::VNode() : CUIKObject(1) { SetClassID(UIK_GRAPHNODE_CLASS); }
 
 VNode::~VNode() {
     ++theGeometryChanges;
-    ++theElementLosses;
     if (element_ && (IsVObjectKindOf(element_, VT_BEHAVIOR) || IsVObjectKindOf(element_, VT_SCRIPT)) &&
         element_->GetQzID())
         RemoveQzIDFromNodeMap(element_->GetQzID());

@@ -86,8 +86,9 @@ private:
     // list's entries and the id table lie apart in memory. Made again after
     // the list changes, a node leaves its id or an element is replaced: what
     // its ids name changes only then. A list with an id that named no node
-    // with an element is made again after any change of geometry as well
-    // (the node may have been given its element since).
+    // with an element is made again after any change of geometry as well:
+    // such an entry is looked up again at each read (the node may have been
+    // given its element since), a list made again looks it up once.
     struct Part {
         int id;
         VNode* node;       // null when the id named no node with an element

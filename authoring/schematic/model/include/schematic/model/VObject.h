@@ -56,8 +56,8 @@ constexpr COLORREF kSchematicSelectionColor = 0x0000FF;
 // composites' lists of parts and the layout units. What is worked out from
 // them (a link's anchors) is kept while the count stands.
 extern std::uint64_t theGeometryChanges;
-// Counts the nodes whose elements went or were replaced (a node's element is
-// deleted before the node leaves its id).
+// Counts the elements replaced or taken from their nodes (a node destroyed
+// is counted by the UI object table, as it leaves its id).
 extern std::uint64_t theElementLosses;
 
 class VObject {
