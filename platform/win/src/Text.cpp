@@ -12,14 +12,14 @@ namespace gdi {
 
 namespace {
 
-void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::uint32_t color, bool mono) {
-    const Band* band = dc->Clip().BandAt(y);
-    if (!band) return;
-    std::uint32_t* row = dc->surface->Row(y);
+// Coverage cov[0, w) blended into row `row` from x0 on, inside the clip band
+// that holds the row.
+void BlendSpan(const Band& band, std::uint32_t* row, int x0, const std::uint8_t* cov, int w, std::uint32_t color,
+               bool mono) {
     unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
     // A clip with many holes has many intervals a row: only those the span meets.
-    for (std::size_t i = 2 * FirstEndingAfter(*band, x0); i < band->xs.size() && band->xs[i] < x0 + w; i += 2) {
-        int a = std::max(x0, band->xs[i]), b = std::min(x0 + w, band->xs[i + 1]);
+    for (std::size_t i = 2 * FirstEndingAfter(band, x0); i < band.xs.size() && band.xs[i] < x0 + w; i += 2) {
+        int a = std::max(x0, band.xs[i]), b = std::min(x0 + w, band.xs[i + 1]);
         for (int x = a; x < b; ++x) {
             unsigned c = cov[x - x0];
             if (!c) continue;
@@ -41,18 +41,50 @@ void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::ui
     }
 }
 
+struct PlacedGlyph {
+    const Glyph* glyph;
+    int left, top;  // surface coordinates of its coverage's first pixel
+};
+
 }  // namespace
 
+// A text is blended row by row across all its glyphs, not glyph by glyph:
+// each row's clip band is found once for the whole text, and the band and
+// interval searches only move forward (labels are drawn by the hundred under
+// a clip with a hole for every box).
 void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLORREF c, const int* dx) {
     std::uint32_t color = DcPixel(dc, c);
     bool mono = dc->Mono();
+    thread_local std::vector<PlacedGlyph> placed;
+    placed.clear();
     int pen = x;
+    int top = 0, bottom = 0;
     for (int i = 0; i < n; ++i) {
         const Glyph* g = GlyphOf(f, static_cast<unsigned char>(s[i]));
-        for (int r = 0; r < g->h; ++r)
-            BlendSpan(dc, y - g->top + r, pen + g->left, &g->cov[static_cast<std::size_t>(r) * g->w], g->w, color,
-                      mono);
+        if (g->h > 0 && g->w > 0) {
+            const int gt = y - g->top;
+            if (placed.empty()) {
+                top = gt;
+                bottom = gt + g->h;
+            } else {
+                top = std::min(top, gt);
+                bottom = std::max(bottom, gt + g->h);
+            }
+            placed.push_back(PlacedGlyph{g, pen + g->left, gt});
+        }
         pen += dx ? dx[i] : g->advance + dc->st.charExtra;
+    }
+    const Region& clip = dc->Clip();
+    for (int row = top; row < bottom && !placed.empty(); ++row) {
+        const Band* band = clip.BandAt(row);
+        if (!band) continue;
+        std::uint32_t* pixels = dc->surface->Row(row);
+        for (const PlacedGlyph& p : placed) {
+            const int r = row - p.top;
+            if (r < 0 || r >= p.glyph->h) continue;
+            BlendSpan(*band, pixels, p.left, &p.glyph->cov[static_cast<std::size_t>(r) * p.glyph->w], p.glyph->w,
+                      color, mono);
+        }
     }
     const FontMetrics& m = Metrics(f);
     Paint p;

@@ -293,6 +293,57 @@ TEST(GdiText, ClippedTextThroughHolesMatchesAClipToItsRectangle) {
     }
 }
 
+// Text through a clip cut by many small holes is, pixel for pixel, the same
+// text drawn without a clip wherever the clip shows, and nothing elsewhere:
+// glyphs of different heights (ascenders, descenders, capitals), slanted
+// glyphs that overlap their neighbours, and advances given per character.
+TEST(GdiText, TextThroughHolesIsTheUnclippedTextWhereTheClipShows) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool italic;
+        int spacing;  // per-character advance, 0 for the font's own
+    };
+    const Case cases[] = {
+        {"mixed heights", "Tgjq lAy|", false, 0},
+        {"slanted, overlapping", "fffWVA", true, 0},
+        {"advances given, glyphs overlapping", "MWMWgq", false, 5},
+    };
+    for (const Case& k : cases) {
+        Canvas clipped(200, 60), bare(200, 60);
+        HFONT font = Arial(-22, FW_BOLD, k.italic);
+        for (Canvas* c : {&clipped, &bare}) {
+            SelectObject(c->dc(), font);
+            SetBkMode(c->dc(), TRANSPARENT);
+            SetTextColor(c->dc(), RGB(0x20, 0x30, 0x90));
+        }
+        for (int i = 0; i < 40; ++i) {
+            int x = 8 + (i * 23) % 150, y = 4 + (i * 11) % 44;
+            ExcludeClipRect(clipped.dc(), x, y, x + 2 + i % 4, y + 1 + i % 3);
+        }
+        const int n = static_cast<int>(std::strlen(k.text));
+        std::vector<int> dx(static_cast<size_t>(n), k.spacing);
+        const int* advances = k.spacing ? dx.data() : nullptr;
+        ASSERT_TRUE(ExtTextOut(clipped.dc(), 10, 12, 0, nullptr, k.text, static_cast<UINT>(n), advances)) << k.name;
+        ASSERT_TRUE(ExtTextOut(bare.dc(), 10, 12, 0, nullptr, k.text, static_cast<UINT>(n), advances)) << k.name;
+        const std::vector<std::uint32_t> got = clipped.Snapshot(), drawn = bare.Snapshot(),
+                                         blank = Canvas(200, 60).Snapshot();
+        int shown = 0, hidden = 0, wrong = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const size_t i = static_cast<size_t>(y) * 200 + static_cast<size_t>(x);
+                const bool visible = PtVisible(clipped.dc(), x, y) != 0;
+                if (drawn[i] != blank[i]) ++(visible ? shown : hidden);
+                if (got[i] != (visible ? drawn[i] : blank[i])) ++wrong;
+            }
+        for (Canvas* c : {&clipped, &bare}) SelectObject(c->dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        EXPECT_EQ(wrong, 0) << k.name;
+        EXPECT_GT(shown, 0) << k.name;
+        EXPECT_GT(hidden, 0) << k.name << ": the holes should cut some of the text";
+    }
+}
+
 TEST_F(TextTest, TextAlignUpdatesTheCurrentPosition) {
     Use(Arial(-12));
     SIZE s{};

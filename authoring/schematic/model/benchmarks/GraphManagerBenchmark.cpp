@@ -385,10 +385,9 @@ std::vector<std::uint32_t> Pixels(Scene& s) {
     return std::vector<std::uint32_t>(bits, bits + size_t(kWidth) * kHeight);
 }
 
-void OurPass(Scene& s) {
-    s.manager->ClearLinkDrawMarks(0);
-    s.manager->drawObjectListInPlane(&s.roots, &s.dc, 0, &s.view, 1, 1);
-}
+// The pass as the vector window paints it: the pass clears each link's drawn
+// mark itself before drawing it, so nothing is cleared ahead of it.
+void OurPass(Scene& s) { s.manager->drawObjectListInPlane(&s.roots, &s.dc, 0, &s.view, 1, 1); }
 
 // Empty when both draw the same picture, else where they first differ.
 std::string Difference(Scene& s, const Picture& limit) {

@@ -710,7 +710,7 @@ void PrefetchAhead(VirtualArray& order, int i) {
 // behind it shows there.
 RECT VManager::CoveredArea(VNode* box, const VPointF& origin, float zoom, float left) {
     VRectF b = box->GetBoundingRect();
-    if (static_cast<VBehavior*>(box->GetObject())->GetTargetPin()) b.left += 15.0f;
+    if (static_cast<VBehavior*>(box->GetObject())->HadTargetPin()) b.left += 15.0f;
     b.left += UX();
     b.right -= UX();
     b.top += UY();

@@ -109,6 +109,8 @@ TEST(VBehavior, TargetParameterWidensTheMainBoxAndMovesTheInputs) {
     ASSERT_EQ(b->UseTarget(1), 0);
     box->UpdatePins(1, 1, 1, 1);
     ASSERT_NE(box->GetTargetPin(), nullptr);
+    // What the graph pass reads to leave the pin's column uncovered.
+    EXPECT_TRUE(box->HadTargetPin());
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT)->GetPosition().x, -36.0f);
     EXPECT_TRUE(box->GetTargetPin()->GetPosition() == VPointF(-20, -20));
     box->Resize(100, 60, true, false);
@@ -120,6 +122,7 @@ TEST(VBehavior, TargetParameterWidensTheMainBoxAndMovesTheInputs) {
     ASSERT_EQ(box->RemoveInputParameter(b->GetTargetParameter(), nullptr, 1), 0);
     EXPECT_EQ(b->GetTargetParameter(), nullptr);
     EXPECT_EQ(box->GetTargetPin(), nullptr);
+    EXPECT_FALSE(box->HadTargetPin());
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT)->GetPosition().x, -20.0f);
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect().left, 0.0f);
     node->Release();

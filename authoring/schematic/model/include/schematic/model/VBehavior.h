@@ -149,6 +149,9 @@ public:
     float GetMainBoxHeight();
     int GetMainBoxWidthInUnits();
     int GetHeightInUnits();
+    // Whether the box showed a target parameter pin at its last pin update:
+    // the pass reads it for every box it covers, without a look for the pin.
+    bool HadTargetPin() const { return hadTargetPin_ != 0; }
     int GetMinWidthInUnits(bool withTitle, bool force);
     int GetMinHeightInUnits(bool withTitle, bool force);
     float GetMinContentWidth();
