@@ -82,8 +82,8 @@ void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLO
         for (const PlacedGlyph& p : placed) {
             const int r = row - p.top;
             if (r < 0 || r >= p.glyph->h) continue;
-            BlendSpan(*band, pixels, p.left, &p.glyph->cov[static_cast<std::size_t>(r) * p.glyph->w], p.glyph->w,
-                      color, mono);
+            BlendSpan(*band, pixels, p.left, &p.glyph->cov[static_cast<std::size_t>(r) * p.glyph->w], p.glyph->w, color,
+                      mono);
         }
     }
     const FontMetrics& m = Metrics(f);
