@@ -2,6 +2,7 @@
 // Glyphs are drawn anti-aliased (grey coverage blended with the text colour;
 // thresholded on monochrome bitmaps), from the per-font glyph cache.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,24 +59,19 @@ void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLO
     thread_local std::vector<PlacedGlyph> placed;
     placed.clear();
     int pen = x;
-    int top = 0, bottom = 0;
+    int top = INT_MAX, bottom = INT_MIN;  // no rows while no glyph has any
     for (int i = 0; i < n; ++i) {
         const Glyph* g = GlyphOf(f, static_cast<unsigned char>(s[i]));
         if (g->h > 0 && g->w > 0) {
             const int gt = y - g->top;
-            if (placed.empty()) {
-                top = gt;
-                bottom = gt + g->h;
-            } else {
-                top = std::min(top, gt);
-                bottom = std::max(bottom, gt + g->h);
-            }
+            top = std::min(top, gt);
+            bottom = std::max(bottom, gt + g->h);
             placed.push_back(PlacedGlyph{g, pen + g->left, gt});
         }
         pen += dx ? dx[i] : g->advance + dc->st.charExtra;
     }
     const Region& clip = dc->Clip();
-    for (int row = top; row < bottom && !placed.empty(); ++row) {
+    for (int row = top; row < bottom; ++row) {
         const Band* band = clip.BandAt(row);
         if (!band) continue;
         std::uint32_t* pixels = dc->surface->Row(row);

@@ -68,6 +68,10 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     EXPECT_EQ(g.m->GetElementList(0)->GetCount(), 2);
     EXPECT_FALSE(g.m->GetElementList(0)->Contains(l));
     EXPECT_EQ(g.m->FindObjectByID(l->GetID()), l);
+    // A plane's links lose their drawn marks at once.
+    static_cast<VLink*>(l->GetObject())->SetDrawnMark(true);
+    g.m->ClearLinkDrawMarks(0);
+    EXPECT_FALSE(static_cast<VLink*>(l->GetObject())->HasDrawnMark());
     b->GetObject()->SetName("Start");
     l->GetObject()->SetName("Start");
     EXPECT_EQ(g.m->FindObjectByName("Start"), b);
