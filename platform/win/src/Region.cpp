@@ -310,11 +310,20 @@ Region Region::Within(const RECT& r) const {
     if (r.left >= r.right || r.top >= r.bottom) return g;
     auto first = std::upper_bound(bands.begin(), bands.end(), static_cast<int>(r.top),
                                   [](int v, const Band& b) { return v < b.bottom; });
-    for (auto it = first; it != bands.end() && it->top < r.bottom; ++it) {
-        std::vector<int> xs;
-        for (std::size_t i = 2 * FirstEndingAfter(it->xs, r.left); i < it->xs.size() && it->xs[i] < r.right; i += 2) {
-            xs.push_back(std::max<int>(it->xs[i], r.left));
-            xs.push_back(std::min<int>(it->xs[i + 1], r.right));
+    auto last = first;
+    while (last != bands.end() && last->top < r.bottom) ++last;
+    // Each list is made at its size at once: labels and icons take their
+    // rectangle out of the clip by the hundred a paint.
+    g.bands.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) {
+        const std::size_t from = 2 * FirstEndingAfter(it->xs, r.left);
+        std::size_t to = from;
+        while (to < it->xs.size() && it->xs[to] < r.right) to += 2;
+        std::vector<int> xs(it->xs.begin() + static_cast<std::ptrdiff_t>(from),
+                            it->xs.begin() + static_cast<std::ptrdiff_t>(to));
+        for (std::size_t i = 0; i < xs.size(); i += 2) {
+            xs[i] = std::max<int>(xs[i], r.left);
+            xs[i + 1] = std::min<int>(xs[i + 1], r.right);
         }
         Append(g, std::max<int>(it->top, r.top), std::min<int>(it->bottom, r.bottom), std::move(xs));
     }

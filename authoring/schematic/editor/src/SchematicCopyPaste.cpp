@@ -112,7 +112,7 @@ void CutInputs(QzBehavior* b) {
         if (QzParameterOut* p = b->GetOutputParameter(i)) p->RemoveAllDestinations();
 }
 
-int Mapped(const std::map<QZ_ID, QZ_ID>& map, std::int32_t id) {
+int Mapped(const std::unordered_map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     auto it = map.find(static_cast<QZ_ID>(id));
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
@@ -576,6 +576,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     const std::vector<std::pair<QZ_ID, QZ_ID>> held = ClipboardItems();
     const VPointF origin = GetCopyOrigin();
     edit_.copyMap.clear();
+    edit_.copyMap.reserve(held.size());
     size_t entry = 0;
     int k = 0;
     VPointF offset, running;

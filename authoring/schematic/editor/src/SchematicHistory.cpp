@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -345,10 +345,14 @@ void SchematicHistory::NoteAdded(const std::vector<QzBehavior*>& added) {
     Kept& kept = pending_.front();
     QzBehavior* script = BehaviorOfId(kept.script);
     if (!script) return;
-    const std::unordered_set<QzBehavior*> made(added.begin(), added.end());
+    // A sorted copy: a paste of hundreds of blocks looks each of the script's
+    // behaviors up in it, and a hash set would be made node by node.
+    std::vector<QzBehavior*> made(added.begin(), added.end());
+    std::sort(made.begin(), made.end());
     kept.added.clear();
     for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
-        if (made.count(script->GetSubBehavior(i))) kept.added.push_back(static_cast<std::size_t>(i));
+        if (std::binary_search(made.begin(), made.end(), script->GetSubBehavior(i)))
+            kept.added.push_back(static_cast<std::size_t>(i));
 }
 
 void SchematicHistory::Commit() {

@@ -1607,12 +1607,11 @@ int VBehavior::SetHighlight(bool on) {
     int old = VObject::SetHighlight(on);
     bool invalid = false;
     for (int i = 0; i < children_.GetCount(); ++i) {
-        VNode* part = GetChild(i);
-        if (!part) {
+        VObject* e = GetChildElement(i);
+        if (!e) {
             invalid = true;
             continue;
         }
-        VObject* e = part->GetObject();
         if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || e->GetType() == VT_PARAMLOCAL)
             continue;
         e->SetHighlight(on);

@@ -706,9 +706,10 @@ void VBehaviorContainer::LayoutFlagIcons() {
     // them 32 times); they are laid out in the flags' order.
     std::array<VNode*, kFlagIconCount> icons{};
     for (int i = 0; i < GetChildCount(); ++i) {
-        VNode* n = GetChild(i);
-        const int bit = n && n->GetObject() ? n->GetObject()->GetLocalId() - VLID_FLAGICON : -1;
-        if (bit >= 0 && bit < kFlagIconCount && !icons[static_cast<size_t>(bit)]) icons[static_cast<size_t>(bit)] = n;
+        VObject* e = GetChildElement(i);
+        const int bit = e ? e->GetLocalId() - VLID_FLAGICON : -1;
+        if (bit >= 0 && bit < kFlagIconCount && !icons[static_cast<size_t>(bit)])
+            icons[static_cast<size_t>(bit)] = GetChild(i);
     }
     float s = static_cast<float>(GetSchematicSmallIconSize());
     float x = 3.0f, y = r.bottom - s;

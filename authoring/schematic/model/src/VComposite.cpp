@@ -26,10 +26,14 @@ bool VComposite::PartsFresh() const {
     return !partsStale_ && partsLosses_ == NodeLosses() && (!partsHaveHoles_ || partsChanges_ == theGeometryChanges);
 }
 
-VNode* VComposite::Live(const Part& part) {
-    // A node moved to another id no longer answers to this one.
-    return part.node && part.node->GetID() == part.id ? part.node : Resolve(UIKWord(part.id));
-}
+// Read only while the list is fresh: no node has left the table or moved to
+// another id since it was made (either counts as a loss), and no element was
+// replaced, so each entry still names the node and element it was made with.
+// An entry that named nothing names nothing still: ids are not handed out
+// twice, and a node given an element since is a change of geometry, which
+// makes a list with such an entry again. The parts' nodes are not read, then:
+// a pass over many boxes reaches each part's element without its node.
+VNode* VComposite::Live(const Part& part) { return part.node; }
 
 VComposite::VComposite() : VComposite(0) {}
 VComposite::VComposite(int localId) : VObject(localId) { type_ = VT_COMPOSITE; }
@@ -81,7 +85,7 @@ int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, fl
     // parts there were at the start, each as the list stands when reached.
     int n = children_.GetCount();
     for (int i = 0; i < n; ++i) {
-        const std::vector<Part>& parts = Parts();
+        const auto& parts = Parts();
         if (size_t(i) >= parts.size()) break;
         VNode* c = Live(parts[size_t(i)]);
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
@@ -98,7 +102,7 @@ int VComposite::Scale(float sx, float sy) {
 int VComposite::SetHighlight(bool on) {
     int was = VObject::SetHighlight(on);
     for (int i = 0; i < children_.GetCount(); ++i)
-        if (VNode* c = Resolve(children_.GetAt(i))) c->GetObject()->SetHighlight(on);
+        if (VObject* e = GetChildElement(i)) e->SetHighlight(on);
     return was;
 }
 
@@ -198,14 +202,18 @@ VNode* VComposite::GetChild(int index) {
     return Live(Parts()[static_cast<size_t>(index)]);
 }
 
+VObject* VComposite::GetChildElement(int index) {
+    if (index < 0 || index >= children_.GetCount()) return nullptr;
+    const auto& parts = Parts();
+    return static_cast<size_t>(index) < parts.size() ? parts[static_cast<size_t>(index)].element : nullptr;
+}
+
 VNode* VComposite::FindChildById(int localId) {
     // Kept parts that still stand name the same nodes side by side (a pass
     // has just drawn them): no walk of the list and its ids.
     if (PartsFresh()) {
-        for (const Part& part : parts_) {
-            VNode* n = Live(part);
-            if (n && n->GetObject() && n->GetObject()->GetLocalId() == localId) return n;
-        }
+        for (const Part& part : parts_)
+            if (part.node && part.element->GetLocalId() == localId) return part.node;
     }
     // Lookups in list order cost one step each: try the entry after the cursor.
     if (!children_.IsAtEnd() && children_.Next()) {

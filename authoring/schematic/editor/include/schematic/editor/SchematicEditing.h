@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "Qz2/QzTypes.h"
 #include "schematic/model/VGeometry.h"
@@ -87,7 +87,7 @@ struct SchematicEditState {
     std::int32_t lastOpOutputType = -1;
     std::int32_t lastOpCode = -1;
     // Filled by a paste: source engine id -> the id of its new copy.
-    std::map<QZ_ID, QZ_ID> copyMap;
+    std::unordered_map<QZ_ID, QZ_ID> copyMap;
     // Set while one behavior of a copy or paste goes to the draft window.
     std::int32_t loadIntoDraft = 0;
     // The last border crossing of the move action: the node, the element

@@ -33,6 +33,9 @@ public:
     int RemoveAllChildren();
     int GetChildCount() const { return children_.GetCount(); }
     VNode* GetChild(int index);
+    // The element of part `index`, null where GetChild is: a walk that reads
+    // only the parts' elements need not reach their nodes.
+    VObject* GetChildElement(int index);
     // Through the kept parts while they stand (a pass has just drawn the
     // element), else along the list.
     VNode* FindChildById(int localId);
