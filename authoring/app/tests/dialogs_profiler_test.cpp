@@ -253,6 +253,7 @@ TEST_F(ProfilerTest, HideThenShowAgainLeavesExactlyOneProfilingHold) {
 
 TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     QzBehaviorManager* manager = QzGetBehaviorManager();
+    const int behaviorsBefore = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
     struct Made {
         const char* name;
         float seconds;
@@ -324,5 +325,12 @@ TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
     EXPECT_EQ(heard.heard, 1);
     app.center->RemoveObserver(&heard);
     prof->OnHide();
-    for (Made& m : made) manager->RemoveObject(m.object);
+    // What the case made goes with it: later cases count the engine's objects.
+    const QZ_ID scriptId = script->GetID();
+    for (Made& m : made) {
+        manager->RemoveObject(m.object);
+        QzDeleteObject(m.object);
+    }
+    if (QzObject* left = QzGetObject(scriptId)) QzDeleteObject(left);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviorsBefore);
 }
