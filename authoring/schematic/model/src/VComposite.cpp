@@ -26,15 +26,6 @@ bool VComposite::PartsFresh() const {
     return !partsStale_ && partsLosses_ == NodeLosses() && (!partsHaveHoles_ || partsChanges_ == theGeometryChanges);
 }
 
-// Read only while the list is fresh: no node has left the table or moved to
-// another id since it was made (either counts as a loss), and no element was
-// replaced, so each entry still names the node and element it was made with.
-// An entry that named nothing names nothing still: ids are not handed out
-// twice, and a node given an element since is a change of geometry, which
-// makes a list with such an entry again. The parts' nodes are not read, then:
-// a pass over many boxes reaches each part's element without its node.
-VNode* VComposite::Live(const Part& part) { return part.node; }
-
 VComposite::VComposite() : VComposite(0) {}
 VComposite::VComposite(int localId) : VObject(localId) { type_ = VT_COMPOSITE; }
 
@@ -85,9 +76,9 @@ int VComposite::Draw(CDC* dc, const VPointF& origin, const VPointF& position, fl
     // parts there were at the start, each as the list stands when reached.
     int n = children_.GetCount();
     for (int i = 0; i < n; ++i) {
-        const auto& parts = Parts();
+        const std::vector<Part>& parts = Parts();
         if (size_t(i) >= parts.size()) break;
-        VNode* c = Live(parts[size_t(i)]);
+        VNode* c = parts[size_t(i)].node;
         if (c && c->IsVisible()) c->DrawAt(dc, &origin, position, zoom);
     }
     return 0;
@@ -199,22 +190,26 @@ VNode* VComposite::GetChild(int index) {
     if (index < 0 || index >= children_.GetCount()) return nullptr;
     // Through the kept parts, made now if need be: callers walk the parts by
     // index, and the pass that draws the element next reads the same list.
-    return Live(Parts()[static_cast<size_t>(index)]);
+    const Part* part = PartAt(index);
+    return part ? part->node : nullptr;
 }
 
 VObject* VComposite::GetChildElement(int index) {
+    const Part* part = PartAt(index);
+    return part ? part->element : nullptr;
+}
+
+const VComposite::Part* VComposite::PartAt(int index) {
     if (index < 0 || index >= children_.GetCount()) return nullptr;
-    const auto& parts = Parts();
-    return static_cast<size_t>(index) < parts.size() ? parts[static_cast<size_t>(index)].element : nullptr;
+    const std::vector<Part>& parts = Parts();
+    return static_cast<size_t>(index) < parts.size() ? &parts[static_cast<size_t>(index)] : nullptr;
 }
 
 VNode* VComposite::FindChildById(int localId) {
     // Kept parts that still stand name the same nodes side by side (a pass
     // has just drawn them): no walk of the list and its ids.
-    if (PartsFresh()) {
-        for (const Part& part : parts_)
-            if (part.node && part.element->GetLocalId() == localId) return part.node;
-    }
+    if (PartsFresh())
+        if (VNode* n = FindPart(localId)) return n;
     // Lookups in list order cost one step each: try the entry after the cursor.
     if (!children_.IsAtEnd() && children_.Next()) {
         VNode* n = Resolve(children_.GetCurrent());
@@ -228,10 +223,8 @@ VNode* VComposite::FindChildById(int localId) {
 }
 
 VNode* VComposite::FindPart(int localId) {
-    for (const Part& part : Parts()) {
-        VNode* n = Live(part);
-        if (n && n->GetObject()->GetLocalId() == localId) return n;
-    }
+    for (const Part& part : Parts())
+        if (part.node && part.element->GetLocalId() == localId) return part.node;
     return nullptr;
 }
 

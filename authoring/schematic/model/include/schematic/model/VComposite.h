@@ -89,9 +89,11 @@ private:
     // list's entries and the id table lie apart in memory. Made again after
     // the list changes, a node leaves its id or an element is replaced: what
     // its ids name changes only then. A list with an id that named no node
-    // with an element is made again after any change of geometry as well:
-    // such an entry is looked up again at each read (the node may have been
-    // given its element since), a list made again looks it up once.
+    // with an element is made again after any change of geometry as well
+    // (the node may have been given its element since). While the list
+    // stands its entries are read as they are: a node that left the table or
+    // moved to another id counts as a loss, and ids are not handed out twice,
+    // so a pass over many boxes reaches each part's element without its node.
     struct Part {
         int id;
         VNode* node;       // null when the id named no node with an element
@@ -99,8 +101,8 @@ private:
     };
     bool PartsFresh() const;
     const std::vector<Part>& Parts();
-    // The part's node as its id names it now.
-    static VNode* Live(const Part& part);
+    // Part `index` of the list as it stands, made now if need be.
+    const Part* PartAt(int index);
     std::vector<Part> parts_;
     std::uint64_t partsLosses_ = 0;
     std::uint64_t partsChanges_ = 0;
