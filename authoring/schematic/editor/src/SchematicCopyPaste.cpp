@@ -9,6 +9,7 @@
 // The copied-parameter entries name their nodes by UI id: a node deleted
 // between the copy and a paste then simply no longer resolves.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstring>
 #include <unordered_set>
@@ -30,6 +31,7 @@
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VComposite.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -117,19 +119,17 @@ int Mapped(const std::unordered_map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
-// The clipboard's items with the ids they were copied from. The lists the
-// clipboard answers in are emptied at once, while their nodes are still in
-// the cache: after a paste of hundreds of blocks each would be a miss.
+// The clipboard's items with the ids they were copied from, read straight
+// from the clipboard: two lists of a node per item, made and emptied for
+// each paste, cost more than the items' own reading.
 std::vector<std::pair<QZ_ID, QZ_ID>> ClipboardItems() {
-    CUIKList held, sources;
-    theClipBoard.GetItems(&held, &sources);
     std::vector<std::pair<QZ_ID, QZ_ID>> items;
-    items.reserve(static_cast<size_t>(held.GetCount()));
-    auto id = [](void* word) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(word)); };
-    sources.Rewind();
-    for (held.Rewind(); !held.IsAtEnd(); held.Next()) {
-        items.emplace_back(id(held.GetCurrent()), id(sources.GetCurrent()));
-        sources.Next();
+    const int n = theClipBoard.GetCount();
+    items.reserve(static_cast<size_t>(n));
+    // Read in order, the clipboard's own list is walked once.
+    for (int i = 0; i < n; ++i) {
+        const QZ_ID id = theClipBoard.ItemAt(i);
+        items.emplace_back(id, theClipBoard.GetSourceID(id));
     }
     return items;
 }
@@ -356,6 +356,24 @@ void CUIKSchematicView::CopyLink(VNode* linkNode) {
     theCopiedLinks.push_back(std::move(r));
 }
 
+namespace {
+
+// The boxes of the links further on, node then element then parts, one
+// stage nearer for each link: a pasted box has mostly left the cache by the
+// time its links are made.
+void PrefetchEndsAhead(const std::vector<std::array<VNode*, 2>>& found, size_t i) {
+    constexpr size_t kNodeAhead = 4, kElementAhead = 2, kPartsAhead = 1;
+    for (VNode* n : i + kNodeAhead < found.size() ? found[i + kNodeAhead] : std::array<VNode*, 2>{})
+        if (n) PrefetchLines(n, sizeof(VNode));
+    for (VNode* n : i + kElementAhead < found.size() ? found[i + kElementAhead] : std::array<VNode*, 2>{})
+        if (n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
+    for (VNode* n : i + kPartsAhead < found.size() ? found[i + kPartsAhead] : std::array<VNode*, 2>{})
+        if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))
+            static_cast<const VComposite*>(n->GetObject())->Prefetch(0);
+}
+
+}  // namespace
+
 void CUIKSchematicView::RemapCopiedLinks() {
     for (CopiedLink& r : theCopiedLinks) {
         r.mappedSourceElement = r.sourceElement == -1 ? -1 : Mapped(edit_.copyMap, r.sourceElement);
@@ -374,10 +392,21 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
     if (!vectorWindow_ || !vectorWindow_->GetManager()) return;
     VManager* m = vectorWindow_->GetManager();
     if (remap) RemapCopiedLinks();
-    for (const CopiedLink& r : theCopiedLinks) {
-        VNode* ends[2] = {
+    // The boxes at the links' ends are found first, in a loop of their own:
+    // each look-up misses the cache, and there they overlap. Making links
+    // adds and drops links only, so the boxes found stay.
+    const size_t count = theCopiedLinks.size();
+    std::vector<std::array<VNode*, 2>> found(count);
+    for (size_t i = 0; i < count; ++i) {
+        const CopiedLink& r = theCopiedLinks[i];
+        found[i] = {
             r.mappedSourceElement > 0 ? GetNodeFromQzID(static_cast<QZ_ID>(r.mappedSourceElement)) : nullptr,
             r.mappedDestinationElement > 0 ? GetNodeFromQzID(static_cast<QZ_ID>(r.mappedDestinationElement)) : nullptr};
+    }
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchEndsAhead(found, i);
+        const CopiedLink& r = theCopiedLinks[i];
+        VNode* ends[2] = {found[i][0], found[i][1]};
         if (!ends[0] && ends[1]) ends[0] = ends[1]->GetParent();
         if (!ends[1] && ends[0]) ends[1] = ends[0]->GetParent();
         if (!IsVNodeKindOf(ends[0], VT_PARAMABLE) || !IsVNodeKindOf(ends[1], VT_PARAMABLE)) continue;

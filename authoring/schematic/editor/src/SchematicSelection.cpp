@@ -33,6 +33,28 @@ void Mark(VNode* node, bool on) {
     if (node && node->GetObject()) node->GetObject()->SetHighlight(on);
 }
 
+// Clearing a selection of hundreds of boxes reads each one's node, element
+// and parts, which lie apart in memory and have mostly left the cache: the
+// ones further on in the list are asked for while one is cleared, one stage
+// nearer for each entry.
+void PrefetchMarkAhead(VirtualArray& ids, int i) {
+    constexpr int kNodeAhead = 6, kElementAhead = 4, kPartListAhead = 2, kPartsAhead = 1;
+    const int n = ids.GetCount();
+    auto value = [&](int k) { return static_cast<int>(reinterpret_cast<std::intptr_t>(ids.ElementAt(k))); };
+    if (i + kNodeAhead < n)
+        if (CUIKObject* o = GetSchematicObjectByID(value(i + kNodeAhead))) PrefetchLines(o, sizeof(VNode));
+    if (i + kElementAhead < n)
+        if (VNode* v = SchematicSelection::NodeOfId(ids.ElementAt(i + kElementAhead)); v && v->GetObject())
+            PrefetchLines(v->GetObject(), sizeof(VComposite));
+    for (int stage = 0; stage < 2; ++stage) {
+        const int k = i + (stage == 0 ? kPartListAhead : kPartsAhead);
+        if (k >= n) continue;
+        VNode* v = SchematicSelection::NodeOfId(ids.ElementAt(k));
+        if (v && IsVObjectKindOf(v->GetObject(), VT_COMPOSITE))
+            static_cast<const VComposite*>(v->GetObject())->Prefetch(stage);
+    }
+}
+
 bool IsPinOrBox(VNode* node) {
     if (!node || !node->GetObject()) return false;
     int t = node->GetObject()->GetType();
@@ -109,8 +131,10 @@ int SchematicSelection::Remove(VNode* node, int notify) {
 int SchematicSelection::DeselectAll(int redraw, int notify) {
     if (freeze_) return 0;
     if (Window() && Window()->GetManager())
-        for (int i = 0; i < ids_.GetCount(); ++i)
+        for (int i = 0; i < ids_.GetCount(); ++i) {
+            PrefetchMarkAhead(ids_, i);
             if (VNode* n = NodeOfId(ids_.ElementAt(i))) Mark(n, false);
+        }
     ids_.Clear(0);
     if (notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
     if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);

@@ -145,13 +145,14 @@ public:
     int PasteCopies(CUIKList* ids, CUIKList* sources);
     // 0 when the id is not an item.
     QZ_ID GetSourceID(QZ_ID item) const;
+    // The id of item `index`, 0 out of range; read in order, each step is one.
+    QZ_ID ItemAt(int index);
     QzObject* GetObject(int index);
     QzObject* GetSourceObject(int index);
     std::int32_t GetClassID(int index);
     std::int32_t GetSourceClassID(int index);
 
 private:
-    QZ_ID ItemAt(int index);
     void Append(QZ_ID item, QZ_ID source);
     void StoreMode(int mode) {
         if (mode > 0) mode_ = mode;
