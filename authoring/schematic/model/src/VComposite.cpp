@@ -43,12 +43,14 @@ const std::vector<VComposite::Part>& VComposite::Parts() {
         partsHaveHoles_ = false;
         for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
             VNode* n = Resolve(children_.GetCurrent());
-            parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, n ? n->GetObject() : nullptr});
+            VObject* e = n ? n->GetObject() : nullptr;
+            parts_.push_back(Part{ChildIdOf(children_.GetCurrent()), n, e, e ? e->GetLocalId() : 0});
             if (!n) partsHaveHoles_ = true;
         }
         partsStale_ = false;
         partsLosses_ = NodeLosses();
         partsChanges_ = theGeometryChanges;
+        partsIds_ = theLocalIdChanges;
     }
     return parts_;
 }
@@ -223,8 +225,17 @@ VNode* VComposite::FindChildById(int localId) {
 }
 
 VNode* VComposite::FindPart(int localId) {
-    for (const Part& part : Parts())
-        if (part.node && part.element->GetLocalId() == localId) return part.node;
+    Parts();
+    // The ids are compared in the list itself: the parts' elements lie apart
+    // in memory, and a look-up would read each one. They are read again only
+    // after some element's id changed.
+    if (partsIds_ != theLocalIdChanges) {
+        for (Part& part : parts_)
+            if (part.node) part.localId = part.element->GetLocalId();
+        partsIds_ = theLocalIdChanges;
+    }
+    for (const Part& part : parts_)
+        if (part.node && part.localId == localId) return part.node;
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "uikit/UIKApp.h"
 
 std::uint64_t theGeometryChanges = 0;
+std::uint64_t theLocalIdChanges = 0;
 std::uint64_t theElementLosses = 0;
 
 VObject::VObject() : VObject(0) { type_ = VT_OBJECT; }

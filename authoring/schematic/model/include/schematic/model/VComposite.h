@@ -98,6 +98,7 @@ private:
         int id;
         VNode* node;       // null when the id named no node with an element
         VObject* element;  // the node's element
+        int localId;       // the element's local id, while theLocalIdChanges stands
     };
     bool PartsFresh() const;
     const std::vector<Part>& Parts();
@@ -106,6 +107,7 @@ private:
     std::vector<Part> parts_;
     std::uint64_t partsLosses_ = 0;
     std::uint64_t partsChanges_ = 0;
+    std::uint64_t partsIds_ = 0;  // theLocalIdChanges when the parts' local ids were read
     bool partsStale_ = true;
     bool partsHaveHoles_ = false;
 };

@@ -59,6 +59,9 @@ extern std::uint64_t theGeometryChanges;
 // Counts the elements replaced or taken from their nodes (a node destroyed
 // is counted by the UI object table, as it leaves its id).
 extern std::uint64_t theElementLosses;
+// Counts the changes of elements' local ids: the ids a composite keeps of its
+// parts stand while the count does.
+extern std::uint64_t theLocalIdChanges;
 
 class VObject {
 public:
@@ -111,6 +114,7 @@ public:
 
     int GetLocalId() const { return localId_; }
     void SetLocalId(int id) {
+        if (id != localId_) ++theLocalIdChanges;
         localId_ = id;
         ++theGeometryChanges;
     }
