@@ -89,6 +89,14 @@ TEST(VComposite, FindsPartsByIdAsTheListStandsAfterADraw) {
     // A part added after the drawing is found.
     VNode* third = part(10);
     EXPECT_EQ(box->FindChildById(10), third);
+    // Two parts trading their ids after a look-up are each found by the new
+    // one, the kept list standing.
+    box->Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(box->FindChildById(9), first);
+    first->GetObject()->SetLocalId(10);
+    third->GetObject()->SetLocalId(9);
+    EXPECT_EQ(box->FindChildById(9), third);
+    EXPECT_EQ(box->FindChildById(10), first);
     second->Release();
     holder->Release();
 }
