@@ -362,14 +362,10 @@ namespace {
 // stage nearer for each link: a pasted box has mostly left the cache by the
 // time its links are made.
 void PrefetchEndsAhead(const std::vector<std::array<VNode*, 2>>& found, size_t i) {
-    constexpr size_t kNodeAhead = 4, kElementAhead = 2, kPartsAhead = 1;
-    for (VNode* n : i + kNodeAhead < found.size() ? found[i + kNodeAhead] : std::array<VNode*, 2>{})
-        if (n) PrefetchLines(n, sizeof(VNode));
-    for (VNode* n : i + kElementAhead < found.size() ? found[i + kElementAhead] : std::array<VNode*, 2>{})
-        if (n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
-    for (VNode* n : i + kPartsAhead < found.size() ? found[i + kPartsAhead] : std::array<VNode*, 2>{})
-        if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))
-            static_cast<const VComposite*>(n->GetObject())->Prefetch(0);
+    constexpr size_t kAhead[3] = {4, 2, 1};  // node, element, part list
+    for (int stage = 0; stage < 3; ++stage)
+        if (i + kAhead[stage] < found.size())
+            for (VNode* n : found[i + kAhead[stage]]) PrefetchBoxStage(n, stage);
 }
 
 }  // namespace

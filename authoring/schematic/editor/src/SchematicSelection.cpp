@@ -38,21 +38,17 @@ void Mark(VNode* node, bool on) {
 // ones further on in the list are asked for while one is cleared, one stage
 // nearer for each entry.
 void PrefetchMarkAhead(VirtualArray& ids, int i) {
-    constexpr int kNodeAhead = 6, kElementAhead = 4, kPartListAhead = 2, kPartsAhead = 1;
+    constexpr int kAhead[4] = {6, 4, 2, 1};  // node, element, part list, parts
     const int n = ids.GetCount();
-    auto value = [&](int k) { return static_cast<int>(reinterpret_cast<std::intptr_t>(ids.ElementAt(k))); };
-    if (i + kNodeAhead < n)
-        if (CUIKObject* o = GetSchematicObjectByID(value(i + kNodeAhead))) PrefetchLines(o, sizeof(VNode));
-    if (i + kElementAhead < n)
-        if (VNode* v = SchematicSelection::NodeOfId(ids.ElementAt(i + kElementAhead)); v && v->GetObject())
-            PrefetchLines(v->GetObject(), sizeof(VComposite));
-    for (int stage = 0; stage < 2; ++stage) {
-        const int k = i + (stage == 0 ? kPartListAhead : kPartsAhead);
-        if (k >= n) continue;
-        VNode* v = SchematicSelection::NodeOfId(ids.ElementAt(k));
-        if (v && IsVObjectKindOf(v->GetObject(), VT_COMPOSITE))
-            static_cast<const VComposite*>(v->GetObject())->Prefetch(stage);
+    // The node furthest on is asked for through the table alone: reading its
+    // kind would wait for it.
+    if (i + kAhead[0] < n) {
+        const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(ids.ElementAt(i + kAhead[0])));
+        if (CUIKObject* o = GetSchematicObjectByID(id)) PrefetchLines(o, sizeof(VNode));
     }
+    for (int stage = 1; stage < 4; ++stage)
+        if (i + kAhead[stage] < n)
+            PrefetchBoxStage(SchematicSelection::NodeOfId(ids.ElementAt(i + kAhead[stage])), stage);
 }
 
 bool IsPinOrBox(VNode* node) {

@@ -55,6 +55,17 @@ const std::vector<VComposite::Part>& VComposite::Parts() {
     return parts_;
 }
 
+void PrefetchBoxStage(const VNode* node, int stage) {
+    if (!node) return;
+    if (stage == 0) {
+        PrefetchLines(node, sizeof(VNode));
+    } else if (stage == 1) {
+        if (node->GetObject()) PrefetchLines(node->GetObject(), sizeof(VComposite));
+    } else if (IsVObjectKindOf(node->GetObject(), VT_COMPOSITE)) {
+        static_cast<const VComposite*>(node->GetObject())->Prefetch(stage - 2);
+    }
+}
+
 void VComposite::Prefetch(int stage) const {
     if (!PartsFresh()) return;
     if (stage == 0) {

@@ -85,9 +85,8 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
 // child takes far less time than a trip to memory, hence the distances.
 void PrefetchNodeAhead(const std::vector<VNode*>& nodes, size_t i) {
     constexpr size_t kNodeAhead = 16, kElementAhead = 8;
-    if (i + kNodeAhead < nodes.size() && nodes[i + kNodeAhead]) PrefetchLines(nodes[i + kNodeAhead], sizeof(VNode));
-    if (i + kElementAhead < nodes.size() && nodes[i + kElementAhead] && nodes[i + kElementAhead]->GetObject())
-        PrefetchLines(nodes[i + kElementAhead]->GetObject(), sizeof(VComposite));
+    if (i + kNodeAhead < nodes.size()) PrefetchBoxStage(nodes[i + kNodeAhead], 0);
+    if (i + kElementAhead < nodes.size()) PrefetchBoxStage(nodes[i + kElementAhead], 1);
 }
 
 // The nodes met so far, in open addressing: a graph's pass gathers each of
@@ -695,13 +694,9 @@ void PrefetchAhead(VirtualArray& order, int i) {
     constexpr int kPartStages = 4;
     auto at = [&](int k) { return k >= 0 ? static_cast<VNode*>(order.ElementAt(k)) : nullptr; };
     constexpr int kNodeAhead = kPartStages + 2, kElementAhead = kPartStages + 1;
-    if (VNode* n = at(i - kNodeAhead)) PrefetchLines(n, sizeof(VNode));
-    if (VNode* n = at(i - kElementAhead); n && n->GetObject()) PrefetchLines(n->GetObject(), sizeof(VComposite));
-    for (int stage = 0; stage < kPartStages; ++stage) {
-        VNode* n = at(i - kPartStages + stage);
-        if (n && IsVObjectKindOf(n->GetObject(), VT_COMPOSITE))
-            static_cast<const VComposite*>(n->GetObject())->Prefetch(stage);
-    }
+    PrefetchBoxStage(at(i - kNodeAhead), 0);
+    PrefetchBoxStage(at(i - kElementAhead), 1);
+    for (int stage = 0; stage < kPartStages; ++stage) PrefetchBoxStage(at(i - kPartStages + stage), stage + 2);
 }
 
 }  // namespace

@@ -112,6 +112,12 @@ private:
     bool partsHaveHoles_ = false;
 };
 
+// What a walk over many boxes reads of a box further on, asked for ahead in
+// stages, each reading only what the one before asked for: its node (0), its
+// element (1), then, for a composite, the stages of VComposite::Prefetch
+// (2 on). A walk asks for each box a stage nearer at each step.
+void PrefetchBoxStage(const VNode* node, int stage);
+
 // What the vector window and the schematic view tell the element under the
 // mouse. Each answers 0 when the element did nothing; AppError::RedrawWindow asks for a full
 // redraw.
