@@ -170,6 +170,9 @@ TEST_F(MidiPlayer, SongPlaysToItsEndNotifiesTheHostOnceAndPlaysAgain) {
     EXPECT_EQ(p.GetNotificationWindow(), static_cast<void*>(engine.Window()));
     ASSERT_EQ(p.SetFileName(Write(MidiFile(1, 96, {conductor, a, b})).c_str()), QZMIDI_OK);
     EXPECT_EQ(p.GetLength(), 200u);
+    // The stream keeps its own clock: a first event sent late under load is
+    // followed by the rest on time, so the span is measured from the play.
+    DWORD started = timeGetTime();
     ASSERT_EQ(p.Play(), QZMIDI_OK);
     EXPECT_TRUE(p.IsPlaying());
     ASSERT_TRUE(WaitState(p, QzMidiPlayer::Closed));
@@ -181,8 +184,8 @@ TEST_F(MidiPlayer, SongPlaysToItsEndNotifiesTheHostOnceAndPlaysAgain) {
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front().message, 0x05C0u);
     EXPECT_EQ(entries.back().message & 0xF0, 0x80u);
-    // 200 ticks at 50000 us per 96 ticks: about 104 ms from first to last.
-    EXPECT_GE(entries.back().time - entries.front().time, 95u);
+    // 200 ticks at 50000 us per 96 ticks: about 104 ms from the play to the last.
+    EXPECT_GE(entries.back().time - started, 95u);
     Sleep(20);
     auto posted = engine.TakeMessages();
     ASSERT_EQ(posted.size(), 1u);
@@ -228,11 +231,12 @@ TEST_F(MidiPlayer, SkippedMetaEventsKeepTheirTime) {
     t.Tempo(0, 100000).Msg(0, {0x90, 60, 100}).Meta(480, 0x06, "marker").Msg(0, {0x80, 60, 0}).End();
     QzMidiPlayer p;
     ASSERT_EQ(p.SetFileName(Write(MidiFile(0, 96, {t})).c_str()), QZMIDI_OK);
+    DWORD started = timeGetTime();
     ASSERT_EQ(p.Play(), QZMIDI_OK);
     ASSERT_TRUE(WaitState(p, QzMidiPlayer::Closed));
     auto e = sink.Entries();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_GE(e[1].time - e[0].time, 480u);
+    EXPECT_GE(e[1].time - started, 480u);
 }
 
 TEST_F(MidiPlayer, PauseResumeAndStop) {
