@@ -381,6 +381,8 @@ function(zelk_resources target script)
   string(SUBSTRING ${_key} 0 10 _key)
   set(_table zrc_${_name}_${_key})
   if(NOT TARGET ${_table})
+    # Ninja makes a command's output folder itself, Make does not.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/zrc)
     set(_out ${CMAKE_BINARY_DIR}/zrc/${_name}_${_key}.cpp)
     add_custom_command(OUTPUT ${_out}
       COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}

@@ -186,7 +186,7 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
 }
 
-// The scenario with an undo: a box moved and a link drawn by
+// A user's edit undone: a box moved and a link drawn by
 // dragging, the link deleted, then Ctrl+Z brings it back, drawn; saved and
 // opened again, the graph is as left, with the link.
 TEST(ScreenSchematic, UndoBringsBackADeletedLinkThatSavingKeeps) {
