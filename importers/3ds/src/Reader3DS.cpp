@@ -543,6 +543,7 @@ void Reader3DS::OnCamera(int, std::int64_t) {
     const float target[3] = {word(3), word(5), word(4)};
     std::memcpy(node.position, position, sizeof position);
     std::memcpy(node.target, target, sizeof target);
+    node.bank = word(6);
     node.lens = word(7);
 }
 

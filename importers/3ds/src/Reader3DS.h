@@ -124,6 +124,7 @@ struct Node3DS {
     bool visible = true;
     float position[3] = {0, 0, 0};  // light or camera, kept (x, z, y)
     float target[3] = {0, 0, 0};    // camera, kept (x, z, y)
+    float bank = 0;                 // camera, degrees about its viewing direction
     float colour[3] = {1, 1, 1};
     float lens = 0;
     std::uint32_t jointData[kJointWords3DS] = {};
