@@ -66,7 +66,7 @@ std::string CameraFile(const std::vector<FileCamera>& cameras) {
 }
 
 // A point of the file's axes in the engine's: Y and Z trade places.
-WyVector Engine(const float* p) { return WyVector(p[0], p[2], p[1]); }
+WyVector EngineAxes(const float* p) { return WyVector(p[0], p[2], p[1]); }
 
 class Camera3DS : public ImportTest {};
 
@@ -85,11 +85,11 @@ TEST_F(Camera3DS, ImportedCamerasLookAtTheirTargetsBankedAsTheFileSays) {
         ASSERT_NE(camera, nullptr);
         WyVector position;
         camera->GetPosition(&position);
-        EXPECT_EQ(position, Engine(c.position));
+        EXPECT_EQ(position, EngineAxes(c.position));
         ASSERT_NE(camera->GetTarget(), nullptr);
         WyVector target;
         camera->GetTarget()->GetPosition(&target);
-        EXPECT_EQ(target, Engine(c.target));
+        EXPECT_EQ(target, EngineAxes(c.target));
 
         // The target, seen from the camera, lies ahead on its view axis.
         WyVector seen;
@@ -103,7 +103,7 @@ TEST_F(Camera3DS, ImportedCamerasLookAtTheirTargetsBankedAsTheFileSays) {
         // upright, turned by the bank towards the camera's left.
         const bool vertical = c.position[0] == c.target[0] && c.position[1] == c.target[1];
         const float fileUp[3] = {0, vertical ? 1.0f : 0.0f, vertical ? 0.0f : 1.0f};
-        WyVector up = Engine(fileUp), upSeen;
+        WyVector up = EngineAxes(fileUp), upSeen;
         camera->InverseTransformVector(&upSeen, &up, nullptr);
         ASSERT_GT(std::hypot(upSeen.x, upSeen.y), 0.1f);
         EXPECT_NEAR(std::atan2(-upSeen.x, upSeen.y), c.bank * kDegree, 1e-4f);
