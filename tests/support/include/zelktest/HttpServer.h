@@ -25,7 +25,7 @@ public:
         std::size_t chunk = 256 * 1024;   // bytes per write
         int delayMs = 0;                  // pause after each chunk
         std::size_t holdAfter = kNoHold;  // stop after this many bytes until Release()
-        std::string location;             // a Location header, for a redirect
+        std::string location = {};        // a Location header, for a redirect
     };
 
     HttpServer();
