@@ -49,9 +49,8 @@ std::string CPlayerCore::ResolveName(const std::string& name) {
         if (hr != S_OK && why.empty()) why = "\"" + name + "\" could not be downloaded";
     }
     if (!why.empty()) {
-        OutputDebugStringA((std::string(m_settings.name) + ": refused: the file " + why +
-                            ", which the composition names\n")
-                               .c_str());
+        OutputDebugStringA(
+            (std::string(m_settings.name) + ": refused: the file " + why + ", which the composition names\n").c_str());
         return {};
     }
     std::lock_guard<std::mutex> g(m_ruleLock);

@@ -158,25 +158,25 @@ bool PluginBrowser::OpenStream(const std::string& url) {
     streamResult_ = S_FALSE;
     streamRunning_ = true;
     if (IsLocal(url)) {
-        // A local file is known at once: its length, then the file itself.
+        // A local file is known at once: its length, then the file itself;
+        // the plug-in may refuse it before it is looked at.
         const std::string path = znet::LocalPathOfUrl(url.c_str());
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        if (ec) {
+        OpenPluginStream(ec ? 0 : static_cast<std::uint32_t>(size));
+        if (streamRefused_)
+            Finish(E_ACCESSDENIED, {});
+        else if (ec)
             Finish(INET_E_RESOURCE_NOT_FOUND, {});
-            return true;
-        }
-        OpenPluginStream(static_cast<std::uint32_t>(size));
-        Deliver(Event{Event::Progress, static_cast<ULONG>(size), static_cast<ULONG>(size), S_OK, {}});
-        Finish(S_OK, path);
+        else
+            Finish(S_OK, path);
         return true;
     }
     // The plug-in sees the stream before anything of it is fetched: one it
     // refuses is never asked for. Its length follows with the headers.
     OpenPluginStream(0);
     if (streamRefused_) {
-        streamResult_ = E_ACCESSDENIED;
-        streamRunning_ = false;
+        Finish(E_ACCESSDENIED, {});
         return true;
     }
     transfer_ = std::thread([this] {
