@@ -285,6 +285,7 @@ TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
         {webPage, server.Url("p/sample.qcp"), Plays},
         {webPage, "same.qcp", Plays},
         {webPage, otherHost, Refused},
+        {webPage, other.Url("p/sample.qcp"), Refused},
         {webPage, "../p/sample.qcp", Refused},
         {webPage, "%2e%2e/p/sample.qcp", Refused},
         {webPage, Bin() + "sample.qcp", Refused},

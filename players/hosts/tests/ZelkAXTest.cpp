@@ -240,6 +240,19 @@ TEST_F(ZelkAX, AMissingTransitionFilePlaysTheCompositionWithoutIt) {
     }
 }
 
+// The textures, sounds and movies a composition names are resolved and
+// checked by its page's rule before anything is opened or fetched.
+TEST_F(ZelkAX, TheFilesACompositionNamesFollowItsPagesRule) {
+    hosttest::NamedFiles files;
+    Embed(files.WebPage(), {{"FileToLoad", files.WebComposition()}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    files.ExpectWebPageRule();
+    ax_->Close();
+    Embed(files.LocalPage(), {{"FileToLoad", files.LocalComposition()}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    files.ExpectLocalPageRule();
+}
+
 TEST_F(ZelkAX, NamesAPageMayNotUseAreRefusedAsUnable) {
     server_.Serve("/x.qcp", ReadFile(Bin() + "sample.qcp"));
     for (const std::string& name :
