@@ -216,7 +216,7 @@ void CZelkAXCtrl::PlayTransition(const std::string& page) {
     if (!transition.empty() && ResolveFilePath(transition, true) &&
         URLDownloadToCacheFileA(nullptr, transition.c_str(), cache, sizeof cache, 0, nullptr) == S_OK) {
         // Its own textures and sounds are the player's files, beside it.
-        const bool ownFile = transition.rfind(TheZelkAXApp().m_controlFolder, 0) == 0;
+        const bool ownFile = player::ResolveBelow(transition, TheZelkAXApp().m_controlFolder).Allowed();
         m_core.SetNameRule(page.empty() ? std::string() : ownFile ? transition : page, transition);
         played = m_core.LoadComposition(cache) != 0;
     }

@@ -7,13 +7,13 @@
 #include "sys/debugout.h"
 
 void CPlayerCore::SetNameRule(const std::string& page, const std::string& base) {
-    {
-        std::lock_guard<std::mutex> g(m_ruleLock);
-        m_rulePage = page;
-        m_ruleBase = base;
-        m_ruleAnswers.clear();
-    }
+    std::lock_guard<std::mutex> g(m_ruleLock);
+    m_rulePage = page;
+    m_ruleBase = base;
+    m_ruleAnswers.clear();
     const bool resolving = !page.empty();
+    // The engine never calls the resolver while it holds its own lock, so
+    // taking it under this one cannot turn the other way round.
     if (resolving)
         QzSetNameResolver(&CPlayerCore::ResolveEngineName, this);
     else if (m_resolving)

@@ -47,9 +47,6 @@ std::string NetworkRefusal(const znet::Url& address, const std::string& pageUrl)
 // Why the composition `name` may not be read for the page at `pageUrl`
 // ("" when there is no page); empty when it may.
 std::string RefusalReason(const std::string& name, const std::string& pageUrl);
-inline bool MayRead(const std::string& name, const std::string& pageUrl) {
-    return RefusalReason(name, pageUrl).empty();
-}
 
 // "scheme://host:port" in lower case, the port always written; "" for an
 // address that is no network address.
