@@ -256,10 +256,10 @@ BOOL CZelkAXCtrl::Load(const char* file) {
     return TRUE;
 }
 
-std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url) {
+std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url, const std::string& page) {
     auto d = std::make_shared<Download>();
     d->url = url;
-    d->page = PageUrl();
+    d->page = page;
     d->callback = new CDownloadCallback();
     // Whole before the render thread can see it.
     d->thread = CreateThread(nullptr, 0, &CZelkAXCtrl::DownloadThreadProc, d.get(), 0, nullptr);
@@ -267,7 +267,7 @@ std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::strin
 }
 
 void CZelkAXCtrl::StartDownload(const std::string& url) {
-    auto d = NewDownload(url);
+    auto d = NewDownload(url, PageUrl());
     std::lock_guard<std::mutex> g(m_downloadLock);
     m_download = std::move(d);
     m_newerFile.clear();
@@ -309,7 +309,7 @@ bool CZelkAXCtrl::FrameDuty() {
         // sees the new download or leaves its file for this one.
         std::lock_guard<std::mutex> g(m_downloadLock);
         if (!m_newerFile.empty()) {
-            m_download = NewDownload(m_newerFile);
+            m_download = NewDownload(m_newerFile, d->page);
             m_newerFile.clear();
             return true;
         }

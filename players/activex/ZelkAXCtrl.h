@@ -93,7 +93,8 @@ private:
     void BuildDispatchMap();
     bool FrameDuty();
     // A download of `url` on its own thread, not yet recorded.
-    std::shared_ptr<Download> NewDownload(const std::string& url);
+    // (The page's address is read on the UI thread and handed on.)
+    static std::shared_ptr<Download> NewDownload(const std::string& url, const std::string& page);
     void StartDownload(const std::string& url);
     // Aborts the running download and waits for its thread.
     void EndDownload();
