@@ -216,12 +216,15 @@ TEST(ParamsChunks, StateFlagsSelectTheSections) {
     EXPECT_EQ(back->Load(nullptr), QZERR_INVALIDPARAMETER);
 }
 
-TEST(ParamsChunks, AValueGrownByAFileStaysWithinItsReaders) {
+TEST(ParamsChunks, AFixedValueFromAFileKeepsItsTypeSize) {
+    // Readers and writers of a fixed type take the type's size: a block
+    // writing its 12-byte vector (size 0: the data size) must not be read
+    // past because a file stored 1000 bytes.
     std::vector<unsigned char> huge(1000, 0x5A);
     QzStateChunk* chunk = BufferChunk(Guid("Vector"), huge.data(), static_cast<int>(huge.size()));
     QzParameterOut* p = Out("Vector");
     ASSERT_EQ(p->Load(chunk), QZ_OK);
-    EXPECT_EQ(p->GetDataSize(), 1000);
+    EXPECT_EQ(p->GetDataSize(), 12);
     struct {
         float v[3];
         unsigned char canary[32];
