@@ -1,5 +1,6 @@
 // What the fuzzers that start the engine do first: find the program folder
-// and keep the render engine plug-ins loaded.
+// and keep the render engine plug-ins loaded; then, with the engine started,
+// register the building blocks.
 #pragma once
 
 #include <dlfcn.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "Qz2/QzDll.h"
 
 namespace fuzzsupport {
 
@@ -30,6 +33,12 @@ inline void KeepRenderEnginesLoaded() {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
         dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
+// The building blocks of the program folder, so that the scripts of the
+// compositions run and their blocks' parameters meet their declarations.
+inline void RegisterBuildingBlocks() {
+    QzParseDll((std::string(std::getenv("ZELK_BIN_DIR")) + "/BuildingBlocks").c_str());
 }
 
 }  // namespace fuzzsupport

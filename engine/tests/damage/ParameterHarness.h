@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "ReferenceHarness.h"
 
@@ -78,6 +80,26 @@ inline std::vector<QzGUID> TypesPresent(const std::vector<ParameterEntry>& param
 // Gives the parameter chunk `e` the type `guid`.
 inline bool SetParameterType(Bytes& file, const ChunkEntry& e, QzGUID guid) {
     return EditParameterType(file, e, [&](QzGUID) { return guid; });
+}
+
+// One to three parameters of the file retyped, each to a type the file's
+// parameters hold or to any type the running engine has registered (the
+// fuzzers start one); false when the file holds no parameter.
+inline bool RetypeParameters(Bytes& file, std::mt19937& rng) {
+    std::vector<ChunkEntry> entries = ChunkEntries(file);
+    std::vector<ParameterEntry> parameters = ParameterEntries(file, entries);
+    if (parameters.empty()) return false;
+    std::vector<QzGUID> types = TypesPresent(parameters);
+    QzParameterManager* pm = QzGetParameterManager();
+    bool changed = false;
+    for (int edits = 1 + static_cast<int>(rng() % 3); edits > 0; --edits) {
+        const ParameterEntry& p = parameters[rng() % parameters.size()];
+        const int registered = pm ? pm->GetParameterTypesCount() : 0;
+        QzGUID to = (rng() % 2 || registered <= 0) ? types[rng() % types.size()]
+                                                   : pm->ParameterTypeToGuid(static_cast<int>(rng() % registered));
+        changed |= SetParameterType(file, entries[p.entry], to);
+    }
+    return changed;
 }
 
 }  // namespace damage

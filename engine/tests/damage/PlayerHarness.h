@@ -180,8 +180,8 @@ enum WorkerExit { kEngineNotStarted = 100, kCopyNotMade = 101, kCheckFailed = 10
 
 // Plays copies [first, end) in workers that go on after a faulting copy;
 // the failures, one line each.
-inline std::vector<std::string> PlayShare(const fs::path& dir, const CopySeries& s, std::size_t first,
-                                          std::size_t end, int* dropped) {
+inline std::vector<std::string> PlayShare(const fs::path& dir, const CopySeries& s, std::size_t first, std::size_t end,
+                                          int* dropped) {
     std::vector<std::string> failures;
     const fs::path path = dir / ("copy-" + std::to_string(first) + ".qcp");
     const fs::path progress = dir / ("progress-" + std::to_string(first));
