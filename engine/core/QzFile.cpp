@@ -555,6 +555,19 @@ QZERROR QzFile::LoadAndSave(const char* source, const char* destination) {
     return result;
 }
 
+QZERROR QzListSavedObjects(QzObjectArray* objects, std::uint32_t flags, QzObjectArray* listed) {
+    if (!listed) return QZERR_INVALIDPARAMETER;
+    // The save marks are the running save's.
+    if (g_inSave) return QZERR_ALREADYPRESENT;
+    QzObjectManager* om = QzGetObjectManager();
+    QzFile file;
+    if (om) om->StartSaveMarks();
+    file.SaveObjects(objects, flags);
+    if (om) om->EndSaveMarks();
+    for (int i = 0; i < file.GetDescriptorCount(); ++i) listed->InsertRear(file.GetDescriptors()[i].object);
+    return QZ_OK;
+}
+
 // ------------------------------------------------------------ file info
 
 QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info) {
@@ -1082,6 +1095,16 @@ public:
     FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
                std::uint32_t& highestId, bool& obsolete)
         : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
+    // Why the reader would refuse a file before making any object of it
+    // (its header, descriptor table and data block against its checksum);
+    // null when it would read on.
+    static const char* Refusal(const std::uint8_t* buffer, std::size_t size);
+    // The file's version and write mode become the load's, for the objects
+    // that read their chunks; once the checksum passed.
+    void PublishFileState() const {
+        g_fileVersion = version_;
+        g_loadOption = h_.writeMode;
+    }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
     // The descriptors are done with when the reader is: each lets go of
@@ -1158,8 +1181,15 @@ private:
     void TakeAnswers(std::uint32_t flags);
     QZ_ID KeptAnswer(std::size_t index, QZ_CLASSID cid) const;
 
+    // Refuses the file with a console text, kept to be told.
+    QZERROR Refuse(const char* text) {
+        refusal_ = text;
+        return ::Refuse(text);
+    }
+
     const std::uint8_t* buffer_;
     std::size_t size_;
+    const char* refusal_ = nullptr;
     std::vector<QzObjectDescriptor>& descriptors_;
     bool& obsolete_;
     QzFileHeader h_{};
@@ -1207,6 +1237,17 @@ private:
     ManagerEntries managers_;
     int loaded_ = 0;
 };
+
+const char* FileReader::Refusal(const std::uint8_t* buffer, std::size_t size) {
+    std::vector<QzObjectDescriptor> descriptors;
+    std::uint32_t highestId = 0;
+    bool obsolete = false;
+    FileReader reader(buffer, size, descriptors, highestId, obsolete);
+    QZERROR result = reader.ReadHeader();
+    if (result == QZ_OK) result = reader.ReadDescriptorTable();
+    if (result == QZ_OK) result = reader.ReadDataBlock();
+    return result == QZ_OK ? nullptr : reader.refusal_;
+}
 
 QZERROR FileReader::ReadHeader() {
     if (size_ < 32) return Refuse(kInvalid);
@@ -1300,8 +1341,6 @@ QZERROR FileReader::ReadDataBlock() {
     } else {
         obsolete_ = true;
     }
-    g_fileVersion = version_;
-    g_loadOption = h_.writeMode;
     // One copy of a stored block instead of one per entry.
     if (!ownBlock_ && version_ >= 4 && length_ > 0) {
         if (std::uint8_t* copy = ownBlock_.Make(length_)) {
@@ -1767,6 +1806,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     QZERROR result = reader.ReadHeader();
     if (result == QZ_OK) result = reader.ReadDescriptorTable();
     if (result == QZ_OK) result = reader.ReadDataBlock();
+    if (result == QZ_OK) reader.PublishFileState();
     if (result == QZ_OK) result = reader.ReadManagerEntries();
     if (result == QZ_OK) result = reader.ReadObjectEntries();
     if (result == QZ_OK) result = reader.CreateObjects(flags);
@@ -1777,6 +1817,26 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     reader.FixUpObjects();
     reader.KeepAnswers();
     return QZ_OK;
+}
+
+// ------------------------------------------------------------ file check
+
+QZERROR QzCheckFile(const char* path, const char** reason) {
+    const char* refusal = nullptr;
+    std::vector<std::uint8_t> data;
+    if (!path || !zsys::ReadWholeFile(zsys::NativePath(path).c_str(), data)) {
+        refusal = QZ_TEXT_ERRORREADINGFILE;
+    } else if (data.size() < sizeof QZ_FILE_MAGIC ||
+               std::memcmp(data.data(), QZ_FILE_MAGIC, sizeof QZ_FILE_MAGIC) != 0) {
+        refusal = QZ_TEXT_NOTAFILE;
+    } else {
+        refusal = FileReader::Refusal(data.data(), data.size());
+        // A file cut short inside its header or table reads as one that
+        // could not be read whole.
+        if (refusal == kInvalid) refusal = QZ_TEXT_ERRORREADINGFILE;
+    }
+    if (reason) *reason = refusal;
+    return refusal ? QZERR_INVALIDFILE : QZ_OK;
 }
 
 // ------------------------------------------------------- load from memory

@@ -110,6 +110,22 @@ QZERROR DeleteQzFile(QzFile* file);
 QZERROR QzGetFileInfo(const char* path, QzFileInfo* info);
 QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info);
 
+// The objects a save of `objects` with `flags` would write, each object
+// after those it takes along, appended to `listed`; nothing is written and
+// no save callback runs. QZERR_INVALIDPARAMETER without `listed`,
+// QZERR_ALREADYPRESENT while a save runs.
+QZERROR QzListSavedObjects(QzObjectArray* objects, std::uint32_t flags, QzObjectArray* listed);
+
+// The refusal of a file that does not start with the engine's magic.
+inline constexpr const char* QZ_TEXT_NOTAFILE = "This file is not a Zelk File";
+// Whether the reader would take the file at `path`, asked before a caller
+// lets go of what the file is to replace: its magic, header, descriptor
+// table and data block against its checksum are read as the load reads
+// them, and no object is made. QZ_OK, or QZERR_INVALIDFILE with the reason
+// in the reader's words ("Error Reading File", QZ_TEXT_NOTAFILE, "Crc Error
+// in File", ...) through `reason` when given.
+QZERROR QzCheckFile(const char* path, const char** reason);
+
 std::uint32_t QzComputeDataCRC(const void* data, std::size_t size);
 // New buffer of exactly the packed size (delete[]) or null.
 void* QzPackData(const void* data, int size, int& packedSize);
