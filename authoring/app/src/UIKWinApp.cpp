@@ -303,6 +303,8 @@ int CUIKWinApp::ExitInstance() {
     delete mainFrame_;
     mainFrame_ = nullptr;
     m_pMainWnd = nullptr;
+    // The composition went with the engine's objects.
+    objectsRead_ = 0;
     ReleaseInstanceLock();
     int code = CWinApp::ExitInstance();
     return done ? 0 : code;
