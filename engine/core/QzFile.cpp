@@ -35,6 +35,8 @@
 namespace {
 
 constexpr std::uint32_t kMaxFileId = 1u << 24;
+// Ends the name of the file a save writes before it replaces the target.
+constexpr const char* kSavingSuffix = ".saving~";
 
 int g_inSave = 0;
 int g_inLoad = 0;
@@ -207,12 +209,6 @@ QzFile::QzFile() { savedObjects_ = CreateQzObjectArray(); }
 
 QzFile::~QzFile() {
     ForgetDescriptors();
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-        if (tempPath_) DeleteFileA(tempPath_);
-    }
-    delete[] tempPath_;
     delete[] path_;
     DeleteQzObjectArray(savedObjects_);
 }
@@ -252,13 +248,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     ForgetDescriptors();
     delete[] path_;
     path_ = nullptr;
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-        if (tempPath_) DeleteFileA(tempPath_);
-    }
-    delete[] tempPath_;
-    tempPath_ = nullptr;
+    replacement_.reset();
     flags_ = flags;
     highestId_ = 0;
     if (!path) {
@@ -267,19 +257,17 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     }
     path_ = CopyFileText(path);
     // The file is written beside the target and replaces it only once it is
-    // complete, so that a failed save leaves the previous file intact.
+    // complete, so that a failed save leaves the previous file intact; the
+    // one a save cut short left there goes.
     std::string native = zsys::NativePath(path);
     DWORD attributes = GetFileAttributesA(native.c_str());
-    std::string temp = native + ".saving~";
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
-        handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || !handle) {
+    auto replacement = std::make_unique<zsys::FileReplacement>();
+    if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
+        !replacement->Begin(native.c_str(), kSavingSuffix)) {
         g_inSave = 0;
         return QZERR_WRITEPROTECTED;
     }
-    fileHandle_ = handle;
-    tempPath_ = CopyFileText(temp.c_str());
+    replacement_ = std::move(replacement);
     BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
     return QZ_OK;
 }
@@ -315,15 +303,7 @@ void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {
 }
 
 QZERROR QzFile::FinishSave(QZERROR result) {
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-    }
-    if (tempPath_) {
-        if (result != QZ_OK) DeleteFileA(tempPath_);
-        delete[] tempPath_;
-        tempPath_ = nullptr;
-    }
+    replacement_.reset();
     delete[] path_;
     path_ = nullptr;
     g_inSave = 0;
@@ -479,7 +459,7 @@ std::size_t PackDataBlock(std::vector<std::uint8_t>& image, std::size_t blockSta
 
 QZERROR QzFile::EndSave() {
     if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
-    if (!fileHandle_) {
+    if (!replacement_) {
         g_inSave = 0;
         QzExecuteManagersPostSave();
         QzSendHostMessage(QZWM_SAVEEND, 0, 0);
@@ -529,13 +509,7 @@ QZERROR QzFile::EndSave() {
     ForgetDescriptors();
     ResetLoadModes();
 
-    DWORD written = 0;
-    BOOL ok = WriteFile(fileHandle_, image.data(), static_cast<DWORD>(writeSize), &written, nullptr);
-    if (!ok || written != writeSize || !FlushFileBuffers(fileHandle_)) return FinishSave(QZERR_DISKFULL);
-    CloseHandle(fileHandle_);
-    fileHandle_ = nullptr;
-    std::string target = zsys::NativePath(path_);
-    if (!MoveFileExA(tempPath_, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
+    if (!replacement_->Write(image.data(), writeSize) || !replacement_->Commit()) return FinishSave(QZERR_DISKFULL);
     return FinishSave(QZ_OK);
 }
 

@@ -343,6 +343,58 @@ TEST(FileFormat, AFailedWriteKeepsThePreviousFile) {
     EXPECT_NE(zelktest::ReadFile(path), "PREVIOUS");
 }
 
+TEST(FileFormat, ASaveKeepsTheFilesModeLinksAndNamesAndClearsALeftover) {
+    zelktest::TempDir dir;
+    const std::vector<QzObject*> objects{CreateQzSynchroObject(const_cast<char*>("kept"))};
+    auto isComposition = [](const fs::path& p) {
+        const Bytes b = ReadBytes(p);
+        return b.size() > 64 && std::memcmp(b.data(), "Zelk Fi\0", 8) == 0;
+    };
+
+    // Its permission bits.
+    const fs::path own = dir / "own.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(own, "OLD"));
+    const fs::perms secret = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(own, secret);
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_TRUE(isComposition(own));
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask, secret);
+
+    // A symbolic link: written through, the link kept.
+    const fs::path real = dir / "real.qcp", link = dir / "link.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(real, "OLD"));
+    fs::create_symlink("real.qcp", link);
+    ASSERT_EQ(SaveAll(link, objects), QZ_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(isComposition(real));
+
+    // Hard links: one file with both names, both seeing the new content.
+    const fs::path first = dir / "first.qcp", second = dir / "second.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(first, "OLD"));
+    fs::create_hard_link(first, second);
+    ASSERT_EQ(SaveAll(second, objects), QZ_OK);
+    EXPECT_EQ(fs::hard_link_count(first), 2u);
+    EXPECT_TRUE(fs::equivalent(first, second));
+    EXPECT_TRUE(isComposition(first));
+
+    // What a save cut short left goes, even a link to another file, which
+    // stays as it was.
+    const fs::path leftover = dir / "own.qcp.saving~", other = dir / "other";
+    ASSERT_TRUE(zelktest::WriteFile(leftover, "HALF"));
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+    ASSERT_TRUE(zelktest::WriteFile(other, "OTHER"));
+    fs::create_symlink(other, leftover);
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_EQ(zelktest::ReadFile(other), "OTHER");
+    EXPECT_FALSE(fs::is_symlink(own));
+    EXPECT_TRUE(isComposition(own));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+
+    const auto files = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+    EXPECT_EQ(files, 6) << "no temporary file is left";
+}
+
 TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
     RecordingManager manager(QzGUID(0x7A7A0001, 0));
     ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);

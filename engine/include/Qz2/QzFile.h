@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
@@ -62,6 +63,10 @@ struct QzObjectDescriptor {
     std::uint32_t saveFlags = 0;
 };
 
+namespace zsys {
+class FileReplacement;
+}
+
 class QzFile {
 public:
     QzFile();
@@ -99,8 +104,9 @@ private:
     QzObjectArray* savedObjects_ = nullptr;
     std::uint32_t flags_ = 0;
     char* path_ = nullptr;
-    void* fileHandle_ = nullptr;  // open (temporary) file while saving
-    char* tempPath_ = nullptr;    // the file written before it replaces the target
+    // The file being written while saving, put in the target's place once
+    // complete.
+    std::unique_ptr<zsys::FileReplacement> replacement_;
     int droppedReferences_ = 0;
 };
 
