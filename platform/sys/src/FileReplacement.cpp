@@ -168,7 +168,8 @@ bool FileReplacement::Commit() {
     if (::fsync(fd_) != 0) return Fail();
     // Another writer that took the temporary name meanwhile (and removed
     // this one's as a leftover) must not have its file put in place.
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     if (::fstat(fd_, &mine) != 0 || ::lstat(temp_.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
         mine.st_ino != named.st_ino) {
         temp_.clear();

@@ -183,6 +183,7 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
+        errno = EISDIR;
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
