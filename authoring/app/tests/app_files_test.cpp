@@ -339,6 +339,8 @@ TEST_F(AppFiles, AFileTheEngineWouldRefuseIsRefusedBeforeTheCompositionGoes) {
     ASSERT_NE(level, nullptr);
     level->SetName("Open Level");
     level->AddObject(CreateQz3dEntity("Open Box"));
+    // Stored, not packed: every byte of the data block counts in its sum.
+    QzSetFileWriteMode(0);
     const std::string good = File("good.qcp");
     ASSERT_EQ(theApp.SaveComposition(good.c_str()), 1);
     const std::string bytes = zelktest::ReadFile(good);
