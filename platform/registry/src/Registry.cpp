@@ -422,9 +422,11 @@ public:
             dirty_ = true;
             return ERROR_CANTWRITE;
         }
+        // What did not parse comes first: lines of no section stay of none
+        // when read again, as a damaged section's lines stay its own.
         std::string text = std::string(kMagic) + "1\n";
-        for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
         for (const std::string& block : unread_) text += "\n" + block;
+        for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
         std::string folder = zsys::PathFolder(path_.c_str());
         if (!folder.empty()) MakeFolders(folder);
         if (!zsys::WriteWholeFileAtomic(path_.c_str(), text.data(), text.size())) {

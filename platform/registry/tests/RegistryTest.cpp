@@ -494,12 +494,14 @@ TEST_F(RegistryFixture, LinesAndSectionsThatDoNotParseAreWrittenBackAsTheyWere) 
         "\"Width\"=dword:00000280\r\n"
         "\"Height\"=dword:000001e0\r\n";
     const std::string badLine = "\"Half\"=sz:\"no end";
-    const std::string text = "ZELK REGISTRY 1\n\n[HKEY_CURRENT_USER\\Software\\Good]\n\"Kept\"=dword:0000002a\n" +
-                             badLine + "\n\n" + damagedSection + "\n[HKEY_CURRENT_USER\\Software\\Good\\After]\n" +
-                             "\"Also\"=dword:00000001\n";
+    const std::string text =
+        "ZELK REGISTRY 1\n\"Orphan\"=dword:00000009\n[HKEY_CURRENT_USER\\Software\\Good]\n"
+        "\"Kept\"=dword:0000002a\n" +
+        badLine + "\n\n" + damagedSection + "\n[HKEY_CURRENT_USER\\Software\\Good\\After]\n" +
+        "\"Also\"=dword:00000001\n";
     ASSERT_TRUE(zelktest::WriteFile(File(), text));
     zreg::ReloadRegistry();
-    EXPECT_NE(zreg::RegistryProblem().find("4 lines of " + File() + " could not be read"), std::string::npos)
+    EXPECT_NE(zreg::RegistryProblem().find("5 lines of " + File() + " could not be read"), std::string::npos)
         << zreg::RegistryProblem();
 
     // A change writes the file again: what did not parse is still there.
@@ -521,6 +523,11 @@ TEST_F(RegistryFixture, LinesAndSectionsThatDoNotParseAreWrittenBackAsTheyWere) 
     EXPECT_EQ(again.find(damagedSection), written.find(damagedSection));
     EXPECT_EQ(again.find(damagedSection, again.find(damagedSection) + 1), std::string::npos);
     EXPECT_EQ(again.size(), written.size());
+    // A line of no section stays of none: no key gains it.
+    HKEY after = Open(HKEY_CURRENT_USER, "Software\\Good\\After", KEY_READ);
+    EXPECT_EQ(ValueNames(after), std::vector<std::string>{"Also"});
+    RegCloseKey(after);
+    EXPECT_NE(again.find("\"Orphan\"=dword:00000009\n"), std::string::npos);
 }
 
 TEST_F(RegistryFixture, AFileItDoesNotWriteOverIsLeftAsItIsAndSaysWhy) {
