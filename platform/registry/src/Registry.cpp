@@ -58,8 +58,10 @@ struct Key {
 
 int CompareNoCase(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()); }
 
+// The name as callers can ask for it (up to a zero byte the file may hold
+// in it) in lower case.
 std::string Folded(const std::string& name) {
-    std::string folded = name;
+    std::string folded = name.c_str();
     for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folded;
 }
