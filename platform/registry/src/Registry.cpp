@@ -507,7 +507,8 @@ private:
             return;
         }
         std::string text(bytes.begin(), bytes.end());
-        if (!text.empty()) CheckHeader(text);
+        // A file with nothing in it yet is as good as none.
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) CheckHeader(text);
         Parse(text);
     }
 

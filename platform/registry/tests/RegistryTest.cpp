@@ -566,6 +566,13 @@ TEST_F(RegistryFixture, AFileItDoesNotWriteOverIsLeftAsItIsAndSaysWhy) {
         EXPECT_EQ(zreg::RegistryProblem(), "") << c.what;
         RegCloseKey(key);
     }
+    // A file with nothing in it yet is written over.
+    ASSERT_TRUE(zelktest::WriteFile(File(), "\n\r\n"));
+    zreg::ReloadRegistry();
+    HKEY fresh = Create(HKEY_CURRENT_USER, "Software\\Fresh");
+    RegCloseKey(fresh);
+    EXPECT_NE(FileText().find("[HKEY_CURRENT_USER\\Software\\Fresh]"), std::string::npos);
+
     // The newer file's values were read all the same.
     ASSERT_TRUE(zelktest::WriteFile(File(), cases[2].text));
     zreg::ReloadRegistry();
