@@ -173,7 +173,7 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
     // The file as the engine reads it: level, previews, current scene,
     // then the block of the one editor that stores data.
     QzObjectArray* read = CreateQzObjectArray();
-    ASSERT_EQ(QzLoad(path.c_str(), kZelkFileSaver, read, 2), 0);
+    ASSERT_EQ(QzLoad(path.c_str(), kFileLoaderReaderName, read, 2), 0);
     std::vector<QzGUID> guids;
     QZ_ID savedScene = 0;
     int levels = 0;
@@ -219,7 +219,7 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     QzObjectArray* only = CreateQzObjectArray();
     only->InsertRear(CreateQz3dEntity("Lonely"));
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), only, kSaveAllFlags), 0);
     DeleteQzObjectArray(only);
     theCUIKApp.ClearAll();
@@ -264,7 +264,7 @@ TEST_F(AppFiles, AFileWithoutLevelOpensWithItsObjectsAndASaveWritesThemAll) {
     }
     parts->InsertRear(CreateQzScene("Part Scene"));
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), parts, kSaveAllFlags), 0);
     DeleteQzObjectArray(parts);
     const std::uint32_t read = ObjectsInFile(path);
@@ -391,7 +391,7 @@ TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     for (int i = 0; i < count; ++i) {
         const QzLoadSavePluginInfo& plugin = QzGetSaveLoadPlugins()[i];
         const std::string reader(plugin.readerName, strnlen(plugin.readerName, sizeof plugin.readerName));
-        if (reader == "Zelk File Loader")
+        if (reader == kFileLoaderReaderName)
             expected += std::string("Zelk Object (*.qob)\0*.qob\0", 26);
         else if (reader == "Quendral Autodesk 3DS File Loader v1.0")
             expected += std::string("3d Studio File (*.3ds)\0*.3ds\0", 29);
@@ -591,7 +591,7 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     out->InsertRear(other);
     std::string path = File("merge.qcp");
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), out, kSaveAllFlags), 0);
     DeleteQzObjectArray(out);
     QzDeleteObject(other);
