@@ -31,8 +31,7 @@ const Both kBoth[] = {
     {"dashes and quotes", "\x96\x97\x93\x94", "\xE2\x80\x93\xE2\x80\x94\xE2\x80\x9C\xE2\x80\x9D"},
     {"trademark and y diaeresis", "\x99\x9F", "\xE2\x84\xA2\xC5\xB8"},
     {"s and z caron", "\x8A\x8E\x9A\x9E", "\xC5\xA0\xC5\xBD\xC5\xA1\xC5\xBE"},
-    {"unassigned bytes as their controls", "\x81\x8D\x8F\x90\x9D",
-     "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+    {"unassigned bytes as their controls", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
 };
 
 class CodePageBoth : public ::testing::TestWithParam<Both> {};
@@ -45,8 +44,7 @@ TEST_P(CodePageBoth, ConvertsEachWayAndBack) {
     EXPECT_EQ(ansi, c.ansi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CodePageBoth, ::testing::ValuesIn(kBoth),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Texts, CodePageBoth, ::testing::ValuesIn(kBoth), CaseName);
 
 struct Refused {
     const char* name;
@@ -76,8 +74,7 @@ TEST_P(CodePageRefused, LeavesTheTargetAlone) {
     EXPECT_EQ(ansi, "untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CodePageRefused, ::testing::ValuesIn(kRefused),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Texts, CodePageRefused, ::testing::ValuesIn(kRefused), CaseName);
 
 TEST(CodePage, EveryByteHasItsOwnCodePoint) {
     for (int b = 0; b < 256; ++b) {
