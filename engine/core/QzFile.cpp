@@ -268,9 +268,8 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     path_ = CopyFileText(path);
     // The file is written beside the target and replaces it only once it is
     // complete, so that a failed save leaves the previous file intact.
-    std::string native = zsys::NativePath(path);
-    DWORD attributes = GetFileAttributesA(native.c_str());
-    std::string temp = native + ".saving~";
+    DWORD attributes = GetFileAttributesA(path);
+    std::string temp = std::string(path) + ".saving~";
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
         handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -534,8 +533,7 @@ QZERROR QzFile::EndSave() {
     if (!ok || written != writeSize || !FlushFileBuffers(fileHandle_)) return FinishSave(QZERR_DISKFULL);
     CloseHandle(fileHandle_);
     fileHandle_ = nullptr;
-    std::string target = zsys::NativePath(path_);
-    if (!MoveFileExA(tempPath_, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
+    if (!MoveFileExA(tempPath_, path_, MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
     return FinishSave(QZ_OK);
 }
 
@@ -580,8 +578,7 @@ QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info) {
 QZERROR QzGetFileInfo(const char* path, QzFileInfo* info) {
     if (!info) return QZERR_INVALIDPARAMETER;
     if (!path) return QZERR_INVALIDFILE;
-    std::string native = zsys::NativePath(path);
-    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
     std::uint8_t header[64] = {};
     DWORD read = 0;
@@ -604,8 +601,7 @@ QZERROR QzFile::Load(const char* path, QzObjectArray* array, std::uint32_t flags
     path_ = nullptr;
     if (!path) return QZERR_INVALIDFILE;
     path_ = CopyFileText(path);
-    std::string native = zsys::NativePath(path);
-    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
     DWORD high = 0;
     DWORD size = GetFileSize(file, &high);

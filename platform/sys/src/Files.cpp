@@ -122,7 +122,12 @@ bool ProgramPath(std::string_view native, std::string* path) {
     return false;
 }
 
-std::string ResolvePathNoCase(const char* path) { return ResolveNativeNoCase(NativePath(path)); }
+std::string ResolvePathNoCase(const char* path) {
+    // The parts found on disk differ from the given ones in ASCII letter
+    // case only, so the program holds the answer too.
+    std::string found;
+    return ProgramPath(ResolveNativeNoCase(NativePath(path)), &found) ? found : std::string(path ? path : "");
+}
 
 }  // namespace zsys
 
@@ -318,7 +323,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string dirPath = folder.empty() ? std::string(".") : zsys::ResolvePathNoCase(folder.c_str());
+    std::string dirPath = folder.empty() ? std::string(".") : ResolveNativeNoCase(zsys::NativePath(folder.c_str()));
     // The original libraries are ".dll"; here they are ".so".
     std::string altPattern;
     if (EndsWithNoCase(namePattern, ".dll")) altPattern = namePattern.substr(0, namePattern.size() - 4) + ".so";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "Kernel.h"
 #include "sys/errors.h"
 #include "sys/files.h"
 #include "sys/module.h"
@@ -96,7 +97,7 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
     constexpr int kFlags = RTLD_NOW | RTLD_LOCAL;
     ::dlerror();
     if (name.find('/') != std::string::npos) {
-        std::string path = zsys::ResolvePathNoCase(name.c_str());
+        std::string path = zsys::detail::ResolveNativeNoCase(zsys::NativePath(name.c_str()));
         if (!IsFile(path)) {
             zsys::SetLastErrorWithText(ERROR_MOD_NOT_FOUND, (path + ": no such file").c_str());
             return nullptr;
@@ -110,7 +111,7 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
     // A bare name: the program's folder, then the current directory, then
     // wherever the system loader looks.
     for (const std::string& folder : {zsys::ProgramFolder(), std::string("./")}) {
-        std::string path = zsys::ResolvePathNoCase((folder + name).c_str());
+        std::string path = zsys::detail::ResolveNativeNoCase(zsys::NativePath((folder + name).c_str()));
         if (IsFile(path)) {
             if (path.find('/') == std::string::npos) path = "./" + path;
             HMODULE module = Open(path, kFlags);

@@ -145,7 +145,7 @@ std::string NativePath(const char* path);
 // program form that would lead back to it, so walks and lists leave such
 // names out rather than show one that opens another file or none.
 bool ProgramPath(std::string_view native, std::string* path);
-// The path as it is on disk, in the machine's form: when the path does not
+// The path as it is on disk, with '/' between its parts: when the path does not
 // exist as written, each part is looked up in its folder without regard to
 // letter case; from the first part that matches nothing on, the path stays
 // as written.

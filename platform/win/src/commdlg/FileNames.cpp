@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "sys/files.h"
+
 namespace winsys::cdlg {
 namespace {
 
@@ -89,10 +91,11 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns) {
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& patterns) {
     std::vector<FolderEntry> folders, files;
     std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? std::string("/") : folder, ec);
+    std::filesystem::directory_iterator it(zsys::NativePath(folder.empty() ? "/" : folder.c_str()), ec);
     if (ec) return {};
     for (const auto& entry : it) {
-        std::string name = entry.path().filename().string();
+        std::string name;
+        if (!zsys::ProgramPath(entry.path().filename().native(), &name)) continue;
         if (name.empty() || name[0] == '.') continue;
         std::error_code kindError;
         if (entry.is_directory(kindError)) {
@@ -151,12 +154,12 @@ std::string ExtensionOf(const std::string& name) {
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && stat(zsys::NativePath(path.c_str()).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
     struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && stat(zsys::NativePath(path.c_str()).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> SplitTypedNames(const std::string& text) {
