@@ -291,6 +291,14 @@ bool IsModifier(SDL_Keycode k) {
     }
 }
 
+// Whether a key's text is typed text: with Ctrl or Alt alone held it is a
+// command (a shortcut, a menu's letter), whose character the key itself
+// gives; Ctrl and Alt together type as AltGr does.
+bool TypesText() {
+    const bool ctrl = GetAsyncKeyState(VK_CONTROL) & 0x8000, alt = GetAsyncKeyState(VK_MENU) & 0x8000;
+    return ctrl == alt;
+}
+
 HWND WindowOfSdl(Uint32 id) {
     SDL_Window* sw = SDL_GetWindowFromID(id);
     if (!sw) return nullptr;
@@ -513,9 +521,12 @@ bool BackendPump() {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int vk = VkFromSdl(e.key.keysym.sym);
-            if (vk) WinInjectKey(vk, e.type == SDL_KEYDOWN);
+            if (vk) WinInjectDeviceKey(vk, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (TypesText()) WinInjectText(e.text.text);
+            break;
         case SDL_DROPBEGIN:
             S().dropFiles.clear();
             S().dropWindow = e.drop.windowID;
