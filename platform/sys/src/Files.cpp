@@ -182,6 +182,33 @@ std::FILE* FileOpen(const char* path, const char* mode) {
     return f;
 }
 
+bool ReadFolder(const char* folder, std::vector<FolderItem>* items) {
+    items->clear();
+    if (!folder) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::string native = NativePath(folder);
+    if (native.empty()) native = ".";
+    DIR* d = ::opendir(native.c_str());
+    if (!d) {
+        FailMissing(native);
+        return false;
+    }
+    const std::string base = native.back() == '/' ? native : native + "/";
+    while (dirent* e = ::readdir(d)) {
+        FolderItem item;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+            !ProgramPath(e->d_name, &item.name))
+            continue;
+        struct stat st {};
+        item.folder = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        items->push_back(std::move(item));
+    }
+    ::closedir(d);
+    return true;
+}
+
 bool FileExists(const char* path) {
     struct stat st {};
     return path && ::stat(NativePath(path).c_str(), &st) == 0;

@@ -15,6 +15,8 @@
 #include <unordered_map>
 
 #include "WindowCore.h"
+#include "sys/codepage.h"
+#include "sys/files.h"
 #include "win/shellapi.h"
 #include "win/winmenu.h"
 
@@ -134,6 +136,9 @@ bool TryStartSdl() {
     // meaning.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Typed text comes as text, whatever keys the keyboard's layout needs
+    // for it.
+    SDL_StartTextInput();
     BackendWatchDisplayLoss();
     // The display's events come along too, for the time it gave each button
     // press: a busy program reads two presses of a double click far apart.
@@ -398,7 +403,7 @@ void Sync() {
             // Drop-down lists, tooltips and menus float above their owner
             // without taking the keyboard from it.
             if (IsFloatingPopup(t)) flags |= SDL_WINDOW_POPUP_MENU;
-            sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
+            sw = SDL_CreateWindow(zsys::Utf8FromAnsi(t->text).c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
             t->backend = sw;
@@ -446,7 +451,8 @@ void BackendWindowDestroyed(Window* w) {
 }
 
 void BackendTitleChanged(Window* w) {
-    if (w->backend && OnSdlThread()) SDL_SetWindowTitle(static_cast<SDL_Window*>(w->backend), w->text.c_str());
+    if (w->backend && OnSdlThread())
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(w->backend), zsys::Utf8FromAnsi(w->text).c_str());
 }
 
 void BackendPresentDirty() {
@@ -534,7 +540,9 @@ bool BackendPump() {
         case SDL_DROPFILE:
             if (S().dropFiles.empty()) S().dropWindow = e.drop.windowID;
             if (e.drop.file) {
-                S().dropFiles.emplace_back(e.drop.file);
+                // A file the program cannot name is not dropped on it.
+                std::string name;
+                if (zsys::ProgramPath(e.drop.file, &name)) S().dropFiles.push_back(std::move(name));
                 SDL_free(e.drop.file);
             }
             break;

@@ -150,6 +150,16 @@ bool ProgramPath(std::string_view native, std::string* path);
 // letter case; from the first part that matches nothing on, the path stays
 // as written.
 std::string ResolvePathNoCase(const char* path);
+// An entry of a folder: its name in the program's text and whether it is a
+// folder itself (a link counts as what it leads to).
+struct FolderItem {
+    std::string name;
+    bool folder = false;
+};
+// The entries of a folder, without "." and "..", in no particular order;
+// names the program cannot hold are left out (see ProgramPath). False (with
+// the last error set) when the folder cannot be read.
+bool ReadFolder(const char* folder, std::vector<FolderItem>* items);
 // fopen for paths written with either separator; an existing file is found
 // without regard to the letter case of its path.
 std::FILE* FileOpen(const char* path, const char* mode);

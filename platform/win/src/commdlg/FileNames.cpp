@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 
 #include "sys/files.h"
 
@@ -90,18 +89,14 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& patterns) {
     std::vector<FolderEntry> folders, files;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(zsys::NativePath(folder.empty() ? "/" : folder.c_str()), ec);
-    if (ec) return {};
-    for (const auto& entry : it) {
-        std::string name;
-        if (!zsys::ProgramPath(entry.path().filename().native(), &name)) continue;
-        if (name.empty() || name[0] == '.') continue;
-        std::error_code kindError;
-        if (entry.is_directory(kindError)) {
-            folders.push_back(FolderEntry{name, true});
-        } else if (!kindError && MatchesPatterns(name, patterns)) {
-            files.push_back(FolderEntry{name, false});
+    std::vector<zsys::FolderItem> items;
+    if (!zsys::ReadFolder(folder.empty() ? "/" : folder.c_str(), &items)) return {};
+    for (zsys::FolderItem& item : items) {
+        if (item.name[0] == '.') continue;
+        if (item.folder) {
+            folders.push_back(FolderEntry{std::move(item.name), true});
+        } else if (MatchesPatterns(item.name, patterns)) {
+            files.push_back(FolderEntry{std::move(item.name), false});
         }
     }
     std::sort(folders.begin(), folders.end(), NameLess);
