@@ -4,12 +4,11 @@
 // objects.
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sys/files.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -77,9 +76,8 @@ size_t DataBlockOffset(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string WhyNotLoadable(const CString& path) {
-    std::ifstream in(static_cast<const char*>(path), std::ios::binary);
-    if (!in) return "Error Reading File";
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    if (!zsys::ReadWholeFile(path, bytes)) return "Error Reading File";
     if (bytes.size() < kFileHeaderBytes) return "Error Reading File";
     if (std::memcmp(bytes.data(), kFileMagic, sizeof kFileMagic) != 0) return "This file is not a Zelk File";
     if (WordAt(bytes, 16) != kCurrentFileVersion || WordAt(bytes, 20) != 0) return {};
