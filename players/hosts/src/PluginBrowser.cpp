@@ -6,6 +6,7 @@
 
 #include "com/qitab.h"
 #include "net/urlmon.h"
+#include "sys/files.h"
 #include "sys/module.h"
 
 namespace hosts {
@@ -144,10 +145,12 @@ bool PluginBrowser::OpenStream(const std::string& url) {
     streamRunning_ = true;
     if (IsLocal(url)) {
         // A local file is known at once: its length, then the file itself.
-        const std::string path = znet::LocalPathOfUrl(url.c_str());
+        // The plug-in is handed the file by the program's name for it.
+        std::string path;
         std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (ec) {
+        const std::string native = znet::LocalPathOfUrl(url.c_str());
+        const auto size = std::filesystem::file_size(native, ec);
+        if (ec || !zsys::ProgramPath(native, &path)) {
             Finish(INET_E_RESOURCE_NOT_FOUND, {});
             return true;
         }
@@ -194,8 +197,7 @@ void PluginBrowser::Deliver(const Event& e) {
 
 void PluginBrowser::Finish(HRESULT result, const std::string& file) {
     if (result == S_OK) {
-        std::error_code ec;
-        const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(file, ec));
+        const auto size = static_cast<std::uint32_t>(zsys::FileSize(file.c_str()));
         OpenPluginStream(size);
         Deliver(Event{Event::Progress, size, size, S_OK, {}});
         // A stream the plug-in refused ends there: nothing of it is handed over.
