@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sys/files.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"

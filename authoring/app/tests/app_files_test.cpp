@@ -497,6 +497,21 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "/b/only.qcp");
 }
 
+// The program holds "Bühne 1.qcp" in its code page; the disk names it in
+// UTF-8, and the recent files lead back to it.
+TEST_F(AppFiles, ARecentFileBeyondAsciiOpensTheFileTheDiskNamesInUtf8) {
+    const std::string path = File("B\xFChne 1.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::exists(profile_.Dir() / "B\xC3\xBChne 1.qcp"));
+    EXPECT_FALSE(std::filesystem::exists(profile_.Dir() / "B\xFChne 1.qcp"));
+    theCUIKApp.ClearAll();
+    theCUIKApp.AddRecentFile(path.c_str());
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    bar->SendMessage(WM_COMMAND, kUIKRecentFileFirst, 0);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(0), path.c_str()) << "a file that loads stays in the list";
+}
+
 // The separators the bar draws itself (the one above Exit, the one above
 // the recent files) stay separators, so the arrow keys pass over them.
 TEST_F(AppFiles, TheFileMenusDrawnSeparatorsStaySeparators) {
