@@ -89,6 +89,10 @@ inline void NotifyObject(std::uint32_t id, CUIK3DEditor* e, QzObject* o) {
     if (o) SendUINotification(id, e, o);
 }
 
+// Every change the layout makes to the composition's objects asks, at the
+// latest when the program closes, whether to save it.
+inline void MarkCompositionModified() { Get3DEditorHost()->SetLevelModified(1); }
+
 inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 // The view's render area in pixels; false when it has no width or no
