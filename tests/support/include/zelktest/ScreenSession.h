@@ -130,6 +130,10 @@ public:
     // A key chord by X keysym names joined with '+': "Return", "Alt+F",
     // "ctrl+shift+s", "F10", "BackSpace", "a".
     void Key(const std::string& chord);
+    // Holds one key (by X keysym name) down until KeyUp: held over several
+    // of the program's frames, as a player steering with it would.
+    void KeyDown(const std::string& name);
+    void KeyUp(const std::string& name);
     // Types text as key presses (ASCII; '\n' is Return).
     void Type(const std::string& text);
     // Asks a window to close as a desktop's close button does (the
