@@ -106,8 +106,8 @@ bool MakeKeyboardComposition(const std::filesystem::path& path) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "KeysComposition";
     RegisterClass(&wc);
-    HWND host = CreateWindowEx(0, "KeysComposition", "Keys", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND host =
+        CreateWindowEx(0, "KeysComposition", "Keys", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     QzParseRenderDll((bin + "RenderEngines").c_str());
     if (QzGetRenderEngineCount() < 1 || QzInit(host, 0, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) != QZ_OK) {
         DestroyWindow(host);
