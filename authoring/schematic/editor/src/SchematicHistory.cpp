@@ -16,6 +16,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -286,8 +287,36 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
     }
 }
 
+std::vector<QZ_ID> SchematicHistory::BehaviorsWithBreakpoints(CUIKSchematicView* view, QzBehavior* live) {
+    std::vector<QZ_ID> marked;
+    if (!view->GetDebuggingTools()) return marked;
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(live, behaviors);
+    for (QzBehavior* b : behaviors)
+        if (VNode* node = GetNodeFromQzObject(b); node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER))
+            if (static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint()) {
+                marked.push_back(b->GetID());
+                // The box goes with the restore: its record goes now.
+                view->GetDebuggingTools()->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+            }
+    return marked;
+}
+
+void SchematicHistory::KeepBreakpoints(CUIKSchematicView* view, const std::vector<QZ_ID>& marked, const Kept& kept,
+                                       QzBehavior* script) {
+    if (marked.empty() || !view->GetDebuggingTools()) return;
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (std::size_t k = 0; k < kept.behaviors.size() && k < behaviors.size(); ++k)
+        if (std::find(marked.begin(), marked.end(), kept.behaviors[k]) != marked.end())
+            if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetDebuggingTools()->AddBreakpoint(node);
+}
+
 SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
     Kept kept;
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (QzBehavior* b : behaviors) kept.behaviors.push_back(b->GetID());
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
@@ -449,9 +478,12 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     if (live && copy) {
         // The script keeps its id: only what it holds is put back.
         Kept replaced = Take(view, live);
+        const std::vector<QZ_ID> marked = BehaviorsWithBreakpoints(view, live);
         PutBack(view, live, copy);
         Reconnect(live, kept.connections);
         view->ReloadGraph(live);
+        KeepBreakpoints(view, marked, kept, live);
+        RenameBehaviors(kept, live, replaced);
         KeepHeight(live, kept.height);
         MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
@@ -511,6 +543,22 @@ void SchematicHistory::Rename(QZ_ID from, QZ_ID to) {
         for (Step& step : *steps)
             for (Kept& kept : step)
                 if (kept.script == from) kept.script = to;
+}
+
+void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    std::unordered_map<QZ_ID, QZ_ID> renamed;
+    for (std::size_t k = 0; k < kept.behaviors.size() && k < behaviors.size(); ++k)
+        renamed[kept.behaviors[k]] = behaviors[k]->GetID();
+    auto rename = [&renamed](Kept& other) {
+        for (QZ_ID& id : other.behaviors)
+            if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+    };
+    rename(replaced);
+    for (std::deque<Step>* steps : {&undo_, &redo_})
+        for (Step& step : *steps)
+            for (Kept& other : step) rename(other);
 }
 
 void SchematicHistory::Clear() {

@@ -107,6 +107,9 @@ private:
         bool addition = false;
         std::vector<std::size_t> added;
         float height = 0.0f;
+        // The script's behaviors when it was kept, in the order its copy
+        // repeats: the copy's behavior at a place stands for the one here.
+        std::vector<QZ_ID> behaviors;
     };
     using Step = std::vector<Kept>;
 
@@ -119,6 +122,11 @@ private:
     static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
     static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
                                         const std::vector<std::size_t>& places);
+    // The author's breakpoints on the boxes of `live` go to the boxes that
+    // stand for them in `script`, drawn from `kept`'s copy.
+    static std::vector<QZ_ID> BehaviorsWithBreakpoints(CUIKSchematicView* view, QzBehavior* live);
+    static void KeepBreakpoints(CUIKSchematicView* view, const std::vector<QZ_ID>& marked, const Kept& kept,
+                                QzBehavior* script);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
     static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
@@ -133,6 +141,9 @@ private:
     // no object an id of its choosing): kept steps naming it follow it, and
     // so do the parameters whose value names it.
     void Rename(QZ_ID from, QZ_ID to);
+    // The behaviors `kept` named now have the ids of those drawn from its
+    // copy in `script`: every step, and `replaced`, names them so.
+    void RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced);
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
