@@ -193,6 +193,25 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     EXPECT_FALSE(marked("Second"));
 }
 
+// An edit made before the composition played, undone while it is paused:
+// the script and its boxes go on as the play left them, so that Play runs
+// them without a Rewind.
+TEST_F(Undo, WhatThePlayStartedGoesOnThroughUndoAndRedo) {
+    TwoBlocks();
+    script->Activate(0, 1);
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    // The play starts the script and its first box.
+    script->Activate(1, 0);
+    BehaviorOf(Drawn("First"))->ActivateInput(0, 1);
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo}) {
+        Ask(step);
+        EXPECT_NE(script->IsActive(), 0u) << step;
+        EXPECT_NE(BehaviorOf(Drawn("First"))->IsInputActive(0), 0) << step;
+        EXPECT_EQ(BehaviorOf(Drawn("Second"))->IsInputActive(0), 0) << step;
+    }
+}
+
 TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     AddGraphBehavior(scriptNode, "First", 220, 60, 100, 60);
     AddGraphBehavior(scriptNode, "Second", 420, 200, 100, 60);

@@ -122,11 +122,27 @@ private:
     static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
     static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
                                         const std::vector<std::size_t>& places);
-    // The author's breakpoints on the boxes of `live` go to the boxes that
-    // stand for them in `script`, drawn from `kept`'s copy.
-    static std::vector<QZ_ID> BehaviorsWithBreakpoints(CUIKSchematicView* view, QzBehavior* live);
-    static void KeepBreakpoints(CUIKSchematicView* view, const std::vector<QZ_ID>& marked, const Kept& kept,
-                                QzBehavior* script);
+    // What a behavior is doing in the play: its active flag and which of
+    // its inputs and outputs are active. It belongs to the play, not to the
+    // edit an undo or a redo puts back.
+    struct RunState {
+        std::uint32_t active = 0;
+        std::vector<int> inputs, outputs;
+    };
+    static RunState RunStateOf(QzBehavior* b);
+    static void ApplyRunState(QzBehavior* b, const RunState& state);
+    // A box of the live script before a restore: the author's breakpoint on
+    // it and its behavior's run state.
+    struct LiveBox {
+        QZ_ID behavior = 0;
+        bool breakpoint = false;
+        RunState run;
+    };
+    static std::vector<LiveBox> LiveBoxes(CUIKSchematicView* view, QzBehavior* live);
+    // Each box of `script`, drawn from `kept`'s copy, that stands for one of
+    // `boxes` gets its breakpoint and run state.
+    static void CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+                          QzBehavior* script);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
     static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
