@@ -174,6 +174,13 @@ struct Started {
     int Changed(const ScreenImage& before, const ScreenRect& r) const {
         return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
     }
+    // Waits until more than `pixels` of `r` differ from `before`, then for
+    // the drawing there to settle.
+    bool ShowsChange(const ScreenImage& before, const ScreenRect& r, int pixels) {
+        const bool shown = ScreenSession::WaitUntil([&] { return Changed(before, r) > pixels; }, 30s);
+        session.WaitForQuiet(r);
+        return shown;
+    }
     // The shown windows that are neither the frame nor the menu bar.
     std::vector<ScreenWindow> Others() const {
         std::vector<ScreenWindow> others;
@@ -198,7 +205,7 @@ struct Started {
     bool AsksToSave() {
         session.RequestClose(frame.id);
         ScreenWindow warning;
-        if (!session.WaitForWindow(&warning, "Warning", 100, 50, 15s)) return false;
+        if (!session.WaitForWindow(&warning, "Warning", 100, 50, 30s)) return false;
         session.Key("Escape");
         return Gone(warning);
     }
@@ -234,8 +241,7 @@ bool MoveTheCube(Started& s) {
     s.session.Click(kCubeX, kCubeY);
     s.Quiet();
     s.session.Drag(kCubeX, kCubeY, kCubeX + 80, kCubeY + 10, 1, 20);
-    s.Quiet();
-    return s.Changed(before, s.View()) > 20 * kDrawn;
+    return s.ShowsChange(before, s.View(), 20 * kDrawn);
 }
 
 bool MakeACamera(Started& s) {
@@ -257,8 +263,7 @@ bool HideThePillar(Started& s) {
     const ScreenRect cell{kVisibleCellX - 20, kPillarY - 8, 40, 16};
     const ScreenImage before = s.session.Grab(cell);
     s.session.Click(kVisibleCellX, kPillarY);
-    s.Quiet();
-    return s.Changed(before, cell) > 0;
+    return s.ShowsChange(before, cell, 0);
 }
 
 bool LinkTwoBlocks(Started& s) {
@@ -268,8 +273,7 @@ bool LinkTwoBlocks(Started& s) {
     s.Quiet();
     const ScreenImage unlinked = s.session.Grab(kBetweenPins);
     s.session.Drag(kOutputX, kPinsY, kInputX, kPinsY, 1, 20);
-    s.Quiet();
-    return s.Changed(unlinked, kBetweenPins) > kDrawn;
+    return s.ShowsChange(unlinked, kBetweenPins, kDrawn);
 }
 
 struct EditorChange {
@@ -314,7 +318,10 @@ TEST(ScreenPlayInput, TheArrowKeysDriveAKeyboardControllerWhileTheLayoutPlays) {
     ASSERT_TRUE(MakeKeyboardComposition(file)) << "the composition is made";
     Started s({file.string()});
     ASSERT_TRUE(s.ok) << s.Why();
+    // Playing, the layout hides its grid: the view changes once play began.
+    const ScreenImage authoring = s.session.Grab(s.View());
     s.ClickPlay();
+    ASSERT_TRUE(s.ShowsChange(authoring, s.View(), 20 * kDrawn)) << "the layout plays\n" << s.Why();
     s.session.Click(s.View().x + 40, s.View().Bottom() - 40);
     // Nothing moves while no key is held.
     ASSERT_TRUE(s.session.WaitForQuiet(s.View(), 1s, 30s)) << "the played scene rests";
