@@ -353,7 +353,7 @@ void CUIKApp::ReadInterfacePreferences(int restore) {
         }
         RestoreDefaultPreferences();
         SavePreferences();
-        for (CUIKString& d : directories_) d = applicationFolder_;
+        for (CUIKString& d : directories_) d = DefaultDirectory();
         return;
     }
     savePreferencesOnExit_ =

@@ -1,7 +1,10 @@
 // CUIKApp: the engine options of "Misc Controls", the six file folders and
 // "Save Prefs On Exit" of "General", and the editors' own preferences.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "Qz2/QzEngine.h"
@@ -136,12 +139,19 @@ void CUIKApp::RestoreDefaultPreferences() {
 
 // ---------------------------------------------------------------- folders
 
+CUIKString CUIKApp::DefaultDirectory() const {
+    const char* home = std::getenv("HOME");
+    struct stat st {};
+    if (home && *home && stat(home, &st) == 0 && S_ISDIR(st.st_mode)) return home;
+    return applicationFolder_;
+}
+
 void CUIKApp::LoadDirectories() {
     CWinApp* app = AfxGetApp();
+    const CUIKString fallback = DefaultDirectory();
     for (int i = 0; i < kUIKDirectoryCount; ++i)
-        directories_[i] =
-            app ? app->GetProfileString(profileSection_, kDirectoryEntries[i], applicationFolder_).GetString()
-                : applicationFolder_.GetString();
+        directories_[i] = app ? app->GetProfileString(profileSection_, kDirectoryEntries[i], fallback).GetString()
+                              : fallback.GetString();
 }
 
 int CUIKApp::SaveDirectories() {

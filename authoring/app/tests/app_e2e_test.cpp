@@ -113,7 +113,8 @@ TEST_F(AppEndToEnd, PlayStepsTheEngineOncePerIdlePassAndClosingExitsWithTheProfi
     EXPECT_EQ(QzIsInitialized(), 0);
     RegistryProfile p = PrivateProfile::Read();
     EXPECT_EQ(p.GetProfileInt("General", "Save Prefs On Exit", 7), 0u);
-    EXPECT_EQ(p.GetProfileString("General", "File Level Directory", "<none>"), zelktest::BinDir().string());
+    // The author's home folder, where the file dialogs first open.
+    EXPECT_EQ(p.GetProfileString("General", "File Level Directory", "<none>"), profile_.Dir().Path().string());
     // Once the first has gone, the program starts again (and is stopped).
     EXPECT_EQ(RunProgram(3), -1);
 }

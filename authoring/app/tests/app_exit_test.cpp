@@ -104,7 +104,7 @@ TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
         "File Import Directory",   "File Import Place Directory", "File Import Character Directory",
         "File Behavior Directory", "File Level Directory",        "File Bitmap Directory"};
     for (const char* f : folders)
-        EXPECT_EQ(p.GetProfileString("General", f, "<none>"), zelktest::BinDir().string()) << f;
+        EXPECT_EQ(p.GetProfileString("General", f, "<none>"), profile_.Dir().Path().string()) << f;
     EXPECT_EQ(p.GetProfileInt("General", "Save Prefs On Exit", 7), 0u);
     EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 7), 7u) << "options are not saved with the switch off";
     // It never runs twice.

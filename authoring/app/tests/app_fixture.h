@@ -69,12 +69,14 @@ private:
     bool answered_ = false;
 };
 
-// Every test process gets its own registry file and runtime folder.
+// Every test process gets its own registry file, runtime folder and home
+// folder, the one the file dialogs first open in.
 class PrivateProfile {
 public:
     PrivateProfile()
         : registry_("ZELK_REGISTRY_FILE", (dir_ / "registry.txt").string()),
-          runtime_("XDG_RUNTIME_DIR", dir_.Path().string()) {}
+          runtime_("XDG_RUNTIME_DIR", dir_.Path().string()),
+          home_("HOME", dir_.Path().string()) {}
     const zelktest::TempDir& Dir() const { return dir_; }
     std::string RegistryFile() const { return (dir_ / "registry.txt").string(); }
     // The application's profile as another program would read it.
@@ -88,6 +90,7 @@ private:
     zelktest::TempDir dir_;
     zelktest::ScopedEnv registry_;
     zelktest::ScopedEnv runtime_;
+    zelktest::ScopedEnv home_;
 };
 
 // An editor that writes what it is asked into a shared log.

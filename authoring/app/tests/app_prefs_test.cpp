@@ -146,6 +146,7 @@ TEST_F(AppPrefs, EveryOpenEditorHandlesItsOwnPreferencesInListOrder) {
 }
 
 TEST_F(AppPrefs, EachFolderSetterWritesAllSixFolders) {
+    zelktest::ScopedEnv home("HOME", "/opt/zelk");
     theCUIKApp.SetApplicationDirectory("/opt/zelk");
     theCUIKApp.LoadDirectories();
     for (int i = 0; i < kUIKDirectoryCount; ++i)
@@ -162,13 +163,25 @@ TEST_F(AppPrefs, EachFolderSetterWritesAllSixFolders) {
     EXPECT_STREQ(theCUIKApp.GetDirectory(static_cast<CUIKDirectory>(99)), "");
 }
 
-TEST_F(AppPrefs, MissingFoldersDefaultToTheApplicationFolder) {
+// The file dialogs first open in the author's home folder, not in the
+// program's; without a home folder, in the application folder.
+TEST_F(AppPrefs, MissingFoldersDefaultToTheHomeFolder) {
+    zelktest::TempDir home;
     theApp.WriteProfileString("General", "File Behavior Directory", "/behaviors");
     theCUIKApp.SetApplicationDirectory("/opt/zelk");
-    theCUIKApp.LoadDirectories();
-    EXPECT_STREQ(theCUIKApp.GetImportDirectory(), "/opt/zelk");
-    EXPECT_STREQ(theCUIKApp.GetBitmapDirectory(), "/opt/zelk");
-    EXPECT_STREQ(theCUIKApp.GetBehaviorDirectory(), "/behaviors");
+    struct Case {
+        std::string home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {home.Path().string(), home.Path().string()}, {(home / "gone").string(), "/opt/zelk"}, {"", "/opt/zelk"}};
+    for (const Case& c : cases) {
+        zelktest::ScopedEnv env("HOME", c.home);
+        theCUIKApp.LoadDirectories();
+        EXPECT_EQ(std::string(theCUIKApp.GetImportDirectory()), c.folder) << c.home;
+        EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), c.folder) << c.home;
+        EXPECT_STREQ(theCUIKApp.GetBehaviorDirectory(), "/behaviors");
+    }
 }
 
 // The render engine chosen by name, with the engines of the built program

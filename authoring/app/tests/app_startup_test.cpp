@@ -73,7 +73,8 @@ TEST_F(AppStartup, AnEmptyProfileStartsTheFirstEngineWithTheDefaultLevel) {
     EXPECT_EQ(theApp.GetMainFrame()->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
     EXPECT_STREQ(theCUIKApp.GetResourcesFolder(), "ZelkResources");
     EXPECT_STREQ(theCUIKApp.GetDocumentationDirectory(), "Documentation");
-    EXPECT_STREQ(theCUIKApp.GetImportDirectory(), zelktest::BinDir().string().c_str());
+    // The author's home folder, not the program's.
+    EXPECT_EQ(std::string(theCUIKApp.GetImportDirectory()), profile_.Dir().Path().string());
     EXPECT_GT(theCUIKApp.GetScreenBitDepth(), 0);
     EXPECT_EQ(theApp.HoldsInstanceLock(), 1);
     // The status bar's error log starts with its first line.
@@ -166,7 +167,7 @@ TEST_F(AppStartup, CtrlAndYesRestoresTheEditorsAndKeepsTheStoredImageOptions) {
     EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 0), 80u) << "read before it is written";
     EXPECT_EQ(p.GetProfileInt("Misc Controls", "Image Compression Mode", 0), 2u);
     EXPECT_EQ(theCUIKApp.IsSavePreferencesOnExit(), 0);
-    EXPECT_STREQ(theCUIKApp.GetBitmapDirectory(), zelktest::BinDir().string().c_str());
+    EXPECT_EQ(std::string(theCUIKApp.GetBitmapDirectory()), profile_.Dir().Path().string());
 }
 
 TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {

@@ -86,6 +86,7 @@ int CameraFovTool(CUIKAction* action, int state, void* data) {
         if (e->m_mouseButtons == 0) {
             if (camera) r.start = r.current = camera->GetFov();
             if (!live) NotifyObject(UINotify::CameraFovChanged, e, camera);
+            MarkCameraMoved(e, camera);
             e->ShowToolStatus(25);
             action->SetState(kFovReady);
             return kActionKeepRunning;
@@ -338,6 +339,7 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
                 r.startZoom = camera->GetOrthographicZoom();
                 if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
             }
+            MarkCameraMoved(e, camera);
             r.started = 0;
             e->ShowToolStatus(27);
             action->SetState(kZoomReady);
@@ -470,6 +472,7 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
             r.cameraPos = WorldPosition(camera);
             r.targetPos = WorldPosition(target);
             if (!live) NotifyPan(e);
+            MarkCameraMoved(e, camera);
             e->ShowToolStatus(23);
             action->SetState(kPanReady);
             return kActionKeepRunning;

@@ -274,6 +274,7 @@ QzBehavior* CUIK3DLayoutView::CreateScriptOn(QzBeObject* object) {
     object->AddScript(script);
     Get3DEditorHost()->PrintStatus(("Script Added To : " + name).c_str(), 0);
     SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(script->GetID()));
+    MarkCompositionModified();
     return script;
 }
 
@@ -293,6 +294,7 @@ QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) {
     script->SetCompatibleClassID(QZCID_BEOBJECT);
     object->AddScript(script);
     SendUINotification(UINotify::ObjectCreated, e, IdWord(script->GetID()));
+    MarkCompositionModified();
     return script;
 }
 
@@ -344,6 +346,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
             const QZERROR r = script->AddSubBehavior(model);
             if (r == 0) {
                 modelTaken = true;
+                MarkCompositionModified();
                 SendUINotification(UINotify::BehaviorAdded, e, model);
                 model->NotifyEdition();
             } else {
@@ -355,6 +358,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
         if (!copy) continue;
         const QZERROR r = script->AddSubBehavior(copy);
         if (r == 0) {
+            MarkCompositionModified();
             SendUINotification(UINotify::BehaviorAdded, e, copy);
             for (int j = 0; j < model->GetInputParameterCount() && j < copy->GetInputParameterCount(); ++j) {
                 QzParameterIn* from = model->GetInputParameter(j);

@@ -55,6 +55,7 @@ void AddToLevelAndScene(QzLevel* level, QzScene* scene, QzObject* o) {
     if (!o) return;
     if (level) level->AddObject(o);
     if (scene) scene->AddObjectToScene(o, 1);
+    MarkCompositionModified();
 }
 
 // A remembered curve-point tool does not come back after a creation.

@@ -199,6 +199,7 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
         NotifyObject(UINotify::PlacementChanged, e, curve);
         curve->Update();
         NotifyObject(UINotify::CurvePointChanged, e, point);
+        MarkCompositionModified();
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
         return kActionKeepRunning;
@@ -267,6 +268,7 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
         e->RecenterCurve(curve);
         NotifyObject(UINotify::PlacementChanged, e, curve);
         NotifyObject(UINotify::CurvePointChanged, e, point);
+        MarkCompositionModified();
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
         return kActionKeepRunning;
@@ -434,6 +436,7 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
         if (e->m_mouseButtons == 0) {
             e->RecenterCurve(curve);
             NotifyObject(UINotify::PlacementChanged, e, curve);
+            MarkCompositionModified();
             e->InvalidateLayoutViews();
             e->ShowToolStatus(33);
             action->SetState(kEditReady);
@@ -482,6 +485,7 @@ int DeletePointsTool(CUIKAction* action, int state, void* data) {
         e->RecenterCurve(curve);
         NotifyObject(UINotify::PlacementChanged, e, curve);
         NotifyObject(UINotify::CurvePointChanged, e, curve);
+        MarkCompositionModified();
         e->InvalidateLayoutViews();
         e->m_mouseButtons = 0;
         if (curve->GetControlPointCount() > 0) return kActionKeepRunning;

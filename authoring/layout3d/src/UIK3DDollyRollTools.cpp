@@ -121,6 +121,7 @@ int DollyTool(CUIKAction* action, int state, void* data) {
             r.cameraPos = WorldPosition(EntityOf(r.camera));
             if (Qz3dEntity* t = EntityOf(r.target)) r.targetPos = WorldPosition(t);
             if (!live) NotifyPlaces(e);
+            MarkCameraMoved(e, QzGetObject(r.camera));
             e->ShowToolStatus(19);
             action->SetState(kDollyReady);
             return kActionKeepRunning;
@@ -144,6 +145,7 @@ int DollyTool(CUIKAction* action, int state, void* data) {
         if (e->m_mouseButtons == 0) {
             if (camera) r.savedZoom = camera->GetOrthographicZoom();
             if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
+            MarkCameraMoved(e, camera);
             e->ShowToolStatus(19);
             action->SetState(kDollyReady);
             return kActionKeepRunning;
@@ -259,6 +261,7 @@ int RollTool(CUIKAction* action, int state, void* data) {
         if (e->m_mouseButtons == 0) {
             if (camera) camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
             if (!live) NotifyObject(UINotify::OrientationChanged, e, camera);
+            MarkCameraMoved(e, camera);
             e->ShowToolStatus(21);
             action->SetState(kRollReady);
             return kActionKeepRunning;

@@ -1,6 +1,8 @@
 // The 3D layout's undo history of placements.
 #include "UIK3DHistory.h"
 
+#include "UIK3DToolCommon.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -81,6 +83,7 @@ void LayoutHistory::Commit() {
     undo_.push_back(std::move(step));
     while (undo_.size() > kDepth) undo_.pop_front();
     redo_.clear();
+    layout3d::MarkCompositionModified();
 }
 
 void LayoutHistory::Drop() {
@@ -105,7 +108,7 @@ int LayoutHistory::Apply(CUIK3DEditor* editor, std::deque<Step>& from, std::dequ
                 SendUINotification(id, editor, e);
     step.stamp = NextUndoStamp();
     to.push_back(std::move(step));
-    SetLevelModified(1);
+    layout3d::MarkCompositionModified();
     if (editor) editor->InvalidateLayoutViews();
     return 1;
 }

@@ -263,6 +263,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             if (Qz3dEntity* temp = EntityOf(r.temporary)) temp->GetWorldMatrix(r.saved);
             GiveParentsBack();
             if (!live) Notify(e, r.kindAtPress);
+            MarkCameraMoved(e, QzGetObject(r.camera));
             ShowWaitingStatus(e, r.kindAtPress);
             r.dragging = 0;
             action->SetState(kOrbitReady);

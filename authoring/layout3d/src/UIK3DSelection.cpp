@@ -145,6 +145,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
         }
         DeleteQzObjectArray(copies);
+        layout3d::MarkCompositionModified();
         break;
     }
     case 4: {
@@ -158,6 +159,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
         Get3DEditorHost()->DeleteObjects(doomed, this);
         DeleteQzObjectArray(doomed);
         ForgetDeletedObjects();
+        layout3d::MarkCompositionModified();
         changed = true;
         break;
     }
@@ -175,6 +177,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
         }
         DeleteQzObjectArray(leaving);
+        layout3d::MarkCompositionModified();
         changed = true;
         break;
     }

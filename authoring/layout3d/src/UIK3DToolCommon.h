@@ -12,6 +12,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
@@ -87,6 +88,16 @@ inline void PanesZoom(float zoom) {
 // Notification `id` from the editor with an engine object as data.
 inline void NotifyObject(std::uint32_t id, CUIK3DEditor* e, QzObject* o) {
     if (o) SendUINotification(id, e, o);
+}
+
+// Every change the layout makes to the composition's objects asks, at the
+// latest when the program closes, whether to save it.
+inline void MarkCompositionModified() { Get3DEditorHost()->SetLevelModified(1); }
+
+// A camera the view's navigation tools moved: the layout's own author
+// cameras are not the composition's, every other camera is.
+inline void MarkCameraMoved(CUIK3DEditor* e, QzObject* camera) {
+    if (camera && !(e->m_authorCameras && e->m_authorCameras->IDFind(camera->GetID()))) MarkCompositionModified();
 }
 
 inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }

@@ -81,6 +81,44 @@ TEST_F(CameraTools, AFreeCameraOrbitsAboutTenPercentOfItsDepth) {
     EXPECT_EQ(camera->GetParent(), nullptr);
 }
 
+// A camera of the composition moved by the view's navigation tools is a
+// change of the composition; the layout's own perspective camera is not.
+TEST_F(CameraTools, MovingACameraOfTheCompositionMarksItModified) {
+    struct Case {
+        const char* what;
+        int tool, option;
+        bool own;
+        int modified;
+    };
+    const Case cases[] = {
+        {"orbit", kToolOrbit, 1, false, 1},
+        {"dolly", kToolDolly, 0, false, 1},
+        {"roll", kToolRoll, 0, false, 1},
+        {"field of view", kToolCameraFov, 0, false, 1},
+        {"zoom", kToolCameraZoom, 0, false, 1},
+        {"pan", kToolCameraPan, 0, false, 1},
+        {"dolly of the layout's own", kToolDolly, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.own)
+            ViewCamera(editor->m_perspectiveCameraId);
+        else
+            Through(CreateQzCamera(c.what));
+        host.modified = 0;
+        editor->m_shiftDown = 1;
+        Start(c.tool, c.option);
+        Press(100, 100);
+        MoveTo(100, 140);
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_EQ(host.modified, c.modified);
+        editor->m_shiftDown = 0;
+        editor->EndTool(c.tool);
+        Pass();
+    }
+}
+
 TEST_F(CameraTools, OrbitingTheTopViewHandsOverToTheOrthographicView) {
     QzCamera* top = ViewCamera(editor->m_topCameraId);
     top->SetOrthographicZoom(0.125f);

@@ -171,6 +171,39 @@ TEST_F(Create, CancellingTheDialogMakesNothing) {
     EXPECT_EQ(view->GetCameraId(), viewer->GetID());
 }
 
+// Whatever a creation tool makes is a change of the composition: closing
+// asks to save it. A cancelled creation leaves the mark alone.
+TEST_F(Create, EachCreationMarksTheCompositionModified) {
+    struct Case {
+        int tool;
+        UINT button;
+        const char* made;
+    };
+    const Case cases[] = {
+        {kToolCreateCamera, 31, "Camera0000"},
+        {kToolCreateLight, 32, "Light0000"},
+        {kToolCreateCurve, 33, "Curve0000"},
+        {kToolCreateFrame, 34, "Frame0000"},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        host.modified = 0;
+        Run(c.tool, c.button);
+        ASSERT_NE(QzGetObjectByName(c.made), nullptr);
+        EXPECT_EQ(host.modified, 1);
+    }
+    host.modified = 0;
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::Dialog) ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    });
+    ASSERT_EQ(editor->SetCurrentTool(kToolCreateCamera, 31, 0), 0);
+    for (int i = 0; i < 3; ++i) app.actions->ProcessActions();
+    WinSetModalScript({});
+    EXPECT_EQ(host.modified, 0) << "a cancelled creation";
+}
+
 // A kind hidden in author mode is asked about first: Yes shows it and
 // creates, No creates it hidden, Cancel creates nothing.
 TEST_F(Create, AHiddenKindIsAskedAboutBeforeItsCreation) {

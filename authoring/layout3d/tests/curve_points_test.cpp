@@ -59,7 +59,9 @@ TEST_F(CurvePoints, LeftLeftRightNamesAndOrdersThePoints) {
     Start(kToolAddPoints);
     EXPECT_EQ(began->heard, 1);
     EXPECT_EQ(host.action, "Add curve points");
+    EXPECT_EQ(host.modified, 0);
     Click(1, 160, 120);
+    EXPECT_EQ(host.modified, 1) << "a point added";
     Click(1, 200, 120);
     Click(2, 120, 120);
     ASSERT_EQ(curve->GetControlPointCount(), 3);
@@ -120,10 +122,19 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
     EXPECT_NEAR(moved.x - start.x, WorldX(192) - WorldX(160), 1e-2);
     EXPECT_NEAR(moved.y, start.y, 1e-4);
     EXPECT_NEAR(moved.z, start.z, 1e-4);
-    // A right press puts it back.
+    // A right press puts it back and leaves the composition as it was.
+    host.modified = 0;
     editor->m_mouseButtons = 3;
     Pass();
     EXPECT_NEAR(Pos(point).x, start.x, 1e-4);
+    EXPECT_EQ(host.modified, 0);
+    // A move let go of is kept.
+    Click(1, 160, 120);
+    editor->m_mouseDeltaX = -32;
+    Pass();
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(host.modified, 1);
 }
 
 TEST_F(CurvePoints, DeletingTheLastPointEndsTheTool) {
@@ -136,8 +147,10 @@ TEST_F(CurvePoints, DeletingTheLastPointEndsTheTool) {
     Start(kToolDeletePoints);
     EXPECT_EQ(host.action, "Delete curve points");
     editor->m_picked3dEntityId = id;
+    host.modified = 0;
     Click(1, 160, 120);
     EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(host.modified, 1) << "a point deleted";
     EXPECT_EQ(curve->GetControlPointCount(), 0);
     EXPECT_EQ(ended->heard, 1);
     EXPECT_FALSE(app.actions->IsActionRunning("DeletePoints"));

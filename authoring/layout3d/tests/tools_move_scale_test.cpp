@@ -326,6 +326,33 @@ TEST_F(Tools, ScaleFollowsTheMotionAcrossTheView) {
     EXPECT_NEAR(Scale(cube).x, 0.99f, 1e-5);
 }
 
+// A drag the tool finished marks the composition modified, whichever tool
+// made it; one put back by a right press leaves the mark alone.
+TEST_F(Tools, AFinishedDragMarksTheCompositionModifiedAndACancelledOneDoesNot) {
+    Through(editor->m_frontCameraId, 320, 240);
+    for (int tool : {kToolMove, kToolScale}) {
+        SCOPED_TRACE(tool);
+        host.modified = 0;
+        Qz3dEntity* cube = Cube(tool == kToolMove ? "Moved" : "Scaled", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[tool] = 1;
+        Start(tool);
+        Press(cube, 160, 120);
+        Drag(-30, 0);
+        editor->m_mouseButtons = 3;
+        Pass();
+        EXPECT_EQ(host.modified, 0) << "a drag put back";
+        Press(cube, 160, 120);
+        Drag(-30, 0);
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_EQ(host.modified, 1) << "a finished drag";
+        editor->EndTool(tool);
+        Pass();
+    }
+}
+
 TEST_F(Tools, ScaleStepsThatWouldReachFivePercentAreSkipped) {
     Through(editor->m_frontCameraId, 500, 375);
     Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));

@@ -301,6 +301,23 @@ TEST_F(View, SelectionStatusTexts) {
     EXPECT_EQ(host.selection, "3 objects selected.");
 }
 
+// Copying, deleting and detaching the selection change the composition;
+// selecting alone does not.
+TEST_F(View, SelectionEditsMarkTheCompositionModified) {
+    struct Case {
+        int mode;
+        int marks;
+    };
+    const Case cases[] = {{10, 0}, {11, 0}, {12, 0}, {2, 1}, {5, 1}, {4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        editor->AddToSelection(SceneCube("Edited"), 0);
+        host.modified = 0;
+        editor->ClearSelection(c.mode, 1, 0);
+        EXPECT_EQ(host.modified, c.marks);
+    }
+}
+
 TEST_F(View, LockStopsSelectAllButNotDelete) {
     Qz3dEntity* a = SceneCube("A");
     Qz3dEntity* b = SceneCube("B");

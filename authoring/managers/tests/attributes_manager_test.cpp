@@ -2,6 +2,7 @@
 // entries, renaming and deleting, and the value list's objects, values,
 // pasting and removal.
 #include "ManagersFixture.h"
+#include "host/GlobalHelpers.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
@@ -131,8 +132,10 @@ TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
     for (const Case& c : cases) {
         CUIKTreeItem* item = Find(c.item);
         ASSERT_NE(item, nullptr) << c.item;
+        SetLevelModified(0);
         view->CommitRename(item, c.text.c_str());
         EXPECT_EQ(Has(NewLines(), "Name already used, please enter another name"), c.refused) << c.item << c.text;
+        EXPECT_EQ(IsLevelModified(), c.refused ? 0 : 1) << "a rename is kept or asked about";
     }
     EXPECT_EQ(am->GetCategoryByName("Park"), zoo);
     EXPECT_EQ(heard.heard, (std::vector<UINT>{59}));
@@ -149,6 +152,7 @@ TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     apptest::Listener heard({57, 47});
     view->GetTree()->ClearSelection(FALSE, FALSE);
     view->GetTree()->SelectItem(Find("Zoo"), 9, FALSE);
+    SetLevelModified(0);
     {
         apptest::ScriptedBoxes boxes({IDOK});
         view->DeleteSelected();
@@ -156,6 +160,7 @@ TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
                   (std::vector<std::string>{"It will move every attributes to -No Category- "}));
     }
     EXPECT_EQ(heard.heard, (std::vector<UINT>{57, 47}));
+    EXPECT_EQ(IsLevelModified(), 1);
     EXPECT_EQ(Find("Zoo"), nullptr);
     EXPECT_NE(Find(std::string(kNoCategoryLabel) + "/speed"), nullptr);
     // A fixed entry stays and says so.
@@ -206,7 +211,9 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
         list->HitTest((valueColumn.left + valueColumn.right) / 2, aSpeed->top + aSpeed->height / 2, &column, nullptr),
         aSpeed);
     EXPECT_EQ(view->EditRowValue(aMarked, column), 0);
+    SetLevelModified(0);
     EXPECT_EQ(view->EditRowValue(aSpeed, column), IDOK);
+    EXPECT_EQ(IsLevelModified(), 1) << "an edited value";
     EXPECT_EQ(view->EditRowValue(aSpeed, 0), 0) << "the attribute's name";
     EXPECT_EQ(view->EditRowValue(aSpeed, -1), 0) << "the object's name";
 
@@ -224,7 +231,9 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     source->SetValue(&five);
     theClipBoard.AddObject(source->GetID(), source->GetID(), 0);
     list->SelectRange(0, list->GetRowCount() - 1, 1);
+    SetLevelModified(0);
     view->PasteValue();
+    EXPECT_EQ(IsLevelModified(), 1) << "a pasted value";
     float read = 0.0f;
     QzObjectAttributes::GetAttributeParameter(b, speed)->GetValue(&read);
     EXPECT_FLOAT_EQ(read, 5.0f);
@@ -233,7 +242,9 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     list->ClearSelection(FALSE, FALSE);
     for (int i = 0; i < list->GetRowCount(); ++i)
         if (list->GetRow(i)->object == b->GetID()) list->SelectRow(list->GetRow(i), 9, FALSE);
+    SetLevelModified(0);
     view->RemoveAttributeFromObjects();
+    EXPECT_EQ(IsLevelModified(), 1) << "attributes removed";
     EXPECT_FALSE(QzObjectAttributes::HasAttribute(b, speed));
     EXPECT_EQ(list->GetRowCount(), 2);
 }

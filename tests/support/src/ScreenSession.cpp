@@ -542,6 +542,14 @@ void ScreenSession::Key(const std::string& chord) {
     for (auto m = held.rbegin(); m != held.rend(); ++m) SendKey(*m, false);
 }
 
+void ScreenSession::KeyDown(const std::string& name) {
+    if (display_) SendKey(XStringToKeysym(name.c_str()), true);
+}
+
+void ScreenSession::KeyUp(const std::string& name) {
+    if (display_) SendKey(XStringToKeysym(name.c_str()), false);
+}
+
 void ScreenSession::Type(const std::string& text) {
     if (!display_) return;
     for (std::size_t at = 0; at < text.size();) {

@@ -292,9 +292,13 @@ public:
     int SetBehaviorDirectory(const char* f) { return SetDirectory(kUIKBehaviorDirectory, f); }
     void SetLevelDirectory(const char* f) override { SetDirectory(kUIKLevelDirectory, f); }
     int SetBitmapDirectory(const char* f) { return SetDirectory(kUIKBitmapDirectory, f); }
-    // The six folders from "General", each defaulting to the application
-    // folder, and "Save Prefs On Exit".
+    // The six folders from "General", each defaulting to DefaultDirectory,
+    // and "Save Prefs On Exit".
     void LoadDirectories();
+    // Where the file dialogs start before the author chose a folder: the
+    // author's home folder (the program's folder holds the program, not the
+    // author's work), else the application folder.
+    CUIKString DefaultDirectory() const;
     int IsSavePreferencesOnExit() const { return savePreferencesOnExit_; }
     void SetSavePreferencesOnExit(int on) { savePreferencesOnExit_ = on ? 1 : 0; }
 

@@ -156,10 +156,14 @@ TEST(ScenarioOnScreen, StartOpenThePlayControlsAndFileExit) {
     EXPECT_EQ(OnScreen::Different(s.ViewImage(), first), 0) << "rewind brings back the first frame";
     s.session.SaveFrame("scenario-screen-rewound");
 
-    // File > Exit by its letter.
+    // File > Exit by its letter. The initial conditions set above changed
+    // the composition: the save question comes, answered No.
     s.Click(400, 300);
     s.session.Key("Alt+F");
     s.session.Key("x");
+    ScreenWindow question;
+    ASSERT_TRUE(s.session.WaitForWindow(&question, "Warning", 100, 50, 30s)) << "the save question\n" << s.Why();
+    s.session.Key("n");
     int code = -1;
     ASSERT_TRUE(s.session.WaitExit(&code, 60s)) << "File > Exit";
     EXPECT_EQ(code, 0) << s.Why();

@@ -349,7 +349,9 @@ TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
     const ScreenWindow open = dialog("Open");
     ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
     s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
-    s.session.Type("sample.qcp\n");
+    // The dialog opens in the author's home folder: the sample is named
+    // where the program's folder holds it.
+    s.session.Type((zelktest::BinDir() / "sample.qcp").string() + "\n");
     ASSERT_TRUE(gone(open));
     s.session.WaitForQuiet(s.frame.rect);
     s.session.SaveFrame(name + "-opened");

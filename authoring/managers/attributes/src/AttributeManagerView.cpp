@@ -293,6 +293,7 @@ void AttributeManagerView::CommitRename(CUIKTreeItem* item, const char* text) {
         }
         item->text = text;
         am->SetCategoryName(index, text);
+        SetLevelModified(1);
         SendUINotification(UINotify::AttributeCategoryRenamed, nullptr, IntWord(index));
     } else {
         // The engine keeps at most 63 characters of a type's name.
@@ -303,6 +304,7 @@ void AttributeManagerView::CommitRename(CUIKTreeItem* item, const char* text) {
         }
         item->text = name.c_str();
         am->SetAttributeNameByType(index, name.c_str());
+        SetLevelModified(1);
         SendUINotification(UINotify::AttributeTypeRenamed, nullptr, IntWord(index));
     }
 }
@@ -329,6 +331,7 @@ void AttributeManagerView::DeleteSelected() {
             }
             const std::string name = Label(item);
             am->RemoveCategory(name.c_str());
+            SetLevelModified(1);
             SendUINotification(UINotify::AttributeCategoryDeleted, GetEditor(), const_cast<char*>(name.c_str()));
             SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
             if (tree_->IsItemSelected(item)) tree_->SelectItem(item, 10, FALSE);
@@ -342,6 +345,7 @@ void AttributeManagerView::DeleteSelected() {
             }
             const int type = ItemInt(item);
             am->UnRegisterAttribute(Label(item));
+            SetLevelModified(1);
             SendUINotification(UINotify::AttributeTypeDeleted, GetEditor(), IntWord(type));
             SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
             if (tree_->IsItemSelected(item)) tree_->SelectItem(item, 10, FALSE);

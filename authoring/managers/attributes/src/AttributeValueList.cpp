@@ -189,6 +189,8 @@ void AttributeManagerView::PasteValue() {
         if (!target) continue;
         if (target->CopyValue(static_cast<QzParameterOut*>(source)) != 0)
             PrintStatus("Parameters are not of same type", 1);
+        else
+            SetLevelModified(1);
     }
     Redraw();
 }
@@ -199,6 +201,7 @@ void AttributeManagerView::RemoveAttributeFromObjects() {
         QzObject* o = QzGetObject(row->object);
         if (!o || !QzIsChildClassOf(o, QZCID_BEOBJECT)) continue;
         QzObjectAttributes::RemoveAttribute(static_cast<QzBeObject*>(o), CellType(row));
+        SetLevelModified(1);
         SendUINotification(UINotify::SetupRefresh, GetEditor(), nullptr);
     }
     list_->DeleteSelectedRows(TRUE);
@@ -235,6 +238,7 @@ int AttributeManagerView::EditRowValue(CUIKListRow* row, int column) {
         if (ManagerDialogs* dialogs = GetManagerDialogs())
             answer = dialogs->RunEditParameterDialog(CellParameter(row), GetWindow() ? GetWindow()->GetWnd() : nullptr);
     }
+    if (answer == IDOK) SetLevelModified(1);
     Redraw();
     Invalidate3DViews();
     return answer;

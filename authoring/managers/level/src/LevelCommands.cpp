@@ -425,6 +425,7 @@ void LevelView::OnCellClick(int) {
         Invalidate3DViews();
         Redraw();
         if (selected) ShowOrHideSelection(shown);
+        SetLevelModified(1);
         break;
     }
     case ColumnActiveAtStart:
@@ -447,6 +448,7 @@ void LevelView::OnCellClick(int) {
                 scene->DeActivate(o);
             if (selected) ActivateSelection(activate);
         }
+        SetLevelModified(1);
         Redraw();
         break;
     }

@@ -523,19 +523,25 @@ void LevelView::OnLabelEditEnd() {
         if (!text[0]) return;
         if (QzObject* o = ItemObject(item)) {
             o->SetName(text);
+            SetLevelModified(1);
             SendUINotification(UINotify::ObjectChanged, nullptr,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
         } else if (item->flags & kItemEditable) {
+            // A workset's name, kept with the editor's data in the file.
             item->text = text;
+            SetLevelModified(1);
         }
     } else if (column == ColumnPriority) {
         int priority = 0;
         if (std::sscanf(text, "%d", &priority) != 1) return;
         QzObject* o = ItemObject(item);
-        if (IsA(o, QZCID_BEOBJECT))
+        if (IsA(o, QZCID_BEOBJECT)) {
             static_cast<QzBeObject*>(o)->SetPriority(priority);
-        else if (IsA(o, QZCID_BEHAVIOR))
+            SetLevelModified(1);
+        } else if (IsA(o, QZCID_BEHAVIOR)) {
             static_cast<QzBehavior*>(o)->SetPriority(priority);
+            SetLevelModified(1);
+        }
     }
     Redraw();
 }
@@ -566,7 +572,35 @@ void LevelView::OnSelectionChanged() {
     DeleteQzObjectArray(array);
 }
 
+namespace {
+
+// The buttons and menu commands that change the composition rather than
+// the view of it; the place and scene ranges send the selection there.
+bool ChangesComposition(UINT id) {
+    static constexpr UINT kEdits[] = {
+        kLevelCreatePlace,     kLevelCreateScene,       kLevelCreateScript,     kLevelSetInitial,
+        kLevelCreateGroup,     kLevelCreateWorkset,     kLevelCreateArray,      kLevelCmdShowEntities,
+        kLevelCmdHideEntities, kLevelCmdLoadScript,     kLevelCmdDelete,        kLevelCmdSetInitial,
+        kLevelCmdSendToLevel,  kLevelCmdRestoreInitial, kLevelCmdRemoveInitial, kLevelCmdAddAttributes,
+        kLevelCmdCreateGroup,  kLevelCmdActivate,       kLevelCmdDeactivate,    kLevelCmdMoveDown,
+        kLevelCmdMoveUp,       kLevelCmdCreateWorkset,
+    };
+    for (UINT edit : kEdits)
+        if (id == edit) return true;
+    return (id >= kLevelCmdPlaceBase && id <= kLevelCmdPlaceLast) || id >= kLevelCmdSceneBase;
+}
+
+}  // namespace
+
+// Like the keys of the tree, the commands that edit the composition mark
+// it modified, so that closing asks to save them.
 int LevelView::OnCommand(UINT id, UINT code) {
+    const int handled = RunCommand(id, code);
+    if (handled && ChangesComposition(id)) SetLevelModified(1);
+    return handled;
+}
+
+int LevelView::RunCommand(UINT id, UINT code) {
     CUIKWindow* w = GetWindow();
     auto uncheck = [&](UINT button) { ReleaseManagerButton(w, button); };
     switch (id) {

@@ -210,6 +210,67 @@ TEST_F(LevelMenu, PlaceCommandsSendTheSelectionToTheIndexedPlace) {
     EXPECT_EQ(Item(lv + "/Trans-Place/Frame/F"), nullptr);
 }
 
+// The menu commands and buttons that edit the composition mark it modified
+// as its keys do; those that only show, select or open something do not.
+TEST_F(LevelMenu, EditingCommandsAndButtonsMarkTheCompositionModified) {
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    struct Case {
+        UINT command;
+        int modified;
+    };
+    const Case cases[] = {
+        {kLevelCmdShowInSchematic, 0},
+        {kLevelCmdSelectChildren, 0},
+        {kLevelCmdNothing, 0},
+        {kLevelCmdShowWorksetScripts, 0},
+        {kLevelCmdHideWorksetScripts, 0},
+        {kLevelExpand, 0},
+        {kLevelCollapse, 0},
+        {kLevelShowHide, 0},
+        {kLevelCmdHideEntities, 1},
+        {kLevelCmdShowEntities, 1},
+        {kLevelCmdSetInitial, 1},
+        {kLevelCmdRestoreInitial, 1},
+        {kLevelCmdRemoveInitial, 1},
+        {kLevelCmdDeactivate, 1},
+        {kLevelCmdActivate, 1},
+        {kLevelCmdMoveDown, 1},
+        {kLevelCmdMoveUp, 1},
+        {kLevelCmdSendToLevel, 1},
+        {kLevelCmdPlaceBase, 1},
+        {kLevelCreatePlace, 1},
+        {kLevelCreateScene, 1},
+        {kLevelSetInitial, 1},
+        {kLevelCreateWorkset, 1},
+        {kLevelCmdCreateGroup, 1},
+    };
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+        ASSERT_NE(item, nullptr);
+        Select({item});
+        SetLevelModified(0);
+        view->OnCommand(c.command, 0);
+        EXPECT_EQ(IsLevelModified(), c.modified) << c.command;
+    }
+}
+
+// A name or a priority typed into the tree is kept or asked about.
+TEST_F(LevelMenu, RenamingAndRepriorisingMarkTheCompositionModified) {
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    for (int column : {-1, static_cast<int>(ColumnPriority)}) {
+        SetLevelModified(0);
+        CUIKLabelEdit* edit = column == -1 ? tree->EditLabel(item) : tree->EditCell(item, column);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("17");
+        view->OnLabelEditEnd();
+        EXPECT_EQ(IsLevelModified(), 1) << column;
+    }
+}
+
 TEST_F(LevelMenu, KeysMarkTheCompositionModifiedButSpaceDigitsAndPlainC) {
     Reload();
     struct Case {

@@ -142,6 +142,8 @@ void DebuggingToolsWindow::UpdateDebugContext() {
 
 int DebuggingToolsWindow::CheckBreakpointsReached() { return dialog_ ? dialog_->CheckBreakpointsReached() : 0; }
 
+int DebuggingToolsWindow::AddBreakpoint(VNode* element) { return dialog_ ? dialog_->AddBreakpoint(element, 1) : 0; }
+
 int DebuggingToolsWindow::RemoveBreakpointByElementId(std::uint32_t id, int redraw) {
     return dialog_ ? dialog_->RemoveBreakpointByElementId(id, redraw) : 0;
 }

@@ -16,6 +16,7 @@
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -286,8 +287,60 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
     }
 }
 
+SchematicHistory::RunState SchematicHistory::RunStateOf(QzBehavior* b) {
+    RunState state;
+    state.active = b->IsActive();
+    for (int i = 0; i < b->GetInputCount(); ++i) state.inputs.push_back(b->IsInputActive(i) != 0 ? 1 : 0);
+    for (int i = 0; i < b->GetOutputCount(); ++i) state.outputs.push_back(b->IsOutputActive(i) != 0 ? 1 : 0);
+    return state;
+}
+
+void SchematicHistory::ApplyRunState(QzBehavior* b, const RunState& state) {
+    b->SetFlags((b->GetFlags() & ~QZBEHAVIOR_ACTIVE) | state.active);
+    for (int i = 0; i < b->GetInputCount() && i < static_cast<int>(state.inputs.size()); ++i)
+        b->ActivateInput(i, state.inputs[i]);
+    for (int i = 0; i < b->GetOutputCount() && i < static_cast<int>(state.outputs.size()); ++i)
+        b->ActivateOutput(i, state.outputs[i]);
+}
+
+std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematicView* view, QzBehavior* live) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(live, behaviors);
+    std::vector<LiveBox> boxes;
+    for (QzBehavior* b : behaviors) {
+        LiveBox box{b->GetID(), false, RunStateOf(b)};
+        VNode* node = GetNodeFromQzObject(b);
+        if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
+            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && view->GetDebuggingTools()) {
+            box.breakpoint = true;
+            // The box goes with the restore: its record goes now.
+            view->GetDebuggingTools()->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+        }
+        boxes.push_back(std::move(box));
+    }
+    return boxes;
+}
+
+void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+                                 QzBehavior* script) {
+    std::unordered_map<QZ_ID, const LiveBox*> byBehavior;
+    for (const LiveBox& box : boxes) byBehavior[box.behavior] = &box;
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (std::size_t k = 0; k < kept.behaviors.size() && k < behaviors.size(); ++k) {
+        const auto it = byBehavior.find(kept.behaviors[k]);
+        if (it == byBehavior.end()) continue;
+        ApplyRunState(behaviors[k], it->second->run);
+        if (!it->second->breakpoint || !view->GetDebuggingTools()) continue;
+        if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetDebuggingTools()->AddBreakpoint(node);
+    }
+}
+
 SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
     Kept kept;
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    for (QzBehavior* b : behaviors) kept.behaviors.push_back(b->GetID());
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
@@ -449,9 +502,14 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     if (live && copy) {
         // The script keeps its id: only what it holds is put back.
         Kept replaced = Take(view, live);
+        const RunState running = RunStateOf(live);
+        const std::vector<LiveBox> boxes = LiveBoxes(view, live);
         PutBack(view, live, copy);
+        ApplyRunState(live, running);
         Reconnect(live, kept.connections);
         view->ReloadGraph(live);
+        CarryOver(view, boxes, kept, live);
+        RenameBehaviors(kept, live, replaced);
         KeepHeight(live, kept.height);
         MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
@@ -511,6 +569,22 @@ void SchematicHistory::Rename(QZ_ID from, QZ_ID to) {
         for (Step& step : *steps)
             for (Kept& kept : step)
                 if (kept.script == from) kept.script = to;
+}
+
+void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced) {
+    std::vector<QzBehavior*> behaviors;
+    CollectBehaviors(script, behaviors);
+    std::unordered_map<QZ_ID, QZ_ID> renamed;
+    for (std::size_t k = 0; k < kept.behaviors.size() && k < behaviors.size(); ++k)
+        renamed[kept.behaviors[k]] = behaviors[k]->GetID();
+    auto rename = [&renamed](Kept& other) {
+        for (QZ_ID& id : other.behaviors)
+            if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+    };
+    rename(replaced);
+    for (std::deque<Step>* steps : {&undo_, &redo_})
+        for (Step& step : *steps)
+            for (Kept& other : step) rename(other);
 }
 
 void SchematicHistory::Clear() {

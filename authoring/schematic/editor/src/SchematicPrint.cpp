@@ -4,10 +4,12 @@
 #include "schematic/editor/SchematicPrint.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/GlobalHelpers.h"
+#include "mfc/afxdlgs.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VObject.h"
@@ -72,6 +74,17 @@ const StatusOfEnd kEndMessages[] = {
     {SP_OUTOFDISK, "Printing Schematic Out of disk"},
     {SP_OUTOFMEMORY, "Printing Schematic Out of memory"},
 };
+
+// The printer writes a file: the author names it, beside the compositions
+// by default. Empty when the author cancels.
+std::string ChooseOutputFile(CWnd* parent) {
+    CFileDialog dialog(FALSE, "pdf", "Schematic View.pdf", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "PDF Files (*.pdf)|*.pdf||", parent);
+    dialog.m_ofn.lpstrInitialDir = GetLevelDirectory();
+    dialog.m_ofn.lpstrTitle = "Print Schematic To";
+    if (dialog.DoModal() != IDOK) return std::string();
+    return static_cast<const char*>(dialog.GetPathName());
+}
 
 }  // namespace
 
@@ -192,6 +205,11 @@ void PrintSchematicView(CUIKSchematicView& view) {
         release();
         return;
     }
+    const std::string output = ChooseOutputFile(window->GetWindow());
+    if (output.empty()) {
+        release();
+        return;
+    }
     const int resolutionX = std::max(1, static_cast<int>(dialog.horizontalResolution));
     const int resolutionY = std::max(1, static_cast<int>(dialog.verticalResolution));
     const int pagesX = std::max(1, static_cast<int>(dialog.horizontalPages));
@@ -216,6 +234,7 @@ void PrintSchematicView(CUIKSchematicView& view) {
     DOCINFOA info{};
     info.cbSize = sizeof info;
     info.lpszDocName = "Schematic View";
+    info.lpszOutput = output.c_str();
     const int job = calls.startDoc(pd.hDC, &info);
     bool failed = false;
     if (job > 0) {
@@ -243,6 +262,7 @@ void PrintSchematicView(CUIKSchematicView& view) {
         const int result = calls.endDoc(pd.hDC);
         for (const StatusOfEnd& e : kEndMessages)
             if (e.result == result) PrintStatus(e.text, 1);
+        if (result > 0) PrintStatus(("Schematic printed to " + output).c_str(), 0);
     }
     dc.Detach();
 

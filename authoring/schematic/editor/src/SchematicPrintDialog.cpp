@@ -79,17 +79,26 @@ BOOL SchematicPrintDialog::OnInitDialog() {
     auto place = [this](int id, int x, int y, int w, int h) {
         if (CWnd* c = GetDlgItem(id)) c->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
     };
-    place(IDC_SC_PRINT_PIXELS_HEAD, 110, 10, 95, 15);
-    place(IDC_SC_PRINT_RES_HEAD, 210, 10, 95, 15);
-    place(IDC_SC_PRINT_PAGES_HEAD, 310, 10, 95, 15);
+    // The column heads take two lines above the edits: the resolution's
+    // text does not fit one.
+    place(IDC_SC_PRINT_PIXELS_HEAD, 110, 0, 95, 29);
+    place(IDC_SC_PRINT_RES_HEAD, 210, 0, 95, 29);
+    place(IDC_SC_PRINT_PAGES_HEAD, 310, 0, 95, 29);
     place(IDC_SC_PRINT_HORIZONTAL, 10, 32, 95, 15);
     place(IDC_SC_PRINT_VERTICAL, 10, 52, 95, 15);
     for (int i = 0; i < 6; ++i) place(kEdits[i], 110 + 100 * (i / 2), i % 2 == 0 ? 30 : 50, 40, 15);
     place(IDC_SC_PRINT_TOTAL_TEXT, 210, 72, 95, 15);
     place(IDC_SC_PRINT_TOTAL, 310, 72, 95, 15);
-    const int checks[] = {IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_SHAPES,
-                          IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_LINK_COLORS};
-    for (int i = 0; i < 5; ++i) place(checks[i], 10, 92 + 20 * i, 12, 12);
+    // Each check box with its label beside it, above the buttons.
+    const int checks[][2] = {{IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_LEFT_TEXT},
+                             {IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_RIGHT_TEXT},
+                             {IDC_SC_PRINT_FILL_SHAPES, IDC_SC_PRINT_FILL_SHAPES_TEXT},
+                             {IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_BITMAPS_TEXT},
+                             {IDC_SC_PRINT_LINK_COLORS, IDC_SC_PRINT_LINK_COLORS_TEXT}};
+    for (int i = 0; i < 5; ++i) {
+        place(checks[i][0], 10, 92 + 20 * i, 12, 12);
+        place(checks[i][1], 30, 90 + 20 * i, 170, 16);
+    }
     place(IDOK, 10, 190, 63, 23);
     place(IDCANCEL, 347 + 2 * border, 190, 63, 23);
     if (CFont* font = GetUIFont(0))

@@ -78,6 +78,7 @@ public:
     void RemoveBreakpointByElementId(std::uint32_t id) override {
         if (window_) window_->RemoveBreakpointByElementId(id, 1);
     }
+    int AddBreakpoint(VNode* element) override { return window_ ? window_->AddBreakpoint(element) : 0; }
     int SaveBreakpoints(QzStateChunk* chunk) override {
         if (window_) window_->SaveBreakpoints(chunk);
         return 0;

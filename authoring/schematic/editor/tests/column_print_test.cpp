@@ -161,12 +161,20 @@ protected:
         stest::Schematic::TearDown();
     }
 
-    // A4 portrait at 600 dots per inch in the set-up, OK in the parameters.
-    void AnswerDialogs(bool cancelParameters = false) {
-        WinSetModalScript([cancelParameters](const WinModalState& s) -> BOOL {
+    // A4 portrait at 600 dots per inch in the set-up, OK in the parameters,
+    // then the file `output` (empty: the file's choice cancelled).
+    void AnswerDialogs(bool cancelParameters = false, std::string output = "printed.pdf") {
+        if (!output.empty()) output = (dir / output).string();
+        WinSetModalScript([cancelParameters, output](const WinModalState& s) -> BOOL {
             if (s.idleCount != 0) return TRUE;
             HWND dlg = GetAncestor(s.window, GA_ROOT);
-            if (s.kind == WinModalKind::CommonDialog) {
+            if (s.kind == WinModalKind::CommonDialog && !GetDlgItem(dlg, cmb5)) {
+                SetDlgItemText(dlg, edt1, output.c_str());
+                SetFocus(GetDlgItem(dlg, edt1));
+                const int key = output.empty() ? VK_ESCAPE : VK_RETURN;
+                WinInjectKey(key, true);
+                WinInjectKey(key, false);
+            } else if (s.kind == WinModalKind::CommonDialog) {
                 Choose(dlg, cmb5, "A4");
                 Choose(dlg, cmb6, "600");
                 SendDlgItemMessage(dlg, rad1, BM_CLICK, 0, 0);
@@ -192,14 +200,22 @@ TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     view->PrintSchematic();
     const std::vector<std::pair<float, int>> expected{{0.0f, 1}, {800.0f, 0}, {0.0f, 1}, {800.0f, 0}};
     EXPECT_EQ(PrintRecord::pages, expected);
-    ASSERT_FALSE(PrintRecord::file.empty());
+    // The file the author named, and the status line says where it went.
+    EXPECT_EQ(PrintRecord::file, (dir / "printed.pdf").string());
     EXPECT_EQ(PdfPages(PrintRecord::file), 4);
+    EXPECT_NE(Lines().find("Schematic printed to " + (dir / "printed.pdf").string()), std::string::npos) << Lines();
     // Everything is as it was.
     EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 1);
     EXPECT_EQ(SchematicPrintSwitches.printing, 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, origin.x);
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     EXPECT_EQ(Lines().find("Printing Schematic"), std::string::npos) << Lines();
+    // Without a file named, nothing is printed.
+    PrintRecord::pages.clear();
+    AnswerDialogs(false, "");
+    view->PrintSchematic();
+    EXPECT_TRUE(PrintRecord::pages.empty());
+    EXPECT_EQ(PrintRecord::ended, 1);
 }
 
 TEST_F(Printing, FailuresOfTheDocumentAreReported) {
@@ -223,7 +239,8 @@ TEST_F(Printing, FailuresOfTheDocumentAreReported) {
         PrintRecord::refusedPage = c.refusedPage;
         PrintRecord::endDocAnswer = c.endDoc;
         PrintRecord::aborted = PrintRecord::ended = 0;
-        AnswerDialogs();
+        // A file of its own: a name taken would be asked about first.
+        AnswerDialogs(false, std::string(c.what) + ".pdf");
         view->PrintSchematic();
         EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
         EXPECT_EQ(PrintRecord::aborted, c.aborted);

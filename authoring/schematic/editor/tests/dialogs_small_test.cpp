@@ -159,6 +159,89 @@ TEST(ParameterTypeChange, EscapeAsksToDeleteTheLinks) {
     }
 }
 
+namespace {
+
+// What a person would see wrong in a dialog as it shows: a text wider or
+// taller than its control, two shown controls over each other, a control
+// outside the dialog's client area. One line per fault.
+std::vector<std::string> LayoutFaults(HWND dialog) {
+    std::vector<std::string> faults;
+    struct Shown {
+        HWND window;
+        RECT rect;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child)) continue;
+        Shown c{child, {}, {}};
+        ::GetWindowRect(child, &c.rect);
+        ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c.rect), 2);
+        char text[256] = {};
+        ::GetWindowText(child, text, sizeof text);
+        c.text = text;
+        const std::string name = c.text.empty() ? "control " + std::to_string(::GetDlgCtrlID(child)) : c.text;
+        if (c.rect.left < 0 || c.rect.top < 0 || c.rect.right > client.right || c.rect.bottom > client.bottom)
+            faults.push_back("\"" + name + "\" lies outside the dialog");
+        char cls[64] = {};
+        ::GetClassName(child, cls, sizeof cls);
+        if (!c.text.empty() && std::string(cls) == "Static") {
+            HDC dc = ::GetDC(child);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(child, WM_GETFONT, 0, 0)));
+            // A label's text wraps at its width, as the label draws it.
+            RECT need{0, 0, c.rect.right - c.rect.left, 0};
+            ::DrawText(dc, c.text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(child, dc);
+            if (need.right > c.rect.right - c.rect.left || need.bottom > c.rect.bottom - c.rect.top)
+                faults.push_back("\"" + name + "\" is cut");
+        }
+        shown.push_back(c);
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t k = i + 1; k < shown.size(); ++k) {
+            RECT both{};
+            if (::IntersectRect(&both, &shown[i].rect, &shown[k].rect))
+                faults.push_back("\"" + shown[i].text + "\" and \"" + shown[k].text + "\" overlap");
+        }
+    return faults;
+}
+
+// The layout faults of a dialog once it shows, then cancelled.
+std::vector<std::string> FaultsOf(CDialog& dialog) {
+    std::vector<std::string> faults;
+    Script([&](HWND d) { faults = LayoutFaults(d); }, IDCANCEL);
+    dialog.DoModal();
+    return faults;
+}
+
+}  // namespace
+
+// Every text of the small dialogs shows whole, beside the others.
+TEST(SmallDialogs, EveryTextShowsWholeAndApart) {
+    App app;
+    ScriptGuard guard;
+    EditLinkDelayDialog delay;
+    EditPriorityDialog priority;
+    SchematicPrintDialog print;
+    LinkDelayOptionsDialog options;
+    const std::pair<const char*, CDialog*> dialogs[] = {
+        {"Edit Link delay", &delay},
+        {"Edit behavior's priority", &priority},
+        {"Schematic Print Parameters", &print},
+        {"Default link delay options", &options},
+    };
+    for (const auto& [name, dialog] : dialogs) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> faults = FaultsOf(*dialog);
+        std::string all;
+        for (const std::string& f : faults) all += f + "\n";
+        EXPECT_TRUE(faults.empty()) << all;
+    }
+}
+
 TEST(SchematicPrint, AnyOneFieldDecidesTheOtherTwo) {
     SchematicPrintDialog d;
     d.totalWidth = 1000;

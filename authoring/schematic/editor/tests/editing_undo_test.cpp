@@ -11,6 +11,8 @@
 #include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/SchematicViewParts.h"
 
 namespace {
 
@@ -151,6 +153,63 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
     Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+}
+
+// The view with the program's own debugging tools, where breakpoints are
+// set.
+class UndoWithTools : public Undo {
+protected:
+    void SetUp() override {
+        previous_ = GetDebuggingToolsWindowMaker();
+        InstallSchematicViewParts();
+        Undo::SetUp();
+    }
+    void TearDown() override {
+        Undo::TearDown();
+        SetDebuggingToolsWindowMaker(previous_);
+    }
+    DebuggingToolsWindowMaker previous_ = nullptr;
+};
+
+// A breakpoint set on a box after an edit stays on that box when the edit
+// is undone and redone: the box is drawn again from the kept graph.
+TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
+    TwoBlocks();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    ASSERT_NE(view->GetDebuggingTools(), nullptr);
+    ASSERT_EQ(view->GetDebuggingTools()->AddBreakpoint(Drawn("First")), 1);
+    auto marked = [this](const char* name) {
+        VNode* node = Drawn(name);
+        return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();
+    };
+    Ask(UINotify::Undo);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    EXPECT_TRUE(marked("First")) << "undoing the link";
+    EXPECT_FALSE(marked("Second"));
+    Ask(UINotify::Redo);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    EXPECT_TRUE(marked("First")) << "redoing it";
+    EXPECT_FALSE(marked("Second"));
+}
+
+// An edit made before the composition played, undone while it is paused:
+// the script and its boxes go on as the play left them, so that Play runs
+// them without a Rewind.
+TEST_F(Undo, WhatThePlayStartedGoesOnThroughUndoAndRedo) {
+    TwoBlocks();
+    script->Activate(0, 1);
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    // The play starts the script and its first box.
+    script->Activate(1, 0);
+    BehaviorOf(Drawn("First"))->ActivateInput(0, 1);
+    for (std::uint32_t step : {UINotify::Undo, UINotify::Redo}) {
+        Ask(step);
+        EXPECT_NE(script->IsActive(), 0u) << step;
+        EXPECT_NE(BehaviorOf(Drawn("First"))->IsInputActive(0), 0) << step;
+        EXPECT_EQ(BehaviorOf(Drawn("Second"))->IsInputActive(0), 0) << step;
+    }
 }
 
 TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {

@@ -171,6 +171,7 @@ struct CountingTools : DebuggingToolsWindowBase {
     int HideWindow() override { return 0; }
     void RemoveBreakpointsOfElements(VirtualArray*) override {}
     void RemoveBreakpointByElementId(std::uint32_t) override {}
+    int AddBreakpoint(VNode*) override { return 0; }
     int SaveBreakpoints(QzStateChunk*) override { return 0; }
     int LoadBreakpoints(QzStateChunk*) override { return 0; }
     int CheckBreakpointsReached() override { return 0; }

@@ -407,6 +407,20 @@ void VLink::MoveControlPointsTo(VNode* node) {
 
 VRectF VLink::GetRect() { return rect_; }
 
+void VLink::CollectBends(const VPointF& s, const VPointF& d, std::vector<VPointF>& out) {
+    out.clear();
+    const int n = points_.GetCount();
+    for (int i = 0; i < n; ++i)
+        if (VNode* c = GetControlPointAt(i)) out.push_back(c->GetPosition());
+    if (n > 0 || !srcNode_ || srcNode_ != dstNode_ || IsParameterLink()) return;
+    // One unit beyond the pins and below the box.
+    const float below = srcNode_->GetBoundingRect().bottom + UY();
+    out.push_back(VPointF(s.x + UX(), s.y));
+    out.push_back(VPointF(s.x + UX(), below));
+    out.push_back(VPointF(d.x - UX(), below));
+    out.push_back(VPointF(d.x - UX(), d.y));
+}
+
 void VLink::FitToChildren() {
     VPointF s = GetSourceAnchor();
     VRectF r(s.x, s.y, s.x, s.y);
@@ -417,9 +431,11 @@ void VLink::FitToChildren() {
         r.bottom = std::max(r.bottom, p.y);
     };
     if (srcNode_) {
-        for (int i = 0; i < points_.GetCount(); ++i)
-            if (VNode* n = GetControlPointAt(i)) extend(n->GetPosition());
-        if (dstNode_) extend(GetDestinationAnchor());
+        const VPointF d = GetDestinationAnchor();
+        thread_local std::vector<VPointF> bends;
+        CollectBends(s, d, bends);
+        for (const VPointF& b : bends) extend(b);
+        if (dstNode_) extend(d);
     }
     rect_ = r;
 }
@@ -427,9 +443,12 @@ void VLink::FitToChildren() {
 bool VLink::HitTest(const VPointF& p, float) {
     hitSegment_ = 0;
     VPointF a = GetSourceAnchor();
-    int n = points_.GetCount();
+    const VPointF d = GetDestinationAnchor();
+    thread_local std::vector<VPointF> bends;
+    CollectBends(a, d, bends);
+    const int n = static_cast<int>(bends.size());
     for (int i = 0; i <= n; ++i) {
-        VPointF b = i < n ? GetControlPointAt(i)->GetPosition() : GetDestinationAnchor();
+        VPointF b = i < n ? bends[i] : d;
         if (!(a == b)) {
             double bx = double(b.x) - a.x, by = double(b.y) - a.y;
             double px = double(p.x) - a.x, py = double(p.y) - a.y;
@@ -492,9 +511,11 @@ bool VLink::IntersectsRect(const VRectF& r, int wholePath) {
 
 bool VLink::PathMeets(const VPointF& s, const VPointF& d, const VRectF& r) {
     VPointF a = s;
-    int n = points_.GetCount();
+    thread_local std::vector<VPointF> bends;
+    CollectBends(s, d, bends);
+    const int n = static_cast<int>(bends.size());
     for (int i = 0; i <= n; ++i) {
-        VPointF b = i < n ? GetControlPointAt(i)->GetPosition() : d;
+        VPointF b = i < n ? bends[i] : d;
         if (SegmentMeets(a, b, r)) return true;
         a = b;
     }
@@ -551,11 +572,13 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     if (HasDrawnMark() || !dc) return 0;
     if (!dstNode_) dc->SelectClipRgn(nullptr);
     SetDrawnMark(true);
-    int n = points_.GetCount();
     if (s == d) return 0;
     if (theSchematicSettings.showControlPoints)
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < points_.GetCount(); ++i)
             if (VNode* c = GetControlPointAt(i)) c->Draw(dc, origin, zoom);
+    thread_local std::vector<VPointF> bends;
+    CollectBends(s, d, bends);
+    const int n = static_cast<int>(bends.size());
     COLORREF saved = penColor_;
     if (SchematicPrintSwitches.printing && !SchematicPrintSwitches.useColorForLinks) penColor_ = GetUIColor(7);
     int style = !IsParameterLink() ? PS_SOLID : (IsTwin() ? PS_DASH : PS_DOT);
@@ -573,9 +596,9 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
         // call; the label as drawn then, and the current position at the end.
         thread_local std::vector<POINT> path;
         path.assign(1, ps);
-        for (int i = 0; i < n; ++i) path.push_back(map(GetControlPointAt(i)->GetPosition()));
+        for (const VPointF& b : bends) path.push_back(map(b));
         if (dstNode_) path.push_back(map(d));
-        if (n > 0 && label) DrawDelayLabel(s, GetControlPointAt(0)->GetPosition(), dc, origin, zoom);
+        if (n > 0 && label) DrawDelayLabel(s, bends[0], dc, origin, zoom);
         if (path.size() > 1) dc->Polyline(path.data(), static_cast<int>(path.size()));
         dc->MoveTo(path.back().x, path.back().y);
         if (n == 0 && label) DrawDelayLabel(s, d, dc, origin, zoom);
@@ -585,7 +608,7 @@ int VLink::DrawAnchored(CDC* dc, const VPointF& origin, const VPointF& position,
     dc->MoveTo(ps.x, ps.y);
     VPointF prev = s;
     for (int i = 0; i < n; ++i) {
-        VPointF c = GetControlPointAt(i)->GetPosition();
+        VPointF c = bends[i];
         if (i == 0 && label) DrawDelayLabel(prev, c, dc, origin, zoom);
         if (i == n / 2 && HasBreakpoint() && markerNode_) DrawBreakpointMarker(prev, c, dc, origin, zoom);
         POINT pc = map(c);

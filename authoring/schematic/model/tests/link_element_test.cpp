@@ -371,6 +371,37 @@ TEST(VLink, DrawnFromAnInputToASiblingOutputIsTurned) {
     ln->Release();  // with its control points
 }
 
+// A link from a box's output back into its own input goes round below the
+// box: drawn straight it would lie under the box, only its label showing.
+// It is hit where it is drawn, and its bounds take in the detour.
+TEST(VLink, ALinkBackIntoItsOwnBoxGoesRoundBelowIt) {
+    App app;
+    Siblings s;
+    auto* ln = new VNode;
+    auto* link = new VLink(40);
+    ln->SetObject(link);
+    ASSERT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputIOPin(0), s.nodes[0]), 0);
+    ASSERT_EQ(link->SetDestinationPin(s.boxes[0]->GetInputIOPin(0), s.nodes[0]), 0);
+    ASSERT_EQ(link->GetSource(), link->GetDestination());
+    const VRectF box = s.nodes[0]->GetBoundingRect();
+    const VPointF from = link->GetSourceAnchor(), to = link->GetDestinationAnchor();
+    const float below = box.bottom + UY();
+    struct Case {
+        const char* where;
+        VPointF at;
+        bool hit;
+    } cases[] = {
+        {"below the box", VPointF((box.left + box.right) / 2, below), true},
+        {"beyond the output", VPointF(from.x + UX(), (from.y + below) / 2), true},
+        {"before the input", VPointF(to.x - UX(), (to.y + below) / 2), true},
+        {"across the box", VPointF((from.x + to.x) / 2, (from.y + to.y) / 2), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(link->HitTest(c.at, 0.0f), c.hit) << c.where;
+    link->FitToChildren();
+    EXPECT_GE(link->GetRect().bottom, below);
+    ln->Release();
+}
+
 TEST(VLink, AFedInputRefusesASecondParameterLink) {
     App app;
     Siblings s;

@@ -249,6 +249,8 @@ void AttributesDialog::OnCreateAttributeType() {
     }
     const int type = manager->RegisterNewAttributeType(name.c_str(), guid, kClassBeObject, kCreatedFlags);
     if (type < 0) return;
+    // The composition carries its attribute types and categories.
+    SetLevelModified(1);
     std::string category;
     CComboBox* categories = Combo(this, IDC_ATTR_CATEGORY);
     const int sel = categories ? categories->GetCurSel() : -1;
@@ -286,6 +288,7 @@ void AttributesDialog::OnCreateCategory() {
     }
     if (!manager) return;
     manager->AddCategory(name.c_str(), kCreatedFlags);
+    SetLevelModified(1);
     if (combo) combo->SetCurSel(combo->AddString(name.c_str()));
     if (tree_) {
         tree_->SetItemData(tree_->InsertItem(name.c_str(), 0, tree_->GetRootItem()), kCategoryData);

@@ -14,6 +14,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "SetupFixture.h"
+#include "host/GlobalHelpers.h"
 #include "TestSetup.h"
 #include "setups/attributes/AttributesDialog.h"
 #include "setups/base/SetupAttributePage.h"
@@ -89,9 +90,12 @@ TEST_F(AttributesTest, CategoryNamesAreRefusedWhenTakenInAnyCase) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             bar->PrintMessage("", 0);
+            SetLevelModified(0);
             Type(&dialog, IDC_ATTR_CATEGORY_NAME, c.name);
             dialog.OnCreateCategory();
             EXPECT_EQ(Status(), c.status);
+            // The composition carries its categories.
+            EXPECT_EQ(IsLevelModified(), c.status[0] ? 0 : 1);
         }
         EXPECT_NE(dialog.FindCategoryItem("Motion"), nullptr);
     });
@@ -111,7 +115,9 @@ TEST_F(AttributesTest, ATypeWithoutParameterRegistersTheNullGuid) {
         dialog.OnCreateAttributeType();
         Type(&dialog, IDC_ATTR_TYPE_NAME, "Marker");
         Select(&dialog, IDC_ATTR_PARAMETER_TYPE, "_No Parameter_");
+        SetLevelModified(0);
         dialog.OnCreateAttributeType();
+        EXPECT_EQ(IsLevelModified(), 1) << "a new type";
         type = manager->GetAttributeTypeByName("Marker");
         ASSERT_GE(type, 0);
         CUIKTreeItem* none = dialog.FindCategoryItem("-No Category-");

@@ -130,6 +130,10 @@ public:
     // A key chord by X keysym names joined with '+': "Return", "Alt+F",
     // "ctrl+shift+s", "F10", "BackSpace", "a".
     void Key(const std::string& chord);
+    // Holds one key (by X keysym name) down until KeyUp: held over several
+    // of the program's frames, as a player steering with it would.
+    void KeyDown(const std::string& name);
+    void KeyUp(const std::string& name);
     // Types text (UTF-8; '\n' is Return) as key presses; a character no key
     // of the keyboard gives is typed on a spare key mapped to it for the
     // press.

@@ -312,6 +312,7 @@ public:
     // ---------------------------------------------------------------- commands
     void BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu);
     int OnCommand(UINT id, UINT code);
+    int RunCommand(UINT id, UINT code);
     int RunMenuCommand(UINT id);
     void ShowInSchematic();
     void ShowSetup(QzObject* object, int mode);

@@ -15,6 +15,7 @@
 class DebuggingToolsDialog;
 class QzStateChunk;
 class SchematicDebugView;
+class VNode;
 class VirtualArray;
 
 class DebuggingToolsWindow : public CUIKDialogWindow {
@@ -35,6 +36,7 @@ public:
     void UpdateDebugContext();
     int CheckBreakpointsReached();
     int RemoveBreakpointByElementId(std::uint32_t id, int redraw);
+    int AddBreakpoint(VNode* element);
     void RemoveBreakpointsOfElements(VirtualArray* ids);
     void SaveBreakpoints(QzStateChunk* chunk);
     void LoadBreakpoints(QzStateChunk* chunk);

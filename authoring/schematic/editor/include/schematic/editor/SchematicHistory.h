@@ -107,6 +107,9 @@ private:
         bool addition = false;
         std::vector<std::size_t> added;
         float height = 0.0f;
+        // The script's behaviors when it was kept, in the order its copy
+        // repeats: the copy's behavior at a place stands for the one here.
+        std::vector<QZ_ID> behaviors;
     };
     using Step = std::vector<Kept>;
 
@@ -119,6 +122,27 @@ private:
     static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
     static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
                                         const std::vector<std::size_t>& places);
+    // What a behavior is doing in the play: its active flag and which of
+    // its inputs and outputs are active. It belongs to the play, not to the
+    // edit an undo or a redo puts back.
+    struct RunState {
+        std::uint32_t active = 0;
+        std::vector<int> inputs, outputs;
+    };
+    static RunState RunStateOf(QzBehavior* b);
+    static void ApplyRunState(QzBehavior* b, const RunState& state);
+    // A box of the live script before a restore: the author's breakpoint on
+    // it and its behavior's run state.
+    struct LiveBox {
+        QZ_ID behavior = 0;
+        bool breakpoint = false;
+        RunState run;
+    };
+    static std::vector<LiveBox> LiveBoxes(CUIKSchematicView* view, QzBehavior* live);
+    // Each box of `script`, drawn from `kept`'s copy, that stands for one of
+    // `boxes` gets its breakpoint and run state.
+    static void CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+                          QzBehavior* script);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
     static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
@@ -133,6 +157,9 @@ private:
     // no object an id of its choosing): kept steps naming it follow it, and
     // so do the parameters whose value names it.
     void Rename(QZ_ID from, QZ_ID to);
+    // The behaviors `kept` named now have the ids of those drawn from its
+    // copy in `script`: every step, and `replaced`, names them so.
+    void RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced);
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);

@@ -8,6 +8,8 @@
 // of the breakpoint marker are separate nodes the link refers to.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "host/Errors.h"
@@ -212,6 +214,10 @@ public:
     static void SetWidth(float width);
 
 private:
+    // The bends of the drawn path from `s` to `d`: the control points; a
+    // link from a box back into the same box without control points goes
+    // round below the box, which would hide it drawn straight.
+    void CollectBends(const VPointF& s, const VPointF& d, std::vector<VPointF>& out);
     // Whether the path from `s` through the bends to `d` meets `r`.
     bool PathMeets(const VPointF& s, const VPointF& d, const VRectF& r);
     // Whether an activation link with both ends lies wholly beyond one edge
