@@ -271,8 +271,12 @@ bool LinkTwoBlocks(Started& s) {
     s.Quiet();
     s.session.DoubleClick(kBandX, kBandY);
     s.Quiet();
+    // The link tool by its key (automatic links are off by default), then
+    // the output and the input.
     const ScreenImage unlinked = s.session.Grab(kBetweenPins);
-    s.session.Drag(kOutputX, kPinsY, kInputX, kPinsY, 1, 20);
+    s.session.Key("l");
+    s.session.Click(kOutputX, kPinsY);
+    s.session.Click(kInputX, kPinsY);
     return s.ShowsChange(unlinked, kBetweenPins, kDrawn);
 }
 
