@@ -50,6 +50,10 @@ TEST_F(Wy3DDevice, CreationAsksTheDriverOnceAndAppliesTheViewport) {
     ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, 640, 480));
     const Calls c = Take();
     ASSERT_EQ(1, CountStarting(c, "CreateContext("));
+    // The request's fourth word carries the depth code with 0x44.
+    const auto request =
+        std::find_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("CreateContext(", 0) == 0; });
+    EXPECT_EQ("CreateContext(ptr,0x004", request->substr(0, 23)) << *request;
     EXPECT_TRUE(Has(c, "glViewport(0,0,640,480)"));
     EXPECT_TRUE(Has(c, "glScissor(0,0,640,480)"));
     EXPECT_EQ(640, Desc().Width);

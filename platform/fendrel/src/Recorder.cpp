@@ -420,7 +420,7 @@ int dEnumModes(const int32_t* filter, fendrel::EnumModesCallback cb) {
     return 1;
 }
 int dCreateContext(void* w, const int32_t* request) {
-    Log("CreateContext", {Ptr(w), request ? Hex(static_cast<uint32_t>(request[4])) : "null"});
+    Log("CreateContext", {Ptr(w), request ? Hex(static_cast<uint32_t>(request[3])) : "null"});
     if (!w) return 0;
     S().contexts.insert(w);
     return 1;
