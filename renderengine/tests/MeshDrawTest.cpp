@@ -8,6 +8,7 @@
 
 #include "Wy3DApi.h"
 #include "RecorderLog.h"
+#include "device/Drawing.h"
 #include "device/WyDevice.h"
 #include "objects/WyMaterial.h"
 #include "objects/WyMesh.h"
@@ -186,6 +187,30 @@ TEST_F(Wy3DMeshDraw, ChannelsBlendOverTheMeshUnlessTheMoveableRefuses) {
     c = Take();
     EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
     EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+    // Nor does a mesh whose own channel flag is clear.
+    m->flags |= WYMOVEABLE_RENDERCHANNELS;
+    mesh->flags &= ~WYMESH_CHANNELS;
+    WyMesh_Render(mesh, device, m);
+    c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+}
+
+// Corners behind the camera (w < 0) land mirrored through the viewport's
+// centre: the extents take |1 / w|.
+TEST_F(Wy3DMeshDraw, ScreenExtentsOfCornersBehindTheCamera) {
+    WyMesh* mesh = Mesh({Material(0, 1)});
+    device->combined = WyMatrix();
+    device->combined.m[3][3] = -1;
+    device->ResetObjectExtents();
+    wy3d::AddScreenExtents(mesh, device);
+    int32_t e[4];
+    device->GetObjectExtents(e);
+    // The box runs from x 0 to 3 at y 0 on a 64 x 64 viewport.
+    EXPECT_EQ(32, e[0]);
+    EXPECT_EQ(32, e[1]);
+    EXPECT_EQ(3 * 32 + 32, e[2]);
+    EXPECT_EQ(32, e[3]);
 }
 
 TEST_F(Wy3DMeshDraw, LineMeshesDrawLinesInTheirColours) {
