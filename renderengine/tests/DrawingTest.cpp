@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -380,6 +381,11 @@ TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
     // Outside the front square only the back one is there.
     EXPECT_EQ(back, WyDevice_Pick(device, 200 + 40, 200, nullptr, nullptr));
     EXPECT_EQ(nullptr, WyDevice_Pick(device, 5, 5, nullptr, nullptr));
+    // An object that is not pickable is looked through, also by name.
+    front->flags &= ~WYMOVEABLE_PICKABLE;
+    EXPECT_EQ(back, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 200, 200, nullptr, front));
+    front->flags |= WYMOVEABLE_PICKABLE;
 
     // Two squares at the same depth: the earlier drawn wins, whichever it is.
     for (int order = 0; order < 2; ++order) {
@@ -423,6 +429,16 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
     };
     const std::set<void*> both{left, right};
     EXPECT_EQ(both, pick(100, 150, 300, 250, 1));
+    // The objects found come out in reverse drawing order.
+    std::vector<void*> drawn;
+    for (int i = 0; i < device->pickCount; ++i)
+        if (device->pickRecords[i].moveable != nullptr && both.count(device->pickRecords[i].moveable))
+            drawn.push_back(device->pickRecords[i].moveable);
+    WyArray* found = WyCreateArray();
+    ASSERT_EQ(1, WyDevice_RectPick(device, 100, 150, 300, 250, found, 1));
+    ASSERT_EQ(2, found->GetCount());
+    EXPECT_EQ(drawn, (std::vector<void*>{found->PositionFind(1), found->PositionFind(0)}));
+    WyDeleteArray(found);
     EXPECT_EQ(both, pick(300, 250, 100, 150, 1));
     EXPECT_EQ(both, pick(100, 250, 300, 150, 0));
     // Touching: a selection across the right square's right part (it spans
@@ -431,6 +447,51 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
     EXPECT_EQ(std::set<void*>{right}, pick(250, 205, 230, 195, 0));
     EXPECT_EQ(std::set<void*>{}, pick(250, 205, 230, 195, 1));
     EXPECT_EQ(0, WyDevice_RectPick(device, 0, 0, 1, 1, nullptr, 0));
+}
+
+// A line is picked within its pick width on either side, measured as
+// |dx| + |dy| on screen, and not farther.
+TEST_F(Wy3DDrawing, LinesArePickedWithinTheirWidth) {
+    auto* mesh = static_cast<WyMesh*>(Wy3DCreateObject(WYCLASS_MESH, nullptr));
+    mesh->SetVertexCount(2);
+    mesh->vertices[0].Position = WyVector(-1, -1, 0);
+    mesh->vertices[1].Position = WyVector(1, 1, 0);
+    mesh->SetLineCount(1);
+    mesh->lines[0].V[0] = 0, mesh->lines[0].V[1] = 1;
+    mesh->flags |= WYMESH_LINES;
+    mesh->linesPickWidth = 3;
+    auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
+    WyMoveable_SetMesh(m, mesh);
+    WyMatrix w;
+    w.m[3][2] = 10;
+    WyMoveable_SetWorldMatrix(m, &w, 0);
+    WyScene_AttachObject(scene, m);
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    // The line runs through the centre (200, 200) at 45 degrees on screen.
+    EXPECT_EQ(m, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+    EXPECT_EQ(m, WyDevice_Pick(device, 202, 200, nullptr, nullptr));
+    EXPECT_EQ(m, WyDevice_Pick(device, 198, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 204, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 196, 200, nullptr, nullptr));
+}
+
+// On a viewport wider than high the pick ray still passes through the
+// object drawn under the point.
+TEST_F(Wy3DDrawing, PickOnAWideViewport) {
+    WyDeviceDesc d{};
+    WyDevice_GetDeviceDesc(device, &d);
+    d.ViewportWidth = 400, d.ViewportHeight = 200, d.ApplyNow = 1;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    // The projection's vertical extent carries the height / width ratio.
+    WyMatrix p = Perspective();
+    p.m[1][1] = 2;  // y up on screen, as the device builds it
+    WyDevice_SetTransformationMatrix(device, 3, &p);
+    WyMoveable* off = Square(0, 2, 10, 0.5f, Material(1));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(1, device->pickCount);
+    const auto& r = device->pickRecords[0].rect;
+    ASSERT_GT(std::abs((r[1] + r[3]) / 2 - 100), 20);  // well off the centre of the viewport
+    EXPECT_EQ(off, WyDevice_Pick(device, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2, nullptr, nullptr));
 }
 
 TEST_F(Wy3DDrawing, EveryDrawnObjectKeepsItsPickRecord) {
