@@ -370,6 +370,78 @@ TEST_F(Wy3DDrawing, ObjectsKeepTheScreenRectangleTheyCovered) {
 
 // --- picking ----------------------------------------------------------------------------------------
 
+// One vertex at the origin facing the light, lit by one light of each kind;
+// the red channel of its colour (material diffuse red 0.5, specular red
+// 0.25, no ambient or emissive).
+TEST_F(Wy3DDrawing, LightKindsAttenuationConeAndHighlight) {
+    SetAmbient(0);
+    WyMaterial* m = Material(1);
+    m->diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
+    m->specular = WyColor(0.25f, 0.25f, 0.25f, 1);
+    m->emissive = WyColor(0, 0, 0, 1);
+    struct Case {
+        const char* what;
+        int type, specular;
+        float z, constant, linear, quadratic, range, fallOff, hotSpot, power;
+        WyVector vertex, normal, eye;
+        float red;
+    } cases[] = {
+        // t = (20 - 10) / 20: quadratic x t^2 + linear x t + constant = 1.
+        {"attenuated point", 1, 0, 10, 0, 1, 2, 20, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 0.5f},
+        // Between the hot spot and the fall-off the cone ramps linearly.
+        {"spot ramp", 2, 0, -10, 1, 0, 0, 100, 1.0f, 0.5f, 0, {4, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.2586997f},
+        // The highlight's half vector lies between the light and the eye.
+        {"point highlight", 1, 1, -10, 1, 0, 0, 100, 0, 0, 2, {0, 0, 0}, {0, 0, -1}, {10, 0, -10}, 0.7133883f},
+    };
+    auto& lit = wy3d::Lighting();
+    WyMatrix id;
+    for (const Case& k : cases) {
+        auto* light = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+        WyLightDesc ld{};
+        WyLight_GetLightDesc(light, &ld);
+        ld.Type = k.type, ld.Specular = k.specular, ld.Color = WyColor(1, 1, 1, 1);
+        ld.Attenuation0 = k.constant, ld.Attenuation1 = k.linear, ld.Attenuation2 = k.quadratic;
+        ld.Range = k.range, ld.FallOff = k.fallOff, ld.HotSpot = k.hotSpot;
+        WyLight_SetLightDesc(light, &ld);
+        WyMatrix w;
+        w.m[3][2] = k.z;
+        WyMoveable_SetWorldMatrix(light, &w, 0);
+        m->power = k.power;
+        lit.ClearLights();
+        lit.AddLight(light);
+        lit.PrepareForMatrix(id, id, k.eye);
+        lit.SetMaterial(m, scene);
+        lit.ComputeColors(1, &k.vertex, 12, &k.normal, 12, nullptr, 0);
+        EXPECT_NEAR(k.red, lit.Color(0)[0], 1e-5) << k.what;
+    }
+}
+
+// The scene's ambient word gives red, green and blue from its bytes 2, 1
+// and 0; an index list lights only the vertices it names.
+TEST_F(Wy3DDrawing, AmbientChannelsAndIndexListLighting) {
+    SetAmbient(0x00FF8040);
+    WyMaterial* m = Material(1);
+    m->ambient = WyColor(1, 1, 1, 1);
+    m->emissive = WyColor(0, 0, 0, 1);
+    auto& lit = wy3d::Lighting();
+    lit.ClearLights();
+    WyMatrix id;
+    lit.PrepareForMatrix(id, id, WyVector(0, 0, -10));
+    lit.SetMaterial(m, scene);
+    const WyVector p[2] = {{0, 0, 0}, {1, 0, 0}};
+    const WyVector n[2] = {{0, 0, -1}, {0, 0, -1}};
+    lit.ComputeColors(2, p, 12, n, 12, nullptr, 0);
+    EXPECT_FLOAT_EQ(1.0f, lit.Color(0)[0]);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, lit.Color(0)[1]);
+    EXPECT_FLOAT_EQ(64.0f / 255.0f, lit.Color(0)[2]);
+    m->emissive = WyColor(0, 0.25f, 0, 1);
+    lit.SetMaterial(m, scene);
+    const uint16_t only[1] = {1};
+    lit.ComputeColors(2, p, 12, n, 12, only, 1);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, lit.Color(0)[1]);  // not named: kept
+    EXPECT_FLOAT_EQ(128.0f / 255.0f + 0.25f, lit.Color(1)[1]);
+}
+
 TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
     WyMoveable* back = Square(0, 0, 20, 4, Material(1));
     WyMoveable* front = Square(0, 0, 10, 1, Material(1));
