@@ -213,10 +213,13 @@ void ReleaseDriver() {
         d.table = nullptr;
     }
     FreeTextureScratch();
+    // The next description asks the driver for its modes again.
     delete[] d.desc.TextureFormats;
+    d.desc.TextureFormats = nullptr;
+    d.desc.TextureFormatCount = 0;
     delete[] d.desc.Modes;
-    // The modes, formats and names read from the driver go with it.
-    InitDriverDesc(d.desc);
+    d.desc.Modes = nullptr;
+    d.desc.ModeCount = 0;
 }
 
 bool DriverFoundAtLoad() { return g_foundAtLoad; }

@@ -330,10 +330,16 @@ TEST_F(Wy3DObjects, DriverDescriptionAlwaysHoldsTheFourTextureFormats) {
 }
 
 TEST_F(Wy3DObjects, DeleteAllObjectsForgetsTheModes) {
+    auto* device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
     Wy3DGetDriverDescription(0);
     ASSERT_EQ(1, wytest::RecorderLog::EnumCount());
     Wy3DDeleteAllObjects(0);
-    EXPECT_EQ(0, Wy3DGetDriverDescription(0)->ModeCount);  // no driver bound now
+    WyDriverDesc* d = Wy3DGetDriverDescription(0);
+    EXPECT_EQ(0, d->ModeCount);  // no driver bound now
+    // The renderer's name stays until a device is made on another driver.
+    EXPECT_STREQ("Fendrel recording driver", d->Description);
+    EXPECT_STREQ("Fendrel recording driver", d->Name);
     ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
     // The list was freed, so the modes are enumerated again.
     EXPECT_GT(Wy3DGetDriverDescription(0)->ModeCount, 0);
