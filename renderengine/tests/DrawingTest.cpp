@@ -296,10 +296,13 @@ TEST_F(Wy3DDrawing, TransparentObjectsDrawFarthestFirst) {
     WyMoveable* nearGlass = Square(0, 0, 10, 1, glass);
     WyMoveable* farGlass = Square(0, 0, 20, 1, glass);
     WyMoveable* midGlass = Square(0, 0, 15, 1, glass);
-    for (WyMoveable* m : {opaque, nearGlass, farGlass, midGlass}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
+    WyMoveable* early = Square(0, 0, 40, 1, Material(1));  // the second list draws before the opaque one
+    early->flags |= WYMOVEABLE_SECONDLIST;
+    for (WyMoveable* m : {opaque, nearGlass, farGlass, midGlass, early})
+        WyMoveable_SetRenderCallBack(m, &Record, nullptr);
     g_drawn.clear();
     ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    EXPECT_EQ((std::vector<WyMoveable*>{opaque, farGlass, midGlass, nearGlass}), g_drawn);
+    EXPECT_EQ((std::vector<WyMoveable*>{early, opaque, farGlass, midGlass, nearGlass}), g_drawn);
 
     // A sort function sees the whole list and decides the order.
     WySceneDesc sd{};
@@ -309,24 +312,46 @@ TEST_F(Wy3DDrawing, TransparentObjectsDrawFarthestFirst) {
     WyScene_SetSceneDesc(scene, &sd);
     g_drawn.clear();
     ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    EXPECT_EQ((std::vector<WyMoveable*>{nearGlass, midGlass, farGlass, opaque}), g_drawn);
+    EXPECT_EQ((std::vector<WyMoveable*>{nearGlass, midGlass, farGlass, opaque, early}), g_drawn);
+}
+
+// Only the lights whose moveable is visible light the pass.
+TEST_F(Wy3DDrawing, HiddenLightsLightNothing) {
+    auto* light = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+    WyScene_AttachObject(scene, light);
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(1, wy3d::Lighting().LightCount());
+    light->flags &= ~WYMOVEABLE_VISIBLE;
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(0, wy3d::Lighting().LightCount());
 }
 
 TEST_F(Wy3DDrawing, OverlappingTransparentObjectsGoByBarycentre) {
     WyMaterial* glass = Material(0.5f);
-    // Deep boxes that overlap in depth: a thin square inside a long one.
-    WyMoveable* a = Square(0, 0, 12, 1, glass);
-    WyMoveable* b = Square(0, 0, 10, 1, glass);
-    WyMesh* mesh = b->mesh;
-    mesh->vertices[2].Position.z = 8;  // b reaches from 10 to 18, barycentre 12
-    mesh->vertices[3].Position.z = 8;
-    mesh->flags &= ~WYMESH_BOUNDSVALID;
-    b->flags &= ~WYMOVEABLE_BOXVALID;
-    for (WyMoveable* m : {a, b}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
-    g_drawn.clear();
-    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    ASSERT_EQ(2u, g_drawn.size());
-    EXPECT_EQ(b, g_drawn[0]);  // barycentre at 14 lies behind a's at 12
+    // Boxes that overlap in depth: a thin square inside a long one, in
+    // either list order.
+    for (int order = 0; order < 2; ++order) {
+        scene = static_cast<WyScene*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
+        WyMoveable* a = nullptr;
+        WyMoveable* b = nullptr;
+        if (order == 0) {
+            a = Square(0, 0, 12, 1, glass);
+            b = Square(0, 0, 10, 1, glass);
+        } else {
+            b = Square(0, 0, 10, 1, glass);
+            a = Square(0, 0, 12, 1, glass);
+        }
+        WyMesh* mesh = b->mesh;
+        mesh->vertices[2].Position.z = 8;  // b reaches from 10 to 18, barycentre 14
+        mesh->vertices[3].Position.z = 8;
+        mesh->flags &= ~WYMESH_BOUNDSVALID;
+        b->flags &= ~WYMOVEABLE_BOXVALID;
+        for (WyMoveable* m : {a, b}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
+        g_drawn.clear();
+        ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+        ASSERT_EQ(2u, g_drawn.size());
+        EXPECT_EQ(b, g_drawn[0]) << order;  // barycentre at 14 lies behind a's at 12
+    }
 }
 
 TEST_F(Wy3DDrawing, BackgroundTextureReplacesTheColourClear) {

@@ -261,6 +261,14 @@ TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
     const Calls c = Take();
     EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
     EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
+    // Drawn at twice its size, the part cut off the device is cut off the
+    // source by half as much, on each side.
+    int32_t right[4] = {32, 0, 96, 64}, topLeft[4] = {-32, -32, 32, 32};
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, right));
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, topLeft));
+    const Calls scaled = Take();
+    EXPECT_EQ(1, Count(scaled, "Blit(0,0,16,32,32,0,64,64)"));
+    EXPECT_EQ(1, Count(scaled, "Blit(16,16,32,32,0,0,32,32)"));
     int32_t away[4] = {70, 0, 90, 10};
     EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, away));
     EXPECT_EQ(0, WySprite_Draw(sprite, nullptr, nullptr, nullptr));
