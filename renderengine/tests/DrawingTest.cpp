@@ -550,11 +550,14 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
 // |dx| + |dy| on screen, and not farther.
 TEST_F(Wy3DDrawing, LinesArePickedWithinTheirWidth) {
     auto* mesh = static_cast<WyMesh*>(Wy3DCreateObject(WYCLASS_MESH, nullptr));
-    mesh->SetVertexCount(2);
+    mesh->SetVertexCount(4);
     mesh->vertices[0].Position = WyVector(-1, -1, 0);
     mesh->vertices[1].Position = WyVector(1, 1, 0);
-    mesh->SetLineCount(1);
-    mesh->lines[0].V[0] = 0, mesh->lines[0].V[1] = 1;
+    mesh->vertices[2].Position = WyVector(-8, -1, 0);
+    mesh->vertices[3].Position = WyVector(-8, 1, 0);
+    mesh->SetLineCount(2);
+    mesh->lines[0].V[0] = 2, mesh->lines[0].V[1] = 3;  // far to the left
+    mesh->lines[1].V[0] = 0, mesh->lines[1].V[1] = 1;
     mesh->flags |= WYMESH_LINES;
     mesh->linesPickWidth = 3;
     auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
@@ -566,7 +569,10 @@ TEST_F(Wy3DDrawing, LinesArePickedWithinTheirWidth) {
     ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
     // The line runs through the centre (200, 200) at 45 degrees on screen.
     EXPECT_EQ(m, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
-    EXPECT_EQ(m, WyDevice_Pick(device, 202, 200, nullptr, nullptr));
+    WyIntersectionDesc hit{};
+    EXPECT_EQ(m, WyDevice_Pick(device, 202, 200, &hit, nullptr));
+    // The second line's quad is the pick geometry's third and fourth face.
+    EXPECT_TRUE(hit.Face == 2 || hit.Face == 3) << hit.Face;
     EXPECT_EQ(m, WyDevice_Pick(device, 198, 200, nullptr, nullptr));
     EXPECT_EQ(nullptr, WyDevice_Pick(device, 204, 200, nullptr, nullptr));
     EXPECT_EQ(nullptr, WyDevice_Pick(device, 196, 200, nullptr, nullptr));
