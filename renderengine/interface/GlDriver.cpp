@@ -212,7 +212,6 @@ void ReleaseDriver() {
         UnloadGLDriver(d.table);
         d.table = nullptr;
     }
-    FreeTextureScratch();
     // The next description asks the driver for its modes again.
     delete[] d.desc.TextureFormats;
     d.desc.TextureFormats = nullptr;
