@@ -261,6 +261,7 @@ TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
     const Calls c = Take();
     EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
     EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
+    EXPECT_EQ(1, Count(c, "glPixelStorei(0x0CF2,32)"));  // rows of the image's own length
     // Drawn at twice its size, the part cut off the device is cut off the
     // source by half as much, on each side.
     int32_t right[4] = {32, 0, 96, 64}, topLeft[4] = {-32, -32, 32, 32};
