@@ -127,6 +127,20 @@ TEST_F(Wy3DDrawing, MaterialBlendingDepthWritesAndCulling) {
         for (const auto& s : k.want) EXPECT_TRUE(Has(c, s)) << k.what << ": " << s;
         EXPECT_EQ(m, device->currentMaterial);
     }
+    // A device limited to flat shading draws smooth materials flat.
+    WyMaterial* smooth = Material(1);
+    device->shadeLimit = 1;
+    wy3d::InvalidateRenderStateCache();
+    Take();
+    ASSERT_EQ(1, WyMaterial_SetAsCurrent(smooth, device));
+    EXPECT_TRUE(Has(Take(), "glShadeModel(0x1D00)"));
+    device->shadeLimit = 2;
+    // A copy into a textured material keeps its texture when the source has none.
+    WyMaterial* textured = Material(1);
+    textured->texture = reinterpret_cast<WyTexture*>(Wy3DCreateObject(WYCLASS_TEXTURE, "t"));
+    WyObject* into = textured;
+    ASSERT_EQ(1, Wy3DCreateCopy(nullptr, smooth, &into));
+    EXPECT_NE(nullptr, textured->texture);
     // A device without context changes nothing.
     auto* bare = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "bare"));
     EXPECT_EQ(0, WyMaterial_SetAsCurrent(Material(1), bare));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,66 @@ TEST_F(Wy3DMeshDraw, SpriteQuadIsDrawnInTheMaterialColour) {
     EXPECT_EQ(1, Count(c, "glVertex3fv(0,1,0)"));   // top left: (-1 + 1) x 2
     EXPECT_EQ(1, Count(c, "glVertex3fv(4,-1,0)"));  // bottom right
     EXPECT_EQ(1, Count(c, "glTexCoord2fv(1,1)"));
+    // The rectangle it leaves is that of its corners on the screen, as a
+    // mesh of the same corners would leave it.
+    d.OffsetY = 1;
+    WySprite3D_SetSpriteDesc(s, &d);
+    ASSERT_EQ(1, WyMoveable_Render(s, device, 1));
+    WyMoveableDesc md{};
+    ASSERT_EQ(1, WyMoveable_GetMoveableDesc(s, &md));
+    WyMesh* same = Mesh({});
+    same->SetVertexCount(2);
+    same->vertices[0].Position = WyVector(0, 2, 0);
+    same->vertices[1].Position = WyVector(4, 0, 0);
+    device->ResetObjectExtents();
+    wy3d::AddScreenExtents(same, device);
+    int32_t e[4];
+    device->GetObjectExtents(e);
+    EXPECT_EQ(e[0], md.Left);
+    EXPECT_EQ(e[1], md.Top);
+    EXPECT_EQ(e[2], md.Right);
+    EXPECT_EQ(e[3], md.Bottom);
+    EXPECT_LT(md.Top, md.Bottom);
+}
+
+// The turning modes of a 3D sprite, with the camera at the origin looking
+// along z.
+TEST_F(Wy3DMeshDraw, SpritesTurnTowardsTheCamera) {
+    auto* s = static_cast<WySprite3D*>(Wy3DCreateObject(WYCLASS_SPRITE3D, "s"));
+    const float k = 1.0f / std::sqrt(5.0f);
+    struct Case {
+        int mode;
+        WyVector position;
+        int row;
+        WyVector expected;
+    } cases[] = {
+        {1, {0, 5, 10}, 1, {0, 2 * k, -k}},  // about x: the new up vector
+        {1, {0, 5, 10}, 2, {0, k, 2 * k}},   // pointing from the camera
+        {2, {5, 3, 10}, 0, {2 * k, 0, -k}},  // about y: the new right vector
+        {2, {5, 3, 10}, 2, {k, 0, 2 * k}},
+    };
+    for (const Case& c : cases) {
+        WyMatrix w;
+        w.SetRow(3, c.position);
+        WyMoveable_SetWorldMatrix(s, &w, 0);
+        s->mode = c.mode;
+        wy3d::OrientSprite3D(s, device);
+        const WyVector row = s->world.GetRow(c.row);
+        EXPECT_NEAR(c.expected.x, row.x, 1e-5) << c.mode << " row " << c.row;
+        EXPECT_NEAR(c.expected.y, row.y, 1e-5) << c.mode << " row " << c.row;
+        EXPECT_NEAR(c.expected.z, row.z, 1e-5) << c.mode << " row " << c.row;
+    }
+    // A billboard takes the camera's turn and keeps its own place.
+    WyMatrix turned;
+    Wy3DMatrixFromRotation(turned, WyVector(0, 1, 0), 0.5f);
+    WyMoveable_SetWorldMatrix(scene->camera, &turned, 0);
+    WyMatrix w;
+    w.SetRow(3, WyVector(1, 2, 3));
+    WyMoveable_SetWorldMatrix(s, &w, 0);
+    s->mode = 0;
+    wy3d::OrientSprite3D(s, device);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(turned.GetRow(r), s->world.GetRow(r)) << r;
+    EXPECT_EQ(WyVector(1, 2, 3), s->world.GetRow(3));
 }
 
 TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
