@@ -223,7 +223,6 @@ void ReleaseDriver() {
 
 bool DriverFoundAtLoad() { return g_foundAtLoad; }
 void* MainWindow() { return g_mainWindow; }
-void* MainInstance() { return g_mainInstance; }
 void SetMainWindow(void* window, void* instance) {
     g_mainWindow = window;
     g_mainInstance = instance;

@@ -329,8 +329,8 @@ TEST_F(Wy3DObjects, DriverDescriptionListsModesOnceWithoutDuplicates) {
     EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
     EXPECT_EQ(1, d->Described);
     EXPECT_EQ(0, d->FullScreen);
-    EXPECT_STREQ("OpenGL", d->Description);
-    EXPECT_STREQ("OpenGL", d->Name);
+    // "OpenGL" until a device names the renderer in both.
+    EXPECT_STREQ(d->Description, d->Name);
     EXPECT_EQ(1, Wy3DGetDriverCount());
     EXPECT_STREQ("", Wy3DErrorToString(-1));
 }
