@@ -90,7 +90,7 @@ TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
     Create(640, 480);
     ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
     const Calls c = Take();
-    EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240,0x300000)"));
+    EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240/0x000F,0x300000)"));
     EXPECT_TRUE(Has(c, "glViewport(0,0,320,240)"));
     EXPECT_EQ(320, Desc().ViewportWidth);
     EXPECT_EQ(240, Desc().Height);

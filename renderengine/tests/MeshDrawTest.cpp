@@ -358,13 +358,17 @@ TEST_F(Wy3DMeshDraw, FullScreenIsExclusiveAndComesBack) {
     EXPECT_EQ(1, Wy3DInFullScreen());
     EXPECT_EQ(nullptr, GetParent(child));
     Calls c = Take();
-    EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480,0x4B00000)"));
+    // The mode record says full screen at 32 bits per pixel.
+    EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480/0x002F,0x4B00000)"));
     // Only one device may be in full screen, and none is created meanwhile.
     EXPECT_EQ(0, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
     auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
     EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, reinterpret_cast<void*>(0x99), 10, 10));
+    Take();
     EXPECT_EQ(1, WyDevice_StopFullScreen(d));
     EXPECT_EQ(0, Wy3DInFullScreen());
+    // Back in a window at the display's depth.
+    EXPECT_EQ(1, Count(Take(), "ChangeMode(ptr,100x50/0x000F,0x4B00000)"));
     EXPECT_EQ(parent, GetParent(child));
     RECT r{};
     GetWindowRect(child, &r);

@@ -53,6 +53,8 @@ struct State {
     uint32_t currentHandle = 0;
     uint32_t nextHandle = 1;
     std::set<void*> contexts;
+    // The mode each window was last changed to: a window reads back its own.
+    std::map<void*, fendrel::Mode> windowModes;
     void* current = nullptr;
     // The pixels of the last image upload (BGRA words), width and height.
     std::vector<uint32_t> upload;
@@ -428,11 +430,16 @@ int dCreateContext(void* w, const int32_t* request) {
 void dDestroyContext(void* w) {
     Log("DestroyContext", {Ptr(w)});
     S().contexts.erase(w);
+    S().windowModes.erase(w);
     if (S().current == w) S().current = nullptr;
 }
 int dGetMode(void* w, fendrel::Mode* m) {
     Log("GetMode", {Ptr(w)});
     if (!m || !S().contexts.count(w)) return 0;
+    if (auto it = S().windowModes.find(w); it != S().windowModes.end()) {
+        *m = it->second;
+        return 1;
+    }
     *m = S().modes.empty() ? fendrel::Mode{640, 480, 60, 0x0C | 3} : S().modes.front();
     return 1;
 }
@@ -447,8 +454,10 @@ int dTextureMemoryValid() {
     return 1;
 }
 int dChangeMode(void* w, fendrel::Mode* m, uint32_t flags) {
-    Log("ChangeMode", {Ptr(w), m ? Dec(m->width) + "x" + Dec(m->height) : "null", Hex(flags)});
-    return S().contexts.count(w) ? 1 : 0;
+    Log("ChangeMode", {Ptr(w), m ? Dec(m->width) + "x" + Dec(m->height) + "/" + Hex(m->flags) : "null", Hex(flags)});
+    if (!S().contexts.count(w)) return 0;
+    if (m) S().windowModes[w] = *m;
+    return 1;
 }
 
 void BuildTable(void** t) {
