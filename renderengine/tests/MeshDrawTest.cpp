@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -368,7 +369,10 @@ TEST_F(Wy3DMeshDraw, FullScreenIsExclusiveAndComesBack) {
     EXPECT_EQ(1, WyDevice_StopFullScreen(d));
     EXPECT_EQ(0, Wy3DInFullScreen());
     // Back in a window at the display's depth.
-    EXPECT_EQ(1, Count(Take(), "ChangeMode(ptr,100x50/0x000F,0x4B00000)"));
+    char windowed[64];
+    std::snprintf(windowed, sizeof windowed, "ChangeMode(ptr,100x50/0x000%X,0x4B00000)",
+                  0xCu | static_cast<unsigned>((d->displayBitsPerPixel / 8 - 1) & 3));
+    EXPECT_EQ(1, Count(Take(), windowed));
     EXPECT_EQ(parent, GetParent(child));
     RECT r{};
     GetWindowRect(child, &r);
