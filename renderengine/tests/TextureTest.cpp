@@ -2,6 +2,7 @@
 // image, pixels, saving, and movie textures over a generated movie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,29 @@ TEST_F(Wy3DTexture, OneSlotTakesANewFormat) {
     ASSERT_EQ(1, WyTexture_Create(big, 5, 5, 32, 0));
     EXPECT_EQ(0, WyTexture_SetSlotBitmap(texture, WyTexture_GetSlotBitmap(big, 0), 0));
     EXPECT_EQ(2, Desc().Format.Width);
+}
+
+// Lost texture memory postpones the upload to the first use after the
+// memory is back.
+TEST_F(Wy3DTexture, LostTextureMemoryUploadsAgainLater) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
+    ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+    auto lose = wytest::RecorderLog::Fn<void (*)(int)>("FendrelRecorderLoseTextureMemory");
+    ASSERT_NE(nullptr, lose);
+    auto uploads = [](const wytest::Calls& c) {
+        return std::count_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("glTexImage2D(", 0) == 0; });
+    };
+    lose(1);
+    WyTextureDesc d = Desc();
+    d.CurrentSlot = 1;
+    ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &d));
+    wytest::Take();
+    WyTexture_SetAsCurrent(texture, device);
+    EXPECT_EQ(0, uploads(wytest::Take()));
+    lose(0);
+    ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+    EXPECT_EQ(1, uploads(wytest::Take()));
 }
 
 TEST_F(Wy3DTexture, PixelsAreCheckedAgainstTheImage) {

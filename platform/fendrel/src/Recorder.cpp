@@ -55,6 +55,8 @@ struct State {
     std::set<void*> contexts;
     // The mode each window was last changed to: a window reads back its own.
     std::map<void*, fendrel::Mode> windowModes;
+    // Non-zero: the texture-memory slot reports the memory lost.
+    bool textureMemoryLost = false;
     void* current = nullptr;
     // The pixels of the last image upload (BGRA words), width and height.
     std::vector<uint32_t> upload;
@@ -451,7 +453,7 @@ int dMakeCurrent(void* w) {
 }
 int dTextureMemoryValid() {
     Log("TextureMemoryValid", {});
-    return 1;
+    return S().textureMemoryLost ? 0 : 1;
 }
 int dChangeMode(void* w, fendrel::Mode* m, uint32_t flags) {
     Log("ChangeMode", {Ptr(w), m ? Dec(m->width) + "x" + Dec(m->height) + "/" + Hex(m->flags) : "null", Hex(flags)});
@@ -604,5 +606,7 @@ FENDREL_EXPORT int FendrelRecorderInitCount() { return S().initCalls; }
 FENDREL_EXPORT int FendrelRecorderExitCount() { return S().exitCalls; }
 // Non-zero: GlInitDrv answers no table.
 FENDREL_EXPORT void FendrelRecorderFailInit(int fail) { S().failInit = fail != 0; }
+// Non-zero: the driver reports its texture memory lost until told otherwise.
+FENDREL_EXPORT void FendrelRecorderLoseTextureMemory(int lost) { S().textureMemoryLost = lost != 0; }
 // Non-zero while a table is handed out and not yet released.
 FENDREL_EXPORT int FendrelRecorderTableOut() { return S().tableOut ? 1 : 0; }
