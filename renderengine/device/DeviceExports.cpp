@@ -74,9 +74,9 @@ int TransformVertices(WyDevice* d, int count, WyTransformData* data) {
     for (int i = 0; i < count; ++i) {
         const WyVector p = ReadVector(data->Input, data->InputStride, i);
         float c[4];
-        TransformPoint4(c, p, d->combined);
+        uint32_t f = 0;
+        TransformPointClip(c, data->ClipFlags ? &f : nullptr, p, d->combined);
         if (data->ClipFlags) {
-            const uint32_t f = ClipFlags(c);
             data->ClipFlags[i] = f;
             if (stillOutside) {
                 all &= f;

@@ -270,7 +270,7 @@ int WyDevice::Create(void* w, int width, int height) {
     if (!gl.CreateContext) return 0;
     int32_t request[13] = {};
     const int code = displayBitsPerPixel == 16 ? 1 : displayBitsPerPixel == 24 ? 2 : displayBitsPerPixel == 32 ? 3 : 0;
-    request[4] = code | 0x44;
+    request[3] = code | 0x44;
     if (!gl.CreateContext(window, request)) return 0;
     MakeContextCurrent();
     if (const auto* r = reinterpret_cast<const char*>(gl.GetString(RENDERER))) {

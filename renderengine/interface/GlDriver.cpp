@@ -212,16 +212,17 @@ void ReleaseDriver() {
         UnloadGLDriver(d.table);
         d.table = nullptr;
     }
-    FreeTextureScratch();
+    // The next description asks the driver for its modes again.
     delete[] d.desc.TextureFormats;
+    d.desc.TextureFormats = nullptr;
+    d.desc.TextureFormatCount = 0;
     delete[] d.desc.Modes;
-    // The modes, formats and names read from the driver go with it.
-    InitDriverDesc(d.desc);
+    d.desc.Modes = nullptr;
+    d.desc.ModeCount = 0;
 }
 
 bool DriverFoundAtLoad() { return g_foundAtLoad; }
 void* MainWindow() { return g_mainWindow; }
-void* MainInstance() { return g_mainInstance; }
 void SetMainWindow(void* window, void* instance) {
     g_mainWindow = window;
     g_mainInstance = instance;

@@ -142,7 +142,6 @@ bool DriverFoundAtLoad();
 
 // Remembered by Wy3DRegisterMainWindow.
 void* MainWindow();
-void* MainInstance();
 void SetMainWindow(void* window, void* instance);
 
 // The world matrix for objects drawn in world coordinates.

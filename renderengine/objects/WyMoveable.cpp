@@ -616,7 +616,7 @@ int WyMoveable::RayIntersection(const WyVector* origin, const WyVector* end, WyI
             WyVector hp;
             if (wy3d::RayTriangle(a, b, c, n, o, dir, true, &t, &hp, ww) && t < nearest) {
                 nearest = t;
-                face = static_cast<int>(f / 6);  // two triangles per line
+                face = static_cast<int>(f / 3);
                 point = hp;
                 w[0] = w[1] = w[2] = 0;
             }

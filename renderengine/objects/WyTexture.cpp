@@ -564,8 +564,6 @@ int WySprite::Draw(WyDevice* device, const int32_t* source, const int32_t* desti
 }
 
 namespace wy3d {
-void FreeTextureScratch() {}
-
 int SetTextureCurrent(WyDevice* device, WyTexture* texture, int clamp, WyMaterial* material) {
     return texture ? texture->SetAsCurrent(device, nullptr, clamp, material) : 0;
 }

@@ -89,8 +89,6 @@ struct WySprite : WyTexture {
 };
 
 namespace wy3d {
-// Frees the texture code's shared scratch buffer.
-void FreeTextureScratch();
 // Makes the texture current on the device for a material (filters, address
 // mode, border colour, texture blend). 0 when it has no image.
 int SetTextureCurrent(WyDevice* device, WyTexture* texture, int clamp, WyMaterial* material);

@@ -106,6 +106,10 @@ TEST_F(Wy3DClassify, TransparentMeshAnswerFollowsMaterialChanges) {
     WyMaterial_SetMaterialDesc(mat, &d);
     EXPECT_TRUE(wy3d::TransparencyChanged());
     EXPECT_TRUE(m->mesh->IsTransparent());
+    // Writing the same values again changes nothing.
+    wy3d::SetTransparencyChanged(false);
+    WyMaterial_SetMaterialDesc(mat, &d);
+    EXPECT_FALSE(wy3d::TransparencyChanged());
 }
 
 }  // namespace

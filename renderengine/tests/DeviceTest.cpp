@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ TEST_F(Wy3DDevice, CreationAsksTheDriverOnceAndAppliesTheViewport) {
     ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, 640, 480));
     const Calls c = Take();
     ASSERT_EQ(1, CountStarting(c, "CreateContext("));
+    // The request's fourth word carries the depth code with 0x44.
+    const auto request =
+        std::find_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("CreateContext(", 0) == 0; });
+    EXPECT_EQ("CreateContext(ptr,0x004", request->substr(0, 23)) << *request;
     EXPECT_TRUE(Has(c, "glViewport(0,0,640,480)"));
     EXPECT_TRUE(Has(c, "glScissor(0,0,640,480)"));
     EXPECT_EQ(640, Desc().Width);
@@ -85,7 +90,7 @@ TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
     Create(640, 480);
     ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
     const Calls c = Take();
-    EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240,0x300000)"));
+    EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240/0x000F,0x300000)"));
     EXPECT_TRUE(Has(c, "glViewport(0,0,320,240)"));
     EXPECT_EQ(320, Desc().ViewportWidth);
     EXPECT_EQ(240, Desc().Height);
@@ -330,6 +335,51 @@ TEST_F(Wy3DDevice, TransformVerticesClipFlags) {
     EXPECT_EQ(1, WyDevice_Transform(device, out, &pts[0], nullptr));
     EXPECT_FLOAT_EQ(320, out[0]);
     EXPECT_EQ(0, WyDevice_Transform(device, nullptr, &pts[0], nullptr));
+    // A point off the centre of view, the same through both calls (the
+    // test's projection has focal length 1 and turns y downward).
+    const WyVector above{2, 1, 10};
+    t.Screen = screen, t.Input = &above;
+    ASSERT_EQ(1, WyDevice_TransformVertices(device, 1, &t, nullptr));
+    ASSERT_EQ(1, WyDevice_Transform(device, out, &above, nullptr));
+    EXPECT_FLOAT_EQ(320 + 0.2f * 320, screen[0]);
+    EXPECT_FLOAT_EQ(240 + 0.1f * 240, screen[1]);
+    EXPECT_FLOAT_EQ(screen[0], out[0]);
+    EXPECT_FLOAT_EQ(screen[1], out[1]);
+    EXPECT_FLOAT_EQ(screen[2], out[2]);
+}
+
+// The projection the device builds: the bottom argument positive and the
+// top negative, so that the engine's y axis points up on screen.
+TEST_F(Wy3DDevice, ProjectionKeepsTheEngineYAxisUp) {
+    Create(200, 100);
+    const auto args = [](const Calls& c, const std::string& name) {
+        std::vector<double> v;
+        for (const std::string& x : c)
+            if (x.rfind(name + "(", 0) == 0) {
+                std::string rest = x.substr(name.size() + 1);
+                for (size_t at = 0; at < rest.size();) {
+                    size_t used = 0;
+                    v.push_back(std::stod(rest.substr(at), &used));
+                    at += used + 1;
+                }
+            }
+        return v;
+    };
+    struct Case {
+        int perspective;
+        float zoom;
+        const char* call;
+        double half;
+    } cases[] = {{1, 1.0f, "glFrustum", std::tan(0.7853982 / 2)}, {0, 2.0f, "glOrtho", 0.5}};
+    for (const Case& k : cases) {
+        WyDeviceDesc d = Desc();
+        d.Perspective = k.perspective, d.Zoom = k.zoom, d.ApplyNow = 1;
+        ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+        const std::vector<double> a = args(Take(), k.call);
+        ASSERT_EQ(6u, a.size()) << k.call;
+        const double expected[6] = {-k.half, k.half, k.half * 0.5, -k.half * 0.5, 1.0, 5000.0};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(expected[i], a[static_cast<size_t>(i)], 1e-4) << k.call << i;
+    }
 }
 
 }  // namespace

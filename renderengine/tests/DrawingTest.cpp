@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,20 @@ TEST_F(Wy3DDrawing, MaterialBlendingDepthWritesAndCulling) {
         for (const auto& s : k.want) EXPECT_TRUE(Has(c, s)) << k.what << ": " << s;
         EXPECT_EQ(m, device->currentMaterial);
     }
+    // A device limited to flat shading draws smooth materials flat.
+    WyMaterial* smooth = Material(1);
+    device->shadeLimit = 1;
+    wy3d::InvalidateRenderStateCache();
+    Take();
+    ASSERT_EQ(1, WyMaterial_SetAsCurrent(smooth, device));
+    EXPECT_TRUE(Has(Take(), "glShadeModel(0x1D00)"));
+    device->shadeLimit = 2;
+    // A copy into a textured material keeps its texture when the source has none.
+    WyMaterial* textured = Material(1);
+    textured->texture = reinterpret_cast<WyTexture*>(Wy3DCreateObject(WYCLASS_TEXTURE, "t"));
+    WyObject* into = textured;
+    ASSERT_EQ(1, Wy3DCreateCopy(nullptr, smooth, &into));
+    EXPECT_NE(nullptr, textured->texture);
     // A device without context changes nothing.
     auto* bare = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "bare"));
     EXPECT_EQ(0, WyMaterial_SetAsCurrent(Material(1), bare));
@@ -295,10 +310,13 @@ TEST_F(Wy3DDrawing, TransparentObjectsDrawFarthestFirst) {
     WyMoveable* nearGlass = Square(0, 0, 10, 1, glass);
     WyMoveable* farGlass = Square(0, 0, 20, 1, glass);
     WyMoveable* midGlass = Square(0, 0, 15, 1, glass);
-    for (WyMoveable* m : {opaque, nearGlass, farGlass, midGlass}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
+    WyMoveable* early = Square(0, 0, 40, 1, Material(1));  // the second list draws before the opaque one
+    early->flags |= WYMOVEABLE_SECONDLIST;
+    for (WyMoveable* m : {opaque, nearGlass, farGlass, midGlass, early})
+        WyMoveable_SetRenderCallBack(m, &Record, nullptr);
     g_drawn.clear();
     ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    EXPECT_EQ((std::vector<WyMoveable*>{opaque, farGlass, midGlass, nearGlass}), g_drawn);
+    EXPECT_EQ((std::vector<WyMoveable*>{early, opaque, farGlass, midGlass, nearGlass}), g_drawn);
 
     // A sort function sees the whole list and decides the order.
     WySceneDesc sd{};
@@ -308,24 +326,46 @@ TEST_F(Wy3DDrawing, TransparentObjectsDrawFarthestFirst) {
     WyScene_SetSceneDesc(scene, &sd);
     g_drawn.clear();
     ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    EXPECT_EQ((std::vector<WyMoveable*>{nearGlass, midGlass, farGlass, opaque}), g_drawn);
+    EXPECT_EQ((std::vector<WyMoveable*>{nearGlass, midGlass, farGlass, opaque, early}), g_drawn);
+}
+
+// Only the lights whose moveable is visible light the pass.
+TEST_F(Wy3DDrawing, HiddenLightsLightNothing) {
+    auto* light = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+    WyScene_AttachObject(scene, light);
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(1, wy3d::Lighting().LightCount());
+    light->flags &= ~WYMOVEABLE_VISIBLE;
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(0, wy3d::Lighting().LightCount());
 }
 
 TEST_F(Wy3DDrawing, OverlappingTransparentObjectsGoByBarycentre) {
     WyMaterial* glass = Material(0.5f);
-    // Deep boxes that overlap in depth: a thin square inside a long one.
-    WyMoveable* a = Square(0, 0, 12, 1, glass);
-    WyMoveable* b = Square(0, 0, 10, 1, glass);
-    WyMesh* mesh = b->mesh;
-    mesh->vertices[2].Position.z = 8;  // b reaches from 10 to 18, barycentre 12
-    mesh->vertices[3].Position.z = 8;
-    mesh->flags &= ~WYMESH_BOUNDSVALID;
-    b->flags &= ~WYMOVEABLE_BOXVALID;
-    for (WyMoveable* m : {a, b}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
-    g_drawn.clear();
-    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
-    ASSERT_EQ(2u, g_drawn.size());
-    EXPECT_EQ(b, g_drawn[0]);  // barycentre at 14 lies behind a's at 12
+    // Boxes that overlap in depth: a thin square inside a long one, in
+    // either list order.
+    for (int order = 0; order < 2; ++order) {
+        scene = static_cast<WyScene*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
+        WyMoveable* a = nullptr;
+        WyMoveable* b = nullptr;
+        if (order == 0) {
+            a = Square(0, 0, 12, 1, glass);
+            b = Square(0, 0, 10, 1, glass);
+        } else {
+            b = Square(0, 0, 10, 1, glass);
+            a = Square(0, 0, 12, 1, glass);
+        }
+        WyMesh* mesh = b->mesh;
+        mesh->vertices[2].Position.z = 8;  // b reaches from 10 to 18, barycentre 14
+        mesh->vertices[3].Position.z = 8;
+        mesh->flags &= ~WYMESH_BOUNDSVALID;
+        b->flags &= ~WYMOVEABLE_BOXVALID;
+        for (WyMoveable* m : {a, b}) WyMoveable_SetRenderCallBack(m, &Record, nullptr);
+        g_drawn.clear();
+        ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+        ASSERT_EQ(2u, g_drawn.size());
+        EXPECT_EQ(b, g_drawn[0]) << order;  // barycentre at 14 lies behind a's at 12
+    }
 }
 
 TEST_F(Wy3DDrawing, BackgroundTextureReplacesTheColourClear) {
@@ -369,6 +409,78 @@ TEST_F(Wy3DDrawing, ObjectsKeepTheScreenRectangleTheyCovered) {
 
 // --- picking ----------------------------------------------------------------------------------------
 
+// One vertex at the origin facing the light, lit by one light of each kind;
+// the red channel of its colour (material diffuse red 0.5, specular red
+// 0.25, no ambient or emissive).
+TEST_F(Wy3DDrawing, LightKindsAttenuationConeAndHighlight) {
+    SetAmbient(0);
+    WyMaterial* m = Material(1);
+    m->diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
+    m->specular = WyColor(0.25f, 0.25f, 0.25f, 1);
+    m->emissive = WyColor(0, 0, 0, 1);
+    struct Case {
+        const char* what;
+        int type, specular;
+        float z, constant, linear, quadratic, range, fallOff, hotSpot, power;
+        WyVector vertex, normal, eye;
+        float red;
+    } cases[] = {
+        // t = (20 - 10) / 20: quadratic x t^2 + linear x t + constant = 1.
+        {"attenuated point", 1, 0, 10, 0, 1, 2, 20, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 0.5f},
+        // Between the hot spot and the fall-off the cone ramps linearly.
+        {"spot ramp", 2, 0, -10, 1, 0, 0, 100, 1.0f, 0.5f, 0, {4, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.2586997f},
+        // The highlight's half vector lies between the light and the eye.
+        {"point highlight", 1, 1, -10, 1, 0, 0, 100, 0, 0, 2, {0, 0, 0}, {0, 0, -1}, {10, 0, -10}, 0.7133883f},
+    };
+    auto& lit = wy3d::Lighting();
+    WyMatrix id;
+    for (const Case& k : cases) {
+        auto* light = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+        WyLightDesc ld{};
+        WyLight_GetLightDesc(light, &ld);
+        ld.Type = k.type, ld.Specular = k.specular, ld.Color = WyColor(1, 1, 1, 1);
+        ld.Attenuation0 = k.constant, ld.Attenuation1 = k.linear, ld.Attenuation2 = k.quadratic;
+        ld.Range = k.range, ld.FallOff = k.fallOff, ld.HotSpot = k.hotSpot;
+        WyLight_SetLightDesc(light, &ld);
+        WyMatrix w;
+        w.m[3][2] = k.z;
+        WyMoveable_SetWorldMatrix(light, &w, 0);
+        m->power = k.power;
+        lit.ClearLights();
+        lit.AddLight(light);
+        lit.PrepareForMatrix(id, id, k.eye);
+        lit.SetMaterial(m, scene);
+        lit.ComputeColors(1, &k.vertex, 12, &k.normal, 12, nullptr, 0);
+        EXPECT_NEAR(k.red, lit.Color(0)[0], 1e-5) << k.what;
+    }
+}
+
+// The scene's ambient word gives red, green and blue from its bytes 2, 1
+// and 0; an index list lights only the vertices it names.
+TEST_F(Wy3DDrawing, AmbientChannelsAndIndexListLighting) {
+    SetAmbient(0x00FF8040);
+    WyMaterial* m = Material(1);
+    m->ambient = WyColor(1, 1, 1, 1);
+    m->emissive = WyColor(0, 0, 0, 1);
+    auto& lit = wy3d::Lighting();
+    lit.ClearLights();
+    WyMatrix id;
+    lit.PrepareForMatrix(id, id, WyVector(0, 0, -10));
+    lit.SetMaterial(m, scene);
+    const WyVector p[2] = {{0, 0, 0}, {1, 0, 0}};
+    const WyVector n[2] = {{0, 0, -1}, {0, 0, -1}};
+    lit.ComputeColors(2, p, 12, n, 12, nullptr, 0);
+    EXPECT_FLOAT_EQ(1.0f, lit.Color(0)[0]);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, lit.Color(0)[1]);
+    EXPECT_FLOAT_EQ(64.0f / 255.0f, lit.Color(0)[2]);
+    m->emissive = WyColor(0, 0.25f, 0, 1);
+    lit.SetMaterial(m, scene);
+    const uint16_t only[1] = {1};
+    lit.ComputeColors(2, p, 12, n, 12, only, 1);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, lit.Color(0)[1]);  // not named: kept
+    EXPECT_FLOAT_EQ(128.0f / 255.0f + 0.25f, lit.Color(1)[1]);
+}
+
 TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
     WyMoveable* back = Square(0, 0, 20, 4, Material(1));
     WyMoveable* front = Square(0, 0, 10, 1, Material(1));
@@ -380,6 +492,11 @@ TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
     // Outside the front square only the back one is there.
     EXPECT_EQ(back, WyDevice_Pick(device, 200 + 40, 200, nullptr, nullptr));
     EXPECT_EQ(nullptr, WyDevice_Pick(device, 5, 5, nullptr, nullptr));
+    // An object that is not pickable is looked through, also by name.
+    front->flags &= ~WYMOVEABLE_PICKABLE;
+    EXPECT_EQ(back, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 200, 200, nullptr, front));
+    front->flags |= WYMOVEABLE_PICKABLE;
 
     // Two squares at the same depth: the earlier drawn wins, whichever it is.
     for (int order = 0; order < 2; ++order) {
@@ -423,6 +540,16 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
     };
     const std::set<void*> both{left, right};
     EXPECT_EQ(both, pick(100, 150, 300, 250, 1));
+    // The objects found come out in reverse drawing order.
+    std::vector<void*> drawn;
+    for (int i = 0; i < device->pickCount; ++i)
+        if (device->pickRecords[i].moveable != nullptr && both.count(device->pickRecords[i].moveable))
+            drawn.push_back(device->pickRecords[i].moveable);
+    WyArray* found = WyCreateArray();
+    ASSERT_EQ(1, WyDevice_RectPick(device, 100, 150, 300, 250, found, 1));
+    ASSERT_EQ(2, found->GetCount());
+    EXPECT_EQ(drawn, (std::vector<void*>{found->PositionFind(1), found->PositionFind(0)}));
+    WyDeleteArray(found);
     EXPECT_EQ(both, pick(300, 250, 100, 150, 1));
     EXPECT_EQ(both, pick(100, 250, 300, 150, 0));
     // Touching: a selection across the right square's right part (it spans
@@ -431,6 +558,57 @@ TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
     EXPECT_EQ(std::set<void*>{right}, pick(250, 205, 230, 195, 0));
     EXPECT_EQ(std::set<void*>{}, pick(250, 205, 230, 195, 1));
     EXPECT_EQ(0, WyDevice_RectPick(device, 0, 0, 1, 1, nullptr, 0));
+}
+
+// A line is picked within its pick width on either side, measured as
+// |dx| + |dy| on screen, and not farther.
+TEST_F(Wy3DDrawing, LinesArePickedWithinTheirWidth) {
+    auto* mesh = static_cast<WyMesh*>(Wy3DCreateObject(WYCLASS_MESH, nullptr));
+    mesh->SetVertexCount(4);
+    mesh->vertices[0].Position = WyVector(-1, -1, 0);
+    mesh->vertices[1].Position = WyVector(1, 1, 0);
+    mesh->vertices[2].Position = WyVector(-8, -1, 0);
+    mesh->vertices[3].Position = WyVector(-8, 1, 0);
+    mesh->SetLineCount(2);
+    mesh->lines[0].V[0] = 2, mesh->lines[0].V[1] = 3;  // far to the left
+    mesh->lines[1].V[0] = 0, mesh->lines[1].V[1] = 1;
+    mesh->flags |= WYMESH_LINES;
+    mesh->linesPickWidth = 3;
+    auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
+    WyMoveable_SetMesh(m, mesh);
+    WyMatrix w;
+    w.m[3][2] = 10;
+    WyMoveable_SetWorldMatrix(m, &w, 0);
+    WyScene_AttachObject(scene, m);
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    // The line runs through the centre (200, 200) at 45 degrees on screen.
+    EXPECT_EQ(m, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+    WyIntersectionDesc hit{};
+    EXPECT_EQ(m, WyDevice_Pick(device, 202, 200, &hit, nullptr));
+    // The second line's quad is the pick geometry's third and fourth face.
+    EXPECT_TRUE(hit.Face == 2 || hit.Face == 3) << hit.Face;
+    EXPECT_EQ(m, WyDevice_Pick(device, 198, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 204, 200, nullptr, nullptr));
+    EXPECT_EQ(nullptr, WyDevice_Pick(device, 196, 200, nullptr, nullptr));
+}
+
+// On a viewport wider than high the pick ray still passes through the
+// object drawn under the point.
+TEST_F(Wy3DDrawing, PickOnAWideViewport) {
+    WyDeviceDesc d{};
+    WyDevice_GetDeviceDesc(device, &d);
+    d.ViewportWidth = 400, d.ViewportHeight = 200, d.ApplyNow = 1;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    // The projection's vertical extent carries the height / width ratio.
+    WyMatrix p = Perspective();
+    p.m[1][1] = 2;  // y up on screen, as the device builds it
+    WyDevice_SetTransformationMatrix(device, 3, &p);
+    WyMoveable* off = Square(0, 2, 10, 0.5f, Material(1));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(1, device->pickCount);
+    const auto& r = device->pickRecords[0].rect;
+    ASSERT_GT(std::abs((r[1] + r[3]) / 2 - 100), 20);  // well off the centre of the viewport
+    EXPECT_EQ(off, WyDevice_Pick(device, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2, nullptr, nullptr));
 }
 
 TEST_F(Wy3DDrawing, EveryDrawnObjectKeepsItsPickRecord) {

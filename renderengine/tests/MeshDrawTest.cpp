@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Wy3DApi.h"
 #include "RecorderLog.h"
+#include "device/Drawing.h"
 #include "device/WyDevice.h"
 #include "objects/WyMaterial.h"
 #include "objects/WyMesh.h"
@@ -186,6 +189,30 @@ TEST_F(Wy3DMeshDraw, ChannelsBlendOverTheMeshUnlessTheMoveableRefuses) {
     c = Take();
     EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
     EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+    // Nor does a mesh whose own channel flag is clear.
+    m->flags |= WYMOVEABLE_RENDERCHANNELS;
+    mesh->flags &= ~WYMESH_CHANNELS;
+    WyMesh_Render(mesh, device, m);
+    c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+}
+
+// Corners behind the camera (w < 0) land mirrored through the viewport's
+// centre: the extents take |1 / w|.
+TEST_F(Wy3DMeshDraw, ScreenExtentsOfCornersBehindTheCamera) {
+    WyMesh* mesh = Mesh({Material(0, 1)});
+    device->combined = WyMatrix();
+    device->combined.m[3][3] = -1;
+    device->ResetObjectExtents();
+    wy3d::AddScreenExtents(mesh, device);
+    int32_t e[4];
+    device->GetObjectExtents(e);
+    // The box runs from x 0 to 3 at y 0 on a 64 x 64 viewport.
+    EXPECT_EQ(32, e[0]);
+    EXPECT_EQ(32, e[1]);
+    EXPECT_EQ(3 * 32 + 32, e[2]);
+    EXPECT_EQ(32, e[3]);
 }
 
 TEST_F(Wy3DMeshDraw, LineMeshesDrawLinesInTheirColours) {
@@ -224,6 +251,66 @@ TEST_F(Wy3DMeshDraw, SpriteQuadIsDrawnInTheMaterialColour) {
     EXPECT_EQ(1, Count(c, "glVertex3fv(0,1,0)"));   // top left: (-1 + 1) x 2
     EXPECT_EQ(1, Count(c, "glVertex3fv(4,-1,0)"));  // bottom right
     EXPECT_EQ(1, Count(c, "glTexCoord2fv(1,1)"));
+    // The rectangle it leaves is that of its corners on the screen, as a
+    // mesh of the same corners would leave it.
+    d.OffsetY = 1;
+    WySprite3D_SetSpriteDesc(s, &d);
+    ASSERT_EQ(1, WyMoveable_Render(s, device, 1));
+    WyMoveableDesc md{};
+    ASSERT_EQ(1, WyMoveable_GetMoveableDesc(s, &md));
+    WyMesh* same = Mesh({});
+    same->SetVertexCount(2);
+    same->vertices[0].Position = WyVector(0, 2, 0);
+    same->vertices[1].Position = WyVector(4, 0, 0);
+    device->ResetObjectExtents();
+    wy3d::AddScreenExtents(same, device);
+    int32_t e[4];
+    device->GetObjectExtents(e);
+    EXPECT_EQ(e[0], md.Left);
+    EXPECT_EQ(e[1], md.Top);
+    EXPECT_EQ(e[2], md.Right);
+    EXPECT_EQ(e[3], md.Bottom);
+    EXPECT_LT(md.Top, md.Bottom);
+}
+
+// The turning modes of a 3D sprite, with the camera at the origin looking
+// along z.
+TEST_F(Wy3DMeshDraw, SpritesTurnTowardsTheCamera) {
+    auto* s = static_cast<WySprite3D*>(Wy3DCreateObject(WYCLASS_SPRITE3D, "s"));
+    const float k = 1.0f / std::sqrt(5.0f);
+    struct Case {
+        int mode;
+        WyVector position;
+        int row;
+        WyVector expected;
+    } cases[] = {
+        {1, {0, 5, 10}, 1, {0, 2 * k, -k}},  // about x: the new up vector
+        {1, {0, 5, 10}, 2, {0, k, 2 * k}},   // pointing from the camera
+        {2, {5, 3, 10}, 0, {2 * k, 0, -k}},  // about y: the new right vector
+        {2, {5, 3, 10}, 2, {k, 0, 2 * k}},
+    };
+    for (const Case& c : cases) {
+        WyMatrix w;
+        w.SetRow(3, c.position);
+        WyMoveable_SetWorldMatrix(s, &w, 0);
+        s->mode = c.mode;
+        wy3d::OrientSprite3D(s, device);
+        const WyVector row = s->world.GetRow(c.row);
+        EXPECT_NEAR(c.expected.x, row.x, 1e-5) << c.mode << " row " << c.row;
+        EXPECT_NEAR(c.expected.y, row.y, 1e-5) << c.mode << " row " << c.row;
+        EXPECT_NEAR(c.expected.z, row.z, 1e-5) << c.mode << " row " << c.row;
+    }
+    // A billboard takes the camera's turn and keeps its own place.
+    WyMatrix turned;
+    Wy3DMatrixFromRotation(turned, WyVector(0, 1, 0), 0.5f);
+    WyMoveable_SetWorldMatrix(scene->camera, &turned, 0);
+    WyMatrix w;
+    w.SetRow(3, WyVector(1, 2, 3));
+    WyMoveable_SetWorldMatrix(s, &w, 0);
+    s->mode = 0;
+    wy3d::OrientSprite3D(s, device);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(turned.GetRow(r), s->world.GetRow(r)) << r;
+    EXPECT_EQ(WyVector(1, 2, 3), s->world.GetRow(3));
 }
 
 TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
@@ -236,6 +323,15 @@ TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
     const Calls c = Take();
     EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
     EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
+    EXPECT_EQ(1, Count(c, "glPixelStorei(0x0CF2,32)"));  // rows of the image's own length
+    // Drawn at twice its size, the part cut off the device is cut off the
+    // source by half as much, on each side.
+    int32_t right[4] = {32, 0, 96, 64}, topLeft[4] = {-32, -32, 32, 32};
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, right));
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, topLeft));
+    const Calls scaled = Take();
+    EXPECT_EQ(1, Count(scaled, "Blit(0,0,16,32,32,0,64,64)"));
+    EXPECT_EQ(1, Count(scaled, "Blit(16,16,32,32,0,0,32,32)"));
     int32_t away[4] = {70, 0, 90, 10};
     EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, away));
     EXPECT_EQ(0, WySprite_Draw(sprite, nullptr, nullptr, nullptr));
@@ -263,13 +359,20 @@ TEST_F(Wy3DMeshDraw, FullScreenIsExclusiveAndComesBack) {
     EXPECT_EQ(1, Wy3DInFullScreen());
     EXPECT_EQ(nullptr, GetParent(child));
     Calls c = Take();
-    EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480,0x4B00000)"));
+    // The mode record says full screen at 32 bits per pixel.
+    EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480/0x002F,0x4B00000)"));
     // Only one device may be in full screen, and none is created meanwhile.
     EXPECT_EQ(0, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
     auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
     EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, reinterpret_cast<void*>(0x99), 10, 10));
+    Take();
     EXPECT_EQ(1, WyDevice_StopFullScreen(d));
     EXPECT_EQ(0, Wy3DInFullScreen());
+    // Back in a window at the display's depth.
+    char windowed[64];
+    std::snprintf(windowed, sizeof windowed, "ChangeMode(ptr,100x50/0x000%X,0x4B00000)",
+                  0xCu | static_cast<unsigned>((d->displayBitsPerPixel / 8 - 1) & 3));
+    EXPECT_EQ(1, Count(Take(), windowed));
     EXPECT_EQ(parent, GetParent(child));
     RECT r{};
     GetWindowRect(child, &r);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Wy3DApi.h"
+#include "objects/WyMaterial.h"
+#include "objects/WyMesh.h"
 
 namespace {
 
@@ -168,6 +170,25 @@ TEST_F(Wy3DMesh, BoundsOfOneVertexAndOfMany) {
     ASSERT_EQ(1, WyMesh_GetLocalBox(mesh, &box));
     EXPECT_EQ(WyVector(1, 2, 3), box.Max);
     EXPECT_EQ(WyVector(-1, 2, 3), box.Min);
+    // The radius reaches from the barycentre to the farthest vertex.
+    EXPECT_EQ(WyVector(0, 2, 3), static_cast<WyMesh*>(mesh)->GetBaryCenter());
+    EXPECT_FLOAT_EQ(1.0f, static_cast<WyMesh*>(mesh)->GetRadius());
+}
+
+// A prelit mesh is transparent when one vertex colour is not fully opaque.
+TEST_F(Wy3DMesh, PrelitVertexAlphaMakesTheMeshTransparent) {
+    auto* m = static_cast<WyMesh*>(mesh);
+    ASSERT_EQ(1, WyMesh_SetVertexCount(mesh, 3));
+    for (int i = 0; i < 3; ++i) Vertices()[i].Color() = 0xFF808080u;
+    m->flags |= WYMESH_PRELIT;
+    wy3d::SetTransparencyChanged(false);
+    EXPECT_FALSE(m->IsTransparent());
+    Vertices()[1].Color() = 0xFE808080u;
+    m->flags &= ~WYMESH_TRANSPARENCYKNOWN;
+    EXPECT_TRUE(m->IsTransparent());
+    // Lit, the colour words are normals: they say nothing of transparency.
+    m->flags &= ~(WYMESH_PRELIT | WYMESH_TRANSPARENCYKNOWN);
+    EXPECT_FALSE(m->IsTransparent());
 }
 
 int g_order[8];
@@ -230,6 +251,15 @@ TEST_F(Wy3DMesh, CopyDuplicatesArraysButNotChannelMaterials) {
     WyChannelDesc cd{};
     ASSERT_EQ(1, WyMesh_GetChannelDesc(copy, 0, &cd));
     EXPECT_EQ(nullptr, cd.Material);
+    // The copy builds its own material groups.
+    EXPECT_EQ(0, WyMesh_GetMaterialCount(mesh));  // no faces: no group, but built
+    WyObject* again = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("again", mesh, &again));
+    WyMeshDesc source{}, copied{};
+    WyMesh_GetMeshDesc(mesh, &source);
+    WyMesh_GetMeshDesc(again, &copied);
+    EXPECT_NE(0u, source.Flags & WYMESH_OPTIMIZED);
+    EXPECT_EQ(source.Flags & ~WYMESH_OPTIMIZED, copied.Flags);
 }
 
 }  // namespace

@@ -229,6 +229,43 @@ TEST_F(Wy3DObjects, RemovalFromALongListKeepsTheCursorAsAWalkWould) {
     }
 }
 
+// A short list keeps its cursor on its node through additions in front and
+// removals before, after and on it.
+TEST_F(Wy3DObjects, ShortListCursorFollowsItsNode) {
+    std::vector<WyObject*> o;
+    for (int i = 0; i < 6; ++i) o.push_back(Create(0x801, "o"));
+    WyObjectList list;
+    for (int i = 0; i < 5; ++i) list.AddRear(o[static_cast<size_t>(i)]);
+    ASSERT_EQ(1, list.Seek(2));
+    list.AddFront(o[5]);
+    EXPECT_EQ(3, list.GetPosition());
+    EXPECT_EQ(o[2], list.GetData());
+    ASSERT_EQ(1, list.Remove(o[0]));  // before the cursor
+    EXPECT_EQ(2, list.GetPosition());
+    EXPECT_EQ(o[2], list.GetData());
+    ASSERT_EQ(1, list.Remove(o[4]));  // after it
+    EXPECT_EQ(2, list.GetPosition());
+    ASSERT_EQ(1, list.Remove(o[2]));  // on it: the next node takes its place
+    EXPECT_EQ(2, list.GetPosition());
+    EXPECT_EQ(o[3], list.GetData());
+    list.Next();
+    EXPECT_TRUE(list.EndOfList());
+    EXPECT_EQ(-1, list.GetPosition());
+}
+
+// Clearing lowers the highest index to the highest slot still taken.
+TEST_F(Wy3DObjects, ClearAllLowersTheHighestIndex) {
+    const int before = Wy3DClearAll();
+    std::vector<WyObject*> made;
+    do {
+        made.push_back(Create(0x801, nullptr));
+    } while (made.back()->index <= before && made.size() < 1000);
+    ASSERT_GT(made.back()->index, before);
+    EXPECT_EQ(made.back()->index, Wy3DClearAll());
+    for (WyObject* m : made) Wy3DDeleteObject(m);
+    EXPECT_EQ(before, Wy3DClearAll());
+}
+
 TEST_F(Wy3DObjects, ReleaseFollowsListReferences) {
     WyObject* scene = Create(0x2001, nullptr);
     WyObject* mat = Create(0x801, "m");
@@ -292,8 +329,8 @@ TEST_F(Wy3DObjects, DriverDescriptionListsModesOnceWithoutDuplicates) {
     EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
     EXPECT_EQ(1, d->Described);
     EXPECT_EQ(0, d->FullScreen);
-    EXPECT_STREQ("OpenGL", d->Description);
-    EXPECT_STREQ("OpenGL", d->Name);
+    // "OpenGL" until a device names the renderer in both.
+    EXPECT_STREQ(d->Description, d->Name);
     EXPECT_EQ(1, Wy3DGetDriverCount());
     EXPECT_STREQ("", Wy3DErrorToString(-1));
 }
@@ -330,10 +367,16 @@ TEST_F(Wy3DObjects, DriverDescriptionAlwaysHoldsTheFourTextureFormats) {
 }
 
 TEST_F(Wy3DObjects, DeleteAllObjectsForgetsTheModes) {
+    auto* device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
     Wy3DGetDriverDescription(0);
     ASSERT_EQ(1, wytest::RecorderLog::EnumCount());
     Wy3DDeleteAllObjects(0);
-    EXPECT_EQ(0, Wy3DGetDriverDescription(0)->ModeCount);  // no driver bound now
+    WyDriverDesc* d = Wy3DGetDriverDescription(0);
+    EXPECT_EQ(0, d->ModeCount);  // no driver bound now
+    // The renderer's name stays until a device is made on another driver.
+    EXPECT_STREQ("Fendrel recording driver", d->Description);
+    EXPECT_STREQ("Fendrel recording driver", d->Name);
     ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
     // The list was freed, so the modes are enumerated again.
     EXPECT_GT(Wy3DGetDriverDescription(0)->ModeCount, 0);

@@ -8,6 +8,7 @@
 
 #include "Wy3DApi.h"
 #include "WyArray.h"
+#include "device/WyDevice.h"
 #include "objects/WyMoveable.h"
 
 namespace {
@@ -604,6 +605,32 @@ TEST_F(Wy3DScene, RenderRunsCallbacksAroundTheMesh) {
     EXPECT_EQ(0, g_count);
     EXPECT_EQ(reinterpret_cast<void*>(1), WyMoveable_RemovePreRenderCallBack(m, "pre"));
     EXPECT_EQ(nullptr, WyMoveable_RemovePreRenderCallBack(m, "pre"));
+}
+
+// Only a render asked to keep its extents leaves the object's rectangle
+// with the moveable and a pick record on the device.
+TEST_F(Wy3DScene, RenderKeepsExtentsOnlyWhenAsked) {
+    auto* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
+    WyObject* m = Create(0x201, "m");
+    WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
+    WyMoveable_SetMesh(m, mesh);
+    ASSERT_EQ(1, WyMesh_SetRenderCallBack(mesh, &MeshNote, reinterpret_cast<void*>(2)));
+    ASSERT_EQ(1, WyMoveable_Render(m, device, 0));
+    EXPECT_EQ(0, device->pickCount);
+    ASSERT_EQ(1, WyMoveable_Render(m, device, 1));
+    ASSERT_EQ(1, device->pickCount);
+    EXPECT_EQ(static_cast<WyMoveable*>(m), device->pickRecords[0].moveable);
+}
+
+// A moveable's radius is its mesh's, scaled by the largest axis scale of
+// its world matrix.
+TEST_F(Wy3DScene, RadiusFollowsTheLargestScale) {
+    WyObject* m = Create(0x201, "m");
+    WyMoveable_SetMesh(m, Triangles({{-1, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
+    WyMatrix w;
+    w.m[0][0] = 1, w.m[1][1] = 3, w.m[2][2] = 2;
+    WyMoveable_SetWorldMatrix(m, &w, 0);
+    EXPECT_FLOAT_EQ(3.0f, WyMoveable_GetRadius(m));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // image, pixels, saving, and movie textures over a generated movie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Wy3DApi.h"
+#include "objects/WyTexture.h"
+#include "objects/WyMaterial.h"
 #include "RecorderLog.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
@@ -126,6 +129,85 @@ TEST_F(Wy3DTexture, ColourKeyReachesTheUploadedImage) {
     EXPECT_EQ(0xFFFF00FFu, up[1]);
     EXPECT_EQ(0x0000FF00u, up[2]);
     EXPECT_EQ(0, Wy3DGetTexturesInVideoMemory(nullptr));
+}
+
+// A texture drawn clamped gets a transparent border once and the alpha test;
+// the "Border" address mode clamps as well.
+TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 3, 3, 32, 0));
+    auto* material = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, "m"));
+    wytest::RecorderLog::Clear();
+    ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 1, material));
+    int w = 0, h = 0;
+    const std::vector<uint32_t> up = wytest::RecorderLog::LastUpload(&w, &h);
+    ASSERT_EQ(9u, up.size());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(i == 4 ? 0xFF000000u : 0u, up[static_cast<size_t>(i)]) << i;
+    const wytest::Calls c = wytest::Take();
+    EXPECT_TRUE(wytest::Has(c, "glEnable(0x0BC0)"));
+    material->addressMode = 4;
+    ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
+    EXPECT_TRUE(wytest::Has(wytest::Take(), "glTexParameteri(0x0DE1,0x2802,0x2900)"));
+}
+
+// The video copy's internal format follows the format asked for.
+TEST_F(Wy3DTexture, VideoFormatFollowsTheDesiredFormat) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    const struct {
+        int bits;
+        uint32_t alpha;
+        int videoBits;
+        uint32_t videoAlpha;
+    } cases[] = {{16, 0x8000, 16, 0x8000}, {16, 0xF000, 16, 0xF000}, {16, 0, 32, 0xFF},
+                 {8, 0x03, 8, 0x03},       {8, 0, 16, 0x8000},       {24, 0, 32, 0xFF}};
+    for (const auto& k : cases) {
+        WyImageDesc want{};
+        want.BitsPerPixel = k.bits;
+        want.AlphaMask = k.alpha;
+        ASSERT_EQ(1, WyTexture_ChangeVideoFormat(texture, &want));
+        ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+        WyImageDesc video{};
+        ASSERT_EQ(1, WyTexture_GetVideoTextureDesc(texture, &video));
+        EXPECT_EQ(k.videoBits, video.BitsPerPixel) << k.bits << " " << k.alpha;
+        EXPECT_EQ(k.videoAlpha, video.AlphaMask) << k.bits << " " << k.alpha;
+    }
+}
+
+// A texture of one slot takes the format of a new image; with more slots
+// every image must have the same format.
+TEST_F(Wy3DTexture, OneSlotTakesANewFormat) {
+    auto* other = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "other"));
+    ASSERT_EQ(1, WyTexture_Create(other, 2, 2, 32, 0));
+    ASSERT_EQ(1, WyTexture_Create(texture, 4, 3, 32, 0));
+    ASSERT_EQ(1, WyTexture_SetSlotBitmap(texture, WyTexture_GetSlotBitmap(other, 0), 0));
+    EXPECT_EQ(2, Desc().Format.Width);
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
+    auto* big = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "big"));
+    ASSERT_EQ(1, WyTexture_Create(big, 5, 5, 32, 0));
+    EXPECT_EQ(0, WyTexture_SetSlotBitmap(texture, WyTexture_GetSlotBitmap(big, 0), 0));
+    EXPECT_EQ(2, Desc().Format.Width);
+}
+
+// Lost texture memory postpones the upload to the first use after the
+// memory is back.
+TEST_F(Wy3DTexture, LostTextureMemoryUploadsAgainLater) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
+    ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+    auto lose = wytest::RecorderLog::Fn<void (*)(int)>("FendrelRecorderLoseTextureMemory");
+    ASSERT_NE(nullptr, lose);
+    auto uploads = [](const wytest::Calls& c) {
+        return std::count_if(c.begin(), c.end(), [](const std::string& x) { return x.rfind("glTexImage2D(", 0) == 0; });
+    };
+    lose(1);
+    WyTextureDesc d = Desc();
+    d.CurrentSlot = 1;
+    ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &d));
+    wytest::Take();
+    WyTexture_SetAsCurrent(texture, device);
+    EXPECT_EQ(0, uploads(wytest::Take()));
+    lose(0);
+    ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+    EXPECT_EQ(1, uploads(wytest::Take()));
 }
 
 TEST_F(Wy3DTexture, PixelsAreCheckedAgainstTheImage) {

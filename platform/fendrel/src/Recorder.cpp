@@ -53,6 +53,10 @@ struct State {
     uint32_t currentHandle = 0;
     uint32_t nextHandle = 1;
     std::set<void*> contexts;
+    // The mode each window was last changed to: a window reads back its own.
+    std::map<void*, fendrel::Mode> windowModes;
+    // Non-zero: the texture-memory slot reports the memory lost.
+    bool textureMemoryLost = false;
     void* current = nullptr;
     // The pixels of the last image upload (BGRA words), width and height.
     std::vector<uint32_t> upload;
@@ -420,7 +424,7 @@ int dEnumModes(const int32_t* filter, fendrel::EnumModesCallback cb) {
     return 1;
 }
 int dCreateContext(void* w, const int32_t* request) {
-    Log("CreateContext", {Ptr(w), request ? Hex(static_cast<uint32_t>(request[4])) : "null"});
+    Log("CreateContext", {Ptr(w), request ? Hex(static_cast<uint32_t>(request[3])) : "null"});
     if (!w) return 0;
     S().contexts.insert(w);
     return 1;
@@ -428,11 +432,16 @@ int dCreateContext(void* w, const int32_t* request) {
 void dDestroyContext(void* w) {
     Log("DestroyContext", {Ptr(w)});
     S().contexts.erase(w);
+    S().windowModes.erase(w);
     if (S().current == w) S().current = nullptr;
 }
 int dGetMode(void* w, fendrel::Mode* m) {
     Log("GetMode", {Ptr(w)});
     if (!m || !S().contexts.count(w)) return 0;
+    if (auto it = S().windowModes.find(w); it != S().windowModes.end()) {
+        *m = it->second;
+        return 1;
+    }
     *m = S().modes.empty() ? fendrel::Mode{640, 480, 60, 0x0C | 3} : S().modes.front();
     return 1;
 }
@@ -444,11 +453,13 @@ int dMakeCurrent(void* w) {
 }
 int dTextureMemoryValid() {
     Log("TextureMemoryValid", {});
-    return 1;
+    return S().textureMemoryLost ? 0 : 1;
 }
 int dChangeMode(void* w, fendrel::Mode* m, uint32_t flags) {
-    Log("ChangeMode", {Ptr(w), m ? Dec(m->width) + "x" + Dec(m->height) : "null", Hex(flags)});
-    return S().contexts.count(w) ? 1 : 0;
+    Log("ChangeMode", {Ptr(w), m ? Dec(m->width) + "x" + Dec(m->height) + "/" + Hex(m->flags) : "null", Hex(flags)});
+    if (!S().contexts.count(w)) return 0;
+    if (m) S().windowModes[w] = *m;
+    return 1;
 }
 
 void BuildTable(void** t) {
@@ -595,5 +606,7 @@ FENDREL_EXPORT int FendrelRecorderInitCount() { return S().initCalls; }
 FENDREL_EXPORT int FendrelRecorderExitCount() { return S().exitCalls; }
 // Non-zero: GlInitDrv answers no table.
 FENDREL_EXPORT void FendrelRecorderFailInit(int fail) { S().failInit = fail != 0; }
+// Non-zero: the driver reports its texture memory lost until told otherwise.
+FENDREL_EXPORT void FendrelRecorderLoseTextureMemory(int lost) { S().textureMemoryLost = lost != 0; }
 // Non-zero while a table is handed out and not yet released.
 FENDREL_EXPORT int FendrelRecorderTableOut() { return S().tableOut ? 1 : 0; }

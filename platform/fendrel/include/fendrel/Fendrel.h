@@ -71,7 +71,7 @@ using TexImageFn = void (*)(uint32_t internalFormat, int32_t width, int32_t heig
 using BlitFn = void (*)(const int32_t* source, const int32_t* destination);
 // filter: 13 words, all zero to list every mode.
 using EnumModesFn = int (*)(const int32_t* filter, EnumModesCallback callback);
-// request: 13 words; word 4 is the depth code | 0x44.
+// request: 13 words; the fourth (index 3) is the depth code | 0x44.
 using CreateContextFn = int (*)(void* window, const int32_t* request);
 using DestroyContextFn = void (*)(void* window);
 using GetModeFn = int (*)(void* window, Mode* mode);
