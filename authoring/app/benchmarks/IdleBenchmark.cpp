@@ -39,11 +39,14 @@ void StopApplication() {
     theApp.ExitInstance();
 }
 
+bool started = false;
+
 // Starts the application once for the whole run. Its editors hold render
 // contexts of the render engine, whose own statics go before the UI
-// framework's: the exit sequence must run while both live.
+// framework's, and the window system keeps per-thread tables that go when
+// the main thread ends: the exit sequence runs before main returns.
 bool StartApplication() {
-    static bool started = [] {
+    static const bool ready = [] {
         char folder[] = "/tmp/zelk_idle_benchXXXXXX";
         if (!mkdtemp(folder)) return false;
         setenv("ZELK_REGISTRY_FILE", (std::string(folder) + "/registry.txt").c_str(), 1);
@@ -54,11 +57,10 @@ bool StartApplication() {
         theApp.SetRegistryKey(kUIKRegistryKey);
         theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
         WinSetMessageBoxAnswer(IDOK);
-        if (!theApp.InitInstance()) return false;
-        std::atexit(StopApplication);
-        return true;
+        return theApp.InitInstance() != FALSE;
     }();
-    return started;
+    started = started || ready;
+    return ready;
 }
 
 void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
@@ -92,3 +94,12 @@ void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
 BENCHMARK(BM_IdlePassesAgainstBareProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (started) StopApplication();
+    return 0;
+}
