@@ -21,6 +21,7 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/BehaviorStackWindow.h"
 #include "schematic/editor/Breakpoint.h"
 #include "schematic/editor/BreakpointsWindow.h"
 #include "uikit/UIKApp.h"
@@ -67,6 +68,8 @@ DebuggingToolsDialog::~DebuggingToolsDialog() {
     DiscardSnapshot();
     delete breakpointsWindow_;
     breakpointsWindow_ = nullptr;
+    delete stackWindow_;
+    stackWindow_ = nullptr;
     if (messages_) {
         if (messages_->GetSafeHwnd()) messages_->DestroyWindow();
         delete messages_;
@@ -76,6 +79,21 @@ DebuggingToolsDialog::~DebuggingToolsDialog() {
 }
 
 BOOL DebuggingToolsDialog::Create(CWnd* parent) { return CDialog::Create(IDD_SC_DEBUGGING_TOOLS, parent); }
+
+void DebuggingToolsDialog::SetBehaviorStackWindow(BehaviorStackWindow* window) {
+    if (window == stackWindow_) return;
+    delete stackWindow_;
+    stackWindow_ = window;
+}
+
+void DebuggingToolsDialog::ToggleBehaviorStack() {
+    if (!stackWindow_) return;
+    if (stackWindow_->IsShown())
+        stackWindow_->HideWindow();
+    else
+        stackWindow_->ShowWindow();
+    stackWindow_->Refresh(nullptr);
+}
 
 Breakpoint* DebuggingToolsDialog::GetBreakpoint(int index) {
     if (index < 0 || index >= table_.GetCount()) return nullptr;
@@ -269,6 +287,7 @@ void DebuggingToolsDialog::UpdateDebugContext() {
         }
         behaviorId_ = context->currentBehavior ? context->currentBehavior->GetID() : 0;
         ::SetDlgItemText(m_hWnd, IDC_SC_DBG_BEHAVIOR, NameOr(context->currentBehavior, "none"));
+        if (stackWindow_ && stackWindow_->IsShown()) stackWindow_->Refresh(context);
     }
     ClearBreakpointReached();
 }
@@ -769,6 +788,9 @@ BOOL DebuggingToolsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case IDC_SC_DBG_GOTO:
         GotoNextReachedBreakpoint();
+        return TRUE;
+    case IDC_SC_DBG_STACK:
+        ToggleBehaviorStack();
         return TRUE;
     case IDC_SC_DBG_REDRAW:
         if (view_) view_->SetRedrawOnBreakpoint(::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_REDRAW) == BST_CHECKED);

@@ -16,6 +16,7 @@
 #include "mfc/afxdlg.h"
 #include "uikit/UIKList.h"
 
+class BehaviorStackWindow;
 class BreakpointsWindow;
 class CUIKDialogWindow;
 class CUIKEntityListCtrl;
@@ -52,6 +53,13 @@ public:
 // client area.
 bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width, int height, SchematicDebugView& view,
                           RECT* client);
+// A button of a debugger window: a bitmap button with a check state, of the
+// resource module's bitmaps (normal, hot, checked, checked and hot,
+// disabled), on UI colour 2.
+void AddDebuggerButton(CUIKDialogWindow& window, const char* name, const RECT& rect, UINT id, const UINT (&bitmaps)[5]);
+inline constexpr UINT kCloseBitmaps[5] = {933, 934, 933, 930, 933};
+inline constexpr UINT kOkBitmaps[5] = {655, 657, 656, 656, 655};
+inline constexpr UINT kCancelBitmaps[5] = {652, 654, 653, 653, 652};
 
 // The sub-chunk identifier of the breakpoints in the view-state chunk.
 constexpr std::uint32_t kBreakpointChunkId = 0xA12312F5;
@@ -120,6 +128,9 @@ public:
     CUIKEntityListCtrl* GetMessageList() const { return messages_; }
     std::vector<std::string> GetMessages() const;
     BreakpointsWindow* GetBreakpointsWindow() const { return breakpointsWindow_; }
+    // Owned from here on; "See Behavior Stack" toggles it.
+    void SetBehaviorStackWindow(BehaviorStackWindow* window);
+    BehaviorStackWindow* GetBehaviorStackWindow() const { return stackWindow_; }
     int GetBlinkCounter() const { return blink_; }
     UINT GetIndicator() const { return indicator_; }
     int IsReachShown() const { return reachShown_; }
@@ -150,12 +161,14 @@ private:
     void OnLockObject();
     void OnLockScript();
     void OnMessageCheck();
+    void ToggleBehaviorStack();
     void LayOut();
     void DrawIndicator();
     std::string GetItemTextOf(int id) const;
 
     SchematicDebugView* view_ = nullptr;
     BreakpointsWindow* breakpointsWindow_ = nullptr;
+    BehaviorStackWindow* stackWindow_ = nullptr;
     CUIKEntityListCtrl* messages_ = nullptr;
     QZ_ID behaviorId_ = 0;
     QZ_ID objectId_ = 0;
