@@ -8,12 +8,14 @@
 // schematic view's state chunk.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "mfc/afxdlg.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKList.h"
 
 class BehaviorStackWindow;
@@ -138,8 +140,11 @@ public:
     QZ_ID GetShownObject() const { return objectId_; }
     QZ_ID GetShownScript() const { return scriptId_; }
     QZ_ID GetCurrentBehavior() const { return behaviorId_; }
+    // The owner-drawn bitmap button of a control id; null for another id.
+    CUIKWinButton* GetButton(int id);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
@@ -162,6 +167,10 @@ private:
     void OnLockScript();
     void OnMessageCheck();
     void ToggleBehaviorStack();
+    // The action of a button; false for an id that is not one.
+    bool RunButton(int id);
+    bool IsChecked(int id);
+    void SetChecked(int id, bool on);
     void LayOut();
     void DrawIndicator();
     std::string GetItemTextOf(int id) const;
@@ -180,4 +189,5 @@ private:
     UINT indicator_ = kIndicatorDark;
     VirtualArray table_{10};
     VirtualArray snapshot_{10};
+    std::array<CUIKWinButton, 12> buttons_;
 };
