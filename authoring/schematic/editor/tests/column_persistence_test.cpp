@@ -129,6 +129,45 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     EXPECT_EQ(GetNodeFromQzObject(block)->GetParent(), GetNodeFromQzObject(s));
 }
 
+// The copy of a script the engine makes between notifications 31 and 32
+// comes into the column drawn as its source was; no chunk stays behind.
+TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithItsGraph) {
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    view->AddScript(s, 0);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(block), 0);
+    VNode* blockNode = view->AddScript(block, 0);
+    blockNode->SetPosition(VPointF(300.0f, 40.0f));
+
+    SendUINotification(UINotify::ScriptAboutToCopy, nullptr, s);
+    ASSERT_NE(s->GetInterfaceChunk(), nullptr) << "the source's graph written for the copy";
+    char name[] = "S copy";
+    QzObject* made = nullptr;
+    ASSERT_EQ(s->CreateCopy(name, &made), QZ_OK);
+    s->SetInterfaceChunk(nullptr);
+    auto* copy = static_cast<QzBehavior*>(made);
+    ASSERT_EQ(CreateQzBeObject("O2")->AddScript(copy), 0);
+    SendUINotification(UINotify::ScriptCopied, nullptr, copy);
+
+    VNode* copyNode = GetNodeFromQzObject(copy);
+    ASSERT_TRUE(IsVNodeKindOf(copyNode, VT_SCRIPT));
+    bool inColumn = false;
+    for (int i = 0; i < view->GetScriptList()->GetCount(); ++i)
+        inColumn = inColumn || view->GetScriptList()->GetAt(i) == copyNode;
+    EXPECT_TRUE(inColumn);
+    ASSERT_EQ(copy->GetSubBehaviorCount(), 1);
+    VNode* copiedBlock = GetNodeFromQzObject(copy->GetSubBehavior(0));
+    ASSERT_NE(copiedBlock, nullptr);
+    EXPECT_EQ(copiedBlock->GetParent(), copyNode);
+    // Where the block stands in its script.
+    const VNode* sourceNode = blockNode->GetParent();
+    EXPECT_FLOAT_EQ(copiedBlock->GetAbsolutePosition().x - copyNode->GetAbsolutePosition().x,
+                    blockNode->GetAbsolutePosition().x - sourceNode->GetAbsolutePosition().x);
+    EXPECT_FLOAT_EQ(copiedBlock->GetAbsolutePosition().y - copyNode->GetAbsolutePosition().y,
+                    blockNode->GetAbsolutePosition().y - sourceNode->GetAbsolutePosition().y);
+    EXPECT_EQ(copy->GetInterfaceChunk(), nullptr);
+}
+
 TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
     QzBeObject* o = CreateQzBeObject("O");
     std::vector<QzBehavior*> scripts{NewScript(o, "A"), NewScript(o, "B")};
