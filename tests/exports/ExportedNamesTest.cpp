@@ -112,6 +112,7 @@ const Library kLibraries[] = {
     {"NPQL.so", {"NP_GetEntryPoints", "NP_Initialize", "NP_Shutdown"}},
     {"ZelkAX.so", {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}},
     {"libZelkUIKit.so", {"TheObjectManager", "theClipBoard"}},
+    {"ZELK", {"theCUIKApp", "theApp"}},
 };
 
 TEST(ExportedNames, EveryLibraryOffersTheNamesItsModulesLinkAgainst) {
