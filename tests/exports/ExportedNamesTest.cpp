@@ -6,11 +6,11 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,35 +22,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The defined, visible dynamic symbols of a shared library: C names as they
-// stand, C++ names demangled ("QzGetObject(unsigned int)").
+// `size` bytes of the file at `offset`; none when the file is shorter.
+std::vector<char> ReadAt(std::ifstream& in, std::uint64_t offset, std::uint64_t size) {
+    std::vector<char> bytes(size);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) bytes.clear();
+    return bytes;
+}
+
+// The defined, visible dynamic symbols of a library or program: C names as
+// they stand, C++ names demangled ("QzGetObject(unsigned int)"). Only the
+// headers and the dynamic symbol and string tables are read.
 std::set<std::string> DynamicSymbols(const fs::path& path) {
     std::set<std::string> names;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (image.size() < sizeof(Elf64_Ehdr)) return names;
+    const std::vector<char> head = ReadAt(in, 0, sizeof(Elf64_Ehdr));
+    if (head.empty()) return names;
     Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
+    std::memcpy(&header, head.data(), sizeof header);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+    const std::vector<char> table = ReadAt(in, header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr));
     auto section = [&](std::size_t index) {
         Elf64_Shdr s{};
-        const std::size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
-        if (index < header.e_shnum && at + sizeof s <= image.size()) std::memcpy(&s, image.data() + at, sizeof s);
+        if ((index + 1) * sizeof s <= table.size()) std::memcpy(&s, table.data() + index * sizeof s, sizeof s);
         return s;
     };
     for (std::size_t i = 0; i < header.e_shnum; ++i) {
         const Elf64_Shdr symbols = section(i);
-        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_offset + symbols.sh_size > image.size()) continue;
-        const Elf64_Shdr strings = section(symbols.sh_link);
-        for (std::size_t at = symbols.sh_offset; at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size;
-             at += sizeof(Elf64_Sym)) {
+        if (symbols.sh_type != SHT_DYNSYM) continue;
+        const std::vector<char> entries = ReadAt(in, symbols.sh_offset, symbols.sh_size);
+        const Elf64_Shdr stringSection = section(symbols.sh_link);
+        std::vector<char> strings = ReadAt(in, stringSection.sh_offset, stringSection.sh_size);
+        strings.push_back('\0');
+        for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= entries.size(); at += sizeof(Elf64_Sym)) {
             Elf64_Sym symbol;
-            std::memcpy(&symbol, image.data() + at, sizeof symbol);
+            std::memcpy(&symbol, entries.data() + at, sizeof symbol);
             const int binding = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
-                ELF64_ST_VISIBILITY(symbol.st_other) == STV_HIDDEN || symbol.st_name >= strings.sh_size)
+                ELF64_ST_VISIBILITY(symbol.st_other) == STV_HIDDEN || symbol.st_name >= strings.size())
                 continue;
-            const char* raw = image.data() + strings.sh_offset + symbol.st_name;
+            const char* raw = strings.data() + symbol.st_name;
             int status = 0;
             char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
             names.insert(status == 0 && readable ? readable : raw);
