@@ -3,6 +3,7 @@
 #include "Qz2/QzParameterManager.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -781,6 +782,13 @@ QZERROR ChangeDeclaration(QzGUID guid, const char* text, bool flags) {
     return QZ_OK;
 }
 
+int MemberCount(const char* members) {
+    int n = 1;
+    for (const char* c = members; *c; ++c)
+        if (*c == ',') ++n;
+    return n;
+}
+
 }  // namespace
 
 QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text) {
@@ -794,14 +802,22 @@ QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text) {
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, false); }
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, true); }
 
+QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
+    if (!name || !members) return QZERR_INVALIDPARAMETER;
+    std::vector<QzGUID> types(MemberCount(members));
+    va_list args;
+    va_start(args, members);
+    for (QzGUID& type : types) type = va_arg(args, QzGUID);
+    va_end(args);
+    return QzRegisterNewStructureTypes(guid, name, members, types.data(), static_cast<int>(types.size()));
+}
+
 QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,
                                     int count) {
     if (!name || !members) return QZERR_INVALIDPARAMETER;
     QZ_PARAMETER_TYPE* freed;
     if (QZERROR r = CheckDeclarable(guid, QZ_PARAMKIND_STRUCT, freed); r != QZ_OK) return r;
-    int n = 1;
-    for (const char* c = members; *c; ++c)
-        if (*c == ',') ++n;
+    const int n = MemberCount(members);
     auto* guids = static_cast<QzGUID*>(std::calloc(n, sizeof(QzGUID)));
     auto* names = static_cast<char**>(std::calloc(n, sizeof(char*)));
     if (!guids || !names || !AddSlot(Records<QzStructStruct>(), Structs, NbStructDefined)) {

@@ -264,6 +264,17 @@ void QzBeObject::SetPriority(int priority) {
     if (scene && IsInScene(scene, nullptr)) QzGetBehaviorManager()->SortObjects();
 }
 
+QZERROR QzBeObject::SetBeObjectFlags(std::uint32_t flags) {
+    flags_ = flags;
+    return QZ_OK;
+}
+
+std::uint32_t QzBeObject::GetBeObjectFlags() const { return flags_; }
+
+QZERROR QzBeObject::SetModificationFlag(std::uint32_t flags) { return SetBeObjectFlags(flags); }
+
+std::uint32_t QzBeObject::GetModificationFlag() const { return flags_; }
+
 int QzBeObject::AddToGroup(QzGroup* group) {
     if (!group) return 0;
     if (!groups_) groups_ = CreateQzObjectArray();

@@ -50,12 +50,26 @@ TEST_F(Wy3DStates, CachedSwitchReachesOpenGLOnlyOnChange) {
 }
 
 TEST_F(Wy3DStates, BlendHalvesUseTheOtherCachedHalf) {
-    EXPECT_EQ(1, Set(WYRENDERSTATE_DESTBLEND, 6));
+    EXPECT_TRUE(wy3d::SetBlendFactors(2, 2));
     Take();
-    EXPECT_EQ(1, Set(WYRENDERSTATE_SRCBLEND, 5));
-    EXPECT_EQ(Calls{"glBlendFunc(0x0302,0x0303)"}, Take());
-    EXPECT_EQ(1, Set(WYRENDERSTATE_DESTBLEND, 6));
-    EXPECT_TRUE(Take().empty());
+    // Each half calls OpenGL with the other half as cached, and only on a
+    // change.
+    const struct {
+        int state;
+        uint32_t value;
+        Calls calls;
+    } steps[] = {
+        {WYRENDERSTATE_DESTBLEND, 6, {"glBlendFunc(0x0001,0x0303)"}},
+        {WYRENDERSTATE_SRCBLEND, 5, {"glBlendFunc(0x0302,0x0303)"}},
+        {WYRENDERSTATE_DESTBLEND, 6, {}},
+        {WYRENDERSTATE_SRCBLEND, 5, {}},
+        {WYRENDERSTATE_DESTBLEND, 2, {"glBlendFunc(0x0302,0x0001)"}},
+        {WYRENDERSTATE_DESTBLEND, 6, {"glBlendFunc(0x0302,0x0303)"}},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(1, Set(s.state, s.value)) << s.state << " " << s.value;
+        EXPECT_EQ(s.calls, Take()) << s.state << " " << s.value;
+    }
     EXPECT_EQ(5u, Get(WYRENDERSTATE_SRCBLEND));
     EXPECT_EQ(6u, Get(WYRENDERSTATE_DESTBLEND));
     // Both at once call OpenGL once, and only on a change.

@@ -673,6 +673,16 @@ std::vector<Art> AllArt() {
         {{1173, 1174, 1175}, "invert", "the filter box's Invert button (44 x 17): INV", 44, 17, "INV"},
         {{921, 922, 923}, "take", "the snapshot buffer's Take Snapshot button (63 x 23)", 63, 23, "TAKE"},
         {{917, 918, 919}, "area", "the snapshot buffer's Capture Snapshot button (63 x 23): an area", 63, 23, "AREA"},
+        // The schematic debugger's buttons; the third state is their checked one.
+        {{1087, 1089, 1088}, "debug_step", "the debugger's Debug Step button (100 x 20)", 100, 20, "DEBUG STEP"},
+        {{1106, 1108, 1107}, "leave_behavior", "the debugger's Leave Behavior button (100 x 20)", 100, 20, "LEAVE"},
+        {{1111, 1113, 1112}, "debug_clear", "the debugger's Clear button (45 x 20)", 45, 20, "CLEAR"},
+        {{1081, 1083, 1082}, "add_breakpoint", "the debugger's Add Breakpoint button (110 x 20)", 110, 20, "ADD BREAK"},
+        {{1084, 1086, 1085}, "breakpoint_list", "the debugger's Breakpoint List button (110 x 20)", 110, 20, "LIST"},
+        {{1090, 1092, 1091}, "debug_goto", "the debugger's Goto button (80 x 20)", 80, 20, "GOTO"},
+        {{1097, 1099, 1098}, "remove_breakpoint", "the breakpoint list's Remove button (104 x 17)", 104, 17, "REMOVE"},
+        {{1095, 1105, 1096}, "remove_all", "the breakpoint list's Remove All button (70 x 17)", 70, 17, "ALL"},
+        {{1093, 1121, 1120}, "list_goto", "the breakpoint list's Goto button (70 x 17)", 70, 17, "GOTO"},
     };
     const char* panelStates[3] = {"normal", "pressed", "hot"};
     for (const PanelButton& b : panelButtons)
@@ -681,6 +691,15 @@ std::vector<Art> AllArt() {
             bitmap("Gliferu", b.id[i], (std::string(b.file) + "_" + panelStates[i]).c_str(), b.shows,
                    [b, state] { return CommandButton(b.w, b.h, b.word, state); });
         }
+    // The debugger's reach indicator, 16 x 16: a lamp, lit red or dark.
+    for (const bool lit : {true, false})
+        bitmap("Gliferu", lit ? 1109 : 1110, lit ? "reach_lit" : "reach_dark",
+               lit ? "the debugger's reach indicator, lit: a red lamp" : "the debugger's reach indicator, dark", [lit] {
+                   Image img(16, 16, kSilver);
+                   img.Disc(7.5, 7.5, 6.5, kBlack);
+                   img.Disc(7.5, 7.5, 5.5, lit ? kRed : kGrey);
+                   return img;
+               });
     bitmap("Gliferu", 929, "empty_slot", "an empty snapshot slot (52 x 40): grey in a dark frame", [] {
         Image img(52, 40, kGrey);
         img.Frame(0, 0, 52, 40, kBlack);

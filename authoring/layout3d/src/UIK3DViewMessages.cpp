@@ -719,6 +719,9 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
     case 'I':
         if (ctrl) e->ClearSelection(12, 1, 0);
         break;
+    case '5':
+        CreateGridObject();
+        break;
     case 'G':
         GridKey(shift);
         break;

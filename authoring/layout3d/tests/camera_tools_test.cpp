@@ -1,7 +1,8 @@
 // The camera tools driven through the action manager with scripted mouse
 // fields: Orbit about its pivot and the hand-over of the fixed views, Dolly
 // at its throttle speed and the world box, the orthographic zoom's bounds,
-// the field of view's bounds, the six framing ticks, Pan and Roll.
+// the field of view's bounds, the six framing ticks, Pan and Roll, and the
+// zoom tool's direction.
 #include <cmath>
 
 #include "Layout3DFixture.h"
@@ -334,3 +335,48 @@ TEST_F(CameraTools, TheWheelDolliesTheViewsCameraWhateverTheTool) {
 }
 
 }  // namespace
+
+// The zoom tool's normal option: the cursor above the press point brings a
+// perspective camera forward and enlarges an orthographic one's zoom, below
+// it the reverse, at a speed that follows the vertical offset.
+TEST_F(CameraTools, TheZoomToolGoesTowardsTheSceneWhenTheCursorGoesUp) {
+    QzCamera* perspective = Through(CreateQzCamera("Free"));
+    Start(kToolCameraZoom, 1);
+    const float step = editor->m_settings.cameraZoomStep;
+    struct Drag {
+        int dy;
+        float z;
+    };
+    // A quarter of the render height up, then half of it down from there.
+    const Drag drags[] = {{-240 / 4, 0.25f * step}, {240 / 2, 0.25f * step - 0.5f * step}};
+    for (const Drag& d : drags) {
+        Press(100, 100);
+        MoveTo(100, 100 + d.dy);
+        EXPECT_NEAR(Pos(perspective).z, d.z, 1e-3) << d.dy;
+        EXPECT_NEAR(Pos(perspective).x, 0, 1e-4) << d.dy;
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+}
+
+TEST_F(CameraTools, TheZoomToolEnlargesAnOrthographicViewWhenTheCursorGoesUp) {
+    QzCamera* camera = Through(CreateQzCamera("Ortho"));
+    camera->SetProjectionType(2);
+    camera->SetOrthographicZoom(1);
+    Start(kToolCameraZoom, 1);
+    const float step = editor->m_settings.cameraOrthographicZoomStep;
+    struct Drag {
+        int dy;
+        float factor;
+    };
+    const Drag drags[] = {{-240 / 4, 1 + 0.25f * step}, {240 / 2, 1 - 0.5f * step}};
+    float zoom = 1;
+    for (const Drag& d : drags) {
+        Press(100, 100);
+        MoveTo(100, 100 + d.dy);
+        zoom *= d.factor;
+        EXPECT_NEAR(camera->GetOrthographicZoom(), zoom, 1e-5) << d.dy;
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+}

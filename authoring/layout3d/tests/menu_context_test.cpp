@@ -2,6 +2,7 @@
 // closed by the modal script; the scripts the view makes; building blocks
 // dropped on one object and on a selection (with a recording parameters
 // dialog in the host).
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzTexture.h"
 #include "blocks/Blocks.h"
+#include "host/Notifications.h"
 #include "mfc/afxmenu.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winmodal.h"
@@ -299,6 +301,76 @@ TEST_F(Blocks, NoCompatibleObjectIsToldAndNothingIsMade) {
     EXPECT_EQ(view->AddBehaviorToSelection(forCameras), 1);
     EXPECT_EQ(host.printed.back(), "1:Incompatible Class, cannot add behavior to Selection.");
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors);
+}
+
+}  // namespace
+
+namespace {
+
+// "Reset Current Camera Settings" on each kind of camera: where it stands,
+// how it is turned and its lens afterwards.
+TEST_F(Menu, ResetCurrentCameraSettingsPutsEachCameraBack) {
+    QzCamera* userPerspective = Add(CreateQzCamera("Own Perspective"));
+    QzCamera* userOrthographic = Add(CreateQzCamera("Own Orthographic"));
+    userPerspective->SetProjectionType(QZPROJECTION_PERSPECTIVE);
+    userOrthographic->SetProjectionType(QZPROJECTION_ORTHOGRAPHIC);
+    const WyVector north(0, 0, 1), up(0, 1, 0), east(1, 0, 0), down(0, -1, 0), west(-1, 0, 0);
+    struct Case {
+        const char* camera;
+        QZ_ID id;
+        WyVector position, direction, upward;
+        float zoom;
+        bool own;
+    };
+    // The perspective view's camera then looks at its target, put back at
+    // the origin.
+    const float n = std::sqrt(10.0f * 10.0f + 50.0f * 50.0f);
+    const WyVector atOrigin(0, -10 / n, 50 / n), atOriginUp(0, 50 / n, 10 / n);
+    const Case cases[] = {
+        {"perspective view", editor->m_perspectiveCameraId, WyVector(0, 10, -50), atOrigin, atOriginUp, 0.03f, false},
+        {"top view", editor->m_topCameraId, WyVector(0, 1000, 0), down, north, 0.03f, false},
+        {"front view", editor->m_frontCameraId, WyVector(0, 0, -1000), north, up, 0.03f, false},
+        {"right view", editor->m_rightCameraId, WyVector(1000, 0, 0), west, up, 0.03f, false},
+        {"orthographic view", editor->m_orthoCameraId, WyVector(0, 1000, 0), down, north, 0.01f, false},
+        {"own perspective", userPerspective->GetID(), WyVector(0, 10, -50), north, up, 0.03f, true},
+        {"own orthographic", userOrthographic->GetID(), WyVector(1000, 0, 0), west, up, 0.03f, true},
+    };
+    // Heard as the camera setups hear it.
+    uiktest::Recorder* refreshed = Listen(UINotify::SetupRefresh);
+    refreshed->SetClassID(0xC0000071);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        auto* camera = static_cast<QzCamera*>(QzGetObject(c.id));
+        ASSERT_NE(camera, nullptr);
+        camera->SetPosition(7, 8, 9, nullptr, 0);
+        WyVector askew(1, 1, 0), askewUp(-1, 1, 0);
+        camera->SetOrientation(&askew, &askewUp, nullptr, nullptr, 0);
+        camera->SetFov(1.2f);
+        camera->SetOrthographicZoom(0.5f);
+        camera->SetAspectRatio(16, 9);
+        camera->SetFrontPlane(3);
+        camera->SetBackPlane(50);
+        view->SetCameraId(c.id);
+        const int heard = refreshed->heard;
+        ASSERT_TRUE(view->HandleMenuCommand(kMenuResetCamera));
+        WyVector p, d, u;
+        camera->GetPosition(&p);
+        camera->GetOrientation(&d, &u);
+        for (const auto& [got, wanted] :
+             {std::pair{p, c.position}, std::pair{d, c.direction}, std::pair{u, c.upward}}) {
+            EXPECT_NEAR(got.x, wanted.x, 1e-3);
+            EXPECT_NEAR(got.y, wanted.y, 1e-3);
+            EXPECT_NEAR(got.z, wanted.z, 1e-3);
+        }
+        EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
+        EXPECT_FLOAT_EQ(camera->GetOrthographicZoom(), c.zoom);
+        int w = 0, h = 0;
+        camera->GetAspectRatio(w, h);
+        EXPECT_EQ(std::pair(w, h), c.own ? std::pair(4, 3) : std::pair(16, 9));
+        EXPECT_FLOAT_EQ(camera->GetFrontPlane(), c.own ? 1.0f : 3.0f);
+        EXPECT_FLOAT_EQ(camera->GetBackPlane(), c.own ? 4000.0f : 50.0f);
+        EXPECT_EQ(refreshed->heard, heard + (c.own ? 1 : 0)) << "the camera setups refresh for an own camera";
+    }
 }
 
 }  // namespace

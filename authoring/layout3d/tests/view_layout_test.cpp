@@ -392,6 +392,14 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
 
 namespace {
 
+TEST_F(View, TheKeyFiveMakesAGridAsTheCreateGridButtonDoes) {
+    Key('5');
+    EXPECT_NE(QzGetObjectByName("Grid0000", QZCID_GRID, nullptr), nullptr) << "the key";
+    Send(WM_COMMAND, kLayoutCreateGrid);
+    EXPECT_NE(QzGetObjectByName("Grid0001", QZCID_GRID, nullptr), nullptr) << "the button";
+    EXPECT_EQ(QzGetObjectByName("Grid0002", QZCID_GRID, nullptr), nullptr);
+}
+
 TEST_F(View, GridKeyHidesTheGridAndWritesItsKeyUnlessSavedOnExit) {
     Qz3dEntity* grid = Add(CreateQz3dEntity("Reference Grid"));
     editor->m_gridEntityId = grid->GetID();

@@ -170,6 +170,59 @@ TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     EXPECT_TRUE(Has(NewLines(), "This category cannot be deleted."));
 }
 
+// Each column of the value list sorts by its own text first and breaks ties
+// by the other two.
+TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
+    const int speed = Type("speed", nullptr, 3);
+    const int weight = Type("weight", nullptr, 3);
+    struct Carrier {
+        const char* object;
+        int type;
+        float value;
+    };
+    const Carrier carriers[] = {{"A", speed, 3}, {"A", weight, 1}, {"B", speed, 2}, {"C", weight, 0}};
+    for (const Carrier& c : carriers) {
+        auto* o = static_cast<Qz3dEntity*>(QzGetObjectByName(c.object, QZCID_3DENTITY, nullptr));
+        if (!o) {
+            o = CreateQz3dEntity(c.object);
+            QzGetCurrentLevel()->AddObject(o);
+        }
+        QzObjectAttributes::SetAttribute(o, c.type);
+        float value = c.value;
+        QzObjectAttributes::GetAttributeParameter(o, c.type)->SetValue(&value);
+    }
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/weight"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 4);
+    // The value texts as a repaint leaves them.
+    for (int i = 0; i < list->GetRowCount(); ++i)
+        AttributeManagerView::FormatAttributeValue(list->GetRow(i), 1, list->GetCell(list->GetRow(i), 1));
+    struct Order {
+        int column;
+        std::vector<std::string> rows;
+    };
+    const Order orders[] = {
+        {0, {"A speed 3", "A weight 1", "B speed 2", "C weight 0"}},
+        {1, {"A speed 3", "B speed 2", "A weight 1", "C weight 0"}},
+        {2, {"C weight 0", "A weight 1", "B speed 2", "A speed 3"}},
+    };
+    for (const Order& o : orders) {
+        list->SetSortColumn(o.column);
+        list->SortRows(nullptr, nullptr, FALSE);
+        std::vector<std::string> rows;
+        for (int i = 0; i < list->GetRowCount(); ++i) {
+            CUIKListRow* r = list->GetRow(i);
+            rows.push_back(std::string(QzGetObject(r->object)->GetName()) + " " + list->GetCellText(r, 0) + " " +
+                           list->GetCellText(r, 1));
+        }
+        EXPECT_EQ(rows, o.rows) << "column " << o.column;
+    }
+}
+
 TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     const int speed = Type("speed", nullptr, 3);
     const int flag = Type("marked", nullptr, 3, false);

@@ -63,9 +63,9 @@ CUIKEntity* CUIKEntity::SetTag(int tag) {
 }
 
 void CUIKEntity::SetBitmap(CBitmap* bitmap) {
-    if (bitmap == bitmap_) return;
-    // Null gives the bitmap up to whoever took it (a drop target keeps it).
-    if (bitmap) delete bitmap_;
+    // The entity owns only the bitmap set last: the one it replaces goes back
+    // to whoever set or took it (a drop target keeps it), so a pointer still
+    // held to it stays good.
     bitmap_ = bitmap;
 }
 

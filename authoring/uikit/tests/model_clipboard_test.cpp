@@ -121,7 +121,7 @@ TEST(UIKEntitySets, ObjectsAreKeptOnceAndEntitiesAreShared) {
     copy->Release();
 }
 
-TEST(UIKEntitySets, AnEntityFreesTheBitmapItReplacesOnce) {
+TEST(UIKEntitySets, AnEntityOwnsOnlyTheBitmapSetLast) {
     auto* e = new CUIKEntity(0xC0000000u, "info", 3, 4);
     EXPECT_EQ(e->GetPoint(), CPoint(3, 4));
     EXPECT_EQ(e->GetTag(), -1);
@@ -134,7 +134,9 @@ TEST(UIKEntitySets, AnEntityFreesTheBitmapItReplacesOnce) {
     auto* second = new CBitmap;
     second->CreateBitmap(4, 4, 1, 32, nullptr);
     e->SetBitmap(second);
-    EXPECT_EQ(GetObjectType(firstHandle), 0u);
+    EXPECT_EQ(e->GetBitmap(), second);
+    EXPECT_EQ(GetObjectType(firstHandle), static_cast<DWORD>(OBJ_BITMAP)) << "the replaced one is not freed";
+    delete first;
     // Null hands the bitmap over: it lives on with its new owner.
     HGDIOBJ secondHandle = second->GetSafeHandle();
     e->SetBitmap(nullptr);
@@ -147,5 +149,10 @@ TEST(UIKEntitySets, AnEntityFreesTheBitmapItReplacesOnce) {
     EXPECT_EQ(other.GetInfoText(), CString("info"));
     EXPECT_EQ(other.IsSameAs(e), 0);
     EXPECT_EQ(e->IsSameAs(e), 1);
+    auto* last = new CBitmap;
+    last->CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ lastHandle = last->GetSafeHandle();
+    e->SetBitmap(last);
     e->Release();
+    EXPECT_EQ(GetObjectType(lastHandle), 0u) << "the entity frees the bitmap it holds";
 }

@@ -83,13 +83,11 @@ public:
     // Priority and flags.
     int GetPriority() const { return priority_; }
     void SetPriority(int priority);
-    QZERROR SetBeObjectFlags(std::uint32_t flags) {
-        flags_ = flags;
-        return QZ_OK;
-    }
-    std::uint32_t GetBeObjectFlags() const { return flags_; }
-    QZERROR SetModificationFlag(std::uint32_t flags) { return SetBeObjectFlags(flags); }
-    std::uint32_t GetModificationFlag() const { return flags_; }
+    // Out of line: behavior modules built outside the suite link against them.
+    QZERROR SetBeObjectFlags(std::uint32_t flags);
+    std::uint32_t GetBeObjectFlags() const;
+    QZERROR SetModificationFlag(std::uint32_t flags);
+    std::uint32_t GetModificationFlag() const;
 
     // Groups.
     int AddToGroup(QzGroup* group);

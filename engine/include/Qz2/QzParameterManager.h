@@ -249,15 +249,11 @@ int QzGetParameterSize(int type);
 int QzGetParameterType(QzGUID guid);
 QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text);
 QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text);
-// A structure: `members` names the members, separated by commas; they take
-// their types from `types` in order, members past `count` getting none.
+// A structure: `members` names the members, separated by commas; one QzGUID
+// per member follows it, by value and in member order. Behavior modules built
+// outside the suite call this one by its exported name.
+QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...);
+// The same with the member types in an array: members past `count` get none.
 QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types, int count);
-// The same with one QzGUID per member following `members`, by value (a
-// template, so that no object passes through a C variable argument list).
-template <class... Types>
-QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, Types... types) {
-    const QzGUID list[] = {QzGUID(types)..., QzGUID()};
-    return QzRegisterNewStructureTypes(guid, name, members, list, static_cast<int>(sizeof...(Types)));
-}
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text);
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text);

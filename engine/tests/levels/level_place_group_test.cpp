@@ -97,6 +97,18 @@ TEST(LevelGroups, DeletedMemberAndDeletedGroupLeaveNoTrace) {
     EXPECT_EQ(b->GetGroupCount(), 0);
 }
 
+TEST(LevelGroups, DeletingAMemberInvalidatesTheCommonClass) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* camera = new Thing("C", QZCID_CAMERA);
+    auto* light = new Thing("L", QZCID_LIGHT);
+    g->AddObject(camera);
+    g->AddObject(light);
+    ASSERT_EQ(g->GetCommonClassID(), QZCID_3DENTITY);
+    QzDestroyObject(camera);
+    EXPECT_EQ(g->GetCommonClassID(), QZCID_LIGHT);
+    QzDestroyObject(g);
+}
+
 TEST(LevelGroups, CopyHoldsTheSameMembersInBothGroups) {
     QzGroup* g = CreateQzGroup("G");
     auto* a = new Thing("A");

@@ -7,10 +7,17 @@
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzSound.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/Notifications.h"
+#include "host/Layout3DShortcuts.h"
 #include "sys/debugout.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -244,3 +251,54 @@ TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SelectedIn3D() {
+    std::vector<std::string> names;
+    QzObjectArray* selection = Get3DSelection();
+    if (!selection) return names;
+    for (selection->Reset(); !selection->EndOfList(); selection->Next())
+        if (QzObject* o = selection->GetData()) names.emplace_back(o->GetName());
+    return names;
+}
+
+}  // namespace
+
+// The tree's selection becomes the 3D layout's: entities of the current
+// scene, a place's entities, a group's entities; nothing while the 3D
+// selection is locked.
+TEST_F(LevelTree, TheTreesSelectionBecomesThe3DSelectionUnlessItIsLocked) {
+    QzScene* scene = QzGetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* out = AddEntity("Out");
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Qz3dEntity* member = AddEntity("Member");
+    g->AddObject(member);
+    g->AddObject(AddObject(CreateQzSound("Noise")));
+    for (QzObject* o : std::initializer_list<QzObject*>{a, p, e, g, member}) scene->AddObjectToScene(o, 1);
+    scene->RemoveObjectFromScene(out, 0);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* items[] = {Item(lv + "/Trans-Place/Frame/A"), Item(lv + "/Trans-Place/Frame/Out"),
+                             Item(lv + "/Place/P"), Item(lv + "/Trans-Place/Group/G")};
+    for (CUIKTreeItem* item : items) ASSERT_NE(item, nullptr);
+    Select({items[0], items[1], items[2], items[3]});
+    view->OnSelectionChanged();
+    EXPECT_EQ(SelectedIn3D(), (std::vector<std::string>{"A", "E", "Member"}));
+
+    apptest::Listener heard({UINotify::SelectionChanged});
+    GetHost()->Get3DShortcuts()->SetSelectionLocked(1);
+    Select({items[2]});
+    view->OnSelectionChanged();
+    EXPECT_EQ(SelectedIn3D(), (std::vector<std::string>{"A", "E", "Member"})) << "locked";
+    EXPECT_EQ(heard.Count(UINotify::SelectionChanged), 0) << "locked";
+    GetHost()->Get3DShortcuts()->SetSelectionLocked(0);
+    view->OnSelectionChanged();
+    EXPECT_EQ(SelectedIn3D(), (std::vector<std::string>{"E"}));
+    EXPECT_EQ(heard.Count(UINotify::SelectionChanged), 1);
+}

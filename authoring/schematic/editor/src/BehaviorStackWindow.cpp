@@ -33,8 +33,7 @@ int BehaviorStackWindow::Create(SchematicDebugView* view) {
     if (!CreateDebuggerWindow(*this, "Behavior Stack", 150, 200, *view, &client)) return 0;
     const int T = GetTitleHeight(), R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 336, nullptr);
-    AddGraphicItem("close", CUIK_GRAPHICITEM_BUTTON, RECT{R - 68, B - 28, R - 5, B - 5}, GetUIColor(2), kClose,
-                   nullptr);
+    AddDebuggerButton(*this, "close", RECT{R - 68, B - 28, R - 5, B - 5}, kClose, kCloseBitmaps);
     list_ = new CUIKEntityListCtrl;
     RECT listRect{5, T + 5, R - 5, B - 33};
     if (GetWnd() && list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, listRect, GetWnd(), kStackListId)) {

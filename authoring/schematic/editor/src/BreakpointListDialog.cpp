@@ -1,6 +1,7 @@
 // The breakpoint list.
 #include "schematic/editor/BreakpointListDialog.h"
 
+#include <iterator>
 #include <string>
 
 #include "schematic/model/VNode.h"
@@ -15,6 +16,18 @@
 namespace {
 
 constexpr int kBreakpointListId = 256;
+
+// The buttons, bitmap buttons with the resource module's bitmaps (normal,
+// hot, pressed, pressed and hot, disabled).
+struct ListButton {
+    int id;
+    UINT bitmaps[5];
+};
+constexpr ListButton kListButtons[] = {
+    {IDC_SC_BPL_REMOVE, {1097, 1098, 1099, 1099, 1097}},
+    {IDC_SC_BPL_REMOVE_ALL, {1095, 1096, 1105, 1105, 1095}},
+    {IDC_SC_BPL_GOTO, {1093, 1120, 1121, 1121, 1093}},
+};
 
 const char* const kHeaders[5] = {
     "-----Unidentified Breakpoints--------", "-----Parameters Breakpoints----------",
@@ -50,8 +63,22 @@ BreakpointListDialog::~BreakpointListDialog() {
 
 BOOL BreakpointListDialog::Create(CWnd* parent) { return CDialog::Create(IDD_SC_BREAKPOINT_LIST, parent); }
 
+CUIKWinButton* BreakpointListDialog::GetButton(int id) {
+    static_assert(std::size(kListButtons) == std::tuple_size_v<decltype(buttons_)>);
+    for (std::size_t i = 0; i < std::size(kListButtons); ++i)
+        if (kListButtons[i].id == id) return &buttons_[i];
+    return nullptr;
+}
+
+void BreakpointListDialog::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    for (const ListButton& b : kListButtons) DDX_Control(dx, b.id, *GetButton(b.id));
+}
+
 BOOL BreakpointListDialog::OnInitDialog() {
     CDialog::OnInitDialog();
+    for (const ListButton& b : kListButtons)
+        GetButton(b.id)->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3], b.bitmaps[4]);
     list_ = new CUIKEntityListCtrl;
     RECT r{5, 5, 255, 140};
     if (list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, kBreakpointListId)) {
@@ -151,19 +178,23 @@ void BreakpointListDialog::OnSelectionChanged() {
 
 BOOL BreakpointListDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
+        const int id = LOWORD(wParam);
+        switch (id) {
         case IDC_SC_BPL_REMOVE:
             OnRemove();
-            return TRUE;
+            break;
         case IDC_SC_BPL_REMOVE_ALL:
             OnRemoveAll();
-            return TRUE;
+            break;
         case IDC_SC_BPL_GOTO:
             OnGoto();
-            return TRUE;
-        default:
             break;
+        default:
+            return CDialog::OnCommand(wParam, lParam);
         }
+        // A button of the list is up again once its action is done.
+        if (CUIKWinButton* b = GetButton(id); b->GetSafeHwnd()) b->SetCheck(0);
+        return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
 }

@@ -23,8 +23,8 @@ int BreakpointsWindow::Create(SchematicDebugView* view, DebuggingToolsDialog* di
     if (!CreateDebuggerWindow(*this, "Breakpoints", 400, 300, *view, &client)) return 0;
     const int T = GetTitleHeight(), R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 336, nullptr);
-    AddGraphicItem("ok", CUIK_GRAPHICITEM_BUTTON, RECT{R - 48, B - 28, R - 5, B - 5}, GetUIColor(2), kOk, nullptr);
-    AddGraphicItem("cancel", CUIK_GRAPHICITEM_BUTTON, RECT{5, B - 28, 68, B - 5}, GetUIColor(2), kCancel, nullptr);
+    AddDebuggerButton(*this, "ok", RECT{R - 48, B - 28, R - 5, B - 5}, kOk, kOkBitmaps);
+    AddDebuggerButton(*this, "cancel", RECT{5, B - 28, 68, B - 5}, kCancel, kCancelBitmaps);
     list_ = new BreakpointListDialog;
     if (GetWnd() && list_->Create(GetWnd())) {
         list_->SetWindowPos(nullptr, 5, T + 5, R - 10, B - T - 38, SWP_NOZORDER | SWP_SHOWWINDOW);

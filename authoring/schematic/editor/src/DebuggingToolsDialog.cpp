@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "Qz2/QzBeObject.h"
@@ -21,6 +22,7 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/BehaviorStackWindow.h"
 #include "schematic/editor/Breakpoint.h"
 #include "schematic/editor/BreakpointsWindow.h"
 #include "uikit/UIKApp.h"
@@ -56,7 +58,35 @@ QZ_ID SelectedId(HWND combo) {
     return static_cast<QZ_ID>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
-void SetChecked(HWND dialog, int id, bool on) { ::CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+// The dialog's buttons, each an owner-drawn bitmap button with a check
+// state, with the resource module's bitmaps (normal, hot, checked, checked
+// and hot, disabled). The check buttons keep their state; the others give
+// it up once their action is done ("Add Breakpoint" when its pick ends).
+struct DialogButton {
+    int id;
+    UINT bitmaps[5];
+    bool keepsCheck;
+};
+constexpr DialogButton kDialogButtons[] = {
+    {IDC_SC_DBG_STEP, {1087, 1088, 1089, 1089, 1087}, false},
+    {IDC_SC_DBG_LEAVE, {1106, 1107, 1108, 1108, 1106}, false},
+    {IDC_SC_DBG_MESSAGE, {1114, 1115, 1117, 1118, 1114}, true},
+    {IDC_SC_DBG_CLEAR, {1111, 1112, 1113, 1113, 1111}, false},
+    {IDC_SC_DBG_LOCK_OBJECT, {610, 612, 609, 611, 610}, true},
+    {IDC_SC_DBG_LOCK_SCRIPT, {610, 612, 609, 611, 610}, true},
+    {IDC_SC_DBG_STACK, {0, 0, 0, 0, 0}, false},
+    {IDC_SC_DBG_ADD, {1081, 1082, 1083, 1083, 1081}, true},
+    {IDC_SC_DBG_ADD_MESSAGE, {1081, 1082, 1083, 1083, 1081}, false},
+    {IDC_SC_DBG_LIST, {1084, 1085, 1086, 1086, 1084}, false},
+    {IDC_SC_DBG_GOTO, {1090, 1091, 1092, 1092, 1090}, false},
+    {IDC_SC_DBG_REDRAW, {610, 612, 609, 611, 610}, true},
+};
+
+const DialogButton* DialogButtonOf(int id) {
+    for (const DialogButton& b : kDialogButtons)
+        if (b.id == id) return &b;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -67,6 +97,10 @@ DebuggingToolsDialog::~DebuggingToolsDialog() {
     DiscardSnapshot();
     delete breakpointsWindow_;
     breakpointsWindow_ = nullptr;
+    delete stackWindow_;
+    stackWindow_ = nullptr;
+    ReleaseUIBitmap(kIndicatorDark);
+    ReleaseUIBitmap(kIndicatorLit);
     if (messages_) {
         if (messages_->GetSafeHwnd()) messages_->DestroyWindow();
         delete messages_;
@@ -77,6 +111,36 @@ DebuggingToolsDialog::~DebuggingToolsDialog() {
 
 BOOL DebuggingToolsDialog::Create(CWnd* parent) { return CDialog::Create(IDD_SC_DEBUGGING_TOOLS, parent); }
 
+void DebuggingToolsDialog::SetBehaviorStackWindow(BehaviorStackWindow* window) {
+    if (window == stackWindow_) return;
+    delete stackWindow_;
+    stackWindow_ = window;
+}
+
+void DebuggingToolsDialog::ToggleBehaviorStack() {
+    if (!stackWindow_) return;
+    if (stackWindow_->IsShown())
+        stackWindow_->HideWindow();
+    else
+        stackWindow_->ShowWindow();
+    stackWindow_->Refresh(nullptr);
+}
+
+CUIKWinButton* DebuggingToolsDialog::GetButton(int id) {
+    static_assert(std::size(kDialogButtons) == std::tuple_size_v<decltype(buttons_)>);
+    const DialogButton* b = DialogButtonOf(id);
+    return b ? &buttons_[static_cast<std::size_t>(b - kDialogButtons)] : nullptr;
+}
+
+bool DebuggingToolsDialog::IsChecked(int id) {
+    CUIKWinButton* b = GetButton(id);
+    return b && b->GetCheck() != 0;
+}
+
+void DebuggingToolsDialog::SetChecked(int id, bool on) {
+    if (CUIKWinButton* b = GetButton(id); b && b->GetSafeHwnd()) b->SetCheck(on ? 1 : 0);
+}
+
 Breakpoint* DebuggingToolsDialog::GetBreakpoint(int index) {
     if (index < 0 || index >= table_.GetCount()) return nullptr;
     return static_cast<Breakpoint*>(table_.ElementAt(index));
@@ -84,8 +148,15 @@ Breakpoint* DebuggingToolsDialog::GetBreakpoint(int index) {
 
 // ---------------------------------------------------------------- set-up
 
+void DebuggingToolsDialog::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    for (const DialogButton& b : kDialogButtons) DDX_Control(dx, b.id, *GetButton(b.id));
+}
+
 BOOL DebuggingToolsDialog::OnInitDialog() {
     CDialog::OnInitDialog();
+    for (const DialogButton& b : kDialogButtons)
+        GetButton(b.id)->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3], b.bitmaps[4]);
     for (int id : {IDC_SC_DBG_STACK, IDC_SC_DBG_ADD_MESSAGE, IDC_SC_DBG_MESSAGE_TYPES, IDC_SC_DBG_CLEAR})
         if (HWND h = Item(m_hWnd, id)) ::ShowWindow(h, SW_HIDE);
     if (HWND h = Item(m_hWnd, IDC_SC_DBG_INDICATOR)) ::ShowWindow(h, SW_HIDE);
@@ -170,12 +241,17 @@ void DebuggingToolsDialog::DrawIndicator() {
     RECT r;
     ::GetWindowRect(indicator, &r);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    CBitmap* lamp = GetUIBitmap(indicator_);
     HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return;
-    // Lit: a red lamp; dark: the lamp's grey.
-    HBRUSH lamp = ::CreateSolidBrush(indicator_ == kIndicatorLit ? RGB(230, 30, 30) : GetUIColor(3));
-    ::FillRect(dc, &r, lamp);
-    ::DeleteObject(lamp);
+    if (!dc || !lamp) {
+        if (dc) ::ReleaseDC(m_hWnd, dc);
+        return;
+    }
+    HDC mem = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(mem, lamp->GetSafeHandle());
+    ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
     ::ReleaseDC(m_hWnd, dc);
 }
 
@@ -227,13 +303,13 @@ std::string DebuggingToolsDialog::GetItemTextOf(int id) const {
 
 void DebuggingToolsDialog::UnlockObject() {
     GetHost()->SetDebugLockedObject(0);
-    SetChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT, false);
+    SetChecked(IDC_SC_DBG_LOCK_OBJECT, false);
     if (HWND h = Item(m_hWnd, IDC_SC_DBG_OBJECT)) ::EnableWindow(h, TRUE);
 }
 
 void DebuggingToolsDialog::UnlockScript() {
     GetHost()->SetDebugLockedScript(0);
-    SetChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT, false);
+    SetChecked(IDC_SC_DBG_LOCK_SCRIPT, false);
     if (HWND h = Item(m_hWnd, IDC_SC_DBG_SCRIPT)) ::EnableWindow(h, TRUE);
 }
 
@@ -257,18 +333,19 @@ void DebuggingToolsDialog::UpdateDebugContext() {
         UnlockObject();
     }
     if (QzDebugContext* context = QzGetDebugContext()) {
-        if (::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT) != BST_CHECKED) {
+        if (!IsChecked(IDC_SC_DBG_LOCK_OBJECT)) {
             objectId_ = context->currentObject ? context->currentObject->GetID() : 0;
             if (!objectId_) UnlockObject();
             ShowContextEntry(IDC_SC_DBG_OBJECT, objectId_);
         }
-        if (::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT) != BST_CHECKED) {
+        if (!IsChecked(IDC_SC_DBG_LOCK_SCRIPT)) {
             scriptId_ = context->currentScript ? context->currentScript->GetID() : 0;
             if (!scriptId_) UnlockScript();
             ShowContextEntry(IDC_SC_DBG_SCRIPT, scriptId_);
         }
         behaviorId_ = context->currentBehavior ? context->currentBehavior->GetID() : 0;
         ::SetDlgItemText(m_hWnd, IDC_SC_DBG_BEHAVIOR, NameOr(context->currentBehavior, "none"));
+        if (stackWindow_ && stackWindow_->IsShown()) stackWindow_->Refresh(context);
     }
     ClearBreakpointReached();
 }
@@ -294,8 +371,8 @@ void DebuggingToolsDialog::FillContextCombos(bool objects, bool scripts, QzObjec
 
 void DebuggingToolsDialog::OnLockObject() {
     const QZ_ID id = SelectedId(Item(m_hWnd, IDC_SC_DBG_OBJECT));
-    const bool locked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT) == BST_CHECKED;
-    const bool scriptLocked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT) == BST_CHECKED;
+    const bool locked = IsChecked(IDC_SC_DBG_LOCK_OBJECT);
+    const bool scriptLocked = IsChecked(IDC_SC_DBG_LOCK_SCRIPT);
     objectId_ = id;
     if (locked) {
         GetHost()->SetDebugLockedObject(id);
@@ -309,8 +386,8 @@ void DebuggingToolsDialog::OnLockObject() {
 
 void DebuggingToolsDialog::OnLockScript() {
     const QZ_ID id = SelectedId(Item(m_hWnd, IDC_SC_DBG_SCRIPT));
-    const bool locked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT) == BST_CHECKED;
-    const bool objectLocked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT) == BST_CHECKED;
+    const bool locked = IsChecked(IDC_SC_DBG_LOCK_SCRIPT);
+    const bool objectLocked = IsChecked(IDC_SC_DBG_LOCK_OBJECT);
     scriptId_ = id;
     if (locked) {
         GetHost()->SetDebugLockedScript(id);
@@ -549,7 +626,7 @@ std::vector<std::string> DebuggingToolsDialog::GetMessages() const {
 }
 
 void DebuggingToolsDialog::OnMessageCheck() {
-    const bool shown = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_MESSAGE) == BST_CHECKED;
+    const bool shown = IsChecked(IDC_SC_DBG_MESSAGE);
     if (CWnd* parent = GetParent()) {
         RECT r;
         parent->GetWindowRect(&r);
@@ -682,7 +759,7 @@ void DebuggingToolsDialog::EndPick(POINT screen) {
     if (!AddBreakpoint(PickElementAt(screen), 1)) AddMessage("Cannot add breakpoint on picked item");
     picking_ = 0;
     ::ReleaseCapture();
-    SetChecked(m_hWnd, IDC_SC_DBG_ADD, false);
+    SetChecked(IDC_SC_DBG_ADD, false);
     if (CWnd* parent = GetParent()) parent->ShowWindow(SW_SHOW);
 }
 
@@ -731,34 +808,38 @@ BOOL DebuggingToolsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (code == CBN_SELCHANGE) return TRUE;
-    if (code != BN_CLICKED) return CDialog::OnCommand(wParam, lParam);
+    if (code != BN_CLICKED || !RunButton(id)) return CDialog::OnCommand(wParam, lParam);
+    if (const DialogButton* b = DialogButtonOf(id); b && !b->keepsCheck) SetChecked(id, false);
+    return TRUE;
+}
+
+bool DebuggingToolsDialog::RunButton(int id) {
     switch (id) {
     case IDC_SC_DBG_STEP:
         ClearBreakpointReached();
         GetHost()->DebugStepFrame();
-        return TRUE;
+        return true;
     case IDC_SC_DBG_LEAVE:
         ClearBreakpointReached();
         if (!GetHost()->DebugLeaveBehavior(GetMaxFrames())) AddMessage("Leave behavior error");
-        return TRUE;
+        return true;
     case IDC_SC_DBG_MESSAGE:
         OnMessageCheck();
-        return TRUE;
+        return true;
     case IDC_SC_DBG_CLEAR:
         if (messages_) messages_->DeleteAllRows(TRUE);
-        return TRUE;
+        return true;
     case IDC_SC_DBG_LOCK_OBJECT:
         OnLockObject();
-        return TRUE;
+        return true;
     case IDC_SC_DBG_LOCK_SCRIPT:
         OnLockScript();
-        return TRUE;
+        return true;
     case IDC_SC_DBG_ADD:
         BeginPick();
-        return TRUE;
+        return true;
     case IDC_SC_DBG_ADD_MESSAGE:
-        SetChecked(m_hWnd, IDC_SC_DBG_ADD_MESSAGE, false);
-        return TRUE;
+        return true;
     case IDC_SC_DBG_LIST:
         if (breakpointsWindow_) {
             if (breakpointsWindow_->IsShown())
@@ -766,14 +847,17 @@ BOOL DebuggingToolsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
             else
                 breakpointsWindow_->ShowWindow();
         }
-        return TRUE;
+        return true;
     case IDC_SC_DBG_GOTO:
         GotoNextReachedBreakpoint();
-        return TRUE;
+        return true;
+    case IDC_SC_DBG_STACK:
+        ToggleBehaviorStack();
+        return true;
     case IDC_SC_DBG_REDRAW:
-        if (view_) view_->SetRedrawOnBreakpoint(::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_REDRAW) == BST_CHECKED);
-        return TRUE;
+        if (view_) view_->SetRedrawOnBreakpoint(IsChecked(IDC_SC_DBG_REDRAW));
+        return true;
     default:
-        return CDialog::OnCommand(wParam, lParam);
+        return false;
     }
 }

@@ -33,6 +33,15 @@ bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width
     return true;
 }
 
+void AddDebuggerButton(CUIKDialogWindow& window, const char* name, const RECT& rect, UINT id,
+                       const UINT (&bitmaps)[5]) {
+    auto* button = dynamic_cast<CUIKButton*>(
+        window.AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, rect, GetUIColor(2), id, nullptr));
+    if (!button) return;
+    button->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
+    button->LoadBitmaps(bitmaps[0], bitmaps[1], bitmaps[2], bitmaps[3], bitmaps[4]);
+}
+
 DebuggingToolsWindow::~DebuggingToolsWindow() {
     if (dialog_) {
         if (dialog_->GetSafeHwnd()) dialog_->DestroyWindow();
@@ -57,8 +66,7 @@ int DebuggingToolsWindow::Create(SchematicDebugView* view) {
         scene->SetBackColor(GetUIColor(3));
         scene->SetFontProperties(1);
     }
-    AddGraphicItem("close", CUIK_GRAPHICITEM_BUTTON, RECT{R - 73, B - 26, R - 10, B - 3}, GetUIColor(2), kClose,
-                   nullptr);
+    AddDebuggerButton(*this, "close", RECT{R - 73, B - 26, R - 10, B - 3}, kClose, kCloseBitmaps);
     dialog_ = new DebuggingToolsDialog;
     dialog_->SetView(view);
     if (!GetWnd() || !dialog_->Create(GetWnd())) {

@@ -34,28 +34,14 @@ constexpr std::uint32_t kViewStateMark = 0x123;
 constexpr std::uint32_t kWindowOrigins = 0x124;
 constexpr std::uint32_t kDebugPart = 0x125;
 
-// The version a graph chunk declares, read as the graph loader reads it;
-// -1 without a chunk.
-int GraphVersionOf(QzBehavior* behavior) {
-    QzStateChunk* chunk = behavior ? behavior->GetInterfaceChunk() : nullptr;
-    if (!chunk) return -1;
-    chunk->StartRead();
-    int version = 1;
-    if (chunk->SeekIdentifier(1))
-        version = chunk->ReadInt();
-    else if (chunk->SeekIdentifier(0xB0000001u))
-        version = chunk->ReadInt();
-    if (!chunk->SeekIdentifier(1) && version >= 13) version = 1;
-    chunk->StartRead();
-    return version;
-}
-
 bool EndsWithInvisible(const char* name) {
     const std::size_t n = name ? std::strlen(name) : 0;
     return n >= 11 && strcasecmp(name + n - 11, "(invisible)") == 0;
 }
 
 }  // namespace
+
+bool SchematicViewPersistence::LoadIntoDraft() const { return view_.GetEditState().loadIntoDraft != 0; }
 
 int SchematicViewPersistence::SaveGraphs() {
     if (!view_.GetVectorWindow() || !view_.GetVectorWindow()->GetManager()) return 0;
@@ -85,7 +71,17 @@ int SchematicViewPersistence::ReleaseGraphChunks() {
 
 void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (!array) return;
-    CUIKVectorWindow* target = loadIntoDraft_ ? view_.GetVectorWindow() : view_.FindWindowByMode(1);
+    // The first formats' graphs cannot be read any more: a batch after one
+    // that read such a graph is refused whole.
+    if (const int version = VManager::GetLoadedGraphVersion(); version >= 1 && version <= 3) {
+        PrintStatus(
+            "A too Old file has been loaded.\nTo update this file, please use Zelk version prior to 205\n,then "
+            "load&save your file",
+            1);
+        return;
+    }
+
+    CUIKVectorWindow* target = LoadIntoDraft() ? view_.GetVectorWindow() : view_.FindWindowByMode(1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return;
     ProgressDialog progress(nullptr);
@@ -103,27 +99,6 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
         progress.Close();
         return;
     }
-    // Graphs of the first formats cannot be read any more: judged on the
-    // chunks this batch brings, not on what an earlier load read.
-    bool met = false;
-    for (int i = 0; i <= last; ++i) {
-        QzObject* o = array->PositionFind(i);
-        if (!IsBehavior(o)) {
-            if (met) break;
-            continue;
-        }
-        met = true;
-        const int version = GraphVersionOf(static_cast<QzBehavior*>(o));
-        if (version >= 1 && version <= 3) {
-            PrintStatus(
-                "A too Old file has been loaded.\nTo update this file, please use Zelk version prior to 205\n,then "
-                "load&save your file",
-                1);
-            progress.Close();
-            return;
-        }
-    }
-
     m->ResetVersionPrompt();
     bool first = true;
     bool processed = false;
@@ -164,7 +139,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
             view_.GetScriptList()->AddUnique(node);
         } else if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
             if (!noAppend) view_.AddScript(b, 0);
-        } else if (!node && result != AppError::NewerGraph) {
+        } else if (!node) {
             view_.AddScript(b, 1);
             // Only a script is shown as a band without graph; its name says so.
             if (b->GetType() == QZBEHAVIOR_TYPE_SCRIPT && !EndsWithInvisible(b->GetName())) {
@@ -190,7 +165,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
 }
 
 int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
-    CUIKVectorWindow* target = view_.FindWindowByMode(loadIntoDraft_ ? 2 : 1);
+    CUIKVectorWindow* target = view_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
     m->ResetVersionPrompt();

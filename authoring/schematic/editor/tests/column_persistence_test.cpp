@@ -1,6 +1,8 @@
 // Drawn graphs saved with and read from compositions, the view state chunk,
 // the script window's scroll bars and the settings applied to the view, and
 // a composition saved and reopened with its column and origin.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,45 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     EXPECT_EQ(GetNodeFromQzObject(block)->GetParent(), GetNodeFromQzObject(s));
 }
 
+// The copy of a script the engine makes between notifications 31 and 32
+// comes into the column drawn as its source was; no chunk stays behind.
+TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithItsGraph) {
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    view->AddScript(s, 0);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(block), 0);
+    VNode* blockNode = view->AddScript(block, 0);
+    blockNode->SetPosition(VPointF(300.0f, 40.0f));
+
+    SendUINotification(UINotify::ScriptAboutToCopy, nullptr, s);
+    ASSERT_NE(s->GetInterfaceChunk(), nullptr) << "the source's graph written for the copy";
+    char name[] = "S copy";
+    QzObject* made = nullptr;
+    ASSERT_EQ(s->CreateCopy(name, &made), QZ_OK);
+    s->SetInterfaceChunk(nullptr);
+    auto* copy = static_cast<QzBehavior*>(made);
+    ASSERT_EQ(CreateQzBeObject("O2")->AddScript(copy), 0);
+    SendUINotification(UINotify::ScriptCopied, nullptr, copy);
+
+    VNode* copyNode = GetNodeFromQzObject(copy);
+    ASSERT_TRUE(IsVNodeKindOf(copyNode, VT_SCRIPT));
+    bool inColumn = false;
+    for (int i = 0; i < view->GetScriptList()->GetCount(); ++i)
+        inColumn = inColumn || view->GetScriptList()->GetAt(i) == copyNode;
+    EXPECT_TRUE(inColumn);
+    ASSERT_EQ(copy->GetSubBehaviorCount(), 1);
+    VNode* copiedBlock = GetNodeFromQzObject(copy->GetSubBehavior(0));
+    ASSERT_NE(copiedBlock, nullptr);
+    EXPECT_EQ(copiedBlock->GetParent(), copyNode);
+    // Where the block stands in its script.
+    const VNode* sourceNode = blockNode->GetParent();
+    EXPECT_FLOAT_EQ(copiedBlock->GetAbsolutePosition().x - copyNode->GetAbsolutePosition().x,
+                    blockNode->GetAbsolutePosition().x - sourceNode->GetAbsolutePosition().x);
+    EXPECT_FLOAT_EQ(copiedBlock->GetAbsolutePosition().y - copyNode->GetAbsolutePosition().y,
+                    blockNode->GetAbsolutePosition().y - sourceNode->GetAbsolutePosition().y);
+    EXPECT_EQ(copy->GetInterfaceChunk(), nullptr);
+}
+
 TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
     QzBeObject* o = CreateQzBeObject("O");
     std::vector<QzBehavior*> scripts{NewScript(o, "A"), NewScript(o, "B")};
@@ -137,7 +178,7 @@ TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
     for (QzBehavior* s : scripts) EXPECT_EQ(s->GetInterfaceChunk(), nullptr);
 }
 
-TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingAndSaysSoOnce) {
+TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAndSaysSoOnce) {
     static int asked = 0;
     asked = 0;
     SetVManagerYesNoQuestion([](const char*, const char*) {
@@ -154,32 +195,95 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingAndSaysSoOnce) {
     view->LoadGraphs(array, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
+    // Each stays in the column, shown without its graph.
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 3);
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* s = array->PositionFind(i);
+        EXPECT_STREQ(s->GetName(), (std::string(1, static_cast<char>('A' + i)) + " (invisible)").c_str());
+        EXPECT_TRUE(IsVNodeKindOf(GetNodeFromQzObject(s), VT_SCRIPT)) << i;
+    }
     DeleteQzObjectArray(array);
 }
 
-TEST_F(Graphs, AnOldFileDoesNotBlockTheLoadsAfterIt) {
+TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     QzBeObject* o = CreateQzBeObject("O");
-    QzBehavior* old = NewScript(o, "Old");
-    old->SetInterfaceChunk(ChunkOfVersion(2));
-    QzObjectArray* first = CreateQzObjectArray();
-    first->InsertRear(old);
-    view->LoadGraphs(first, 0);
-    EXPECT_EQ(Count("A too Old file has been loaded."), 1);
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
-    DeleteQzObjectArray(first);
-
     QzBehavior* fresh = NewScript(o, "Fresh");
     VNode* n = view->AddScript(fresh, 0);
     ASSERT_EQ(VManager::SaveBehaviorGeometry(n, nullptr, 0), 0);
     view->ResetView();
-    QzObjectArray* second = CreateQzObjectArray();
-    second->InsertRear(fresh);
-    view->LoadGraphs(second, 0);
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 1);
-    EXPECT_TRUE(IsVNodeKindOf(GetNodeFromQzObject(fresh), VT_SCRIPT));
+    QzObjectArray* batch = CreateQzObjectArray();
+    auto load = [&](QzBehavior* b) {
+        batch->Clear();
+        batch->InsertRear(b);
+        view->LoadGraphs(batch, 0);
+    };
+    load(fresh);
+    ASSERT_EQ(view->GetScriptList()->GetCount(), 1);
+
+    QzBehavior* old = NewScript(o, "Old");
+    old->SetInterfaceChunk(ChunkOfVersion(2));
+    load(old);
+    EXPECT_EQ(Count("A too Old file has been loaded."), 0) << "the version read before it was current";
+    EXPECT_EQ(VManager::GetLoadedGraphVersion(), 2);
+
+    // Reading a graph uses its chunk up.
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(GetNodeFromQzObject(fresh), nullptr, 0), 0);
+    view->ResetView();
+    load(fresh);
     EXPECT_EQ(Count("A too Old file has been loaded."), 1);
-    DeleteQzObjectArray(second);
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
+    EXPECT_EQ(GetNodeFromQzObject(fresh), nullptr);
+
+    // A current graph read another way lets the batches through again.
+    ASSERT_EQ(Manager()->LoadBehaviorGeometry(0, 0, fresh->GetID(), nullptr), 0);
+    EXPECT_EQ(VManager::GetLoadedGraphVersion(), 16);
+    DeleteQzObjectArray(batch);
+}
+
+// The copies, pastes and drops that work in the draft window load there.
+TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
+    auto* draft = new CUIKVectorWindow;
+    draft->SetManager(editor->CreateManager());
+    ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
+    draft->SetMode(2);
+    draft->SetOwnerView(view);
+    view->GetWindowList()->AddTail(draft);
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    view->AddScript(s, 0);
+    VManager* scriptWindow = Manager();
+    view->ActivateWindowByMode(2);
+    ASSERT_EQ(view->GetVectorWindow(), draft);
+    struct Case {
+        const char* way;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"loaded objects",
+         [&] {
+             QzObjectArray* array = CreateQzObjectArray();
+             array->InsertRear(s);
+             view->LoadGraphs(array, 1);
+             DeleteQzObjectArray(array);
+         }},
+        {"notification 9",
+         [&] {
+             SendUINotification(UINotify::LoadGraph, nullptr, reinterpret_cast<void*>(std::uintptr_t{s->GetID()}));
+         }},
+    };
+    for (const Case& c : cases) {
+        // Reading a graph uses its chunk up.
+        ASSERT_EQ(VManager::SaveBehaviorGeometry(GetNodeFromQzObject(s), nullptr, 0), 0) << c.way;
+        view->ResetView();
+        ASSERT_EQ(GetNodeFromQzObject(s), nullptr) << c.way;
+        view->GetEditState().loadIntoDraft = 1;
+        c.load();
+        view->GetEditState().loadIntoDraft = 0;
+        VNode* node = GetNodeFromQzObject(s);
+        ASSERT_NE(node, nullptr) << c.way;
+        EXPECT_EQ(draft->GetManager()->FindNodeOfElement(node->GetObject()), node) << c.way;
+        EXPECT_EQ(scriptWindow->FindNodeOfElement(node->GetObject()), nullptr) << c.way;
+    }
+    view->ResetView();
 }
 
 TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {

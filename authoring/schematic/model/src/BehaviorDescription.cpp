@@ -50,10 +50,11 @@ std::uint32_t GetLE32(const unsigned char* in) {
 }  // namespace
 
 std::string BehaviorDescription::SideFilePath(const char* scriptPath) {
+    // Scripts are saved as ".qsc", so the last three characters are the
+    // extension: they give way to "dsc" whatever they are.
     std::string path = scriptPath ? scriptPath : "";
-    const std::size_t dot = ExtensionDot(path);
-    if (dot == std::string::npos) return path + ".dsc";
-    return path.substr(0, dot + 1) + "dsc";
+    path.resize(path.size() < 3 ? 0 : path.size() - 3);
+    return path + "dsc";
 }
 
 BehaviorDescription::BehaviorDescription(const char* scriptPath)

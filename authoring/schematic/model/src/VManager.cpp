@@ -1410,6 +1410,31 @@ bool IsBoxType(int t) {
     }
 }
 
+// The pins and local boxes of the inspected nodes measured against R: those
+// R takes in (or overlaps, when asked) join the out list. The OR of the
+// relations met.
+int InnerPinRelations(CUIKList& inspect, const VRectF& R, CUIKList* out, int overlaps) {
+    int result = 0;
+    for (inspect.Rewind(); !inspect.IsAtEnd(); inspect.Next()) {
+        auto* B = static_cast<VNode*>(inspect.GetCurrent());
+        auto* comp = static_cast<VComposite*>(B->GetObject());
+        const bool minimizedBox = IsVNodeKindOf(B, VT_BEHAVIORCONTAINER) && IsMinimizedNode(B);
+        for (int i = 0; i < comp->GetChildCount(); ++i) {
+            VNode* P = comp->GetChild(i);
+            if (!P || !P->IsVisible()) continue;
+            if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
+                !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
+                continue;
+            VRectF T = P->GetBoundingRect();
+            T.Offset(B->GetPosition());
+            const int rel = R.GetRelation(&T);
+            if (out && (rel == VREL_CONTAINS || (rel == VREL_OVERLAP && overlaps))) out->AddTail(P);
+            result |= rel;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int VManager::FindContainerImpl(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
@@ -1463,24 +1488,7 @@ int VManager::FindContainerImpl(VNode* node, VNode** container, CUIKList* covere
     }
     RemoveNestedNodes(covered);
     if (allPlanes && container && IsVNodeKindOf(found, VT_COMPOSITE)) pinPass.AddUnique(found);
-    if (includePins)
-        for (pinPass.Rewind(); !pinPass.IsAtEnd(); pinPass.Next()) {
-            auto* B = static_cast<VNode*>(pinPass.GetCurrent());
-            auto* comp = static_cast<VComposite*>(B->GetObject());
-            bool minimizedBox = IsVNodeKindOf(B, VT_BEHAVIORCONTAINER) && IsMinimizedNode(B);
-            for (int i = 0; i < comp->GetChildCount(); ++i) {
-                VNode* P = comp->GetChild(i);
-                if (!IsVNodeKindOf(P, VT_OBJECT) || !P->IsVisible()) continue;
-                if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
-                    !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
-                    continue;
-                VRectF T = P->GetBoundingRect();
-                T.Offset(B->GetPosition());
-                int r = S.GetRelation(&T);
-                if (covered && (r == VREL_CONTAINS || (r == VREL_OVERLAP && listOverlappingPins))) covered->AddTail(P);
-                result |= r;
-            }
-        }
+    if (includePins) result |= InnerPinRelations(pinPass, S, covered, listOverlappingPins);
     if (!found) found = band;
     if (container) *container = found;
     return result;
@@ -1725,24 +1733,7 @@ int VManager::FindContainer(CUIKList* list, VNode* node, VNode** container, CUIK
     }
     RemoveNestedNodes(out);
     if (IsVNodeKindOf(found, VT_COMPOSITE)) inspect.AddUnique(found);
-    if (innerPins)
-        for (inspect.Rewind(); !inspect.IsAtEnd(); inspect.Next()) {
-            auto* B = static_cast<VNode*>(inspect.GetCurrent());
-            auto* comp = static_cast<VComposite*>(B->GetObject());
-            bool minimizedBox = IsVNodeKindOf(B, VT_BEHAVIORCONTAINER) && IsMinimizedNode(B);
-            for (int i = 0; i < comp->GetChildCount(); ++i) {
-                VNode* P = comp->GetChild(i);
-                if (!P || !P->IsVisible()) continue;
-                if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
-                    !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
-                    continue;
-                VRectF T = P->GetBoundingRect();
-                T.Offset(B->GetPosition());
-                int rel = R.GetRelation(&T);
-                if (out && (rel == VREL_CONTAINS || (rel == VREL_OVERLAP && overlaps))) out->AddTail(P);
-                result |= rel;
-            }
-        }
+    if (innerPins) result |= InnerPinRelations(inspect, R, out, overlaps);
     if (container) *container = found;
     return result;
 }
@@ -1761,11 +1752,7 @@ int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container
     for (int i = 0; i < pickArray_.GetCount(); ++i) {
         auto* C = static_cast<VNode*>(pickArray_.ElementAt(i));
         if (!C->IsVisible() || C == node) continue;
-        int t = C->GetObject()->GetType();
-        bool boxType = t == VT_RECTANGLE || t == VT_BEHAVIOR || t == VT_FILLEDRECT || t == VT_PARAMOP ||
-                       t == VT_COMMENT || t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT || t == VT_PARAMIN ||
-                       t == VT_PARAMOUT || t == VT_PARAMLOCAL || t == VT_BEHAVIORIO;
-        if (boxType) {
+        if (IsBoxType(C->GetObject()->GetType())) {
             VRectF Cr = BoxRect(C);
             int rel = R.GetRelation(&Cr);
             if (rel == VREL_INSIDE_ARGUMENT && (!found || Area(Cr) < area)) {
@@ -1777,15 +1764,22 @@ int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container
             } else if (rel == VREL_OVERLAP) {
                 if (overlaps && out) out->AddTail(C);
                 if (innerPins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) inspect.AddTail(C);
+            } else if (rel == VREL_TOUCH && innerPins && IsVNodeKindOf(C, VT_BEHAVIOR)) {
+                inspect.AddTail(C);
             }
             result |= rel;
         } else if (IsVNodeKindOf(C, VT_SCRIPT)) {
             float sy = C->GetPosition().y, ny = node->GetPosition().y;
-            if (sy <= ny && ny < sy + ScriptHeight(C) - 0.5f * UY()) band = C;
+            if (sy <= ny && ny < sy + ScriptHeight(C) - 0.5f * UY()) {
+                band = C;
+                if (innerPins) inspect.AddUnique(C);
+            }
         }
     }
     RemoveNestedNodes(out);
     if (!found) found = band;
+    if (IsVNodeKindOf(found, VT_COMPOSITE)) inspect.AddUnique(found);
+    if (innerPins) result |= InnerPinRelations(inspect, R, out, overlaps);
     if (container) *container = found;
     return result;
 }

@@ -13,6 +13,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
+#include "schematic/model/VParam.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
@@ -402,23 +403,46 @@ TEST(VLink, ALinkBackIntoItsOwnBoxGoesRoundBelowIt) {
     ln->Release();
 }
 
+namespace {
+
+// A parameter link from the first sibling's output to the second's input.
+int LinkParameters(Siblings& s, VNode** node) {
+    *node = new VNode;
+    auto* link = new VLink(30);
+    (*node)->SetObject(link);
+    EXPECT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputParameterPin(0), s.nodes[0]), 0);
+    return link->SetDestinationPin(s.boxes[1]->GetInputParameterPin(0), s.nodes[1]);
+}
+
+}  // namespace
+
 TEST(VLink, AFedInputRefusesASecondParameterLink) {
     App app;
     Siblings s;
-    auto make = [&](VNode** node) {
-        *node = new VNode;
-        auto* link = new VLink(30);
-        (*node)->SetObject(link);
-        EXPECT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputParameterPin(0), s.nodes[0]), 0);
-        return link->SetDestinationPin(s.boxes[1]->GetInputParameterPin(0), s.nodes[1]);
-    };
     VNode *first = nullptr, *second = nullptr;
-    EXPECT_EQ(make(&first), 0);
+    EXPECT_EQ(LinkParameters(s, &first), 0);
     EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), s.engine[0]->GetOutputParameter(0));
-    EXPECT_EQ(make(&second), -1016);
+    EXPECT_EQ(LinkParameters(s, &second), -1016);
     second->Release();
     first->Release();  // the binding goes with the link
     EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), nullptr);
+}
+
+TEST(VLink, AnExportedInputRefusesAParameterLinkAndBindsNothing) {
+    App app;
+    Siblings s;
+    VNode* pin = s.boxes[1]->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    auto* twin = new VNode;
+    static_cast<VParamPin*>(pin->GetObject())->SetTwin(twin);
+    VNode* link = nullptr;
+    EXPECT_EQ(LinkParameters(s, &link), -1016);
+    EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), nullptr);
+    EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetSharedSource(), nullptr);
+    EXPECT_EQ(s.engine[0]->GetOutputParameter(0)->GetDestinationCount(), 0);
+    static_cast<VParamPin*>(pin->GetObject())->SetTwin(nullptr);
+    link->Release();
+    twin->Release();
 }
 
 namespace {

@@ -118,16 +118,14 @@ TEST(BehaviorDescription, ShortFilesLeaveTheFieldsTheyDoNotReach) {
     EXPECT_EQ(missing.version, -1.0f);
 }
 
-TEST(BehaviorDescription, TheSidePathReplacesTheExtensionAndNeverTheScriptItself) {
+TEST(BehaviorDescription, TheSidePathEndsInDscForTheLastThreeCharactersAndNeverTheScriptItself) {
     struct Case {
         const char* script;
         const char* side;
         const char* title;
     } cases[] = {
-        {"/a/walk.qsc", "/a/walk.dsc", "walk"},
-        {"/a/x.q", "/a/x.dsc", "x"},
-        {"/a.b/plain", "/a.b/plain.dsc", "plain"},
-        {"ab", "ab.dsc", "ab"},
+        {"/a/walk.qsc", "/a/walk.dsc", "walk"}, {"/a/x.q", "/a/dsc", "x"},
+        {"/a.b/plain", "/a.b/pldsc", "plain"},  {"ab", "dsc", "ab"},
         {"/a/x.dsc", "/a/x.dsc", "x"},
     };
     for (const Case& c : cases) {

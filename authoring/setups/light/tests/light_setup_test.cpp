@@ -158,11 +158,25 @@ TEST_F(LightSetupTest, MovingASpotOrItsTargetRefreshesTheOrientation) {
     OpenLight(spot, target);
     EXPECT_EQ(editor->GetViewedObjectId(), target->GetID());
     EXPECT_FALSE(page->GetGraphicItem(41)->IsHidden()) << "the target's position line";
-    view->SetCachedAngles(9.0f, 9.0f, 9.0f);
-    app.center->SendNotification(16, nullptr, target);
-    float x = 0, y = 0, z = 0;
-    view->GetCachedAngles(&x, &y, &z);
-    EXPECT_NE(x, 9.0f) << "the turn implied by the move is read again";
+    struct Move {
+        const char* what;
+        QzObject* moved;
+        int type;
+        bool refreshed;
+    };
+    const Move moves[] = {
+        {"the target", target, 2, true},
+        {"the spot", spot, 2, true},
+        {"a point light", spot, 1, false},
+    };
+    for (const Move& m : moves) {
+        spot->SetType(static_cast<WYLIGHT_TYPE>(m.type));
+        view->SetCachedAngles(9.0f, 9.0f, 9.0f);
+        app.center->SendNotification(16, nullptr, m.moved);
+        float x = 0, y = 0, z = 0;
+        view->GetCachedAngles(&x, &y, &z);
+        EXPECT_EQ(x != 9.0f, m.refreshed) << m.what << ": the turn implied by the move is read again";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "Qz2/QzTexture.h"
+#include "WyImage.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKNotification.h"
 #include "SetupFixture.h"
@@ -118,6 +119,35 @@ TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
         EXPECT_EQ(static_cast<int>(static_cast<std::intptr_t>(combo->GetItemData(i))), rows[i].data);
     }
     EXPECT_EQ(combo->GetCurSel(), 0) << "a texture not uploaded";
+}
+
+// Choosing a format in "Video Info" asks the engine for that format of
+// driver 0; "Not In Video Memory" asks for none and leaves the wish.
+TEST_F(TextureSetupTest, ChoosingAVideoFormatAsksForThatFormatOfDriverZero) {
+    WyDriverDesc* driver = QzGetRenderDriverDescription(0);
+    ASSERT_NE(driver, nullptr);
+    QzTexture* t = NewTexture(8, 8);
+    OpenTexture(t);
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(801));
+    ASSERT_NE(combo, nullptr);
+    struct Choice {
+        int entry;
+        int format;  // of driver 0 that the texture then wishes for
+    };
+    const Choice choices[] = {{2, 1}, {4, 3}, {3, 2}, {0, 2}};
+    for (const Choice& c : choices) {
+        combo->SetCurSel(c.entry);
+        ASSERT_EQ(combo->GetCurSel(), c.entry);
+        view->HandleViewEvent(view, page, WM_COMMAND, MAKEWPARAM(801, CBN_SELCHANGE), 0);
+        WyImageDesc wish{};
+        ASSERT_NE(t->GetDesiredVideoFormat(&wish), 0) << c.entry;
+        const WyImageDesc& format = driver->TextureFormats[c.format];
+        EXPECT_EQ(wish.BitsPerPixel, format.BitsPerPixel) << c.entry;
+        EXPECT_EQ(wish.RedMask, format.RedMask) << c.entry;
+        EXPECT_EQ(wish.GreenMask, format.GreenMask) << c.entry;
+        EXPECT_EQ(wish.BlueMask, format.BlueMask) << c.entry;
+        EXPECT_EQ(wish.AlphaMask, format.AlphaMask) << c.entry;
+    }
 }
 
 TEST_F(TextureSetupTest, SlotStepsWrapAround) {

@@ -1,7 +1,8 @@
 // BehaviorStackWindow ("Behavior Stack"): a floating panel listing the
 // behavior stack of the engine's debug context, the oldest row dropped
-// beyond 500. Nothing in the debugger makes one yet (its "See Behavior
-// Stack" button stays hidden); it is complete for the day one is.
+// beyond 500. The debugging tools show, hide and refresh one they are given
+// (DebuggingToolsDialog::SetBehaviorStackWindow); the program gives them
+// none yet, so their "See Behavior Stack" button stays hidden.
 #pragma once
 
 #include <string>

@@ -4,7 +4,10 @@
 // the list's selection selects the element in the schematic.
 #pragma once
 
+#include <array>
+
 #include "mfc/afxdlg.h"
+#include "uikit/UIKButton.h"
 
 class CUIKEntityListCtrl;
 class DebuggingToolsDialog;
@@ -27,8 +30,11 @@ public:
     void OnRemoveAll();
     void OnGoto();
     void OnSelectionChanged();
+    // The owner-drawn bitmap button of a control id; null for another id.
+    CUIKWinButton* GetButton(int id);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -39,4 +45,5 @@ private:
 
     DebuggingToolsDialog* owner_ = nullptr;
     CUIKEntityListCtrl* list_ = nullptr;
+    std::array<CUIKWinButton, 3> buttons_;
 };

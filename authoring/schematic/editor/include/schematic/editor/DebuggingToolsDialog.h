@@ -8,14 +8,17 @@
 // schematic view's state chunk.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "mfc/afxdlg.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKList.h"
 
+class BehaviorStackWindow;
 class BreakpointsWindow;
 class CUIKDialogWindow;
 class CUIKEntityListCtrl;
@@ -52,6 +55,13 @@ public:
 // client area.
 bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width, int height, SchematicDebugView& view,
                           RECT* client);
+// A button of a debugger window: a bitmap button with a check state, of the
+// resource module's bitmaps (normal, hot, checked, checked and hot,
+// disabled), on UI colour 2.
+void AddDebuggerButton(CUIKDialogWindow& window, const char* name, const RECT& rect, UINT id, const UINT (&bitmaps)[5]);
+inline constexpr UINT kCloseBitmaps[5] = {933, 934, 933, 930, 933};
+inline constexpr UINT kOkBitmaps[5] = {655, 657, 656, 656, 655};
+inline constexpr UINT kCancelBitmaps[5] = {652, 654, 653, 653, 652};
 
 // The sub-chunk identifier of the breakpoints in the view-state chunk.
 constexpr std::uint32_t kBreakpointChunkId = 0xA12312F5;
@@ -120,6 +130,9 @@ public:
     CUIKEntityListCtrl* GetMessageList() const { return messages_; }
     std::vector<std::string> GetMessages() const;
     BreakpointsWindow* GetBreakpointsWindow() const { return breakpointsWindow_; }
+    // Owned from here on; "See Behavior Stack" toggles it.
+    void SetBehaviorStackWindow(BehaviorStackWindow* window);
+    BehaviorStackWindow* GetBehaviorStackWindow() const { return stackWindow_; }
     int GetBlinkCounter() const { return blink_; }
     UINT GetIndicator() const { return indicator_; }
     int IsReachShown() const { return reachShown_; }
@@ -127,8 +140,11 @@ public:
     QZ_ID GetShownObject() const { return objectId_; }
     QZ_ID GetShownScript() const { return scriptId_; }
     QZ_ID GetCurrentBehavior() const { return behaviorId_; }
+    // The owner-drawn bitmap button of a control id; null for another id.
+    CUIKWinButton* GetButton(int id);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
@@ -150,12 +166,18 @@ private:
     void OnLockObject();
     void OnLockScript();
     void OnMessageCheck();
+    void ToggleBehaviorStack();
+    // The action of a button; false for an id that is not one.
+    bool RunButton(int id);
+    bool IsChecked(int id);
+    void SetChecked(int id, bool on);
     void LayOut();
     void DrawIndicator();
     std::string GetItemTextOf(int id) const;
 
     SchematicDebugView* view_ = nullptr;
     BreakpointsWindow* breakpointsWindow_ = nullptr;
+    BehaviorStackWindow* stackWindow_ = nullptr;
     CUIKEntityListCtrl* messages_ = nullptr;
     QZ_ID behaviorId_ = 0;
     QZ_ID objectId_ = 0;
@@ -167,4 +189,5 @@ private:
     UINT indicator_ = kIndicatorDark;
     VirtualArray table_{10};
     VirtualArray snapshot_{10};
+    std::array<CUIKWinButton, 12> buttons_;
 };

@@ -37,7 +37,6 @@ public:
     // Draws the graph of a script shown without one, laid out from its
     // engine graph; 1 when it did.
     int ShowScriptGraph(VNode* scriptNode);
-    void SetLoadIntoDraft(int on) { loadIntoDraft_ = on; }
 
     // The view state chunk, added to or found among the manager's chunks.
     int WriteViewState(QzInterfaceObjectManager* manager);
@@ -46,6 +45,9 @@ public:
     int ReadViewState(QzStateChunk* chunk);
 
 private:
+    // Set by the view's copies, pastes and drops while they load into the
+    // draft window (the view's edit state).
+    bool LoadIntoDraft() const;
+
     CUIKSchematicView& view_;
-    std::int32_t loadIntoDraft_ = 0;
 };

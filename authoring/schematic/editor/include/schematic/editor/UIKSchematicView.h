@@ -224,7 +224,6 @@ public:
     // 0.
     int LoadGraphById(QZ_ID behavior) { return persistence_.LoadGraphById(behavior); }
     void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
-    void SetLoadIntoDraft(int on) { persistence_.SetLoadIntoDraft(on); }
 
     // ---- scroll bars of the script window
     void UpdateScrollbars();
