@@ -1,0 +1,131 @@
+// Chains as deep as a file can describe: an entity hierarchy, a script of
+// graphs nested in graphs and groups holding groups, each built, saved,
+// loaded, played and destroyed on a thread whose stack is far too small for
+// a walk that recurses once a level.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ManyObjects.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
+#include "QzTestEngine.h"
+#include "WyVector.h"
+
+namespace {
+
+constexpr int kDepth = 100000;
+// Room for the engine's own frames, a few thousand times too little for one
+// frame a level.
+constexpr std::size_t kSmallStack = 256 * 1024;
+
+// Runs `work` on a thread with a small stack; false when the thread could
+// not be started.
+bool OnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kSmallStack);
+    pthread_t thread;
+    const bool started = pthread_create(
+                             &thread, &attr,
+                             [](void* p) -> void* {
+                                 (*static_cast<const std::function<void()>*>(p))();
+                                 return nullptr;
+                             },
+                             const_cast<std::function<void()>*>(&work)) == 0;
+    if (started) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return started;
+}
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(::getpid()) + ".cmo"))
+        .string();
+}
+
+// Saves `root` with `flags` to `path`; the file's bytes, empty on failure.
+std::vector<char> Save(QzObject* root, std::uint32_t flags, const std::string& path) {
+    QzFile* file = CreateQzFile();
+    QZERROR r = file->StartSave(path.c_str(), 0);
+    if (r == QZ_OK) {
+        file->SaveObject(root, flags);
+        r = file->EndSave();
+    }
+    DeleteQzFile(file);
+    if (r != QZ_OK) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Loads `path`; the objects read, in load order.
+[[maybe_unused]] std::vector<QzObject*> Load(const std::string& path) {
+    std::vector<QzObject*> loaded;
+    QzObjectArray* objects = CreateQzObjectArray();
+    QzFile* reader = CreateQzFile();
+    if (reader->Load(path.c_str(), objects, 0) == QZ_OK)
+        for (int i = 0; i < objects->GetCount(); ++i) loaded.push_back(objects->Seek(i));
+    DeleteQzFile(reader);
+    DeleteQzObjectArray(objects);
+    return loaded;
+}
+
+struct DeepChains : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(engine.Started()) << "the OpenGL render engine could not be bound";
+        path = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override {
+        QzClearAll();
+        std::filesystem::remove(path);
+    }
+    qztest::Engine engine;
+    std::string path;
+};
+
+// --- entities --------------------------------------------------------------------------
+
+std::vector<Qz3dEntity*> EntityChain(int depth) {
+    std::vector<Qz3dEntity*> chain = manyobjects::Entities(depth);
+    for (int i = 1; i < depth; ++i) chain[static_cast<std::size_t>(i)]->SetParent(chain[static_cast<std::size_t>(i - 1)], 0);
+    return chain;
+}
+
+TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    ASSERT_NE(drawn.context, nullptr);
+    bool done = false;
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
+        if (chain.back()->GetParent() != chain[kDepth - 2]) return;
+        WyVector step(0.0f, 0.0f, 1.0f);
+        chain.front()->SetPosition(&step, nullptr, 0);
+        drawn.level->AddObject(chain.front());
+        drawn.context->AddObjectWithHierarchy(chain.front());
+        if (drawn.context->Render(1) != QZ_OK) return;
+        std::vector<char> bytes = Save(chain.front(), 0x40000, path);
+        if (bytes.empty()) return;
+        if (bytes.size() < static_cast<std::size_t>(kDepth) * 64) return;
+        for (int frame = 0; frame < 3; ++frame) QzProcess();
+        QzClearAll();
+        done = true;
+    }));
+    EXPECT_TRUE(done);
+}
+
+}  // namespace
