@@ -235,15 +235,26 @@ int QzBehavior::CallCallbackFunction(int message, void* argument) {
 }
 
 int QzBehavior::CallSubBehaviorsCallbackFunction(QzGUID guid, int message, void* argument) {
+    // Those nested in a behavior are called before it; each answers its own
+    // call when its prototype is asked for, else the last answer of 0 or
+    // more among those nested in it (-1 for none).
+    std::vector<int> open;
     int answer = -1;
-    if (subBehaviors_)
-        for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
-            auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
-            if (!s || s == this) continue;
-            int r = s->CallSubBehaviorsCallbackFunction(guid, message, argument);
-            if (r >= 0) answer = r;
-        }
-    if (guid.IsNull() || guid == prototype_) return CallCallbackFunction(message, argument);
+    QzBehaviorExecution::WalkNested(
+        this,
+        [&open](QzBehavior*) {
+            open.push_back(-1);
+            return true;
+        },
+        [&](QzBehavior* b) {
+            int r = open.back();
+            open.pop_back();
+            if (guid.IsNull() || guid == b->prototype_) r = b->CallCallbackFunction(message, argument);
+            if (open.empty())
+                answer = r;
+            else if (r >= 0)
+                open.back() = r;
+        });
     return answer;
 }
 
@@ -288,9 +299,7 @@ namespace {
 // What the first phase may do at once for each link: switch its source off
 // when no later link tests that source, and activate its destination when
 // no link tests that destination (else it waits until all are tested).
-// Out of line: a graph's cache is built with its nested graphs' caches, one
-// frame of BuildGraphCache a level, which then holds none of this one's locals.
-[[gnu::noinline]] void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
+void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
     if (links.empty()) return;
     // The links' sources in order of address, each with its last link; in
     // scratch kept by the engine, which a fault (a stack overflow in deeply
@@ -310,7 +319,7 @@ namespace {
 }
 }  // namespace
 
-void QzBehavior::BuildGraphCache() {
+void QzBehavior::BuildOwnGraphCache() {
     QzBehaviorGraphCache::Destroy(cache_);
     cache_ = nullptr;
     // The lists' counts include ids whose objects died: room enough.
@@ -343,27 +352,59 @@ void QzBehavior::BuildGraphCache() {
         if (cache_->OutputCount() == first) cache_->AddOutputStep({{}, 0, out, nullptr});
         cache_->OutputAt(first).steps = static_cast<std::uint32_t>(cache_->OutputCount() - first);
     }
-    for (QzBehavior* s : cache_->Members())
-        if (!s->cache_ && s != this) s->BuildGraphCache();
+}
+
+void QzBehavior::BuildGraphCache() {
+    // Each member without a cache gets one after its graph, in the members'
+    // order, a member's own members before the next member; the members
+    // still to build wait on a stack of their own.
+    BuildOwnGraphCache();
+    std::vector<QzBehavior*> pending;
+    auto push = [&pending](QzBehavior* graph) {
+        const std::span<QzBehavior* const> members = graph->cache_->Members();
+        for (auto m = members.rbegin(); m != members.rend(); ++m)
+            if (*m != graph) pending.push_back(*m);
+    };
+    push(this);
+    while (!pending.empty()) {
+        QzBehavior* s = pending.back();
+        pending.pop_back();
+        if (s->cache_) continue;
+        s->BuildOwnGraphCache();
+        push(s);
+    }
 }
 
 void QzBehavior::InvalidateGraphCache() {
-    QzBehaviorGraphCache::Destroy(cache_);
-    cache_ = nullptr;
-    if (!subBehaviors_ || !QzBehaviorGraphCache::AnyLive()) return;
-    for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
-        auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
-        if (s && s != this) s->InvalidateGraphCache();
+    if (!QzBehaviorGraphCache::AnyLive()) {
+        cache_ = nullptr;
+        return;
     }
+    QzBehaviorExecution::WalkNested(
+        this,
+        [](QzBehavior* b) {
+            QzBehaviorGraphCache::Destroy(b->cache_);
+            b->cache_ = nullptr;
+            return QzBehaviorGraphCache::AnyLive();
+        },
+        [](QzBehavior*) {});
 }
 
 void QzBehavior::ResetExecutionTime() {
     if (!QzIsProfilingEnable()) return;
-    lastExecutionTime_ = 0.0f;
-    flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
-    if (!cache_) BuildGraphCache();
-    for (QzBehavior* s : cache_->Members())
-        if (s != this) s->ResetExecutionTime();
+    // Each behavior, then its cache's members in order, a member's own
+    // members before the next member.
+    std::vector<QzBehavior*> pending{this};
+    while (!pending.empty()) {
+        QzBehavior* b = pending.back();
+        pending.pop_back();
+        b->lastExecutionTime_ = 0.0f;
+        b->flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
+        if (!b->cache_) b->BuildGraphCache();
+        const std::span<QzBehavior* const> members = b->cache_->Members();
+        for (auto m = members.rbegin(); m != members.rend(); ++m)
+            if (*m != b) pending.push_back(*m);
+    }
 }
 
 QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {

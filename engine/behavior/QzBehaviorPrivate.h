@@ -177,4 +177,30 @@ struct QzBehaviorExecution {
     // The block's step under the fault translator; a failure is reported
     // ("Execution") and answers 0.
     static int CallBlock(QzBehavior* b, int deltaTime, bool catchAll);
+    // Walks `top` and every behavior nested in it as calls nested a level a
+    // behavior would, with the behaviors open on a stack of their own, so that
+    // scripts of any depth are walked in one frame: `enter(b)` before the
+    // sub-behaviors of `b` (which are walked only when it answers true, and
+    // read again at each step, in their list's order), `leave(b)` after them.
+    // A behavior listed among its own sub-behaviors is not entered again.
+    template <class Enter, class Leave>
+    static void WalkNested(QzBehavior* top, Enter enter, Leave leave) {
+        struct Open {
+            QzBehavior* b;
+            int next;
+        };
+        std::vector<Open> open;
+        if (top && enter(top)) open.push_back({top, 0});
+        while (!open.empty()) {
+            Open& o = open.back();
+            if (o.b->subBehaviors_ && o.next < o.b->subBehaviors_->GetCount()) {
+                auto* s = static_cast<QzBehavior*>(o.b->subBehaviors_->Seek(o.next++));
+                if (s && s != o.b && enter(s)) open.push_back({s, 0});
+                continue;
+            }
+            QzBehavior* done = o.b;
+            open.pop_back();
+            leave(done);
+        }
+    }
 };

@@ -392,6 +392,8 @@ private:
     friend struct QzBehaviorExecution;
     int IsAlive(QzBehavior* b) const;
     void RecomputeCompatibleClass();
+    // This graph's cache alone, made again.
+    void BuildOwnGraphCache();
     int RunFunction(int deltaTime, bool catchAll);
     void FirstPhase();
     void BuildStack();

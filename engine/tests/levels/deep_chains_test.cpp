@@ -25,6 +25,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
+#include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
 #include "WyVector.h"
 
@@ -74,7 +75,7 @@ std::vector<char> Save(QzObject* root, std::uint32_t flags, const std::string& p
 }
 
 // Loads `path`; the objects read, in load order.
-[[maybe_unused]] std::vector<QzObject*> Load(const std::string& path) {
+std::vector<QzObject*> Load(const std::string& path) {
     std::vector<QzObject*> loaded;
     QzObjectArray* objects = CreateQzObjectArray();
     QzFile* reader = CreateQzFile();
@@ -102,30 +103,144 @@ struct DeepChains : ::testing::Test {
 
 std::vector<Qz3dEntity*> EntityChain(int depth) {
     std::vector<Qz3dEntity*> chain = manyobjects::Entities(depth);
-    for (int i = 1; i < depth; ++i) chain[static_cast<std::size_t>(i)]->SetParent(chain[static_cast<std::size_t>(i - 1)], 0);
+    for (int i = 1; i < depth; ++i)
+        chain[static_cast<std::size_t>(i)]->SetParent(chain[static_cast<std::size_t>(i - 1)], 0);
     return chain;
 }
 
 TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
     manyobjects::DrawnLevel drawn(engine.Window());
     ASSERT_NE(drawn.context, nullptr);
-    bool done = false;
+    std::string failed = "the walk";
     ASSERT_TRUE(OnSmallStack([&] {
         std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
-        if (chain.back()->GetParent() != chain[kDepth - 2]) return;
+        if (chain.back()->GetParent() != chain[kDepth - 2])
+            return void(failed = "chain.back()->GetParent() != chain[kDepth - 2]");
         WyVector step(0.0f, 0.0f, 1.0f);
         chain.front()->SetPosition(&step, nullptr, 0);
         drawn.level->AddObject(chain.front());
         drawn.context->AddObjectWithHierarchy(chain.front());
-        if (drawn.context->Render(1) != QZ_OK) return;
+        if (drawn.context->Render(1) != QZ_OK) return void(failed = "drawn.context->Render(1) != QZ_OK");
         std::vector<char> bytes = Save(chain.front(), 0x40000, path);
-        if (bytes.empty()) return;
-        if (bytes.size() < static_cast<std::size_t>(kDepth) * 64) return;
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        if (bytes.size() < static_cast<std::size_t>(kDepth) * 64)
+            return void(failed = "bytes.size() < static_cast<std::size_t>(kDepth) * 64");
         for (int frame = 0; frame < 3; ++frame) QzProcess();
         QzClearAll();
-        done = true;
+        failed.clear();
     }));
-    EXPECT_TRUE(done);
+    EXPECT_EQ(failed, "");
+}
+
+// --- groups ----------------------------------------------------------------------------
+
+std::vector<QzGroup*> GroupChain(int depth) {
+    std::vector<QzGroup*> chain;
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "group " + std::to_string(i);
+        chain.push_back(CreateQzGroup(name.c_str()));
+        if (i > 0) chain[static_cast<std::size_t>(i - 1)]->AddObject(chain.back());
+    }
+    return chain;
+}
+
+// The level's objects added to its scene and played.
+bool PlayLevel(QzLevel* level, int frames) {
+    if (level->ActivateAllScripts() != QZ_OK) return false;
+    for (int frame = 0; frame < frames; ++frame)
+        if (QzProcess() != QZ_OK) return false;
+    return true;
+}
+
+TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<QzGroup*> chain = GroupChain(kDepth);
+        drawn.level->AddObject(chain.front());
+        if (drawn.level->GetLevelScene()->GetObjectCount() != kDepth)
+            return void(failed = "drawn.level->GetLevelScene()->GetObjectCount() != kDepth");
+        if (!PlayLevel(drawn.level, 3)) return void(failed = "!PlayLevel(drawn.level, 3)");
+        std::vector<char> bytes = Save(chain.front(), 0xFFFFFFFF, path);
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        QzClearAll();
+        std::vector<QzObject*> loaded = Load(path);
+        if (loaded.size() != static_cast<std::size_t>(kDepth))
+            return void(failed = "loaded.size() != static_cast<std::size_t>(kDepth)");
+        manyobjects::DrawnLevel again(engine.Window());
+        again.level->AddObject(loaded.back());
+        if (again.level->GetLevelScene()->GetObjectCount() != kDepth)
+            return void(failed = "again: " + std::to_string(again.level->GetLevelScene()->GetObjectCount()) + " " +
+                                 loaded.back()->GetName() + " " + loaded.front()->GetName());
+        if (!PlayLevel(again.level, 3)) return void(failed = "!PlayLevel(again.level, 3)");
+        again.level->RemoveObject(loaded.back());
+        if (again.level->GetLevelScene()->GetObjectCount() != 0)
+            return void(failed = "again.level->GetLevelScene()->GetObjectCount() != 0");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// --- scripts ---------------------------------------------------------------------------
+
+int Frames = 0;
+int CountFrame(QzBehavior*, int) {
+    ++Frames;
+    return 1;
+}
+
+// An object whose script holds graphs nested `depth` deep, the innermost
+// holding a block that stays active and counts the frames it ran.
+QzBeObject* ScriptChain(int depth) {
+    QzBeObject* owner = CreateQzBeObject("owner");
+    std::vector<QzBehavior*> graphs;
+    for (int i = 0; i < depth; ++i) {
+        QzBehavior* g = CreateQzBehavior("graph");
+        g->UseGraph();
+        g->AddInput("In");
+        if (i == 0) {
+            g->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+            owner->AddScript(g);
+        } else {
+            graphs.back()->AddSubBehavior(g);
+            QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+            l->SetInBehaviorIO(graphs.back()->GetInput(0));
+            l->SetOutBehaviorIO(g->GetInput(0));
+            graphs.back()->AddSubBehaviorLink(l);
+        }
+        graphs.push_back(g);
+    }
+    QzBehavior* block = CreateQzBehavior("counter");
+    block->AddInput("In");
+    block->SetFunction(CountFrame);
+    graphs.back()->AddSubBehavior(block);
+    QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+    l->SetInBehaviorIO(graphs.back()->GetInput(0));
+    l->SetOutBehaviorIO(block->GetInput(0));
+    graphs.back()->AddSubBehaviorLink(l);
+    graphs.front()->Activate(1, 1);
+    graphs.front()->ActivateInput(0, 1);
+    return owner;
+}
+
+TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedAndDestroyed) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        QzBeObject* owner = ScriptChain(kDepth);
+        if (owner->GetScriptCount() != 1) return void(failed = "owner->GetScriptCount() != 1");
+        owner->ResetExecutionTime();
+        owner->CallBehaviorCallbackFunction(QzGUID{}, QZCB_RESET, nullptr);
+        owner->GetScript(0)->Reset();
+        std::vector<char> bytes = Save(owner, 0, path);
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        QzClearAll();
+        Load(path);
+        if (QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
 }
 
 }  // namespace
