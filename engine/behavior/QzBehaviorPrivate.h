@@ -137,14 +137,22 @@ static_assert(alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkEntry));
 // The graph pass's inner steps, kept out of the public class.
 struct QzBehaviorExecution {
     struct Pass;
-    // Runs the graph's execution stack, by priority, while the guard of
-    // `pass` is open; `pass` is a Pass.
-    static void RunStack(void* pass);
+    struct Passes;
+    // Runs the execution stack of the innermost open pass, by priority,
+    // opening a pass for each nested graph met and closing it once its stack
+    // is done, until the stack of the pass that `passes` (a Passes) began
+    // with is done.
+    static void RunStack(void* passes);
+    // Opens a pass of `graph` (its first phase run and its stack built),
+    // started at `start`.
+    static void OpenPass(QzBehavior* graph, std::int64_t start);
+    // Closes the innermost pass; answers its graph's EndOfPass.
+    static int ClosePass();
     // The building-block step of QzBehavior::Execute for a block while
     // profiling is off, run by a pass without a nested call of Execute and
     // without a guard of its own. False when the block needs Execute itself
     // (nothing was done). Defined beside the stack loop, its one caller.
-    static inline bool RunBlock(Pass& pass, QzBehavior* b);
+    static inline bool RunBlock(Passes& passes, QzBehavior* b);
     // QzBehavior::FollowOutputs, inlined into the stack loop.
     static inline void Follow(QzBehavior* graph, QzBehavior* child);
     // Where the memory a pass of a graph starts with lies: the graph's two

@@ -394,6 +394,9 @@ private:
     void RecomputeCompatibleClass();
     // This graph's cache alone, made again.
     void BuildOwnGraphCache();
+    // What Execute does before anything else: counted, marked, its cache
+    // made if needed; answers the time it started at.
+    std::int64_t StartPass();
     int RunFunction(int deltaTime, bool catchAll);
     void FirstPhase();
     void BuildStack();

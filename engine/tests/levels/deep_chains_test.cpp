@@ -184,14 +184,10 @@ TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
 
 // --- scripts ---------------------------------------------------------------------------
 
-int Frames = 0;
-int CountFrame(QzBehavior*, int) {
-    ++Frames;
-    return 1;
-}
+int Stay(QzBehavior*, int) { return 1; }
 
 // An object whose script holds graphs nested `depth` deep, the innermost
-// holding a block that stays active and counts the frames it ran.
+// holding a block that stays active.
 QzBeObject* ScriptChain(int depth) {
     QzBeObject* owner = CreateQzBeObject("owner");
     std::vector<QzBehavior*> graphs;
@@ -211,32 +207,69 @@ QzBeObject* ScriptChain(int depth) {
         }
         graphs.push_back(g);
     }
-    QzBehavior* block = CreateQzBehavior("counter");
+    QzBehavior* block = CreateQzBehavior("innermost");
     block->AddInput("In");
-    block->SetFunction(CountFrame);
+    block->SetFunction(Stay);
     graphs.back()->AddSubBehavior(block);
     QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
     l->SetInBehaviorIO(graphs.back()->GetInput(0));
     l->SetOutBehaviorIO(block->GetInput(0));
     graphs.back()->AddSubBehaviorLink(l);
     graphs.front()->Activate(1, 1);
-    graphs.front()->ActivateInput(0, 1);
     return owner;
 }
 
-TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedAndDestroyed) {
+// Activation reaches one level further each frame: every level of the
+// script of `owner` is made active, so that each frame runs the whole depth.
+void ActivateEveryLevel(QzBeObject* owner) {
+    for (QzBehavior* b = owner->GetScript(0); b; b = b->GetSubBehavior(0)) {
+        b->Activate(1, 0);
+        b->ActivateInput(0, 1);
+    }
+}
+
+// Plays `frames` frames of the behavior manager running `owner` alone;
+// whether the innermost behavior of its script ran in the last.
+bool Play(QzBeObject* owner, int frames) {
+    QzBehavior* innermost = owner->GetScript(0);
+    while (innermost && innermost->GetSubBehaviorCount() > 0) innermost = innermost->GetSubBehavior(0);
+    if (!innermost) return false;
+    QzBehaviorManager* manager = QzGetBehaviorManager();
+    manager->RemoveAllObjects();
+    manager->AddObject(owner);
+    for (int frame = 0; frame < frames; ++frame) {
+        innermost->SetFlags(innermost->GetFlags() & ~QZBEHAVIOR_EXECUTEDTHISFRAME);
+        manager->Execute(16);
+    }
+    manager->RemoveAllObjects();
+    return (innermost->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME) != 0;
+}
+
+QzBeObject* LoadedOwner(const std::vector<QzObject*>& loaded) {
+    for (QzObject* o : loaded)
+        if (o->GetClassID() == QZCID_BEOBJECT) return static_cast<QzBeObject*>(o);
+    return nullptr;
+}
+
+TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
     std::string failed = "the walk";
     ASSERT_TRUE(OnSmallStack([&] {
         QzBeObject* owner = ScriptChain(kDepth);
         if (owner->GetScriptCount() != 1) return void(failed = "owner->GetScriptCount() != 1");
+        ActivateEveryLevel(owner);
+        if (!Play(owner, 3)) return void(failed = "play");
+        QzEnableProfiling(1);
         owner->ResetExecutionTime();
+        QzEnableProfiling(0);
         owner->CallBehaviorCallbackFunction(QzGUID{}, QZCB_RESET, nullptr);
         owner->GetScript(0)->Reset();
         std::vector<char> bytes = Save(owner, 0, path);
         if (bytes.empty()) return void(failed = "bytes.empty()");
         QzClearAll();
-        Load(path);
-        if (QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
+        QzBeObject* loaded = LoadedOwner(Load(path));
+        if (!loaded || QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
+        ActivateEveryLevel(loaded);
+        if (!Play(loaded, 3)) return void(failed = "play after the load");
         QzClearAll();
         failed.clear();
     }));
