@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DeepChains.h"
 #include "ManyObjects.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -30,6 +31,8 @@
 #include "WyVector.h"
 
 namespace {
+
+using namespace deepchains;
 
 constexpr int kDepth = 100000;
 // Room for the engine's own frames, a few thousand times too little for one
@@ -101,13 +104,6 @@ struct DeepChains : ::testing::Test {
 
 // --- entities --------------------------------------------------------------------------
 
-std::vector<Qz3dEntity*> EntityChain(int depth) {
-    std::vector<Qz3dEntity*> chain = manyobjects::Entities(depth);
-    for (int i = 1; i < depth; ++i)
-        chain[static_cast<std::size_t>(i)]->SetParent(chain[static_cast<std::size_t>(i - 1)], 0);
-    return chain;
-}
-
 TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
     manyobjects::DrawnLevel drawn(engine.Window());
     ASSERT_NE(drawn.context, nullptr);
@@ -133,16 +129,6 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
 }
 
 // --- groups ----------------------------------------------------------------------------
-
-std::vector<QzGroup*> GroupChain(int depth) {
-    std::vector<QzGroup*> chain;
-    for (int i = 0; i < depth; ++i) {
-        const std::string name = "group " + std::to_string(i);
-        chain.push_back(CreateQzGroup(name.c_str()));
-        if (i > 0) chain[static_cast<std::size_t>(i - 1)]->AddObject(chain.back());
-    }
-    return chain;
-}
 
 // The level's objects added to its scene and played.
 bool PlayLevel(QzLevel* level, int frames) {
@@ -183,50 +169,6 @@ TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
 }
 
 // --- scripts ---------------------------------------------------------------------------
-
-int Stay(QzBehavior*, int) { return 1; }
-
-// An object whose script holds graphs nested `depth` deep, the innermost
-// holding a block that stays active.
-QzBeObject* ScriptChain(int depth) {
-    QzBeObject* owner = CreateQzBeObject("owner");
-    std::vector<QzBehavior*> graphs;
-    for (int i = 0; i < depth; ++i) {
-        QzBehavior* g = CreateQzBehavior("graph");
-        g->UseGraph();
-        g->AddInput("In");
-        if (i == 0) {
-            g->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-            owner->AddScript(g);
-        } else {
-            graphs.back()->AddSubBehavior(g);
-            QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
-            l->SetInBehaviorIO(graphs.back()->GetInput(0));
-            l->SetOutBehaviorIO(g->GetInput(0));
-            graphs.back()->AddSubBehaviorLink(l);
-        }
-        graphs.push_back(g);
-    }
-    QzBehavior* block = CreateQzBehavior("innermost");
-    block->AddInput("In");
-    block->SetFunction(Stay);
-    graphs.back()->AddSubBehavior(block);
-    QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
-    l->SetInBehaviorIO(graphs.back()->GetInput(0));
-    l->SetOutBehaviorIO(block->GetInput(0));
-    graphs.back()->AddSubBehaviorLink(l);
-    graphs.front()->Activate(1, 1);
-    return owner;
-}
-
-// Activation reaches one level further each frame: every level of the
-// script of `owner` is made active, so that each frame runs the whole depth.
-void ActivateEveryLevel(QzBeObject* owner) {
-    for (QzBehavior* b = owner->GetScript(0); b; b = b->GetSubBehavior(0)) {
-        b->Activate(1, 0);
-        b->ActivateInput(0, 1);
-    }
-}
 
 // Plays `frames` frames of the behavior manager running `owner` alone;
 // whether the innermost behavior of its script ran in the last.
