@@ -168,6 +168,28 @@ TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
     EXPECT_EQ(failed, "");
 }
 
+// Two groups holding each other: each joins the scene once and leaves it
+// again, where opening a group again inside itself never ended.
+TEST_F(DeepChains, GroupsHoldingEachOtherJoinAndLeaveASceneOnce) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    QzGroup* first = CreateQzGroup("first");
+    QzGroup* second = CreateQzGroup("second");
+    QzBeObject* member = CreateQzBeObject("member");
+    ASSERT_EQ(first->AddObject(second), QZ_OK);
+    ASSERT_EQ(second->AddObject(first), QZ_OK);
+    ASSERT_EQ(second->AddObject(member), QZ_OK);
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        drawn.level->AddObject(first);
+        QzScene* scene = drawn.level->GetLevelScene();
+        if (scene->GetObjectCount() != 3) return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+        drawn.level->RemoveObject(first);
+        if (scene->GetObjectCount() != 0) return void(failed = "left " + std::to_string(scene->GetObjectCount()));
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
 // --- scripts ---------------------------------------------------------------------------
 
 // Plays `frames` frames of the behavior manager running `owner` alone;
