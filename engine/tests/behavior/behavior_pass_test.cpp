@@ -215,6 +215,8 @@ TEST_F(GraphPass, GraphsNestedDeeperThanTheStackRunToTheInnermost) {
     pthread_attr_destroy(&attr);
     EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(Ran(), (Names{"Last"}));
+    // Gone before the next test, whose deletions every behavior is told of.
+    QzClearAll();
 }
 
 int SwitchProfilingOn(QzBehavior* b, int deltaTime) {

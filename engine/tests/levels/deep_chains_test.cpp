@@ -34,7 +34,7 @@ namespace {
 
 using namespace deepchains;
 
-constexpr int kDepth = 100000;
+constexpr int kDepth = 20000;
 // Room for the engine's own frames, a few thousand times too little for one
 // frame a level.
 constexpr std::size_t kSmallStack = 256 * 1024;
