@@ -778,16 +778,20 @@ void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(
 
 void QzBehaviorExecution::RunStack(void* p) {
     Passes& passes = *static_cast<Passes*>(p);
+    // The innermost pass by position: a block may run passes of its own
+    // above it, which can move the passes' storage.
+    std::size_t top = gOpenPasses.size() - 1;
+    QzBehavior* g = gOpenPasses[top].graph;
     for (;;) {
-        Pass& pass = gOpenPasses.back();
-        QzBehavior* g = pass.graph;
-        const bool limited = pass.iterations > pass.limit;
-        if (g->stack_.empty() || limited) {
-            pass.stopped = limited && !g->stack_.empty();
+        Pass& pass = gOpenPasses[top];
+        if (g->stack_.empty() || pass.iterations > pass.limit) {
+            pass.stopped = !g->stack_.empty();
             // The outermost pass is closed by its Execute, past the guard.
-            if (gOpenPasses.size() == passes.base + 1) return;
+            if (top == passes.base) return;
             ClosePass();
-            Follow(gOpenPasses.back().graph, g);
+            QzBehavior* const nested = g;
+            g = gOpenPasses[--top].graph;
+            Follow(g, nested);
             continue;
         }
         ++pass.iterations;
@@ -807,6 +811,8 @@ void QzBehaviorExecution::RunStack(void* p) {
         // graph's outputs once it closes.
         const std::int64_t start = b->StartPass();
         OpenPass(b, start);
+        ++top;
+        g = b;
     }
 }
 
