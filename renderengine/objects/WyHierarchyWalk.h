@@ -1,14 +1,14 @@
 // The stack of a walk of a moveable hierarchy: the moveables still to visit,
 // held apart from the call stack so that a hierarchy of any depth is walked
-// in the same frame. Stacks are kept per thread once a walk ends, so a walk
+// in the same frame. A few stacks are kept once their walks end, so a walk
 // allocates nothing once warm; a walk started inside another (a box made
-// while a scene is classified) takes a stack of its own.
+// while a scene is classified) or on another thread takes another.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "objects/WyMoveable.h"
@@ -18,48 +18,49 @@ namespace wy3d {
 class HierarchyWalk {
 public:
     HierarchyWalk() {
-        std::vector<std::vector<WyMoveable*>>& kept = Kept();
-        if (kept.empty()) return;
-        pending_.swap(kept.back());
-        kept.pop_back();
+        for (std::atomic<Stack*>& slot : Kept())
+            if ((pending_ = slot.exchange(nullptr, std::memory_order_acquire))) return;
+        pending_ = new Stack();
     }
     ~HierarchyWalk() {
-        pending_.clear();
-        try {
-            Kept().push_back(std::move(pending_));
-        } catch (const std::bad_alloc&) {
-            // Not kept: the next walk grows a stack of its own.
+        pending_->clear();
+        for (std::atomic<Stack*>& slot : Kept()) {
+            Stack* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, pending_, std::memory_order_release)) return;
         }
+        delete pending_;
     }
     HierarchyWalk(const HierarchyWalk&) = delete;
     HierarchyWalk& operator=(const HierarchyWalk&) = delete;
 
-    bool Empty() const { return pending_.empty(); }
-    std::size_t Size() const { return pending_.size(); }
-    void Push(WyMoveable* m) { pending_.push_back(m); }
+    bool Empty() const { return pending_->empty(); }
+    std::size_t Size() const { return pending_->size(); }
+    void Push(WyMoveable* m) { pending_->push_back(m); }
     WyMoveable* Pop() {
-        WyMoveable* m = pending_.back();
-        pending_.pop_back();
+        WyMoveable* m = pending_->back();
+        pending_->pop_back();
         return m;
     }
     // The living children of `m`, to come off in their list's order.
     void PushChildren(WyMoveable* m) {
         if (m->children.IsEmpty()) return;
-        const std::size_t first = pending_.size();
+        const std::size_t first = pending_->size();
         m->children.ForEach(
-            +[](WyObject* c, void* context) {
-                static_cast<std::vector<WyMoveable*>*>(context)->push_back(static_cast<WyMoveable*>(c));
-            },
-            &pending_);
-        std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+            +[](WyObject* c, void* context) { static_cast<Stack*>(context)->push_back(static_cast<WyMoveable*>(c)); },
+            pending_);
+        std::reverse(pending_->begin() + static_cast<std::ptrdiff_t>(first), pending_->end());
     }
 
 private:
-    static std::vector<std::vector<WyMoveable*>>& Kept() {
-        static thread_local std::vector<std::vector<WyMoveable*>> kept;
+    using Stack = std::vector<WyMoveable*>;
+    // Stacks kept between walks, for any thread; plain pointers, so that the
+    // module holds no object to destroy at the end of a thread or of the
+    // process and can be unloaded.
+    static std::array<std::atomic<Stack*>, 4>& Kept() {
+        static std::array<std::atomic<Stack*>, 4> kept{};
         return kept;
     }
-    std::vector<WyMoveable*> pending_;
+    Stack* pending_ = nullptr;
 };
 
 // Visits every living moveable below `top`, each before its children and a
