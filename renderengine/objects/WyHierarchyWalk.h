@@ -53,12 +53,20 @@ public:
 
 private:
     using Stack = std::vector<WyMoveable*>;
-    // Stacks kept between walks, for any thread; plain pointers, so that the
-    // module holds no object to destroy at the end of a thread or of the
-    // process and can be unloaded.
+    // Stacks kept between walks, for any thread: no object per thread, which
+    // would keep the module from being unloaded; freed when it is.
+    struct KeptStacks {
+        std::array<std::atomic<Stack*>, 4> slots{};
+        KeptStacks() = default;
+        KeptStacks(const KeptStacks&) = delete;
+        KeptStacks& operator=(const KeptStacks&) = delete;
+        ~KeptStacks() {
+            for (std::atomic<Stack*>& slot : slots) delete slot.exchange(nullptr);
+        }
+    };
     static std::array<std::atomic<Stack*>, 4>& Kept() {
-        static std::array<std::atomic<Stack*>, 4> kept{};
-        return kept;
+        static KeptStacks kept;
+        return kept.slots;
     }
     Stack* pending_ = nullptr;
 };
