@@ -1,5 +1,6 @@
 // Behaviors made from prototypes, and prototypes generated from behaviors.
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzBehaviorPrototype.h"
@@ -45,6 +46,60 @@ T* Remembered(const std::vector<T*>& table, int index) {
 
 long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
     if (!p) return QZERR_INVALIDPARAMETER;
+    // Each behavior's own part, then its sub-behaviors made in order (each
+    // whole before it is added), then the rest of it, which names them. The
+    // behaviors being made wait on a stack of their own, so that prototypes
+    // nested to any depth are made in this frame; a prototype met again
+    // inside itself would never end and makes the prototype invalid.
+    struct Making {
+        QzBehavior* b;
+        QzBehaviorPrototype* p;
+        std::vector<QzBehavior*> subs;
+        int next;
+    };
+    std::vector<Making> making;
+    std::unordered_set<QzBehaviorPrototype*> inside;
+    auto fail = [&](long r) {
+        // Each behavior below this one goes with those it holds, as its
+        // maker would have destroyed it.
+        while (making.size() > 1) {
+            QzDestroyObject(making.back().b);
+            making.pop_back();
+        }
+        return r;
+    };
+    if (long r = BeginFromPrototype(p); r != 0) return r;
+    making.push_back({this, p, {}, 0});
+    inside.insert(p);
+    while (!making.empty()) {
+        Making& m = making.back();
+        if (!m.p->GetFunction() && m.next < m.p->GetSubProtoCount()) {
+            QzBehaviorPrototype* sp = m.p->GetSubPrototype(m.next);
+            if (!sp || inside.count(sp)) return fail(QZERR_INVALIDPROTOTYPE);
+            QzBehavior* b = CreateQzBehavior(sp->GetName());
+            if (!b) return fail(QZERR_INVALIDPROTOTYPE);
+            if (b->BeginFromPrototype(sp) != 0) {
+                QzDestroyObject(b);
+                return fail(QZERR_INVALIDPROTOTYPE);
+            }
+            making.push_back({b, sp, {}, 0});
+            inside.insert(sp);
+            continue;
+        }
+        m.b->FinishFromPrototype(m.p, m.subs);
+        QzBehavior* made = m.b;
+        inside.erase(m.p);
+        making.pop_back();
+        if (making.empty()) break;
+        Making& maker = making.back();
+        maker.b->AddSubBehavior(made);
+        maker.subs.push_back(made);
+        ++maker.next;
+    }
+    return QZ_OK;
+}
+
+long QzBehavior::BeginFromPrototype(QzBehaviorPrototype* p) {
     SetName(p->GetName());
     prototype_ = p->GetGuid();
     flags_ = p->GetBehaviorFlags() | QZBEHAVIOR_FROMPROTOTYPE;
@@ -65,22 +120,11 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
         if (!io) return QZERR_INVALIDPROTOTYPE;
         io->SetFlags(p->GetOutIOList()[i]->flags);
     }
-    std::vector<QzBehavior*> subs;
-    if (!p->GetFunction()) {
-        UseGraph();
-        for (int n = 0; n < p->GetSubProtoCount(); ++n) {
-            QzBehaviorPrototype* sp = p->GetSubPrototype(n);
-            if (!sp) return QZERR_INVALIDPROTOTYPE;
-            QzBehavior* b = CreateQzBehavior(sp->GetName());
-            if (!b) return QZERR_INVALIDPROTOTYPE;
-            if (b->InitFromPrototype(sp) != 0) {
-                QzDestroyObject(b);
-                return QZERR_INVALIDPROTOTYPE;
-            }
-            AddSubBehavior(b);
-            subs.push_back(b);
-        }
-    }
+    if (!p->GetFunction()) UseGraph();
+    return QZ_OK;
+}
+
+void QzBehavior::FinishFromPrototype(QzBehaviorPrototype* p, const std::vector<QzBehavior*>& subs) {
     std::vector<QzParameterOperation*> ops;
     for (int i = 0; i < p->GetOperationCount(); ++i) {
         const QZOPERATION_DESC* d = p->GetOperationList()[i];
@@ -205,7 +249,6 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
             static_cast<QzParameterOut*>(source)->AddDestination(static_cast<QzParameterOut*>(target));
         }
     }
-    return QZ_OK;
 }
 
 QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned long value, int makeGuid) {

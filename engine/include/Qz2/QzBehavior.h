@@ -394,6 +394,10 @@ private:
     void RecomputeCompatibleClass();
     // This graph's cache alone, made again.
     void BuildOwnGraphCache();
+    // What InitFromPrototype makes of `prototype` before the sub-behaviors
+    // (0, or the error that ends it), and after them, given them in order.
+    long BeginFromPrototype(QzBehaviorPrototype* prototype);
+    void FinishFromPrototype(QzBehaviorPrototype* prototype, const std::vector<QzBehavior*>& subs);
     // What Execute does before anything else: counted, marked, its cache
     // made if needed; answers the time it started at.
     std::int64_t StartPass();
