@@ -251,22 +251,54 @@ void QzBehavior::FinishFromPrototype(QzBehaviorPrototype* p, const std::vector<Q
     }
 }
 
-QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned long value, int makeGuid) {
-    if (prototype_.d1 != 0 && prototype_.d2 != 0) return QzGetPrototypeFromGuid(prototype_);
-    QzBehaviorPrototype* p = CreateQzBehaviorPrototype(name);
-    if (!p) return nullptr;
-    p->SetBehaviorFlags(flags_);
-    p->SetBehaviorType(type_);
-    p->SetApplyToClassID(compatibleClass_);
-    if (makeGuid) p->SetGuid(QzGetSecureGuid());
-
-    std::map<QZ_ID, int> subIndex, opIndex;
-    const int subCount = GetSubBehaviorCount();
-    for (int i = 0; i < subCount; ++i) {
-        QzBehavior* sub = GetSubBehavior(i);
-        if (!sub) continue;
-        subIndex[sub->GetID()] = p->DeclareSubPrototype(sub->GeneratePrototype(sub->GetName(), value, 0));
+QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned long, int makeGuid) {
+    // Each sub-behavior's prototype is declared once made whole, then the
+    // rest of its graph's, which names them. The behaviors whose prototypes
+    // are being made wait on a stack of their own, so that graphs nested to
+    // any depth are described in this frame.
+    struct Generating {
+        QzBehavior* b;
+        QzBehaviorPrototype* p;
+        std::map<QZ_ID, int> subIndex;
+        int next;
+        int count;
+    };
+    std::vector<Generating> open;
+    auto start = [&open](QzBehavior* b, const char* n, int guid) {
+        if (b->prototype_.d1 != 0 && b->prototype_.d2 != 0) return QzGetPrototypeFromGuid(b->prototype_);
+        QzBehaviorPrototype* made = CreateQzBehaviorPrototype(n);
+        if (!made) return made;
+        made->SetBehaviorFlags(b->flags_);
+        made->SetBehaviorType(b->type_);
+        made->SetApplyToClassID(b->compatibleClass_);
+        if (guid) made->SetGuid(QzGetSecureGuid());
+        open.push_back({b, made, {}, 0, b->GetSubBehaviorCount()});
+        return made;
+    };
+    QzBehaviorPrototype* top = start(this, name, makeGuid);
+    if (open.empty()) return top;
+    for (;;) {
+        Generating& g = open.back();
+        if (g.next < g.count) {
+            QzBehavior* sub = g.b->GetSubBehavior(g.next++);
+            if (!sub) continue;
+            const std::size_t depth = open.size();
+            QzBehaviorPrototype* sp = start(sub, sub->GetName(), 0);
+            // A prototype of its own or none: declared at once.
+            if (open.size() == depth) open.back().subIndex[sub->GetID()] = open.back().p->DeclareSubPrototype(sp);
+            continue;
+        }
+        g.b->DescribeGraph(g.p, g.subIndex);
+        const Generating done = std::move(g);
+        open.pop_back();
+        if (open.empty()) return done.p;
+        open.back().subIndex[done.b->GetID()] = open.back().p->DeclareSubPrototype(done.p);
     }
+}
+
+void QzBehavior::DescribeGraph(QzBehaviorPrototype* p, std::map<QZ_ID, int>& subIndex) {
+    std::map<QZ_ID, int> opIndex;
+    const int subCount = GetSubBehaviorCount();
     for (int i = 0; i < GetInputCount(); ++i) p->DeclareInput(GetInput(i) ? GetInput(i)->GetName() : nullptr);
     for (int i = 0; i < GetOutputCount(); ++i) p->DeclareOutput(GetOutput(i) ? GetOutput(i)->GetName() : nullptr);
 
@@ -460,5 +492,4 @@ QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned lo
             if (pos >= 0) p->DeclareParameterLinkLocalToOut(i, pos);
         }
     }
-    return p;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Qz2/QzObject.h"
@@ -398,6 +399,9 @@ private:
     // (0, or the error that ends it), and after them, given them in order.
     long BeginFromPrototype(QzBehaviorPrototype* prototype);
     void FinishFromPrototype(QzBehaviorPrototype* prototype, const std::vector<QzBehavior*>& subs);
+    // What GeneratePrototype declares in `prototype` after the sub-behaviors'
+    // prototypes, whose indices `subIndex` gives by sub-behavior id.
+    void DescribeGraph(QzBehaviorPrototype* prototype, std::map<QZ_ID, int>& subIndex);
     // What Execute does before anything else: counted, marked, its cache
     // made if needed; answers the time it started at.
     std::int64_t StartPass();

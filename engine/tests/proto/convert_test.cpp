@@ -215,8 +215,9 @@ TEST(PrototypeConvert, MissingDllGivesNoPrototype) {
 }
 
 // Prototypes nested far deeper than a small thread stack could hold a frame
-// each for make their behaviors in one frame, each level holding the next.
-TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChain) {
+// each for make their behaviors in one frame, each level holding the next,
+// and the behaviors describe themselves back as deep.
+TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChainAndBack) {
     constexpr int kDepth = 5000;
     std::vector<QzBehaviorPrototype*> chain;
     for (int i = 0; i < kDepth; ++i) {
@@ -232,6 +233,7 @@ TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChain) {
         QzBehaviorPrototype* top;
         QzBehavior* made = nullptr;
         long result = -1;
+        QzBehaviorPrototype* generated = nullptr;
     } run{chain.front()};
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
@@ -243,6 +245,7 @@ TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChain) {
                       auto* r = static_cast<Run*>(p);
                       r->made = CreateQzBehavior(nullptr);
                       r->result = r->made->InitFromPrototype(r->top);
+                      if (r->result == 0) r->generated = r->made->GeneratePrototype("again", 0, 0);
                       return nullptr;
                   },
                   &run),
@@ -259,6 +262,15 @@ TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChain) {
     }
     EXPECT_EQ(levels, kDepth);
     EXPECT_NE(b->GetFlags() & QZBEHAVIOR_USEFUNCTION, 0u);
+    // Described back whole: each level's prototype holds the next one's and
+    // the link down to it.
+    int described = 1;
+    for (QzBehaviorPrototype* p = run.generated; p && p->GetSubProtoCount() == 1; ++described) {
+        ASSERT_EQ(p->GetBehaviorLinkCount(), 1);
+        EXPECT_EQ(p->GetBehaviorLinkList()[0]->targetBehavior, 0);
+        p = p->GetSubPrototype(0);
+    }
+    EXPECT_EQ(described, kDepth);
 }
 
 // A prototype that holds itself through another would be made forever: it
