@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -43,6 +45,32 @@ void DeleteAll(QzObjectArray*& a) {
 }
 
 bool IsParamIn(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_PARAMETERIN); }
+
+// Sub-behaviors waiting to be destroyed, each with the behavior that held
+// it. A behavior destroyed while another's sub-behaviors are being destroyed
+// leaves its own here for that destruction to take in turn, so that
+// destroying a script does not grow the stack with its depth; each still
+// goes before the sub-behaviors listed after the one that held it.
+struct Doomed {
+    QZ_ID id;
+    QzBehavior* owner;
+};
+std::vector<Doomed> gDoomed;
+bool gDestroyingSubs = false;
+
+void DestroySubBehaviors(QzObjectArray* subs, QzBehavior* owner) {
+    const std::size_t first = gDoomed.size();
+    for (subs->Reset(); !subs->EndOfList(); subs->Next()) gDoomed.push_back({subs->GetDataId(), owner});
+    std::reverse(gDoomed.begin() + static_cast<std::ptrdiff_t>(first), gDoomed.end());
+    if (gDestroyingSubs) return;
+    gDestroyingSubs = true;
+    while (!gDoomed.empty()) {
+        const Doomed next = gDoomed.back();
+        gDoomed.pop_back();
+        QzDestroyObjectByOwner(next.id, next.owner);
+    }
+    gDestroyingSubs = false;
+}
 }  // namespace
 
 // The live-behavior count sits in the frame statistics.
@@ -57,11 +85,15 @@ int CompareBehaviorPriority(QzObject* a, QzObject* b) {
 
 QzBehavior::~QzBehavior() {
     scenes_.Clear();
-    SetOwner(nullptr);
+    // Its sub-behaviors leave their owner as they are destroyed, each told
+    // by its own callback then: detaching them all here first would walk a
+    // script's members once a level.
+    if (owner_ && (callbackMask_ & QZCBMASK_DETACH) && callback_) CallCallbackFunction(QZCB_DETACH, nullptr);
+    owner_ = 0;
     if (subBehaviors_) {
         QzObjectArray* subs = subBehaviors_;
         subBehaviors_ = nullptr;
-        for (subs->Reset(); !subs->EndOfList(); subs->Next()) QzDestroyObjectByOwner(subs->GetDataId(), this);
+        DestroySubBehaviors(subs, this);
         DeleteQzObjectArray(subs);
     }
     DeleteAll(links_);
@@ -598,31 +630,48 @@ QzBeObject* QzBehavior::GetOwner() const { return static_cast<QzBeObject*>(QzGet
 QzBehavior* QzBehavior::GetParent() const { return static_cast<QzBehavior*>(QzGetObject(parent_)); }
 
 QZERROR QzBehavior::SetOwner(QzBeObject* o) {
-    QZ_ID newId = o ? o->GetID() : 0;
-    auto forSubs = [&]() {
-        QZERROR last = 0;
-        if (!subBehaviors_) return last;
-        for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
-            auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
-            if (!s || s == this) continue;
-            QZERROR r = s->SetOwner(o);
-            if (r != 0) last = r;
-        }
-        return last;
+    const QZ_ID newId = o ? o->GetID() : 0;
+    // Each behavior's answer: refused by its attach callback, else the last
+    // error among those nested in it, unless it had that owner already.
+    struct Answer {
+        QZERROR last;
+        bool same;
     };
-    if (newId == owner_) {
-        forSubs();
-        return QZ_OK;
-    }
-    if (owner_ && (callbackMask_ & QZCBMASK_DETACH) && callback_) CallCallbackFunction(QZCB_DETACH, nullptr);
-    owner_ = newId;
-    if (o && (callbackMask_ & QZCBMASK_ATTACH) && callback_) {
-        int answer = CallCallbackFunction(QZCB_ATTACH, nullptr);
-        // A fault in the callback (answered as -1 after its report) is taken
-        // as acceptance.
-        if (answer != 0 && !lastCallbackFaulted_) return QZERR_BEHAVIORREFUSED;
-    }
-    return forSubs();
+    std::vector<Answer> open;
+    QZERROR answer = QZ_OK;
+    auto give = [&](QZERROR r) {
+        if (open.empty())
+            answer = r;
+        else if (r != 0)
+            open.back().last = r;
+    };
+    QzBehaviorExecution::WalkNested(
+        this,
+        [&](QzBehavior* b) {
+            const bool same = newId == b->owner_;
+            if (!same) {
+                if (b->owner_ && (b->callbackMask_ & QZCBMASK_DETACH) && b->callback_)
+                    b->CallCallbackFunction(QZCB_DETACH, nullptr);
+                b->owner_ = newId;
+                if (o && (b->callbackMask_ & QZCBMASK_ATTACH) && b->callback_) {
+                    const int attached = b->CallCallbackFunction(QZCB_ATTACH, nullptr);
+                    // A fault in the callback (answered as -1 after its
+                    // report) is taken as acceptance.
+                    if (attached != 0 && !b->lastCallbackFaulted_) {
+                        give(QZERR_BEHAVIORREFUSED);
+                        return false;
+                    }
+                }
+            }
+            open.push_back({QZ_OK, same});
+            return true;
+        },
+        [&](QzBehavior*) {
+            const Answer a = open.back();
+            open.pop_back();
+            give(a.same ? QZ_OK : a.last);
+        });
+    return answer;
 }
 
 QzBehavior* QzBehavior::GetOwnerScript() {
@@ -704,23 +753,27 @@ void QzBehavior::Activate(int active, int reset) {
 }
 
 void QzBehavior::Reset() {
-    if (links_)
-        for (links_->Reset(); !links_->EndOfList(); links_->Next())
-            if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) l->ResetActivationDelay();
-    for (inputs_.Reset(); !inputs_.EndOfList(); inputs_.Next())
-        if (auto* io = static_cast<QzBehaviorIO*>(inputs_.GetData())) io->Activate(0);
-    for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next())
-        if (auto* io = static_cast<QzBehaviorIO*>(outputs_.GetData())) io->Activate(0);
-    RemoveLinkActiveInNFrames();
-    if (subBehaviors_)
-        for (int i = 0; i < subBehaviors_->GetCount(); ++i)
-            if (auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i)); s && s != this) {
-                s->flags_ &= ~QZBEHAVIOR_ACTIVE;
-                s->Reset();
-            }
-    flags_ &= QZBEHAVIOR_NEXTFRAMEMASK;
-    if (type_ & QZBEHAVIOR_TYPE_SCRIPT) ActivateInput(0, 1);
-    InvalidateGraphCache();
+    QzBehaviorExecution::WalkNested(
+        this,
+        [this](QzBehavior* b) {
+            if (b != this) b->flags_ &= ~QZBEHAVIOR_ACTIVE;
+            if (b->links_)
+                for (b->links_->Reset(); !b->links_->EndOfList(); b->links_->Next())
+                    if (auto* l = static_cast<QzBehaviorLink*>(b->links_->GetData())) l->ResetActivationDelay();
+            for (QzObjectArray* ios : {&b->inputs_, &b->outputs_})
+                for (ios->Reset(); !ios->EndOfList(); ios->Next())
+                    if (auto* io = static_cast<QzBehaviorIO*>(ios->GetData())) io->Activate(0);
+            b->RemoveLinkActiveInNFrames();
+            return true;
+        },
+        [](QzBehavior* b) {
+            b->flags_ &= QZBEHAVIOR_NEXTFRAMEMASK;
+            if (b->type_ & QZBEHAVIOR_TYPE_SCRIPT) b->ActivateInput(0, 1);
+            // The behaviors nested in it dropped their caches as they were
+            // left: its own alone is left to drop.
+            QzBehaviorGraphCache::Destroy(b->cache_);
+            b->cache_ = nullptr;
+        });
 }
 
 void QzBehavior::SetInterfaceChunk(QzStateChunk* chunk) {

@@ -235,15 +235,26 @@ int QzBehavior::CallCallbackFunction(int message, void* argument) {
 }
 
 int QzBehavior::CallSubBehaviorsCallbackFunction(QzGUID guid, int message, void* argument) {
+    // Those nested in a behavior are called before it; each answers its own
+    // call when its prototype is asked for, else the last answer of 0 or
+    // more among those nested in it (-1 for none).
+    std::vector<int> open;
     int answer = -1;
-    if (subBehaviors_)
-        for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
-            auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
-            if (!s || s == this) continue;
-            int r = s->CallSubBehaviorsCallbackFunction(guid, message, argument);
-            if (r >= 0) answer = r;
-        }
-    if (guid.IsNull() || guid == prototype_) return CallCallbackFunction(message, argument);
+    QzBehaviorExecution::WalkNested(
+        this,
+        [&open](QzBehavior*) {
+            open.push_back(-1);
+            return true;
+        },
+        [&](QzBehavior* b) {
+            int r = open.back();
+            open.pop_back();
+            if (guid.IsNull() || guid == b->prototype_) r = b->CallCallbackFunction(message, argument);
+            if (open.empty())
+                answer = r;
+            else if (r >= 0)
+                open.back() = r;
+        });
     return answer;
 }
 
@@ -288,9 +299,7 @@ namespace {
 // What the first phase may do at once for each link: switch its source off
 // when no later link tests that source, and activate its destination when
 // no link tests that destination (else it waits until all are tested).
-// Out of line: a graph's cache is built with its nested graphs' caches, one
-// frame of BuildGraphCache a level, which then holds none of this one's locals.
-[[gnu::noinline]] void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
+void PlanFirstPhase(std::span<QzBehaviorGraphCache::LinkEntry> links) {
     if (links.empty()) return;
     // The links' sources in order of address, each with its last link; in
     // scratch kept by the engine, which a fault (a stack overflow in deeply
@@ -310,7 +319,7 @@ namespace {
 }
 }  // namespace
 
-void QzBehavior::BuildGraphCache() {
+void QzBehavior::BuildOwnGraphCache() {
     QzBehaviorGraphCache::Destroy(cache_);
     cache_ = nullptr;
     // The lists' counts include ids whose objects died: room enough.
@@ -343,27 +352,59 @@ void QzBehavior::BuildGraphCache() {
         if (cache_->OutputCount() == first) cache_->AddOutputStep({{}, 0, out, nullptr});
         cache_->OutputAt(first).steps = static_cast<std::uint32_t>(cache_->OutputCount() - first);
     }
-    for (QzBehavior* s : cache_->Members())
-        if (!s->cache_ && s != this) s->BuildGraphCache();
+}
+
+void QzBehavior::BuildGraphCache() {
+    // Each member without a cache gets one after its graph, in the members'
+    // order, a member's own members before the next member; the members
+    // still to build wait on a stack of their own.
+    BuildOwnGraphCache();
+    std::vector<QzBehavior*> pending;
+    auto push = [&pending](QzBehavior* graph) {
+        const std::span<QzBehavior* const> members = graph->cache_->Members();
+        for (auto m = members.rbegin(); m != members.rend(); ++m)
+            if (*m != graph) pending.push_back(*m);
+    };
+    push(this);
+    while (!pending.empty()) {
+        QzBehavior* s = pending.back();
+        pending.pop_back();
+        if (s->cache_) continue;
+        s->BuildOwnGraphCache();
+        push(s);
+    }
 }
 
 void QzBehavior::InvalidateGraphCache() {
-    QzBehaviorGraphCache::Destroy(cache_);
-    cache_ = nullptr;
-    if (!subBehaviors_ || !QzBehaviorGraphCache::AnyLive()) return;
-    for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
-        auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
-        if (s && s != this) s->InvalidateGraphCache();
+    if (!QzBehaviorGraphCache::AnyLive()) {
+        cache_ = nullptr;
+        return;
     }
+    QzBehaviorExecution::WalkNested(
+        this,
+        [](QzBehavior* b) {
+            QzBehaviorGraphCache::Destroy(b->cache_);
+            b->cache_ = nullptr;
+            return QzBehaviorGraphCache::AnyLive();
+        },
+        [](QzBehavior*) {});
 }
 
 void QzBehavior::ResetExecutionTime() {
     if (!QzIsProfilingEnable()) return;
-    lastExecutionTime_ = 0.0f;
-    flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
-    if (!cache_) BuildGraphCache();
-    for (QzBehavior* s : cache_->Members())
-        if (s != this) s->ResetExecutionTime();
+    // Each behavior, then its cache's members in order, a member's own
+    // members before the next member.
+    std::vector<QzBehavior*> pending{this};
+    while (!pending.empty()) {
+        QzBehavior* b = pending.back();
+        pending.pop_back();
+        b->lastExecutionTime_ = 0.0f;
+        b->flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
+        if (!b->cache_) b->BuildGraphCache();
+        const std::span<QzBehavior* const> members = b->cache_->Members();
+        for (auto m = members.rbegin(); m != members.rend(); ++m)
+            if (*m != b) pending.push_back(*m);
+    }
 }
 
 QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
@@ -384,8 +425,8 @@ template <class Call>
     // What the step calls is taken before any of it runs.
     const QzBehaviorFunction function = b->function_;
     const QzBehaviorCallback callback = b->callback_;
-    // One closure for both ways of calling the function: nested graphs run
-    // through this frame once per level, and each closure takes stack room.
+    // One closure for both ways of calling the function: each closure takes
+    // stack room in the loop that runs every block.
     auto run = [&] { result = function(b, deltaTime); };
     try {
         // Most blocks have no callback: the function alone, nothing kept
@@ -451,8 +492,8 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
 // once; any other destination (a link led elsewhere since the cache was
 // built, or an IO some link tests) waits until every link is tested, so
 // that every test sees the activations the pass began with.
-// Out of line, like BuildStack: nested graphs run through Execute's frame
-// once per level, which then holds neither's locals.
+// Out of line, like BuildStack: the stack loop that opens nested graphs'
+// passes then holds neither's locals.
 [[gnu::noinline]] void QzBehavior::FirstPhase() {
     using Cache = QzBehaviorGraphCache;
     const std::span<Cache::LinkEntry> links = cache_->Links();
@@ -585,16 +626,59 @@ int QzBehavior::EndOfPass(std::int64_t start) {
     return 0;
 }
 
-// What a pass keeps outside the frames that a fault inside a block
-// abandons: the guard of a pass is opened again after each fault.
+// A graph's pass, open while its stack runs: a graph met on the stack of
+// another opens its own pass above it rather than a frame of Execute, so
+// that graphs nested to any depth run in the frames of the outermost.
 struct QzBehaviorExecution::Pass {
     QzBehavior* graph;
-    int deltaTime;
+    std::int64_t start;
     int limit;
     int iterations;
-    QzBehavior* running;  // the block whose code runs, else null
-    bool stopped;         // the iteration limit ended the pass
+    bool stopped;  // the iteration limit ended the pass
 };
+
+// What the passes keep outside the frames that a fault inside a block
+// abandons: the guard around them is opened again after each fault. The
+// passes open lie in scratch kept by the engine, which such a fault (or one
+// outside any block, which goes on past the guard) cannot leave allocated;
+// an Execute called from inside a block runs the passes above `base`.
+struct QzBehaviorExecution::Passes {
+    std::size_t base;
+    int deltaTime;
+    QzBehavior* running;  // the block whose code runs, else null
+};
+
+namespace {
+std::vector<QzBehaviorExecution::Pass> gOpenPasses;
+}  // namespace
+
+void QzBehaviorExecution::OpenPass(QzBehavior* graph, std::int64_t start) {
+    QzBehavior* const g = graph;
+    // The members the stack reads next are asked for while the first phase
+    // walks the links (which it reads side by side itself): the line of
+    // their flags and the lines their input and output lists lie in, which
+    // building the stack reads to ask for the lists' nodes and their
+    // functions read next (three addresses less than a line apart cover
+    // the lists' fields).
+    for (QzBehavior* s : g->cache_->Members()) {
+        __builtin_prefetch(&s->flags_);
+        __builtin_prefetch(&s->inputs_);
+        __builtin_prefetch(&s->outputs_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&s->outputs_ + 1) - 1);
+    }
+    g->FirstPhase();
+    g->BuildStack();
+    gOpenPasses.push_back(Pass{g, start, QzGetBehaviorMaxIteration(), 0, false});
+}
+
+// The end of a pass: the report of a pass the iteration limit stopped, then
+// the graph's delayed links and activity.
+int QzBehaviorExecution::ClosePass() {
+    const Pass pass = gOpenPasses.back();
+    gOpenPasses.pop_back();
+    if (pass.stopped) ReportInfiniteLoop(pass.graph);
+    return pass.graph->EndOfPass(pass.start);
+}
 
 void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
     FormatBehaviorErrorReport(b, failure, "Execution", 1, 1);
@@ -672,7 +756,7 @@ void QzBehaviorExecution::PrefetchLinks(const QzBehaviorGraphCache* cache) {
 void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(this, child); }
 
 // Inlined into the stack loop: a block costs no call of its own.
-[[gnu::always_inline]] inline bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
+[[gnu::always_inline]] inline bool QzBehaviorExecution::RunBlock(Passes& pass, QzBehavior* b) {
     const QzBehaviorFunction function = b->function_;
     if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || gQzProfiling) return false;
     gQzCurrentStats.BehaviorsExecuted++;
@@ -693,27 +777,55 @@ void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(
 }
 
 void QzBehaviorExecution::RunStack(void* p) {
-    Pass& pass = *static_cast<Pass*>(p);
-    QzBehavior* g = pass.graph;
-    while (!g->stack_.empty()) {
-        if (pass.iterations > pass.limit) {
-            pass.stopped = true;
-            return;
+    Passes& passes = *static_cast<Passes*>(p);
+    // The innermost pass by position: a block may run passes of its own
+    // above it, which can move the passes' storage.
+    std::size_t top = gOpenPasses.size() - 1;
+    QzBehavior* g = gOpenPasses[top].graph;
+    for (;;) {
+        Pass& pass = gOpenPasses[top];
+        if (g->stack_.empty() || pass.iterations > pass.limit) {
+            pass.stopped = !g->stack_.empty();
+            // The outermost pass is closed by its Execute, past the guard.
+            if (top == passes.base) return;
+            ClosePass();
+            QzBehavior* const nested = g;
+            g = gOpenPasses[--top].graph;
+            Follow(g, nested);
+            continue;
         }
         ++pass.iterations;
         QzBehavior* b = g->stack_.back();
         g->stack_.pop_back();
         b->flags_ &= ~QZBEHAVIOR_STACKED;
-        if (!RunBlock(pass, b)) b->Execute(pass.deltaTime);
-        Follow(g, b);
+        if (RunBlock(passes, b)) {
+            Follow(g, b);
+            continue;
+        }
+        if (b->flags_ & QZBEHAVIOR_USEFUNCTION) {
+            b->Execute(passes.deltaTime);
+            Follow(g, b);
+            continue;
+        }
+        // A nested graph: its pass opens above this one, which follows the
+        // graph's outputs once it closes.
+        const std::int64_t start = b->StartPass();
+        OpenPass(b, start);
+        ++top;
+        g = b;
     }
 }
 
-int QzBehavior::Execute(int deltaTime) {
+std::int64_t QzBehavior::StartPass() {
     gQzCurrentStats.BehaviorsExecuted++;
-    std::int64_t start = gQzProfiling ? QzReadCounter() : 0;
+    const std::int64_t start = gQzProfiling ? QzReadCounter() : 0;
     flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     if (!cache_) BuildGraphCache();
+    return start;
+}
+
+int QzBehavior::Execute(int deltaTime) {
+    const std::int64_t start = StartPass();
     if (flags_ & QZBEHAVIOR_USEFUNCTION) {
         if (!function_) {
             AddElapsed(start);
@@ -723,35 +835,26 @@ int QzBehavior::Execute(int deltaTime) {
         AddElapsed(start);
         return result;
     }
-    // The members the stack reads next are asked for while the first phase
-    // walks the links (which it reads side by side itself): the line of
-    // their flags and the lines their input and output lists lie in, which
-    // building the stack reads to ask for the lists' nodes and their
-    // functions read next (three addresses less than a line apart cover
-    // the lists' fields).
-    for (QzBehavior* s : cache_->Members()) {
-        __builtin_prefetch(&s->flags_);
-        __builtin_prefetch(&s->inputs_);
-        __builtin_prefetch(&s->outputs_);
-        __builtin_prefetch(reinterpret_cast<const char*>(&s->outputs_ + 1) - 1);
-    }
-    FirstPhase();
-    BuildStack();
-    // One guard for the whole stack rather than one per block: a fault
-    // inside a block ends only that block, as its own guard would have.
-    QzBehaviorExecution::Pass pass{this, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
-    while (DWORD code = zsys::GuardedCall(QzBehaviorExecution::RunStack, &pass)) {
-        QzBehavior* b = pass.running;
+    // One guard for the whole stack and every nested graph's rather than one
+    // per block: a fault inside a block ends only that block, as its own
+    // guard would have.
+    QzBehaviorExecution::Passes passes{gOpenPasses.size(), deltaTime, nullptr};
+    QzBehaviorExecution::OpenPass(this, start);
+    while (DWORD code = zsys::GuardedCall(QzBehaviorExecution::RunStack, &passes)) {
+        QzBehavior* b = passes.running;
         // Outside any block the fault is in engine code, which no guard of
         // the pass covers: it goes on to the guard around the pass if there
-        // is one, else ends the process as usual.
-        if (!b) zsys::RaiseFault(code);
-        pass.running = nullptr;
+        // is one, else ends the process as usual. The passes it leaves open
+        // are dropped.
+        if (!b) {
+            gOpenPasses.resize(passes.base);
+            zsys::RaiseFault(code);
+        }
+        passes.running = nullptr;
         QzBehaviorExecution::BlockFailed(b, QzBehaviorFaultText(code));
-        FollowOutputs(b);
+        gOpenPasses.back().graph->FollowOutputs(b);
     }
-    if (pass.stopped) ReportInfiniteLoop(this);
-    return EndOfPass(start);
+    return QzBehaviorExecution::ClosePass();
 }
 
 // ---- debug stepping ----

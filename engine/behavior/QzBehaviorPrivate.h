@@ -137,14 +137,22 @@ static_assert(alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkEntry));
 // The graph pass's inner steps, kept out of the public class.
 struct QzBehaviorExecution {
     struct Pass;
-    // Runs the graph's execution stack, by priority, while the guard of
-    // `pass` is open; `pass` is a Pass.
-    static void RunStack(void* pass);
+    struct Passes;
+    // Runs the execution stack of the innermost open pass, by priority,
+    // opening a pass for each nested graph met and closing it once its stack
+    // is done, until the stack of the pass that `passes` (a Passes) began
+    // with is done.
+    static void RunStack(void* passes);
+    // Opens a pass of `graph` (its first phase run and its stack built),
+    // started at `start`.
+    static void OpenPass(QzBehavior* graph, std::int64_t start);
+    // Closes the innermost pass; answers its graph's EndOfPass.
+    static int ClosePass();
     // The building-block step of QzBehavior::Execute for a block while
     // profiling is off, run by a pass without a nested call of Execute and
     // without a guard of its own. False when the block needs Execute itself
     // (nothing was done). Defined beside the stack loop, its one caller.
-    static inline bool RunBlock(Pass& pass, QzBehavior* b);
+    static inline bool RunBlock(Passes& passes, QzBehavior* b);
     // QzBehavior::FollowOutputs, inlined into the stack loop.
     static inline void Follow(QzBehavior* graph, QzBehavior* child);
     // Where the memory a pass of a graph starts with lies: the graph's two
@@ -177,4 +185,30 @@ struct QzBehaviorExecution {
     // The block's step under the fault translator; a failure is reported
     // ("Execution") and answers 0.
     static int CallBlock(QzBehavior* b, int deltaTime, bool catchAll);
+    // Walks `top` and every behavior nested in it as calls nested a level a
+    // behavior would, with the behaviors open on a stack of their own, so that
+    // scripts of any depth are walked in one frame: `enter(b)` before the
+    // sub-behaviors of `b` (which are walked only when it answers true, and
+    // read again at each step, in their list's order), `leave(b)` after them.
+    // A behavior listed among its own sub-behaviors is not entered again.
+    template <class Enter, class Leave>
+    static void WalkNested(QzBehavior* top, Enter enter, Leave leave) {
+        struct Open {
+            QzBehavior* b;
+            int next;
+        };
+        std::vector<Open> open;
+        if (top && enter(top)) open.push_back({top, 0});
+        while (!open.empty()) {
+            Open& o = open.back();
+            if (o.b->subBehaviors_ && o.next < o.b->subBehaviors_->GetCount()) {
+                auto* s = static_cast<QzBehavior*>(o.b->subBehaviors_->Seek(o.next++));
+                if (s && s != o.b && enter(s)) open.push_back({s, 0});
+                continue;
+            }
+            QzBehavior* done = o.b;
+            open.pop_back();
+            leave(done);
+        }
+    }
 };

@@ -1,5 +1,6 @@
 // Behaviors made from prototypes, and prototypes generated from behaviors.
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzBehaviorPrototype.h"
@@ -45,6 +46,60 @@ T* Remembered(const std::vector<T*>& table, int index) {
 
 long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
     if (!p) return QZERR_INVALIDPARAMETER;
+    // Each behavior's own part, then its sub-behaviors made in order (each
+    // whole before it is added), then the rest of it, which names them. The
+    // behaviors being made wait on a stack of their own, so that prototypes
+    // nested to any depth are made in this frame; a prototype met again
+    // inside itself would never end and makes the prototype invalid.
+    struct Making {
+        QzBehavior* b;
+        QzBehaviorPrototype* p;
+        std::vector<QzBehavior*> subs;
+        int next;
+    };
+    std::vector<Making> making;
+    std::unordered_set<QzBehaviorPrototype*> inside;
+    auto fail = [&](long r) {
+        // Each behavior below this one goes with those it holds, as its
+        // maker would have destroyed it.
+        while (making.size() > 1) {
+            QzDestroyObject(making.back().b);
+            making.pop_back();
+        }
+        return r;
+    };
+    if (long r = BeginFromPrototype(p); r != 0) return r;
+    making.push_back({this, p, {}, 0});
+    inside.insert(p);
+    while (!making.empty()) {
+        Making& m = making.back();
+        if (!m.p->GetFunction() && m.next < m.p->GetSubProtoCount()) {
+            QzBehaviorPrototype* sp = m.p->GetSubPrototype(m.next);
+            if (!sp || inside.count(sp)) return fail(QZERR_INVALIDPROTOTYPE);
+            QzBehavior* b = CreateQzBehavior(sp->GetName());
+            if (!b) return fail(QZERR_INVALIDPROTOTYPE);
+            if (b->BeginFromPrototype(sp) != 0) {
+                QzDestroyObject(b);
+                return fail(QZERR_INVALIDPROTOTYPE);
+            }
+            making.push_back({b, sp, {}, 0});
+            inside.insert(sp);
+            continue;
+        }
+        m.b->FinishFromPrototype(m.p, m.subs);
+        QzBehavior* made = m.b;
+        inside.erase(m.p);
+        making.pop_back();
+        if (making.empty()) break;
+        Making& maker = making.back();
+        maker.b->AddSubBehavior(made);
+        maker.subs.push_back(made);
+        ++maker.next;
+    }
+    return QZ_OK;
+}
+
+long QzBehavior::BeginFromPrototype(QzBehaviorPrototype* p) {
     SetName(p->GetName());
     prototype_ = p->GetGuid();
     flags_ = p->GetBehaviorFlags() | QZBEHAVIOR_FROMPROTOTYPE;
@@ -65,22 +120,11 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
         if (!io) return QZERR_INVALIDPROTOTYPE;
         io->SetFlags(p->GetOutIOList()[i]->flags);
     }
-    std::vector<QzBehavior*> subs;
-    if (!p->GetFunction()) {
-        UseGraph();
-        for (int n = 0; n < p->GetSubProtoCount(); ++n) {
-            QzBehaviorPrototype* sp = p->GetSubPrototype(n);
-            if (!sp) return QZERR_INVALIDPROTOTYPE;
-            QzBehavior* b = CreateQzBehavior(sp->GetName());
-            if (!b) return QZERR_INVALIDPROTOTYPE;
-            if (b->InitFromPrototype(sp) != 0) {
-                QzDestroyObject(b);
-                return QZERR_INVALIDPROTOTYPE;
-            }
-            AddSubBehavior(b);
-            subs.push_back(b);
-        }
-    }
+    if (!p->GetFunction()) UseGraph();
+    return QZ_OK;
+}
+
+void QzBehavior::FinishFromPrototype(QzBehaviorPrototype* p, const std::vector<QzBehavior*>& subs) {
     std::vector<QzParameterOperation*> ops;
     for (int i = 0; i < p->GetOperationCount(); ++i) {
         const QZOPERATION_DESC* d = p->GetOperationList()[i];
@@ -205,25 +249,56 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
             static_cast<QzParameterOut*>(source)->AddDestination(static_cast<QzParameterOut*>(target));
         }
     }
-    return QZ_OK;
 }
 
-QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned long value, int makeGuid) {
-    if (prototype_.d1 != 0 && prototype_.d2 != 0) return QzGetPrototypeFromGuid(prototype_);
-    QzBehaviorPrototype* p = CreateQzBehaviorPrototype(name);
-    if (!p) return nullptr;
-    p->SetBehaviorFlags(flags_);
-    p->SetBehaviorType(type_);
-    p->SetApplyToClassID(compatibleClass_);
-    if (makeGuid) p->SetGuid(QzGetSecureGuid());
-
-    std::map<QZ_ID, int> subIndex, opIndex;
-    const int subCount = GetSubBehaviorCount();
-    for (int i = 0; i < subCount; ++i) {
-        QzBehavior* sub = GetSubBehavior(i);
-        if (!sub) continue;
-        subIndex[sub->GetID()] = p->DeclareSubPrototype(sub->GeneratePrototype(sub->GetName(), value, 0));
+QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned long, int makeGuid) {
+    // Each sub-behavior's prototype is declared once made whole, then the
+    // rest of its graph's, which names them. The behaviors whose prototypes
+    // are being made wait on a stack of their own, so that graphs nested to
+    // any depth are described in this frame.
+    struct Generating {
+        QzBehavior* b;
+        QzBehaviorPrototype* p;
+        std::map<QZ_ID, int> subIndex;
+        int next;
+        int count;
+    };
+    std::vector<Generating> open;
+    auto start = [&open](QzBehavior* b, const char* n, int guid) {
+        if (b->prototype_.d1 != 0 && b->prototype_.d2 != 0) return QzGetPrototypeFromGuid(b->prototype_);
+        QzBehaviorPrototype* made = CreateQzBehaviorPrototype(n);
+        if (!made) return made;
+        made->SetBehaviorFlags(b->flags_);
+        made->SetBehaviorType(b->type_);
+        made->SetApplyToClassID(b->compatibleClass_);
+        if (guid) made->SetGuid(QzGetSecureGuid());
+        open.push_back({b, made, {}, 0, b->GetSubBehaviorCount()});
+        return made;
+    };
+    QzBehaviorPrototype* top = start(this, name, makeGuid);
+    if (open.empty()) return top;
+    for (;;) {
+        Generating& g = open.back();
+        if (g.next < g.count) {
+            QzBehavior* sub = g.b->GetSubBehavior(g.next++);
+            if (!sub) continue;
+            const std::size_t depth = open.size();
+            QzBehaviorPrototype* sp = start(sub, sub->GetName(), 0);
+            // A prototype of its own or none: declared at once.
+            if (open.size() == depth) open.back().subIndex[sub->GetID()] = open.back().p->DeclareSubPrototype(sp);
+            continue;
+        }
+        g.b->DescribeGraph(g.p, g.subIndex);
+        const Generating done = std::move(g);
+        open.pop_back();
+        if (open.empty()) return done.p;
+        open.back().subIndex[done.b->GetID()] = open.back().p->DeclareSubPrototype(done.p);
     }
+}
+
+void QzBehavior::DescribeGraph(QzBehaviorPrototype* p, std::map<QZ_ID, int>& subIndex) {
+    std::map<QZ_ID, int> opIndex;
+    const int subCount = GetSubBehaviorCount();
     for (int i = 0; i < GetInputCount(); ++i) p->DeclareInput(GetInput(i) ? GetInput(i)->GetName() : nullptr);
     for (int i = 0; i < GetOutputCount(); ++i) p->DeclareOutput(GetOutput(i) ? GetOutput(i)->GetName() : nullptr);
 
@@ -417,5 +492,4 @@ QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned lo
             if (pos >= 0) p->DeclareParameterLinkLocalToOut(i, pos);
         }
     }
-    return p;
 }

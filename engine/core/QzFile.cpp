@@ -296,25 +296,74 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
 
 void QzFile::SaveObject(QzObject* object, std::uint32_t flags) {
     if (!object) return;
+    // Asked for by a PreSave below: the walk of the outermost call takes it
+    // up in turn, so that the stack does not grow with the depth of what
+    // objects take along.
+    if (gathering_) {
+        gatherRequests_.push_back({object, flags});
+        return;
+    }
+    gathering_ = true;
+    struct Gathering {
+        QzFile* file;
+        ~Gathering() {
+            file->gathering_ = false;
+            file->gatherRequests_.clear();
+        }
+    } gathering{this};
+    // The objects entered and not yet described, each with the range of
+    // requests its PreSave made; each gets its descriptor once every object
+    // it asked for has its own, as when PreSave called this function itself.
+    struct Open {
+        QzObject* object;
+        std::uint32_t flags;
+        std::size_t next;
+        std::size_t end;
+        std::size_t first;
+    };
+    std::vector<Open> open;
+    auto enter = [&](QzObject* o, std::uint32_t f) {
+        const std::size_t first = gatherRequests_.size();
+        if (!Enter(o, f)) return;
+        open.push_back({o, f, first, gatherRequests_.size(), first});
+    };
+    enter(object, flags);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < top.end) {
+            const GatherRequest request = gatherRequests_[top.next++];
+            enter(request.object, request.flags);
+            continue;
+        }
+        QzObject* done = top.object;
+        const std::uint32_t doneFlags = top.flags;
+        gatherRequests_.resize(top.first);
+        open.pop_back();
+        if (!AddDescriptor()) continue;
+        QzObjectDescriptor& d = descriptors_.back();
+        d.id = done->GetID();
+        d.classId = done->GetClassID();
+        d.object = done;
+        d.saveFlags = doneFlags;
+        d.name = CopyFileText(done->GetName());
+    }
+}
+
+bool QzFile::Enter(QzObject* object, std::uint32_t flags) {
+    if (!object) return false;
     QzObjectManager* om = QzGetObjectManager();
     QZ_ID id = object->GetID();
     if (om) {
-        if (om->IsMarkedSaved(id)) return;
+        if (om->IsMarkedSaved(id)) return false;
         om->MarkSaved(id);
     }
     if (QzIsChildClassOf(object, QZCID_BEOBJECT) &&
         (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL))
-        return;
+        return false;
     if (savedObjects_) savedObjects_->InsertRear(object);
     if (id > highestId_) highestId_ = id;
     object->PreSave(this, flags);
-    if (!AddDescriptor()) return;
-    QzObjectDescriptor& d = descriptors_.back();
-    d.id = id;
-    d.classId = object->GetClassID();
-    d.object = object;
-    d.saveFlags = flags;
-    d.name = CopyFileText(object->GetName());
+    return true;
 }
 
 void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {

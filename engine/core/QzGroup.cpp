@@ -2,7 +2,10 @@
 // scenes, copies and chunks.
 #include "Qz2/QzGroup.h"
 
+#include <algorithm>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
@@ -105,20 +108,65 @@ QZ_CLASSID QzGroup::GetCommonClassID() {
     return value;
 }
 
+namespace {
+
+// Visits `top` and, when `dependencies`, its members and theirs in the order
+// of a call per group: a group, then each member in order, a member group's
+// own members before the next member. The groups still to open are held on
+// a stack of their own, so a chain of any depth is walked in one frame; a
+// group met again inside itself is not opened again (a cycle would never
+// end).
+template <class Group, class Member>
+void WalkGroups(QzGroup* top, int dependencies, Group group, Member member) {
+    group(top);
+    if (!dependencies) return;
+    constexpr QzObject* kLeft = nullptr;  // the group above is left
+    std::vector<QzObject*> pending;
+    std::vector<QzGroup*> path;
+    std::unordered_set<QzGroup*> open;
+    auto enter = [&](QzGroup* g) {
+        path.push_back(g);
+        open.insert(g);
+        pending.push_back(kLeft);
+        const std::size_t first = pending.size();
+        for (int i = 0; i < g->GetObjectCount(); ++i)
+            if (QzObject* o = g->GetObjectA(i)) pending.push_back(o);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    enter(top);
+    while (!pending.empty()) {
+        QzObject* o = pending.back();
+        pending.pop_back();
+        if (o == kLeft) {
+            open.erase(path.back());
+            path.pop_back();
+            continue;
+        }
+        if (o->GetClassID() != QZCID_GROUP) {
+            member(o);
+            continue;
+        }
+        auto* g = static_cast<QzGroup*>(o);
+        if (open.count(g)) continue;
+        group(g);
+        enter(g);
+    }
+}
+
+}  // namespace
+
 void QzGroup::AddToScene(QzScene* scene, int dependencies) {
     if (!scene) return;
-    QzBeObjectAddToScene(this, scene, 1);
-    if (!dependencies) return;
-    for (int i = 0; i < members_.GetCount(); ++i)
-        if (QzObject* o = members_.Seek(i)) scene->AddObjectToScene(o, dependencies);
+    WalkGroups(
+        this, dependencies, [scene](QzGroup* g) { QzBeObjectAddToScene(g, scene, 1); },
+        [scene, dependencies](QzObject* o) { scene->AddObjectToScene(o, dependencies); });
 }
 
 void QzGroup::RemoveFromScene(QzScene* scene, int dependencies) {
     if (!scene) return;
-    QzBeObjectRemoveFromScene(this, scene, 1);
-    if (!dependencies) return;
-    for (int i = 0; i < members_.GetCount(); ++i)
-        if (QzObject* o = members_.Seek(i)) scene->RemoveObjectFromScene(o, dependencies);
+    WalkGroups(
+        this, dependencies, [scene](QzGroup* g) { QzBeObjectRemoveFromScene(g, scene, 1); },
+        [scene, dependencies](QzObject* o) { scene->RemoveObjectFromScene(o, dependencies); });
 }
 
 int QzGroup::Notify(int kind, QZ_ID id, int arg) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
@@ -185,11 +186,17 @@ void QzRenderContext::AddObject(QzObject* object) {
 }
 
 void QzRenderContext::AddObjectWithHierarchy(QzObject* object) {
-    AddObject(object);
-    if (!IsOf(object, QZCID_3DENTITY)) return;
-    auto* entity = static_cast<Qz3dEntity*>(object);
-    const int count = entity->GetChildrenCount();
-    for (int i = 0; i < count; ++i) AddObjectWithHierarchy(entity->GetChild(i));
+    // Each entity before its children, a child's hierarchy before the next
+    // child's, with the entities still to add on a stack of their own.
+    std::vector<QzObject*> pending{object};
+    while (!pending.empty()) {
+        QzObject* o = pending.back();
+        pending.pop_back();
+        AddObject(o);
+        if (!IsOf(o, QZCID_3DENTITY)) continue;
+        auto* entity = static_cast<Qz3dEntity*>(o);
+        for (int i = entity->GetChildrenCount() - 1; i >= 0; --i) pending.push_back(entity->GetChild(i));
+    }
 }
 
 void QzRenderContext::RemoveObject(QzObject* object) {

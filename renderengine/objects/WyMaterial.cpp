@@ -245,6 +245,7 @@ void WySprite3D::UpdateBox() {
     localBox = b;
     worldBox.TransformFrom(localBox, world);
     flags &= ~WYMOVEABLE_HBOXVALID;
+    wy3d::InvalidateAncestorBoxes(this);
     flags |= WYMOVEABLE_BOXVALID | WYMOVEABLE_HASBOX;
 }
 

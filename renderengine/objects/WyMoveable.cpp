@@ -9,6 +9,7 @@
 #include "device/WyDevice.h"
 #include "interface/GlDriver.h"
 #include "objects/WyMaterial.h"
+#include "objects/WyHierarchyWalk.h"
 #include "objects/WyMesh.h"
 
 namespace {
@@ -87,6 +88,11 @@ bool RayTriangle(const WyVector& A, const WyVector& B, const WyVector& C, const 
     return true;
 }
 
+void InvalidateAncestorBoxes(WyMoveable* m) {
+    for (WyMoveable* p = m->parent; p && (p->flags & WYMOVEABLE_HBOXVALID); p = p->parent)
+        p->flags &= ~WYMOVEABLE_HBOXVALID;
+}
+
 }  // namespace wy3d
 
 WyMoveable::WyMoveable(const char* n) : WyObject(n) {
@@ -152,7 +158,9 @@ bool WyMoveable::IsAncestor(const WyMoveable* candidate) const {
 int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
     if (newParent == this) return 0;
     if (newParent == parent) return 1;
-    if (newParent && newParent->IsAncestor(this)) return 0;
+    // A moveable without children is no one's ancestor: attaching a leaf,
+    // as every level of a chain built from its top is, walks no ancestors.
+    if (newParent && !children.IsEmpty() && newParent->IsAncestor(this)) return 0;
     WyMoveable* old = parent;
     HierarchyChanged();
     if (old) {
@@ -170,7 +178,7 @@ int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
 
 int WyMoveable::AddChild(WyMoveable* child, int keepWorld) {
     if (!child || child == this) return 0;
-    if (child == parent || IsAncestor(child)) return 0;
+    if (child == parent || (!child->children.IsEmpty() && IsAncestor(child))) return 0;
     if (children.PtrFind(child)) return 1;
     children.AddFront(child);
     HierarchyChanged();
@@ -197,6 +205,7 @@ WyMesh* WyMoveable::SetMesh(WyMesh* m) {
     WyMesh* old = mesh;
     mesh = m;
     flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID);
+    wy3d::InvalidateAncestorBoxes(this);
     return old;
 }
 
@@ -204,21 +213,11 @@ WyMesh* WyMoveable::SetMesh(WyMesh* m) {
 
 namespace {
 void Invalidate(WyMoveable* m, bool ancestors) {
-    if (ancestors)
-        for (WyMoveable* p = m; p; p = p->parent) p->flags &= ~WYMOVEABLE_HBOXVALID;
+    if (ancestors) wy3d::InvalidateAncestorBoxes(m);
     m->flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID | WYMOVEABLE_NEVERMOVED);
     m->flags |= WYMOVEABLE_MOVED;
 }
 
-void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
-    // Most moveables of a hierarchy are leaves: their list is not walked.
-    if (m->children.IsEmpty()) return;
-    m->children.ForEach(
-        keepChildrenWorld
-            ? +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateLocalFromWorld(false, false); }
-            : +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateWorldFromLocal(false, false); },
-        nullptr);
-}
 }  // namespace
 
 __attribute__((always_inline)) inline void WyMoveable::WorldFromLocal(bool invalidateAncestors) {
@@ -233,9 +232,26 @@ __attribute__((always_inline)) inline void WyMoveable::WorldFromLocal(bool inval
     }
 }
 
+void WyMoveable::UpdateChildren(bool keepChildrenWorld) {
+    // Most moveables of a hierarchy are leaves: their list is not walked.
+    if (children.IsEmpty()) return;
+    // Each moveable before its children, a child's whole hierarchy before the
+    // next child's. The children themselves keep their world when asked
+    // (their local made again); everything below them follows its local.
+    wy3d::ForEachBelow(
+        this,
+        [keepChildrenWorld](WyMoveable* child) {
+            if (keepChildrenWorld)
+                child->LocalFromWorld(false);
+            else
+                child->WorldFromLocal(false);
+        },
+        [](WyMoveable* m) { m->WorldFromLocal(false); });
+}
+
 void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
     WorldFromLocal(invalidateAncestors);
-    UpdateChildren(this, keepChildrenWorld);
+    UpdateChildren(keepChildrenWorld);
 }
 
 void WyMoveable::LocalFromWorld(bool invalidateAncestors) {
@@ -249,7 +265,7 @@ void WyMoveable::LocalFromWorld(bool invalidateAncestors) {
 
 void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
     LocalFromWorld(invalidateAncestors);
-    UpdateChildren(this, keepChildrenWorld);
+    UpdateChildren(keepChildrenWorld);
 }
 
 int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
@@ -341,19 +357,14 @@ const std::vector<WyMoveable::Below>& WyMoveable::Flatten() {
     Flattened& flat = flats.slots[flattened_];
     std::vector<Below>& order = flat.order;
     order.clear();
-    struct Visit {
-        std::vector<Below>* order;
-        bool child;
-        static void Add(WyObject* o, void* context) {
-            Visit& v = *static_cast<Visit*>(context);
-            auto* m = static_cast<WyMoveable*>(o);
-            v.order->push_back(Below{m, v.child});
-            if (m->children.IsEmpty()) return;
-            Visit below{v.order, false};
-            m->children.ForEach(&Visit::Add, &below);
-        }
-    } top{&order, true};
-    children.ForEach(&Visit::Add, &top);
+    wy3d::ForEachBelow(
+        this,
+        [&order](WyMoveable* child) {
+            order.push_back(Below{child, true});
+        },
+        [&order](WyMoveable* m) {
+            order.push_back(Below{m, false});
+        });
     flat.changes = gHierarchyChanges;
     return order;
 }
@@ -374,6 +385,7 @@ void WyMoveable::UpdateBox() {
             localBox = b;
             worldBox.TransformFrom(b, world);
             flags &= ~WYMOVEABLE_HBOXVALID;
+            wy3d::InvalidateAncestorBoxes(this);
             flags |= WYMOVEABLE_BOXVALID;
         }
         return;
@@ -416,6 +428,7 @@ int WyMoveable::GetBoundingBox(WyBbox* out, int localBoxWanted) {
 int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
     if (!box) {
         flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_USERBOX | WYMOVEABLE_HBOXVALID);
+        wy3d::InvalidateAncestorBoxes(this);
         return 1;
     }
     if (isLocal) {
@@ -426,6 +439,7 @@ int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
         localBox.TransformFrom(worldBox, InverseWorld());
     }
     flags &= ~WYMOVEABLE_HBOXVALID;
+    wy3d::InvalidateAncestorBoxes(this);
     flags |= WYMOVEABLE_HASBOX | WYMOVEABLE_USERBOX;
     return 1;
 }
@@ -433,24 +447,47 @@ int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
 void WyMoveable::UpdateHierarchicalBox() {
     UpdateBox();
     if (flags & WYMOVEABLE_HBOXVALID) return;
-    flags &= ~WYMOVEABLE_HASHBOX;
-    WyBbox box = EmptyBox();
-    if (flags & WYMOVEABLE_HASBOX) {
-        box = worldBox;
-        flags |= WYMOVEABLE_HASHBOX;
-    }
-    for (int i = 0; i < children.GetCount(); ++i) {
-        auto* c = static_cast<WyMoveable*>(children.GetAt(i));
-        if (!c) continue;
-        c->UpdateHierarchicalBox();
-        if (c->flags & WYMOVEABLE_HASHBOX) {
-            box.Merge(c->worldHBox);
-            flags |= WYMOVEABLE_HASHBOX;
+    // Each box out of date is made after those of its children: a moveable
+    // entered goes back on the stack under a null mark, above it its
+    // children, and is finished when the mark comes off.
+    wy3d::HierarchyWalk walk;
+    auto enter = [&walk](WyMoveable* m) {
+        m->flags &= ~WYMOVEABLE_HASHBOX;
+        walk.Push(m);
+        walk.Push(nullptr);
+        walk.PushChildren(m);
+    };
+    enter(this);
+    while (!walk.Empty()) {
+        WyMoveable* m = walk.Pop();
+        if (m) {
+            m->UpdateBox();
+            if (!(m->flags & WYMOVEABLE_HBOXVALID)) enter(m);
+            continue;
         }
+        m = walk.Pop();
+        WyBbox box = EmptyBox();
+        if (m->flags & WYMOVEABLE_HASBOX) {
+            box = m->worldBox;
+            m->flags |= WYMOVEABLE_HASHBOX;
+        }
+        struct Merged {
+            WyMoveable* m;
+            WyBbox* box;
+        } merged{m, &box};
+        m->children.ForEach(
+            +[](WyObject* o, void* context) {
+                auto* c = static_cast<WyMoveable*>(o);
+                auto* into = static_cast<Merged*>(context);
+                if (!(c->flags & WYMOVEABLE_HASHBOX)) return;
+                into->box->Merge(c->worldHBox);
+                into->m->flags |= WYMOVEABLE_HASHBOX;
+            },
+            &merged);
+        m->worldHBox = box;
+        m->localHBox.TransformFrom(m->worldHBox, m->InverseWorld());
+        m->flags |= WYMOVEABLE_HBOXVALID;
     }
-    worldHBox = box;
-    localHBox.TransformFrom(worldHBox, InverseWorld());
-    flags |= WYMOVEABLE_HBOXVALID;
 }
 
 int WyMoveable::GetHierarchicalBox(WyBbox* out, int isLocal) {

@@ -130,6 +130,10 @@ private:
     // UpdateWorldFromLocal without the walk of the children (put in place
     // in the walks of this file, which alone call it).
     void WorldFromLocal(bool invalidateAncestors);
+    // The matrices of every moveable below this one after its own changed:
+    // the children's local from their world when `keepChildrenWorld`, else
+    // their world from their local, and the world of all below them.
+    void UpdateChildren(bool keepChildrenWorld);
     // Marks that `local` or the parent changed: `world` no longer follows
     // from the parent's world and `local`.
     void LocalChanged() { madeFrom_ = 0; }
@@ -173,6 +177,12 @@ protected:
 };
 
 namespace wy3d {
+// Marks the hierarchical boxes above `m` out of date. A box is made only
+// after those below it, so a valid one has only valid ones below it: the
+// walk stops at the first ancestor already out of date, and moving each
+// level of a deep chain in turn walks no chain. Whatever clears a box keeps
+// that true by calling this.
+void InvalidateAncestorBoxes(WyMoveable* m);
 // Clip code of a point: 16 x < -w, 32 x > w, 128 y < -w, 64 y > w,
 // 256 z < -w, 512 z > w.
 uint32_t ClipCode(const WyMatrix& combined, const WyVector& p);

@@ -6,6 +6,7 @@
 #include "WyArray.h"
 #include "objects/WyMaterial.h"
 #include "objects/WyMesh.h"
+#include "objects/WyHierarchyWalk.h"
 #include "objects/WyMoveable.h"
 
 WyScene::WyScene(const char* n) : WyObject(n) {
@@ -208,40 +209,63 @@ void WyScene::PutInRenderList(WyMoveable* m) {
     list.push_back(m);
 }
 
-void WyScene::SkipHierarchy(WyMoveable* m) {
-    if (!m) return;
-    wy3d::Registry().SetVisited(m);
-    for (int i = 0; i < m->children.GetCount(); ++i) SkipHierarchy(static_cast<WyMoveable*>(m->children.GetAt(i)));
+void WyScene::SkipHierarchy(WyMoveable* top) {
+    if (!top) return;
+    auto& reg = wy3d::Registry();
+    wy3d::HierarchyWalk walk;
+    walk.Push(top);
+    while (!walk.Empty()) {
+        WyMoveable* m = walk.Pop();
+        reg.SetVisited(m);
+        walk.PushChildren(m);
+    }
 }
 
-void WyScene::ClassifyHierarchy(WyMoveable* m) {
-    auto& reg = wy3d::Registry();
-    if (!m || reg.IsVisited(m)) return;
-    if (!m->IsInViewFrustrumHierarchic(drawingDevice)) {
-        SkipHierarchy(m);
-        return;
-    }
-    if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) PutInRenderList(m);
-    const bool inside = (m->flags & WYMOVEABLE_INSIDE) != 0;
-    for (int i = 0; i < m->children.GetCount(); ++i) {
-        auto* c = static_cast<WyMoveable*>(m->children.GetAt(i));
-        if (inside)
-            ClassifyHierarchyInside(c);
-        else
-            ClassifyHierarchy(c);
-    }
-    reg.SetVisited(m);
-}
+void WyScene::ClassifyHierarchy(WyMoveable* m) { Classify(m, false); }
 
-void WyScene::ClassifyHierarchyInside(WyMoveable* m) {
+void WyScene::ClassifyHierarchyInside(WyMoveable* m) { Classify(m, true); }
+
+void WyScene::Classify(WyMoveable* top, bool topInside) {
     auto& reg = wy3d::Registry();
-    if (!m || reg.IsVisited(m)) return;
-    if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) {
-        m->flags |= WYMOVEABLE_INSIDE;
-        m->flags &= ~WYMOVEABLE_OUTSIDE;
-        PutInRenderList(m);
+    if (!top) return;
+    // Each moveable before its children, a child's whole hierarchy before the
+    // next child's. Below a moveable all inside the frustum nothing is tested
+    // again: the walk goes on "inside" under a null mark, which comes off the
+    // stack once that moveable's hierarchy is classified.
+    wy3d::HierarchyWalk walk;
+    int insideMarks = 0;
+    if (topInside) {
+        walk.Push(nullptr);
+        ++insideMarks;
     }
-    for (int i = 0; i < m->children.GetCount(); ++i)
-        ClassifyHierarchyInside(static_cast<WyMoveable*>(m->children.GetAt(i)));
-    reg.SetVisited(m);
+    walk.Push(top);
+    while (!walk.Empty()) {
+        WyMoveable* m = walk.Pop();
+        if (!m) {
+            --insideMarks;
+            continue;
+        }
+        if (reg.IsVisited(m)) continue;
+        const bool inside = insideMarks > 0;
+        if (!inside && !m->IsInViewFrustrumHierarchic(drawingDevice)) {
+            SkipHierarchy(m);
+            continue;
+        }
+        if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) {
+            if (inside) {
+                m->flags |= WYMOVEABLE_INSIDE;
+                m->flags &= ~WYMOVEABLE_OUTSIDE;
+            }
+            PutInRenderList(m);
+        }
+        // Visited before its children rather than after them: no walk of a
+        // tree meets a moveable again below it.
+        reg.SetVisited(m);
+        if (m->children.IsEmpty()) continue;
+        if (!inside && (m->flags & WYMOVEABLE_INSIDE)) {
+            walk.Push(nullptr);
+            ++insideMarks;
+        }
+        walk.PushChildren(m);
+    }
 }

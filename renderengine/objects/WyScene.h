@@ -51,4 +51,7 @@ private:
     WyObjectList* ClassList(uint32_t classId);
     void CreateCameraAndBackground();
     void PutInRenderList(WyMoveable* moveable);
+    // The walk of ClassifyHierarchy, and of ClassifyHierarchyInside when
+    // `inside`.
+    void Classify(WyMoveable* moveable, bool inside);
 };

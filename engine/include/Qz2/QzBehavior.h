@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Qz2/QzObject.h"
@@ -392,6 +393,18 @@ private:
     friend struct QzBehaviorExecution;
     int IsAlive(QzBehavior* b) const;
     void RecomputeCompatibleClass();
+    // This graph's cache alone, made again.
+    void BuildOwnGraphCache();
+    // What InitFromPrototype makes of `prototype` before the sub-behaviors
+    // (0, or the error that ends it), and after them, given them in order.
+    long BeginFromPrototype(QzBehaviorPrototype* prototype);
+    void FinishFromPrototype(QzBehaviorPrototype* prototype, const std::vector<QzBehavior*>& subs);
+    // What GeneratePrototype declares in `prototype` after the sub-behaviors'
+    // prototypes, whose indices `subIndex` gives by sub-behavior id.
+    void DescribeGraph(QzBehaviorPrototype* prototype, std::map<QZ_ID, int>& subIndex);
+    // What Execute does before anything else: counted, marked, its cache
+    // made if needed; answers the time it started at.
+    std::int64_t StartPass();
     int RunFunction(int deltaTime, bool catchAll);
     void FirstPhase();
     void BuildStack();

@@ -98,6 +98,9 @@ private:
     void ForgetDescriptors();
     bool AddDescriptor();
     QZERROR FinishSave(QZERROR result);
+    // Marks `object` saved and runs its PreSave, whose requests are queued;
+    // false when it is not to be saved (already marked, or internal).
+    bool Enter(QzObject* object, std::uint32_t flags);
     QZERROR LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags,
                      bool& obsolete);
 
@@ -111,6 +114,14 @@ private:
     std::unique_ptr<zsys::FileReplacement> replacement_;
     int droppedReferences_ = 0;
     int droppedParameters_ = 0;
+    // What the PreSave of the objects being entered asked to save, in the
+    // order asked; set while a SaveObject walk runs.
+    struct GatherRequest {
+        QzObject* object;
+        std::uint32_t flags;
+    };
+    std::vector<GatherRequest> gatherRequests_;
+    bool gathering_ = false;
 };
 
 QzFile* CreateQzFile();

@@ -15,6 +15,7 @@
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
 #include "sys/guard.h"
+#include "win/winuser.h"
 
 using namespace behavtest;
 
@@ -133,14 +134,55 @@ TEST_F(GraphPass, AFaultInsideANestedGraphStaysInIt) {
     EXPECT_EQ(inner->IsActive(), 0u);
 }
 
-// A fault in the pass's own code rather than in a block's: graphs nested
-// deeper than a small thread stack holds, with no block to fault in, run
-// out of stack inside some pass. Every pass hands the fault on to the one
-// around it, and the guard around the outermost answers it as it was: a
-// stack overflow, not a plain access violation.
+// A console whose window faults on every line it is given: a report the
+// engine writes faults in the engine's own code, outside any block.
+LRESULT FaultingConsoleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == QZWM_CONSOLEOUTPUT) zsys::RaiseFault(EXCEPTION_INT_DIVIDE_BY_ZERO);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+int LoopOn(QzBehavior* b, int) {
+    b->ActivateOutput(0, 1);
+    return 0;
+}
+
+// A fault in the pass's own code rather than in a block's: the report of a
+// nested graph's endless loop, written while the graph around it runs,
+// faults in the console. No pass takes it for a block's: the guard around
+// the outermost answers it as it was raised.
 TEST_F(GraphPass, AFaultOutsideAnyBlockReachesTheGuardAroundThePassUnchanged) {
-    Console console;
-    constexpr int kDepth = 3000;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FaultingConsoleProc;
+    wc.lpszClassName = "FaultingConsole";
+    RegisterClass(&wc);
+    HWND console =
+        CreateWindowEx(0, "FaultingConsole", "Console", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+    QzSetConsoleWnd(console);
+    QzBehavior* outer = Graph("Outer", false);
+    QzBehavior* inner = Graph("Inner", false);
+    QzBehavior* loop = Block("Loop", 0, LoopOn);
+    outer->AddSubBehavior(inner);
+    inner->AddSubBehavior(loop);
+    Link(outer, outer->GetInput(0), inner->GetInput(0));
+    Link(inner, inner->GetInput(0), loop->GetInput(0));
+    Link(inner, loop->GetOutput(0), loop->GetInput(0));
+    QzSetBehaviorMaxIteration(5);
+    outer->ActivateInput(0, 1);
+    const DWORD code = zsys::Guarded([&] { outer->Execute(1); });
+    QzSetBehaviorMaxIteration(1600);
+    QzSetConsoleWnd(nullptr);
+    DestroyWindow(console);
+    EXPECT_EQ(code, static_cast<DWORD>(EXCEPTION_INT_DIVIDE_BY_ZERO));
+    EXPECT_FALSE(zsys::InsideGuard());
+    // Reached and left running: the fault ended the pass, not the block.
+    EXPECT_NE(loop->IsActive(), 0u);
+}
+
+// Graphs nested far deeper than a small thread stack could hold a frame
+// each for run in the frames of the outermost pass: activation reaches the
+// innermost graph's block.
+TEST_F(GraphPass, GraphsNestedDeeperThanTheStackRunToTheInnermost) {
+    constexpr int kDepth = 20000;
     std::vector<QzBehavior*> graphs;
     for (int i = 0; i < kDepth; ++i) {
         graphs.push_back(Graph("Nested", false));
@@ -148,17 +190,12 @@ TEST_F(GraphPass, AFaultOutsideAnyBlockReachesTheGuardAroundThePassUnchanged) {
         graphs[i - 1]->AddSubBehavior(graphs[i]);
         Link(graphs[i - 1], graphs[i - 1]->GetInput(0), graphs[i]->GetInput(0));
     }
-    // On this thread's large stack the whole depth runs (and every graph's
-    // cache is built outside the passes).
-    graphs[0]->ActivateInput(0, 1);
-    EXPECT_EQ(zsys::Guarded([&] { graphs[0]->Execute(1); }), 0u);
-    EXPECT_NE(graphs[kDepth - 1]->GetInput(0)->IsActive(), 0u);  // reached
-    graphs[kDepth - 1]->ActivateInput(0, 0);
-
+    QzBehavior* last = Block("Last", 0, Done);
+    graphs.back()->AddSubBehavior(last);
+    Link(graphs.back(), graphs.back()->GetInput(0), last->GetInput(0));
     struct Run {
         QzBehavior* outer;
         DWORD code = 1;
-        bool inside = true;
     } run{graphs[0]};
     graphs[0]->ActivateInput(0, 1);
     pthread_attr_t attr;
@@ -170,16 +207,16 @@ TEST_F(GraphPass, AFaultOutsideAnyBlockReachesTheGuardAroundThePassUnchanged) {
                   [](void* p) -> void* {
                       auto* r = static_cast<Run*>(p);
                       r->code = zsys::Guarded([r] { r->outer->Execute(1); });
-                      r->inside = zsys::InsideGuard();
                       return nullptr;
                   },
                   &run),
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
-    EXPECT_EQ(run.code, EXCEPTION_STACK_OVERFLOW);
-    EXPECT_FALSE(run.inside);
-    EXPECT_TRUE(console.Lines().empty());  // no block failed
+    EXPECT_EQ(run.code, 0u);
+    EXPECT_EQ(Ran(), (Names{"Last"}));
+    // Gone before the next test, whose deletions every behavior is told of.
+    QzClearAll();
 }
 
 int SwitchProfilingOn(QzBehavior* b, int deltaTime) {

@@ -1,5 +1,8 @@
 // Behaviors made from prototypes and prototypes generated from graphs.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <vector>
 
 #include "ProtoSupport.h"
 #include "Qz2/QzBehaviorPrototype.h"
@@ -209,6 +212,79 @@ TEST(PrototypeConvert, MissingDllGivesNoPrototype) {
     QzBehavior* b = CreateQzBehavior("b");
     EXPECT_EQ(b->InitFromGuid(QzGUID{0x11, 0x11}), 0);
     EXPECT_EQ(b->GetInputCount(), 0);
+}
+
+// Prototypes nested far deeper than a small thread stack could hold a frame
+// each for make their behaviors in one frame, each level holding the next,
+// and the behaviors describe themselves back as deep.
+TEST(PrototypeConvert, PrototypesNestedDeeperThanTheStackMakeTheWholeChainAndBack) {
+    constexpr int kDepth = 5000;
+    std::vector<QzBehaviorPrototype*> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(CreateQzBehaviorPrototype("level"));
+        chain.back()->DeclareInput("In");
+    }
+    chain.back()->SetFunction(&Nothing);
+    for (int i = kDepth - 1; i > 0; --i) {
+        chain[i - 1]->DeclareSubPrototype(chain[i]);
+        chain[i - 1]->DeclareBehaviorLink("down", QZ_PROTOTYPE_SELF, 0, 0, 0, 0);
+    }
+    struct Run {
+        QzBehaviorPrototype* top;
+        QzBehavior* made = nullptr;
+        long result = -1;
+        QzBehaviorPrototype* generated = nullptr;
+    } run{chain.front()};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* r = static_cast<Run*>(p);
+                      r->made = CreateQzBehavior(nullptr);
+                      r->result = r->made->InitFromPrototype(r->top);
+                      if (r->result == 0) r->generated = r->made->GeneratePrototype("again", 0, 0);
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(run.result, 0);
+    int levels = 1;
+    QzBehavior* b = run.made;
+    for (; b->GetSubBehaviorCount() == 1; ++levels) {
+        ASSERT_EQ(b->GetSubBehaviorLinkCount(), 1);
+        ASSERT_EQ(b->GetSubBehaviorLink(0)->GetOutBehaviorIO(), b->GetSubBehavior(0)->GetInput(0));
+        b = b->GetSubBehavior(0);
+    }
+    EXPECT_EQ(levels, kDepth);
+    EXPECT_NE(b->GetFlags() & QZBEHAVIOR_USEFUNCTION, 0u);
+    // Described back whole: each level's prototype holds the next one's and
+    // the link down to it.
+    int described = 1;
+    for (QzBehaviorPrototype* p = run.generated; p && p->GetSubProtoCount() == 1; ++described) {
+        ASSERT_EQ(p->GetBehaviorLinkCount(), 1);
+        EXPECT_EQ(p->GetBehaviorLinkList()[0]->targetBehavior, 0);
+        p = p->GetSubPrototype(0);
+    }
+    EXPECT_EQ(described, kDepth);
+}
+
+// A prototype that holds itself through another would be made forever: it
+// is refused, and nothing of what was made below the behavior stays.
+TEST(PrototypeConvert, APrototypeHoldingItselfIsInvalid) {
+    QzBehaviorPrototype* outer = CreateQzBehaviorPrototype("outer");
+    QzBehaviorPrototype* inner = CreateQzBehaviorPrototype("inner");
+    outer->DeclareSubPrototype(inner);
+    inner->DeclareSubPrototype(outer);
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    const int before = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    EXPECT_EQ(b->InitFromPrototype(outer), QZERR_INVALIDPROTOTYPE);
+    EXPECT_EQ(b->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), before);
 }
 
 }  // namespace

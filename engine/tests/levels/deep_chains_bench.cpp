@@ -1,0 +1,80 @@
+// Deep chains built, saved and destroyed, against the limit of creating as
+// many objects alone: the counter "ratio" is the chain's time over the
+// limit's, the same at 10,000 and 40,000 levels when every walk of the chain
+// costs in proportion to its length (a walk a level that grew with the depth
+// would make it four times as large at four times the depth).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "DeepChains.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "QzTestEngine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void SaveAlone(QzObject* object, std::uint32_t flags) {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("deep_chains_bench." + std::to_string(::getpid()) + ".cmo"))
+            .string();
+    QzFile* file = CreateQzFile();
+    if (file->StartSave(path.c_str(), 0) == QZ_OK) {
+        file->SaveObject(object, flags);
+        file->EndSave();
+    }
+    DeleteQzFile(file);
+    std::filesystem::remove(path);
+}
+
+// Times `chain` (building, saving and destroying `count` levels) against
+// creating `count` behavioral objects.
+template <class Chain>
+void AgainstCreation(benchmark::State& state, Chain chain) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("the OpenGL render engine could not be bound");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Clock::duration ours{}, limit{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(CreateQzBeObject("level"));
+        QzClearAll();
+        auto t1 = Clock::now();
+        chain(count);
+        QzClearAll();
+        auto t2 = Clock::now();
+        limit += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_EntityChain(benchmark::State& state) {
+    AgainstCreation(state, [](int n) { SaveAlone(deepchains::EntityChain(n).front(), 0x40000); });
+}
+BENCHMARK(BM_EntityChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_GroupChain(benchmark::State& state) {
+    AgainstCreation(state, [](int n) { SaveAlone(deepchains::GroupChain(n).front(), 0xFFFFFFFF); });
+}
+BENCHMARK(BM_GroupChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptChain(benchmark::State& state) {
+    AgainstCreation(state, [](int n) {
+        QzBeObject* owner = deepchains::ScriptChain(n);
+        deepchains::ActivateEveryLevel(owner);
+        owner->ExecuteBehaviors(16);
+        SaveAlone(owner, 0);
+    });
+}
+BENCHMARK(BM_ScriptChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Chains as deep as a file can describe: an entity hierarchy, a script of
+// graphs nested in graphs and groups holding groups, each built, saved,
+// loaded, played and destroyed on a thread whose stack is far too small for
+// a walk that recurses once a level.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DeepChains.h"
+#include "ManyObjects.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzScene.h"
+#include "QzTestEngine.h"
+#include "WyVector.h"
+
+namespace {
+
+using namespace deepchains;
+
+constexpr int kDepth = 20000;
+// Room for the engine's own frames, a few thousand times too little for one
+// frame a level.
+constexpr std::size_t kSmallStack = 256 * 1024;
+
+// Runs `work` on a thread with a small stack; false when the thread could
+// not be started.
+bool OnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kSmallStack);
+    pthread_t thread;
+    const bool started = pthread_create(
+                             &thread, &attr,
+                             [](void* p) -> void* {
+                                 (*static_cast<const std::function<void()>*>(p))();
+                                 return nullptr;
+                             },
+                             const_cast<std::function<void()>*>(&work)) == 0;
+    if (started) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return started;
+}
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(::getpid()) + ".cmo"))
+        .string();
+}
+
+// Saves `root` with `flags` to `path`; the file's bytes, empty on failure.
+std::vector<char> Save(QzObject* root, std::uint32_t flags, const std::string& path) {
+    QzFile* file = CreateQzFile();
+    QZERROR r = file->StartSave(path.c_str(), 0);
+    if (r == QZ_OK) {
+        file->SaveObject(root, flags);
+        r = file->EndSave();
+    }
+    DeleteQzFile(file);
+    if (r != QZ_OK) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Loads `path`; the objects read, in load order.
+std::vector<QzObject*> Load(const std::string& path) {
+    std::vector<QzObject*> loaded;
+    QzObjectArray* objects = CreateQzObjectArray();
+    QzFile* reader = CreateQzFile();
+    if (reader->Load(path.c_str(), objects, 0) == QZ_OK)
+        for (int i = 0; i < objects->GetCount(); ++i) loaded.push_back(objects->Seek(i));
+    DeleteQzFile(reader);
+    DeleteQzObjectArray(objects);
+    return loaded;
+}
+
+struct DeepChains : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(engine.Started()) << "the OpenGL render engine could not be bound";
+        path = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override {
+        QzClearAll();
+        std::filesystem::remove(path);
+    }
+    qztest::Engine engine;
+    std::string path;
+};
+
+// --- entities --------------------------------------------------------------------------
+
+TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    ASSERT_NE(drawn.context, nullptr);
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
+        if (chain.back()->GetParent() != chain[kDepth - 2])
+            return void(failed = "chain.back()->GetParent() != chain[kDepth - 2]");
+        WyVector step(0.0f, 0.0f, 1.0f);
+        chain.front()->SetPosition(&step, nullptr, 0);
+        drawn.level->AddObject(chain.front());
+        drawn.context->AddObjectWithHierarchy(chain.front());
+        if (drawn.context->Render(1) != QZ_OK) return void(failed = "drawn.context->Render(1) != QZ_OK");
+        std::vector<char> bytes = Save(chain.front(), 0x40000, path);
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        if (bytes.size() < static_cast<std::size_t>(kDepth) * 64)
+            return void(failed = "bytes.size() < static_cast<std::size_t>(kDepth) * 64");
+        for (int frame = 0; frame < 3; ++frame) QzProcess();
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// --- groups ----------------------------------------------------------------------------
+
+// The level's objects added to its scene and played.
+bool PlayLevel(QzLevel* level, int frames) {
+    if (level->ActivateAllScripts() != QZ_OK) return false;
+    for (int frame = 0; frame < frames; ++frame)
+        if (QzProcess() != QZ_OK) return false;
+    return true;
+}
+
+TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<QzGroup*> chain = GroupChain(kDepth);
+        drawn.level->AddObject(chain.front());
+        if (drawn.level->GetLevelScene()->GetObjectCount() != kDepth)
+            return void(failed = "drawn.level->GetLevelScene()->GetObjectCount() != kDepth");
+        if (!PlayLevel(drawn.level, 3)) return void(failed = "!PlayLevel(drawn.level, 3)");
+        std::vector<char> bytes = Save(chain.front(), 0xFFFFFFFF, path);
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        QzClearAll();
+        std::vector<QzObject*> loaded = Load(path);
+        if (loaded.size() != static_cast<std::size_t>(kDepth))
+            return void(failed = "loaded.size() != static_cast<std::size_t>(kDepth)");
+        manyobjects::DrawnLevel again(engine.Window());
+        again.level->AddObject(loaded.back());
+        if (again.level->GetLevelScene()->GetObjectCount() != kDepth)
+            return void(failed = "again: " + std::to_string(again.level->GetLevelScene()->GetObjectCount()) + " " +
+                                 loaded.back()->GetName() + " " + loaded.front()->GetName());
+        if (!PlayLevel(again.level, 3)) return void(failed = "!PlayLevel(again.level, 3)");
+        again.level->RemoveObject(loaded.back());
+        if (again.level->GetLevelScene()->GetObjectCount() != 0)
+            return void(failed = "again.level->GetLevelScene()->GetObjectCount() != 0");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// Two groups holding each other: each joins the scene once and leaves it
+// again, where opening a group again inside itself never ended.
+TEST_F(DeepChains, GroupsHoldingEachOtherJoinAndLeaveASceneOnce) {
+    manyobjects::DrawnLevel drawn(engine.Window());
+    QzGroup* first = CreateQzGroup("first");
+    QzGroup* second = CreateQzGroup("second");
+    QzBeObject* member = CreateQzBeObject("member");
+    ASSERT_EQ(first->AddObject(second), QZ_OK);
+    ASSERT_EQ(second->AddObject(first), QZ_OK);
+    ASSERT_EQ(second->AddObject(member), QZ_OK);
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        drawn.level->AddObject(first);
+        QzScene* scene = drawn.level->GetLevelScene();
+        if (scene->GetObjectCount() != 3) return void(failed = "joined " + std::to_string(scene->GetObjectCount()));
+        drawn.level->RemoveObject(first);
+        if (scene->GetObjectCount() != 0) return void(failed = "left " + std::to_string(scene->GetObjectCount()));
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// --- scripts ---------------------------------------------------------------------------
+
+// Plays `frames` frames of the behavior manager running `owner` alone;
+// whether the innermost behavior of its script ran in the last.
+bool Play(QzBeObject* owner, int frames) {
+    QzBehavior* innermost = owner->GetScript(0);
+    while (innermost && innermost->GetSubBehaviorCount() > 0) innermost = innermost->GetSubBehavior(0);
+    if (!innermost) return false;
+    QzBehaviorManager* manager = QzGetBehaviorManager();
+    manager->RemoveAllObjects();
+    manager->AddObject(owner);
+    for (int frame = 0; frame < frames; ++frame) {
+        innermost->SetFlags(innermost->GetFlags() & ~QZBEHAVIOR_EXECUTEDTHISFRAME);
+        manager->Execute(16);
+    }
+    manager->RemoveAllObjects();
+    return (innermost->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME) != 0;
+}
+
+QzBeObject* LoadedOwner(const std::vector<QzObject*>& loaded) {
+    for (QzObject* o : loaded)
+        if (o->GetClassID() == QZCID_BEOBJECT) return static_cast<QzBeObject*>(o);
+    return nullptr;
+}
+
+TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        QzBeObject* owner = ScriptChain(kDepth);
+        if (owner->GetScriptCount() != 1) return void(failed = "owner->GetScriptCount() != 1");
+        ActivateEveryLevel(owner);
+        if (!Play(owner, 3)) return void(failed = "play");
+        QzEnableProfiling(1);
+        owner->ResetExecutionTime();
+        QzEnableProfiling(0);
+        owner->CallBehaviorCallbackFunction(QzGUID{}, QZCB_RESET, nullptr);
+        owner->GetScript(0)->Reset();
+        std::vector<char> bytes = Save(owner, 0, path);
+        if (bytes.empty()) return void(failed = "bytes.empty()");
+        QzClearAll();
+        QzBeObject* loaded = LoadedOwner(Load(path));
+        if (!loaded || QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
+        ActivateEveryLevel(loaded);
+        if (!Play(loaded, 3)) return void(failed = "play after the load");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+}  // namespace
