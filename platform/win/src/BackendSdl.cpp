@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "WindowCore.h"
@@ -32,10 +33,31 @@ bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
 // it has.
 void BackendWatchDisplayLoss();
 bool BackendDisplayLost();
+// BackendSdlDisplay.cpp: tells the window manager the window's owner (none
+// when null) and whether it is modal.
+void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal);
+// BackendSdlDisplay.cpp: whether a window manager runs on the display.
+bool BackendWindowManagerRunning(SDL_Window* window);
+// BackendSdlDisplay.cpp: whether the window manager shows the window
+// minimized, maximized; false when it cannot be asked.
+bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized);
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// What the window manager was last told of one window, and the moves asked
+// of it that the display has not reported back yet: a report that matches
+// one of them is the echo of our own move, not the window manager's.
+struct Told {
+    SDL_Window* owner = nullptr;
+    bool modal = false;
+    bool described = false;
+    bool iconic = false;
+    bool zoomed = false;
+    std::deque<SDL_Point> moves;
+};
+constexpr size_t kMovesKept = 32;
 
 struct SdlState {
     WinBackend backend = WinBackend::Headless;
@@ -53,6 +75,7 @@ struct SdlState {
     // the drop's begin and complete events.
     std::vector<std::string> dropFiles;
     Uint32 dropWindow = 0;
+    std::unordered_map<SDL_Window*, Told> told;
 };
 
 constexpr int kSafetyWaitMs = 100;
@@ -349,10 +372,12 @@ void Restack(const std::vector<SDL_Window*>& order) {
 void Vanish(SDL_Window* sw, bool destroy) {
     if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
     if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
-    if (destroy)
+    if (destroy) {
+        S().told.erase(sw);
         BackendDestroyWindow(sw);
-    else
+    } else {
         SDL_HideWindow(sw);
+    }
 }
 
 // When a window of ours that had the keyboard went (a menu, a dialog), the
@@ -368,6 +393,45 @@ void GiveBackKeyboard() {
     if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(sw);
 }
 
+// Tells the window manager what changed of a window since it was last
+// told: its owner, whether it is modal, whether it is maximized.
+void Describe(const Window* t, SDL_Window* sw) {
+    Told& k = S().told[sw];
+    auto* owner = t->owner ? static_cast<SDL_Window*>(t->owner->backend) : nullptr;
+    if (!k.described || k.owner != owner || k.modal != t->modal) {
+        BackendDescribeWindow(sw, owner, t->modal);
+        k.described = true;
+        k.owner = owner;
+        k.modal = t->modal;
+    }
+    const bool zoomed = (t->style & WS_MAXIMIZE) != 0;
+    if (k.zoomed != zoomed) {
+        k.zoomed = zoomed;
+        if (zoomed)
+            SDL_MaximizeWindow(sw);
+        else
+            SDL_RestoreWindow(sw);
+    }
+}
+
+// Moves an SDL window, noting the move so that its report is known as ours.
+void MoveShown(SDL_Window* sw, int x, int y) {
+    auto& moves = S().told[sw].moves;
+    moves.push_back(SDL_Point{x, y});
+    if (moves.size() > kMovesKept) moves.pop_front();
+    SDL_SetWindowPosition(sw, x, y);
+}
+
+// Whether the display reported a move we asked for (it is then forgotten,
+// with the older ones it passed).
+bool OwnMove(SDL_Window* sw, int x, int y) {
+    auto& moves = S().told[sw].moves;
+    auto it = std::find_if(moves.begin(), moves.end(), [&](const SDL_Point& p) { return p.x == x && p.y == y; });
+    if (it == moves.end()) return false;
+    moves.erase(moves.begin(), it + 1);
+    return true;
+}
+
 // Brings the SDL windows in line with the top-level windows, from the
 // bottom of the order up: a window made later shows above those before.
 void Sync() {
@@ -381,25 +445,50 @@ void Sync() {
         Window* t = *it;
         if (t->messageOnly) continue;
         auto* sw = static_cast<SDL_Window*>(t->backend);
-        bool shown = (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE);
+        const bool visible = (t->style & WS_VISIBLE) != 0;
+        const bool iconic = (t->style & WS_MINIMIZE) != 0;
+        bool shown = visible && !iconic;
         int ww = std::max<int>(1, t->rect.right - t->rect.left), wh = std::max<int>(1, t->rect.bottom - t->rect.top);
         if (shown && !sw) {
-            Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+            // Made hidden, so that the window manager knows the window's
+            // owner and kind before it first places and stacks it.
+            Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
             if (t->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
             if (t->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
             // Drop-down lists, tooltips and menus float above their owner
             // without taking the keyboard from it.
             if (IsFloatingPopup(t)) flags |= SDL_WINDOW_POPUP_MENU;
+            // A window of its own (the main frame) may be maximized and
+            // sized by the window manager; owned ones keep their size.
+            else if (!t->owner)
+                flags |= SDL_WINDOW_RESIZABLE;
             sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
             t->backend = sw;
             t->dirty = true;
+            Describe(t, sw);
+            SDL_ShowWindow(sw);
+        } else if (sw && visible && iconic && BackendWindowManagerRunning(sw)) {
+            // A window manager can bring a minimized window back: it is
+            // iconified. Without one nobody could, and it is hidden.
+            Told& k = S().told[sw];
+            if (!k.iconic) {
+                k.iconic = true;
+                SDL_MinimizeWindow(sw);
+            }
+            continue;
         } else if (sw && !shown) {
             if (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN) Vanish(sw, false);
             continue;
         } else if (sw) {
+            Told& k = S().told[sw];
+            if (k.iconic) {
+                k.iconic = false;
+                SDL_RestoreWindow(sw);
+            }
             if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(sw);
+            Describe(t, sw);
             int cw, ch, cx, cy;
             SDL_GetWindowSize(sw, &cw, &ch);
             SDL_GetWindowPosition(sw, &cx, &cy);
@@ -407,7 +496,7 @@ void Sync() {
                 SDL_SetWindowSize(sw, ww, wh);
                 t->dirty = true;
             }
-            if (cx != t->rect.left || cy != t->rect.top) SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
+            if (cx != t->rect.left || cy != t->rect.top) MoveShown(sw, t->rect.left, t->rect.top);
         }
         if (sw && t->dirty) {
             t->dirty = false;
@@ -417,6 +506,24 @@ void Sync() {
     }
     Restack(order);
     GiveBackKeyboard();
+}
+
+// The window manager minimized, maximized or restored a window: the window
+// hears it as the system command a desktop's buttons give, and may refuse.
+void FollowWindowManager(HWND h, SDL_Window* sw) {
+    bool minimized = false, maximized = false;
+    if (!BackendReadWmState(sw, &minimized, &maximized)) return;
+    Told& k = S().told[sw];
+    k.iconic = minimized;
+    if (!minimized) k.zoomed = maximized;
+    WPARAM command = 0;
+    if (minimized && !IsIconic(h))
+        command = SC_MINIMIZE;
+    else if (!minimized && maximized && !IsZoomed(h))
+        command = SC_MAXIMIZE;
+    else if (!minimized && (IsIconic(h) || (!maximized && IsZoomed(h))))
+        command = SC_RESTORE;
+    if (command) SendMessage(h, WM_SYSCOMMAND, command, 0);
 }
 
 }  // namespace
@@ -544,8 +651,22 @@ bool BackendPump() {
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                if (!IsIconic(h))
+                    SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            case SDL_WINDOWEVENT_MOVED: {
+                // Only a move the window manager made: ours come back too.
+                SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
+                if (sw && !OwnMove(sw, e.window.data1, e.window.data2) && !IsIconic(h))
+                    SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            }
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID)) FollowWindowManager(h, sw);
                 break;
             case SDL_WINDOWEVENT_EXPOSED: {
                 Lock l(TreeLock());
