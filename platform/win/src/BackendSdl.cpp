@@ -36,6 +36,9 @@ bool BackendDisplayLost();
 // BackendSdlDisplay.cpp: tells the window manager the window's owner (none
 // when null) and whether it is modal.
 void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal);
+// BackendSdlDisplay.cpp: raises a window without asking that it be made
+// active.
+void BackendRaiseWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether a window manager runs on the display.
 bool BackendWindowManagerRunning(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether the window manager shows the window
@@ -76,6 +79,7 @@ struct SdlState {
     std::vector<std::string> dropFiles;
     Uint32 dropWindow = 0;
     std::unordered_map<SDL_Window*, Told> told;
+    SDL_Window* active = nullptr;  // the window last made active on the display
 };
 
 constexpr int kSafetyWaitMs = 100;
@@ -156,6 +160,12 @@ bool TryStartSdl() {
     // a kill would then not end the program. The signals keep their usual
     // meaning.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    // A click that makes a window active is a click like any other here (a
+    // window that must not act on it says so with WM_MOUSEACTIVATE). Left
+    // to itself SDL drops a press that comes just after the window manager
+    // gave the window the keyboard: the first click into a window the
+    // manager raises on that click would be lost.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     BackendWatchDisplayLoss();
     // The display's events come along too, for the time it gave each button
@@ -358,20 +368,36 @@ void Present(Window* w) {
 // Stacks the shown SDL windows as the window system stacks their windows
 // (`order`: bottom first), so that what the display shows on top is what
 // the window system finds under the pointer. Only the windows from the
-// first one out of place upwards are raised.
+// first one out of place upwards are raised. Raising does not ask for the
+// keyboard: a window manager would then move it to each owned window raised
+// above its owner (the menu bar), and back as the owner is activated again.
 void Restack(const std::vector<SDL_Window*>& order) {
     auto& last = S().stack;
     if (order == last) return;
     size_t same = 0;
     while (same < order.size() && same < last.size() && order[same] == last[same]) ++same;
-    for (size_t i = same; i < order.size(); ++i) SDL_RaiseWindow(order[i]);
+    for (size_t i = same; i < order.size(); ++i) BackendRaiseWindow(order[i]);
     last = order;
+}
+
+// The window the program made active is asked to be made active on the
+// display too, once each time it changes: the window manager gives it the
+// keyboard and takes its clicks as meant for it.
+void ShowActive() {
+    auto& s = S();
+    Window* active = W(GetActiveWindow());
+    Window* top = active ? TopLevelOf(active) : nullptr;
+    auto* sw = top && !IsFloatingPopup(top) ? static_cast<SDL_Window*>(top->backend) : nullptr;
+    if (sw == s.active) return;
+    s.active = sw;
+    if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_RaiseWindow(sw);
 }
 
 // Takes an SDL window off the display; notes when it had the keyboard.
 void Vanish(SDL_Window* sw, bool destroy) {
     if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
     if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
+    if (S().active == sw) S().active = nullptr;
     if (destroy) {
         S().told.erase(sw);
         BackendDestroyWindow(sw);
@@ -391,6 +417,22 @@ void GiveBackKeyboard() {
     Window* top = active ? TopLevelOf(active) : nullptr;
     auto* sw = top ? static_cast<SDL_Window*>(top->backend) : nullptr;
     if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(sw);
+}
+
+// The window that takes the keyboard when the desktop gives it to top-level
+// window `w`: `w` itself, or while a modal dialog has disabled `w` the
+// topmost enabled window of its family (its top owner and what that owns),
+// as a click on a disabled owner brings its dialog forward.
+HWND KeyboardTaker(Window* w) {
+    if (!w || !(w->style & WS_DISABLED)) return w ? w->handle : nullptr;
+    Window* root = w;
+    while (root->owner) root = root->owner;
+    for (Window* t : Desktop()->children) {
+        if (!(t->style & WS_VISIBLE) || (t->style & WS_DISABLED) || IsFloatingPopup(t)) continue;
+        for (Window* o = t; o; o = o->owner)
+            if (o == root) return t->handle;
+    }
+    return nullptr;
 }
 
 // Tells the window manager what changed of a window since it was last
@@ -505,6 +547,7 @@ void Sync() {
         if (sw) order.push_back(sw);
     }
     Restack(order);
+    ShowActive();
     GiveBackKeyboard();
 }
 
@@ -675,12 +718,17 @@ bool BackendPump() {
             }
             case SDL_WINDOWEVENT_FOCUS_GAINED: {
                 bool floating;
+                HWND taker;
                 {
                     Lock l(TreeLock());
                     Window* w = W(h);
                     floating = w && IsFloatingPopup(w);
+                    taker = KeyboardTaker(w);
                 }
-                if (!floating && GetActiveWindow() != h) SetActiveWindow(h);
+                if (!floating && taker && GetActiveWindow() != taker) SetActiveWindow(taker);
+                // A window a modal dialog disabled passes the keyboard on to
+                // the dialog, on the display too (see ShowActive).
+                if (!floating && taker == h) S().active = SDL_GetWindowFromID(e.window.windowID);
                 afterFocus = true;
                 break;
             }

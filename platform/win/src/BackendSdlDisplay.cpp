@@ -148,6 +148,13 @@ void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal) {
     XFlush(d);
 }
 
+void BackendRaiseWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+}
+
 bool BackendWindowManagerRunning(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (theDisplayLost || !X11Info(window, &info)) return false;

@@ -72,8 +72,8 @@ struct UnderWindowManager {
         std::string out;
         for (const ScreenWindow& w : session.Windows())
             out += std::to_string(w.id) + " '" + w.title + "' " + std::to_string(w.rect.x) + "," +
-                   std::to_string(w.rect.y) + " " + std::to_string(w.rect.width) + "x" +
-                   std::to_string(w.rect.height) + "\n";
+                   std::to_string(w.rect.y) + " " + std::to_string(w.rect.width) + "x" + std::to_string(w.rect.height) +
+                   "\n";
         return out;
     }
     // Whether the window `id` is the topmost window the manager stacks.
@@ -86,8 +86,12 @@ struct UnderWindowManager {
     bool MenuTitlesShown() {
         ScreenWindow bar;
         if (!WaitForMenuBar(&bar)) return false;
-        return session.Grab(ScreenRect{bar.rect.x, bar.rect.y, 200, bar.rect.height}).Colours(
-                   ScreenRect{0, 0, 200, bar.rect.height}) >= 2;
+        const ScreenRect titles{bar.rect.x, bar.rect.y, 200, bar.rect.height};
+        return ScreenSession::WaitUntil(
+            [&] {
+                return session.Grab(titles).Colours(ScreenRect{0, 0, titles.width, titles.height}) >= 2;
+            },
+            kLimit);
     }
     bool ClickFile() {
         ScreenWindow bar;
@@ -185,13 +189,15 @@ TEST(WindowManagerScreen, CreateCameraDialogIsOnTopAndTakesTheFirstClick) {
     EXPECT_TRUE(hints.modal);
     EXPECT_TRUE(hints.dialogType);
     EXPECT_EQ(hints.transientFor, s.frame.id);
-    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return s.OnTop(dialog.id); }, kLimit)) << "the dialog is on top\n" << s.Listing();
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return s.OnTop(dialog.id); }, kLimit)) << "the dialog is on top\n"
+                                                                                      << s.Listing();
     EXPECT_FALSE(dialog.rect.y < bar.rect.Bottom() && dialog.rect.x < bar.rect.Right())
         << "the dialog does not cover the menu bar";
 
     // OK: the dialog's default button, at its bottom left.
     s.session.Click(dialog.rect.x + 45, dialog.rect.Bottom() - 22);
     EXPECT_TRUE(s.WaitGone(dialog.id)) << "one click on OK ends the dialog";
+    if (getenv("WMDEBUG")) std::printf("%s\n", s.Why().c_str());
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
 
@@ -266,7 +272,8 @@ TEST(WindowManagerScreen, MenuBarOpensNothingWhileAModalDialogIsUp) {
             return false;
         },
         kNoMenu))
-        << "a menu opened over the modal dialog\n" << s.Listing();
+        << "a menu opened over the modal dialog\n"
+        << s.Listing();
     s.session.SaveFrame("wm-open-dialog-bar-clicked");
 
     s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
