@@ -39,6 +39,9 @@ void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal);
 // BackendSdlDisplay.cpp: raises a window without asking that it be made
 // active.
 void BackendRaiseWindow(SDL_Window* window);
+// BackendSdlDisplay.cpp: asks the window manager to make a window active
+// (nothing happens without one).
+void BackendActivateWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether a window manager runs on the display.
 bool BackendWindowManagerRunning(SDL_Window* window);
 // BackendSdlDisplay.cpp: whether the window manager shows the window
@@ -49,9 +52,10 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// What the window manager was last told of one window, and the moves asked
-// of it that the display has not reported back yet: a report that matches
-// one of them is the echo of our own move, not the window manager's.
+// What the window manager was last told of one window, and the places and
+// sizes asked of it that the display has not reported back yet: a report
+// that matches one of them is the echo of our own request (perhaps an old
+// one, overtaken by a newer), not the window manager's doing.
 struct Told {
     SDL_Window* owner = nullptr;
     bool modal = false;
@@ -59,8 +63,9 @@ struct Told {
     bool iconic = false;
     bool zoomed = false;
     std::deque<SDL_Point> moves;
+    std::deque<SDL_Point> sizes;
 };
-constexpr size_t kMovesKept = 32;
+constexpr size_t kAskedKept = 32;
 
 struct SdlState {
     WinBackend backend = WinBackend::Headless;
@@ -380,9 +385,9 @@ void Restack(const std::vector<SDL_Window*>& order) {
     last = order;
 }
 
-// The window the program made active is asked to be made active on the
-// display too, once each time it changes: the window manager gives it the
-// keyboard and takes its clicks as meant for it.
+// The window the program made active is asked of the window manager too,
+// once each time it changes: the manager gives it the keyboard. (Without a
+// manager GiveBackKeyboard does, and the stacking stays as Restack made it.)
 void ShowActive() {
     auto& s = S();
     Window* active = W(GetActiveWindow());
@@ -390,7 +395,7 @@ void ShowActive() {
     auto* sw = top && !IsFloatingPopup(top) ? static_cast<SDL_Window*>(top->backend) : nullptr;
     if (sw == s.active) return;
     s.active = sw;
-    if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_RaiseWindow(sw);
+    if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) BackendActivateWindow(sw);
 }
 
 // Takes an SDL window off the display; notes when it had the keyboard.
@@ -456,21 +461,18 @@ void Describe(const Window* t, SDL_Window* sw) {
     }
 }
 
-// Moves an SDL window, noting the move so that its report is known as ours.
-void MoveShown(SDL_Window* sw, int x, int y) {
-    auto& moves = S().told[sw].moves;
-    moves.push_back(SDL_Point{x, y});
-    if (moves.size() > kMovesKept) moves.pop_front();
-    SDL_SetWindowPosition(sw, x, y);
+// Notes a place or a size asked of an SDL window.
+void NoteAsked(std::deque<SDL_Point>& asked, int a, int b) {
+    asked.push_back(SDL_Point{a, b});
+    if (asked.size() > kAskedKept) asked.pop_front();
 }
 
-// Whether the display reported a move we asked for (it is then forgotten,
-// with the older ones it passed).
-bool OwnMove(SDL_Window* sw, int x, int y) {
-    auto& moves = S().told[sw].moves;
-    auto it = std::find_if(moves.begin(), moves.end(), [&](const SDL_Point& p) { return p.x == x && p.y == y; });
-    if (it == moves.end()) return false;
-    moves.erase(moves.begin(), it + 1);
+// Whether the display reported a place or a size we asked for (it is then
+// forgotten, with the older ones it passed).
+bool Asked(std::deque<SDL_Point>& asked, int a, int b) {
+    auto it = std::find_if(asked.begin(), asked.end(), [&](const SDL_Point& p) { return p.x == a && p.y == b; });
+    if (it == asked.end()) return false;
+    asked.erase(asked.begin(), it + 1);
     return true;
 }
 
@@ -507,6 +509,8 @@ void Sync() {
             sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
+            NoteAsked(S().told[sw].moves, t->rect.left, t->rect.top);
+            NoteAsked(S().told[sw].sizes, ww, wh);
             t->backend = sw;
             t->dirty = true;
             Describe(t, sw);
@@ -535,10 +539,14 @@ void Sync() {
             SDL_GetWindowSize(sw, &cw, &ch);
             SDL_GetWindowPosition(sw, &cx, &cy);
             if (cw != ww || ch != wh) {
+                NoteAsked(k.sizes, ww, wh);
                 SDL_SetWindowSize(sw, ww, wh);
                 t->dirty = true;
             }
-            if (cx != t->rect.left || cy != t->rect.top) MoveShown(sw, t->rect.left, t->rect.top);
+            if (cx != t->rect.left || cy != t->rect.top) {
+                NoteAsked(k.moves, t->rect.left, t->rect.top);
+                SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
+            }
         }
         if (sw && t->dirty) {
             t->dirty = false;
@@ -694,16 +702,17 @@ bool BackendPump() {
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (!IsIconic(h))
-                    SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
-                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                break;
             case SDL_WINDOWEVENT_MOVED: {
-                // Only a move the window manager made: ours come back too.
+                // Only what the window manager did: our own requests come
+                // back too, some of them after newer ones were made.
                 SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
-                if (sw && !OwnMove(sw, e.window.data1, e.window.data2) && !IsIconic(h))
-                    SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
-                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                const bool moved = e.window.event == SDL_WINDOWEVENT_MOVED;
+                if (!sw || IsIconic(h)) break;
+                Told& k = S().told[sw];
+                if (Asked(moved ? k.moves : k.sizes, e.window.data1, e.window.data2)) break;
+                SetWindowPos(h, nullptr, moved ? e.window.data1 : 0, moved ? e.window.data2 : 0,
+                             moved ? 0 : e.window.data1, moved ? 0 : e.window.data2,
+                             (moved ? SWP_NOSIZE : SWP_NOMOVE) | SWP_NOZORDER | SWP_NOACTIVATE);
                 break;
             }
             case SDL_WINDOWEVENT_MINIMIZED:

@@ -155,6 +155,21 @@ void BackendRaiseWindow(SDL_Window* window) {
     XFlush(info.info.x11.display);
 }
 
+void BackendActivateWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return;
+    Display* d = info.info.x11.display;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = info.info.x11.window;
+    e.xclient.message_type = Intern(d, "_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // an application's request
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+}
+
 bool BackendWindowManagerRunning(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (theDisplayLost || !X11Info(window, &info)) return false;

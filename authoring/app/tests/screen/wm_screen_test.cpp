@@ -197,7 +197,6 @@ TEST(WindowManagerScreen, CreateCameraDialogIsOnTopAndTakesTheFirstClick) {
     // OK: the dialog's default button, at its bottom left.
     s.session.Click(dialog.rect.x + 45, dialog.rect.Bottom() - 22);
     EXPECT_TRUE(s.WaitGone(dialog.id)) << "one click on OK ends the dialog";
-    if (getenv("WMDEBUG")) std::printf("%s\n", s.Why().c_str());
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
 
