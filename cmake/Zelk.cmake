@@ -344,6 +344,12 @@ function(zelk_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks
                         BUILD_RPATH "${ZELK_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark benchmark::benchmark_main)
+  # Each benchmark also runs once, briefly, with the tests of a build that
+  # has them: it must finish and end with 0. Its figures are not looked at.
+  if(ZELK_BUILD_TESTS)
+    add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0.01)
+    set_tests_properties(${name}_runs PROPERTIES LABELS benchmark ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
 endfunction()
 
 # zelk_fuzzer(<name> SOURCES ... [LINK lib...]) -- only with clang and ZELK_BUILD_FUZZERS.
@@ -381,6 +387,8 @@ function(zelk_resources target script)
   string(SUBSTRING ${_key} 0 10 _key)
   set(_table zrc_${_name}_${_key})
   if(NOT TARGET ${_table})
+    # Ninja makes a command's output folder itself, Make does not.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/zrc)
     set(_out ${CMAKE_BINARY_DIR}/zrc/${_name}_${_key}.cpp)
     add_custom_command(OUTPUT ${_out}
       COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}

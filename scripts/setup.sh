@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   # tool chain; time measures what the build and the tests cost
-  g++ cmake ninja-build ccache pkg-config time
+  g++ cmake ninja-build make ccache pkg-config time
   # the linker (lld links in a fraction of GNU ld's time)
   lld
   # tests and benchmarks

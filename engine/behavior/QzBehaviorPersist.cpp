@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
 #include "behavior/QzBehaviorPrivate.h"
+#include "behavior/QzParameterPrivate.h"
 
 namespace {
 
@@ -37,6 +41,34 @@ enum : std::uint32_t {
 };
 
 QzObjectManager* Om() { return QzGetObjectManager(); }
+
+// The parameters of one list held against the prototype's declarations of
+// that list: one of a type the declaration does not take is given the
+// declared type (and its default value), and named in the load's message.
+// A block reads and writes its parameters in buffers of the declared types.
+template <class Parameter, class Get>
+void FitDeclaredTypes(QzBehavior* b, int count, QZPARAMETER_DESC** declared, int declaredCount, Get get) {
+    QzParameterManager* pm = QzGetParameterManager();
+    for (int i = 0; i < count && i < declaredCount; ++i) {
+        Parameter* p = (b->*get)(i);
+        if (!p || !declared[i]) continue;
+        const int type = pm->ParameterGuidToType(QzReplaceRetiredParameterGuid(declared[i]->type));
+        if (type < 0 || QzParamTypeFits(p->GetType(), type)) continue;
+        QzNoteWrongTypeParameter(b, p, QzParamTypeName(p->GetType()).c_str(), QzParamTypeName(type).c_str());
+        p->SetType(type);
+    }
+}
+
+void FitPrototypeTypes(QzBehavior* b) {
+    QzBehaviorPrototype* p = QzGetPrototypeFromGuid(b->GetPrototypeGuid());
+    if (!p) return;
+    FitDeclaredTypes<QzParameterIn>(b, b->GetInputParameterCount(), p->GetInParameterList(), p->GetInParameterCount(),
+                                    &QzBehavior::GetInputParameter);
+    FitDeclaredTypes<QzParameterOut>(b, b->GetOutputParameterCount(), p->GetOutParameterList(),
+                                     p->GetOutParameterCount(), &QzBehavior::GetOutputParameter);
+    FitDeclaredTypes<QzParameterLocal>(b, b->GetLocalParameterCount(), p->GetLocalParameterList(),
+                                       p->GetLocalParameterCount(), &QzBehavior::GetLocalParameter);
+}
 
 // The object an old id maps to inside the open copy (itself outside one).
 QzObject* Remapped(QZ_ID old) { return old ? QzGetObject(Om()->RemapId(static_cast<int>(old))) : nullptr; }
@@ -234,6 +266,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     }
     if (c->SeekIdentifier(kIdOperations)) operations_ = ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID());
     if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c, QZCID_PARAMETEROUT, GetID());
+    FitPrototypeTypes(this);
     InvalidateGraphCache();
     if (callbackMask_ & QZCBMASK_LOAD) CallCallbackFunction(QZCB_LOAD, nullptr);
     return QZ_OK;

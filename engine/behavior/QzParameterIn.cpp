@@ -108,6 +108,20 @@ QzParameterOut* QzParameterIn::GetRealSource() const {
     return QzParamAsOut(QzGetObject(current->source_));
 }
 
+void QzParameterIn::DropMismatchedSource() {
+    QzObject* source = QzGetObject(source_);
+    int type = -1;
+    if (QzParameterIn* shared = (typeWord_ & QZPARAM_SHAREDSOURCE) ? QzParamAsIn(source) : nullptr)
+        type = shared->GetType();
+    else if (QzParameterOut* direct = (typeWord_ & QZPARAM_SHAREDSOURCE) ? nullptr : QzParamAsOut(source))
+        type = direct->GetType();
+    else
+        return;
+    if (CheckLink(type) == QZ_OK) return;
+    QzNoteWrongTypeParameter(this, source, QzParamTypeName(type).c_str(), QzParamTypeName(GetType()).c_str());
+    source_ = 0;
+}
+
 QZERROR QzParameterIn::GetValue(void* buffer) {
     QzParameterOut* source = GetRealSource();
     if (!source) return QZERR_NOTINITIALIZED;
@@ -133,15 +147,17 @@ void* QzParameterIn::GetReadDataPtr() {
     QzParameterOut* source = GetRealSource();
     if (!source) return nullptr;
     void* data = source->GetReadDataPtr(1);
-    // A reader takes this input's type size from the pointer. A source
-    // holding less (a link read from a file is not checked against the
-    // types) reads as no source, so that the reader takes its default.
+    // A reader takes this input's type size from the pointer, or a text up
+    // to its zero. A source holding less, or a text without its zero (a
+    // source of another type), reads as no source, so that the reader
+    // takes its default.
     QzParameterManager* pm = Parameters();
     int type = GetType();
-    if (data && pm->IsValidType(type)) {
-        const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
-        if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && source->GetDataSize() < t->DefaultSize) return nullptr;
-    }
+    if (!data || !pm->IsValidType(type)) return data;
+    const int size = source->GetDataSize();
+    if (QzParamIsText(type)) return size > 0 && std::memchr(data, 0, static_cast<std::size_t>(size)) ? data : nullptr;
+    const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
+    if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && size < t->DefaultSize) return nullptr;
     return data;
 }
 

@@ -69,6 +69,31 @@ QZERROR QzParamCheckLink(int mine, int other) {
     return QZ_OK;
 }
 
+bool QzParamIsText(int type) {
+    const int text = PM()->ParameterGuidToType(QZPARAM_STRING);
+    return text >= 0 && PM()->IsDerivedFrom(type, text);
+}
+
+std::string QzParamTypeName(int type) {
+    const QZ_PARAMETER_TYPE* t = Descriptor(type);
+    return t ? std::string(t->TypeName, strnlen(t->TypeName, sizeof t->TypeName)) : "Unknown Type";
+}
+
+bool QzParamTypeFits(int held, int declared) {
+    if (held == declared || declared == 0) return true;
+    const QZ_PARAMETER_TYPE* h = Descriptor(held);
+    const QZ_PARAMETER_TYPE* d = Descriptor(declared);
+    if (!h || !d || QzParamCheckLink(declared, held) != QZ_OK) return false;
+    const bool varSize = h->TypeFlags & QZ_PARAMTYPE_VARSIZE;
+    if (varSize != static_cast<bool>(d->TypeFlags & QZ_PARAMTYPE_VARSIZE)) return false;
+    return h->SaveLoadFunction == d->SaveLoadFunction && (varSize || h->DefaultSize == d->DefaultSize);
+}
+
+void QzCheckLoadedParameterLinks(QzObject* object) {
+    if (QzParameterIn* in = QzParamAsIn(object)) in->DropMismatchedSource();
+    if (QzParameterOut* out = QzParamAsOut(object)) out->DropMismatchedDestinations();
+}
+
 QzParameterOut* QzParamAsOut(QzObject* o) {
     return (o && QzIsChildClassOf(o->GetClassID(), QZCID_PARAMETEROUT)) ? static_cast<QzParameterOut*>(o) : nullptr;
 }
@@ -228,22 +253,49 @@ QZERROR QzParameterOut::SetValue(void* buffer, int size) {
     if (!value_ || dataSize_ <= 0) return QZERR_NOTINITIALIZED;
     if (buffer) {
         std::memmove(value_, buffer, static_cast<std::size_t>(dataSize_));
+        TerminateText();
         DataChanged();
     }
     return QZ_OK;
 }
 
-void QzParameterOut::CopyValueFrom(QzParameterOut* source) {
-    const QZ_PARAMETER_TYPE* t = Descriptor(source->GetType());
-    if (t && t->SaveLoadFunction) {
-        QzStateChunk* chunk = nullptr;
-        t->SaveLoadFunction(source, &chunk, QZ_PARAMSAVE);
-        t->SaveLoadFunction(this, &chunk, QZ_PARAMLOAD);
-        DeleteQzStateChunk(chunk);
-        DataChanged();
+void QzParameterOut::TerminateText() {
+    // Readers of a text take it up to its zero: a text without one (a
+    // damaged file, a value of another type) is cut at its last byte.
+    if (!value_ || dataSize_ <= 0 || std::memchr(value_, 0, static_cast<std::size_t>(dataSize_))) return;
+    if (QzParamIsText(GetType())) value_[dataSize_ - 1] = 0;
+}
+
+void QzParameterOut::StoreLoaded(const void* bytes, int size) {
+    if (!bytes || size <= 0) return;
+    const QZ_PARAMETER_TYPE* t = Descriptor(GetType());
+    if (!t || (t->TypeFlags & QZ_PARAMTYPE_VARSIZE)) {
+        SetValue(const_cast<void*>(bytes), size);
         return;
     }
-    SetValue(source->value_, source->dataSize_);
+    // A value of a fixed size keeps it: readers and writers of the type
+    // take that many bytes, whatever the file stored.
+    if (!value_) return;
+    std::memcpy(value_, bytes, static_cast<std::size_t>(size < dataSize_ ? size : dataSize_));
+    DataChanged();
+}
+
+QZERROR QzParameterOut::CopyValueFrom(QzParameterOut* source) {
+    auto saveLoad = [](const QZ_PARAMETER_TYPE* t) { return t ? t->SaveLoadFunction : nullptr; };
+    auto function = saveLoad(Descriptor(source->GetType()));
+    if (function || saveLoad(Descriptor(GetType()))) {
+        // A value its type keeps through functions of its own (owned
+        // objects, native pointers) is only understood by the same ones:
+        // its bytes mean nothing to another type.
+        if (function != saveLoad(Descriptor(GetType()))) return QZERR_INVALIDPARAMETERTYPE;
+        QzStateChunk* chunk = nullptr;
+        function(source, &chunk, QZ_PARAMSAVE);
+        function(this, &chunk, QZ_PARAMLOAD);
+        DeleteQzStateChunk(chunk);
+        DataChanged();
+        return QZ_OK;
+    }
+    return SetValue(source->value_, source->dataSize_);
 }
 
 QZERROR QzParameterOut::CopyValue(QzParameterOut* source) {
@@ -251,12 +303,7 @@ QZERROR QzParameterOut::CopyValue(QzParameterOut* source) {
     source->Update();
     int mine = GetType(), theirs = source->GetType();
     if (!PM()->IsDerivedFrom(mine, theirs) && !PM()->IsDerivedFrom(theirs, mine)) return QZERR_INVALIDPARAMETERTYPE;
-    const QZ_PARAMETER_TYPE* t = Descriptor(theirs);
-    if (t && t->SaveLoadFunction) {
-        CopyValueFrom(source);
-        return QZ_OK;
-    }
-    return SetValue(source->value_, source->dataSize_);
+    return CopyValueFrom(source);
 }
 
 void* QzParameterOut::GetReadDataPtr(int update) {
@@ -269,21 +316,10 @@ void* QzParameterOut::GetWriteDataPtr() { return IsMyselfParameter() ? nullptr :
 void QzParameterOut::DataChanged() {
     if (pushing_) return;
     pushing_ = true;
-    const QZ_PARAMETER_TYPE* t = Descriptor(GetType());
     for (int i = 0; i < destinationCount_; ++i) {
         // Ids are taken again at each use: a dead id, or one issued since to
         // an object that is no output parameter, receives nothing.
-        QzParameterOut* d = QzParamAsOut(QzGetObject(destinations_[i]));
-        if (!d) continue;
-        if (t && t->SaveLoadFunction) {
-            QzStateChunk* chunk = nullptr;
-            t->SaveLoadFunction(this, &chunk, QZ_PARAMSAVE);
-            t->SaveLoadFunction(d, &chunk, QZ_PARAMLOAD);
-            DeleteQzStateChunk(chunk);
-            d->DataChanged();
-        } else {
-            d->SetValue(value_, dataSize_);
-        }
+        if (QzParameterOut* d = QzParamAsOut(QzGetObject(destinations_[i]))) d->CopyValueFrom(this);
     }
     pushing_ = false;
 }
@@ -305,7 +341,10 @@ QZERROR QzParameterOut::AddDestination(QzParameterOut* destination) {
     if (!destination) return QZERR_INVALIDPARAMETER;
     QZERROR r = QzParamCheckLink(GetType(), destination->GetType());
     if (r != QZ_OK) return r;
-    QZ_ID id = destination->GetID();
+    return AppendDestination(destination->GetID());
+}
+
+QZERROR QzParameterOut::AppendDestination(QZ_ID id) {
     for (int i = 0; i < destinationCount_; ++i)
         if (destinations_[i] == id) return QZ_OK;
     auto* grown = static_cast<QZ_ID*>(std::malloc((destinationCount_ + 1) * sizeof(QZ_ID)));
@@ -345,6 +384,15 @@ void QzParameterOut::RemoveAllDestinations() {
     std::free(destinations_);
     destinations_ = nullptr;
     destinationCount_ = 0;
+}
+
+void QzParameterOut::DropMismatchedDestinations() {
+    for (int i = destinationCount_ - 1; i >= 0; --i) {
+        QzParameterOut* d = QzParamAsOut(QzGetObject(destinations_[i]));
+        if (!d || QzParamCheckLink(GetType(), d->GetType()) == QZ_OK) continue;
+        QzNoteWrongTypeParameter(this, d, QzParamTypeName(d->GetType()).c_str(), QzParamTypeName(GetType()).c_str());
+        RemoveDestination(d);
+    }
 }
 
 QzParameterOut* QzParameterOut::GetDestination(int index) const {
@@ -430,14 +478,20 @@ QZERROR QzParameterOut::CreateCopy(char* name, QzObject** target) {
     return CopyInto(*target);
 }
 
-void QzParameterOut::ReadDestinations(QzStateChunk* chunk) {
+void QzParameterOut::ReadDestinations(QzStateChunk* chunk, bool file) {
     RemoveAllDestinations();
     std::uint32_t count = chunk->ReadDword();
     // Every id takes a word: a count beyond the chunk is no count.
     if (count > chunk->GetDataSize()) return;
+    // A file's destinations may load after this parameter, their types not
+    // read yet: the reader checks the types once every object is loaded.
+    const bool later = file && QzIsInLoad();
     for (std::uint32_t i = 0; i < count; ++i) {
         QzParameterOut* d = QzParamAsOut(QzGetObject(chunk->ReadObjectID(QZCID_PARAMETEROUT)));
-        if (d) AddDestination(d);
+        if (d && later)
+            AppendDestination(d->GetID());
+        else if (d)
+            AddDestination(d);
     }
 }
 
@@ -514,6 +568,10 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
     } else if (!t && (kind == kKindSubChunk || kind == kKindBuffer)) {
         return QZ_OK;
     }
+    // A type that keeps its value through functions of its own reads it
+    // through them alone: bytes of another kind would stand for its owned
+    // objects or pointers.
+    if (t && t->SaveLoadFunction && kind != kKindSubChunk) return QZ_OK;
     switch (kind) {
     case kKindSubChunk: {
         QzStateChunk* sub = chunk->ReadSubChunk();
@@ -534,16 +592,9 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
                 v = QzGetMessageManager()->AddMessageType(name.c_str());
             else
                 v = QzGetAttributeManager()->GetAttributeTypeByName(name.c_str());
-            SetValue(&v, sizeof v);
-        } else if (t->TypeFlags & QZ_PARAMTYPE_VARSIZE) {
-            SetValue(bytes, size);
-        } else if (bytes && size > 0) {
-            if (dataSize_ < size) {
-                SetValue(bytes, size);
-            } else {
-                std::memcpy(value_, bytes, static_cast<std::size_t>(size));
-                DataChanged();
-            }
+            StoreLoaded(&v, sizeof v);
+        } else {
+            StoreLoaded(bytes, size);
         }
         delete[] bytes;
         break;
@@ -551,14 +602,14 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
     case kKindObject: {
         // The value names an object of the class its type designates.
         QZ_ID id = (t && t->ClassID > QZCID_OBJECT) ? chunk->ReadObjectID(t->ClassID) : chunk->ReadObjectID();
-        SetValue(&id, sizeof id);
+        StoreLoaded(&id, sizeof id);
         break;
     }
     case kMessageManager.d1:
     case kAttributeManager.d1: {
         chunk->ReadDword();
         std::int32_t v = chunk->ReadInt();
-        SetValue(&v, sizeof v);
+        StoreLoaded(&v, sizeof v);
         break;
     }
     default:
@@ -570,7 +621,7 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
 QZERROR QzParameterOut::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
-    if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk);
+    if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk, false);
     if (chunk->SeekIdentifier(kIdParameterOwner)) owner_ = chunk->ReadObjectID();
     if (chunk->SeekIdentifier(kIdMyself))
         SetAsMyselfParameter(1);
@@ -589,7 +640,7 @@ QZERROR QzParameterOut::Load(QzStateChunk* chunk) {
         QZERROR r = ReadValueBlock(chunk, true);
         if (r != QZ_OK) return r;
     }
-    if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk);
+    if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk, true);
     return QZ_OK;
 }
 

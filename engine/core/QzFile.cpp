@@ -18,6 +18,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -44,16 +45,34 @@ std::uint32_t g_loadOption = 0;
 // outside a load), so that a chunk reader can mark the load it is part of.
 thread_local bool* t_obsoleteMark = nullptr;
 
-// The references of the wrong class dropped by the load running on this
-// thread (null outside a load): counted, and listed in one console message
+// What the load running on this thread dropped (null outside a load):
+// references of the wrong class, and parameters of a type their holder
+// does not take. Each kind is counted, and listed in one console message
 // when the load ends, so that a damaged file is named once, not per frame.
-struct DroppedReferences {
-    static constexpr int kListed = 8;  // references named in the message
-    QzObject* reader = nullptr;        // object whose chunk is being read
+struct DroppedList {
+    static constexpr int kListed = 8;  // entries named in the message
     int count = 0;
     std::string listed;
+    void Note(const std::string& line) {
+        if (count < kListed) listed += (count ? "; " : "") + line;
+        ++count;
+    }
+    void Report(const char* title) const {
+        if (!count) return;
+        std::string text =
+            std::string(title) + " : " + std::to_string(count) + " (" + listed + (count > kListed ? "; ..." : "") + ")";
+        QzOutputToConsole(text.c_str(), 1);
+    }
+};
+struct DroppedReferences {
+    QzObject* reader = nullptr;  // object whose chunk is being read
+    DroppedList references;
+    DroppedList parameters;
 };
 thread_local DroppedReferences* t_dropped = nullptr;
+
+constexpr const char* kDroppedReferencesTitle = "Wrong Class References Dropped";
+constexpr const char* kDroppedParametersTitle = "Wrong Type Parameters Dropped";
 
 std::string ObjectLabel(QzObject* object) {
     if (!object) return "manager data";
@@ -69,22 +88,21 @@ std::string DroppedLine(QzObject* reader, QzObject* target, QZ_CLASSID expected)
            why + ")";
 }
 
-void NoteDroppedReference(QzObject* target, QZ_CLASSID expected) {
+// Counted by the running load, or named at once outside one (a state or
+// copy chunk read on its own).
+void NoteDropped(DroppedList DroppedReferences::*list, const char* title, const std::string& line) {
     if (!t_dropped) {
-        // A state or copy chunk read outside a load: named at once.
-        QzOutputToConsole(("Wrong Class Reference Dropped : " + DroppedLine(nullptr, target, expected)).c_str(), 1);
+        DroppedList once;
+        once.Note(line);
+        once.Report(title);
         return;
     }
-    DroppedReferences& d = *t_dropped;
-    if (d.count < DroppedReferences::kListed)
-        d.listed += (d.count ? "; " : "") + DroppedLine(d.reader, target, expected);
-    ++d.count;
+    (t_dropped->*list).Note(line);
 }
 
-void ReportDroppedReferences(const DroppedReferences& d) {
-    std::string text = "Wrong Class References Dropped : " + std::to_string(d.count) + " (" + d.listed +
-                       (d.count > DroppedReferences::kListed ? "; ..." : "") + ")";
-    QzOutputToConsole(text.c_str(), 1);
+void NoteDroppedReference(QzObject* target, QZ_CLASSID expected) {
+    NoteDropped(&DroppedReferences::references, kDroppedReferencesTitle,
+                DroppedLine(t_dropped ? t_dropped->reader : nullptr, target, expected));
 }
 
 QzObjectFactory g_factories[QZCID_TABLESIZE] = {};
@@ -195,6 +213,11 @@ QZ_ID QzRefuseReference(QZ_ID id, QZ_CLASSID refused, QZ_CLASSID alsoRefused) {
     if (!target || (!QzIsChildClassOf(target, refused) && !QzIsChildClassOf(target, alsoRefused))) return id;
     NoteDroppedReference(target, QZCID_ROOT);
     return 0;
+}
+
+void QzNoteWrongTypeParameter(QzObject* holder, QzObject* parameter, const char* held, const char* expected) {
+    NoteDropped(&DroppedReferences::parameters, kDroppedParametersTitle,
+                ObjectLabel(holder) + " => " + ObjectLabel(parameter) + " (" + held + ", not " + expected + ")");
 }
 
 void QzNoteObsoleteFormat() {
@@ -654,8 +677,10 @@ QZERROR QzFile::Load(const void* buffer, std::size_t size, QzObjectArray* array,
     ForgetDescriptors();
     flags_ = flags;
     ResetLoadModes();
-    droppedReferences_ = dropped.count;
-    if (dropped.count) ReportDroppedReferences(dropped);
+    droppedReferences_ = dropped.references.count;
+    droppedParameters_ = dropped.parameters.count;
+    dropped.references.Report(kDroppedReferencesTitle);
+    dropped.parameters.Report(kDroppedParametersTitle);
     if (result == QZ_OK && obsolete) Console("Obsolete File Format,Please Re-Save...");
     QzExecuteManagersPostLoad();
     g_inLoad = 0;
@@ -1113,6 +1138,7 @@ public:
     // The interface manager joins the array after the other objects.
     void AddInterfaceManagers(QzObjectArray* array);
     void FixUpObjects();
+    void CheckParameterLinks();
     // After a load that ended well: what its entries took by name is kept
     // for the next load (the table's names go with it).
     void KeepAnswers();
@@ -1732,6 +1758,15 @@ void FileReader::FixUpCharacter(QzObject* character) {
     if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
 }
 
+// Parameters read their links unchecked, before the parameters they name
+// are loaded; with every object loaded, the links whose types may not meet
+// go.
+void FileReader::CheckParameterLinks() {
+    ForEachMadeEntry([](QzObjectDescriptor& d, QZ_CLASSID) {
+        if (d.object && !d.reused) QzCheckLoadedParameterLinks(d.object);
+    });
+}
+
 void FileReader::AddInterfaceManagers(QzObjectArray* array) {
     if (!array) return;
     ForEachChunkedEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
@@ -1773,6 +1808,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     if (result != QZ_OK) return result;
     reader.LoadManagerData();
     reader.LoadInClassOrder(array);
+    reader.CheckParameterLinks();
     reader.AddInterfaceManagers(array);
     reader.FixUpObjects();
     reader.KeepAnswers();

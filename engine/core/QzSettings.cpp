@@ -2,6 +2,7 @@
 // paths and file finding, writer settings, statistics, secure GUIDs.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -135,8 +136,35 @@ bool Opens(const char* path) {
     return true;
 }
 
+struct HostResolver {
+    std::mutex lock;
+    QzNameResolver resolver = nullptr;
+    void* context = nullptr;
+};
+HostResolver& TheHostResolver() {
+    static HostResolver r;
+    return r;
+}
+
+// The host resolver's answer in `result` ("" for a refusal); null when no
+// host set one.
+char* ResolveByHost(char* result, const char* path) {
+    QzNameResolver resolver;
+    void* context;
+    {
+        HostResolver& h = TheHostResolver();
+        std::lock_guard<std::mutex> g(h.lock);
+        resolver = h.resolver;
+        context = h.context;
+    }
+    if (!resolver) return nullptr;
+    if (!resolver(context, path, result, kPathSize)) result[0] = 0;
+    return result;
+}
+
 char* FindFile(const char* list, char* result, char* path) {
     if (!path) return nullptr;
+    if (char* resolved = ResolveByHost(result, path)) return resolved;
     if (!list) return path;
     std::size_t n = std::strlen(path);
     // A path that does not fit the result buffer is refused, not cut.
@@ -250,11 +278,19 @@ char* QzFindTextureFile(char* path) { return FindFile(Text(Paths().image), gSett
 
 char* QzFindSoundFile(char* path) {
     if (!path) return nullptr;
+    if (char* resolved = ResolveByHost(gSettings.soundResult, path)) return resolved;
     if (std::strstr(path, "\\\\") || std::strstr(path, ":\\") || std::strstr(path, "://")) return path;
     return FindFile(Text(Paths().sound), gSettings.soundResult, path);
 }
 
 char* QzFindComponentFile(char* path) { return FindFile(Text(Paths().component), gSettings.componentResult, path); }
+
+void QzSetNameResolver(QzNameResolver resolver, void* context) {
+    HostResolver& h = TheHostResolver();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.resolver = resolver;
+    h.context = context;
+}
 
 char* ExtractFileName(const char* path) {
     if (!path) return nullptr;

@@ -145,7 +145,8 @@ std::string CZelkAXCtrl::PageUrl() {
     IHTMLDocument2* document = nullptr;
     if (SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document))) && document) {
         BSTR text = nullptr;
-        if (SUCCEEDED(document->get_URL(&text)) && text) url = zcom::BstrText(text).substr(0, 260);
+        // Whole: an address cut short could name the folder above the page.
+        if (SUCCEEDED(document->get_URL(&text)) && text) url = zcom::BstrText(text);
         SysFreeString(text);
         document->Release();
     }
@@ -153,26 +154,38 @@ std::string CZelkAXCtrl::PageUrl() {
     return url;
 }
 
-BOOL CZelkAXCtrl::ResolveFilePath(std::string& path) {
+BOOL CZelkAXCtrl::ResolveFilePath(std::string& path, bool ownFile) {
+    const CZelkAXApp& app = TheZelkAXApp();
+    if (const std::string page = PageUrl(); !page.empty()) {
+        if (ownFile) {
+            const player::Resolved own = player::ResolveBelow(path, app.m_controlFolder);
+            if (own.Allowed() && Opens(own.address)) {
+                path = own.address;
+                return TRUE;
+            }
+        }
+        const player::Resolved r = player::Resolve(path, page);
+        if (!r.Allowed()) {
+            // A transition refused leaves the composition to play alone.
+            if (ownFile)
+                Say("refused: the loading transition \"" + path + "\" " + r.refusal);
+            else
+                Refuse("the composition \"" + path + "\" " + r.refusal);
+            return FALSE;
+        }
+        path = r.address;
+        return TRUE;
+    }
     // Absolute: a share, a drive, an address, or (here) a path from the root.
     if (path.find("\\\\") != std::string::npos || path.find(":\\") != std::string::npos ||
         path.find("://") != std::string::npos || (!path.empty() && path[0] == '/'))
         return TRUE;
     if (!GetClientSite()) return FALSE;
-    const CZelkAXApp& app = TheZelkAXApp();
-    if (Opens(app.m_controlFolder + path)) {
-        path = app.m_controlFolder + path;
-        return TRUE;
-    }
-    const std::string url = PageUrl();
-    const std::size_t separator = url.find_last_of("/\\");
-    if (separator != std::string::npos) {
-        path = url.substr(0, separator + 1) + path;
-        return TRUE;
-    }
-    if (Opens(app.m_hostFolder + path)) {
-        path = app.m_hostFolder + path;
-        return TRUE;
+    for (const std::string& folder : {app.m_controlFolder, app.m_hostFolder}) {
+        if (Opens(folder + path)) {
+            path = folder + path;
+            return TRUE;
+        }
     }
     char cwd[1024] = {};
     GetCurrentDirectoryA(sizeof cwd, cwd);
@@ -184,37 +197,49 @@ BOOL CZelkAXCtrl::ResolveFilePath(std::string& path) {
     return FALSE;
 }
 
+void CZelkAXCtrl::Say(const std::string& text) {
+    OutputDebugStringA(("ZelkAX: " + text + "\n").c_str());
+    if (QzGetConsoleWnd()) QzOutputToConsole(("ZelkAX: " + text).c_str(), 0);
+}
+
 void CZelkAXCtrl::Refuse(const std::string& reason) {
-    OutputDebugStringA(("ZelkAX: refused: " + reason + "\n").c_str());
+    Say("refused: " + reason);
     m_core.SetState(PLAYER_UNABLE);
     if (m_hWnd) Invalidate(TRUE);
+}
+
+void CZelkAXCtrl::PlayTransition(const std::string& page) {
+    const std::string named = m_transitionFile.GetString();
+    std::string transition = named;
+    char cache[260] = {};
+    bool played = false;
+    if (!transition.empty() && ResolveFilePath(transition, true) &&
+        URLDownloadToCacheFileA(nullptr, transition.c_str(), cache, sizeof cache, 0, nullptr) == S_OK) {
+        // Its own textures and sounds are the player's files, beside it.
+        const bool ownFile = player::ResolveBelow(transition, TheZelkAXApp().m_controlFolder).Allowed();
+        m_core.SetNameRule(page.empty() ? std::string() : ownFile ? transition : page, transition);
+        played = m_core.LoadComposition(cache) != 0;
+    }
+    if (!played) Say("the loading transition \"" + named + "\" could not be loaded; the composition plays without it");
+    m_core.StartRenderThread();
 }
 
 BOOL CZelkAXCtrl::Load(const char* file) {
     if (file) m_currentFile = file;
     const std::string page = PageUrl();
-    if (const std::string why = player::RefusalReason(m_currentFile, page); !why.empty()) {
-        Refuse(why);
+    if (m_currentFile.empty() && !page.empty()) {
+        Refuse(player::RefusalReason(m_currentFile, page));
         return TRUE;
     }
-    ResolveFilePath(m_currentFile);
+    // On a page a refused name loads nothing at all.
+    if (!ResolveFilePath(m_currentFile) && !page.empty()) return TRUE;
     if (!m_core.GetRenderContext()) return TRUE;
     if (m_useLoadingTransition) {
         m_core.StopRenderThread();
         // A new download takes the place of a running one, which ends
         // before the render thread can look at it again.
         EndDownload();
-        std::string transition = m_transitionFile.GetString();
-        if (const std::string why = player::RefusalReason(transition, page); !why.empty()) {
-            Refuse(why);
-            return TRUE;
-        }
-        ResolveFilePath(transition);
-        char cache[260] = {};
-        if (URLDownloadToCacheFileA(nullptr, transition.c_str(), cache, sizeof cache, 0, nullptr) == S_OK) {
-            m_core.LoadComposition(cache);
-            m_core.StartRenderThread();
-        }
+        PlayTransition(page);
         StartDownload(m_currentFile);
     } else {
         // One download at a time: a running one goes on, and a newer file
@@ -231,9 +256,10 @@ BOOL CZelkAXCtrl::Load(const char* file) {
     return TRUE;
 }
 
-std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url) {
+std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url, const std::string& page) {
     auto d = std::make_shared<Download>();
     d->url = url;
+    d->page = page;
     d->callback = new CDownloadCallback();
     // Whole before the render thread can see it.
     d->thread = CreateThread(nullptr, 0, &CZelkAXCtrl::DownloadThreadProc, d.get(), 0, nullptr);
@@ -241,7 +267,7 @@ std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::strin
 }
 
 void CZelkAXCtrl::StartDownload(const std::string& url) {
-    auto d = NewDownload(url);
+    auto d = NewDownload(url, PageUrl());
     std::lock_guard<std::mutex> g(m_downloadLock);
     m_download = std::move(d);
     m_newerFile.clear();
@@ -249,8 +275,10 @@ void CZelkAXCtrl::StartDownload(const std::string& url) {
 
 DWORD CZelkAXCtrl::DownloadThreadProc(LPVOID param) {
     auto* d = static_cast<Download*>(param);
-    return static_cast<DWORD>(
-        URLDownloadToCacheFileA(nullptr, d->url.c_str(), d->file, sizeof d->file, 0, d->callback));
+    const std::string page = d->page;
+    const znet::AddressCheck check = [page](const znet::Url& address) { return player::NetworkRefusal(address, page); };
+    return static_cast<DWORD>(znet::DownloadToCache(d->url.c_str(), d->file, sizeof d->file, d->callback,
+                                                    page.empty() ? znet::AddressCheck() : check, &d->refusal));
 }
 
 void CZelkAXCtrl::EndDownload() {
@@ -281,7 +309,7 @@ bool CZelkAXCtrl::FrameDuty() {
         // sees the new download or leaves its file for this one.
         std::lock_guard<std::mutex> g(m_downloadLock);
         if (!m_newerFile.empty()) {
-            m_download = NewDownload(m_newerFile);
+            m_download = NewDownload(m_newerFile, d->page);
             m_newerFile.clear();
             return true;
         }
@@ -295,6 +323,8 @@ bool CZelkAXCtrl::FrameDuty() {
         std::lock_guard<std::mutex> g(m_downloadLock);
         previous = std::exchange(m_saved, d->file);
     }
+    if (!d->refusal.empty()) Say("refused: " + d->refusal);
+    if (code == 0) m_core.SetNameRule(d->page, d->url);
     if (code != 0 || !m_core.LoadComposition(d->file)) {
         if (code == 0) {
             std::lock_guard<std::mutex> g(m_downloadLock);

@@ -35,11 +35,14 @@ public:
     BOOL SetAttribute(LONG objectId, const char* name, const char* value);
     std::string GetAttribute(LONG objectId, const char* name);
 
-    // Resolves a composition's name against the control's folder, the
-    // page's address, the host's folder and the working directory; the
-    // path changes in place when it succeeds.
-    BOOL ResolveFilePath(std::string& path);
-    // The page's address through the client site ("" when none).
+    // Resolves a composition's name in place. On a page the name is
+    // resolved against the page's address alone and checked by the origin
+    // rule: a refusal is said on the console and answers FALSE. A player's
+    // own file (`ownFile`, the transition) is first looked for below the
+    // control's folder. Without a page the name is looked for beside the
+    // control, beside the host and in the working directory.
+    BOOL ResolveFilePath(std::string& path, bool ownFile = false);
+    // The page's address through the client site ("" when none), whole.
     std::string PageUrl();
 
     CPlayerCore& Core() { return m_core; }
@@ -69,6 +72,8 @@ private:
     // two downloads never share them.
     struct Download {
         std::string url;
+        std::string page;     // whose origin rule each redirect is checked by
+        std::string refusal;  // why the download was refused
         char file[260] = {};
         CDownloadCallback* callback = nullptr;
         HANDLE thread = nullptr;
@@ -88,15 +93,23 @@ private:
     void BuildDispatchMap();
     bool FrameDuty();
     // A download of `url` on its own thread, not yet recorded.
-    static std::shared_ptr<Download> NewDownload(const std::string& url);
+    // (The page's address is read on the UI thread and handed on.)
+    static std::shared_ptr<Download> NewDownload(const std::string& url, const std::string& page);
     void StartDownload(const std::string& url);
     // Aborts the running download and waits for its thread.
     void EndDownload();
     static DWORD DownloadThreadProc(LPVOID download);
     void StopEngine(bool stopThread, bool abortDownload);
     // A name the page may not make the control load: the reason goes to
-    // the debug output and the load ends as PLAYER_UNABLE.
+    // the console and the load ends as PLAYER_UNABLE.
     void Refuse(const std::string& reason);
+    // Says a text on the control's console: the debug output, and the
+    // engine's console window when its host set one.
+    static void Say(const std::string& text);
+    // Fetches and loads the loading transition and starts the render
+    // thread, which plays it while the composition downloads. Without it
+    // the render thread runs all the same, so that it sees the download end.
+    void PlayTransition(const std::string& page);
 
     ControlCore m_core{this};
     std::string m_currentFile;

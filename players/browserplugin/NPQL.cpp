@@ -323,11 +323,13 @@ NPError SetWindow(NPP instance, NPWindow* window) {
     return NPERR_NO_ERROR;
 }
 
+// Whether the browser's table reaches the entry at `offset`.
+bool BrowserHas(std::size_t offset) { return gBrowser && gBrowser->size >= offset + sizeof(void*); }
+
 // The address of the page that embeds the instance, "" when the browser
 // does not tell (it is then no page document, as for the control).
 std::string PageAddress(NPP instance) {
-    const bool answers =
-        gBrowser && gBrowser->size >= offsetof(NPNetscapeFuncs, getvalue) + sizeof(void*) && gBrowser->getvalue;
+    const bool answers = BrowserHas(offsetof(NPNetscapeFuncs, getvalue)) && gBrowser->getvalue;
     char* address = nullptr;
     if (!answers || gBrowser->getvalue(instance, NPNVpageAddress, &address) != NPERR_NO_ERROR || !address) return {};
     std::string page = address;
@@ -335,16 +337,22 @@ std::string PageAddress(NPP instance) {
     return page;
 }
 
-// A stream the page may not make the plug-in read is refused before a byte
-// of it is read: the reason goes to the status line and the debug output.
-bool RefuseStream(NPP instance, PluginInstance* data, const NPStream* stream) {
-    const std::string why = player::RefusalReason(stream && stream->url ? stream->url : "", PageAddress(instance));
-    data->refused = !why.empty();
-    if (!data->refused) return false;
+// Says why the page may not make the plug-in read something, on the status
+// line and in the debug output; the instance then plays nothing of it.
+void Refuse(NPP instance, PluginInstance* data, const std::string& why) {
+    data->refused = true;
     Status(instance, ("Zelk: refused: " + why).c_str());
     OutputDebugStringA(("NPQL: refused: " + why + "\n").c_str());
     if (data->player) data->player->SetState(PLAYER_UNABLE);
-    return true;
+}
+
+// A stream the page may not make the plug-in read is refused before a byte
+// of it is read.
+bool RefuseStream(NPP instance, PluginInstance* data, const NPStream* stream) {
+    const std::string why = player::RefusalReason(stream && stream->url ? stream->url : "", PageAddress(instance));
+    data->refused = !why.empty();
+    if (data->refused) Refuse(instance, data, why);
+    return data->refused;
 }
 
 NPError NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, std::uint16_t* type) {
@@ -355,7 +363,10 @@ NPError NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, std::uint1
     const bool fileUrl = stream && stream->url && _strnicmp(stream->url, "file:", 5) == 0;
     if (!fileUrl && data->player) {
         data->player->SetCompositionLoaded(false);
-        data->player->LoadFile((CPlayerCore::PlayerFolder() + "loading.qcp").c_str());
+        const std::string transition = CPlayerCore::PlayerFolder() + "loading.qcp";
+        // Its own textures and sounds are the player's files, beside it.
+        data->player->SetNameRule(PageAddress(instance).empty() ? std::string() : transition, transition);
+        data->player->LoadFile(transition.c_str());
     }
     return NPERR_NO_ERROR;
 }
@@ -365,10 +376,23 @@ NPError DestroyStream(NPP instance, NPStream*, NPReason) {
     return NPERR_NO_ERROR;
 }
 
-void StreamAsFile(NPP instance, NPStream*, const char* file) {
+void StreamAsFile(NPP instance, NPStream* stream, const char* file) {
     if (!instance || !instance->pdata) return;
     auto* data = static_cast<PluginInstance*>(instance->pdata);
-    if (data->player && !data->refused) data->player->SetCompositionLoaded(data->player->LoadFile(file) != 0);
+    if (!data->player || data->refused) return;
+    data->player->SetNameRule(PageAddress(instance), stream && stream->url ? stream->url : "");
+    data->player->SetCompositionLoaded(data->player->LoadFile(file) != 0);
+}
+
+// A redirect of the stream is followed only to where the page may lead.
+void URLRedirectNotify(NPP instance, const char* url, std::int32_t, void* notifyData) {
+    auto* data = instance ? static_cast<PluginInstance*>(instance->pdata) : nullptr;
+    const std::string page = data ? PageAddress(instance) : std::string();
+    const player::Resolved r = player::Resolve(url ? url : "", page);
+    if (data && !r.Allowed())
+        Refuse(instance, data, "the redirect to \"" + std::string(url ? url : "") + "\" " + r.refusal);
+    if (BrowserHas(offsetof(NPNetscapeFuncs, urlredirectresponse)) && gBrowser->urlredirectresponse)
+        gBrowser->urlredirectresponse(instance, notifyData, data && r.Allowed() ? 1 : 0);
 }
 
 std::int32_t WriteReady(NPP, NPStream*) { return 0x0FFFFFFF; }
@@ -411,6 +435,8 @@ NPQL_EXPORT NPError NP_GetEntryPoints(NPPluginFuncs* table) {
     table->writeready = &WriteReady;
     table->write = &Write;
     table->print = &Print;
+    if (table->size >= offsetof(NPPluginFuncs, urlredirectnotify) + sizeof(void*))
+        table->urlredirectnotify = &URLRedirectNotify;
     gPluginTable = table;
     return NPERR_NO_ERROR;
 }

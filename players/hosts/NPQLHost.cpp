@@ -90,8 +90,12 @@ int main(int argc, char** argv) {
     }
     if (RefusedStream(browser, o.seconds)) return 1;
     const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
-    if (end != hosts::PlayEnd::Played)
+    if (end != hosts::PlayEnd::Played) {
+        // A redirect the plug-in refused ends the stream after it opened.
+        for (const std::string& text : browser.StatusTexts())
+            if (text.rfind("Zelk: refused: ", 0) == 0) std::fprintf(stderr, "NPQLHost: %s\n", text.c_str());
         std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("NPQLHost", end, o.composition, frames).c_str());
+    }
     // The plug-in's own Pause command keeps the last frame on screen.
     if (HWND player = browser.PlayerWindow()) SendMessage(player, WM_COMMAND, 105, 0);
     const std::string saved = hosts::SaveFrame(browser.PlayerWindow(), o.out);

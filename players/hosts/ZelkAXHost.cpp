@@ -36,22 +36,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     o.parameters["FileToLoad"] = o.composition;
-    HRESULT r;
-    std::string refusal;
-    {
-        // The control refuses a composition the page may not name as it
-        // loads, and says why in its debug output.
-        zsys::DebugOutputCapture output;
-        r = container.Embed(o.page, o.parameters, o.width, o.height);
-        for (const std::string& text : output.Texts())
-            if (text.rfind(kRefused, 0) == 0) refusal = text;
-    }
+    // The control says on its console what a page may not make it read,
+    // as it loads or later, when a redirect leads elsewhere.
+    zsys::DebugOutputCapture console;
+    auto refusal = [&console] {
+        for (const std::string& text : console.Texts())
+            if (text.rfind(kRefused, 0) == 0) return text;
+        return std::string();
+    };
+    const HRESULT r = container.Embed(o.page, o.parameters, o.width, o.height);
     if (FAILED(r)) {
         std::fprintf(stderr, "ZelkAXHost: the control could not be embedded (0x%08X)\n", static_cast<unsigned>(r));
         return 1;
     }
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "ZelkAXHost: %s", refusal.c_str());
+    if (const std::string refused = refusal(); !refused.empty()) {
+        std::fprintf(stderr, "ZelkAXHost: %s", refused.c_str());
         container.Close();
         return 1;
     }
@@ -61,8 +60,11 @@ int main(int argc, char** argv) {
     }
     hosts::WatchClose(container.Window());
     const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds);
-    if (end != hosts::PlayEnd::Played)
+    if (end != hosts::PlayEnd::Played) {
+        if (const std::string refused = refusal(); !refused.empty())
+            std::fprintf(stderr, "ZelkAXHost: %s", refused.c_str());
         std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("ZelkAXHost", end, o.composition, frames).c_str());
+    }
     // The last frame stays on screen while it is kept.
     container.Call(zelkax::kDispPause, {}, nullptr);
     const std::string saved = hosts::SaveFrame(container.PlayerWindow(), o.out);

@@ -22,44 +22,13 @@
 #include "blocks/Blocks.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
+#include "zelktest/BoxMesh.h"
 
 namespace sample {
 
 namespace {
 
 constexpr QzGUID kFloat{0x47884C3F, 0x432C2C20};
-
-// A box of the given half sizes, its centre `ox` along x from the mesh's
-// origin: 24 vertices, 12 faces, normals and texture coordinates, every
-// face given `material`.
-QzMesh* Box(const char* name, float hx, float hy, float hz, QzMaterial* material, float ox = 0.0f) {
-    QzMesh* mesh = CreateQzMesh(const_cast<char*>(name));
-    if (!mesh) return nullptr;
-    mesh->SetVertexCount(24);
-    mesh->SetFaceCount(12);
-    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (int s = 0; s < 6; ++s) {
-        const WyVector n = normals[s];
-        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
-        const WyVector b = CrossProduct(n, a);
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (int i = 0; i < 4; ++i) {
-            WyVector p = n + a * k[i][0] + b * k[i][1];
-            p = WyVector(p.x * hx + ox, p.y * hy, p.z * hz);
-            mesh->SetVertexPosition(s * 4 + i, &p);
-            mesh->SetVertexNormal(s * 4 + i, &n);
-            mesh->SetVertexTextureCoordinates(s * 4 + i, uv[i][0], uv[i][1]);
-        }
-        const int base = s * 4;
-        mesh->SetFaceVertexIndex(s * 2, base, base + 2, base + 1);
-        mesh->SetFaceVertexIndex(s * 2 + 1, base, base + 3, base + 2);
-        mesh->SetFaceMaterial(s * 2, material);
-        mesh->SetFaceMaterial(s * 2 + 1, material);
-    }
-    mesh->BuildFaceNormals();
-    return mesh;
-}
 
 // A texture drawn by a function of the pixel (0xAARRGGBB).
 template <class Paint>
@@ -182,9 +151,12 @@ int MakeSample(const std::string& path) {
     QzMaterial* pillarMaterial = Material("Pillar Material", 1.0f, 1.0f, 1.0f, stripes);
     QzMaterial* cubeMaterial = Material(kTurningMaterial, 1.0f, 0.45f, 0.1f, grid);
 
-    Qz3dEntity* floor = Entity("Floor", Box("Floor Mesh", 3.0f, 0.1f, 3.0f, floorMaterial), 0.0f, -1.2f, 0.0f);
-    Qz3dEntity* pillar = Entity("Pillar", Box("Pillar Mesh", 0.3f, 1.2f, 0.3f, pillarMaterial), 1.9f, 0.0f, 1.0f);
-    Qz3dEntity* cube = Entity(kTurningEntity, Box("Cube Mesh", 0.8f, 0.8f, 0.8f, cubeMaterial), 0.0f, 0.0f, 0.0f);
+    Qz3dEntity* floor =
+        Entity("Floor", zelktest::BoxMesh("Floor Mesh", 3.0f, 0.1f, 3.0f, floorMaterial), 0.0f, -1.2f, 0.0f);
+    Qz3dEntity* pillar =
+        Entity("Pillar", zelktest::BoxMesh("Pillar Mesh", 0.3f, 1.2f, 0.3f, pillarMaterial), 1.9f, 0.0f, 1.0f);
+    Qz3dEntity* cube =
+        Entity(kTurningEntity, zelktest::BoxMesh("Cube Mesh", 0.8f, 0.8f, 0.8f, cubeMaterial), 0.0f, 0.0f, 0.0f);
 
     // Turns all the time; painted green once clicked.
     Script turning(cube, "Turn And Paint");
@@ -220,9 +192,11 @@ int MakeLoading(const std::string& path) {
     QzTexture* shine = Texture("Bar Texture", 16, [](int, int y) { return 0xFF000000u | (0xA0u + y * 6u) << 8; });
     QzMaterial* barMaterial = Material("Bar Material", 0.3f, 0.9f, 0.4f, shine);
     QzMaterial* troughMaterial = Material("Trough Material", 0.25f, 0.25f, 0.3f, nullptr);
-    Qz3dEntity* trough = Entity("Trough", Box("Trough Mesh", 2.1f, 0.3f, 0.05f, troughMaterial), 0.0f, 0.0f, 0.3f);
+    Qz3dEntity* trough =
+        Entity("Trough", zelktest::BoxMesh("Trough Mesh", 2.1f, 0.3f, 0.05f, troughMaterial), 0.0f, 0.0f, 0.3f);
     // The bar grows from its left end, the origin of its mesh.
-    Qz3dEntity* bar = Entity(kBarEntity, Box("Bar Mesh", 2.0f, 0.2f, 0.2f, barMaterial, 2.0f), -2.0f, 0.0f, 0.0f);
+    Qz3dEntity* bar =
+        Entity(kBarEntity, zelktest::BoxMesh("Bar Mesh", 2.0f, 0.2f, 0.2f, barMaterial, 2.0f), -2.0f, 0.0f, 0.0f);
     Script grow(bar, "Grow With Progress");
     grow.Add(zblocks::kScaleByAttribute);
     grow.Text(zblocks::kScaleAttribute, "Progress");

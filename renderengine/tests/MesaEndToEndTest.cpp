@@ -9,6 +9,7 @@
 
 #include "MesaEngine.h"
 #include "pixafel/Pixafel.h"
+#include "zelktest/BoxGeometry.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -40,32 +41,22 @@ DeviceScene NewDeviceScene(wytest::MesaEngine& e, const char* scene, WyColor bac
 WyObject* Cube(wytest::MesaEngine& e, float h, WyMaterial* material) {
     WyVertex* v = nullptr;
     WyFace* f = nullptr;
-    WyObject* mesh = e.Mesh(24, 12, &v, &f);
-    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (int s = 0; s < 6; ++s) {
-        const WyVector n = normals[s];
-        // Two axes across the side.
-        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
-        const WyVector b = CrossProduct(n, a);
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (int i = 0; i < 4; ++i) {
-            WyVertex& x = v[s * 4 + i];
-            x.Position = (n + a * k[i][0] + b * k[i][1]) * h;
-            x.SetNormal(n);
-            x.U = uv[i][0], x.V = uv[i][1];
-        }
-        const uint16_t base = static_cast<uint16_t>(s * 4);
-        // Clockwise as seen from outside: the side that faces the viewer.
-        const uint16_t tri[2][3] = {{base, uint16_t(base + 2), uint16_t(base + 1)},
-                                    {base, uint16_t(base + 3), uint16_t(base + 2)}};
-        for (int t = 0; t < 2; ++t) {
-            WyFace& face = f[s * 2 + t];
-            for (int i = 0; i < 3; ++i) face.V[i] = tri[t][i];
+    WyObject* mesh = e.Mesh(zelktest::kBoxVertices, zelktest::kBoxFaces, &v, &f);
+    zelktest::BuildBox(
+        h, h, h, 0.0f,
+        [&](int i, const zelktest::BoxCorner& c) {
+            v[i].Position = c.position;
+            v[i].SetNormal(c.normal);
+            v[i].U = c.u, v[i].V = c.v;
+        },
+        [&](int i, int a, int b, int c, const WyVector& n) {
+            WyFace& face = f[i];
+            face.V[0] = static_cast<uint16_t>(a);
+            face.V[1] = static_cast<uint16_t>(b);
+            face.V[2] = static_cast<uint16_t>(c);
             face.Normal = n;
             face.Material = material;
-        }
-    }
+        });
     return mesh;
 }
 

@@ -1,8 +1,11 @@
-// The frame loop's cost: 100,000 idle passes of the running application on
-// its empty default level (no rate limit, playing) against as many bare
-// QzProcess calls, the limit. The "ratio" counter is the passes' time over
-// the calls'. The application starts headless over the program folder
-// beside this one (or $ZELK_BIN_DIR), with a private profile.
+// The frame loop's cost: idle passes of the running application on its
+// empty default level (no rate limit, playing) against the limit, the same
+// number of bare engine frames: a QzProcess call and the render of every
+// render context, which is what each pass must do, since a playing layout
+// draws its views on every pass. The "ratio" counter is the passes' time
+// over the limit's. The application starts headless over the program folder
+// beside this one (or $ZELK_BIN_DIR), with a private profile, and exits
+// through its own exit sequence before the program's statics go.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +16,9 @@
 #include <string>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderManager.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "uikit/UIKGDIManager.h"
@@ -28,7 +34,14 @@ fs::path ProgramFolder() {
     return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
 }
 
-// Starts the application once for the whole run.
+void StopApplication() {
+    if (!theCUIKApp.HasExited()) theCUIKApp.Exit();
+    theApp.ExitInstance();
+}
+
+// Starts the application once for the whole run. Its editors hold render
+// contexts of the render engine, whose own statics go before the UI
+// framework's: the exit sequence must run while both live.
 bool StartApplication() {
     static bool started = [] {
         char folder[] = "/tmp/zelk_idle_benchXXXXXX";
@@ -41,7 +54,9 @@ bool StartApplication() {
         theApp.SetRegistryKey(kUIKRegistryKey);
         theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
         WinSetMessageBoxAnswer(IDOK);
-        return theApp.InitInstance() != FALSE;
+        if (!theApp.InitInstance()) return false;
+        std::atexit(StopApplication);
+        return true;
     }();
     return started;
 }
@@ -51,7 +66,8 @@ void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
         state.SkipWithError("the application did not start");
         return;
     }
-    constexpr int kPasses = 100000;
+    constexpr int kPasses = 1000;
+    QzRenderManager* renders = QzGetRenderManager();
     theCUIKApp.Play();
     double ours = 0;
     double bare = 0;
@@ -59,7 +75,10 @@ void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         for (LONG i = 0; i < kPasses; ++i) benchmark::DoNotOptimize(theApp.OnIdle(i));
         auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kPasses; ++i) benchmark::DoNotOptimize(QzProcess());
+        for (int i = 0; i < kPasses; ++i) {
+            benchmark::DoNotOptimize(QzProcess());
+            for (int c = 0; c < renders->GetRenderContextCount(); ++c) renders->GetRenderContext(c)->Render();
+        }
         auto t2 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         bare += Seconds(t2 - t1);
@@ -67,6 +86,7 @@ void BM_IdlePassesAgainstBareProcess(benchmark::State& state) {
     theCUIKApp.Pause();
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
     state.counters["passes"] = kPasses;
+    state.counters["views"] = renders->GetRenderContextCount();
 }
 
 BENCHMARK(BM_IdlePassesAgainstBareProcess)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -370,7 +370,7 @@ TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
         std::int32_t CUIKSchematicOptions::*option;
         int after;
     };
-    const Case cases[] = {{82, &CUIKSchematicOptions::automaticLink, 0},
+    const Case cases[] = {{82, &CUIKSchematicOptions::automaticLink, 1},
                           {83, &CUIKSchematicOptions::automaticScroll, 0},
                           {85, &CUIKSchematicOptions::verticalScrollbar, 0},
                           {86, &CUIKSchematicOptions::strictMultiSelection, 1},

@@ -252,7 +252,7 @@ TEST_F(SimpleControlTest, TheTreeFindsDataWithinItsDepthAndClimbsUpToItsStop) {
         {"depth 1 not grandchildren", 111, nullptr, FALSE, nullptr, 1, nullptr},
         {"the following siblings only", 1, b, FALSE, nullptr, -1, nullptr},
         {"climbing on to the next branch", 21, a11, TRUE, nullptr, 0, b1},
-        {"not past the stop", 21, a11, TRUE, a, -1, nullptr},
+        {"not past the item it ends at", 21, a11, TRUE, a, -1, nullptr},
         {"without climbing", 21, a11, FALSE, nullptr, -1, nullptr},
         {"a sibling after the start", 12, a1, FALSE, nullptr, 0, a2},
     };

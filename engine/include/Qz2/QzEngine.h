@@ -169,6 +169,14 @@ char* QzGetComponentSearchPath();
 char* QzFindTextureFile(char* path);
 char* QzFindSoundFile(char* path);
 char* QzFindComponentFile(char* path);
+// A host that plays what others wrote (the web players) decides where the
+// names a composition gives its textures, movies, sounds and compositions
+// may lead. Given a name, the resolver writes the local file to open into
+// `out` (`outSize` bytes with the zero) and answers 1, or answers 0 to
+// refuse it: the three look-ups above then answer "", which opens nothing.
+// Null (the default) leaves names to the search paths.
+using QzNameResolver = int (*)(void* context, const char* name, char* out, int outSize);
+void QzSetNameResolver(QzNameResolver resolver, void* context);
 char* ExtractFileName(const char* path);
 char* QzGetLastFileLoaded();
 void QzSetLastFileLoaded(const char* path);

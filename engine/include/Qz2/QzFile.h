@@ -86,6 +86,8 @@ public:
     const char* GetPath() const { return path_; }
     // References of the wrong class the last load dropped.
     int GetDroppedReferenceCount() const { return droppedReferences_; }
+    // Parameters of a type their holder does not take the last load dropped.
+    int GetDroppedParameterCount() const { return droppedParameters_; }
 
 private:
     void ForgetDescriptors();
@@ -102,6 +104,7 @@ private:
     void* fileHandle_ = nullptr;  // open (temporary) file while saving
     char* tempPath_ = nullptr;    // the file written before it replaces the target
     int droppedReferences_ = 0;
+    int droppedParameters_ = 0;
 };
 
 QzFile* CreateQzFile();
@@ -135,6 +138,10 @@ QZ_ID QzCheckReference(QZ_ID id, QZ_CLASSID expected, QZ_CLASSID alternative);
 // The same for a reference that may name any class but two: 0 (dropped
 // and reported) when it names an object of `refused` or `alsoRefused`.
 QZ_ID QzRefuseReference(QZ_ID id, QZ_CLASSID refused, QZ_CLASSID alsoRefused);
+// Called by a reader that dropped a parameter (or a parameter's link) whose
+// type its holder does not take: "holder => parameter (held, not
+// expected)", counted and named as wrong-class references are.
+void QzNoteWrongTypeParameter(QzObject* holder, QzObject* parameter, const char* held, const char* expected);
 
 // Loads the engine's own format from memory into `objects`.
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags);

@@ -69,6 +69,9 @@ public:
     void RemoveDestination(QzParameterOut* destination);
     void RemoveAllDestinations();
     QzParameterOut* GetDestination(int index) const;
+    // Removes the destinations whose types may not meet this one's (read
+    // from a file unchecked), naming each in the load's message.
+    void DropMismatchedDestinations();
     int GetDestinationCount() const { return destinationCount_; }
 
     void Enable(int enable);
@@ -93,13 +96,23 @@ protected:
     void Retype(int type, bool keepFlags);
     QzStateChunk* WriteChunk(QzStateChunk* base, std::uint32_t flags, bool file);
     QZERROR ReadValueBlock(QzStateChunk* chunk, bool file);
-    void ReadDestinations(QzStateChunk* chunk);
+    // `file`: a composition's chunk, whose destinations are checked once
+    // the whole file is loaded.
+    void ReadDestinations(QzStateChunk* chunk, bool file);
     QZERROR CopyInto(QzObject* target);
 
 private:
     void AllocateDefault();
     QZ_ID MyselfId() const;
-    void CopyValueFrom(QzParameterOut* source);
+    // Appends a destination id, unless it is listed already.
+    QZERROR AppendDestination(QZ_ID id);
+    // Takes the value of `source` as a push or a copy does; refused (-2)
+    // between types whose values are kept by different functions.
+    QZERROR CopyValueFrom(QzParameterOut* source);
+    // A text value ends with a zero within its buffer.
+    void TerminateText();
+    // Stores a value read from a chunk: a fixed-size type keeps its size.
+    void StoreLoaded(const void* bytes, int size);
 
     QZ_ID owner_ = 0;
     std::uint32_t typeWord_ = 0;
@@ -149,6 +162,9 @@ public:
     QZERROR ShareSourceWith(QzParameterIn* other);
     // Null as well when the shared sources loop.
     QzParameterOut* GetRealSource() const;
+    // Drops a source whose type may not meet this one's (a file's links are
+    // read unchecked), naming it in the load's message.
+    void DropMismatchedSource();
 
     // Copies at most the size of this parameter's type (the whole value for
     // a variable-sized or untyped input).
@@ -178,6 +194,11 @@ QzParameterIn* CreateQzParameterIn(const char* name, const char* typeName);
 QzParameterLocal* CreateQzParameterLocal(const char* name, int type);
 QzParameterLocal* CreateQzParameterLocal(const char* name, QzGUID guid);
 QzParameterLocal* CreateQzParameterLocal(const char* name, const char* typeName);
+
+// Run by the file reader on every object it loaded, once all are loaded:
+// an input parameter's source and an output parameter's destinations whose
+// types may not meet are dropped and named in the load's message.
+void QzCheckLoadedParameterLinks(QzObject* object);
 
 // The type that replaces a retired type GUID; other GUIDs unchanged.
 QzGUID QzReplaceRetiredParameterGuid(QzGUID guid);

@@ -135,6 +135,7 @@ extern int NbStructDefined;
 // GUIDs of the types the engine itself refers to.
 inline constexpr QzGUID QZPARAM_NULL{0x1CB10760, 0x419F50C5};
 inline constexpr QzGUID QZPARAM_INTEGER{0x5A5716FD, 0x44E276D7};
+inline constexpr QzGUID QZPARAM_STRING{0x6BD010E2, 0x115617EA};
 inline constexpr QzGUID QZPARAM_BEOBJECT{0x71D80779, 0x402F42F3};
 inline constexpr QzGUID QZPARAM_MESSAGE{0x03881E12, 0x5BA34E2B};
 inline constexpr QzGUID QZPARAM_ATTRIBUTE{0x3EA34EE9, 0x09FA5366};

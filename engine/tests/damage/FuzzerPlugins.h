@@ -1,5 +1,6 @@
 // What the fuzzers that start the engine do first: find the program folder
-// and keep the render engine plug-ins loaded.
+// and keep the render engine plug-ins loaded; then, with the engine started,
+// register the building blocks.
 #pragma once
 
 #include <dlfcn.h>
@@ -10,12 +11,22 @@
 #include <filesystem>
 #include <string>
 
+#include "Qz2/QzDll.h"
+
 namespace fuzzsupport {
 
-// The render engine plug-ins sit in bin/ beside the fuzzers/ folder. The
-// engine loads and unloads them while it looks for render engines; their
-// coverage counters must stay mapped, so each is held loaded for the life of
-// the process.
+// The modules of a folder of bin/ (beside the fuzzers/ folder), held loaded
+// for the life of the process: the engine loads and unloads them while it
+// looks for render engines or registers blocks, and their coverage counters
+// must stay mapped.
+inline std::string KeepFolderLoaded(const char* folder) {
+    const std::string path = std::string(std::getenv("ZELK_BIN_DIR")) + "/" + folder;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    return path;
+}
+
 inline void KeepRenderEnginesLoaded() {
     if (!std::getenv("ZELK_BIN_DIR")) {
         char self[PATH_MAX] = {};
@@ -26,10 +37,11 @@ inline void KeepRenderEnginesLoaded() {
             setenv("ZELK_BIN_DIR", (dir + "/../bin").c_str(), 1);
         }
     }
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
-        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    KeepFolderLoaded("RenderEngines");
 }
+
+// The building blocks of the program folder, so that the scripts of the
+// compositions run and their blocks' parameters meet their declarations.
+inline void RegisterBuildingBlocks() { QzParseDll(KeepFolderLoaded("BuildingBlocks").c_str()); }
 
 }  // namespace fuzzsupport

@@ -1,9 +1,12 @@
 // libFuzzer entry: compositions whose object references are swapped
 // between the objects they hold (an id a chunk holds turned to another
-// object of the file, or two ids exchanged), the checksum summed again; each
-// input is loaded, its objects added to a level, played and drawn, so that
-// a reference of the wrong class that the load lets through faults here.
-// Seeds: the compositions of corpus/ (saved by damage_tests).
+// object of the file, or two ids exchanged), or whose parameters are
+// retyped (ParameterHarness.h), the checksum summed again; each input is
+// loaded, its objects added to a level, played and drawn with the building
+// blocks registered, so that a reference of the wrong class or a parameter
+// of the wrong type that the load lets through faults here.
+// Seeds: the compositions of corpus/ (saved by damage_tests, and the
+// player folder's sample composition, whose scripts run building blocks).
 
 #include <cstdlib>
 #include <random>
@@ -16,6 +19,8 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
 #include "FuzzerPlugins.h"
+#include "ParameterHarness.h"
+#include "Qz2/QzDll.h"
 #include "QzTestEngine.h"
 #include "ReferenceHarness.h"
 
@@ -107,18 +112,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::KeepRenderEnginesLoaded();
     static qztest::Engine* engine = new qztest::Engine(ShownWindow());
     if (!engine->Started()) std::abort();
+    fuzzsupport::RegisterBuildingBlocks();
     gContext = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 64, 64}, engine->Window(), "Render Context");
     if (!gContext) std::abort();
     return 0;
 }
 
-// Swaps references of a composition; other inputs get libFuzzer's own
-// mutation.
+// Swaps references of a composition or retypes its parameters; other
+// inputs get libFuzzer's own mutation.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed) {
     damage::Bytes file(data, data + size);
     std::mt19937 rng(seed);
-    if (!damage::Normalize(file) || file.size() > maxSize || !SwapReferences(file, rng))
+    if (!damage::Normalize(file) || file.size() > maxSize ||
+        !(rng() % 2 ? SwapReferences(file, rng) : damage::RetypeParameters(file, rng)))
         return LLVMFuzzerMutate(data, size, maxSize);
     std::memcpy(data, file.data(), file.size());
     return file.size();

@@ -216,12 +216,15 @@ TEST(ParamsChunks, StateFlagsSelectTheSections) {
     EXPECT_EQ(back->Load(nullptr), QZERR_INVALIDPARAMETER);
 }
 
-TEST(ParamsChunks, AValueGrownByAFileStaysWithinItsReaders) {
+TEST(ParamsChunks, AFixedValueFromAFileKeepsItsTypeSize) {
+    // Readers and writers of a fixed type take the type's size: a block
+    // writing its 12-byte vector (size 0: the data size) must not be read
+    // past because a file stored 1000 bytes.
     std::vector<unsigned char> huge(1000, 0x5A);
     QzStateChunk* chunk = BufferChunk(Guid("Vector"), huge.data(), static_cast<int>(huge.size()));
     QzParameterOut* p = Out("Vector");
     ASSERT_EQ(p->Load(chunk), QZ_OK);
-    EXPECT_EQ(p->GetDataSize(), 1000);
+    EXPECT_EQ(p->GetDataSize(), 12);
     struct {
         float v[3];
         unsigned char canary[32];
@@ -538,4 +541,57 @@ TEST(ParamsChunks, ASourceSmallerThanTheInputTypeReadsAsNone) {
     ASSERT_EQ(fine->SetDirectSource(f), QZ_OK);
     ASSERT_NE(fine->GetReadDataPtr(), nullptr);
     DeleteQzStateChunk(c);
+}
+
+TEST(ParamsChunks, AValueKeptByItsTypeFunctionsIsReadThroughThemAlone) {
+    // "Object Array" holds a native pointer to the list it owns: bytes, an
+    // object id or a manager int stored in its place would stand for one.
+    QzGUID array = Guid("Object Array");
+    const std::vector<std::uint32_t> words(4, 0x41414141);
+    for (std::uint32_t kind : {1u, 2u, 0x466A0FACu}) {
+        SCOPED_TRACE(kind);
+        QzStateChunk* c = kind == 1 ? BufferChunk(array, words.data(), 16) : ValueChunk(array, kind, words);
+        QzParameterOut* p = Out("Object Array");
+        ASSERT_EQ(p->Load(c), QZ_OK);
+        EXPECT_EQ(p->GetDataSize(), static_cast<int>(sizeof(void*)));
+        void* held = nullptr;
+        std::memcpy(&held, p->GetReadDataPtr(0), sizeof held);
+        EXPECT_NE(reinterpret_cast<std::uintptr_t>(held) & 0xFFFFFFFFu, 0x41414141u);
+        DeleteQzStateChunk(c);
+        QzDestroyObject(p->GetID());
+    }
+}
+
+TEST(ParamsChunks, DestinationsFromAFileAreCheckedOnceEveryParameterIsLoaded) {
+    // Saved in this order, each destination loads after its source: the
+    // link that fits comes back, the one to a vector is dropped and named.
+    QzParameterOut* source = Out("Float", "Speed");
+    QzParameterOut* fits = Out("Angle", "Turn");
+    QzParameterOut* vector = Out("Float", "Push");
+    ASSERT_EQ(source->AddDestination(fits), QZ_OK);
+    ASSERT_EQ(source->AddDestination(vector), QZ_OK);
+    vector->SetType(QzGetParameterManager()->ParameterGuidToType(Guid("Vector")));
+
+    zelktest::TempDir dir;
+    std::string path = (dir / "destinations.qcp").string();
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
+    for (QzObject* o : std::vector<QzObject*>{source, fits, vector}) file->SaveObject(o, 0);
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(file->Load(path.c_str(), array, 0), QZ_OK);
+    EXPECT_EQ(file->GetDroppedParameterCount(), 1);
+    DeleteQzFile(file);
+    DeleteQzObjectArray(array);
+    auto loadedTwin = [](QzObject* original, const char* name) {
+        QzObject* twin = nullptr;
+        for (QzObject* o = QzGetObjectByName(name); o; o = QzGetObjectByName(name, o))
+            if (o != original) twin = o;
+        return twin;
+    };
+    auto* speed = static_cast<QzParameterOut*>(loadedTwin(source, "Speed"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_EQ(speed->GetDestinationCount(), 1);
+    EXPECT_EQ(speed->GetDestination(0), loadedTwin(fits, "Turn"));
 }

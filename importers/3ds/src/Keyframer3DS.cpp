@@ -40,11 +40,9 @@ void Reader3DS::OnCameraTrack(int depth, std::int64_t end) {
 
 void Reader3DS::OnFrames(int, std::int64_t) {
     std::uint32_t start = 0, last = 0;
-    if (!ReadU32(&start) || !ReadU32(&last)) return;
-    if (last < start) {
-        broken_ = true;
-        return;
-    }
+    // A range that ends before it starts holds no frame: the chunk is
+    // passed over.
+    if (!ReadU32(&start) || !ReadU32(&last) || last < start) return;
     startFrame_ = start;
     endFrame_ = last;
     hasFrames_ = true;
@@ -106,11 +104,12 @@ bool Reader3DS::ReadKeyParams(std::uint16_t flagWord, WyQuaternion* rotation, fl
     return true;
 }
 
-// Walks the keys of a track. The track header and every key must lie in
-// the chunk; `onKey(frame, flagWord)` reads the rest of each key.
+// Walks the keys of a track; a key cut by the chunk's end ends the track,
+// and the keys before it stay. `onKey(frame, flagWord)` reads the rest of
+// each key and answers false when the key does not fit.
 template <typename OnKey>
 void Reader3DS::ReadTrack(std::int64_t end, OnKey onKey) {
-    if (!objectTracks_ || !Need(14, end)) return;
+    if (!objectTracks_ || !Fits(14, end)) return;
     Seek(10, 1);
     std::uint16_t count = 0;
     ReadU16(&count);
@@ -118,7 +117,7 @@ void Reader3DS::ReadTrack(std::int64_t end, OnKey onKey) {
     if (Node3DS* node = CurrentNode(); node && count > 1) node->animated = true;
     for (int k = 0; k < count; ++k) {
         std::uint16_t frame = 0, flagWord = 0;
-        if (!Need(6, end)) return;
+        if (!Fits(6, end)) return;
         ReadU16(&frame);
         Seek(2, 1);
         ReadU16(&flagWord);
@@ -142,7 +141,7 @@ void Reader3DS::OnPositionKeys(int, std::int64_t end) {
         node->positionKeys.reserve(KeysThatFit(end - cursor_ - 14, 18));
     }
     ReadTrack(end, [&](std::uint16_t frame, std::uint16_t flagWord) {
-        if (!Need(4 * SetBits(flagWord) + 12, end)) return false;
+        if (!Fits(4 * SetBits(flagWord) + 12, end)) return false;
         ReadKeyParams(flagWord, nullptr, nullptr);
         float p[3];
         ReadVector(p);
@@ -159,7 +158,7 @@ void Reader3DS::OnScaleKeys(int, std::int64_t end) {
         node->scaleKeys.reserve(KeysThatFit(end - cursor_ - 14, 18));
     }
     ReadTrack(end, [&](std::uint16_t frame, std::uint16_t flagWord) {
-        if (!Need(4 * SetBits(flagWord) + 12, end)) return false;
+        if (!Fits(4 * SetBits(flagWord) + 12, end)) return false;
         ReadKeyParams(flagWord, nullptr, nullptr);
         float s[3];
         ReadVector(s);
@@ -182,7 +181,7 @@ void Reader3DS::OnRotationKeys(int, std::int64_t end) {
     // starts as none.
     double pw = 1, px = 0, py = 0, pz = 0;
     ReadTrack(end, [&](std::uint16_t rawFrame, std::uint16_t flagWord) {
-        if (!Need(4 * SetBits(flagWord) + 16, end)) return false;
+        if (!Fits(4 * SetBits(flagWord) + 16, end)) return false;
         const std::int16_t frame = static_cast<std::int16_t>(rawFrame);
         const bool stored = node && !node->camera && hasFrames_ && frame >= startFrame_ && frame <= endFrame_;
         const std::int32_t time = static_cast<std::int32_t>(frame - startFrame_);

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Chunks deeper than this are not walked: a file of nested containers
-// would otherwise recurse once per six bytes.
+// Chunks deeper than this are passed over whole: a file of nested
+// containers would otherwise recurse once per six bytes.
 constexpr int kMaxDepth = 2 * 64;
 // Files are addressed with signed 32-bit positions.
 constexpr std::size_t kMaxFileSize = 0x7FFFFFFF;
@@ -201,19 +201,17 @@ void Scratch3DS::Give(std::vector<float>&& floats) { Keep(OfThread().floats, std
 
 int Reader3DS::Load(QzObjectArray* objects, std::uint32_t flags, QzCharacter* character) {
     if (!hasData_) return QZERR_INVALIDPARAMETER;
-    const bool read = ReadAll();
+    ReadAll();
     ReleaseData();
-    if (!read) return QZERR_INVALIDFILE;
     character_ = character;
     BuildScene(flags);
     BuildAnimations(objects, flags);
     return QZ_OK;
 }
 
-bool Reader3DS::ReadAll() {
+void Reader3DS::ReadAll() {
     cursor_ = 0;
     ReadChunks(0, size_);
-    return !broken_;
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -298,10 +296,16 @@ bool Reader3DS::ReadVector(float* swapped) {
     return true;
 }
 
-bool Reader3DS::Need(std::int64_t bytes, std::int64_t end) {
-    if (cursor_ + bytes <= end && cursor_ + bytes <= size_) return true;
-    broken_ = true;
-    return false;
+bool Reader3DS::Fits(std::int64_t bytes, std::int64_t end) const { return cursor_ + bytes <= std::min(end, size_); }
+
+std::size_t Reader3DS::ListLength(std::uint16_t count, std::int64_t entryBytes, std::int64_t end,
+                                  std::size_t* present) {
+    const std::int64_t room = std::min(end, size_) - cursor_;
+    *present = static_cast<std::size_t>(std::clamp<std::int64_t>(room / entryBytes, 0, count));
+    const auto missing = static_cast<std::int64_t>(count - *present);
+    if (missing > blankEntries_) return *present;
+    blankEntries_ -= missing;
+    return count;
 }
 
 Node3DS* Reader3DS::CurrentNode() {
@@ -363,22 +367,17 @@ int Reader3DS::FindChunkHandler(std::uint16_t id) {
 }
 
 void Reader3DS::ReadChunks(int depth, std::int64_t end) {
-    if (depth > kMaxDepth) {
-        broken_ = true;
-        return;
-    }
-    while (!broken_ && cursor_ < end) {
+    if (depth > kMaxDepth) return;
+    while (cursor_ < end) {
         const std::int64_t start = cursor_;
         // Fewer bytes than a header: junk at the end of the level.
         if (end - start < 6) return;
         std::uint16_t id = 0;
         std::uint32_t length = 0;
         if (!ReadU16(&id) || !ReadU32(&length) || length == 0) return;
-        const std::int64_t chunkEnd = start + length;
-        if (chunkEnd > end) {
-            broken_ = true;
-            return;
-        }
+        // A chunk running past its parent is read up to the parent's end:
+        // the bytes beyond are the parent's next chunks, walked there.
+        const std::int64_t chunkEnd = std::min(start + std::int64_t{length}, end);
         const int row = FindChunkHandler(id);
         if (row >= 0) {
             if (ChunkTable3DS[row].handler)
@@ -419,38 +418,44 @@ void Reader3DS::OnTriMesh(int depth, std::int64_t end) {
     ReadChunks(depth, end);
 }
 
+// A list shorter than its count keeps its count; the entries its chunk
+// does not hold stay zero.
 void Reader3DS::OnVertexList(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    std::uint16_t n = 0;
-    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(12 * static_cast<std::int64_t>(n), end)) return;
-    node->vertexCount = n;
+    std::uint16_t count = 0;
+    if (!node || !Fits(2, end) || !ReadU16(&count)) return;
+    std::size_t present = 0;
+    const std::size_t n = ListLength(count, 12, end, &present);
+    node->vertexCount = static_cast<std::int32_t>(n);
     if (node->vertices.capacity() == 0) node->vertices = Scratch3DS::TakeFloats();
-    node->vertices.assign(3 * static_cast<std::size_t>(n), 0.0f);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!ReadVector(&node->vertices[3 * i])) break;
+    node->vertices.assign(3 * n, 0.0f);
+    for (std::size_t i = 0; i < present; ++i) ReadVector(&node->vertices[3 * i]);
 }
 
 void Reader3DS::OnFaceList(int depth, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    std::uint16_t n = 0;
-    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
-    node->faceCount = n;
-    // Each face is written once, as it is read; faces the data stops
-    // short of stay blank.
+    std::uint16_t count = 0;
+    if (!node || !Fits(2, end) || !ReadU16(&count)) return;
+    std::size_t present = 0;
+    const std::size_t n = ListLength(count, 8, end, &present);
+    node->faceCount = static_cast<std::int32_t>(n);
+    // Each face is written once, as it is read; faces the chunk stops
+    // short of stay blank, and the chunk holds no sub-chunks then.
     if (node->faces.capacity() == 0) node->faces = Scratch3DS::TakeFaces();
     node->faces.clear();
     node->faces.reserve(n);
-    for (std::size_t f = 0; f < n; ++f) {
+    for (std::size_t f = 0; f < present; ++f) {
         std::uint8_t w[8];
-        if (ReadBlock(w, sizeof w, 1) != 1) {
-            node->faces.resize(n);
-            return;
-        }
+        ReadBlock(w, sizeof w, 1);
         Face3DS& face = node->faces.emplace_back();
         face.corners[0] = Le16(w + 4);
         face.corners[1] = Le16(w + 2);
         face.corners[2] = Le16(w);
         face.flags = Le16(w + 6);
+    }
+    if (present < count) {
+        node->faces.resize(n);
+        return;
     }
     ReadChunks(depth, end);
 }
@@ -461,7 +466,7 @@ void Reader3DS::OnFaceMaterial(int depth, std::int64_t end) {
     FaceMaterialName3DS name;
     ReadName(name.name, sizeof name.name);
     std::uint16_t count = 0;
-    if (!Need(2, end) || !ReadU16(&count) || !Need(2 * static_cast<std::int64_t>(count), end)) return;
+    if (!Fits(2, end) || !ReadU16(&count)) return;
     // A mesh names at most one material per "Face material" chunk; the
     // index stays within 16 bits as long as the chunks do.
     int index = -1;
@@ -471,9 +476,10 @@ void Reader3DS::OnFaceMaterial(int depth, std::int64_t end) {
         node->faceMaterials.push_back(name);
         index = static_cast<int>(node->faceMaterials.size() - 1);
     }
+    // The faces listed before the chunk's end keep the name.
     for (int i = 0; i < count; ++i) {
         std::uint16_t face = 0;
-        if (!ReadU16(&face)) return;
+        if (!Fits(2, end) || !ReadU16(&face)) return;
         // Indices beyond the faces name no face.
         if (face < node->faces.size() && index >= 0) node->faces[face].material = static_cast<std::int16_t>(index);
     }
@@ -482,16 +488,18 @@ void Reader3DS::OnFaceMaterial(int depth, std::int64_t end) {
 
 void Reader3DS::OnMappings(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    std::uint16_t n = 0;
-    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
+    std::uint16_t count = 0;
+    if (!node || !Fits(2, end) || !ReadU16(&count)) return;
+    std::size_t present = 0;
+    const std::size_t n = ListLength(count, 8, end, &present);
     if (node->u.capacity() == 0) node->u = Scratch3DS::TakeFloats();
     if (node->v.capacity() == 0) node->v = Scratch3DS::TakeFloats();
     node->u.assign(n, 0.0f);
     node->v.assign(n, 0.0f);
     node->hasMappings = true;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < present; ++i) {
         float uv[2];
-        if (!ReadFloats(uv, 2)) break;
+        ReadFloats(uv, 2);
         node->u[i] = uv[0];
         node->v[i] = 1.0f - uv[1];
     }
@@ -535,6 +543,7 @@ void Reader3DS::OnCamera(int, std::int64_t) {
     const float target[3] = {word(3), word(5), word(4)};
     std::memcpy(node.position, position, sizeof position);
     std::memcpy(node.target, target, sizeof target);
+    node.bank = word(6);
     node.lens = word(7);
 }
 
@@ -561,10 +570,6 @@ void Reader3DS::ReadMaterialColour(float* colour, bool* has, int depth, std::int
         std::uint32_t length = 0;
         if (!ReadU16(&id) || !ReadU32(&length)) return;
         if (length == 0) return;
-        if (at + length > end) {
-            broken_ = true;
-            return;
-        }
         if (id == 0x0010) {
             float c[3];
             if (ReadFloats(c, 3)) {
@@ -578,7 +583,8 @@ void Reader3DS::ReadMaterialColour(float* colour, bool* has, int depth, std::int
                 *has = true;
             }
         }
-        at += length;
+        // A sub-chunk running past its colour ends it.
+        at = std::min(at + std::int64_t{length}, end);
     }
     cursor_ = at;
     ReadChunks(depth, end);
@@ -603,10 +609,6 @@ void Reader3DS::OnTransparency(int depth, std::int64_t end) {
     std::uint16_t id = 0;
     std::uint32_t length = 0;
     if (!ReadU16(&id) || !ReadU32(&length) || length == 0) return;
-    if (at + length > end) {
-        broken_ = true;
-        return;
-    }
     if (id == 0x0030) {
         std::uint16_t percent = 0;
         if (ReadU16(&percent)) m->transparency = static_cast<std::int16_t>(percent) * kPercent;
@@ -615,7 +617,7 @@ void Reader3DS::OnTransparency(int depth, std::int64_t end) {
         float percent = 0;
         if (ReadF32(&percent)) m->transparency = percent * kPercent;
     }
-    cursor_ = at + length;
+    cursor_ = std::min(at + std::int64_t{length}, end);
     ReadChunks(depth, end);
 }
 

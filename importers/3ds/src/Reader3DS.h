@@ -51,6 +51,12 @@ inline constexpr std::int32_t kNoNode3DS = 0xFFFF;
 // Bytes of a "Camera" body and of the joint data of "App Data".
 inline constexpr int kCameraBlock3DS = 128;
 inline constexpr int kJointWords3DS = 43;
+// A list whose count asks for more entries than its chunk holds keeps the
+// missing ones as zeros, up to this many in one import: a file cut short
+// loses the tail of one list at most, while a damaged file of many short
+// lists would otherwise ask for 65,535 entries per dozen bytes. Beyond
+// it, a list holds only the entries its chunk gives.
+inline constexpr std::int64_t kBlankEntries3DS = 0x10000;
 
 // Load flags of the engine that the reader reads.
 enum : std::uint32_t {
@@ -118,6 +124,7 @@ struct Node3DS {
     bool visible = true;
     float position[3] = {0, 0, 0};  // light or camera, kept (x, z, y)
     float target[3] = {0, 0, 0};    // camera, kept (x, z, y)
+    float bank = 0;                 // camera, degrees about its viewing direction
     float colour[3] = {1, 1, 1};
     float lens = 0;
     std::uint32_t jointData[kJointWords3DS] = {};
@@ -198,15 +205,15 @@ public:
     Reader3DS(const Reader3DS&) = delete;
     Reader3DS& operator=(const Reader3DS&) = delete;
 
-    // -1 without data; -22 (nothing created) when the chunk walk finds the
-    // structure broken; else builds what the flags ask for and answers 0.
+    // -1 without data; else builds what the flags ask for from what the
+    // walk recognised and answers 0: a damaged file is read as far as it
+    // goes.
     int Load(QzObjectArray* objects, std::uint32_t flags, QzCharacter* character);
 
-    // Stage 1 alone (Load runs it): false when the structure is broken.
-    bool ReadAll();
+    // Stage 1 alone (Load runs it).
+    void ReadAll();
 
     bool HasData() const { return hasData_; }
-    bool Broken() const { return broken_; }
 
     // Byte reading, bounded by the data.
     int ReadBlock(void* destination, int length, int count);
@@ -293,9 +300,14 @@ private:
     bool ReadF32(float* value);
     bool ReadFloats(float* values, int count);
     bool ReadVector(float* swapped);
-    // Marks the structure broken unless `bytes` more bytes from the cursor
-    // lie within the chunk ending at `end`.
-    bool Need(std::int64_t bytes, std::int64_t end);
+    // Whether `bytes` more bytes from the cursor lie within the chunk
+    // ending at `end` and within the data.
+    bool Fits(std::int64_t bytes, std::int64_t end) const;
+    // How many entries of `entryBytes` a list announcing `count` of them
+    // holds, when its entries start at the cursor and its chunk ends at
+    // `end`: the count, or only the entries present once the zeros allowed
+    // for missing ones are spent. `present` receives the entries present.
+    std::size_t ListLength(std::uint16_t count, std::int64_t entryBytes, std::int64_t end, std::size_t* present);
     Node3DS* CurrentNode();
     Material3DS* CurrentMaterial();
     // The colour sub-chunks of a material colour chunk, and the sub-chunk
@@ -340,7 +352,7 @@ private:
     char objectName_[kObjectNameSize3DS] = {};
     std::string path_;
     bool objectTracks_ = true;
-    bool broken_ = false;
+    std::int64_t blankEntries_ = kBlankEntries3DS;  // zeros still allowed for missing list entries
     // The record index of every entity stage 2 made or took over, by id.
     std::unordered_map<QZ_ID, int> recordOf_;
 };

@@ -2,6 +2,7 @@
 // material records (materials and textures, lights, target cameras, body
 // parts, 3D entities and objects, the hierarchy, the meshes).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -26,6 +27,29 @@ constexpr char kDefaultMaterial[] = "Default Material";
 
 void AddOnce(QzObjectArray* array, QzObject* object) {
     if (array && object && !array->PtrSeek(object)) array->InsertRear(object);
+}
+
+// Turns a camera at `position` towards `target` (engine axes), banked by
+// `bank` degrees. Unbanked, its right axis lies level, as the render
+// context's aiming keeps it; looking straight up or down, where no level
+// axis is found, its up axis leans towards the engine's +Z (the file's
+// +Y). A positive bank turns the camera about its viewing direction by
+// the right-hand rule in the file's axes: its up axis leans towards its
+// right.
+void AimCamera(QzCamera* camera, const WyVector& position, const WyVector& target, float bank) {
+    const WyVector toward = target - position;
+    const float distance = Magnitude(toward);
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return;
+    WyVector dir = toward / distance;
+    WyVector right = CrossProduct(WyVector(0.0f, 1.0f, 0.0f), dir);
+    if (Magnitude(right) < 1e-6f) right = CrossProduct(WyVector(0.0f, 0.0f, 1.0f), dir);
+    right = Normalize(right);
+    WyVector up = CrossProduct(dir, right);
+    const float angle = std::isfinite(bank) ? bank * kDegreesToRadians : 0.0f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    WyVector bankedUp = up * c + right * s;
+    WyVector bankedRight = right * c - up * s;
+    camera->SetOrientation(&dir, &bankedUp, &bankedRight, nullptr, 0);
 }
 
 // The node's axes and origin as the engine's row matrix: the file's Y and
@@ -199,6 +223,7 @@ void Reader3DS::BuildNode(int index, std::uint32_t flags) {
         }
         WyVector position(node.position[0], node.position[1], node.position[2]);
         camera->SetPosition(&position, nullptr, 0);
+        AimCamera(camera, position, WyVector(node.target[0], node.target[1], node.target[2]), node.bank);
         // A lens of 0 gives no field of view: the camera keeps its own.
         if (node.lens > 0.0f) camera->SetFov(2400.0f / node.lens * kDegreesToRadians);
         if (target) {

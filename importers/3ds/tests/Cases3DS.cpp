@@ -76,86 +76,78 @@ std::vector<Damaged> DamagedFiles() {
     };
     std::vector<Damaged> cases;
     const std::string rich = RichScene();
-    cases.push_back({"cut mid-chunk", rich.substr(0, rich.size() / 2), -22});
-    cases.push_back({"cut one byte short", rich.substr(0, rich.size() - 1), -22});
+    cases.push_back({"cut mid-chunk", rich.substr(0, rich.size() / 2)});
+    cases.push_back({"cut one byte short", rich.substr(0, rich.size() - 1)});
     cases.push_back(
         {"length 0xFFFFFFFF",
-         w::Main({w::Editor({w::ObjectBlock("one", {w::TriMesh({quad, faces}).Length(0xFFFFFFFFu)})})}).Bytes(), -22});
-    cases.push_back({"a chunk longer than its parent",
-                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1}).Length(40)})}), -22});
-    cases.push_back({"vertex count 65535 with 10 present",
-                     OneMesh({w::VertexList(std::vector<w::Vec3>(10, {1, 2, 3}), 65535), faces}), -22});
-    cases.push_back({"face count beyond the faces present", OneMesh({quad, w::FaceList({{0, 1, 2}}, {}, 3)}), -22});
+         w::Main({w::Editor({w::ObjectBlock("one", {w::TriMesh({quad, faces}).Length(0xFFFFFFFFu)})})}).Bytes()});
     cases.push_back(
-        {"mapping count beyond the mappings present", OneMesh({quad, w::Mappings({{0, 0}}, 4), faces}), -22});
+        {"a chunk longer than its parent", OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1}).Length(40)})})});
+    cases.push_back({"vertex count 65535 with 10 present",
+                     OneMesh({w::VertexList(std::vector<w::Vec3>(10, {1, 2, 3}), 65535), faces})});
+    cases.push_back({"face count beyond the faces present", OneMesh({quad, w::FaceList({{0, 1, 2}}, {}, 3)})});
+    cases.push_back({"mapping count beyond the mappings present", OneMesh({quad, w::Mappings({{0, 0}}, 4), faces})});
     cases.push_back({"face material count beyond its indices",
-                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {Chunk3DS(0x4130).Name("m").U16(9).U16(0)})}), -22});
-    cases.push_back({"corner 500 of 4 vertices", OneMesh({quad, w::FaceList({{0, 1, 500}, {0, 2, 3}})}), 0});
+                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {Chunk3DS(0x4130).Name("m").U16(9).U16(0)})})});
+    cases.push_back({"corner 500 of 4 vertices", OneMesh({quad, w::FaceList({{0, 1, 500}, {0, 2, 3}})})});
     cases.push_back({"a face index beyond the faces",
-                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::FaceMaterial("m", {0, 9, 65535})})}), 0});
+                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::FaceMaterial("m", {0, 9, 65535})})})});
     cases.push_back({"more smoothing entries than faces",
-                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1, 2, 4, 8, 16})})}), 0});
+                     OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1, 2, 4, 8, 16})})})});
     cases.push_back({"a 300-byte map name without its zero",
                      w::Main({w::Editor({w::Material({w::MaterialName("m"), Chunk3DS(0xA200).Add(Chunk3DS(0xA300).Raw(
                                                                                 std::string(300, 'W')))})})})
-                         .Bytes(),
-                     0});
+                         .Bytes()});
     cases.push_back({"a 300-byte object name without its zero: the rest reads as a chunk past its parent",
-                     w::Main({w::Editor({Chunk3DS(0x4000).Raw(std::string(300, 'N'))})}).Bytes(), -22});
+                     w::Main({w::Editor({Chunk3DS(0x4000).Raw(std::string(300, 'N'))})}).Bytes()});
     cases.push_back(
         {"key count 65535 in a 40-byte track",
-         OneMesh({quad, faces},
-                 {w::Frames(0, 10),
-                  w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                 w::Track(0xB020, {w::PositionKey(0, {0, 0, 0})}, 65535).Raw(std::string(2, '\0'))})}),
-         -22});
+         OneMesh(
+             {quad, faces},
+             {w::Frames(0, 10),
+              w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
+                             w::Track(0xB020, {w::PositionKey(0, {0, 0, 0})}, 65535).Raw(std::string(2, '\0'))})})});
     cases.push_back(
         {"a key cut by the end of its track",
          OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                                                  w::Track(0xB021, {w::Key{0, 0x3F, {1, 2}, {}}})})}),
-         -22});
+                                                                  w::Track(0xB021, {w::Key{0, 0x3F, {1, 2}, {}}})})})});
     {
         std::vector<w::Key> keys;
         for (std::uint32_t k = 0; k < 12; ++k) keys.push_back(w::PositionKey(k % 3, {static_cast<float>(k), 0, 0}));
         cases.push_back({"more keys than frames",
                          OneMesh({quad, faces},
                                  {w::Frames(0, 2),
-                                  w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), w::PositionTrack(keys)})}),
-                         0});
+                                  w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), w::PositionTrack(keys)})})});
     }
     cases.push_back({"end before start",
-                     OneMesh({quad, faces}, {w::Frames(10, 5),
-                                             w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), moves(5, 10)})}),
-                     -22});
+                     OneMesh({quad, faces}, {w::Frames(10, 5), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
+                                                                              moves(5, 10)})})});
     cases.push_back({"tracks before \"Frames\"",
                      OneMesh({quad, faces}, {w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), moves(0, 4)}),
-                                             w::Frames(0, 10)}),
-                     0});
+                                             w::Frames(0, 10)})});
     cases.push_back({"a node name before any object number",
-                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::NodeHeader("one"), moves(0, 4)})}),
-                     0});
-    cases.push_back({"40-byte \"App Data\"", OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(34, 'J'))}), 0});
+                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::NodeHeader("one"), moves(0, 4)})})});
+    cases.push_back({"40-byte \"App Data\"", OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(34, 'J'))})});
     cases.push_back({"\"App Data\" marked as joints but too short",
-                     OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(50, 'x')).Raw("JOINTDATA").U32(3)}), 0});
+                     OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(50, 'x')).Raw("JOINTDATA").U32(3)})});
     cases.push_back(
-        {"lens 0", w::Main({w::Editor({w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 0)})})}).Bytes(), 0});
+        {"lens 0", w::Main({w::Editor({w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 0)})})}).Bytes()});
     cases.push_back(
         {"a camera block cut by the end of the file",
-         w::Main({w::Editor({w::ObjectBlock("eye", {Chunk3DS(0x4700).Raw(std::string(60, '\0'))})})}).Bytes(), 0});
+         w::Main({w::Editor({w::ObjectBlock("eye", {Chunk3DS(0x4700).Raw(std::string(60, '\0'))})})}).Bytes()});
     cases.push_back(
         {"a colour sub-chunk longer than its colour",
          w::Main(
              {w::Editor({w::Material({w::MaterialName("m"), w::DiffuseColour({w::RgbByte(1, 2, 3).Length(200)})})})})
-             .Bytes(),
-         -22});
+             .Bytes()});
     {
         // Containers nested deeper than any scene does.
         Chunk3DS deep = w::Main({});
         for (int i = 0; i < 100; ++i) deep = Chunk3DS(0x3D3D).Add(deep);
-        cases.push_back({"containers nested 100 deep", w::Main({deep}).Bytes(), -22});
+        cases.push_back({"containers nested 100 deep", w::Main({deep}).Bytes()});
     }
-    cases.push_back({"junk after the main chunk, shorter than a header", w::Main({}).Bytes() + "abc", 0});
-    cases.push_back({"zero length ends the level", OneMesh({quad, faces, Chunk3DS(0x1234).Length(0), quad}), 0});
+    cases.push_back({"junk after the main chunk, shorter than a header", w::Main({}).Bytes() + "abc"});
+    cases.push_back({"zero length ends the level", OneMesh({quad, faces, Chunk3DS(0x1234).Length(0), quad})});
     return cases;
 }
 

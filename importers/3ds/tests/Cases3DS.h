@@ -27,7 +27,6 @@ std::string OneMesh(std::initializer_list<Chunk3DS> meshChunks, std::initializer
 struct Damaged {
     const char* what;
     std::string bytes;
-    int result;  // -22, or 0 for an import that goes through
 };
 std::vector<Damaged> DamagedFiles();
 

@@ -79,6 +79,21 @@ std::string SceneFile() {
     return w::Main({editor, keyframer}).Bytes();
 }
 
+// A red square lying flat on the file's ground around the origin, seen
+// from 100 below by a camera aimed straight up at it.
+std::string FromBelowFile() {
+    const std::vector<w::Vec3> v = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    // Both sides of the square face out.
+    const std::vector<w::Face> faces = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
+    Chunk3DS square =
+        w::ObjectBlock("square", {w::TriMesh({w::VertexList(v), w::IdentityMatrix(),
+                                              w::FaceList(faces, {w::FaceMaterial("paint", {0, 1, 2, 3})})})});
+    return w::Main({w::Editor({w::Material({w::MaterialName("paint"), w::DiffuseColour({w::RgbByte(255, 0, 0)}),
+                                            w::AmbientColour({w::RgbByte(255, 0, 0)})}),
+                               square, w::ObjectBlock("below", {w::Camera({0, 0, -100}, {0, 0, 0}, 50)})})})
+        .Bytes();
+}
+
 class EndToEnd3DS : public ::testing::Test {
 protected:
     static qztest::EngineOptions Options() {
@@ -124,6 +139,21 @@ protected:
         return s;
     }
 
+    // Imports the file into a new level drawn by the render context.
+    void ImportIntoLevel(const std::string& file) {
+        const std::string path = (dir_ / "scene.3ds").string();
+        ASSERT_TRUE(zelktest::WriteFile(path, file));
+        QzObjectArray objects;
+        {
+            Reader3DS reader(path.c_str());
+            ASSERT_EQ(reader.Load(&objects, 0x03, nullptr), 0);
+        }
+        QzLevel* level = CreateQzLevel("level");
+        ASSERT_NE(level, nullptr);
+        for (int i = 0; i < objects.GetCount(); ++i) ASSERT_EQ(level->AddObject(objects.PositionFind(i)), QZ_OK);
+        ASSERT_EQ(level->AddRenderContext(rc_, 0), QZ_OK);
+    }
+
     qztest::Engine engine_{Options()};
     zelktest::TempDir dir_;
     QzRenderContext* rc_ = nullptr;
@@ -153,18 +183,7 @@ TEST_F(EndToEnd3DS, ImportedSceneDrawsThroughItsCameraAndMovesWithItsKeys) {
     ASSERT_NE(checker, nullptr);
     ASSERT_EQ(WYSaveBitmap((dir_ / "checker.bmp").string().c_str(), checker), 1);
     DeleteObject(checker);
-    const std::string path = (dir_ / "scene.3ds").string();
-    ASSERT_TRUE(zelktest::WriteFile(path, SceneFile()));
-
-    QzObjectArray objects;
-    {
-        Reader3DS reader(path.c_str());
-        ASSERT_EQ(reader.Load(&objects, 0x03, nullptr), 0);
-    }
-    QzLevel* level = CreateQzLevel("level");
-    ASSERT_NE(level, nullptr);
-    for (int i = 0; i < objects.GetCount(); ++i) ASSERT_EQ(level->AddObject(objects.PositionFind(i)), QZ_OK);
-    ASSERT_EQ(level->AddRenderContext(rc_, 0), QZ_OK);
+    ASSERT_NO_FATAL_FAILURE(ImportIntoLevel(SceneFile()));
     auto* eye = static_cast<QzTargetCamera*>(QzGetObjectByNameAndClass("eye", QZCID_TARGETCAMERA));
     auto* mover = static_cast<Qz3dObject*>(QzGetObjectByNameAndClass("mover", QZCID_3DOBJECT));
     auto* block = static_cast<Qz3dObject*>(QzGetObjectByNameAndClass("block", QZCID_3DOBJECT));
@@ -229,6 +248,21 @@ TEST_F(EndToEnd3DS, ImportedSceneDrawsThroughItsCameraAndMovesWithItsKeys) {
     const WyVector b1 = Screen(block, {-2, 0, 0});
     EXPECT_EQ(b1, b);
     EXPECT_GT(Channel(At(last, b1.x, b1.y), 16), 96);
+}
+
+TEST_F(EndToEnd3DS, ACameraAimedStraightUpSeesWhatIsAboveIt) {
+    ASSERT_NO_FATAL_FAILURE(ImportIntoLevel(FromBelowFile()));
+    auto* below = static_cast<QzTargetCamera*>(QzGetObjectByNameAndClass("below", QZCID_TARGETCAMERA));
+    ASSERT_NE(below, nullptr);
+    rc_->AttachViewpointToCamera(below);
+    const std::vector<std::uint32_t> px = Frame("import3ds_from_below.bmp");
+    // The square fills the middle of the view.
+    for (float x : {0.4f, 0.5f, 0.6f})
+        for (float y : {0.4f, 0.5f, 0.6f}) {
+            const std::uint32_t p = At(px, x * kWidth, y * kHeight);
+            EXPECT_GT(Channel(p, 16), 96) << std::hex << p << " at " << x << "," << y;
+            EXPECT_LT(Channel(p, 8), 32) << std::hex << p << " at " << x << "," << y;
+        }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzInputManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
@@ -23,10 +26,12 @@
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
+#include "QzTestConsole.h"
 #include "QzTestEngine.h"
 #include "WyColor.h"
 #include "WyVector.h"
@@ -93,6 +98,125 @@ protected:
         return o;
     }()};
 };
+
+// What a load of a script's owner saved to a file gave back, after `patch`
+// changed the file's bytes: the loaded owner and block (found by name),
+// the load's console and what it dropped.
+struct Reloaded {
+    Qz3dEntity* owner = nullptr;
+    QzBehavior* block = nullptr;
+    std::vector<std::string> lines;
+    int droppedParameters = 0;
+};
+
+Reloaded SaveAndLoad(Qz3dEntity* owner, QzBehavior* block, const std::function<void(std::string&)>& patch) {
+    Reloaded r;
+    const std::string ownerName = owner->GetName(), blockName = block->GetName();
+    zelktest::TempDir dir;
+    const std::string path = (dir / "blocks.qcp").string();
+    QzFile* file = CreateQzFile();
+    EXPECT_EQ(file->StartSave(path.c_str(), 0xFFFFFFFFu), QZ_OK);
+    file->SaveObject(owner, 0xFFFFFFFFu);
+    EXPECT_EQ(file->EndSave(), QZ_OK);
+    std::string bytes = zelktest::ReadFile(path);
+    patch(bytes);
+    zelktest::WriteFile(path, bytes);
+    QzClearAll();
+    QzObjectArray* loaded = CreateQzObjectArray();
+    {
+        qztest::Console console;
+        EXPECT_EQ(file->Load(path.c_str(), loaded, 0), QZ_OK);
+        r.lines = console.Lines();
+    }
+    r.droppedParameters = file->GetDroppedParameterCount();
+    DeleteQzObjectArray(loaded);
+    DeleteQzFile(file);
+    r.owner = static_cast<Qz3dEntity*>(QzGetObjectByName(ownerName.c_str(), QZCID_3DENTITY, nullptr));
+    r.block = static_cast<QzBehavior*>(QzGetObjectByName(blockName.c_str(), QZCID_BEHAVIOR, nullptr));
+    return r;
+}
+
+int TypeOf(const char* name) { return QzGetParameterManager()->ParameterNameToType(name); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// A file may hold a block's parameter of any type: Rotate's "Angle" (a
+// float it reads into 4 bytes) saved as a vector, with a vector source.
+TEST_F(Blocks, AnInputOfAnotherTypeThanTheBlockDeclaresTakesTheDeclaredTypeOnLoad) {
+    Qz3dEntity* e = CreateQz3dEntity("turning");
+    QzBehavior* rotate = nullptr;
+    Script(e, zblocks::kRotate, &rotate);
+    QzParameterIn* angle = rotate->GetInputParameter(zblocks::kRotateAngle);
+    angle->SetType(TypeOf("Vector"));
+    angle->GetDirectSource()->SetType(TypeOf("Vector"));
+    SetText(rotate, zblocks::kRotateAngle, "1,2,3");
+    Reloaded r = SaveAndLoad(e, rotate, [](std::string&) {});
+    ASSERT_NE(r.block, nullptr);
+    ASSERT_NE(r.owner, nullptr);
+    const std::string all = Joined(r.lines);
+    EXPECT_NE(all.find("Wrong Type Parameters Dropped : 2 (Rotate => Angle (Vector, not Angle); Angle => "),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(r.droppedParameters, 2) << "the input, then its link to a vector";
+    QzParameterIn* loaded = r.block->GetInputParameter(zblocks::kRotateAngle);
+    EXPECT_EQ(loaded->GetType(), TypeOf("Angle"));
+    EXPECT_EQ(loaded->GetRealSource(), nullptr);
+    struct {
+        float angle = 0;
+        unsigned char canary[16];
+    } read;
+    std::memset(read.canary, 0x33, sizeof read.canary);
+    r.block->GetInputParameterValue(zblocks::kRotateAngle, &read.angle);
+    for (unsigned char c : read.canary) ASSERT_EQ(c, 0x33) << "written past the block's float";
+    r.owner->ExecuteBehaviors(16);
+}
+
+// Wait Message takes its input as a text up to its zero: a text saved
+// without it (one byte of the file changed), or a source of 4 bytes
+// without a zero, must not be read past.
+TEST_F(Blocks, WaitMessageReadsItsTextWithinItsBufferWhateverTheFileHeld) {
+    struct Case {
+        const char* what;
+        const char* sourceType;
+        const char* text;
+        bool cutZero;  // the text's zero changed in the file
+    };
+    for (const Case& c : {Case{"a text without its zero", "String", "OnClickX", true},
+                          Case{"an integer without a zero byte", "Integer", "1094795585", false}}) {
+        SCOPED_TRACE(c.what);
+        Qz3dEntity* e = CreateQz3dEntity("waiting");
+        QzBehavior* wait = nullptr;
+        Script(e, zblocks::kWaitMessage, &wait);
+        QzParameterOut* source = wait->GetInputParameter(zblocks::kWaitMessageName)->GetDirectSource();
+        source->SetType(TypeOf(c.sourceType));
+        SetText(wait, zblocks::kWaitMessageName, c.text);
+        Reloaded r = SaveAndLoad(e, wait, [&](std::string& bytes) {
+            if (!c.cutZero) return;
+            std::size_t at = bytes.find(std::string(c.text) + '\0');
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + std::strlen(c.text)] = 'Y';
+            // The checksum of the (unpacked) data block follows the change.
+            std::uint32_t block = 0, crc = 0;
+            std::memcpy(&block, bytes.data() + 36, 4);
+            crc = QzComputeDataCRC(bytes.data() + bytes.size() - block, block);
+            std::memcpy(bytes.data() + 8, &crc, 4);
+        });
+        ASSERT_NE(r.block, nullptr);
+        QzParameterIn* in = r.block->GetInputParameter(zblocks::kWaitMessageName);
+        if (const void* text = in->GetReadDataPtr()) {
+            QzParameterOut* real = in->GetRealSource();
+            ASSERT_NE(real, nullptr);
+            EXPECT_NE(std::memchr(text, 0, static_cast<std::size_t>(real->GetDataSize())), nullptr);
+        }
+        r.block->ActivateInput(0, 1);
+        r.owner->ExecuteBehaviors(16);
+        QzClearAll();
+    }
+}
 
 TEST_F(Blocks, RotateTurnsItsOwnerAtItsRateEveryFrame) {
     Qz3dEntity* e = CreateQz3dEntity("turning");

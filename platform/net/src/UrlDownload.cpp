@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -213,6 +214,12 @@ struct Transfer {
     const Client* client = nullptr;
 };
 
+bool IsRedirect(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 std::int64_t ContentLength(CURL* easy) {
     curl_off_t length = -1;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
@@ -223,6 +230,8 @@ size_t OnData(char* data, size_t size, size_t count, void* context) {
     auto* t = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
     if (t->binding->Aborted()) return CURL_WRITEFUNC_ERROR;
+    // A redirect's own body is no part of what is downloaded.
+    if (IsRedirect(t->easy)) return bytes;
     for (size_t done = 0; done < bytes;) {
         ssize_t n = ::write(t->fd, data + done, bytes - done);
         if (n < 0 && errno == EINTR) continue;
@@ -282,9 +291,52 @@ CURLcode Run(CURLM* multi, CURL* easy, Binding* binding) {
     return result;
 }
 
-HRESULT Download(const std::string& url, LPSTR out, DWORD chars, const Client& client) {
-    const std::string folder = zsys::JoinPath(znet::CacheFolder(), UrlFolder(url));
-    const std::string final = zsys::JoinPath(folder, CacheName(url));
+constexpr int kMaxRedirects = 10;
+
+// The next address of a transfer that ended on a redirect, parsed and
+// checked: S_OK with `next` set, or why it is not followed.
+HRESULT NextAddress(CURL* easy, int hop, const znet::AddressCheck& check, znet::Url* next, std::string* refusal) {
+    char* location = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location || hop >= kMaxRedirects)
+        return INET_E_DOWNLOAD_FAILURE;
+    std::string why;
+    if (!znet::ParseUrl(location, next, &why)) {
+        if (refusal) *refusal = "the redirect to \"" + std::string(location) + "\" is refused: " + why;
+        return E_ACCESSDENIED;
+    }
+    if (check) why = check(*next);
+    if (why.empty()) return S_OK;
+    if (refusal) *refusal = why;
+    return E_ACCESSDENIED;
+}
+
+// Asks for `address` and follows its redirects by hand, so that each one
+// is checked before it is asked for; the file holds the last answer's body.
+HRESULT Fetch(CURLM* multi, Transfer& t, const znet::Url& address, const znet::AddressCheck& check,
+              std::string* refusal) {
+    znet::Url current = address;
+    for (int hop = 0;; ++hop) {
+        curl_easy_setopt(t.easy, CURLOPT_URL, current.text.c_str());
+        curl_multi_add_handle(multi, t.easy);
+        t.binding->Attach(multi);
+        CURLcode code = Run(multi, t.easy, t.binding);
+        t.binding->Attach(nullptr);
+        curl_multi_remove_handle(multi, t.easy);
+        if (t.binding->Aborted()) return E_ABORT;
+        if (t.writeFailed) return E_FAIL;
+        if (code != CURLE_OK || !IsRedirect(t.easy)) return FromCurl(code, t.easy);
+        const HRESULT next = NextAddress(t.easy, hop, check, &current, refusal);
+        if (next != S_OK) return next;
+        if (::ftruncate(t.fd, 0) != 0 || ::lseek(t.fd, 0, SEEK_SET) != 0) return E_FAIL;
+        t.got = 0;
+        t.begun = false;
+    }
+}
+
+HRESULT Download(const znet::Url& url, LPSTR out, DWORD chars, const Client& client, const znet::AddressCheck& check,
+                 std::string* refusal) {
+    const std::string folder = zsys::JoinPath(znet::CacheFolder(), UrlFolder(url.text));
+    const std::string final = zsys::JoinPath(folder, CacheName(url.text));
     if (final.size() + 1 > chars) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 
     InitCurlOnce();
@@ -305,29 +357,16 @@ HRESULT Download(const std::string& url, LPSTR out, DWORD chars, const Client& c
         if (!t.easy || !multi) {
             hr = E_OUTOFMEMORY;
         } else {
-            curl_easy_setopt(t.easy, CURLOPT_URL, url.c_str());
             curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &OnData);
             curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
-            curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(t.easy, CURLOPT_MAXREDIRS, 10L);
+            curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(t.easy, CURLOPT_FAILONERROR, 1L);
             curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT, 30L);
             curl_easy_setopt(t.easy, CURLOPT_USERAGENT, "Zelk/1.0");
             client.Progress(0, 0, BINDSTATUS_CONNECTING);
-            curl_multi_add_handle(multi, t.easy);
-            binding->Attach(multi);
-            CURLcode code = Run(multi, t.easy, binding);
-            binding->Attach(nullptr);
-            curl_multi_remove_handle(multi, t.easy);
-            if (binding->Aborted())
-                hr = E_ABORT;
-            else if (t.writeFailed)
-                hr = E_FAIL;
-            else
-                hr = FromCurl(code, t.easy);
+            hr = Fetch(multi, t, url, check, refusal);
         }
         if (multi) curl_multi_cleanup(multi);
         if (t.easy) curl_easy_cleanup(t.easy);
@@ -343,6 +382,20 @@ HRESULT Download(const std::string& url, LPSTR out, DWORD chars, const Client& c
     client.Stop(hr);
     binding->Release();
     return hr;
+}
+
+std::string LowerText(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One part of a parsed address; "" when it has none.
+std::string UrlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return {};
+    std::string value = text;
+    curl_free(text);
+    return value;
 }
 
 }  // namespace
@@ -365,6 +418,45 @@ bool HasScheme(const char* url) {
     return std::strncmp(p, "://", 3) == 0;
 }
 
+bool ParseUrl(const std::string& text, Url* url, std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (!StartsWithNoCase(text.c_str(), "http://") && !StartsWithNoCase(text.c_str(), "https://"))
+        return refuse("only \"http://\" and \"https://\" addresses are fetched");
+    for (unsigned char c : text) {
+        // A backslash reads as a separator to some parsers and as part of a
+        // name to others: the host would depend on who reads the address.
+        if (c == '\\') return refuse("an address may not hold a backslash");
+        if (c <= 0x20 || c == 0x7F) return refuse("an address may not hold spaces or control characters");
+    }
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
+        return refuse("the address cannot be read");
+    // An empty user ("http://@host") is no part libcurl answers, so the
+    // authority is looked at as written too.
+    const std::size_t authority = text.find("://") + 3;
+    const std::size_t authorityEnd = text.find_first_of("/?#", authority);
+    // libcurl reads "http:///x" as the host "x"; others read no host.
+    if (authorityEnd == authority) return refuse("the address names no host");
+    if (!UrlPart(u.get(), CURLUPART_USER).empty() || !UrlPart(u.get(), CURLUPART_PASSWORD).empty() ||
+        !UrlPart(u.get(), CURLUPART_OPTIONS).empty() ||
+        text.substr(authority, authorityEnd - authority).find('@') != std::string::npos)
+        return refuse("an address may not name a user before its host");
+    Url parsed;
+    parsed.text = UrlPart(u.get(), CURLUPART_URL);
+    parsed.scheme = LowerText(UrlPart(u.get(), CURLUPART_SCHEME));
+    parsed.host = LowerText(UrlPart(u.get(), CURLUPART_HOST));
+    parsed.port = UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    parsed.path = UrlPart(u.get(), CURLUPART_PATH);
+    if (parsed.text.empty() || parsed.host.empty()) return refuse("the address names no host");
+    *url = std::move(parsed);
+    return true;
+}
+
+std::string OriginOf(const Url& url) { return url.scheme + "://" + url.host + ":" + url.port; }
+
 std::string LocalPathOfUrl(const char* url) {
     if (!url) return {};
     if (!StartsWithNoCase(url, "file:")) return HasScheme(url) ? std::string() : zsys::NativePath(url);
@@ -382,14 +474,32 @@ std::string LocalPathOfUrl(const char* url) {
 
 }  // namespace znet
 
-HRESULT URLDownloadToCacheFileA(IUnknown*, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD,
-                                IBindStatusCallback* callback) {
+HRESULT znet::DownloadToCache(const char* url, LPSTR fileName, DWORD fileNameChars, IBindStatusCallback* callback,
+                              const AddressCheck& check, std::string* refusal) {
     if (!url || !*url || !fileName || fileNameChars == 0) return E_INVALIDARG;
     const std::u16string wideUrl = zcom::Widen(url);
     const Client client{callback, wideUrl};
-    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"))
-        return Download(url, fileName, fileNameChars, client);
+    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) {
+        InitCurlOnce();
+        Url parsed;
+        std::string why;
+        if (!ParseUrl(url, &parsed, &why)) {
+            if (refusal) *refusal = "the address \"" + std::string(url) + "\" is refused: " + why;
+            return INET_E_INVALID_URL;
+        }
+        if (check) why = check(parsed);
+        if (!why.empty()) {
+            if (refusal) *refusal = why;
+            return E_ACCESSDENIED;
+        }
+        return Download(parsed, fileName, fileNameChars, client, check, refusal);
+    }
     if (StartsWithNoCase(url, "file:") || !znet::HasScheme(url))
         return LocalFile(znet::LocalPathOfUrl(url), fileName, fileNameChars, client);
     return INET_E_UNKNOWN_PROTOCOL;
+}
+
+HRESULT URLDownloadToCacheFileA(IUnknown*, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD,
+                                IBindStatusCallback* callback) {
+    return znet::DownloadToCache(url, fileName, fileNameChars, callback, {}, nullptr);
 }

@@ -267,4 +267,107 @@ TEST(DownloadNames, LocalPathsOfUrls) {
     EXPECT_FALSE(znet::HasScheme("a/b://c"));
 }
 
+TEST(DownloadNames, AddressesAreParsedOnceAndRefusedWhenTheyCouldLeadElsewhere) {
+    struct Case {
+        const char* text;
+        const char* origin;  // "" when refused
+    };
+    const Case cases[] = {
+        {"http://h/p/x.qcp", "http://h:80"},
+        {"HTTP://H:8080/x.qcp", "http://h:8080"},
+        {"https://h/x.qcp", "https://h:443"},
+        {"http://127.0.0.1:18082/x.qcp?a=b@c", "http://127.0.0.1:18082"},
+        {"http://h/x@y.qcp", "http://h:80"},
+        {"http://host:18082\\@otherhost:18083/x.qcp", ""},
+        {"http://h\\x.qcp", ""},
+        {"http://user@h/x.qcp", ""},
+        {"http://user:pw@h/x.qcp", ""},
+        {"http://@h/x.qcp", ""},
+        {"http://h:18082@otherhost:18083/x.qcp", ""},
+        {"http://h/a b.qcp", ""},
+        {"ftp://h/x.qcp", ""},
+        {"file:///x.qcp", ""},
+        {"x.qcp", ""},
+        {"http:///x.qcp", ""},
+    };
+    for (const Case& c : cases) {
+        znet::Url url;
+        std::string why;
+        const bool parsed = znet::ParseUrl(c.text, &url, &why);
+        EXPECT_EQ(parsed, *c.origin != 0) << c.text << ": " << why;
+        if (parsed)
+            EXPECT_EQ(znet::OriginOf(url), c.origin) << c.text;
+        else
+            EXPECT_FALSE(why.empty()) << c.text;
+    }
+}
+
+// Two servers stand for two origins: whatever the check refuses is never
+// asked of either.
+class CheckedDownload : public Download {
+protected:
+    std::string Origin(const zelktest::HttpServer& s) { return "http://127.0.0.1:" + std::to_string(s.Port()); }
+    znet::AddressCheck SameOriginAs(const zelktest::HttpServer& s) {
+        const std::string origin = Origin(s);
+        return [origin](const znet::Url& u) {
+            return znet::OriginOf(u) == origin ? std::string() : "not on " + origin + ": " + u.text;
+        };
+    }
+    zelktest::HttpServer other_;
+};
+
+TEST_F(CheckedDownload, RedirectsAreCheckedBeforeTheyAreFollowed) {
+    server_.Serve("/p/x.qcp", "here");
+    other_.Serve("/p/x.qcp", "elsewhere");
+    server_.Redirect("/p/same.qcp", server_.Url("p/x.qcp"));
+    server_.Redirect("/p/away.qcp", other_.Url("p/x.qcp"));
+    server_.Redirect("/p/user.qcp", "http://127.0.0.1:" + std::to_string(server_.Port()) +
+                                        "@127.0.0.1:" + std::to_string(other_.Port()) + "/p/x.qcp");
+    std::string why;
+    ASSERT_EQ(znet::DownloadToCache(server_.Url("p/same.qcp").c_str(), name_, sizeof name_, nullptr,
+                                    SameOriginAs(server_), &why),
+              S_OK)
+        << why;
+    EXPECT_EQ(zelktest::ReadFile(name_), "here") << "the redirect's own body is not kept";
+    for (const char* path : {"p/away.qcp", "p/user.qcp"}) {
+        Recorder cb;
+        why.clear();
+        EXPECT_EQ(
+            znet::DownloadToCache(server_.Url(path).c_str(), name_, sizeof name_, &cb, SameOriginAs(server_), &why),
+            E_ACCESSDENIED)
+            << path;
+        EXPECT_FALSE(why.empty()) << path;
+        EXPECT_EQ(cb.stops, std::vector<HRESULT>{E_ACCESSDENIED}) << path;
+    }
+    EXPECT_EQ(other_.Requests("/p/x.qcp"), 0);
+    EXPECT_EQ(CacheFiles().size(), 1u) << "only the allowed download is kept";
+    // Without a check a redirect to another origin is followed.
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("p/away.qcp").c_str(), name_, sizeof name_, 0, nullptr),
+              S_OK);
+    EXPECT_EQ(zelktest::ReadFile(name_), "elsewhere");
+}
+
+TEST_F(CheckedDownload, TheAddressCheckedIsTheAddressFetched) {
+    other_.Serve("/x.qcp", "elsewhere");
+    server_.Serve("/x.qcp", "here");
+    const std::string tricky = "http://127.0.0.1:" + std::to_string(server_.Port()) +
+                               "\\@127.0.0.1:" + std::to_string(other_.Port()) + "/x.qcp";
+    std::string why;
+    EXPECT_EQ(znet::DownloadToCache(tricky.c_str(), name_, sizeof name_, nullptr, SameOriginAs(server_), &why),
+              INET_E_INVALID_URL);
+    EXPECT_NE(why.find("backslash"), std::string::npos) << why;
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, tricky.c_str(), name_, sizeof name_, 0, nullptr), INET_E_INVALID_URL);
+    std::string seen;
+    const znet::AddressCheck record = [&](const znet::Url& u) {
+        seen = u.text;
+        return std::string();
+    };
+    ASSERT_EQ(znet::DownloadToCache(("HTTP://127.0.0.1:" + std::to_string(other_.Port()) + "/x.qcp").c_str(), name_,
+                                    sizeof name_, nullptr, record, &why),
+              S_OK);
+    EXPECT_EQ(seen, other_.Url("x.qcp"));
+    EXPECT_EQ(server_.Requests("/x.qcp"), 0);
+    EXPECT_EQ(other_.Requests("/x.qcp"), 1);
+}
+
 }  // namespace

@@ -3,59 +3,73 @@
 #include <cctype>
 #include <filesystem>
 
-#include "net/urlmon.h"
-
 namespace player {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+namespace fs = std::filesystem;
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    for (std::size_t i = 0; prefix[i]; ++i)
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
 }
 
-bool IsFileUrl(const std::string& s) { return Lower(s.substr(0, 5)) == "file:"; }
+bool IsFileUrl(const std::string& s) { return StartsWithNoCase(s, "file:"); }
+bool IsNetworkUrl(const std::string& s) { return StartsWithNoCase(s, "http://") || StartsWithNoCase(s, "https://"); }
 
-// "scheme://" (a scheme of letters, digits, '+', '-', '.').
-bool HasScheme(const std::string& s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    std::size_t i = 0;
-    while (i < s.size() &&
-           (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
-        ++i;
-    return s.compare(i, 3, "://") == 0;
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-// An absolute local path: "/x", "\\host\share", "C:\x" or "C:/x".
-bool IsLocalPath(const std::string& s) {
-    if (s.empty()) return false;
-    if (s[0] == '/' || s[0] == '\\') return true;
-    return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+std::string PercentDecoded(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
 }
 
-bool ClimbsOut(const std::string& s) {
+bool HasDotDotSegment(const std::string& s) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == '/' || s[i] == '\\') {
+        if (i == s.size() || s[i] == '/' || s[i] == '\\' || s[i] == '?' || s[i] == '#') {
             if (i - start == 2 && s.compare(start, 2, "..") == 0) return true;
+            if (i < s.size() && (s[i] == '?' || s[i] == '#')) return false;
             start = i + 1;
         }
     }
     return false;
 }
 
-// The file a local name stands for, decoded as the downloader decodes it,
-// with links and "." and ".." resolved as far as the path exists, so that
-// neither can lead out of a folder unseen; "" when it is no local file.
-std::filesystem::path LocalFile(const std::string& name) {
-    const std::string path = znet::LocalPathOfUrl(name.c_str());
-    if (path.empty() || path[0] != '/') return {};
-    std::error_code ec;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-    return ec ? std::filesystem::path(path).lexically_normal() : resolved;
+// A ".." as written or once its escapes are decoded: a server or the
+// downloader decodes "%2e%2e" before it walks the path.
+bool ClimbsOut(const std::string& s) { return HasDotDotSegment(s) || HasDotDotSegment(PercentDecoded(s)); }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// `name` made absolute against `base` (a page or a composition), in the
+// form of `base`, so that the downloader reads it as it reads `base`.
+std::string Absolute(const std::string& name, const std::string& base) {
+    if (znet::HasScheme(name.c_str()) || name[0] == '/') return name;
+    return base.substr(0, base.find_last_of('/') + 1) + name;
 }
 
-bool IsBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+fs::path Canonical(const std::string& local) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(local, ec);
+    return ec ? fs::path(local).lexically_normal() : resolved;
+}
+
+bool IsBelow(const fs::path& file, const fs::path& folder) {
     auto f = file.begin();
     for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
         if (d->empty()) continue;  // the folder's trailing separator
@@ -64,60 +78,98 @@ bool IsBelow(const std::filesystem::path& file, const std::filesystem::path& fol
     return f != file.end();
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// Where a page lets its player read: its origin, or its local folder.
+struct Page {
+    znet::Url network;  // a page from the network
+    fs::path folder;    // a local page
+    std::string refusal;
+};
 
-std::string ReasonForNetworkPage(const std::string& name, const std::string& pageUrl) {
-    const std::string origin = Origin(pageUrl);
-    if (IsFileUrl(name) || IsLocalPath(name))
-        return "the composition " + Quoted(name) + " is a local file; a page from " + origin +
-               " reads compositions from its own address only";
-    if (HasScheme(name)) {
-        if (Origin(name) == origin) return {};
-        return "the composition " + Quoted(name) + " is not on the page's own address " + origin;
+Page PageOf(const std::string& pageUrl) {
+    Page page;
+    if (IsNetworkUrl(pageUrl)) {
+        std::string why;
+        if (!znet::ParseUrl(pageUrl, &page.network, &why))
+            page.refusal = "is refused: the page's address " + Quoted(pageUrl) + " " + why;
+        return page;
     }
-    return {};
+    const std::string local =
+        IsFileUrl(pageUrl) || !znet::HasScheme(pageUrl.c_str()) ? znet::LocalPathOfUrl(pageUrl.c_str()) : std::string();
+    if (local.empty() || local[0] != '/')
+        page.refusal = "is refused: the page's address " + Quoted(pageUrl) + " names no local folder";
+    else
+        page.folder = Canonical(local).parent_path();
+    return page;
 }
 
-std::string ReasonForLocalPage(const std::string& name, const std::string& pageUrl) {
-    const std::filesystem::path page = LocalFile(pageUrl);
-    if (page.empty())
-        return "the composition " + Quoted(name) + " is refused: the page's address " + Quoted(pageUrl) +
-               " names no local folder";
-    const std::filesystem::path folder = page.parent_path();
-    if (HasScheme(name) && !IsFileUrl(name))
-        return "the composition " + Quoted(name) + " is not below the local page's folder " + folder.string();
-    if (!IsFileUrl(name) && !IsLocalPath(name)) return {};
-    if (IsBelow(LocalFile(name), folder)) return {};
-    return "the composition " + Quoted(name) + " is not below the local page's folder " + folder.string();
+Resolved Refused(std::string why) { return Resolved{{}, std::move(why)}; }
+
+Resolved ResolveNetwork(const std::string& address, const Page& page) {
+    znet::Url url;
+    std::string why;
+    if (!znet::ParseUrl(address, &url, &why)) return Refused("is refused: " + why);
+    if (!page.folder.empty()) return Refused("is not below the local page's folder " + page.folder.string());
+    if (znet::OriginOf(url) != znet::OriginOf(page.network))
+        return Refused("is not on the page's own address " + znet::OriginOf(page.network));
+    return Resolved{url.text, {}};
+}
+
+Resolved ResolveLocal(const std::string& address, const Page& page) {
+    const std::string local = znet::LocalPathOfUrl(address.c_str());
+    if (local.empty() || local[0] != '/') return Refused("names no local file");
+    if (local.size() > kMaxLocalPath)
+        return Refused("is longer than " + std::to_string(kMaxLocalPath) + " characters once resolved");
+    if (page.folder.empty())
+        return Refused("is a local file; a page from " + znet::OriginOf(page.network) +
+                       " reads from its own address only");
+    const fs::path file = Canonical(local);
+    if (file.string().size() > kMaxLocalPath)
+        return Refused("is longer than " + std::to_string(kMaxLocalPath) + " characters once resolved");
+    if (!IsBelow(file, page.folder)) return Refused("is not below the local page's folder " + page.folder.string());
+    return Resolved{file.string(), {}};
+}
+
+Resolved ResolveAgainst(const std::string& name, const Page& page, const std::string& base) {
+    if (name.empty()) return Refused("names nothing");
+    if (!page.refusal.empty()) return Refused(page.refusal);
+    // A backslash is a separator to some readers and a letter to others.
+    if (name.find('\\') != std::string::npos) return Refused("holds a backslash");
+    if (ClimbsOut(name)) return Refused("climbs out of its folder with \"..\"");
+    const std::string address = Absolute(name, base);
+    if (IsNetworkUrl(address)) return ResolveNetwork(address, page);
+    if (IsFileUrl(address) || !znet::HasScheme(address.c_str())) return ResolveLocal(address, page);
+    return Refused("has a scheme no player reads");
 }
 
 }  // namespace
 
-std::string Origin(const std::string& url) {
-    if (!HasScheme(url)) return {};
-    const std::size_t host = url.find("://") + 3;
-    const std::size_t end = url.find_first_of("/\\?#", host);
-    std::string origin = Lower(url.substr(0, end));
-    // The default port names the same origin as none.
-    auto dropPort = [&](const char* scheme, const char* port) {
-        const std::string p = port;
-        if (origin.rfind(scheme, 0) == 0 && origin.size() > p.size() &&
-            origin.compare(origin.size() - p.size(), p.size(), p) == 0)
-            origin.resize(origin.size() - p.size());
-    };
-    dropPort("http://", ":80");
-    dropPort("https://", ":443");
-    return origin;
+Resolved Resolve(const std::string& name, const std::string& pageUrl, const std::string& base) {
+    if (pageUrl.empty()) return Resolved{name, name.empty() ? "names nothing" : ""};
+    return ResolveAgainst(name, PageOf(pageUrl), base.empty() ? pageUrl : base);
+}
+
+Resolved ResolveBelow(const std::string& name, const std::string& folder) {
+    if (folder.empty() || folder.back() != '/') return Refused("is not below a known folder");
+    Page page;
+    page.folder = Canonical(folder.substr(0, folder.size() - 1));
+    return ResolveAgainst(name, page, folder);
+}
+
+std::string NetworkRefusal(const znet::Url& address, const std::string& pageUrl) {
+    if (pageUrl.empty()) return {};
+    const Resolved r = ResolveAgainst(address.text, PageOf(pageUrl), pageUrl);
+    return r.Allowed() ? std::string() : "the address " + Quoted(address.text) + " " + r.refusal;
 }
 
 std::string RefusalReason(const std::string& name, const std::string& pageUrl) {
     if (name.empty()) return "no composition is named";
-    if (pageUrl.empty()) return {};
-    // Written relative to the page or resolved against it, a name that
-    // climbs with ".." is refused alike, whichever player sees it.
-    if (ClimbsOut(name)) return "the composition " + Quoted(name) + " climbs out of its folder with \"..\"";
-    const bool localPage = IsFileUrl(pageUrl) || !HasScheme(pageUrl);
-    return localPage ? ReasonForLocalPage(name, pageUrl) : ReasonForNetworkPage(name, pageUrl);
+    const Resolved r = Resolve(name, pageUrl);
+    return r.Allowed() ? std::string() : "the composition " + Quoted(name) + " " + r.refusal;
+}
+
+std::string Origin(const std::string& url) {
+    znet::Url parsed;
+    return znet::ParseUrl(url, &parsed, nullptr) ? znet::OriginOf(parsed) : std::string();
 }
 
 }  // namespace player

@@ -79,6 +79,7 @@ PlayerSettings PlayerSettings::Control() {
     s.frameColor = RGB(150, 150, 150);
     s.missingBitmapBlack = true;
     s.debugOutput = false;
+    s.name = "ZelkAX";
     return s;
 }
 
@@ -99,6 +100,7 @@ PlayerSettings PlayerSettings::Plugin() {
     s.frameColor = RGB(125, 125, 125);
     s.missingBitmapBlack = false;
     s.debugOutput = true;
+    s.name = "NPQL";
     return s;
 }
 
@@ -114,6 +116,7 @@ CPlayerCore::CPlayerCore(const PlayerSettings& settings, player::Clock& clock) :
 
 CPlayerCore::~CPlayerCore() {
     StopRenderThread();
+    SetNameRule({}, {});
     if (m_exitEvent) CloseHandle(m_exitEvent);
     DeleteCriticalSection(&m_lock);
 }

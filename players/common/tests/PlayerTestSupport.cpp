@@ -147,37 +147,10 @@ std::vector<DWORD> TestClock::Sleeps() const {
 
 }  // namespace playertest
 
-#include "Qz2/QzMesh.h"
-#include "WyVector.h"
+#include "zelktest/BoxMesh.h"
 
 namespace playertest {
 
-QzMesh* Cube(const char* name, float h, QzMaterial* material) {
-    QzMesh* mesh = CreateQzMesh(const_cast<char*>(name));
-    if (!mesh) return nullptr;
-    mesh->SetVertexCount(24);
-    mesh->SetFaceCount(12);
-    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (int s = 0; s < 6; ++s) {
-        const WyVector n = normals[s];
-        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
-        const WyVector b = CrossProduct(n, a);
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (int i = 0; i < 4; ++i) {
-            WyVector p = (n + a * k[i][0] + b * k[i][1]) * h;
-            mesh->SetVertexPosition(s * 4 + i, &p);
-            mesh->SetVertexNormal(s * 4 + i, &n);
-            mesh->SetVertexTextureCoordinates(s * 4 + i, uv[i][0], uv[i][1]);
-        }
-        const int base = s * 4;
-        mesh->SetFaceVertexIndex(s * 2, base, base + 2, base + 1);
-        mesh->SetFaceVertexIndex(s * 2 + 1, base, base + 3, base + 2);
-        mesh->SetFaceMaterial(s * 2, material);
-        mesh->SetFaceMaterial(s * 2 + 1, material);
-    }
-    mesh->BuildFaceNormals();
-    return mesh;
-}
+QzMesh* Cube(const char* name, float h, QzMaterial* material) { return zelktest::BoxMesh(name, h, h, h, material); }
 
 }  // namespace playertest

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "com/qitab.h"
 #include "net/urlmon.h"
@@ -68,6 +69,7 @@ PluginBrowser::PluginBrowser(const std::string& modulePath, const Options& optio
     browser_.memalloc = &MemAlloc;
     browser_.memfree = &MemFree;
     browser_.getvalue = &GetValue;
+    browser_.urlredirectresponse = &RedirectResponse;
     plugin_.size = sizeof plugin_;
     module_ = LoadLibraryA(modulePath.c_str());
     if (!module_) return;
@@ -85,6 +87,7 @@ PluginBrowser::PluginBrowser(const std::string& modulePath, const Options& optio
 }
 
 PluginBrowser::~PluginBrowser() {
+    StopAsking();
     if (transfer_.joinable()) transfer_.join();
     Destroy();
     if (shutdown_) shutdown_();
@@ -102,6 +105,10 @@ NPError PluginBrowser::Embed() {
     const NPError e = plugin_.newp(type, &instance_, NP_EMBED, 0, nullptr, nullptr, nullptr);
     if (e != NPERR_NO_ERROR) return e;
     embedded_ = true;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        closing_ = false;
+    }
     return SetWindow(window_);
 }
 
@@ -117,9 +124,16 @@ NPError PluginBrowser::SetWindow(HWND window) {
     return plugin_.setwindow(&instance_, window ? &npWindow_ : static_cast<NPWindow*>(nullptr));
 }
 
+void PluginBrowser::StopAsking() {
+    std::lock_guard<std::mutex> g(lock_);
+    closing_ = true;
+    answered_.notify_all();
+}
+
 NPError PluginBrowser::Destroy() {
     if (!embedded_) return NPERR_NO_ERROR;
     embedded_ = false;
+    StopAsking();
     if (!plugin_.destroy) return NPERR_NO_ERROR;
     return plugin_.destroy(&instance_, nullptr);
 }
@@ -140,30 +154,69 @@ bool PluginBrowser::OpenStream(const std::string& url) {
     streamOpen_ = false;
     streamRefused_ = false;
     delivered_ = 0;
+    lengthTold_ = false;
     streamResult_ = S_FALSE;
     streamRunning_ = true;
     if (IsLocal(url)) {
-        // A local file is known at once: its length, then the file itself.
+        // A local file is known at once: its length, then the file itself;
+        // the plug-in may refuse it before it is looked at.
         const std::string path = znet::LocalPathOfUrl(url.c_str());
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        if (ec) {
+        OpenPluginStream(ec ? 0 : static_cast<std::uint32_t>(size));
+        if (streamRefused_)
+            Finish(E_ACCESSDENIED, {});
+        else if (ec)
             Finish(INET_E_RESOURCE_NOT_FOUND, {});
-            return true;
-        }
-        OpenPluginStream(static_cast<std::uint32_t>(size));
-        Deliver(Event{Event::Progress, static_cast<ULONG>(size), static_cast<ULONG>(size), S_OK, {}});
-        Finish(S_OK, path);
+        else
+            Finish(S_OK, path);
+        return true;
+    }
+    // The plug-in sees the stream before anything of it is fetched: one it
+    // refuses is never asked for. Its length follows with the headers.
+    OpenPluginStream(0);
+    if (streamRefused_) {
+        Finish(E_ACCESSDENIED, {});
         return true;
     }
     transfer_ = std::thread([this] {
         Callback callback(this);
         char file[1024] = {};
-        const HRESULT r = URLDownloadToCacheFileA(nullptr, url_.c_str(), file, sizeof file, 0, &callback);
+        bool first = true;
+        // The stream's own address was the plug-in's to refuse already.
+        const znet::AddressCheck check = [&](const znet::Url& u) {
+            const bool asked = !std::exchange(first, false);
+            return !asked || AskRedirect(u.text) ? std::string() : "the plug-in refused the redirect to " + u.text;
+        };
+        const HRESULT r = znet::DownloadToCache(url_.c_str(), file, sizeof file, &callback, check, nullptr);
         std::lock_guard<std::mutex> g(lock_);
         events_.push_back(Event{Event::Done, 0, 0, r, file});
     });
     return true;
+}
+
+bool PluginBrowser::AskRedirect(const std::string& url) {
+    std::unique_lock<std::mutex> g(lock_);
+    redirectAnswer_ = -1;
+    events_.push_back(Event{Event::Redirect, 0, 0, S_OK, url});
+    answered_.wait(g, [&] { return redirectAnswer_ >= 0 || closing_; });
+    return redirectAnswer_ == 1;
+}
+
+void PluginBrowser::AnswerRedirect(const std::string& url) {
+    if (plugin_.urlredirectnotify) plugin_.urlredirectnotify(&instance_, url.c_str(), 302, nullptr);
+    std::lock_guard<std::mutex> g(lock_);
+    // A plug-in that cannot be asked lets it go; one that did not answer
+    // refused it.
+    if (redirectAnswer_ < 0) redirectAnswer_ = plugin_.urlredirectnotify ? 0 : 1;
+    answered_.notify_all();
+}
+
+void PluginBrowser::RedirectResponse(NPP instance, void*, NPBool allow) {
+    if (!instance || !instance->ndata) return;
+    auto* self = static_cast<PluginBrowser*>(instance->ndata);
+    std::lock_guard<std::mutex> g(self->lock_);
+    self->redirectAnswer_ = allow ? 1 : 0;
 }
 
 bool PluginBrowser::StreamFinished() const { return !streamRunning_ && streamResult_ != S_FALSE; }
@@ -179,8 +232,11 @@ void PluginBrowser::OpenPluginStream(std::uint32_t end) {
 }
 
 void PluginBrowser::Deliver(const Event& e) {
-    // The stream opens once the length is known (the headers arrived).
-    if (!streamOpen_ && e.max) OpenPluginStream(e.max);
+    // The first data of the transfer come with its length, or with none.
+    if (!lengthTold_ && (e.progress || e.max)) {
+        lengthTold_ = true;
+        stream_.end = e.max;
+    }
     if (!streamOpen_ || streamRefused_ || e.progress <= delivered_) return;
     const std::uint32_t length = e.progress - delivered_;
     // The plug-in is told where each block stands; the bytes themselves
@@ -223,6 +279,8 @@ bool PluginBrowser::Pump() {
         if (!embedded_) break;
         if (e.kind == Event::Progress)
             Deliver(e);
+        else if (e.kind == Event::Redirect)
+            AnswerRedirect(e.file);
         else
             Finish(e.result, e.file);
     }

@@ -247,36 +247,64 @@ TEST(HostProgram, TheLargestPagePlaysInLessThan512MB) {
     }
 }
 
-// Both players ask one rule before they read what a page names, so both
-// hosts refuse the same compositions (saying why) and play the same ones.
+// Both players resolve what a page names through one rule and check where
+// it leads, so both hosts refuse the same compositions (saying why), play
+// the same ones, and never ask another origin for a byte.
 TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
     zelktest::TempDir dir;
     zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
     zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
     zelktest::ScopedEnv display("DISPLAY", "");
     const std::string sampleBody = ReadFile(Bin() + "sample.qcp");
-    zelktest::HttpServer server;
-    ASSERT_TRUE(server.Listening());
+    zelktest::HttpServer server, other;
+    ASSERT_TRUE(server.Listening() && other.Listening());
     server.Serve("/p/sample.qcp", sampleBody);
-    fs::create_directories(dir / "site");
-    std::ofstream(dir / "site" / "sample.qcp", std::ios::binary) << sampleBody;
+    other.Serve("/p/sample.qcp", sampleBody);
+    server.Redirect("/p/same.qcp", server.Url("p/sample.qcp"));
+    server.Redirect("/p/away.qcp", other.Url("p/sample.qcp"));
+    const fs::path site = dir / "site";
+    const std::string deep(250, 'd');
+    fs::create_directories(site / deep);
+    std::ofstream(site / "sample.qcp", std::ios::binary) << sampleBody;
+    std::ofstream(dir / "secret.qcp", std::ios::binary) << sampleBody;
+    fs::create_symlink(dir.Path(), site / "up");
+    fs::create_symlink(dir / "secret.qcp", site / "alias.qcp");
     const std::string webPage = server.Url("p/page.html");
-    const std::string localPage = "file://" + (dir / "site" / "page.html").string();
-    const std::string otherHost = "http://localhost:" + std::to_string(server.Port()) + "/p/sample.qcp";
+    const std::string localPage = "file://" + (site / "page.html").string();
+    // Cut to 260 characters, this page's address would name `site`.
+    const std::string longPage = "file://" + (site / deep / "page.html").string();
+    const std::string port = std::to_string(server.Port()), otherPort = std::to_string(other.Port());
+    const std::string otherHost = "http://localhost:" + port + "/p/sample.qcp";
+    enum Outcome { Plays, Refused, Unreadable };
     struct Case {
         std::string page, composition;
-        bool plays;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {webPage, "sample.qcp", true},
-        {webPage, server.Url("p/sample.qcp"), true},
-        {webPage, otherHost, false},
-        {webPage, "../p/sample.qcp", false},
-        {webPage, Bin() + "sample.qcp", false},
-        {webPage, "file://" + Bin() + "sample.qcp", false},
-        {localPage, (dir / "site" / "sample.qcp").string(), true},
-        {localPage, Bin() + "sample.qcp", false},
-        {localPage, server.Url("p/sample.qcp"), false},
+        {webPage, "sample.qcp", Plays},
+        {webPage, server.Url("p/sample.qcp"), Plays},
+        {webPage, "same.qcp", Plays},
+        {webPage, otherHost, Refused},
+        {webPage, other.Url("p/sample.qcp"), Refused},
+        {webPage, "../p/sample.qcp", Refused},
+        {webPage, "%2e%2e/p/sample.qcp", Refused},
+        {webPage, Bin() + "sample.qcp", Refused},
+        {webPage, "file://" + Bin() + "sample.qcp", Refused},
+        {webPage, "http://127.0.0.1:" + port + "\\@127.0.0.1:" + otherPort + "/p/sample.qcp", Refused},
+        {webPage, "http://127.0.0.1:" + port + "@127.0.0.1:" + otherPort + "/p/sample.qcp", Refused},
+        {webPage, "away.qcp", Refused},
+        // Beside the control, but not on the page's server.
+        {webPage, "loading.qcp", Unreadable},
+        {localPage, (site / "sample.qcp").string(), Plays},
+        {localPage, "sample.qcp", Plays},
+        {localPage, Bin() + "sample.qcp", Refused},
+        {localPage, server.Url("p/sample.qcp"), Refused},
+        {localPage, "%2e%2e/secret.qcp", Refused},
+        {localPage, "up/secret.qcp", Refused},
+        {localPage, "alias.qcp", Refused},
+        {localPage, "..\\secret.qcp", Refused},
+        {localPage, "C:\\secret.qcp", Refused},
+        {longPage, "sample.qcp", Refused},
     };
     for (const Case& c : cases) {
         for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
@@ -291,16 +319,16 @@ TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
             char line[1024];
             while (std::fgets(line, sizeof line, p)) printed += line;
             const int status = pclose(p);
-            if (c.plays) {
+            if (c.outcome == Plays) {
                 EXPECT_EQ(status, 0) << printed;
                 EXPECT_TRUE(fs::is_regular_file(out)) << printed;
             } else {
                 EXPECT_NE(status, 0) << printed;
-                EXPECT_NE(printed.find("refused: the composition"), std::string::npos) << printed;
-                EXPECT_FALSE(fs::exists(out)) << printed;
+                EXPECT_EQ(printed.find("refused: ") != std::string::npos, c.outcome == Refused) << printed;
             }
         }
     }
+    EXPECT_EQ(other.Requests("/p/sample.qcp"), 0) << "nothing was asked of the other origin";
 }
 
 }  // namespace

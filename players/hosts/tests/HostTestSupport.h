@@ -3,8 +3,11 @@
 // wait that pumps the UI thread's messages (and a browser's stream).
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PlayerTestSupport.h"
 #include "Qz2/QzAttributeSet.h"
@@ -12,7 +15,9 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderManager.h"
+#include "Qz2/QzTexture.h"
 #include "player/PlayerCore.h"
+#include "zelktest/HttpServer.h"
 #include "zelktest/TestSupport.h"
 
 namespace hosttest {
@@ -39,5 +44,80 @@ inline int RenderContexts() {
     QzRenderManager* m = QzGetRenderManager();
     return m ? m->GetRenderContextCount() : 0;
 }
+
+// The files a composition names for its textures, sounds and movies, as a
+// page's player may open them: a web page's own server and another origin,
+// a local page's folder with a link out of it, and a picture outside it.
+class NamedFiles {
+public:
+    NamedFiles() {
+        namespace fs = std::filesystem;
+        fs::create_directories(site_);
+        // A 1x1 picture, 24 bits a pixel.
+        const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0,   0, 0, 1, 0,
+                                     0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0,   0, 0, 0, 0,
+                                     0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  255, 0, 0};
+        const std::string picture(reinterpret_cast<const char*>(bmp), sizeof bmp);
+        std::ofstream(site_ / "t.bmp", std::ios::binary) << picture;
+        std::ofstream(dir_ / "outside.bmp", std::ios::binary) << picture;
+        fs::create_symlink(dir_.Path(), site_ / "up");
+        const std::string sampleBody = zelktest::ReadFile(Bin() + "sample.qcp");
+        std::ofstream(site_ / "sample.qcp", std::ios::binary) << sampleBody;
+        server_.Serve("/p/sample.qcp", sampleBody);
+        server_.Serve("/p/t.bmp", picture);
+        other_.Serve("/p/t.bmp", picture);
+        server_.Redirect("/p/away.bmp", other_.Url("p/t.bmp"));
+    }
+    std::string WebPage() const { return server_.Url("p/page.html"); }
+    std::string WebComposition() const { return server_.Url("p/sample.qcp"); }
+    std::string LocalPage() const { return "file://" + (site_ / "page.html").string(); }
+    std::string LocalComposition() const { return (site_ / "sample.qcp").string(); }
+
+    // What the player playing the web page's composition opens.
+    void ExpectWebPageRule() {
+        Expect({{"t.bmp", true},
+                {server_.Url("p/t.bmp"), true},
+                {other_.Url("p/t.bmp"), false},
+                {"away.bmp", false},
+                {(site_ / "t.bmp").string(), false},
+                {"file://" + (site_ / "t.bmp").string(), false},
+                {"../p/t.bmp", false}});
+        EXPECT_EQ(other_.Requests("/p/t.bmp"), 0) << "nothing is asked of another origin";
+        EXPECT_GT(server_.Requests("/p/t.bmp"), 0) << "the page's own pictures are downloaded";
+    }
+    // What the player playing the local page's composition opens.
+    void ExpectLocalPageRule() {
+        const int asked = server_.Requests("/p/t.bmp");
+        Expect({{"t.bmp", true},
+                {(site_ / "t.bmp").string(), true},
+                {(dir_ / "outside.bmp").string(), false},
+                {"%2e%2e/outside.bmp", false},
+                {"up/outside.bmp", false},
+                {"..\\outside.bmp", false},
+                {server_.Url("p/t.bmp"), false}});
+        EXPECT_EQ(server_.Requests("/p/t.bmp"), asked) << "a local page's player asks no server";
+    }
+
+private:
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    static void Expect(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            EngineLock lock;
+            QzTexture* probe = CreateQzTexture(const_cast<char*>("Named File Probe"));
+            ASSERT_NE(probe, nullptr);
+            std::string texture = c.name, sound = c.name;
+            EXPECT_EQ(probe->LoadImageA(texture.data(), 0) != 0, c.opens) << "texture " << c.name;
+            QzDestroyObject(probe);
+            const char* found = QzFindSoundFile(sound.data());
+            EXPECT_EQ(found && *found, c.opens) << "sound " << c.name;
+        }
+    }
+    zelktest::TempDir dir_;
+    std::filesystem::path site_ = dir_ / "site";
+    zelktest::HttpServer server_, other_;
+};
 
 }  // namespace hosttest

@@ -193,6 +193,32 @@ TEST_F(Npql, StreamsFromAddressesPlayTheTransitionFirstFileUrlsDoNot) {
     }
 }
 
+// The textures, sounds and movies a composition names are resolved and
+// checked by its page's rule before anything is opened or fetched.
+TEST_F(Npql, TheFilesACompositionNamesFollowItsPagesRule) {
+    RegisterControlAt(Bin() + "ZelkAX.so");
+    hosttest::NamedFiles files;
+    struct Page {
+        std::string page, composition;
+        void (hosttest::NamedFiles::*expect)();
+    };
+    for (const Page& p :
+         {Page{files.WebPage(), files.WebComposition(), &hosttest::NamedFiles::ExpectWebPageRule},
+          Page{files.LocalPage(), files.LocalComposition(), &hosttest::NamedFiles::ExpectLocalPageRule}}) {
+        hosts::PluginBrowser::Options o;
+        o.page = p.page;
+        hosts::PluginBrowser b(Module(), o);
+        ASSERT_EQ(b.Embed(), NPERR_NO_ERROR);
+        ASSERT_TRUE(b.OpenStream(p.composition));
+        ASSERT_TRUE(playertest::PumpUntil([&] {
+            b.Pump();
+            return CurrentLevelName() == sample::kSampleLevel;
+        }));
+        (files.*p.expect)();
+        b.Destroy();
+    }
+}
+
 TEST_F(Npql, ProgressAndClicksWaitForTheEngineLock) {
     auto b = Browser();
     ASSERT_EQ(b->Embed(), NPERR_NO_ERROR);

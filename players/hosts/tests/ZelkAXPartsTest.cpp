@@ -42,6 +42,15 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
         {"http://h/p/../x.qcp", "http://h/p/page.html", false},
         {"HTTP://H:80/x.qcp", "http://h/p/page.html", true},
         {"", "http://h/p/page.html", false},
+        // However the reader would take the name.
+        {"%2e%2e/x.qcp", "http://h/p/page.html", false},
+        {"sub/%2E%2E/%2e%2E/x.qcp", "http://h/p/page.html", false},
+        {"http://h\\@other/x.qcp", "http://h/p/page.html", false},
+        {"http://h:80@other/x.qcp", "http://h/p/page.html", false},
+        {"http://user@h/x.qcp", "http://h/p/page.html", false},
+        {"http:///h/x.qcp", "http://h/p/page.html", false},
+        {"sub\\x.qcp", "http://h/p/page.html", false},
+        {"x.qcp", "http://u@h/p/page.html", false},
         // A local page: below its own folder only, however the name is
         // written (decoded as the downloader decodes it).
         {"x.qcp", "file:///home/u/page.html", true},
@@ -56,6 +65,9 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
         {"file:///home/u/%2E%2E/x.qcp", "file:///home/u/page.html", false},
         {"file://other/home/u/x.qcp", "file:///home/u/page.html", false},
         {"../x.qcp", "file:///home/u/page.html", false},
+        {"%2e%2e/x.qcp", "file:///home/u/page.html", false},
+        {"sub\\..\\..\\x.qcp", "file:///home/u/page.html", false},
+        {"C:\\x.qcp", "file:///home/u/page.html", false},
         {"/home/u", "file:///home/u/page.html", false},
         {"http://h/x.qcp", "file:///home/u/page.html", false},
         {"x.qcp", "about:blank", false},
@@ -72,9 +84,50 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
             EXPECT_NE(why.find(c.name), std::string::npos) << why;
         }
     }
-    EXPECT_EQ(player::Origin("HTTP://Host:80/a/b"), "http://host");
-    EXPECT_EQ(player::Origin("https://h:443/"), "https://h");
+    EXPECT_EQ(player::Origin("HTTP://Host:80/a/b"), "http://host:80");
+    EXPECT_EQ(player::Origin("https://h/"), "https://h:443");
     EXPECT_EQ(player::Origin("x.qcp"), "");
+    // What is opened is the resolved name.
+    EXPECT_EQ(player::Resolve("sub/x.qcp", "http://h/p/page.html").address, "http://h/p/sub/x.qcp");
+    EXPECT_EQ(player::Resolve("a%20b.qcp", "file:///home/u/page.html").address, "/home/u/a b.qcp");
+    EXPECT_EQ(player::Resolve("t.bmp", "http://h/p/page.html", "http://h/q/c.qcp").address, "http://h/q/t.bmp");
+}
+
+// Local names are resolved through the file system before they are
+// checked: a link in the page's folder leads where it points, and a name
+// too long for the player's buffers is refused rather than cut.
+TEST(PlayerOriginRule, LocalNamesAreCheckedWhereTheyLead) {
+    zelktest::TempDir dir;
+    const std::filesystem::path site = dir / "site";
+    std::filesystem::create_directories(site / "sub");
+    std::ofstream(dir / "secret.qcp") << "x";
+    std::ofstream(site / "sub" / "x.qcp") << "x";
+    std::filesystem::create_symlink(dir.Path(), site / "up");
+    std::filesystem::create_symlink(dir / "secret.qcp", site / "alias.qcp");
+    std::filesystem::create_symlink(site / "sub", site / "inside");
+    const std::string page = "file://" + (site / "page.html").string();
+    struct Case {
+        std::string name;
+        bool allowed;
+    };
+    const std::string deep(player::kMaxLocalPath, 'a');
+    const Case cases[] = {
+        {"sub/x.qcp", true},  {"inside/x.qcp", true},     {"up/secret.qcp", false},
+        {"alias.qcp", false}, {"up%2fsecret.qcp", false}, {deep + ".qcp", false},
+    };
+    for (const Case& c : cases) {
+        const player::Resolved r = player::Resolve(c.name, page);
+        EXPECT_EQ(r.Allowed(), c.allowed) << c.name << ": " << r.refusal;
+    }
+    EXPECT_EQ(player::Resolve("inside/x.qcp", page).address, (site / "sub" / "x.qcp").string());
+    // A page address that, cut to 260 characters, would name the folder above.
+    const std::string longPage = "file://" + (site / (std::string(300, 'p') + "/page.html")).string();
+    EXPECT_FALSE(player::Resolve("x.qcp", longPage).Allowed());
+    // A player's own files stay below its folder.
+    const std::string folder = site.string() + "/";
+    EXPECT_TRUE(player::ResolveBelow("sub/x.qcp", folder).Allowed());
+    for (const char* name : {"up/secret.qcp", "../secret.qcp", "/etc/passwd", "http://h/x.qcp", "alias.qcp"})
+        EXPECT_FALSE(player::ResolveBelow(name, folder).Allowed()) << name;
 }
 
 std::string Bytes(std::size_t n) {

@@ -18,6 +18,7 @@
 #include "com/comcat.h"
 #include "com/comreg.h"
 #include "hosts/ControlContainer.h"
+#include "sys/debugout.h"
 #include "sys/module.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
@@ -208,16 +209,48 @@ TEST_F(ZelkAX, OnlySrcLoadsWhatItNamesFileToLoadWinsOverIt) {
     EXPECT_EQ(CurrentLevelName(), sample::kLoadingLevel);
 }
 
-TEST_F(ZelkAX, ANameBesideTheControlWinsElseThePagesAddressIsItsBase) {
+// A page's relative name is the page's, even when a file of that name lies
+// beside the control; a container that is no page finds it there.
+TEST_F(ZelkAX, APagesRelativeNameIsThePagesWithoutAPageItIsLookedForBesideTheControl) {
     server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
-    server_.Serve("/p/x.qcp", ReadFile(Bin() + "sample.qcp"));
     Embed(Page(), {{"FileToLoad", "sample.qcp"}});
     EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
-    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 0) << "found beside the control";
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 1) << "taken relative to the page";
     ax_->Close();
-    Embed(Page(), {{"FileToLoad", "x.qcp"}});
+    Embed("", {{"FileToLoad", "sample.qcp"}});
     EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
-    EXPECT_EQ(server_.Requests("/p/x.qcp"), 1) << "taken relative to the page";
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 1) << "found beside the control";
+}
+
+// A transition that cannot be had leaves the composition to play alone,
+// and the control says so on its console.
+TEST_F(ZelkAX, AMissingTransitionFilePlaysTheCompositionWithoutIt) {
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    for (const char* transition : {"missing.qcp", "../loading.qcp"}) {
+        zelktest::TempDir cache;
+        zelktest::ScopedEnv env("ZELK_CACHE_DIR", cache.Path().string());
+        zsys::DebugOutputCapture console;
+        Embed(Page(), {{"FileToLoad", "sample.qcp"}, {"UseLoadingTransition", "1"}, {"TransitionFile", transition}});
+        EXPECT_TRUE(WaitLevel(sample::kSampleLevel)) << transition;
+        EXPECT_NE(console.Text().find(std::string("the loading transition \"") + transition +
+                                      "\" could not be loaded; the composition plays without it"),
+                  std::string::npos)
+            << console.Text();
+        ax_->Close();
+    }
+}
+
+// The textures, sounds and movies a composition names are resolved and
+// checked by its page's rule before anything is opened or fetched.
+TEST_F(ZelkAX, TheFilesACompositionNamesFollowItsPagesRule) {
+    hosttest::NamedFiles files;
+    Embed(files.WebPage(), {{"FileToLoad", files.WebComposition()}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    files.ExpectWebPageRule();
+    ax_->Close();
+    Embed(files.LocalPage(), {{"FileToLoad", files.LocalComposition()}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    files.ExpectLocalPageRule();
 }
 
 TEST_F(ZelkAX, NamesAPageMayNotUseAreRefusedAsUnable) {

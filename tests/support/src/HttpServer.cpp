@@ -57,6 +57,8 @@ const char* Reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -105,6 +107,14 @@ void HttpServer::Serve(const std::string& path, Resource resource) {
 void HttpServer::Serve(const std::string& path, std::string body) {
     Resource r;
     r.body = std::move(body);
+    Serve(path, std::move(r));
+}
+
+void HttpServer::Redirect(const std::string& path, const std::string& target) {
+    Resource r;
+    r.status = 302;
+    r.body = "moved";
+    r.location = target;
     Serve(path, std::move(r));
 }
 
@@ -190,6 +200,7 @@ void HttpServer::Answer(int fd) {
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
     head += "\r\n";
     if (!SendAll(fd, head.data(), head.size())) return;
 

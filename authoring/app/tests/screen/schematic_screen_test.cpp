@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "registry/registry.h"
 #include "zelktest/ScreenSession.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -31,8 +33,12 @@ struct Started {
     ScreenSession session;
     ScreenWindow frame;
     bool ok = false;
-    Started() : session(Options()) {
+    // `automaticLink`: the author turned "Automatic Link" on in an earlier
+    // session, so that a press on a pin starts a link.
+    explicit Started(bool automaticLink = false) : session(Options()) {
         if (!session.ServerUp()) return;
+        if (automaticLink && !TurnOnAutomaticLink(session.RegistryFile())) return;
+        if (!session.Start()) return;
         ok = session.WaitForProgramFrame(&frame);
         if (ok) session.WaitForQuiet(frame.rect);
     }
@@ -41,7 +47,24 @@ struct Started {
         o.width = kWidth;
         o.height = kHeight;
         o.args = {"sample.qcp"};
+        o.start = false;
         return o;
+    }
+    // Writes the setting into the program's profile before it starts.
+    static bool TurnOnAutomaticLink(const std::filesystem::path& registry) {
+        zelktest::ScopedEnv file("ZELK_REGISTRY_FILE", registry.string());
+        zreg::ReloadRegistry();
+        HKEY key = nullptr;
+        bool written = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\Schematic", 0, nullptr, 0,
+                                       KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (written) {
+            const DWORD on = 1;
+            written = RegSetValueExA(key, "Automatic Link", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
+                                     sizeof on) == ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        zreg::ReloadRegistry();
+        return written;
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }
     void Quiet() { session.WaitForQuiet(frame.rect); }
@@ -122,7 +145,7 @@ constexpr int kDrawn = 25;
 // so do the L key and two clicks; Delete removes a selected link; a box
 // moves by dragging; saved and opened again, the graph is where it was left.
 TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving) {
-    Started s;
+    Started s(true);
     ASSERT_TRUE(s.ok) << s.Why();
     s.session.Click(kSchematicTabX, kSchematicTabY);
     s.Quiet();
@@ -186,11 +209,11 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
 }
 
-// The scenario with an undo: a box moved and a link drawn by
+// A user's edit undone: a box moved and a link drawn by
 // dragging, the link deleted, then Ctrl+Z brings it back, drawn; saved and
 // opened again, the graph is as left, with the link.
 TEST(ScreenSchematic, UndoBringsBackADeletedLinkThatSavingKeeps) {
-    Started s;
+    Started s(true);
     ASSERT_TRUE(s.ok) << s.Why();
     s.session.Click(kSchematicTabX, kSchematicTabY);
     s.Quiet();

@@ -151,7 +151,7 @@ public:
 
 // The schematic editor's options with the values it takes without profile.
 struct CUIKSchematicOptions {
-    std::int32_t automaticLink = 1;                 // "Automatic Link"
+    std::int32_t automaticLink = 0;                 // "Automatic Link"
     std::int32_t automaticScroll = 1;               // "Automatic Scroll"
     std::int32_t horizontalScrollbar = 1;           // "Horizontal Scrollbar"
     std::int32_t verticalScrollbar = 1;             // "Vertical Scrollbar"

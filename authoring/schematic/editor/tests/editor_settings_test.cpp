@@ -99,7 +99,7 @@ struct SettingCase {
 };
 const SettingCase kSettings[] = {
     {"Automatic Scroll", 1},
-    {"Automatic Link", 1},
+    {"Automatic Link", 0},
     {"Horizontal Scrollbar", 1},
     {"Vertical Scrollbar", 1},
     {"StrictMultiSelection", 0},

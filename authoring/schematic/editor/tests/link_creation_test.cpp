@@ -200,21 +200,27 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(OnlyLinkOf(d), nullptr);
 }
 
-// With automatic links (the default), a press on an output starts a link
-// at once: a drag that ends on an input links the two, one that ends on
-// empty space leaves nothing; the L key arms the same tool for a click on
-// the output and a click on the input. A click elsewhere that comes before
-// the program took the drag's release (a busy program reads them together)
-// leaves the link made.
+// With "Automatic Link" on, a press on an output starts a link at once: a
+// drag that ends on an input links the two, one that ends on empty space
+// leaves nothing; the L key arms the same tool for a click on the output and
+// a click on the input. A click elsewhere that comes before the program took
+// the drag's release (a busy program reads them together) leaves the link
+// made. With the setting off, as it is by default, the same drag links
+// nothing, and the L key still links by two clicks.
 TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
-    ASSERT_EQ(theSchematicSettings.automaticLink, 1);
+    EXPECT_EQ(theSchematicSettings.automaticLink, 0) << "off by default";
+    const int saved = theSchematicSettings.automaticLink;
     enum Gesture { kDragToInput, kDragToNothing, kKeyThenClicks, kDragToInputThenClickAtOnce };
     struct Case {
+        int automatic;
         Gesture gesture;
         int links;
-    } cases[] = {{kDragToInput, 1}, {kDragToNothing, 0}, {kKeyThenClicks, 1}, {kDragToInputThenClickAtOnce, 1}};
+    } cases[] = {{1, kDragToInput, 1},   {1, kDragToNothing, 0},
+                 {1, kKeyThenClicks, 1}, {1, kDragToInputThenClickAtOnce, 1},
+                 {0, kDragToInput, 0},   {0, kKeyThenClicks, 1}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.gesture);
+        SCOPED_TRACE(testing::Message() << "automatic " << k.automatic << ", gesture " << k.gesture);
+        theSchematicSettings.automaticLink = k.automatic;
         QzBehavior* delayer = Block(zblocks::kDelayer);
         QzBehavior* counter = Block(zblocks::kPerFrameCounter);
         VNode* d = AddBehavior(scriptNode, delayer, 220, 60);
@@ -232,7 +238,8 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             Click(in);
         } else {
             Press(out.x, out.y);
-            EXPECT_EQ(view->GetCurrentActionCode(), kScLink) << "the press on the output starts the link";
+            EXPECT_EQ(view->GetCurrentActionCode() == kScLink, k.automatic != 0)
+                << "the press on the output starts the link only with automatic links";
             MoveTo((out.x + end.x) / 2, (out.y + end.y) / 2);
             MoveTo(end.x, end.y);
             if (k.gesture == kDragToInputThenClickAtOnce) {
@@ -257,6 +264,7 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
         view->DeleteElement(c, nullptr, 0);
         Idle();
     }
+    theSchematicSettings.automaticLink = saved;
 }
 
 }  // namespace

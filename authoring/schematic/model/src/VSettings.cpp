@@ -9,7 +9,7 @@ SchematicPrintSwitchesRecord SchematicPrintSwitches;
 
 const SchematicSettingEntry kSchematicSettingEntries[] = {
     {"Automatic Scroll", &SchematicSettings::automaticScroll, 1},
-    {"Automatic Link", &SchematicSettings::automaticLink, 1},
+    {"Automatic Link", &SchematicSettings::automaticLink, 0},
     {"Horizontal Scrollbar", &SchematicSettings::horizontalScrollbar, 1},
     {"Vertical Scrollbar", &SchematicSettings::verticalScrollbar, 1},
     {"StrictMultiSelection", &SchematicSettings::strictMultiSelection, 0},

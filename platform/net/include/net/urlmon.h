@@ -2,6 +2,7 @@
 // client following the transfer through its bind-status callback.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "com/urlmon.h"
@@ -20,7 +21,9 @@
 // as data arrives (bytes so far and the total when the server told it,
 // else 0), then OnStopBinding with the result. IBinding::Abort, from any
 // thread, ends the transfer with E_ABORT.
-// Answers S_OK; E_INVALIDARG for a null URL or buffer;
+// Redirects are followed (at most ten), each to an address ParseUrl accepts.
+// Answers S_OK; E_INVALIDARG for a null URL or buffer; INET_E_INVALID_URL
+// for an address ParseUrl refuses;
 // HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when the name does not fit;
 // INET_E_RESOURCE_NOT_FOUND for a missing file, an unknown host or an HTTP
 // 404/410; INET_E_CANNOT_CONNECT when nothing listens; INET_E_DOWNLOAD_FAILURE
@@ -42,4 +45,31 @@ std::string CacheFolder();
 std::string LocalPathOfUrl(const char* url);
 // True when the text starts with a scheme followed by "://" or is a "file:" URL.
 bool HasScheme(const char* url);
+
+// A network address as the downloader reads it. It is parsed once, by
+// libcurl's own parser, and the transfer asks for `text`: what a rule
+// checks is what is fetched.
+struct Url {
+    std::string text;    // the whole address as the transfer asks for it
+    std::string scheme;  // "http" or "https"
+    std::string host;    // lower case
+    std::string port;    // the one written, else the scheme's
+    std::string path;    // as written, escapes and dot segments kept
+};
+// Parses an absolute "http://" or "https://" address. Refuses (false, with
+// the reason) what would let an address lead elsewhere than it reads to a
+// reader: user information before the host ("a@", "a:b@"), a backslash
+// anywhere, spaces and control characters, and any other scheme.
+bool ParseUrl(const std::string& text, Url* url, std::string* why);
+// "scheme://host:port", the port always written.
+std::string OriginOf(const Url& url);
+
+// Why an address may not be fetched; empty when it may.
+using AddressCheck = std::function<std::string(const Url& address)>;
+// URLDownloadToCacheFileA with every network address (the first and each
+// redirect's) passed to `check` before a byte of it is asked for. A refusal
+// ends the download with E_ACCESSDENIED and puts the reason in `refusal`;
+// nothing of a refused address is fetched or kept.
+HRESULT DownloadToCache(const char* url, LPSTR fileName, DWORD fileNameChars, IBindStatusCallback* callback,
+                        const AddressCheck& check, std::string* refusal);
 }  // namespace znet

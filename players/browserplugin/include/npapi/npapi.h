@@ -97,6 +97,9 @@ using NPP_WriteProcPtr = std::int32_t (*)(NPP, NPStream*, std::int32_t, std::int
 using NPP_PrintProcPtr = void (*)(NPP, NPPrint*);
 using NPP_HandleEventProcPtr = std::int16_t (*)(NPP, void*);
 using NPP_URLNotifyProcPtr = void (*)(NPP, const char*, NPReason, void*);
+// The browser asks before it follows a redirect of a stream; the plug-in
+// answers through NPN_URLRedirectResponse.
+using NPP_URLRedirectNotifyProcPtr = void (*)(NPP, const char* url, std::int32_t status, void* notifyData);
 
 struct NPPluginFuncs {
     std::uint16_t size;
@@ -113,6 +116,7 @@ struct NPPluginFuncs {
     NPP_HandleEventProcPtr event;
     NPP_URLNotifyProcPtr urlnotify;
     void* javaClass;
+    NPP_URLRedirectNotifyProcPtr urlredirectnotify;  // filled when `size` reaches it
 };
 
 // The browser's functions, which the plug-in calls.
@@ -130,6 +134,7 @@ enum NPNVariable : std::int32_t {
     NPNVpageAddress = 0x5A01,
 };
 using NPN_GetValueProcPtr = NPError (*)(NPP, NPNVariable variable, void* value);
+using NPN_URLRedirectResponseProcPtr = void (*)(NPP, void* notifyData, NPBool allow);
 
 struct NPNetscapeFuncs {
     std::uint16_t size;
@@ -152,6 +157,7 @@ struct NPNetscapeFuncs {
     void* posturlnotify;
     NPN_GetValueProcPtr getvalue;  // present when `size` reaches it
     void* setvalue;
+    NPN_URLRedirectResponseProcPtr urlredirectresponse;  // present when `size` reaches it
 };
 
 // The plug-in's exports.

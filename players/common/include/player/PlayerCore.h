@@ -13,6 +13,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "player/FrameTimer.h"
@@ -46,6 +48,7 @@ struct PlayerSettings {
     COLORREF frameColor;         // the failure bitmap's frame
     bool missingBitmapBlack;     // a missing bitmap: black (else white and framed)
     bool debugOutput;            // texts to the debugger output around loads and the loop
+    const char* name;            // the player's name before its console texts
 
     static PlayerSettings Control();
     static PlayerSettings Plugin();
@@ -79,6 +82,14 @@ public:
     // 1 on success, 0 on failure (see the settings for what follows).
     int LoadComposition(const char* path);
     void SetupLevel(QzObjectArray* objects);
+    // The rule for the names a composition gives its textures, movies and
+    // sounds, set before it is loaded: `page` is the page it plays for,
+    // `base` the address it came from, which its relative names stand
+    // against. Each name is resolved and checked by the page's origin rule
+    // before the engine opens anything; a network address allowed is
+    // downloaded, one refused never is. With no page the engine looks the
+    // names up as it does for any program.
+    void SetNameRule(const std::string& page, const std::string& base);
 
     void StartRenderThread();
     void StopRenderThread();
@@ -117,6 +128,10 @@ private:
     static DWORD RenderThreadProc(LPVOID core);
     void RenderLoop();
     void Debug(const char* text) const;
+    static int ResolveEngineName(void* core, const char* name, char* out, int outSize);
+    // The local file to open for a name the composition gives; "" when
+    // the rule refuses it (said on the console) or it cannot be fetched.
+    std::string ResolveName(const std::string& name);
 
     PlayerSettings m_settings;
     player::Clock& m_clock;
@@ -128,6 +143,10 @@ private:
     HANDLE m_thread = nullptr;
     HANDLE m_exitEvent = nullptr;  // "RenderThreadExited", this instance's own
     CRITICAL_SECTION m_lock;
+    std::mutex m_ruleLock;  // the engine resolves names on either thread
+    std::string m_rulePage, m_ruleBase;
+    std::set<std::string> m_ruleAnswers;  // asked again, they stand as they are
+    bool m_resolving = false;             // the engine asks this core
 };
 
 // Holds the engine lock for its lifetime.

@@ -4,9 +4,12 @@
 // once, from an address through the download cache with the transfer's
 // progress. Every call to the plug-in runs on the thread that owns the
 // browser (the UI thread); the transfer runs in a thread of its own and
-// hands its events over to Pump().
+// hands its events over to Pump(). A stream from an address is offered to
+// the plug-in before a byte of it is asked for, and each redirect of it is
+// put to the plug-in before it is followed.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -73,15 +76,20 @@ public:
 
 private:
     struct Event {
-        enum Kind { Progress, Done } kind;
+        enum Kind { Progress, Done, Redirect } kind;
         ULONG progress = 0, max = 0;
         HRESULT result = S_OK;
-        std::string file;
+        std::string file;  // the cache file, or the redirect's address
     };
     class Callback;
     void Deliver(const Event& e);
     void OpenPluginStream(std::uint32_t end);
     void Finish(HRESULT result, const std::string& file);
+    // On the transfer's thread: whether the plug-in lets the stream follow
+    // a redirect to `url` (asked on the UI thread, in Pump()).
+    bool AskRedirect(const std::string& url);
+    void AnswerRedirect(const std::string& url);
+    void StopAsking();
 
     static NPError GetUrl(NPP, const char* url, const char* target);
     static NPError GetValue(NPP, NPNVariable variable, void* value);
@@ -89,6 +97,7 @@ private:
     static const char* UserAgent(NPP);
     static void* MemAlloc(std::uint32_t size);
     static void MemFree(void* block);
+    static void RedirectResponse(NPP, void* notifyData, NPBool allow);
 
     Options options_;
     HMODULE module_ = nullptr;
@@ -109,10 +118,14 @@ private:
     bool streamRefused_ = false;  // the plug-in answered NPP_NewStream with an error
     bool streamRunning_ = false;
     std::uint32_t delivered_ = 0;
+    bool lengthTold_ = false;  // the stream's length is known from its first news on
     HRESULT streamResult_ = S_FALSE;
     std::thread transfer_;
     mutable std::mutex lock_;
     std::deque<Event> events_;
+    std::condition_variable answered_;
+    int redirectAnswer_ = -1;  // -1 asked, 0 refused, 1 allowed
+    bool closing_ = false;     // no more questions are answered
     std::vector<std::string> status_;
     std::vector<std::pair<std::string, std::string>> requests_;
 };

@@ -25,6 +25,7 @@ public:
         std::size_t chunk = 256 * 1024;   // bytes per write
         int delayMs = 0;                  // pause after each chunk
         std::size_t holdAfter = kNoHold;  // stop after this many bytes until Release()
+        std::string location = {};        // a Location header, for a redirect
     };
 
     HttpServer();
@@ -39,6 +40,8 @@ public:
     // Serves `resource` at `path` ("/a/b.qcp").
     void Serve(const std::string& path, Resource resource);
     void Serve(const std::string& path, std::string body);
+    // Answers the path with a redirect (302) to `target`.
+    void Redirect(const std::string& path, const std::string& target);
     // Lets every held transfer (and every later one) run to its end.
     void Release();
     // How many requests named the path.

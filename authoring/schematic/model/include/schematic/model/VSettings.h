@@ -10,7 +10,7 @@
 // defaults until the schematic editor reads the profile.
 struct SchematicSettings {
     int automaticScroll = 1;
-    int automaticLink = 1;
+    int automaticLink = 0;
     int horizontalScrollbar = 1;
     int verticalScrollbar = 1;
     int strictMultiSelection = 0;
