@@ -177,6 +177,11 @@ bool ScreenImage::SavePng(const fs::path& path) const {
 
 // ---- the server and the program ----
 
+bool WindowManagerByDefault() {
+    const char* e = std::getenv("ZELK_SCREEN_WINDOW_MANAGER");
+    return e && std::strcmp(e, "1") == 0;
+}
+
 ScreenSession::ScreenSession(ScreenOptions options) : options_(std::move(options)) {
     if (StartServer() && (!options_.windowManager || StartWindowManager()) && options_.start) Start();
 }

@@ -213,6 +213,11 @@ TEST(WindowManagerScreen, FrameFollowsTheWindowManagersMaximizeAndRestore) {
     s.session.WmMoveResize(s.frame.id, smaller);
     ASSERT_TRUE(s.WaitFrameRect(smaller)) << "the window manager sizes the frame";
     EXPECT_TRUE(s.PlayButtonDrawn()) << "the status bar follows the smaller frame";
+    ScreenWindow bar;
+    EXPECT_TRUE(ScreenSession::WaitUntil(
+        [&] { return s.WaitForMenuBar(&bar) && bar.rect.x == smaller.x + 16 && bar.rect.y == smaller.y; }, kLimit))
+        << "the menu bar follows the frame\n"
+        << s.Listing();
     s.session.SaveFrame("wm-frame-restored");
 
     s.session.WmMaximize(s.frame.id, true);

@@ -89,7 +89,14 @@ BOOL SchematicPrintDialog::OnInitDialog() {
     place(IDC_SC_PRINT_TOTAL, 310, 72, 95, 15);
     const int checks[] = {IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_SHAPES,
                           IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_LINK_COLORS};
-    for (int i = 0; i < 5; ++i) place(checks[i], 10, 92 + 20 * i, 12, 12);
+    const int labels[] = {IDC_SC_PRINT_FILL_LEFT_LABEL, IDC_SC_PRINT_FILL_RIGHT_LABEL, IDC_SC_PRINT_FILL_SHAPES_LABEL,
+                          IDC_SC_PRINT_BITMAPS_LABEL, IDC_SC_PRINT_LINK_COLORS_LABEL};
+    // Each label beside its box, on the same pixel rows as the rest: at its
+    // template's place a label would run under OK.
+    for (int i = 0; i < 5; ++i) {
+        place(checks[i], 10, 92 + 20 * i, 12, 12);
+        place(labels[i], 30, 90 + 20 * i, 200, 15);
+    }
     place(IDOK, 10, 190, 63, 23);
     place(IDCANCEL, 347 + 2 * border, 190, 63, 23);
     if (CFont* font = GetUIFont(0))

@@ -59,6 +59,9 @@ struct ScreenWindow {
     ScreenRect rect;
 };
 
+// Whether ZELK_SCREEN_WINDOW_MANAGER asks for a window manager by default.
+bool WindowManagerByDefault();
+
 struct ScreenOptions {
     int width = 1600;
     int height = 1000;
@@ -72,8 +75,10 @@ struct ScreenOptions {
     bool start = true;
     // Whether a window manager (openbox) runs on the server before the
     // program starts: the program then lives among reparenting frames, focus
-    // and stacking decided by someone else, as on a desktop.
-    bool windowManager = false;
+    // and stacking decided by someone else, as on a desktop. By default
+    // none runs, unless ZELK_SCREEN_WINDOW_MANAGER=1 asks it of every
+    // session (the whole suite then runs under one).
+    bool windowManager = WindowManagerByDefault();
 };
 
 // What the window manager is told about a top-level window.
