@@ -36,6 +36,8 @@
 namespace {
 
 constexpr std::uint32_t kMaxFileId = 1u << 24;
+// Ends the name of the file a save writes before it replaces the target.
+constexpr const char* kSavingSuffix = ".saving~";
 
 int g_inSave = 0;
 int g_inLoad = 0;
@@ -230,12 +232,6 @@ QzFile::QzFile() { savedObjects_ = CreateQzObjectArray(); }
 
 QzFile::~QzFile() {
     ForgetDescriptors();
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-        if (tempPath_) DeleteFileA(tempPath_);
-    }
-    delete[] tempPath_;
     delete[] path_;
     DeleteQzObjectArray(savedObjects_);
 }
@@ -275,13 +271,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     ForgetDescriptors();
     delete[] path_;
     path_ = nullptr;
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-        if (tempPath_) DeleteFileA(tempPath_);
-    }
-    delete[] tempPath_;
-    tempPath_ = nullptr;
+    replacement_.reset();
     flags_ = flags;
     highestId_ = 0;
     if (!path) {
@@ -290,19 +280,17 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     }
     path_ = CopyFileText(path);
     // The file is written beside the target and replaces it only once it is
-    // complete, so that a failed save leaves the previous file intact.
+    // complete, so that a failed save leaves the previous file intact; the
+    // one a save cut short left there goes.
     std::string native = zsys::NativePath(path);
     DWORD attributes = GetFileAttributesA(native.c_str());
-    std::string temp = native + ".saving~";
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
-        handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || !handle) {
+    auto replacement = std::make_unique<zsys::FileReplacement>();
+    if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
+        !replacement->Begin(native.c_str(), kSavingSuffix)) {
         g_inSave = 0;
         return QZERR_WRITEPROTECTED;
     }
-    fileHandle_ = handle;
-    tempPath_ = CopyFileText(temp.c_str());
+    replacement_ = std::move(replacement);
     BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
     return QZ_OK;
 }
@@ -338,15 +326,7 @@ void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {
 }
 
 QZERROR QzFile::FinishSave(QZERROR result) {
-    if (fileHandle_) {
-        CloseHandle(fileHandle_);
-        fileHandle_ = nullptr;
-    }
-    if (tempPath_) {
-        if (result != QZ_OK) DeleteFileA(tempPath_);
-        delete[] tempPath_;
-        tempPath_ = nullptr;
-    }
+    replacement_.reset();
     delete[] path_;
     path_ = nullptr;
     g_inSave = 0;
@@ -502,7 +482,7 @@ std::size_t PackDataBlock(std::vector<std::uint8_t>& image, std::size_t blockSta
 
 QZERROR QzFile::EndSave() {
     if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
-    if (!fileHandle_) {
+    if (!replacement_) {
         g_inSave = 0;
         QzExecuteManagersPostSave();
         QzSendHostMessage(QZWM_SAVEEND, 0, 0);
@@ -552,13 +532,7 @@ QZERROR QzFile::EndSave() {
     ForgetDescriptors();
     ResetLoadModes();
 
-    DWORD written = 0;
-    BOOL ok = WriteFile(fileHandle_, image.data(), static_cast<DWORD>(writeSize), &written, nullptr);
-    if (!ok || written != writeSize || !FlushFileBuffers(fileHandle_)) return FinishSave(QZERR_DISKFULL);
-    CloseHandle(fileHandle_);
-    fileHandle_ = nullptr;
-    std::string target = zsys::NativePath(path_);
-    if (!MoveFileExA(tempPath_, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
+    if (!replacement_->Write(image.data(), writeSize) || !replacement_->Commit()) return FinishSave(QZERR_DISKFULL);
     return FinishSave(QZ_OK);
 }
 
@@ -576,6 +550,19 @@ QZERROR QzFile::LoadAndSave(const char* source, const char* destination) {
     }
     DeleteQzObjectArray(objects);
     return result;
+}
+
+QZERROR QzListSavedObjects(QzObjectArray* objects, std::uint32_t flags, QzObjectArray* listed) {
+    if (!listed) return QZERR_INVALIDPARAMETER;
+    // The save marks are the running save's.
+    if (g_inSave) return QZERR_ALREADYPRESENT;
+    QzObjectManager* om = QzGetObjectManager();
+    QzFile file;
+    if (om) om->StartSaveMarks();
+    file.SaveObjects(objects, flags);
+    if (om) om->EndSaveMarks();
+    for (int i = 0; i < file.GetDescriptorCount(); ++i) listed->InsertRear(file.GetDescriptors()[i].object);
+    return QZ_OK;
 }
 
 // ------------------------------------------------------------ file info
@@ -1107,6 +1094,16 @@ public:
     FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
                std::uint32_t& highestId, bool& obsolete)
         : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
+    // Why the reader would refuse a file before making any object of it
+    // (its header, descriptor table and data block against its checksum);
+    // null when it would read on.
+    static const char* Refusal(const std::uint8_t* buffer, std::size_t size);
+    // The file's version and write mode become the load's, for the objects
+    // that read their chunks; once the checksum passed.
+    void PublishFileState() const {
+        g_fileVersion = version_;
+        g_loadOption = h_.writeMode;
+    }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
     // The descriptors are done with when the reader is: each lets go of
@@ -1184,8 +1181,15 @@ private:
     void TakeAnswers(std::uint32_t flags);
     QZ_ID KeptAnswer(std::size_t index, QZ_CLASSID cid) const;
 
+    // Refuses the file with a console text, kept to be told.
+    QZERROR Refuse(const char* text) {
+        refusal_ = text;
+        return ::Refuse(text);
+    }
+
     const std::uint8_t* buffer_;
     std::size_t size_;
+    const char* refusal_ = nullptr;
     std::vector<QzObjectDescriptor>& descriptors_;
     bool& obsolete_;
     QzFileHeader h_{};
@@ -1233,6 +1237,17 @@ private:
     ManagerEntries managers_;
     int loaded_ = 0;
 };
+
+const char* FileReader::Refusal(const std::uint8_t* buffer, std::size_t size) {
+    std::vector<QzObjectDescriptor> descriptors;
+    std::uint32_t highestId = 0;
+    bool obsolete = false;
+    FileReader reader(buffer, size, descriptors, highestId, obsolete);
+    QZERROR result = reader.ReadHeader();
+    if (result == QZ_OK) result = reader.ReadDescriptorTable();
+    if (result == QZ_OK) result = reader.ReadDataBlock();
+    return result == QZ_OK ? nullptr : reader.refusal_;
+}
 
 QZERROR FileReader::ReadHeader() {
     if (size_ < 32) return Refuse(kInvalid);
@@ -1326,8 +1341,6 @@ QZERROR FileReader::ReadDataBlock() {
     } else {
         obsolete_ = true;
     }
-    g_fileVersion = version_;
-    g_loadOption = h_.writeMode;
     // One copy of a stored block instead of one per entry.
     if (!ownBlock_ && version_ >= 4 && length_ > 0) {
         if (std::uint8_t* copy = ownBlock_.Make(length_)) {
@@ -1802,6 +1815,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     QZERROR result = reader.ReadHeader();
     if (result == QZ_OK) result = reader.ReadDescriptorTable();
     if (result == QZ_OK) result = reader.ReadDataBlock();
+    if (result == QZ_OK) reader.PublishFileState();
     if (result == QZ_OK) result = reader.ReadManagerEntries();
     if (result == QZ_OK) result = reader.ReadObjectEntries();
     if (result == QZ_OK) result = reader.CreateObjects(flags);
@@ -1813,6 +1827,26 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     reader.FixUpObjects();
     reader.KeepAnswers();
     return QZ_OK;
+}
+
+// ------------------------------------------------------------ file check
+
+QZERROR QzCheckFile(const char* path, const char** reason) {
+    const char* refusal = nullptr;
+    std::vector<std::uint8_t> data;
+    if (!path || !zsys::ReadWholeFile(zsys::NativePath(path).c_str(), data)) {
+        refusal = QZ_TEXT_ERRORREADINGFILE;
+    } else if (data.size() < sizeof QZ_FILE_MAGIC ||
+               std::memcmp(data.data(), QZ_FILE_MAGIC, sizeof QZ_FILE_MAGIC) != 0) {
+        refusal = QZ_TEXT_NOTAFILE;
+    } else {
+        refusal = FileReader::Refusal(data.data(), data.size());
+        // A file cut short inside its header or table reads as one that
+        // could not be read whole.
+        if (refusal == kInvalid) refusal = QZ_TEXT_ERRORREADINGFILE;
+    }
+    if (reason) *reason = refusal;
+    return refusal ? QZERR_INVALIDFILE : QZ_OK;
 }
 
 // ------------------------------------------------------- load from memory

@@ -12,6 +12,7 @@
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzSynchro.h"
 #include "core/QzPackPrivate.h"
 
@@ -342,6 +343,58 @@ TEST(FileFormat, AFailedWriteKeepsThePreviousFile) {
     EXPECT_NE(zelktest::ReadFile(path), "PREVIOUS");
 }
 
+TEST(FileFormat, ASaveKeepsTheFilesModeLinksAndNamesAndClearsALeftover) {
+    zelktest::TempDir dir;
+    const std::vector<QzObject*> objects{CreateQzSynchroObject(const_cast<char*>("kept"))};
+    auto isComposition = [](const fs::path& p) {
+        const Bytes b = ReadBytes(p);
+        return b.size() > 64 && std::memcmp(b.data(), "Zelk Fi\0", 8) == 0;
+    };
+
+    // Its permission bits.
+    const fs::path own = dir / "own.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(own, "OLD"));
+    const fs::perms secret = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(own, secret);
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_TRUE(isComposition(own));
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask, secret);
+
+    // A symbolic link: written through, the link kept.
+    const fs::path real = dir / "real.qcp", link = dir / "link.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(real, "OLD"));
+    fs::create_symlink("real.qcp", link);
+    ASSERT_EQ(SaveAll(link, objects), QZ_OK);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(isComposition(real));
+
+    // Hard links: one file with both names, both seeing the new content.
+    const fs::path first = dir / "first.qcp", second = dir / "second.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(first, "OLD"));
+    fs::create_hard_link(first, second);
+    ASSERT_EQ(SaveAll(second, objects), QZ_OK);
+    EXPECT_EQ(fs::hard_link_count(first), 2u);
+    EXPECT_TRUE(fs::equivalent(first, second));
+    EXPECT_TRUE(isComposition(first));
+
+    // What a save cut short left goes, even a link to another file, which
+    // stays as it was.
+    const fs::path leftover = dir / "own.qcp.saving~", other = dir / "other";
+    ASSERT_TRUE(zelktest::WriteFile(leftover, "HALF"));
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+    ASSERT_TRUE(zelktest::WriteFile(other, "OTHER"));
+    fs::create_symlink(other, leftover);
+    ASSERT_EQ(SaveAll(own, objects), QZ_OK);
+    EXPECT_EQ(zelktest::ReadFile(other), "OTHER");
+    EXPECT_FALSE(fs::is_symlink(own));
+    EXPECT_TRUE(isComposition(own));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+
+    const auto files = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+    EXPECT_EQ(files, 6) << "no temporary file is left";
+}
+
 TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
     RecordingManager manager(QzGUID(0x7A7A0001, 0));
     ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);
@@ -418,6 +471,95 @@ TEST(FileFormat, RefusedFilesStillRunThePreAndPostLoadDispatch) {
     DeleteQzFile(file);
     EXPECT_EQ(QzLoad(10, nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);
     QzUnRegisterManager(&manager);
+}
+
+TEST(FileFormat, TheCheckGivesTheReadersRefusalWithoutTouchingTheLoadState) {
+    ConsoleCapture console;
+    zelktest::TempDir dir;
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 20; ++i) objects.push_back(CreateQzSynchroObject(const_cast<char*>("c")));
+    QzSetFileWriteMode(0x1);
+    ASSERT_EQ(SaveAll(dir / "good.qcp", objects), QZ_OK);
+    QzSetFileWriteMode(0);
+    ASSERT_EQ(SaveAll(dir / "plain.qcp", objects), QZ_OK);
+    const Bytes good = ReadBytes(dir / "good.qcp");
+    const Bytes plain = ReadBytes(dir / "plain.qcp");
+    // A load of the stored file sets the load state that a check of the
+    // packed one must leave as it is.
+    QzObjectArray* loaded = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(plain, loaded), QZ_OK);
+    DeleteQzObjectArray(loaded);
+    const std::uint32_t version = GetCurrentFileVersion(), option = GetCurrentFileLoadOption();
+    ASSERT_EQ(option, 0u);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* reason;  // null: the file is taken
+    };
+    auto with = [](Bytes b, const std::function<void(Bytes&)>& damage) {
+        damage(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"packed", good, nullptr},
+        {"stored", plain, nullptr},
+        {"another format", with(plain, [](Bytes& b) { b[3] = 'X'; }), "This file is not a Zelk File"},
+        {"empty", {}, "This file is not a Zelk File"},
+        {"cut header", with(plain, [](Bytes& b) { b.resize(40); }), "Error Reading File"},
+        {"table past the end", with(plain, [](Bytes& b) { b.resize(90); }), "Error Reading File"},
+        {"one byte of the stored block", with(plain, [](Bytes& b) { b[b.size() - 3] ^= 0x20; }), "Crc Error in File"},
+        {"one byte of the packed block", with(good, [](Bytes& b) { b[b.size() - 9] ^= 0x5A; }), "Crc Error in File"},
+        {"newer version", with(plain, [](Bytes& b) { Set32(b, 16, 8); }), "This version is too old to load this file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / "checked.qcp";
+        zelktest::WriteFile(path, std::string(c.bytes.begin(), c.bytes.end()));
+        const char* reason = "unset";
+        EXPECT_EQ(QzCheckFile(path.c_str(), &reason), c.reason ? QZERR_INVALIDFILE : QZ_OK) << c.what;
+        if (c.reason)
+            EXPECT_STREQ(reason, c.reason) << c.what;
+        else
+            EXPECT_EQ(reason, nullptr) << c.what;
+        // The check loads nothing: the load state stays the last load's.
+        EXPECT_EQ(GetCurrentFileVersion(), version) << c.what;
+        EXPECT_EQ(GetCurrentFileLoadOption(), option) << c.what;
+        EXPECT_EQ(QzIsInLoad(), 0) << c.what;
+    }
+    const char* reason = nullptr;
+    EXPECT_EQ(QzCheckFile((dir / "none.qcp").c_str(), &reason), QZERR_INVALIDFILE);
+    EXPECT_STREQ(reason, "Error Reading File");
+    EXPECT_EQ(QzCheckFile(nullptr, nullptr), QZERR_INVALIDFILE);
+    EXPECT_EQ(QzCheckFile((dir / "good.qcp").c_str(), nullptr), QZ_OK);
+}
+
+TEST(FileFormat, TheListOfASaveHoldsWhatTheSaveWritesAndWritesNothing) {
+    zelktest::TempDir dir;
+    QzLevel* level = CreateQzLevel("listed");
+    QzObject* inside = CreateQzSynchroObject(const_cast<char*>("inside"));
+    QzObject* outside = CreateQzSynchroObject(const_cast<char*>("outside"));
+    level->AddObject(inside);
+    QzObjectArray* top = CreateQzObjectArray();
+    top->InsertRear(level);
+    QzObjectArray* listed = CreateQzObjectArray();
+    ASSERT_EQ(QzListSavedObjects(top, 0xFFFFFFFFu, listed), QZ_OK);
+    EXPECT_NE(listed->PtrFind(level), nullptr);
+    EXPECT_NE(listed->PtrFind(inside), nullptr);
+    EXPECT_EQ(listed->PtrFind(outside), nullptr);
+
+    // The file of the same save names the same objects, in the same order.
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave((dir / "l.qcp").c_str(), 0), QZ_OK);
+    file->SaveObjects(top, 0xFFFFFFFFu);
+    ASSERT_EQ(file->GetDescriptorCount(), listed->GetCount());
+    for (int i = 0; i < listed->GetCount(); ++i)
+        EXPECT_EQ(file->GetDescriptors()[i].object, listed->PositionFind(i)) << i;
+    EXPECT_EQ(QzListSavedObjects(top, 0, listed), QZERR_ALREADYPRESENT) << "not while a save runs";
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+    DeleteQzFile(file);
+    EXPECT_EQ(QzListSavedObjects(top, 0, nullptr), QZERR_INVALIDPARAMETER);
+    DeleteQzObjectArray(listed);
+    DeleteQzObjectArray(top);
 }
 
 TEST(FileFormat, LoadAndSaveRewritesAFile) {

@@ -16,6 +16,7 @@
 #include "Qz2/QzEngine.h"
 #include "app/AppDialogs.h"
 #include "app/UIKApp.h"
+#include "registry/registry.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
@@ -220,6 +221,11 @@ BOOL CUIKWinApp::InitInstance() {
     splash.Destroy();
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // The settings just read may not be the user's whole (lines of the
+    // file that did not parse) or may not be kept (a file it does not
+    // write over): the error log says so.
+    if (const std::string problem = zreg::RegistryProblem(); !problem.empty())
+        PrintStatus(CString("Registry: ") + problem.c_str(), 1);
 
     // 12. A composition named on the command line.
     CCommandLineInfo command;
@@ -303,6 +309,8 @@ int CUIKWinApp::ExitInstance() {
     delete mainFrame_;
     mainFrame_ = nullptr;
     m_pMainWnd = nullptr;
+    // The composition went with the engine's objects.
+    objectsRead_ = 0;
     ReleaseInstanceLock();
     int code = CWinApp::ExitInstance();
     return done ? 0 : code;

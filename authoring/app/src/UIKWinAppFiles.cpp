@@ -4,11 +4,7 @@
 // objects.
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -47,60 +43,6 @@ namespace {
 constexpr QzGUID kPreviewGuid{0x5D567DF5u, 0x46CE6366u};
 constexpr QzGUID kCurrentSceneGuid{0x31503D7Au, 0x06F7771Du};
 constexpr const char* kCompositionFilter = "Zelk Files (*.qcp)|*.qcp||";
-
-// What a composition file must show before the open one is cleared for it:
-// the engine's magic, a header of the current layout whose sizes fit the
-// file, and a data block that matches its checksum. Older files (without a
-// descriptor table) are left to the engine's reader. The reason a file is
-// refused, in the engine's own words; empty when it may be loaded.
-constexpr char kFileMagic[8] = {'Z', 'e', 'l', 'k', ' ', 'F', 'i', '\0'};
-constexpr std::uint32_t kCurrentFileVersion = 7;
-constexpr size_t kFileHeaderBytes = 64;
-constexpr size_t kDescriptorFixedBytes = 16;
-constexpr std::uint32_t kPackedWriteModes = 0x1u | 0x8u;
-
-std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, size_t offset) {
-    if (offset + 4 > bytes.size()) return 0;
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-// The offset of the data block, past the descriptor table; 0 when the table
-// runs past the file.
-size_t DataBlockOffset(const std::vector<std::uint8_t>& bytes) {
-    size_t at = kFileHeaderBytes;
-    for (std::uint32_t i = 0, count = WordAt(bytes, 44); i < count; ++i) {
-        if (at + kDescriptorFixedBytes > bytes.size()) return 0;
-        at += kDescriptorFixedBytes + WordAt(bytes, at + 12);
-    }
-    return at <= bytes.size() ? at : 0;
-}
-
-std::string WhyNotLoadable(const CString& path) {
-    std::ifstream in(static_cast<const char*>(path), std::ios::binary);
-    if (!in) return "Error Reading File";
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() < kFileHeaderBytes) return "Error Reading File";
-    if (std::memcmp(bytes.data(), kFileMagic, sizeof kFileMagic) != 0) return "This file is not a Zelk File";
-    if (WordAt(bytes, 16) != kCurrentFileVersion || WordAt(bytes, 20) != 0) return {};
-    const size_t at = DataBlockOffset(bytes);
-    if (at == 0) return "Error Reading File";
-    const size_t stored = bytes.size() - at;
-    const std::uint32_t unpacked = WordAt(bytes, 36);
-    const std::uint8_t* block = bytes.data() + at;
-    std::unique_ptr<std::uint8_t[]> inflated;
-    if (WordAt(bytes, 24) & kPackedWriteModes) {
-        if (WordAt(bytes, 32) != stored) return "Error Reading File";
-        inflated.reset(
-            static_cast<std::uint8_t*>(QzUnPackData(static_cast<int>(unpacked), block, static_cast<int>(stored))));
-        if (!inflated) return "Error Reading File";
-        block = inflated.get();
-    } else if (unpacked != stored) {
-        return "Error Reading File";
-    }
-    if (QzComputeDataCRC(block, unpacked) != WordAt(bytes, 8)) return "Crc Error in File";
-    return {};
-}
 
 // The drive and folder of a path, with its last separator.
 CString FolderOf(const CString& path) {
@@ -188,6 +130,40 @@ QzInterfaceObjectManager* AsInterfaceObject(QzObject* object) {
                : nullptr;
 }
 
+// How many objects a save of the array's engine objects (its interface
+// objects left out) would write.
+int SavedObjectCount(QzObjectArray* array) {
+    QzObjectArray engineObjects;
+    for (int i = 0; i < array->GetCount(); ++i)
+        if (QzObject* object = array->PositionFind(i); object && !AsInterfaceObject(object))
+            engineObjects.InsertRear(object);
+    QzObjectArray listed;
+    QzListSavedObjects(&engineObjects, kSaveAllFlags, &listed);
+    return listed.GetCount();
+}
+
+// A file without a level (objects saved on their own) opens with its
+// objects in the level made for it, so that the level shows them and its
+// save writes them.
+void AdoptLoadedObjects(QzLevel* level, QzObjectArray* array) {
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* object = array->PositionFind(i);
+        if (!object || object == level || AsInterfaceObject(object) || object->GetClassID() == QZCID_LEVEL) continue;
+        if (QzIsChildClassOf(object, QZCID_SCENE)) {
+            level->AddScene(static_cast<QzScene*>(object));
+        } else if (QzIsChildClassOf(object, QZCID_PLACE)) {
+            level->AddPlace(static_cast<QzPlace*>(object));
+        } else if (QzIsChildClassOf(object, QZCID_BEHAVIOR)) {
+            // A script travels with its owner; one without becomes the
+            // level's where it fits.
+            auto* script = static_cast<QzBehavior*>(object);
+            if (!script->GetOwner()) level->AddScript(script);
+        } else {
+            level->AddObject(object);
+        }
+    }
+}
+
 // Runs a file dialog; the chosen path, or empty on cancel.
 CString AskFile(BOOL open, const char* defExt, const char* fileName, const char* filter, const char* folder,
                 const char* title = nullptr) {
@@ -221,6 +197,7 @@ void CUIKWinApp::OnClearAll() {
     theCUIKApp.ResetLevel("Default Level");
     theCUIKApp.SetLevelModified(0);
     theCUIKApp.SetCompositionFileName("");
+    objectsRead_ = 0;
     LayoutMenuBar();
     SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
     // The new level's scene is the current one now: the views naming the
@@ -242,9 +219,9 @@ void CUIKWinApp::OnLoadComposition() {
     theCUIKApp.SetLevelDirectory(FolderOf(path));
     // A file the engine cannot read would leave nothing of the open
     // composition once cleared: it is refused first, the composition kept.
-    if (const std::string why = WhyNotLoadable(path); !why.empty()) {
-        PrintStatus(CString(why.c_str()) + " : " + path, 1);
-        UIMessageBox(why.c_str(), nullptr, MB_OK);
+    if (const char* why = nullptr; QzCheckFile(path, &why) != QZ_OK) {
+        PrintStatus(CString(why) + " : " + path, 1);
+        UIMessageBox(why, nullptr, MB_OK);
         return;
     }
     RedrawMainWindowNow();
@@ -265,6 +242,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         FileProgress progress("Loading File");
         result = LoadFileChecked(path, kZelkFileSaver, array, 2);
     }
+    objectsRead_ = 0;
     if (result != 0) {
         DeleteQzObjectArray(array);
         theCUIKApp.ResetLevel("Default Level");
@@ -288,6 +266,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         if (object && object->GetClassID() == QZCID_LEVEL) level = static_cast<QzLevel*>(object);
     }
     bool found = level != nullptr;
+    objectsRead_ = SavedObjectCount(array);
     if (level) {
         QzSetCurrentLevel(level);
         theCUIKApp.AttachLayoutRenderContexts(level);
@@ -296,6 +275,7 @@ int CUIKWinApp::LoadComposition(CString path) {
         level = CreateQzLevel("Default Level");
         if (level) {
             QzSetCurrentLevel(level);
+            AdoptLoadedObjects(level, array);
             array->InsertFront(level);
             level->LaunchScene(level->GetLevelScene(), 1, 1);
             theCUIKApp.AttachLayoutRenderContexts(level);
@@ -404,21 +384,33 @@ int CUIKWinApp::SaveComposition(CString path) {
     theCUIKApp.SaveEditorInterfaceObjects(array);
     for (int i = before; i < array->GetCount(); ++i) made.InsertRear(array->PositionFind(i));
 
+    // Without an edit since the file was read, a save that writes fewer
+    // objects than it gave would lose those the level does not hold: the
+    // file is kept as it is instead.
+    const int writing = SavedObjectCount(array);
+    const bool losing = !theCUIKApp.IsLevelModified() && writing < objectsRead_;
     long result = 0;
-    {
+    if (!losing) {
         FileProgress progress("Save File");
         std::string file(path);
         std::string reader(kZelkFileSaver);
         result = SaveObjectFile(file.data(), reader.data(), array, kSaveAllFlags);
     }
     SendUINotification(UINotify::SaveEnd, nullptr, array);
-    if (result != 0) {
+    if (losing || result != 0) {
         lastSaveSucceeded_ = 0;
         CString text;
-        text.Format("Save Composition Error : %s", QzErrorToString(static_cast<QZERROR>(result)));
+        if (losing)
+            text.Format(
+                "Save Composition Error : the level holds %d of the %d objects read from the file; nothing "
+                "was written",
+                writing, objectsRead_);
+        else
+            text.Format("Save Composition Error : %s", QzErrorToString(static_cast<QZERROR>(result)));
         UIMessageBox(text, "Warning", MB_OK);
     } else {
         lastSaveSucceeded_ = 1;
+        objectsRead_ = writing;
         PrintStatus("Composition Saved.", 0);
         theCUIKApp.SetCompositionFileName(path);
         LayoutMenuBar();
@@ -426,7 +418,7 @@ int CUIKWinApp::SaveComposition(CString path) {
     DeleteQzObjectArray(array);
     for (int i = 0; i < made.GetCount(); ++i) QzDeleteObject(made.PositionFind(i));
     theCUIKApp.AddRecentFile(path);
-    return result == 0 ? 1 : 0;
+    return lastSaveSucceeded_;
 }
 
 void CUIKApp::SaveEditorInterfaceObjects(QzObjectArray* array) {

@@ -13,6 +13,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMaterial.h"
@@ -242,6 +243,140 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+}
+
+// The objects a composition file names, as its header counts them.
+std::uint32_t ObjectsInFile(const std::string& path) {
+    QzFileInfo info{};
+    return QzGetFileInfo(path.c_str(), &info) == QZ_OK ? info.ObjectCount : 0;
+}
+
+TEST_F(AppFiles, AFileWithoutLevelOpensWithItsObjectsAndASaveWritesThemAll) {
+    ScriptedBoxes boxes;
+    const std::string path = File("parts.qcp");
+    QzObjectArray* parts = CreateQzObjectArray();
+    QzPlace* place = CreateQzPlace("Part Place");
+    parts->InsertRear(place);
+    for (const char* name : {"Part A", "Part B", "Part C"}) {
+        Qz3dEntity* entity = CreateQz3dEntity(name);
+        parts->InsertRear(entity);
+        place->AddEntity(entity);
+    }
+    parts->InsertRear(CreateQzScene("Part Scene"));
+    std::string name = path;
+    std::string reader = kZelkFileSaver;
+    ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), parts, kSaveAllFlags), 0);
+    DeleteQzObjectArray(parts);
+    const std::uint32_t read = ObjectsInFile(path);
+    ASSERT_GE(read, 5u);
+
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    QzLevel* level = Level();
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName(), "Default Level");
+    for (const char* part : {"Part A", "Part B", "Part C"}) {
+        QzObject* entity = QzGetObjectByNameAndClass(part, QZCID_3DENTITY);
+        ASSERT_NE(entity, nullptr) << part;
+        bool inLevel = false;
+        for (int i = 0; i < level->GetObjectCount(); ++i) inLevel = inLevel || level->GetObjectA(i) == entity;
+        EXPECT_TRUE(inLevel) << part;
+    }
+    EXPECT_EQ(level->GetPlaceCount(), 1);
+    EXPECT_GE(level->GetSceneCount(), 1);
+
+    // Saved as it was opened: every object the file gave is written again.
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    EXPECT_GE(ObjectsInFile(path), read);
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    for (const char* part : {"Part A", "Part B", "Part C", "Part Place", "Part Scene"})
+        EXPECT_NE(QzGetObjectByName(part), nullptr) << part;
+}
+
+TEST_F(AppFiles, ASaveWithoutAnEditNeverWritesFewerObjectsThanTheFileGave) {
+    QzLevel* level = Level();
+    ASSERT_NE(level, nullptr);
+    std::vector<Qz3dEntity*> boxes;
+    for (const char* name : {"Keep A", "Keep B", "Keep C"}) {
+        boxes.push_back(CreateQz3dEntity(name));
+        level->AddObject(boxes.back());
+    }
+    const std::string path = File("kept.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    theCUIKApp.SetLevelModified(0);
+    const std::string before = zelktest::ReadFile(path);
+    const std::uint32_t written = ObjectsInFile(path);
+
+    // An object leaves the level without an edit that says so: the save
+    // is refused and the file stays as it was.
+    QzObject* kept = QzGetObjectByNameAndClass("Keep B", QZCID_3DENTITY);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(Level()->RemoveObject(kept), QZ_OK);
+    {
+        ScriptedBoxes answers;
+        EXPECT_EQ(theApp.SaveComposition(path.c_str()), 0);
+        const std::vector<std::string> texts = ScriptedBoxes::Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind("Save Composition Error : ", 0), 0u) << texts[0];
+        EXPECT_NE(texts[0].find("nothing was written"), std::string::npos) << texts[0];
+    }
+    EXPECT_EQ(theApp.GetLastSaveResult(), 0);
+    EXPECT_EQ(zelktest::ReadFile(path), before);
+
+    // Removing it was the author's edit: the save writes what is left.
+    theCUIKApp.SetLevelModified(1);
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    EXPECT_LT(ObjectsInFile(path), written);
+    theCUIKApp.SetLevelModified(0);
+    EXPECT_EQ(theApp.SaveComposition(path.c_str()), 1) << "the file just written is the new measure";
+}
+
+TEST_F(AppFiles, AFileTheEngineWouldRefuseIsRefusedBeforeTheCompositionGoes) {
+    QzLevel* level = Level();
+    ASSERT_NE(level, nullptr);
+    level->SetName("Open Level");
+    level->AddObject(CreateQz3dEntity("Open Box"));
+    // Stored, not packed: every byte of the data block counts in its sum.
+    QzSetFileWriteMode(0);
+    const std::string good = File("good.qcp");
+    ASSERT_EQ(theApp.SaveComposition(good.c_str()), 1);
+    const std::string bytes = zelktest::ReadFile(good);
+    theCUIKApp.SetLevelModified(0);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* refusal;
+    };
+    std::string damaged = bytes;
+    damaged[damaged.size() - 5] ^= 0x40;
+    std::string newer = bytes;
+    newer[16] = 8;
+    const Case cases[] = {
+        {"one damaged byte", damaged, "Crc Error in File"},
+        {"a newer version", newer, "This version is too old to load this file"},
+        {"another format", "PK\x03\x04 not ours at all, long enough to hold a header of sixty-four bytes....",
+         "This file is not a Zelk File"},
+        {"cut short", bytes.substr(0, 50), "Error Reading File"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = File("refused.qcp");
+        ASSERT_TRUE(zelktest::WriteFile(path, c.bytes));
+        {
+            FileAnswer answer(path);
+            theApp.OnLoadComposition();
+        }
+        const std::vector<std::string> texts = ScriptedBoxes::Texts();
+        ASSERT_EQ(texts.size(), 1u) << c.what;
+        EXPECT_EQ(texts[0], c.refusal) << c.what;
+        ASSERT_NE(Level(), nullptr) << c.what;
+        EXPECT_STREQ(Level()->GetName(), "Open Level") << c.what;
+        EXPECT_NE(QzGetObjectByName("Open Box"), nullptr) << c.what;
+        EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), good.c_str()) << c.what;
+    }
 }
 
 TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/AppDialogs.h"
 #include "app_fixture.h"
 #include "host/Notifications.h"
+#include "registry/registry.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKStatusBar.h"
 
@@ -326,6 +328,19 @@ TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
     log.clear();
     EXPECT_EQ(theCUIKApp.Exit(), 0);
     EXPECT_EQ(log.front(), "SaveResourceDatabases");
+}
+
+TEST_F(AppStartup, ASettingsFileTheRegistryDoesNotWriteOverIsNamedInTheErrorLog) {
+    const std::string text = "[Zelk]\nWidth=640\n";
+    ASSERT_TRUE(zelktest::WriteFile(profile_.RegistryFile(), text));
+    zreg::ReloadRegistry();
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> rows = LogRows();
+    const auto named = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+        return row.find("Registry: " + profile_.RegistryFile() + " is not a registry file") != std::string::npos;
+    });
+    EXPECT_NE(named, rows.end());
+    EXPECT_EQ(zelktest::ReadFile(profile_.RegistryFile()), text);
 }
 
 TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {

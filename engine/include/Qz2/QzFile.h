@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
@@ -62,6 +63,10 @@ struct QzObjectDescriptor {
     std::uint32_t saveFlags = 0;
 };
 
+namespace zsys {
+class FileReplacement;
+}
+
 class QzFile {
 public:
     QzFile();
@@ -101,8 +106,9 @@ private:
     QzObjectArray* savedObjects_ = nullptr;
     std::uint32_t flags_ = 0;
     char* path_ = nullptr;
-    void* fileHandle_ = nullptr;  // open (temporary) file while saving
-    char* tempPath_ = nullptr;    // the file written before it replaces the target
+    // The file being written while saving, put in the target's place once
+    // complete.
+    std::unique_ptr<zsys::FileReplacement> replacement_;
     int droppedReferences_ = 0;
     int droppedParameters_ = 0;
 };
@@ -112,6 +118,22 @@ QZERROR DeleteQzFile(QzFile* file);
 
 QZERROR QzGetFileInfo(const char* path, QzFileInfo* info);
 QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info);
+
+// The objects a save of `objects` with `flags` would write, each object
+// after those it takes along, appended to `listed`; nothing is written and
+// no save callback runs. QZERR_INVALIDPARAMETER without `listed`,
+// QZERR_ALREADYPRESENT while a save runs.
+QZERROR QzListSavedObjects(QzObjectArray* objects, std::uint32_t flags, QzObjectArray* listed);
+
+// The refusal of a file that does not start with the engine's magic.
+inline constexpr const char* QZ_TEXT_NOTAFILE = "This file is not a Zelk File";
+// Whether the reader would take the file at `path`, asked before a caller
+// lets go of what the file is to replace: its magic, header, descriptor
+// table and data block against its checksum are read as the load reads
+// them, and no object is made. QZ_OK, or QZERR_INVALIDFILE with the reason
+// in the reader's words ("Error Reading File", QZ_TEXT_NOTAFILE, "Crc Error
+// in File", ...) through `reason` when given.
+QZERROR QzCheckFile(const char* path, const char** reason);
 
 std::uint32_t QzComputeDataCRC(const void* data, std::size_t size);
 // New buffer of exactly the packed size (delete[]) or null.

@@ -1,5 +1,6 @@
 // Any registry file loads without harm, and what it loads survives being
-// written and read again unchanged.
+// written and read again unchanged; a file it does not write over stays as
+// it was.
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,7 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     zreg::ReloadRegistry();
     std::string first = DumpAll();
-    if (RegFlushKey(HKEY_CURRENT_USER) != ERROR_SUCCESS) std::abort();
+    const LSTATUS flushed = RegFlushKey(HKEY_CURRENT_USER);
+    if (flushed == ERROR_CANTWRITE) {
+        // A file the registry does not write over stays as it was.
+        std::string kept;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;) kept += static_cast<char>(c);
+            std::fclose(f);
+        }
+        if (kept != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+        return 0;
+    }
+    if (flushed != ERROR_SUCCESS) std::abort();
     zreg::ReloadRegistry();
     if (DumpAll() != first) std::abort();
     return 0;

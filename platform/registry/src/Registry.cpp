@@ -1,7 +1,8 @@
 // The registry store: an in-memory tree mirrored in a text file.
 //
-// File format, one item per line (lines that do not parse are skipped, so a
-// damaged file loses only what is damaged):
+// File format, one item per line (lines that do not parse are kept as they
+// are and written back, a section whose key line does not parse with all
+// its lines, so a damaged file loses nothing at the next write):
 //   ZELK REGISTRY 1
 //   [HKEY_CURRENT_USER\Software\Quendral]      a key; %HH escapes bytes
 //   "Name"=sz:"text"                           REG_SZ, C escapes
@@ -16,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,12 +47,24 @@ struct Value {
 struct Key {
     std::string name;
     std::vector<Value> values;
+    // Each value's position by its name folded to lower case: a key may
+    // hold many thousands of values.
+    std::unordered_map<std::string, std::size_t> valueAt;
     std::vector<std::unique_ptr<Key>> subkeys;  // in name order, without regard to case
+    std::vector<std::string> unread;            // lines of its section that did not parse, as they were
     bool isVolatile = false;
     FILETIME lastWrite{};
 };
 
 int CompareNoCase(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()); }
+
+// The name as callers can ask for it (up to a zero byte the file may hold
+// in it) in lower case.
+std::string Folded(const std::string& name) {
+    std::string folded = name.c_str();
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
 
 FILETIME Now() {
     timespec ts{};
@@ -57,27 +72,59 @@ FILETIME Now() {
     return zsys::FileTimeFromUnix(ts.tv_sec, ts.tv_nsec);
 }
 
+// Where a subkey of that name is or would go.
+std::vector<std::unique_ptr<Key>>::iterator SubkeyPlace(Key* key, const std::string& name) {
+    return std::lower_bound(
+        key->subkeys.begin(), key->subkeys.end(), name,
+        [](const std::unique_ptr<Key>& k, const std::string& n) { return CompareNoCase(k->name, n) < 0; });
+}
+
 Key* FindSubkey(Key* key, const std::string& name) {
-    for (auto& k : key->subkeys)
-        if (CompareNoCase(k->name, name) == 0) return k.get();
-    return nullptr;
+    auto at = SubkeyPlace(key, name);
+    return at != key->subkeys.end() && CompareNoCase((*at)->name, name) == 0 ? at->get() : nullptr;
 }
 
 Key* AddSubkey(Key* key, const std::string& name) {
     auto fresh = std::make_unique<Key>();
     fresh->name = name;
     fresh->lastWrite = Now();
-    auto at = std::find_if(key->subkeys.begin(), key->subkeys.end(),
-                           [&](const std::unique_ptr<Key>& k) { return CompareNoCase(k->name, name) > 0; });
     Key* raw = fresh.get();
-    key->subkeys.insert(at, std::move(fresh));
+    key->subkeys.insert(SubkeyPlace(key, name), std::move(fresh));
     return raw;
 }
 
 Value* FindValue(Key* key, const std::string& name) {
-    for (auto& v : key->values)
-        if (CompareNoCase(v.name, name) == 0) return &v;
-    return nullptr;
+    auto at = key->valueAt.find(Folded(name));
+    return at == key->valueAt.end() ? nullptr : &key->values[at->second];
+}
+
+// Sets a value, added after the others when new.
+void PutValue(Key* key, Value v) {
+    if (Value* existing = FindValue(key, v.name)) {
+        existing->type = v.type;
+        existing->data = std::move(v.data);
+        return;
+    }
+    key->valueAt.emplace(Folded(v.name), key->values.size());
+    key->values.push_back(std::move(v));
+}
+
+bool EraseValue(Key* key, const std::string& name) {
+    auto at = key->valueAt.find(Folded(name));
+    if (at == key->valueAt.end()) return false;
+    const std::size_t gone = at->second;
+    key->valueAt.erase(at);
+    key->values.erase(key->values.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (auto& [folded, position] : key->valueAt)
+        if (position > gone) --position;
+    return true;
+}
+
+void ClearKey(Key* key) {
+    key->subkeys.clear();
+    key->values.clear();
+    key->valueAt.clear();
+    key->unread.clear();
 }
 
 // Splits "a\b\c" into its names; empty names (doubled or trailing
@@ -365,20 +412,41 @@ public:
     }
 
     // Writes the file; answers ERROR_SUCCESS or ERROR_CANTWRITE (the change
-    // stays in memory and is written with the next one).
+    // stays in memory and is written with the next one, and the reason is
+    // told). A file that is not one this store may write over is left as it
+    // is until it is gone.
     LSTATUS Save() {
-        std::string text = "ZELK REGISTRY 1\n";
+        if (!writable_ && !IdentityOf(path_).exists) {
+            writable_ = true;
+            readProblem_.clear();
+        }
+        if (!writable_) {
+            dirty_ = true;
+            return ERROR_CANTWRITE;
+        }
+        // What did not parse comes first: lines of no section stay of none
+        // when read again, as a damaged section's lines stay its own.
+        std::string text = std::string(kMagic) + "1\n";
+        for (const std::string& block : unread_) text += "\n" + block;
         for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
         std::string folder = zsys::PathFolder(path_.c_str());
         if (!folder.empty()) MakeFolders(folder);
         if (!zsys::WriteWholeFileAtomic(path_.c_str(), text.data(), text.size())) {
             dirty_ = true;
+            writeProblem_ = "cannot write " + path_ + ": " + std::strerror(errno) +
+                            "; the changes are kept in memory and written with the next one";
+            Tell(writeProblem_);
             return ERROR_CANTWRITE;
         }
         dirty_ = false;
         identity_ = IdentityOf(path_);
+        writeProblem_.clear();
         return ERROR_SUCCESS;
     }
+
+    // What the store could not write last or else could not read, empty
+    // when all went well.
+    const std::string& Problem() const { return writeProblem_.empty() ? readProblem_ : writeProblem_; }
 
     HKEY NewHandle(int hive, std::vector<std::string> path, REGSAM access) {
         auto* h = new Handle{hive, std::move(path), access};
@@ -419,36 +487,98 @@ public:
     }
 
 private:
+    static constexpr const char* kMagic = "ZELK REGISTRY ";
+
     void Load(const std::string& path) {
         for (auto& h : hives_) h = Key{};
         for (int i = 0; i < kHiveCount; ++i) hives_[i].name = kHiveNames[i];
+        unread_.clear();
         path_ = path;
         loaded_ = true;
         dirty_ = false;
+        writable_ = true;
+        readProblem_.clear();
+        writeProblem_.clear();
         identity_ = IdentityOf(path);
         std::vector<std::uint8_t> bytes;
-        if (!identity_.exists || !zsys::ReadWholeFile(path.c_str(), bytes)) return;
+        if (!identity_.exists) return;
+        if (!zsys::ReadWholeFile(path.c_str(), bytes)) {
+            Refuse("cannot read " + path + ": " + std::strerror(errno));
+            return;
+        }
         std::string text(bytes.begin(), bytes.end());
+        // A file with nothing in it yet is as good as none.
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) CheckHeader(text);
+        Parse(text);
+    }
+
+    // Only a file of this store's own version is written over: another
+    // one is a newer program's, or no registry at all.
+    void CheckHeader(const std::string& text) {
+        if (text.compare(0, std::strlen(kMagic), kMagic) != 0) {
+            Refuse(path_ + " is not a registry file");
+            return;
+        }
+        const long version = std::strtol(text.c_str() + std::strlen(kMagic), nullptr, 10);
+        if (version != 1)
+            Refuse(path_ + " was written by another version of the registry (" + std::to_string(version) + ")");
+    }
+
+    // The file's lines into the tree; those that do not parse are kept as
+    // they are: a value line under its key, a section whose key line does
+    // not parse whole, with its lines.
+    void Parse(const std::string& text) {
         Key* current = nullptr;
+        std::string* block = nullptr;
+        std::size_t unread = 0;
         std::size_t start = 0;
+        bool first = true;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
+            const std::string raw = text.substr(start, end - start);
             start = end + 1;
+            std::string line = raw;
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-            if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+            const bool header = first && line.compare(0, std::strlen(kMagic), kMagic) == 0;
+            first = false;
+            if (line.empty() || header) continue;
             if (line[0] == '[') {
                 current = line.back() == ']' ? SectionKey(line.substr(1, line.size() - 2)) : nullptr;
-                continue;
+                block = nullptr;
+                if (current) continue;
             }
             Value v;
-            if (!current || !ParseValue(line, v)) continue;
-            if (Value* existing = FindValue(current, v.name))
-                *existing = std::move(v);
-            else
-                current->values.push_back(std::move(v));
+            if (current && line[0] != ';' && line[0] != '#' && ParseValue(line, v)) {
+                PutValue(current, std::move(v));
+                continue;
+            }
+            ++unread;
+            if (current) {
+                current->unread.push_back(raw);
+                continue;
+            }
+            if (!block) block = &unread_.emplace_back();
+            *block += raw + "\n";
         }
+        if (unread > 0 && writable_) {
+            readProblem_ =
+                std::to_string(unread) + " lines of " + path_ + " could not be read; they are kept as they are";
+            Tell(readProblem_);
+        }
+    }
+
+    void Refuse(const std::string& why) {
+        writable_ = false;
+        readProblem_ = why + "; it is left as it is and changes are kept in memory only";
+        Tell(readProblem_);
+    }
+
+    // A problem is told once on the error output, not at every call.
+    void Tell(const std::string& problem) {
+        if (problem == told_) return;
+        std::fprintf(stderr, "Registry: %s\n", problem.c_str());
+        told_ = problem;
     }
 
     // The key a section line names, created as needed; null when the line
@@ -480,9 +610,10 @@ private:
 
     void Write(const Key* key, const std::string& path, bool isHive, std::string& text) {
         if (key->isVolatile) return;
-        if (!isHive || !key->values.empty()) {
+        if (!isHive || !key->values.empty() || !key->unread.empty()) {
             text += "\n[" + path + "]\n";
             for (const Value& v : key->values) text += FormatValue(v) + "\n";
+            for (const std::string& line : key->unread) text += line + "\n";
         }
         for (const auto& sub : key->subkeys) Write(sub.get(), path + "\\" + EscapeKeyName(sub->name), false, text);
     }
@@ -496,9 +627,14 @@ private:
     }
 
     Key hives_[kHiveCount];
+    std::vector<std::string> unread_;  // sections that did not parse, as they were
     std::string path_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool writable_ = true;  // the file is one this store may write over
+    std::string readProblem_;
+    std::string writeProblem_;
+    std::string told_;
     FileIdentity identity_;
     std::unordered_set<Handle*> handles_;
 };
@@ -614,6 +750,12 @@ void ReloadRegistry() {
     TheStore().Forget();
 }
 
+std::string RegistryProblem() {
+    std::lock_guard<std::mutex> guard(TheStore().lock);
+    TheStore().Refresh();
+    return TheStore().Problem();
+}
+
 }  // namespace zreg
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
@@ -670,12 +812,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
         if (bytes.size() < 2 || bytes[bytes.size() - 2] != 0) bytes.push_back(0);
     }
     Key* k = a.key();
-    if (Value* v = FindValue(k, name)) {
-        v->type = type;
-        v->data = std::move(bytes);
-    } else {
-        k->values.push_back(Value{name, type, std::move(bytes)});
-    }
+    PutValue(k, Value{name, type, std::move(bytes)});
     k->lastWrite = Now();
     return a.store().Save();
 }
@@ -727,8 +864,7 @@ LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (parts.empty()) {
         if (!tree) return ERROR_ACCESS_DENIED;  // a key cannot delete itself through its own handle
-        a.key()->subkeys.clear();
-        a.key()->values.clear();
+        ClearKey(a.key());
         a.key()->lastWrite = Now();
         return a.store().Save();
     }
@@ -759,12 +895,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     Access a(key);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    std::string name = valueName ? valueName : "";
-    auto& values = a.key()->values;
-    auto it =
-        std::find_if(values.begin(), values.end(), [&](const Value& v) { return CompareNoCase(v.name, name) == 0; });
-    if (it == values.end()) return ERROR_FILE_NOT_FOUND;
-    values.erase(it);
+    if (!EraseValue(a.key(), valueName ? valueName : "")) return ERROR_FILE_NOT_FOUND;
     a.key()->lastWrite = Now();
     return a.store().Save();
 }

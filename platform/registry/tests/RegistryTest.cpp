@@ -1,10 +1,17 @@
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cctype>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "RegistryFixture.h"
 #include "sys/errors.h"
+#include "sys/paths.h"
 
 namespace {
 
@@ -458,4 +465,168 @@ TEST_F(RegistryFixture, UnwritableFileIsReported) {
     zelktest::ScopedEnv blocked("ZELK_REGISTRY_FILE", (Folder() / "blocked" / "r.txt").string());
     EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\B", &key), ERROR_CANTWRITE);
     EXPECT_EQ(key, nullptr);
+}
+
+namespace {
+
+// Every name comparison the process makes, counted: reading a registry must
+// not compare each value's name with all the others'.
+std::atomic<long long> gNameComparisons{0};
+
+// Sets a DWORD value; the call's answer.
+LSTATUS SetNumber(HKEY key, const char* name, DWORD number) {
+    return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+}
+
+}  // namespace
+
+int _stricmp(const char* a, const char* b) {
+    ++gNameComparisons;
+    for (;; ++a, ++b) {
+        const int ca = std::tolower(static_cast<unsigned char>(*a)), cb = std::tolower(static_cast<unsigned char>(*b));
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
+TEST_F(RegistryFixture, LinesAndSectionsThatDoNotParseAreWrittenBackAsTheyWere) {
+    const std::string damagedSection =
+        "[HKEY_CURRENT_USER\\Software\\Bro%zzken]\r\n"
+        "\"Width\"=dword:00000280\r\n"
+        "\"Height\"=dword:000001e0\r\n";
+    const std::string badLine = "\"Half\"=sz:\"no end";
+    const std::string text =
+        "ZELK REGISTRY 1\n\"Orphan\"=dword:00000009\n[HKEY_CURRENT_USER\\Software\\Good]\n"
+        "\"Kept\"=dword:0000002a\n" +
+        badLine + "\n\n" + damagedSection + "\n[HKEY_CURRENT_USER\\Software\\Good\\After]\n" +
+        "\"Also\"=dword:00000001\n";
+    ASSERT_TRUE(zelktest::WriteFile(File(), text));
+    zreg::ReloadRegistry();
+    EXPECT_NE(zreg::RegistryProblem().find("5 lines of " + File() + " could not be read"), std::string::npos)
+        << zreg::RegistryProblem();
+
+    // A change writes the file again: what did not parse is still there.
+    HKEY good = Open(HKEY_CURRENT_USER, "Software\\Good");
+    ASSERT_EQ(SetNumber(good, "Added", 7), ERROR_SUCCESS);
+    RegCloseKey(good);
+    const std::string written = FileText();
+    EXPECT_NE(written.find(damagedSection), std::string::npos) << written;
+    EXPECT_NE(written.find("\"Kept\"=dword:0000002a\n\"Added\"=dword:00000007\n" + badLine + "\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\"Also\"=dword:00000001"), std::string::npos) << written;
+
+    // And again after another read: nothing doubles, nothing goes.
+    zreg::ReloadRegistry();
+    good = Open(HKEY_CURRENT_USER, "Software\\Good");
+    ASSERT_EQ(SetNumber(good, "Added", 8), ERROR_SUCCESS);
+    RegCloseKey(good);
+    const std::string again = FileText();
+    EXPECT_EQ(again.find(damagedSection), written.find(damagedSection));
+    EXPECT_EQ(again.find(damagedSection, again.find(damagedSection) + 1), std::string::npos);
+    EXPECT_EQ(again.size(), written.size());
+    // A line of no section stays of none: no key gains it.
+    HKEY after = Open(HKEY_CURRENT_USER, "Software\\Good\\After", KEY_READ);
+    EXPECT_EQ(ValueNames(after), std::vector<std::string>{"Also"});
+    RegCloseKey(after);
+    EXPECT_NE(again.find("\"Orphan\"=dword:00000009\n"), std::string::npos);
+}
+
+TEST_F(RegistryFixture, AFileItDoesNotWriteOverIsLeftAsItIsAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR and more", 25), "is not a registry file"},
+        {"a text file", "[section]\nkey=value\n", "is not a registry file"},
+        {"a newer version",
+         "ZELK REGISTRY 2\n[HKEY_CURRENT_USER\\Software\\Newer]\n\"Mode\"=dword:00000003\n"
+         "\"Shape\"=vec3:1,2,3\n",
+         "another version of the registry (2)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(zelktest::WriteFile(File(), c.text));
+        zreg::ReloadRegistry();
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Mine", &key), ERROR_CANTWRITE) << c.what;
+        EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Mine", &key), ERROR_SUCCESS)
+            << c.what << ": kept in memory";
+        EXPECT_EQ(SetNumber(key, "Count", 3), ERROR_CANTWRITE) << c.what;
+        EXPECT_EQ(FileText(), c.text) << c.what;
+        EXPECT_NE(zreg::RegistryProblem().find(c.why), std::string::npos) << c.what << ": " << zreg::RegistryProblem();
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_EQ(Query(key, "Count", type, data), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(data, Bytes({3, 0, 0, 0})) << c.what;
+
+        // Once the file is gone, what was kept is written.
+        std::filesystem::remove(File());
+        EXPECT_EQ(SetNumber(key, "Count", 4), ERROR_SUCCESS) << c.what;
+        EXPECT_NE(FileText().find("\"Count\"=dword:00000004"), std::string::npos) << c.what;
+        EXPECT_EQ(zreg::RegistryProblem(), "") << c.what;
+        RegCloseKey(key);
+    }
+    // A file with nothing in it yet is written over.
+    ASSERT_TRUE(zelktest::WriteFile(File(), "\n\r\n"));
+    zreg::ReloadRegistry();
+    HKEY fresh = Create(HKEY_CURRENT_USER, "Software\\Fresh");
+    RegCloseKey(fresh);
+    EXPECT_NE(FileText().find("[HKEY_CURRENT_USER\\Software\\Fresh]"), std::string::npos);
+
+    // The newer file's values were read all the same.
+    ASSERT_TRUE(zelktest::WriteFile(File(), cases[2].text));
+    zreg::ReloadRegistry();
+    HKEY newer = Open(HKEY_CURRENT_USER, "Software\\Newer", KEY_READ);
+    EXPECT_EQ(ValueNames(newer), std::vector<std::string>{"Mode"});
+    RegCloseKey(newer);
+}
+
+TEST_F(RegistryFixture, AWriteThatFailsSaysWhyAndTheChangeIsWrittenWithTheNext) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Full");
+    ASSERT_EQ(SetNumber(key, "Before", 1), ERROR_SUCCESS);
+    const std::string before = FileText();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    full.rlim_cur = before.size() + 8;  // the disk fills up
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const LSTATUS status = SetNumber(key, "During", 2);
+    const std::string problem = zreg::RegistryProblem();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(status, ERROR_CANTWRITE);
+    EXPECT_NE(problem.find("cannot write " + File()), std::string::npos) << problem;
+    EXPECT_EQ(FileText(), before);
+
+    ASSERT_EQ(SetNumber(key, "After", 3), ERROR_SUCCESS);
+    EXPECT_NE(FileText().find("\"During\"=dword:00000002"), std::string::npos);
+    EXPECT_EQ(zreg::RegistryProblem(), "");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryFixture, AHundredThousandValuesAreReadWithoutComparingEachWithAllOthers) {
+    constexpr int kValues = 100000;
+    constexpr int kKeys = 2000;
+    std::string text = "ZELK REGISTRY 1\n[HKEY_CURRENT_USER\\Software\\Many]\n";
+    for (int i = 0; i < kValues; ++i) text += "\"Value " + std::to_string(i) + "\"=dword:00000001\n";
+    for (int i = 0; i < kKeys; ++i) text += "[HKEY_CURRENT_USER\\Software\\Many\\Key " + std::to_string(i) + "]\n";
+    ASSERT_TRUE(zelktest::WriteFile(File(), text));
+    zreg::ReloadRegistry();
+
+    gNameComparisons = 0;
+    HKEY many = Open(HKEY_CURRENT_USER, "Software\\Many", KEY_READ);
+    DWORD values = 0, subkeys = 0;
+    ASSERT_EQ(RegQueryInfoKey(many, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kValues));
+    EXPECT_EQ(subkeys, static_cast<DWORD>(kKeys));
+    DWORD type = 0;
+    Bytes data;
+    EXPECT_EQ(Query(many, "VALUE 99999", type, data), ERROR_SUCCESS);
+    RegCloseKey(many);
+    // The count sees the registry's comparisons; a read that compared each
+    // new name with those before made billions of them.
+    EXPECT_GT(gNameComparisons.load(), 0);
+    EXPECT_LT(gNameComparisons.load(), 40LL * (kValues + kKeys));
 }

@@ -183,6 +183,7 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
+        errno = EISDIR;
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -208,35 +209,8 @@ bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size) 
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    std::string native = NativePath(path);
-    std::string temp = native + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        FailMissing(native);
-        return false;
-    }
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) {
-        FailErrno();
-        ::unlink(temp.c_str());
-    }
-    return ok;
+    FileReplacement file;
+    return file.Begin(path, nullptr) && file.Write(data, size) && file.Commit();
 }
 
 bool WildcardMatch(const char* pattern, const char* name) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,24 @@ TEST_F(SysFiles, WholeFilesAndHandles) {
     EXPECT_EQ(data.size(), sizeof text);
     // Only the target is left behind, no temporary file.
     EXPECT_EQ(Walk(P("/atomic*")), std::vector<std::string>{"atomic.bin"});
+
+    // A replaced file keeps what its user made of it: its permission bits,
+    // the link that leads to it, its other names.
+    namespace fs = std::filesystem;
+    const fs::perms secret = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir / "atomic.bin", secret);
+    fs::create_symlink("atomic.bin", dir / "link.bin");
+    fs::create_hard_link(dir / "atomic.bin", dir / "other.bin");
+    const char newer[] = "newer content";
+    for (const char* name : {"/atomic.bin", "/link.bin", "/other.bin"}) {
+        ASSERT_TRUE(zsys::WriteWholeFileAtomic(P(name).c_str(), newer, sizeof newer)) << name;
+        EXPECT_EQ(fs::status(dir / "atomic.bin").permissions() & fs::perms::mask, secret) << name;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.bin")) << name;
+        EXPECT_EQ(fs::hard_link_count(dir / "atomic.bin"), 2u) << name;
+        ASSERT_TRUE(zsys::ReadWholeFile(P("/other.bin").c_str(), data));
+        EXPECT_EQ(std::string(data.begin(), data.end()), std::string(newer, sizeof newer)) << name;
+    }
+    EXPECT_EQ(Walk(P("/*.bin*")), (std::vector<std::string>{"atomic.bin", "link.bin", "other.bin"}));
 
     HANDLE f = CreateFile(P("/blocks.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);

@@ -148,6 +148,9 @@ private:
     int mainFrameShown_ = 1;
     CUIKWinMainFrame* mainFrame_ = nullptr;
     int lastSaveSucceeded_ = 0;
+    // The objects the open composition's file gave (0 for a new one): a
+    // save without an edit since writes no fewer.
+    int objectsRead_ = 0;
 
     int lockFd_ = -1;
     // The lock file's path as taken, and the process that took it: a child

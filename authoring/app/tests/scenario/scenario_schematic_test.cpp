@@ -25,6 +25,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzMaterial.h"
@@ -314,8 +315,9 @@ WyColor DiffuseOf(const char* material) {
     return c;
 }
 
-// The author links the rotation's output to the painter's input by a drag
-// (the painter otherwise waits for a click on the cube), puts a breakpoint
+// The author, who turned automatic links on, links the rotation's output
+// to the painter's input by a drag (the painter otherwise waits for a click
+// on the cube), puts a breakpoint
 // on the painter with the debugger's pick and plays: play stops in the
 // frame the painter is first entered, before it paints; the debugger's Step
 // runs it once.
@@ -334,6 +336,11 @@ TEST_F(Schematic, ALinkDrawnByADragLeadsPlayToABreakpointThatStopsBeforeTheBehav
     ASSERT_TRUE(rotateBox && painterBox);
 
     // A drag from the rotation's output to the painter's input.
+    struct AutomaticLink {
+        int saved = theSchematicSettings.automaticLink;
+        AutomaticLink() { theSchematicSettings.automaticLink = 1; }
+        ~AutomaticLink() { theSchematicSettings.automaticLink = saved; }
+    } automaticLink;
     auto pin = [&](QzObject* io) { return Find([&](VNode* n, int) { return n->GetObject()->GetQzObject() == io; }); };
     const POINT out = pin(rotate->GetOutput(0)), in = pin(painter->GetInput(0));
     ASSERT_GE(out.x, 0);

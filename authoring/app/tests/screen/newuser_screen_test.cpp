@@ -234,8 +234,12 @@ ScreenImage EditTheScript(Program& p) {
     p.Settle(kFirstBand);
     p.session.SaveFrame("newuser-block-dropped");
 
+    // Automatic links are off for a new user: the L key arms the link tool,
+    // then a click on the output and one on the input.
     const ScreenImage unlinked = p.session.Grab(kBetweenPins);
-    p.session.Drag(kSetDiffuseOutX, kSetDiffuseOutY, kDroppedInX, kDroppedInY, 1, 20);
+    p.session.Key("l");
+    p.session.Click(kSetDiffuseOutX, kSetDiffuseOutY);
+    p.session.Click(kDroppedInX, kDroppedInY);
     EXPECT_TRUE(p.ComesToDiffer(unlinked, kBetweenPins, kDrawn)) << "the link is drawn";
     p.session.Click(kEmptyX, kEmptyY);
     p.Settle(kFirstBand);

@@ -159,4 +159,11 @@ namespace zreg {
 std::string RegistryFilePath();
 // Forgets what is in memory; the next call reads the file again.
 void ReloadRegistry();
+// What the registry could not read or write, empty when all went well:
+// lines of the file that did not parse (kept as they are and written back),
+// a file it does not write over (one that is not a registry file, one of
+// another version, one it cannot read: changes then stay in memory and
+// calls that change answer ERROR_CANTWRITE), a write that failed. Each is
+// also told once on the error output.
+std::string RegistryProblem();
 }  // namespace zreg

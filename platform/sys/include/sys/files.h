@@ -146,9 +146,60 @@ bool DirectoryExists(const char* path);
 std::int64_t FileSize(const char* path);
 // The whole file; false (with the last error set) when it cannot be read.
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data);
-// Writes the whole file through a temporary file and a rename, so a reader
-// sees the old or the new content, never a part.
+// Writes the whole file through a FileReplacement, so a reader sees the old
+// or the new content, never a part.
 bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size);
+
+// A file's new content written whole beside it and put in its place only
+// once complete and on disk, so that a write cut short (a full disk, a
+// kill) leaves the previous content. What the user made of the file stays:
+// a symbolic link is written through to its target (the link kept), the
+// target keeps its permission bits (and its owner where this process may
+// give it), and a file with other hard links gets the new content copied
+// into it, so that every name of it sees the new content and stays one
+// file. That copy is the one step that is not atomic: the complete new
+// content waits beside the file until the copy ended.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() { Abandon(); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Creates the temporary file beside the file `path` leads to: named
+    // with `suffix` after the file's name, or with a unique ending when
+    // `suffix` is null (for writers that may run at once). A fixed name
+    // still there is what a replacement that never ended left: it is
+    // removed first (LeftoverRemoved). False, with the last error set, when
+    // the temporary file cannot be made.
+    bool Begin(const char* path, const char* suffix);
+    // False, with the last error set, when the bytes cannot all be written.
+    bool Write(const void* data, std::size_t size);
+    // Puts the new content in place. False, with the last error set, when
+    // it could not be: the file then keeps its previous content and the
+    // temporary file is gone, except when the copy into a hard-linked file
+    // failed part way: the temporary file then keeps the complete content.
+    bool Commit();
+    // Drops the temporary file; the file keeps its previous content.
+    void Abandon();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool LeftoverRemoved() const { return leftoverRemoved_; }
+    // The file written in the end, links followed.
+    const std::string& Target() const { return target_; }
+    const std::string& TemporaryPath() const { return temp_; }
+
+private:
+    bool CreateTemporary(const char* suffix);
+    bool CopyIntoTarget();
+    bool Fail();
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool leftoverRemoved_ = false;
+    bool copyInto_ = false;  // the content goes into the file itself
+};
 // '*' and '?' matching without regard to letter case, as the walks do.
 bool WildcardMatch(const char* pattern, const char* name);
 // FILETIME from seconds and nanoseconds since 1970 and back.
