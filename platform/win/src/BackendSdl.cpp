@@ -515,7 +515,7 @@ void Sync() {
             t->dirty = true;
             Describe(t, sw);
             SDL_ShowWindow(sw);
-        } else if (sw && visible && iconic && BackendWindowManagerRunning(sw)) {
+        } else if (sw && visible && iconic && (S().told[sw].iconic || BackendWindowManagerRunning(sw))) {
             // A window manager can bring a minimized window back: it is
             // iconified. Without one nobody could, and it is hidden.
             Told& k = S().told[sw];

@@ -32,17 +32,16 @@ struct UnderWindowManager {
     ScreenSession session;
     ScreenWindow frame;
     bool ok = false;
-    explicit UnderWindowManager(std::vector<std::string> args = {}) : session(Options(std::move(args))) {
-        if (!session.ServerUp() || !session.WindowManagerRunning()) return;
+    explicit UnderWindowManager(bool windowManager = true) : session(Options(windowManager)) {
+        if (!session.ServerUp() || session.WindowManagerRunning() != windowManager) return;
         ok = session.WaitForProgramFrame(&frame);
         if (ok) session.WaitForQuiet(frame.rect);
     }
-    static ScreenOptions Options(std::vector<std::string> args) {
+    static ScreenOptions Options(bool windowManager) {
         ScreenOptions o;
         o.width = kWidth;
         o.height = kHeight;
-        o.args = std::move(args);
-        o.windowManager = true;
+        o.windowManager = windowManager;
         return o;
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }
@@ -252,9 +251,12 @@ TEST(WindowManagerScreen, MinimizedAndRestoredWithItsMenuBar) {
 }
 
 // While the Open dialog is up the menu bar opens nothing, and File > Exit
-// cannot be chosen to run once the dialog is cancelled.
-TEST(WindowManagerScreen, MenuBarOpensNothingWhileAModalDialogIsUp) {
-    UnderWindowManager s;
+// cannot be chosen to run once the dialog is cancelled; with a window
+// manager and without.
+class ModalScreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ModalScreen, MenuBarOpensNothingWhileAModalDialogIsUp) {
+    UnderWindowManager s(GetParam());
     ASSERT_TRUE(s.ok) << s.Why();
     s.session.Click(400, 300);
     s.session.Key("Alt+F");
@@ -291,5 +293,8 @@ TEST(WindowManagerScreen, MenuBarOpensNothingWhileAModalDialogIsUp) {
     s.session.Key("Escape");
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, ModalScreen, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithOne" : "WithoutOne"; });
 
 }  // namespace
