@@ -854,6 +854,8 @@ WinBackend WinSetBackend(WinBackend backend) {
                 t->backend = nullptr;
             }
         s.stack.clear();
+        s.told.clear();
+        s.active = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.backend = WinBackend::Headless;
     }

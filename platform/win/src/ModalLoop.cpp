@@ -13,7 +13,8 @@ bool DisablesOwnerFamily(WinModalKind kind) {
 }
 
 // The enabled top-level windows of `owner`'s family (its top owner and what
-// that owns), but for `modal` and the windows it owns; `modal` is marked modal for the desktop meanwhile.
+// that owns), but for `modal` and the windows it owns; `modal` is marked
+// modal for the desktop meanwhile.
 std::vector<HWND> OwnerFamily(HWND modal, HWND owner) {
     using namespace winsys;
     std::vector<HWND> family;
