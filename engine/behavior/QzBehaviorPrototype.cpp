@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzStateChunk.h"
@@ -386,6 +387,11 @@ QZERROR QzBehaviorPrototype::GetSubProtos(QzObjectArray* array) {
 }
 
 // ---- object interface ----
+
+// Sub-prototypes are checked when a prototype goes (no built-in class
+// derives from that class).
+static const bool kPrototypeDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzBehaviorPrototype), {QZCID_BEHAVIORPROTOTYPE});
 
 int QzBehaviorPrototype::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

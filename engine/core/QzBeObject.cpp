@@ -364,6 +364,8 @@ void QzBeObject::RemoveFromSceneList(QzScene* scene) {
 
 // ---- notification ----
 
+static const bool kBeObjectDeleteReactions = QzDeclareDeleteReactions(typeid(QzBeObject), QzBeObject::kDeleteReactions);
+
 int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
     QzObject* object = QzGetObject(id);
     switch (kind) {

@@ -282,11 +282,10 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     // The file is written beside the target and replaces it only once it is
     // complete, so that a failed save leaves the previous file intact; the
     // one a save cut short left there goes.
-    std::string native = zsys::NativePath(path);
-    DWORD attributes = GetFileAttributesA(native.c_str());
+    DWORD attributes = GetFileAttributesA(path);
     auto replacement = std::make_unique<zsys::FileReplacement>();
     if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
-        !replacement->Begin(native.c_str(), kSavingSuffix)) {
+        !replacement->Begin(path, kSavingSuffix)) {
         g_inSave = 0;
         return QZERR_WRITEPROTECTED;
     }
@@ -590,8 +589,7 @@ QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info) {
 QZERROR QzGetFileInfo(const char* path, QzFileInfo* info) {
     if (!info) return QZERR_INVALIDPARAMETER;
     if (!path) return QZERR_INVALIDFILE;
-    std::string native = zsys::NativePath(path);
-    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
     std::uint8_t header[64] = {};
     DWORD read = 0;
@@ -614,8 +612,7 @@ QZERROR QzFile::Load(const char* path, QzObjectArray* array, std::uint32_t flags
     path_ = nullptr;
     if (!path) return QZERR_INVALIDFILE;
     path_ = CopyFileText(path);
-    std::string native = zsys::NativePath(path);
-    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
     DWORD high = 0;
     DWORD size = GetFileSize(file, &high);
@@ -1834,7 +1831,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
 QZERROR QzCheckFile(const char* path, const char** reason) {
     const char* refusal = nullptr;
     std::vector<std::uint8_t> data;
-    if (!path || !zsys::ReadWholeFile(zsys::NativePath(path).c_str(), data)) {
+    if (!path || !zsys::ReadWholeFile(path, data)) {
         refusal = QZ_TEXT_ERRORREADINGFILE;
     } else if (data.size() < sizeof QZ_FILE_MAGIC ||
                std::memcmp(data.data(), QZ_FILE_MAGIC, sizeof QZ_FILE_MAGIC) != 0) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzStateChunk.h"
 
@@ -17,6 +18,8 @@ bool CountFits(QzStateChunk* chunk, std::int32_t count) {
     return count > 0 && cursor && static_cast<std::uint32_t>(count) <= chunk->GetDataSize() - cursor->position;
 }
 }  // namespace
+
+static const bool kInterfaceDeleteReactions = QzDeclareDeleteReactions(typeid(QzInterfaceObjectManager), {});
 
 QzInterfaceObjectManager::QzInterfaceObjectManager() : QzObject(nullptr) {}
 

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
@@ -48,6 +51,44 @@ void NoteClassListChange(QZ_CLASSID cid) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- deletion reactions
+
+struct QzObjectManager::DeleteProfile {
+    QzClassSet acts;
+    bool every = false;
+};
+
+namespace {
+
+using DeleteProfile = QzObjectManager::DeleteProfile;
+
+const DeleteProfile kActsOnEveryDeletion{{}, true};
+
+// Keyed by the mangled name rather than the type_info, which goes with a
+// plug-in that is unloaded. Kept to the end of the process: plug-ins
+// declare from their own static initialisers.
+std::unordered_map<std::string, DeleteProfile>& DeclaredReactions() {
+    static auto* declared = new std::unordered_map<std::string, DeleteProfile>;
+    return *declared;
+}
+
+// Two classes of unnamed namespaces, or local to functions, may share a
+// mangled name; no declaration can tell them apart.
+bool HasUniqueName(const char* mangled) { return mangled[0] != 'Z' && !std::strstr(mangled, "_GLOBAL__N_"); }
+
+const DeleteProfile* ProfileOf(QzObject* object) {
+    const std::unordered_map<std::string, DeleteProfile>& declared = DeclaredReactions();
+    auto found = declared.find(typeid(*object).name());
+    return found != declared.end() ? &found->second : &kActsOnEveryDeletion;
+}
+
+}  // namespace
+
+bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses) {
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false};
+    return true;
+}
+
 // ---------------------------------------------------------------- QzObject
 
 QzObject::QzObject(const char* name) {
@@ -64,6 +105,8 @@ QzObject::~QzObject() {
 }
 
 QZ_CLASSID QzObject::GetClassID() { return QZCID_OBJECT; }
+
+static const bool kObjectDeleteReactions = QzDeclareDeleteReactions(typeid(QzObject), {});
 
 int QzObject::Notify(int kind, QZ_ID, int) {
     switch (kind) {
@@ -141,7 +184,9 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 
 // ---------------------------------------------------------------- manager
 
-QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr) { ZeroObjectCounters(); }
+QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity) {
+    ZeroObjectCounters();
+}
 
 QzObjectManager::~QzObjectManager() {
     // An object destroyed after the manager finds an empty table. Objects
@@ -170,6 +215,8 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
     } else {
         if (highestId_ + 1 >= table_.size()) {
             try {
+                // The slots first: a table never outgrows them.
+                slots_.resize(table_.size() + kTableGrowth);
                 table_.resize(table_.size() + kTableGrowth, nullptr);
             } catch (const std::bad_alloc&) {
                 return 0;  // the object stays without an id
@@ -182,6 +229,9 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
     qzcurrentscene::Changed();
     liveIds_[object] = id;
     pending_ = id;
+    // Until its constructors have finished its class is not its own.
+    slots_[id].cid = -1;
+    SetProfile(id, &kActsOnEveryDeletion);
     return id;
 }
 
@@ -190,6 +240,10 @@ void QzObjectManager::UnRegisterObject(QZ_ID id) {
         liveIds_.erase(table_[id]);
         table_[id] = nullptr;
         qzcurrentscene::Changed();
+        SetProfile(id, nullptr);
+        slots_[id].cid = -1;
+        for (DeleteWalk* walk = walks_; walk; walk = walk->outer)
+            if (walk->id == id) walk->gone = true;
     }
     if (pending_ == id) pending_ = 0;
 }
@@ -202,27 +256,145 @@ QZ_ID QzObjectManager::LiveId(const QzObject* object) const {
 QzObject* QzObjectManager::FirstNamed(const char* name, QZ_ID after) const {
     auto found = named_.find(name);
     if (found == named_.end()) return nullptr;
-    auto next = found->second.upper_bound(after);
-    return next != found->second.end() ? GetObject(*next) : nullptr;
+    auto next = found->second.ids.upper_bound(after);
+    return next != found->second.ids.end() ? GetObject(*next) : nullptr;
+}
+
+QzObject* QzObjectManager::FirstNamedOfClass(const char* name, QZ_CLASSID cid, QZ_ID after) const {
+    auto found = named_.find(name);
+    if (found == named_.end()) return nullptr;
+    const NameIndex& index = found->second;
+    QZ_ID best = 0;
+    for (const auto& [joined, ids] : index.byClass) {
+        if (!QzIsChildClassOf(joined, cid)) continue;
+        auto next = ids.upper_bound(after);
+        if (next != ids.end() && (best == 0 || *next < best)) best = *next;
+    }
+    // An object still being made answers the class it has so far.
+    for (auto next = index.unjoined.upper_bound(after); next != index.unjoined.end() && (best == 0 || *next < best);
+         ++next) {
+        if (QzIsChildClassOf(GetObject(*next), cid)) {
+            best = *next;
+            break;
+        }
+    }
+    return best != 0 ? GetObject(best) : nullptr;
+}
+
+void QzObjectManager::IndexName(NameIndex& index, QZ_ID id, bool add) {
+    const QZ_CLASSID cid = slots_[id].cid;
+    if (cid < 0) {
+        if (add)
+            index.unjoined.insert(id);
+        else
+            index.unjoined.erase(id);
+        return;
+    }
+    auto of = std::find_if(index.byClass.begin(), index.byClass.end(), [&](const auto& e) { return e.first == cid; });
+    if (add) {
+        if (of == index.byClass.end()) of = index.byClass.insert(of, {cid, {}});
+        of->second.insert(id);
+    } else if (of != index.byClass.end()) {
+        of->second.erase(id);
+        if (of->second.empty()) index.byClass.erase(of);
+    }
 }
 
 void QzObjectManager::NameChanged(QZ_ID id, const char* before, const char* after) {
     if (id == 0) return;
     if (before) {
         auto found = named_.find(before);
-        if (found != named_.end() && found->second.erase(id)) {
+        if (found != named_.end() && found->second.ids.erase(id)) {
+            IndexName(found->second, id, false);
             ++nameRemovals_;
-            if (found->second.empty()) named_.erase(found);
+            if (found->second.ids.empty()) named_.erase(found);
         }
     }
-    if (after) named_[after].insert(id);
+    if (after) {
+        NameIndex& index = named_[after];
+        if (index.ids.insert(id).second) IndexName(index, id, true);
+    }
 }
 
 void QzObjectManager::FlushPending() {
     QZ_ID id = pending_;
     pending_ = 0;
     if (id == 0 || id > highestId_ || !table_[id]) return;
-    AppendToClassList(table_[id]->GetClassID(), id);
+    QzObject* object = table_[id];
+    const QZ_CLASSID cid = object->GetClassID();
+    AppendToClassList(cid, id);
+    Join(id, object, cid);
+}
+
+void QzObjectManager::Join(QZ_ID id, QzObject* object, QZ_CLASSID cid) {
+    Slot& slot = slots_[id];
+    if (slot.cid != cid) {
+        const char* name = object->GetName();
+        auto found = name ? named_.find(name) : named_.end();
+        if (found != named_.end()) IndexName(found->second, id, false);
+        slot.cid = cid;
+        if (found != named_.end()) IndexName(found->second, id, true);
+    }
+    SetProfile(id, ProfileOf(object));
+}
+
+bool QzObjectManager::InList(QZ_ID id, int list) const {
+    const DeleteProfile* profile = slots_[id].profile;
+    if (!profile) return false;
+    return list == kEveryDeletion ? profile->every : !profile->every && profile->acts.Has(list);
+}
+
+void QzObjectManager::SetProfile(QZ_ID id, const DeleteProfile* profile) {
+    if (slots_[id].profile == profile) return;
+    bool was[kEveryDeletion + 1];
+    for (int list = 0; list <= kEveryDeletion; ++list) was[list] = InList(id, list);
+    slots_[id].profile = profile;
+    for (int list = 0; list <= kEveryDeletion; ++list) {
+        const bool now = InList(id, list);
+        if (was[list] && !now) DropFromListeners(id, list);
+        if (!was[list] && now) AddToListeners(id, list);
+    }
+}
+
+void QzObjectManager::AddToListeners(QZ_ID id, int list) {
+    ListenerList& listeners = listeners_[list];
+    std::vector<QZ_ID>& ids = listeners.ids;
+    try {
+        if (ids.empty() || ids.back() < id) {
+            ids.push_back(id);
+            return;
+        }
+        auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id) {
+            if (listeners.stale > 0) --listeners.stale;
+            return;
+        }
+        ids.insert(at, id);
+        ++listenerMoves_;
+    } catch (const std::bad_alloc&) {
+        listenersKept_ = false;
+    }
+}
+
+void QzObjectManager::DropFromListeners(QZ_ID, int list) {
+    // The entry stays: taking it out would cost the list's length at each
+    // deletion, so stale entries go together once they are half the list.
+    constexpr std::size_t kFewStale = 64;
+    ListenerList& listeners = listeners_[list];
+    if (++listeners.stale <= kFewStale || listeners.stale * 2 <= listeners.ids.size()) return;
+    std::erase_if(listeners.ids, [&](QZ_ID id) { return !InList(id, list); });
+    listeners.stale = 0;
+    ++listenerMoves_;
+}
+
+void QzObjectManager::ResetSlots() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (ListenerList& listeners : listeners_) {
+        std::vector<QZ_ID>().swap(listeners.ids);
+        listeners.stale = 0;
+    }
+    ++listenerMoves_;
+    listenersKept_ = true;
 }
 
 void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
@@ -278,14 +450,58 @@ QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
     QzObject* deleted = GetObject(id);
     if (!deleted) return QZERR_INVALIDPARAMETER;
     QZ_CLASSID cid = deleted->GetClassID();
+    // Watched from here: the render manager may already delete the object.
+    struct Watch {
+        DeleteWalk walk;
+        DeleteWalk*& top;
+        ~Watch() { top = walk.outer; }
+    } watch{{id, false, walks_}, walks_};
+    walks_ = &watch.walk;
     QzGetSceneServices().RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
+    if (listenersKept_ && ValidBuiltInClass(cid))
+        WalkListeners(watch.walk, cid, exceptOwner);
+    else
+        NotifyDeleteFrom(0, id, cid, exceptOwner);
+    return QZ_OK;
+}
+
+void QzObjectManager::NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner) {
     // The highest id and the table are read again at each step: a
     // notification may create or delete objects.
-    for (QZ_ID i = 0; i <= highestId_; ++i) {
+    for (QZ_ID i = from; i <= highestId_; ++i) {
         QzObject* o = table_[i];
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, id, cid);
     }
-    return QZ_OK;
+}
+
+void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner) {
+    // The objects acting on this class and those acting on every class, in
+    // one id order. A notification may create or delete objects: the walk
+    // goes on after the last id it reached, as a walk over every id would.
+    const std::vector<QZ_ID>& own = listeners_[cid].ids;
+    const std::vector<QZ_ID>& every = listeners_[kEveryDeletion].ids;
+    std::size_t inOwn = 0, inEvery = 0;
+    std::uint64_t moves = listenerMoves_;
+    QZ_ID last = 0;
+    for (;;) {
+        // Once the deleted object is gone every object may act on that.
+        if (walk.gone || !listenersKept_) return NotifyDeleteFrom(last + 1, walk.id, cid, exceptOwner);
+        if (moves != listenerMoves_) {
+            inOwn = std::upper_bound(own.begin(), own.end(), last) - own.begin();
+            inEvery = std::upper_bound(every.begin(), every.end(), last) - every.begin();
+            moves = listenerMoves_;
+        }
+        const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : 0;
+        const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : 0;
+        if (nextOwn == 0 && nextEvery == 0) return;
+        const QZ_ID next = (nextOwn == 0 || (nextEvery != 0 && nextEvery < nextOwn)) ? nextEvery : nextOwn;
+        if (nextOwn == next) ++inOwn;
+        if (nextEvery == next) ++inEvery;
+        last = next;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion)) continue;
+        QzObject* o = GetObject(next);
+        if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
+    }
 }
 
 QZERROR QzObjectManager::DeleteObject(QZ_ID id) {
@@ -384,6 +600,7 @@ void QzObjectManager::ClearAll() {
         QZ_CLASSID cid = o->GetClassID();
         if (cid == QZCID_RENDERCONTEXT) o->Notify(QZNOTIFY_CHECK, 0, 0);
         AppendToClassList(cid, id);
+        Join(id, o, cid);
     }
 }
 
@@ -396,6 +613,7 @@ void QzObjectManager::DeleteAllObjects() {
     ZeroObjectCounters();
     pending_ = 0;
     FreeFreeIds();
+    ResetSlots();
 }
 
 void QzObjectManager::BeginIdRemap(int count) {
@@ -476,21 +694,26 @@ void QzObjectManager::FreeTexturesVideoMemory() {
 
 QzObject* QzGetObject(QZ_ID id) { return gObjectManager.GetObject(id); }
 
+namespace {
+
+// Where a search by name goes on: after `*after`, 0 for the start. False
+// when there is no search: no name, or a previous object not alive (found
+// by its pointer, so that one that died is never read).
+bool NameSearchStart(const char* name, QzObject* previous, QZ_ID* after) {
+    *after = previous ? gObjectManager.LiveId(previous) : 0;
+    return name && (!previous || *after != 0);
+}
+
+}  // namespace
+
 QzObject* QzGetObjectByName(const char* name, QzObject* previous) {
-    if (!name) return nullptr;
-    QZ_ID after = 0;
-    if (previous) {
-        // Found by its pointer: a previous object that died is never read.
-        after = gObjectManager.LiveId(previous);
-        if (!after) return nullptr;
-    }
-    return gObjectManager.FirstNamed(name, after);
+    QZ_ID after;
+    return NameSearchStart(name, previous, &after) ? gObjectManager.FirstNamed(name, after) : nullptr;
 }
 
 QzObject* QzGetObjectByName(const char* name, QZ_CLASSID cid, QzObject* previous) {
-    QzObject* o = QzGetObjectByName(name, previous);
-    while (o && !QzIsChildClassOf(o, cid)) o = QzGetObjectByName(name, o);
-    return o;
+    QZ_ID after;
+    return NameSearchStart(name, previous, &after) ? gObjectManager.FirstNamedOfClass(name, cid, after) : nullptr;
 }
 
 namespace {

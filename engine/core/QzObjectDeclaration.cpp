@@ -5,6 +5,7 @@
 
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzDll.h"
 
 namespace {
@@ -15,6 +16,8 @@ char* Dup(const char* text) {
     return copy;
 }
 }  // namespace
+
+static const bool kDeclarationDeleteReactions = QzDeclareDeleteReactions(typeid(QzObjectDeclaration), {});
 
 QzObjectDeclaration::QzObjectDeclaration(const char* name) : QzObject(name) {}
 

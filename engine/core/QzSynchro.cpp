@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
@@ -81,6 +82,8 @@ QzStateChunk* Begin(QzStateChunk* base, QZ_CLASSID cid) {
 QzStateObject::QzStateObject(const char* name) : QzObject(name) {}
 QzStateObject::~QzStateObject() = default;
 QZ_CLASSID QzStateObject::GetClassID() { return QZCID_STATEOBJECT; }
+
+static const bool kStateDeleteReactions = QzDeclareDeleteReactions(typeid(QzStateObject), {});
 
 int QzStateObject::Notify(int kind, QZ_ID id, int arg) {
     int base = QzObject::Notify(kind, id, arg);

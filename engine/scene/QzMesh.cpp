@@ -98,6 +98,10 @@ void QzMesh::DiscardCollisionModel() {
     collision_ = nullptr;
 }
 
+// A deleted material leaves the faces and channels that used it.
+static const bool kMeshDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzMesh), QzBeObject::kDeleteReactions | QzClassSet{QZCID_MATERIAL});
+
 int QzMesh::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED: {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sys/files.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderFunctions.h"
 #include "QzRenderContextPrivate.h"
@@ -78,7 +79,7 @@ void PutLittleEndian32(std::uint8_t* p, std::uint32_t v) {
 bool WriteBmp(const char* file, const std::uint8_t* rows, int width, int height) {
     const int used = width * 3;
     const int padded = (used + 3) & ~3;
-    std::FILE* f = std::fopen(file, "wb");
+    std::FILE* f = zsys::FileOpen(file, "wb");
     if (!f) return false;
     std::uint8_t header[54] = {};
     header[0] = 'B';

@@ -220,6 +220,8 @@ int QzTexture::LoadMovie(char* path, int a, int b, int c) {
 
 // ---- notifications and copies ----
 
+static const bool kTextureDeleteReactions = QzDeclareDeleteReactions(typeid(QzTexture), QzBeObject::kDeleteReactions);
+
 int QzTexture::Notify(int kind, QZ_ID id, int arg) {
     if (kind != QZNOTIFY_GETSIZE) return QzBeObject::Notify(kind, id, arg);
     int size = QzBeObject::Notify(kind, id, arg) + 12;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
@@ -106,6 +107,9 @@ int QzLayer::GetValue2(int x, int z, void* value) {
     std::memcpy(value, &v, sizeof v);
     return cell ? 1 : 0;
 }
+
+// The owner is looked for at each check, never on its deletion.
+static const bool kLayerDeleteReactions = QzDeclareDeleteReactions(typeid(QzLayer), {});
 
 int QzLayer::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_GETSIZE) return QzObject::Notify(kind, id, arg) + 20;

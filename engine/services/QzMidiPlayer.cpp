@@ -1,5 +1,6 @@
 // The MIDI player: file parsing, tempo map, buffer filling and the stream's
 // completion callback.
+#include "sys/files.h"
 #include "Qz2/QzMidiPlayer.h"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ struct QzMidiPlayer::Song {
 namespace {
 
 int ParseSong(const char* fileName, QzMidiPlayer::Song& song) {
-    std::FILE* f = std::fopen(fileName, "rb");
+    std::FILE* f = zsys::FileOpen(fileName, "rb");
     if (!f) return CONV_CANTOPEN;
     std::vector<std::uint8_t> file;
     long size = -1;

@@ -84,6 +84,9 @@ QzMidiSound::QzMidiSound(const char* name) : QzSound(name) {
 
 QzMidiSound::~QzMidiSound() { delete player_; }
 
+static const bool kMidiSoundDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzMidiSound), QzBeObject::kDeleteReactions);
+
 int QzMidiSound::Notify(int kind, QZ_ID id, int arg) {
     int r = QzSound::Notify(kind, id, arg);
     if (kind == QZNOTIFY_GETSIZE) r += 4;

@@ -66,6 +66,9 @@ QzWaveSound::~QzWaveSound() {
     delete[] fileName_;
 }
 
+static const bool kWaveSoundDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzWaveSound), QzBeObject::kDeleteReactions);
+
 int QzWaveSound::Notify(int kind, QZ_ID id, int arg) {
     int r = QzSound::Notify(kind, id, arg);
     if (kind == QZNOTIFY_GETSIZE) r += 92;

@@ -5,11 +5,11 @@
 // ActiveX control's registration, which this host makes first.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "hosts/HostProgram.h"
 #include "hosts/PluginBrowser.h"
+#include "sys/files.h"
 #include "sys/module.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 std::string StreamUrl(const std::string& name) {
     if (name.find("://") != std::string::npos || name.rfind("file:", 0) == 0 || name.rfind("FILE:", 0) == 0)
         return name;
-    std::error_code ec;
-    if (std::filesystem::exists(name, ec)) return std::filesystem::absolute(name, ec).string();
+    char full[MAX_PATH];
+    if (zsys::FileExists(name.c_str()) && GetFullPathName(name.c_str(), sizeof full, full, nullptr)) return full;
     return hosts::ProgramFolder() + name;
 }
 

@@ -86,7 +86,7 @@ void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
         theCUIKApp.ResetLevel("Default Level");
         QzObjectArray* array = CreateQzObjectArray();
         auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QzLoad(path.c_str(), kZelkFileSaver, array, 2));
+        benchmark::DoNotOptimize(QzLoad(path.c_str(), kFileLoaderReaderName, array, 2));
         auto t3 = std::chrono::steady_clock::now();
         DeleteQzObjectArray(array);
         ours += Seconds(t1 - t0);

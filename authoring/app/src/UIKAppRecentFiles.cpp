@@ -2,11 +2,11 @@
 // section, and the registry of editor plug-in libraries.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "sys/files.h"
+#include "sys/paths.h"
 #include "app/UIKApp.h"
 #include "registry/registry.h"
 #include "sys/debugout.h"
@@ -159,22 +159,18 @@ void CUIKApp::UpdateRecentFileMenu() {
 // ---------------------------------------------------------------- editor libraries
 
 int CUIKApp::ScanEditorDlls(CUIKString folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(static_cast<const char*>(folder), error);
-    if (error) return -51;
-    std::vector<std::filesystem::path> entries;
-    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        entries.push_back(it->path());
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const auto& path : entries) {
-        std::string leaf = path.filename().string();
-        if (leaf.empty() || leaf[0] == '.') continue;
-        if (std::filesystem::is_directory(path, error))
-            ScanEditorDlls(path.string().c_str());
+    std::vector<zsys::FolderItem> items;
+    if (!zsys::ReadFolder(folder, &items)) return -51;
+    std::sort(items.begin(), items.end(),
+              [](const zsys::FolderItem& a, const zsys::FolderItem& b) { return a.name < b.name; });
+    const std::string base = zsys::JoinPath(static_cast<const char*>(folder), "");
+    for (const zsys::FolderItem& item : items) {
+        if (item.name[0] == '.') continue;
+        const std::string path = base + item.name;
+        if (item.folder)
+            ScanEditorDlls(path.c_str());
         else
-            RegisterEditorDll(path.string().c_str());
+            RegisterEditorDll(path.c_str());
     }
     return 0;
 }

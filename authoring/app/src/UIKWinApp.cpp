@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "Qz2/QzEngine.h"
+#include "sys/files.h"
+#include "sys/paths.h"
 #include "app/AppDialogs.h"
 #include "app/UIKApp.h"
 #include "registry/registry.h"
@@ -54,10 +55,9 @@ bool NamesOpenFile(const std::string& path, int fd) {
 // file dialogs start there. A name the engine found elsewhere than the
 // working folder says nothing of its folder: the level folder stays.
 void FollowOpenedFolder(const CString& name) {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(static_cast<const char*>(name), error);
-    if (error || !std::filesystem::is_regular_file(file, error)) return;
-    theCUIKApp.SetLevelDirectory((file.parent_path() / "").string().c_str());
+    char file[MAX_PATH];
+    if (!GetFullPathName(name, sizeof file, file, nullptr) || zsys::FileSize(file) < 0) return;
+    theCUIKApp.SetLevelDirectory(zsys::PathFolder(file).c_str());
 }
 
 }  // namespace

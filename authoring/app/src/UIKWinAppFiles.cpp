@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sys/files.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -240,7 +241,7 @@ int CUIKWinApp::LoadComposition(CString path) {
     {
         Stopwatch watch("#### QzLoad Time ");
         FileProgress progress("Loading File");
-        result = LoadFileChecked(path, kZelkFileSaver, array, 2);
+        result = LoadFileChecked(path, kFileLoaderReaderName, array, 2);
     }
     objectsRead_ = 0;
     if (result != 0) {
@@ -393,7 +394,7 @@ int CUIKWinApp::SaveComposition(CString path) {
     if (!losing) {
         FileProgress progress("Save File");
         std::string file(path);
-        std::string reader(kZelkFileSaver);
+        std::string reader(kFileLoaderReaderName);
         result = SaveObjectFile(file.data(), reader.data(), array, kSaveAllFlags);
     }
     SendUINotification(UINotify::SaveEnd, nullptr, array);
@@ -465,7 +466,7 @@ void CUIKWinApp::ExportToViewer() {
     {
         FileProgress progress("Save File");
         std::string file(path);
-        std::string reader(kZelkFileSaver);
+        std::string reader(kFileLoaderReaderName);
         result = SaveObjectFile(file.data(), reader.data(), array, kSaveAllFlags);
     }
     QzSetFileWriteMode(kept);
@@ -497,7 +498,7 @@ void BuildImportFilter(std::string* filter) {
         std::string reader(p.readerName, strnlen(p.readerName, sizeof(p.readerName)));
         std::string description;
         std::string pattern;
-        if (CString(reader.c_str()).CompareNoCase(kZelkFileSaver) == 0) {
+        if (CString(reader.c_str()).CompareNoCase(kFileLoaderReaderName) == 0) {
             description = "Zelk Object (*.qob)";
             pattern = "*.qob";
         } else {
@@ -573,7 +574,7 @@ int CUIKWinApp::LoadMergedFile(CString* path, QzObjectArray** loaded) {
     QZERROR result = 0;
     {
         FileProgress progress("Loading File");
-        result = LoadFileChecked(*path, kZelkFileSaver, array, 10);
+        result = LoadFileChecked(*path, kFileLoaderReaderName, array, 10);
     }
     if (result != 0) {
         PrintStatus("Load failed !", 1);

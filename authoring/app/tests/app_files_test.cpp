@@ -173,7 +173,7 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
     // The file as the engine reads it: level, previews, current scene,
     // then the block of the one editor that stores data.
     QzObjectArray* read = CreateQzObjectArray();
-    ASSERT_EQ(QzLoad(path.c_str(), kZelkFileSaver, read, 2), 0);
+    ASSERT_EQ(QzLoad(path.c_str(), kFileLoaderReaderName, read, 2), 0);
     std::vector<QzGUID> guids;
     QZ_ID savedScene = 0;
     int levels = 0;
@@ -219,7 +219,7 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     QzObjectArray* only = CreateQzObjectArray();
     only->InsertRear(CreateQz3dEntity("Lonely"));
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), only, kSaveAllFlags), 0);
     DeleteQzObjectArray(only);
     theCUIKApp.ClearAll();
@@ -264,7 +264,7 @@ TEST_F(AppFiles, AFileWithoutLevelOpensWithItsObjectsAndASaveWritesThemAll) {
     }
     parts->InsertRear(CreateQzScene("Part Scene"));
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), parts, kSaveAllFlags), 0);
     DeleteQzObjectArray(parts);
     const std::uint32_t read = ObjectsInFile(path);
@@ -391,7 +391,7 @@ TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     for (int i = 0; i < count; ++i) {
         const QzLoadSavePluginInfo& plugin = QzGetSaveLoadPlugins()[i];
         const std::string reader(plugin.readerName, strnlen(plugin.readerName, sizeof plugin.readerName));
-        if (reader == "Zelk File Loader")
+        if (reader == kFileLoaderReaderName)
             expected += std::string("Zelk Object (*.qob)\0*.qob\0", 26);
         else if (reader == "Quendral Autodesk 3DS File Loader v1.0")
             expected += std::string("3d Studio File (*.3ds)\0*.3ds\0", 29);
@@ -497,6 +497,21 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "/b/only.qcp");
 }
 
+// The program holds "Bühne 1.qcp" in its code page; the disk names it in
+// UTF-8, and the recent files lead back to it.
+TEST_F(AppFiles, ARecentFileBeyondAsciiOpensTheFileTheDiskNamesInUtf8) {
+    const std::string path = File("B\xFChne 1.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::exists(profile_.Dir() / "B\xC3\xBChne 1.qcp"));
+    EXPECT_FALSE(std::filesystem::exists(profile_.Dir() / "B\xFChne 1.qcp"));
+    theCUIKApp.ClearAll();
+    theCUIKApp.AddRecentFile(path.c_str());
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    bar->SendMessage(WM_COMMAND, kUIKRecentFileFirst, 0);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(0), path.c_str()) << "a file that loads stays in the list";
+}
+
 // The separators the bar draws itself (the one above Exit, the one above
 // the recent files) stay separators, so the arrow keys pass over them.
 TEST_F(AppFiles, TheFileMenusDrawnSeparatorsStaySeparators) {
@@ -591,7 +606,7 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     out->InsertRear(other);
     std::string path = File("merge.qcp");
     std::string name = path;
-    std::string reader = kZelkFileSaver;
+    std::string reader = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), out, kSaveAllFlags), 0);
     DeleteQzObjectArray(out);
     QzDeleteObject(other);

@@ -34,7 +34,7 @@ TEST(SaveObjectFile, AnswersTheEnginesCodeForEachFileAndPlugIn) {
     const Case cases[] = {
         {"no plug-in saves that extension", (dir / "a.xyz").string(), nullptr, QZERR_NOSAVEPLUGIN, false},
         {"an unknown plug-in name", (dir / "b.qcp").string(), "No Such Saver", QZERR_NOSAVEPLUGIN, false},
-        {"a composition by the file plug-in", (dir / "c.qcp").string(), kZelkFileSaver, 0, true},
+        {"a composition by the file plug-in", (dir / "c.qcp").string(), kFileLoaderReaderName, 0, true},
         {"a script by its extension", (dir / "d.qsc").string(), nullptr, 0, true},
     };
     for (const Case& c : cases) {

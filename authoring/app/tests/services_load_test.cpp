@@ -47,9 +47,9 @@ TEST_F(ObjectsTest, LoadFileCheckedAnswersTheEnginesCodeAndReportsOnlyAnInvalidF
     };
     const Case cases[] = {
         {"a composition by its extension", good, nullptr, 0, false, 1},
-        {"a composition by the plug-in's name", good, kZelkFileSaver, 0, false, 1},
+        {"a composition by the plug-in's name", good, kFileLoaderReaderName, 0, false, 1},
         {"an invalid file", bad, nullptr, QZERR_INVALIDFILE, true, 0},
-        {"a missing file", (dir / "none.qcp").string(), kZelkFileSaver, QZERR_INVALIDFILE, true, 0},
+        {"a missing file", (dir / "none.qcp").string(), kFileLoaderReaderName, QZERR_INVALIDFILE, true, 0},
         {"no plug-in reads the extension", foreign, nullptr, QZERR_NOLOADPLUGIN, false, 0},
         {"an unknown plug-in name", good, "No Such Reader", QZERR_NOLOADPLUGIN, false, 0},
     };

@@ -12,6 +12,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
 #include "WyVector.h"
+#include "fileloader/ReaderName.h"
 
 const char* const kInterfaceTemplateNames[kInterfaceTemplateCount] = {
     "ZELK_CurvePoint", "ZELK_CurrentCurvePoint", "ZELK_Spot",   "ZELK_Directional",  "ZELK_Parallel",
@@ -135,5 +136,5 @@ int BuildInterfaceTemplates(QzObjectArray* out, const std::vector<std::string>& 
 }
 
 QZERROR SaveInterfaceFile(const char* path, QzObjectArray* objects) {
-    return QzSave(path, "Zelk File Loader", objects, 0);
+    return QzSave(path, kFileLoaderReaderName, objects, 0);
 }

@@ -13,6 +13,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "layout3d/InterfaceTemplates.h"
+#include "fileloader/ReaderName.h"
 #include "host/LoadFileChecked.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -171,7 +172,7 @@ void CUIK3DEditor::CreateAuthorHelpers() {
         std::string(static_cast<const char*>(host->GetApplicationDirectory())) + "/Data/interface.qob";
     // A file that cannot be read leaves the program without templates, as
     // a file holding none does.
-    const bool read = LoadFileChecked(path.c_str(), "Zelk File Loader", loaded, 2) == 0;
+    const bool read = LoadFileChecked(path.c_str(), kFileLoaderReaderName, loaded, 2) == 0;
     if (!read || loaded->GetCount() == 0) {
         DeleteQzObjectArray(loaded);
         Exit("Interface objects file not found !!!! (Data/interface.qob)");

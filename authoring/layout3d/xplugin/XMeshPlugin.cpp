@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/files.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzMesh.h"
@@ -92,7 +93,7 @@ __attribute__((visibility("default"))) int PluginDeclare(QzLoadSavePluginInfo* i
 __attribute__((visibility("default"))) int PluginLoad(const char* path, QzObjectArray* objects, std::uint32_t,
                                                       QzCharacter*) {
     if (!path || !objects) return QZERR_INVALIDPARAMETER;
-    std::ifstream in(path);
+    std::ifstream in(zsys::NativePath(path));
     if (!in) return QZERR_INVALIDFILE;
     std::vector<MeshBlock> blocks;
     if (!Parse(in, &blocks)) return QZERR_INVALIDFILE;
@@ -118,7 +119,7 @@ __attribute__((visibility("default"))) int PluginLoad(const char* path, QzObject
 __attribute__((visibility("default"))) int PluginSave(const char* path, QzObjectArray* objects, std::uint32_t,
                                                       QzCharacter*) {
     if (!path || !objects) return QZERR_INVALIDPARAMETER;
-    std::ofstream out(path);
+    std::ofstream out(zsys::NativePath(path));
     if (!out) return QZERR_INVALIDFILE;
     out << "zelkmesh 1\n";
     for (objects->Reset(); !objects->EndOfList(); objects->Next()) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzSceneList.h"
 
@@ -34,6 +35,9 @@ public:
     ~QzBeObject() override;
 
     QZ_CLASSID GetClassID() override { return QZCID_BEOBJECT; }
+    // The deletions Notify acts on while the deleted object is alive: the
+    // lists it keeps hold objects of these classes only.
+    static constexpr QzClassSet kDeleteReactions{QZCID_PARAMETEROUT, QZCID_BEHAVIOR, QZCID_SCENE, QZCID_GROUP};
     int Notify(int kind, QZ_ID id, int arg) override;
     QZERROR Copy(QzCopyContext* context) override;
     QZERROR CreateCopy(char* name, QzObject** target) override;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
@@ -35,6 +36,8 @@ public:
     // The first live object named `name` whose id is above `after`, in id
     // order; null when there is none.
     QzObject* FirstNamed(const char* name, QZ_ID after) const;
+    // The same among the objects whose class derives from `cid`.
+    QzObject* FirstNamedOfClass(const char* name, QZ_CLASSID cid, QZ_ID after) const;
     // An object's name index follows its name (null: no name).
     void NameChanged(QZ_ID id, const char* before, const char* after);
     // Counts the names objects lost (renamed or destroyed): a search for a
@@ -48,6 +51,9 @@ public:
     void FlushPending();
 
     QZERROR NotifyDelete(QZ_ID id, QzObject* exceptOwner);
+    // Sends Notify(1, id, cid) to every live object from id `from` up but
+    // `exceptOwner`, reading the highest id and the table at each step.
+    void NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner);
     QZERROR DeleteObject(QZ_ID id);
     QZERROR DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask);
     // Puts an id on the free list (at most 8000 kept).
@@ -76,7 +82,44 @@ public:
     static constexpr std::uint32_t kTableGrowth = 100;
     static constexpr int kMaxFreeIds = 8000;
 
+    struct DeleteProfile;
+
 private:
+    // What the manager knows of a live id beside its object: the class it
+    // joined its class list with (-1 before it joined) and the deletions its
+    // Notify acts on (null: none kept).
+    struct Slot {
+        QZ_CLASSID cid = -1;
+        const DeleteProfile* profile = nullptr;
+    };
+    // Same-named objects, all of them and by the class they joined with.
+    struct NameIndex {
+        std::set<QZ_ID> ids;
+        std::vector<std::pair<QZ_CLASSID, std::set<QZ_ID>>> byClass;
+        std::set<QZ_ID> unjoined;  // objects not yet in their class list
+    };
+    // A deletion being sent, told when its object dies during the walk.
+    struct DeleteWalk {
+        QZ_ID id;
+        bool gone;
+        DeleteWalk* outer;
+    };
+    // Ids of objects acting on deletions, in id order; an entry whose slot
+    // no longer places it here stays until the list is compacted.
+    struct ListenerList {
+        std::vector<QZ_ID> ids;
+        std::size_t stale = 0;
+    };
+    static constexpr int kEveryDeletion = QZCID_LASTBUILTIN + 1;
+
+    void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
+    void SetProfile(QZ_ID id, const DeleteProfile* profile);
+    bool InList(QZ_ID id, int list) const;
+    void AddToListeners(QZ_ID id, int list);
+    void DropFromListeners(QZ_ID id, int list);
+    void WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner);
+    void ResetSlots();
+    void IndexName(NameIndex& index, QZ_ID id, bool add);
     void AppendToClassList(QZ_CLASSID cid, QZ_ID id);
     void RemoveFromClassList(QZ_CLASSID cid, QZ_ID id);
     void FreeClassLists();
@@ -102,6 +145,17 @@ private:
     // Indexes kept beside the table, so that looking an object up by its
     // pointer or its name does not walk the table.
     std::unordered_map<const QzObject*, QZ_ID> liveIds_;
-    std::unordered_map<std::string, std::set<QZ_ID>> named_;
+    std::unordered_map<std::string, NameIndex> named_;
+    std::vector<Slot> slots_;  // beside table_, of the same size
+    // Lists 0 to QZCID_LASTBUILTIN: objects acting on deletions of that
+    // class; list kEveryDeletion: objects acting on every deletion.
+    ListenerList listeners_[kEveryDeletion + 1];
+    // Counts insertions before the end and compactions of the lists: a walk
+    // finds its place again when it changed.
+    std::uint64_t listenerMoves_ = 0;
+    // False once a list could not grow; every deletion then goes to every
+    // object.
+    bool listenersKept_ = true;
+    DeleteWalk* walks_ = nullptr;
     std::uint64_t nameRemovals_ = 0;
 };

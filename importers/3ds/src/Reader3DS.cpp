@@ -355,7 +355,7 @@ std::string Reader3DS::TexturePath(const char* textureFile) const {
     std::size_t cut = name.find_last_of("\\/");
     if (cut != std::string::npos) name = name.substr(cut + 1);
     std::string folder = zsys::PathFolder(path_.c_str());
-    return zsys::ResolvePathNoCase(zsys::NativePath((folder + name).c_str()).c_str());
+    return zsys::ResolvePathNoCase((folder + name).c_str());
 }
 
 // ---- the walk --------------------------------------------------------------------------

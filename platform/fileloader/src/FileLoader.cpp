@@ -30,7 +30,7 @@ __attribute__((visibility("default"))) QZERROR PluginLoad(char* path, QzObjectAr
                                                           QzCharacter* /*character*/) {
     if (!path || !objects) return QZERR_INVALIDPARAMETER;
     std::vector<std::uint8_t> data;
-    if (!zsys::ReadWholeFile(zsys::NativePath(path).c_str(), data)) return QZERR_INVALIDFILE;
+    if (!zsys::ReadWholeFile(path, data)) return QZERR_INVALIDFILE;
     if (data.empty() || data.size() > 0x7FFFFFFFu) return QZERR_INVALIDFILE;
     return QzLoad(static_cast<int>(data.size()), data.data(), objects, flags);
 }

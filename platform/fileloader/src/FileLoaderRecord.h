@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Qz2/QzPlugin.h"
+#include "fileloader/ReaderName.h"
 
-inline constexpr const char* kFileLoaderReaderName = "Zelk File Loader";
 inline constexpr const char* kFileLoaderExtensions = ".qcp,.qob,.qsc";
 inline constexpr const char* kFileLoaderDescription = "Zelk compositions, objects and scripts";

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "sys/files.h"
 #include "win/wingdi.h"
 #include "win/winuser.h"
 
@@ -26,7 +27,7 @@ void Fill(HDC dc, int x, int y, int w, int h, COLORREF color) {
 }
 
 bool ReadFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zsys::NativePath(path.c_str()), std::ios::binary);
     if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();

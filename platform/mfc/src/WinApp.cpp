@@ -1,6 +1,7 @@
 // The application and thread objects: the idle-driven message loop.
 #include <string>
 
+#include "sys/codepage.h"
 #include "mfc/afxctl_bars.h"
 #include "mfc/afxmenu.h"
 #include "mfc/afxwnd.h"
@@ -183,12 +184,20 @@ void CCommandLineInfo::ParseParam(LPCSTR param, BOOL flag, BOOL) {
 }
 
 void CWinApp::SetArguments(int argc, char** argv) {
+    m_args.clear();
+    m_argPointers.clear();
+    for (int i = 0; i < argc; ++i) {
+        std::string text = argv[i] ? argv[i] : "";
+        if (!zsys::AnsiFromUtf8(text, &m_args.emplace_back())) m_args.back() = text;
+    }
+    for (std::string& a : m_args) m_argPointers.push_back(a.data());
+    m_argPointers.push_back(nullptr);
     m_argc = argc;
-    m_argv = argv;
+    m_argv = m_argPointers.data();
     std::string joined;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) joined += ' ';
-        joined += argv[i] ? argv[i] : "";
+        joined += m_args[static_cast<std::size_t>(i)];
     }
     m_cmdLine = joined.c_str();
     m_lpCmdLine = const_cast<LPSTR>(m_cmdLine.GetString());

@@ -59,6 +59,8 @@ TEST(AppCommandLine, TheFirstArgumentThatIsNotAFlagIsTheFileToOpen) {
         {{"ZELK", "-Embedding", "a.qcp", "b.qcp"}, CCommandLineInfo::FileOpen, "a.qcp", TRUE},
         {{"ZELK", "-unregister"}, CCommandLineInfo::AppUnregister, "", FALSE},
         {{"ZELK", "-"}, CCommandLineInfo::FileOpen, "-", FALSE},
+        // The machine gives names in UTF-8, the program holds its code page.
+        {{"ZELK", "/home/me/B\xC3\xBChne 1.qcp"}, CCommandLineInfo::FileOpen, "/home/me/B\xFChne 1.qcp", FALSE},
     };
     for (const auto& c : cases) {
         CWinApp app("Zelk 1.0");
@@ -69,10 +71,10 @@ TEST(AppCommandLine, TheFirstArgumentThatIsNotAFlagIsTheFileToOpen) {
         EXPECT_EQ(info.m_strFileName, CString(c.file));
         EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
     }
-    const char* args[] = {"ZELK", "one", "two"};
+    const char* args[] = {"ZELK", "one", "\xC3\xA9t\xC3\xA9"};
     CWinApp app("x");
     app.SetArguments(3, const_cast<char**>(args));
-    EXPECT_STREQ(app.m_lpCmdLine, "one two");
+    EXPECT_STREQ(app.m_lpCmdLine, "one \xE9t\xE9");
 }
 
 TEST(AppDialogColors, AreKeptOnceChosen) {

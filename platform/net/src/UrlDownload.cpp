@@ -170,10 +170,15 @@ bool MakeFolders(const std::string& folder) {
             if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
         }
     }
-    return zsys::DirectoryExists(folder.c_str());
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-HRESULT CopyName(const std::string& name, LPSTR out, DWORD chars) {
+// Hands the machine's name of a file to the program, in its own text; a
+// name it cannot hold is no file it could open.
+HRESULT CopyName(const std::string& native, LPSTR out, DWORD chars) {
+    std::string name;
+    if (!zsys::ProgramPath(native, &name)) return INET_E_RESOURCE_NOT_FOUND;
     if (name.size() + 1 > chars) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(out, name.c_str(), name.size() + 1);
     return S_OK;
@@ -374,8 +379,8 @@ HRESULT Download(const znet::Url& url, LPSTR out, DWORD chars, const Client& cli
         if (hr == S_OK && std::rename(partial.c_str(), final.c_str()) != 0) hr = E_FAIL;
         if (hr != S_OK) ::unlink(partial.c_str());
     }
+    if (hr == S_OK) hr = CopyName(final, out, chars);
     if (hr == S_OK) {
-        std::memcpy(out, final.c_str(), final.size() + 1);
         client.Progress(t.got, static_cast<std::int64_t>(t.got), BINDSTATUS_ENDDOWNLOADDATA);
     }
     binding->SetResult(hr);
@@ -469,7 +474,8 @@ std::string LocalPathOfUrl(const char* url) {
         if (!host.empty() && host != "localhost") return {};
         rest = slash == std::string::npos ? std::string() : rest.substr(slash);
     }
-    return zsys::NativePath(PercentDecode(rest).c_str());
+    // Escapes stand for the bytes of UTF-8; the rest is the program's text.
+    return PercentDecode(zsys::NativePath(rest.c_str()));
 }
 
 }  // namespace znet

@@ -6,6 +6,7 @@
 
 #include "pixafel/Pixafel.h"
 #include "pixafel/PixafelImage.h"
+#include "sys/files.h"
 #include "win/windows.h"
 
 namespace {
@@ -144,19 +145,20 @@ bool ImageFromBitmap(HBITMAP bmp, pixafel::Image& out) {
 }  // namespace
 
 void WYAddImageSearchPath(const char* folder) {
-    if (folder) pixafel::AddSearchPath(folder);
+    if (folder) pixafel::AddSearchPath(zsys::NativePath(folder));
 }
 
 void WYRemoveImageSearchPath(const char* folder) {
     if (folder)
-        pixafel::RemoveSearchPath(folder);
+        pixafel::RemoveSearchPath(zsys::NativePath(folder));
     else
         pixafel::ClearSearchPaths();
 }
 
 int WYFindImageFile(const char* name, char* result, int resultSize) {
     if (!name || !result || resultSize <= 0) return 0;
-    const std::string found = pixafel::FindImageFile(name);
+    std::string found;
+    if (!zsys::ProgramPath(pixafel::FindImageFile(zsys::NativePath(name)), &found)) return 0;
     if (found.empty() || found.size() + 1 > static_cast<std::size_t>(resultSize)) return 0;
     std::memcpy(result, found.c_str(), found.size() + 1);
     return static_cast<int>(found.size());
@@ -165,7 +167,7 @@ int WYFindImageFile(const char* name, char* result, int resultSize) {
 HBITMAP WYLoadBitmap(const char* fileName) {
     if (!fileName || !*fileName) return nullptr;
     pixafel::Image img;
-    if (!pixafel::LoadImageFile(fileName, img)) return nullptr;
+    if (!pixafel::LoadImageFile(zsys::NativePath(fileName), img)) return nullptr;
     return MakeBitmap(img);
 }
 
@@ -173,7 +175,7 @@ int WYSaveBitmap(const char* fileName, HBITMAP bitmap) {
     if (!fileName || !*fileName) return 0;
     pixafel::Image img;
     if (!ImageFromBitmap(bitmap, img)) return 0;
-    return pixafel::SaveImageFile(fileName, img, CurrentOptions()) ? 1 : 0;
+    return pixafel::SaveImageFile(zsys::NativePath(fileName), img, CurrentOptions()) ? 1 : 0;
 }
 
 HBITMAP WYLoadBitmapFromBuffer(const void* buffer, int size) {

@@ -467,6 +467,27 @@ TEST_F(RegistryFixture, UnwritableFileIsReported) {
     EXPECT_EQ(key, nullptr);
 }
 
+// The file is named by the environment in the machine's UTF-8: a folder
+// name beyond ASCII (a user's home) is the folder written, and read again.
+TEST_F(RegistryFixture, AFileInAFolderNamedBeyondAsciiIsWrittenAndReadThere) {
+    const std::filesystem::path folder = Folder() / std::string("B\xC3\xBChne");
+    zelktest::ScopedEnv file("ZELK_REGISTRY_FILE", (folder / "r.txt").string());
+    zreg::ReloadRegistry();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\A", &key), ERROR_SUCCESS);
+    const DWORD written = 7;
+    EXPECT_EQ(RegSetValueEx(key, "n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written), sizeof written),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "r.txt"));
+    zreg::ReloadRegistry();
+    DWORD read = 0, size = sizeof read;
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\A", &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, "n", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(read, written);
+}
+
 namespace {
 
 // Every name comparison the process makes, counted: reading a registry must

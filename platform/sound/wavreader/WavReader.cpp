@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "sys/files.h"
 #include "sound/soundreader.h"
 
 namespace {
@@ -27,7 +28,7 @@ public:
         ready_ = false;
         cursor_ = 0;
         if (!fileName) return -1;
-        std::FILE* f = std::fopen(fileName, "rb");
+        std::FILE* f = zsys::FileOpen(fileName, "rb");
         if (!f) return -1;
         std::vector<unsigned char> file;
         bool ok = std::fseek(f, 0, SEEK_END) == 0;

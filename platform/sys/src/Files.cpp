@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "Kernel.h"
+#include "sys/codepage.h"
 #include "sys/errors.h"
 #include "sys/files.h"
 #include "sys/sync.h"
@@ -85,6 +86,16 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
     return s.size() >= n && _stricmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
+// The current folder as the program's text.
+bool CurrentFolder(std::string* folder) {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) {
+        FailErrno();
+        return false;
+    }
+    return zsys::ProgramPath(cwd, folder);
+}
+
 bool StoreString(const std::string& value, DWORD size, LPSTR buffer, DWORD& answer) {
     if (!buffer || value.size() + 1 > size) {
         answer = static_cast<DWORD>(value.size() + 1);
@@ -100,13 +111,29 @@ bool StoreString(const std::string& value, DWORD size, LPSTR buffer, DWORD& answ
 namespace zsys {
 
 std::string NativePath(const char* path) {
-    std::string s = path ? path : "";
+    std::string s = Utf8FromAnsi(path ? path : "");
     std::replace(s.begin(), s.end(), '\\', '/');
     return s;
 }
 
+bool ProgramPath(std::string_view native, std::string* path) {
+    if (AnsiFromUtf8(native, path)) return true;
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+}
+
 std::string ResolvePathNoCase(const char* path) {
-    std::string native = NativePath(path);
+    // The parts found on disk differ from the given ones in ASCII letter
+    // case only, so the program holds the answer too.
+    std::string found;
+    return ProgramPath(ResolveNativeNoCase(NativePath(path)), &found) ? found : std::string(path ? path : "");
+}
+
+}  // namespace zsys
+
+namespace zsys::detail {
+
+std::string ResolveNativeNoCase(const std::string& native) {
     struct stat st {};
     if (native.empty() || ::stat(native.c_str(), &st) == 0) return native;
     std::string done = native[0] == '/' ? "/" : "";
@@ -138,18 +165,48 @@ std::string ResolvePathNoCase(const char* path) {
     return native;
 }
 
+}  // namespace zsys::detail
+
+namespace zsys {
+
 std::FILE* FileOpen(const char* path, const char* mode) {
     if (!path || !mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string native = NativePath(path);
     // An existing file (or the folders of a new one) is found whatever
     // the letter case; a new file's own name is taken as given.
-    native = ResolvePathNoCase(native.c_str());
+    std::string native = ResolveNativeNoCase(NativePath(path));
     std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f) FailMissing(native);
     return f;
+}
+
+bool ReadFolder(const char* folder, std::vector<FolderItem>* items) {
+    items->clear();
+    if (!folder) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::string native = NativePath(folder);
+    if (native.empty()) native = ".";
+    DIR* d = ::opendir(native.c_str());
+    if (!d) {
+        FailMissing(native);
+        return false;
+    }
+    const std::string base = native.back() == '/' ? native : native + "/";
+    while (dirent* e = ::readdir(d)) {
+        FolderItem item;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+            !ProgramPath(e->d_name, &item.name))
+            continue;
+        struct stat st {};
+        item.folder = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        items->push_back(std::move(item));
+    }
+    ::closedir(d);
+    return true;
 }
 
 bool FileExists(const char* path) {
@@ -261,14 +318,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
         if (!data) SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string native = zsys::NativePath(pattern);
-    std::string folder = zsys::PathFolder(native.c_str());
-    std::string namePattern = zsys::PathFileName(native.c_str());
+    std::string folder = zsys::PathFolder(pattern);
+    std::string namePattern = zsys::PathFileName(pattern);
     if (namePattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string dirPath = folder.empty() ? std::string(".") : zsys::ResolvePathNoCase(folder.c_str());
+    std::string dirPath = folder.empty() ? std::string(".") : ResolveNativeNoCase(zsys::NativePath(folder.c_str()));
     // The original libraries are ".dll"; here they are ".so".
     std::string altPattern;
     if (EndsWithNoCase(namePattern, ".dll")) altPattern = namePattern.substr(0, namePattern.size() - 4) + ".so";
@@ -280,9 +336,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     }
     std::vector<std::string> names;
     while (dirent* e = ::readdir(dir)) {
-        if (zsys::WildcardMatch(namePattern.c_str(), e->d_name) ||
-            (!altPattern.empty() && zsys::WildcardMatch(altPattern.c_str(), e->d_name)))
-            names.emplace_back(e->d_name);
+        std::string name;
+        if (!zsys::ProgramPath(e->d_name, &name)) continue;
+        if (zsys::WildcardMatch(namePattern.c_str(), name.c_str()) ||
+            (!altPattern.empty() && zsys::WildcardMatch(altPattern.c_str(), name.c_str())))
+            names.push_back(std::move(name));
     }
     ::closedir(dir);
     auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
@@ -297,7 +355,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     for (const std::string& n : names) {
         if (n.size() >= MAX_PATH) continue;
         struct stat st {};
-        std::string full = base + n;
+        std::string full = base + zsys::NativePath(n.c_str());
         if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
         WIN32_FIND_DATAA entry{};
         entry.dwFileAttributes = AttributesOf(st, n.c_str());
@@ -517,11 +575,8 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 // ---- current directory, temporary files, full paths
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) {
-        FailErrno();
-        return 0;
-    }
+    std::string cwd;
+    if (!CurrentFolder(&cwd)) return 0;
     DWORD answer = 0;
     StoreString(cwd, size, buffer, answer);
     return answer;
@@ -539,7 +594,8 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = tmp && *tmp ? tmp : "/tmp";
+    std::string path;
+    if (!tmp || !*tmp || !zsys::ProgramPath(tmp, &path)) path = "/tmp";
     if (path.back() != '/') path += '/';
     DWORD answer = 0;
     StoreString(path, size, buffer, answer);
@@ -551,8 +607,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::string folder = zsys::NativePath(path);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string folder = path;
+    if (!folder.empty() && !zsys::IsSeparator(folder.back())) folder += '/';
     std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
     auto nameFor = [&](UINT n) {
         char hex[16];
@@ -577,14 +633,15 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return 0;
         }
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string native = zsys::NativePath(name.c_str());
+        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             std::memcpy(tempFileName, name.c_str(), name.size() + 1);
             return n;
         }
         if (errno != EEXIST) {
-            FailMissing(name);
+            FailMissing(native);
             return 0;
         }
     }
@@ -594,21 +651,20 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
 
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
     if (!PathFits(path)) return 0;
-    std::string native = zsys::NativePath(path);
-    if (native.empty() || native[0] != '/') {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd)) {
-            FailErrno();
-            return 0;
-        }
-        native = std::string(cwd) + "/" + native;
+    // Folded in the program's text: the answer is the program's.
+    std::string whole = path;
+    std::replace(whole.begin(), whole.end(), '\\', '/');
+    if (whole.empty() || whole[0] != '/') {
+        std::string cwd;
+        if (!CurrentFolder(&cwd)) return 0;
+        whole = cwd + "/" + whole;
     }
     // Fold "." and ".." without touching the disk.
     std::vector<std::string> parts;
     std::size_t pos = 1;
-    while (pos <= native.size()) {
-        std::size_t slash = native.find('/', pos);
-        std::string part = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    while (pos <= whole.size()) {
+        std::size_t slash = whole.find('/', pos);
+        std::string part = whole.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {

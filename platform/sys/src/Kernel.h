@@ -51,4 +51,7 @@ KernelObject* FindNamed(const std::string& name);
 void AddNamed(KernelObject* object);
 void RemoveNamed(KernelObject* object);
 
+// ResolvePathNoCase for a path already in the machine's form.
+std::string ResolveNativeNoCase(const std::string& native);
+
 }  // namespace zsys::detail

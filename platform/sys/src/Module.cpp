@@ -1,4 +1,5 @@
 // Shared libraries through the dynamic loader.
+#include <algorithm>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "Kernel.h"
 #include "sys/errors.h"
 #include "sys/files.h"
 #include "sys/module.h"
@@ -20,7 +22,7 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ProgramPath() {
+std::string ExecutablePath() {
     char buffer[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n <= 0) return std::string();
@@ -40,7 +42,8 @@ void FailFromLoader(DWORD code) {
 namespace zsys {
 
 std::string MapLibraryName(const char* name) {
-    std::string mapped = NativePath(name);
+    std::string mapped = name ? name : "";
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
     if (mapped.size() >= 4 && _stricmp(mapped.c_str() + mapped.size() - 4, ".dll") == 0)
         mapped.replace(mapped.size() - 4, 4, ".so");
     return mapped;
@@ -53,7 +56,7 @@ HMODULE ModuleFromAddress(const void* address) {
         return nullptr;
     }
     // The program itself is named by its own path or by an empty name.
-    std::string self = ProgramPath();
+    std::string self = ExecutablePath();
     void* handle = nullptr;
     if (!info.dli_fname[0] || self == info.dli_fname)
         handle = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
@@ -94,7 +97,7 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
     constexpr int kFlags = RTLD_NOW | RTLD_LOCAL;
     ::dlerror();
     if (name.find('/') != std::string::npos) {
-        std::string path = zsys::ResolvePathNoCase(name.c_str());
+        std::string path = zsys::detail::ResolveNativeNoCase(zsys::NativePath(name.c_str()));
         if (!IsFile(path)) {
             zsys::SetLastErrorWithText(ERROR_MOD_NOT_FOUND, (path + ": no such file").c_str());
             return nullptr;
@@ -108,7 +111,7 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
     // A bare name: the program's folder, then the current directory, then
     // wherever the system loader looks.
     for (const std::string& folder : {zsys::ProgramFolder(), std::string("./")}) {
-        std::string path = zsys::ResolvePathNoCase((folder + name).c_str());
+        std::string path = zsys::detail::ResolveNativeNoCase(zsys::NativePath((folder + name).c_str()));
         if (IsFile(path)) {
             if (path.find('/') == std::string::npos) path = "./" + path;
             HMODULE module = Open(path, kFlags);
@@ -116,7 +119,7 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
             return module;
         }
     }
-    HMODULE module = Open(name, kFlags);
+    HMODULE module = Open(zsys::NativePath(name.c_str()), kFlags);
     if (!module) FailFromLoader(ERROR_MOD_NOT_FOUND);
     return module;
 }
@@ -155,14 +158,14 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     std::string path;
     if (!module) {
-        path = ProgramPath();
+        path = ExecutablePath();
     } else {
         link_map* map = nullptr;
         if (::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map) {
             FailFromLoader(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = (map->l_name && map->l_name[0]) ? map->l_name : ProgramPath();
+        path = (map->l_name && map->l_name[0]) ? map->l_name : ExecutablePath();
         if (!path.empty() && path[0] != '/') {
             char full[PATH_MAX];
             if (::realpath(path.c_str(), full)) path = full;
@@ -172,6 +175,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
+    if (!zsys::ProgramPath(path, &path)) return 0;
     if (!fileName || path.size() + 1 > size) {
         if (fileName && size) fileName[0] = '\0';
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -187,7 +191,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     if (!moduleName) {
         handle = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
     } else {
-        std::string name = zsys::MapLibraryName(moduleName);
+        std::string name = zsys::NativePath(zsys::MapLibraryName(moduleName).c_str());
         handle = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
         if (!handle && name.find('/') == std::string::npos) {
             // Match a loaded module by its file name alone.

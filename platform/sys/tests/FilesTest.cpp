@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -245,6 +247,56 @@ TEST_F(SysFiles, CaseInsensitiveResolution) {
     EXPECT_EQ(zsys::ResolvePathNoCase(P("\\SUB\\maps\\wood.jpg").c_str()), P("/Sub/Maps/Wood.JPG"));
     EXPECT_EQ(zsys::ResolvePathNoCase(P("/sub/none.jpg").c_str()), P("/Sub/none.jpg"));
     EXPECT_EQ(zsys::ResolvePathNoCase(P("/nope/MAPS").c_str()), P("/nope/MAPS"));
+}
+
+// The program names files in its code page, the disk in UTF-8.
+TEST_F(SysFiles, NamesBeyondAsciiCrossAsTheMachineWritesThem) {
+    const std::string ansiFolder = "/B\xFChne";  // "Bühne" as the program holds it
+    const std::string utf8Folder = "B\xC3\xBChne";
+    ASSERT_TRUE(CreateDirectory(P(ansiFolder).c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / utf8Folder));
+    std::FILE* f = zsys::FileOpen(P(ansiFolder + "\\Sz\xE8ne \x80.qcp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1", f);
+    std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(dir / utf8Folder / "Sz\xC3\xA8ne \xE2\x82\xAC.qcp"));
+    EXPECT_EQ(zsys::FileSize(P(ansiFolder + "/SZ\xE8NE \x80.qcp").c_str()), -1);  // only ASCII folds case
+    EXPECT_EQ(zsys::FileSize(P(ansiFolder + "/Sz\xE8ne \x80.qcp").c_str()), 1);
+    EXPECT_EQ(Walk(P(ansiFolder + "/*.qcp")), std::vector<std::string>{"Sz\xE8ne \x80.qcp"});
+    EXPECT_EQ(Walk(P("/B?hne")), std::vector<std::string>{"B\xFChne"});  // one character, one '?'
+    EXPECT_TRUE(MoveFile(P(ansiFolder + "/Sz\xE8ne \x80.qcp").c_str(), P("/\xC6.qcp").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "\xC3\x86.qcp"));
+    EXPECT_TRUE(DeleteFile(P("/\xC6.qcp").c_str()));
+    EXPECT_TRUE(RemoveDirectory(P(ansiFolder).c_str()));
+}
+
+// A name the program cannot hold is left out of walks, never shown as a
+// name that would open another file.
+TEST_F(SysFiles, WalksLeaveOutNamesTheProgramCannotHold) {
+    Touch(dir / "\xD0\x96.txt");  // Cyrillic
+    Touch(dir / "B\xFChne.txt");  // Latin-1 bytes, not UTF-8
+    Touch(dir / "B\xC3\xBChne.txt");
+    EXPECT_EQ(Walk(P("/*.txt")), (std::vector<std::string>{"Alpha.TXT", "beta.txt", "B\xFChne.txt"}));
+}
+
+TEST(SysFolders, CurrentFolderBeyondAscii) {
+    zelktest::TempDir dir;
+    std::filesystem::create_directory(dir / "\xC3\x9C");
+    char saved[MAX_PATH];
+    char buffer[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved), 0u);
+    const std::string here = std::filesystem::canonical(dir.Path()).string();
+    ASSERT_TRUE(SetCurrentDirectory((here + "/\xDC").c_str()));
+    GetCurrentDirectory(MAX_PATH, buffer);
+    EXPECT_EQ(std::string(buffer), here + "/\xDC");
+    GetFullPathName("x.qcp", MAX_PATH, buffer, nullptr);
+    EXPECT_EQ(std::string(buffer), here + "/\xDC/x.qcp");
+    std::filesystem::create_directory(dir / "\xD0\x96");
+    ASSERT_TRUE(SetCurrentDirectory((here + "/..").c_str()));
+    ASSERT_EQ(::chdir((here + "/\xD0\x96").c_str()), 0);
+    EXPECT_EQ(GetCurrentDirectory(MAX_PATH, buffer), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_TRUE(SetCurrentDirectory(saved));
 }
 
 TEST(SysFolders, CurrentTempAndFullPaths) {

@@ -16,6 +16,8 @@
 #include <unordered_map>
 
 #include "WindowCore.h"
+#include "sys/codepage.h"
+#include "sys/files.h"
 #include "win/shellapi.h"
 #include "win/winmenu.h"
 
@@ -172,6 +174,9 @@ bool TryStartSdl() {
     // manager raises on that click would be lost.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Typed text comes as text, whatever keys the keyboard's layout needs
+    // for it.
+    SDL_StartTextInput();
     BackendWatchDisplayLoss();
     // The display's events come along too, for the time it gave each button
     // press: a busy program reads two presses of a double click far apart.
@@ -327,6 +332,14 @@ bool IsModifier(SDL_Keycode k) {
     default:
         return false;
     }
+}
+
+// Whether a key's text is typed text: with Ctrl or Alt alone held it is a
+// command (a shortcut, a menu's letter), whose character the key itself
+// gives; Ctrl and Alt together type as AltGr does.
+bool TypesText() {
+    const bool ctrl = GetAsyncKeyState(VK_CONTROL) & 0x8000, alt = GetAsyncKeyState(VK_MENU) & 0x8000;
+    return ctrl == alt;
 }
 
 HWND WindowOfSdl(Uint32 id) {
@@ -506,7 +519,7 @@ void Sync() {
             // sized by the window manager; owned ones keep their size.
             else if (!t->owner)
                 flags |= SDL_WINDOW_RESIZABLE;
-            sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
+            sw = SDL_CreateWindow(zsys::Utf8FromAnsi(t->text).c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
             NoteAsked(S().told[sw].moves, t->rect.left, t->rect.top);
@@ -596,7 +609,8 @@ void BackendWindowDestroyed(Window* w) {
 }
 
 void BackendTitleChanged(Window* w) {
-    if (w->backend && OnSdlThread()) SDL_SetWindowTitle(static_cast<SDL_Window*>(w->backend), w->text.c_str());
+    if (w->backend && OnSdlThread())
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(w->backend), zsys::Utf8FromAnsi(w->text).c_str());
 }
 
 void BackendPresentDirty() {
@@ -671,9 +685,12 @@ bool BackendPump() {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int vk = VkFromSdl(e.key.keysym.sym);
-            if (vk) WinInjectKey(vk, e.type == SDL_KEYDOWN);
+            if (vk) WinInjectDeviceKey(vk, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (TypesText()) WinInjectText(e.text.text);
+            break;
         case SDL_DROPBEGIN:
             S().dropFiles.clear();
             S().dropWindow = e.drop.windowID;
@@ -681,7 +698,9 @@ bool BackendPump() {
         case SDL_DROPFILE:
             if (S().dropFiles.empty()) S().dropWindow = e.drop.windowID;
             if (e.drop.file) {
-                S().dropFiles.emplace_back(e.drop.file);
+                // A file the program cannot name is not dropped on it.
+                std::string name;
+                if (zsys::ProgramPath(e.drop.file, &name)) S().dropFiles.push_back(std::move(name));
                 SDL_free(e.drop.file);
             }
             break;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sys/files.h"
 #include "GdiInternal.h"
 #include "resources/ResourceTable.h"
 
@@ -118,7 +119,7 @@ HBITMAP BitmapResource(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT fla
 }
 
 std::vector<std::uint8_t> ReadFile(const char* name, bool* ok) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(zsys::NativePath(name), std::ios::binary);
     *ok = static_cast<bool>(in);
     if (!in) return {};
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -14,6 +14,7 @@
 #include <map>
 #include <strings.h>
 
+#include "sys/codepage.h"
 #include "GdiInternal.h"
 
 namespace gdi {
@@ -183,13 +184,6 @@ std::shared_ptr<FontFace> Resolve(const LOGFONTA& lf) {
     return ff;
 }
 
-// The characters of the ANSI code page that differ from Latin-1.
-const std::uint16_t kCp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 }  // namespace
 
 namespace {
@@ -265,8 +259,9 @@ const Glyph* GlyphOf(FontFace* f, unsigned char ch) {
     if (f->loaded[ch]) return &f->glyphs[ch];
     Glyph& g = f->glyphs[ch];
     f->loaded[ch] = true;
-    FT_ULong code = ch >= 0x80 && ch < 0xA0 ? kCp1252[ch - 0x80] : ch;
-    if (ch < 0x20) code = 0;  // control characters draw nothing and take no room
+    FT_ULong code = zsys::UnicodeFromAnsi(ch);
+    // Control characters draw nothing and take no room.
+    if (code < 0x20 || (code >= 0x80 && code < 0xA0)) code = 0;
     if (code == 0) return &g;
     FT_UInt gi = FT_Get_Char_Index(f->face, code);
     if (FT_Load_Glyph(f->face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return &g;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "sys/codepage.h"
 #include "Bridge.h"
 #include "WindowCore.h"
 #include "resources/ResourceTable.h"
@@ -803,7 +804,9 @@ void WinInjectWheel(int x, int y, int delta) {
     if (ThreadQueue* q = QueueOf(target)) PostInput(q, m, -1, false, false);
 }
 
-void WinInjectKey(int vk, bool down) {
+namespace {
+
+void InjectKey(int vk, bool down, LPARAM marks) {
     if (vk <= 0 || vk > 255) return;
     bool wasDown, alt, ctrl;
     {
@@ -824,7 +827,7 @@ void WinInjectKey(int vk, bool down) {
         target = (q->active && IsWindow(q->active)) ? q->active : fg;
         sys = true;
     }
-    LPARAM lp = 1 | (static_cast<LPARAM>(ScanCode(vk)) << 16);
+    LPARAM lp = 1 | (static_cast<LPARAM>(ScanCode(vk)) << 16) | marks;
     if (Extended(vk)) lp |= 1 << 24;
     if (alt) lp |= 1 << 29;
     if (wasDown || !down) lp |= 1 << 30;
@@ -833,6 +836,32 @@ void WinInjectKey(int vk, bool down) {
     POINT pt = CurrentCursorPos();
     MSG m{target, msg, static_cast<WPARAM>(GenericVk(vk)), lp, MessageTime(), pt};
     PostInput(q, m, vk, down, false);
+}
+
+}  // namespace
+
+void WinInjectKey(int vk, bool down) { InjectKey(vk, down, 0); }
+
+void WinInjectDeviceKey(int vk, bool down) { InjectKey(vk, down, kKeyTextApart); }
+
+bool WinInjectText(const char* utf8) {
+    if (!utf8) return false;
+    std::string text;
+    if (!zsys::AnsiFromUtf8(utf8, &text)) {
+        // Nothing of it goes in: a part would be a name other than the one typed.
+        MessageBeep(0);
+        return false;
+    }
+    HWND fg = GetForegroundWindow();
+    ThreadQueue* q = fg ? QueueOf(fg) : nullptr;
+    if (!q) return true;
+    HWND target = (q->focus && IsWindow(q->focus)) ? q->focus : (q->active && IsWindow(q->active)) ? q->active : fg;
+    for (char c : text) {
+        MSG m{target, WM_CHAR,       static_cast<WPARAM>(static_cast<unsigned char>(c)),
+              1,      MessageTime(), CurrentCursorPos()};
+        PostInput(q, m, -1, false, false);
+    }
+    return true;
 }
 
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {

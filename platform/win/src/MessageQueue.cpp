@@ -445,6 +445,8 @@ BOOL TranslateMessage(const MSG* msg) {
     bool sys = msg->message == WM_SYSKEYDOWN;
     int ch = CharFromKey(static_cast<int>(msg->wParam), sys, keys);
     if (ch < 0) return TRUE;
+    const bool printable = ch >= 0x20 && ch != 0x7F;
+    if (printable && !sys && (msg->lParam & kKeyTextApart)) return TRUE;
     // The character is the very next message taken from the queue.
     QLock l(QueueLock());
     q->posted.push_front(QueuedMessage{

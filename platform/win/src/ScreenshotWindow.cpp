@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "sys/files.h"
 #include "Bridge.h"
 #include "WindowCore.h"
 
@@ -83,14 +84,14 @@ bool SaveBmp(const char* path, const std::vector<std::uint32_t>& px, int w, int 
         }
         for (std::uint32_t pad = static_cast<std::uint32_t>(w) * 3; pad < rowBytes; ++pad) b.push_back(0);
     }
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = zsys::FileOpen(path, "wb");
     if (!f) return false;
     bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     return std::fclose(f) == 0 && ok;
 }
 
 bool SavePng(const char* path, const std::vector<std::uint32_t>& px, int w, int h) {
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = zsys::FileOpen(path, "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

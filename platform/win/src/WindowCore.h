@@ -123,6 +123,10 @@ DWORD MessageTime();
 std::uint64_t NowMs();
 // Posts an input message built by the input layer.
 void PostInput(ThreadQueue* q, const MSG& m, int vk, bool down, bool coalesceMoves);
+// A mark in a key message's lParam (a bit the original leaves reserved): the
+// keyboard brings the key's printable character itself, as text, so that
+// TranslateMessage makes only the control characters from it.
+constexpr LPARAM kKeyTextApart = LPARAM{1} << 25;
 
 // ---- windows ----
 struct Window {

@@ -78,6 +78,22 @@ TEST(FileNames, ListingShowsFoldersFirstThenMatchingFilesByName) {
     EXPECT_TRUE(ListFolder(dir / "missing", "*.*").empty());
 }
 
+// The machine names its files in UTF-8; the list shows them in the
+// program's code page, and leaves out what that cannot hold.
+TEST(FileNames, ListingShowsNamesBeyondAsciiInTheProgramsCodePage) {
+    cdtest::TempFolder dir;
+    dir.Folder("B\xC3\xBChne");              // "Bühne"
+    dir.Folder("\xD0\x9C\xD0\xB8\xD1\x80");  // Cyrillic
+    dir.File("Sz\xC3\xA8ne \xE2\x82\xAC.qcp");
+    dir.File("alt \xFC.qcp");  // Latin-1 bytes, no UTF-8
+    std::vector<std::string> names;
+    for (const FolderEntry& e : ListFolder(dir.Path(), "*.qcp")) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B\xFChne", "Sz\xE8ne \x80.qcp"}));
+    EXPECT_TRUE(IsFolder(dir.Path() + "/B\xFChne"));
+    EXPECT_TRUE(IsFile(dir.Path() + "/Sz\xE8ne \x80.qcp"));
+    EXPECT_FALSE(IsFile(dir.Path() + "/Sz\xC3\xA8ne \xE2\x82\xAC.qcp"));
+}
+
 TEST(FileNames, ResolveTakesTypedNamesFromTheFolder) {
     struct Case {
         const char* folder;

@@ -32,6 +32,40 @@ TEST(EditControl, DigitsOnlyFieldTakesOnlyDigitsWithOneChangePerDigit) {
     EXPECT_EQ(WinMessageBeepCount() - beeps, 2);  // the refused 'a' and '.'
 }
 
+// A keyboard that types its text apart: the keys, then the text they make.
+void TypeOnDevice(int vk, const char* utf8) {
+    WinInjectDeviceKey(vk, true);
+    if (utf8) WinInjectText(utf8);
+    WinInjectDeviceKey(vk, false);
+    Pump();
+}
+
+TEST(EditControl, TextTypedApartFromItsKeysArrivesOnceInTheCodePage) {
+    Host host;
+    HWND e = AddEdit(host, ES_AUTOHSCROLL);
+    SetFocus(e);
+    const int beeps = WinMessageBeepCount();
+    TypeOnDevice('B', "B");
+    TypeOnDevice(0, "\xC3\xBC");  // ü: a key without a virtual key of its own
+    TypeOnDevice('H', "h");
+    TypeOnDevice(VK_SPACE, " ");
+    TypeOnDevice(0, "\xE2\x82\xAC");  // €, beyond Latin-1 but in the code page
+    EXPECT_EQ(WindowText(e), "B\xFCh \x80");
+    EXPECT_EQ(WinMessageBeepCount(), beeps);
+    // A letter the code page lacks is refused with a beep, the text kept.
+    TypeOnDevice(0, "\xD0\x96");
+    EXPECT_EQ(WindowText(e), "B\xFCh \x80");
+    EXPECT_EQ(WinMessageBeepCount(), beeps + 1);
+    // Keys that make no text still act: Backspace, and Ctrl+A selects all.
+    TypeOnDevice(VK_BACK, nullptr);
+    EXPECT_EQ(WindowText(e), "B\xFCh ");
+    WinInjectDeviceKey(VK_CONTROL, true);
+    TypeOnDevice('A', nullptr);
+    WinInjectDeviceKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{0, 4}));
+}
+
 TEST(EditControl, EachChangeSendsUpdateThenChange) {
     Host host;
     HWND e = AddEdit(host, ES_AUTOHSCROLL);

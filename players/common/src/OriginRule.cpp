@@ -3,6 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "sys/files.h"
+
 namespace player {
 
 namespace {
@@ -126,7 +128,10 @@ Resolved ResolveLocal(const std::string& address, const Page& page) {
     if (file.string().size() > kMaxLocalPath)
         return Refused("is longer than " + std::to_string(kMaxLocalPath) + " characters once resolved");
     if (!IsBelow(file, page.folder)) return Refused("is not below the local page's folder " + page.folder.string());
-    return Resolved{file.string(), {}};
+    // Opened by the program's name for it, which the players' code page must hold.
+    std::string opened;
+    if (!zsys::ProgramPath(file.string(), &opened)) return Refused("has a letter the players' code page lacks");
+    return Resolved{opened, {}};
 }
 
 Resolved ResolveAgainst(const std::string& name, const Page& page, const std::string& base) {
@@ -151,7 +156,7 @@ Resolved Resolve(const std::string& name, const std::string& pageUrl, const std:
 Resolved ResolveBelow(const std::string& name, const std::string& folder) {
     if (folder.empty() || folder.back() != '/') return Refused("is not below a known folder");
     Page page;
-    page.folder = Canonical(folder.substr(0, folder.size() - 1));
+    page.folder = Canonical(zsys::NativePath(folder.substr(0, folder.size() - 1).c_str()));
     return ResolveAgainst(name, page, folder);
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "sys/files.h"
+#include "sys/paths.h"
 #include "Qz2/QzEngine.h"
 #include "player/EngineFrames.h"
 
@@ -103,14 +105,21 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
         *error = "no composition named";
         return false;
     }
+    // The command line is the machine's text; the players take the program's.
+    for (std::string* text : {&o->composition, &o->page, &o->out})
+        if (!zsys::ProgramPath(*text, text)) {
+            *error = "\"" + *text + "\" has a letter the players' code page lacks";
+            return false;
+        }
+    for (auto& parameter : o->parameters)
+        if (!zsys::ProgramPath(parameter.second, &parameter.second)) {
+            *error = "--param " + parameter.first + " has a letter the players' code page lacks";
+            return false;
+        }
     return true;
 }
 
-std::string ProgramFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("./") : exe.parent_path().string() + "/";
-}
+std::string ProgramFolder() { return zsys::ProgramFolder(); }
 
 void WatchClose(HWND page) {
     const LONG_PTR previous = SetWindowLongPtr(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
@@ -150,10 +159,12 @@ std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& 
 
 std::string SaveFrame(HWND window, const std::string& path) {
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(path, ec);
+    const auto absolute = std::filesystem::absolute(zsys::NativePath(path.c_str()), ec);
     if (ec) return {};
     std::filesystem::create_directories(absolute.parent_path(), ec);
-    return WinSaveWindowImage(window, absolute.string().c_str()) ? absolute.string() : std::string();
+    std::string name;
+    if (!zsys::ProgramPath(absolute.string(), &name)) return {};
+    return WinSaveWindowImage(window, name.c_str()) ? absolute.string() : std::string();
 }
 
 }  // namespace hosts

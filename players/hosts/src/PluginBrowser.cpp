@@ -7,6 +7,7 @@
 
 #include "com/qitab.h"
 #include "net/urlmon.h"
+#include "sys/files.h"
 #include "sys/module.h"
 
 namespace hosts {
@@ -159,10 +160,13 @@ bool PluginBrowser::OpenStream(const std::string& url) {
     streamRunning_ = true;
     if (IsLocal(url)) {
         // A local file is known at once: its length, then the file itself;
-        // the plug-in may refuse it before it is looked at.
-        const std::string path = znet::LocalPathOfUrl(url.c_str());
+        // the plug-in may refuse it before it is looked at. It is handed the
+        // file by the program's name for it.
+        const std::string native = znet::LocalPathOfUrl(url.c_str());
+        std::string path;
         std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
+        const auto size = std::filesystem::file_size(native, ec);
+        if (!ec && !zsys::ProgramPath(native, &path)) ec = std::make_error_code(std::errc::no_such_file_or_directory);
         OpenPluginStream(ec ? 0 : static_cast<std::uint32_t>(size));
         if (streamRefused_)
             Finish(E_ACCESSDENIED, {});
@@ -250,8 +254,7 @@ void PluginBrowser::Deliver(const Event& e) {
 
 void PluginBrowser::Finish(HRESULT result, const std::string& file) {
     if (result == S_OK) {
-        std::error_code ec;
-        const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(file, ec));
+        const auto size = static_cast<std::uint32_t>(zsys::FileSize(file.c_str()));
         OpenPluginStream(size);
         Deliver(Event{Event::Progress, size, size, S_OK, {}});
         // A stream the plug-in refused ends there: nothing of it is handed over.

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <thread>
 
+#include "sys/codepage.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -34,6 +36,33 @@ constexpr auto kPollStep = 50ms;
 // Pause between the halves of a key press or a click, so that the program
 // sees them as a person's input rather than one burst.
 constexpr auto kInputGap = 15ms;
+// How long a changed key mapping is given to reach the program before the
+// key is pressed, and after, before the mapping goes again.
+constexpr auto kMappingGap = 200ms;
+
+// A window's title as the desktop shows it: its UTF-8 name, else the
+// older Latin-1 one.
+std::string Title(::Display* display, ::Window window) {
+    const Atom utf8Name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, utf8Name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    char* name = nullptr;
+    if (title.empty() && XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
 constexpr auto kServerStartLimit = 20s;
 // A window manager takes the display within this on a loaded machine.
 constexpr auto kWindowManagerStartLimit = 30s;
@@ -477,11 +506,7 @@ std::vector<ScreenWindow> ScreenSession::Windows() const {
         // Wholly off the screen (a window manager's helper) is not shown.
         if (w.rect.Right() <= 0 || w.rect.Bottom() <= 0 || w.rect.x >= options_.width || w.rect.y >= options_.height)
             continue;
-        char* name = nullptr;
-        if (XFetchName(display_, own, &name) && name) {
-            w.title = name;
-            XFree(name);
-        }
+        w.title = Title(display_, own);
         shown.push_back(w);
     }
     if (children) XFree(children);
@@ -685,10 +710,19 @@ void ScreenSession::Key(const std::string& chord) {
 
 void ScreenSession::Type(const std::string& text) {
     if (!display_) return;
-    for (char c : text) {
-        unsigned long sym = c == '\n' ? XK_Return : static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c;
+        if (!zsys::DecodeUtf8(text, &at, &c)) {
+            ++at;
+            continue;
+        }
+        // Latin-1 characters are their own keysyms; the others are Unicode's.
+        const unsigned long sym = c == '\n' ? XK_Return : c < 0x100 ? c : 0x01000000ul | c;
         KeyCode code = XKeysymToKeycode(display_, sym);
-        if (!code) continue;
+        if (!code) {
+            TypeUnmapped(sym);
+            continue;
+        }
         // Characters on the shifted level of their key need Shift held.
         const bool shift =
             XkbKeycodeToKeysym(display_, code, 0, 0) != sym && XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
@@ -697,6 +731,36 @@ void ScreenSession::Type(const std::string& text) {
         SendKey(sym, false);
         if (shift) SendKey(XK_Shift_L, false);
     }
+}
+
+// A character no key of the server's keyboard gives: a spare key is given
+// it for one press, as a desktop's input method would.
+void ScreenSession::TypeUnmapped(unsigned long sym) {
+    int low = 0, high = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    if (!map) return;
+    int spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty) spare = code;
+    }
+    XFree(map);
+    if (!spare) return;
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display_, spare, 2, both, 1);
+    Sync();
+    // Clients read the new mapping when told of it; the press follows after.
+    std::this_thread::sleep_for(kMappingGap);
+    XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), True, CurrentTime);
+    XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), False, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(kMappingGap);
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display_, spare, 2, none, 1);
+    Sync();
 }
 
 void ScreenSession::RequestClose(unsigned long window) {

@@ -5,6 +5,7 @@
 // the status bar's play buttons at the bottom right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -281,6 +282,42 @@ TEST(ScreenPreferences, EditFieldsTakeKeysAndThePageListShowsThePages) {
     EXPECT_GT(list.rect.height, kSeveralRows);
 }
 
+// A line of dark text on a light ground: the rectangle its ink covers and
+// how many pixels are ink (the edges' grey too).
+struct TextLine {
+    ScreenRect box;
+    int ink = 0;
+};
+
+// The lines of dark text in an image, top first, apart where a row holds
+// no ink.
+std::vector<TextLine> TextLines(const ScreenImage& image) {
+    auto ink = [&](int x, int y) {
+        const std::uint32_t p = image.At(x, y);
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0xC0;
+    };
+    std::vector<TextLine> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height; ++y) {
+        int left = image.width, right = -1, count = 0;
+        for (int x = 0; x < image.width; ++x)
+            if (ink(x, y)) left = std::min(left, x), right = std::max(right, x), ++count;
+        if (right < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back(TextLine{ScreenRect{left, y, right - left + 1, 1}, 0});
+        inLine = true;
+        ScreenRect& box = lines.back().box;
+        const int boxRight = std::max(box.Right(), right + 1);
+        box.x = std::min(box.x, left);
+        box.width = boxRight - box.x;
+        box.height = y - box.y + 1;
+        lines.back().ink += count;
+    }
+    return lines;
+}
+
 // A user's whole session, by the keyboard and the status bar: the sample
 // opened through the File menu's dialog, played, paused, stepped, rewound,
 // saved under a new name and the program left by File > Exit.
@@ -353,6 +390,76 @@ TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
     int code = -1;
     ASSERT_TRUE(s.session.WaitExit(&code, 60s)) << "File > Exit";
     EXPECT_EQ(code, 0) << s.Why();
+}
+
+// Letters beyond ASCII, typed on the keyboard: a composition saved as
+// "Bühne 1.qcp" by File > Save As lands on disk under that name (UTF-8), the
+// Open dialog shows its folder's name as typed, and the file opens again
+// from there.
+TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
+    Started s(Screen(1024, 768));
+    ASSERT_TRUE(s.ok) << s.Why();
+    const std::string stage = "B\xC3\xBChne";  // "Bühne"
+    const std::filesystem::path home = s.session.Home();
+    std::filesystem::create_directory(home / stage);
+    std::filesystem::create_directory(home / "Buhne");  // the same letters without the dots
+    auto dialog = [&](const char* title) {
+        ScreenWindow w;
+        return s.session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
+    };
+    auto gone = [&](const ScreenWindow& w) {
+        return ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& o : s.session.Windows())
+                    if (o.id == w.id) return false;
+                return true;
+            },
+            60s);
+    };
+
+    // File > Save As, the name typed into the dialog.
+    const std::filesystem::path saved = home / stage / (stage + " 1.qcp");
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("s");
+    s.session.Key("s");
+    s.session.Key("Return");
+    const ScreenWindow save = dialog("Save");
+    ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
+    s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
+    s.session.Type(saved.string() + "\n");
+    ASSERT_TRUE(gone(save));
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.SaveFrame("screen-names-saved");
+
+    // File > Load Composition, in the folder that holds both stages.
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("l");
+    const ScreenWindow open = dialog("Open");
+    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
+    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
+    s.session.Type(home.string() + "\n");
+    s.session.WaitForQuiet(open.rect);
+    s.session.SaveFrame("screen-names-listed");
+    // The folders are listed first, by name: "Buhne", then "Bühne". The
+    // two names take the same room when the second is drawn as typed, and
+    // its dots make the difference.
+    const ScreenRect names{open.rect.x + 36, open.rect.y + 58, 200, 64};
+    const ScreenImage list = s.session.Grab(names);
+    const std::vector<TextLine> lines = TextLines(list);
+    ASSERT_GE(lines.size(), 2u) << "both folders are listed";
+    EXPECT_EQ(lines[1].box.x, lines[0].box.x);
+    EXPECT_EQ(lines[1].box.width, lines[0].box.width) << "\"B\xC3\xBChne\" is drawn as wide as \"Buhne\"";
+    EXPECT_GT(lines[1].ink, lines[0].ink) << "with the dots above its u";
+
+    s.session.Type(stage + "/" + stage + " 1.qcp\n");
+    ASSERT_TRUE(gone(open)) << "the typed name opens";
+    s.session.WaitForQuiet(s.frame.rect);
+    EXPECT_TRUE(dialog("Error").id == 0u) << "no error box";
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ScreenScenario,

@@ -5,16 +5,17 @@
 // result unchanged (0, or the engine's negative code, whose text comes from
 // QzErrorToString); it shows nothing and leaves the array to the caller.
 //
-// The composition save and the export pass "Zelk File Loader" and flags
-// 0xFFFFFFFF; the schematic's script saves pass no plug-in name, so that the
+// The composition save and the export pass the file plug-in's reader name
+// and flags 0xFFFFFFFF; the schematic's script saves pass no plug-in name, so that the
 // engine picks the save plug-in by the file's extension.
 #pragma once
 
 #include <cstdint>
 
+#include "fileloader/ReaderName.h"
+
 class QzObjectArray;
 
-constexpr const char* kZelkFileSaver = "Zelk File Loader";
 constexpr std::uint32_t kSaveAllFlags = 0xFFFFFFFFu;
 
 long SaveObjectFile(char* fileName, char* pluginName, QzObjectArray* objects, unsigned long flags);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <strings.h>
 #include <vector>
 
+#include "sys/files.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDll.h"
@@ -235,8 +235,7 @@ std::string BuildingBlocksView::OpenHelpPage(const char* name) {
     const std::string folder = std::string(GetHost()->GetApplicationDirectory()) + "/" +
                                std::string(GetHost()->GetDocumentationDirectory()) + "/Behaviors/";
     std::string page = folder + name + ".html";
-    std::error_code ec;
-    if (!std::filesystem::exists(page, ec)) page = folder + "nodoc.html";
+    if (!zsys::FileExists(page.c_str())) page = folder + "nodoc.html";
     ShowReferencePage(this, page);
     return page;
 }

@@ -3,9 +3,9 @@
 // shown folder, folder-name changes anywhere below the database folder, and
 // the view's wake event; it never touches the controls.
 #include <cctype>
-#include <filesystem>
 #include <string>
 
+#include "sys/files.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "managers/organizer/Organizer.h"
@@ -13,8 +13,6 @@
 #include "sys/changes.h"
 #include "sys/kernel.h"
 #include "sys/sync.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -160,20 +158,18 @@ int ResourceDatabaseView::UpdateFileList() {
     const std::string folder = GetShownFolderPath();
     int changed = 0;
     for (int i = list_->GetItemCount() - 1; i >= 0; --i) {
-        std::error_code ec;
         const std::string name = static_cast<const char*>(list_->GetItemText(i, 0));
-        if (!folder.empty() && fs::exists(folder + "/" + name, ec)) continue;
+        if (!folder.empty() && zsys::FileExists((folder + "/" + name).c_str())) continue;
         delete reinterpret_cast<BehaviorDescription*>(list_->GetItemData(i));
         list_->DeleteItem(i);
         changed = 1;
     }
     if (folder.empty()) return changed;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (it->is_directory(e2)) continue;
-        const std::string name = it->path().filename().string();
-        if (type_ == RESOURCE_DB_BEHAVIOR && !IsScript(name)) continue;
+    std::vector<zsys::FolderItem> entries;
+    zsys::ReadFolder(folder.c_str(), &entries);
+    for (const zsys::FolderItem& entry : entries) {
+        const std::string& name = entry.name;
+        if (entry.folder || (type_ == RESOURCE_DB_BEHAVIOR && !IsScript(name))) continue;
         bool listed = false;
         for (int i = 0; i < list_->GetItemCount() && !listed; ++i)
             listed = SameNameAnyCase(static_cast<const char*>(list_->GetItemText(i, 0)), name);
@@ -194,8 +190,7 @@ void ResourceDatabaseView::RebuildFolderTree() {
     while (item) {
         const std::string relative = GetRelativePath(item);
         const std::string path = relative.empty() ? base : base + "/" + relative;
-        std::error_code ec;
-        if (base.empty() || !fs::exists(path, ec)) {
+        if (base.empty() || !zsys::FileExists(path.c_str())) {
             HTREEITEM next = nextOutside(item);
             bool shownBelow = false;
             for (HTREEITEM at = shown_; at && !shownBelow; at = tree_->GetParentItem(at)) shownBelow = at == item;

@@ -1,9 +1,10 @@
 // The organizer editor: creating databases on disk, opening them in views,
 // and the profile list of the open ones.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "sys/files.h"
+#include "sys/paths.h"
 #include "Qz2/QzClassTable.h"
 #include "mfc/afxwin.h"
 #include "managers/organizer/Organizer.h"
@@ -58,20 +59,18 @@ BuildingBlocksView* OrganizerEditor::CreateBuildingBlocksView() {
 ResourceDatabaseView* OrganizerEditor::AddResourceDatabase(const std::string& rscPath, int type) {
     // Refuses paths a 4-character cut would empty: they name no folder.
     if (rscPath.size() <= 4) return nullptr;
-    std::error_code ec;
-    if (!std::filesystem::exists(rscPath, ec)) return nullptr;
+    if (!zsys::FileExists(rscPath.c_str())) return nullptr;
     auto* view = new ResourceDatabaseView(this, nullptr, 0);
     GetViews()->AddTail(view);
     view->SetDatabaseType(type);
-    view->Open(FolderOf(rscPath), std::filesystem::path(rscPath).filename().string());
+    view->Open(FolderOf(rscPath), zsys::PathFileName(rscPath.c_str()));
     return view;
 }
 
 int OrganizerEditor::CreateBehaviorDatabase(const std::string& rscPath) {
     if (rscPath.size() <= 4) return 0;
-    std::error_code ec;
-    std::filesystem::create_directory(FolderOf(rscPath), ec);
-    std::FILE* f = std::fopen(rscPath.c_str(), "w");
+    CreateDirectory(FolderOf(rscPath).c_str(), nullptr);
+    std::FILE* f = zsys::FileOpen(rscPath.c_str(), "w");
     if (!f) return 0;
     std::fprintf(f, "%s\n", kRscHeader);
     std::fclose(f);
@@ -82,15 +81,14 @@ int OrganizerEditor::CreateDataDatabase(const std::string& rscPath) {
     if (!CreateBehaviorDatabase(rscPath)) return 0;
     const std::string folder = FolderOf(rscPath);
     for (const ClassFolder& c : kClassFolders) {
-        std::error_code ec;
-        std::filesystem::create_directory(folder + c.folder, ec);
+        CreateDirectory((folder + c.folder).c_str(), nullptr);
         WriteClassMarker(folder + c.folder, c.classId);
     }
     return 1;
 }
 
 void OrganizerEditor::WriteClassMarker(const std::string& folder, int classId) {
-    std::FILE* f = std::fopen((folder + "/_zelk.dir").c_str(), "w");
+    std::FILE* f = zsys::FileOpen((folder + "/_zelk.dir").c_str(), "w");
     if (!f) return;
     const char* name = QzClassIDToString(static_cast<QZ_CLASSID>(classId));
     std::fprintf(f, "%d\n%s\n", classId, name ? name : "");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sys/files.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzPlugin.h"
@@ -63,9 +64,16 @@ constexpr std::chrono::seconds kTrustedStampAge{2};
 // removed or renamed in it), 0 when unreadable or too fresh to trust.
 std::int64_t FolderStamp(const std::string& folder) {
     std::error_code ec;
-    const fs::file_time_type written = fs::last_write_time(folder, ec);
+    const fs::file_time_type written = fs::last_write_time(zsys::NativePath(folder.c_str()), ec);
     if (ec || fs::file_time_type::clock::now() - written < kTrustedStampAge) return 0;
     return static_cast<std::int64_t>(written.time_since_epoch().count());
+}
+
+// A folder's entries as the disk orders them; none when it cannot be read.
+std::vector<zsys::FolderItem> FolderItems(const std::string& folder) {
+    std::vector<zsys::FolderItem> items;
+    zsys::ReadFolder(folder.c_str(), &items);
+    return items;
 }
 
 // A folder entry the tree takes: its title (the name up to its last ".") is
@@ -78,7 +86,7 @@ bool IsListedFolderName(const std::string& name) {
 
 // The class id a folder's marker names, 0 without one.
 int ReadClassMarker(const std::string& folder) {
-    std::FILE* f = std::fopen((folder + "/_zelk.dir").c_str(), "r");
+    std::FILE* f = zsys::FileOpen((folder + "/_zelk.dir").c_str(), "r");
     if (!f) return 0;
     int id = 0;
     if (std::fscanf(f, "%d", &id) != 1) id = 0;
@@ -125,7 +133,7 @@ void ResourceDatabaseView::Open(const std::string& databaseFolder, const std::st
     rscFileName_ = rscFileName;
     SetName(rscFileName.size() > 4 ? rscFileName.substr(0, rscFileName.size() - 4).c_str() : "");
     // The content beyond its header means nothing yet: it is read and let go.
-    if (std::FILE* f = std::fopen(GetRscPath().c_str(), "r")) {
+    if (std::FILE* f = zsys::FileOpen(GetRscPath().c_str(), "r")) {
         std::fseek(f, 0, SEEK_END);
         const long size = std::ftell(f);
         std::fseek(f, 0, SEEK_SET);
@@ -302,15 +310,12 @@ void ResourceDatabaseView::AddFolderTree(const std::string& folderPath, HTREEITE
     // The one walk of the folder: its files are kept for its list.
     WalkedFiles& files = walked_[item];
     files.stamp = FolderStamp(folderPath);
-    std::error_code ec;
-    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        std::string entry = it->path().filename().string();
-        if (!it->is_directory(e2)) {
-            files.names.push_back(std::move(entry));
+    for (zsys::FolderItem& entry : FolderItems(folderPath)) {
+        if (!entry.folder) {
+            files.names.push_back(std::move(entry.name));
             continue;
         }
-        if (IsListedFolderName(entry)) AddFolderTree(folderPath + "/" + entry, item, sortChildren);
+        if (IsListedFolderName(entry.name)) AddFolderTree(folderPath + "/" + entry.name, item, sortChildren);
     }
     if (sortChildren) tree_->SortChildren(item);
 }
@@ -329,13 +334,9 @@ int ResourceDatabaseView::HasChildFolder(HTREEITEM item, const std::string& name
 
 void ResourceDatabaseView::AddNewSubfolders(HTREEITEM item, const std::string& folderPath) {
     int added = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (!it->is_directory(e2)) continue;
-        const std::string entry = it->path().filename().string();
-        if (!IsListedFolderName(entry) || HasChildFolder(item, entry)) continue;
-        AddFolderTree(folderPath + "/" + entry, item, 1);
+    for (const zsys::FolderItem& entry : FolderItems(folderPath)) {
+        if (!entry.folder || !IsListedFolderName(entry.name) || HasChildFolder(item, entry.name)) continue;
+        AddFolderTree(folderPath + "/" + entry.name, item, 1);
         added = 1;
     }
     if (added) tree_->SortChildren(item);
@@ -407,11 +408,8 @@ const std::vector<std::string>& ResourceDatabaseView::FolderFiles(HTREEITEM item
     if (stamp != 0 && kept.stamp == stamp) return kept.names;
     kept.stamp = stamp;
     kept.names.clear();
-    std::error_code ec;
-    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (!it->is_directory(e2)) kept.names.push_back(it->path().filename().string());
-    }
+    for (zsys::FolderItem& entry : FolderItems(folderPath))
+        if (!entry.folder) kept.names.push_back(std::move(entry.name));
     return kept.names;
 }
 
@@ -465,8 +463,7 @@ std::string ResourceDatabaseView::OpenHelpPage(int item) {
     std::string text = static_cast<const char*>(list_->GetItemText(item, 0));
     if (text.size() >= 3) text = text.substr(0, text.size() - 3) + "htm";
     std::string page = GetShownFolderPath() + "/" + text;
-    std::error_code ec;
-    if (!fs::exists(page, ec)) page = NoDocumentationPage();
+    if (!zsys::FileExists(page.c_str())) page = NoDocumentationPage();
     ShowReferencePage(this, page);
     return page;
 }

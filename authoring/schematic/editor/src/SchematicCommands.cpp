@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
+#include "sys/files.h"
 #include "host/Notifications.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
@@ -63,13 +63,7 @@
 
 namespace {
 
-bool FileExists(const std::string& path) {
-    std::string native = path;
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return zsys::FileExists(path.c_str()); }
 
 // A behavior name is a file name part only: no folder separators, no
 // parent-folder step, nothing empty.

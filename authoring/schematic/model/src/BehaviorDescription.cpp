@@ -1,4 +1,5 @@
 // The description side file of a script file, and the script lookups.
+#include "sys/files.h"
 #include "schematic/model/BehaviorDescription.h"
 
 #include <strings.h>
@@ -65,7 +66,7 @@ BehaviorDescription::BehaviorDescription(const char* scriptPath)
 bool BehaviorDescription::Read() {
     // A script that is itself named ".dsc" has no side file of its own.
     if (path_ == scriptPath_) return false;
-    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    std::FILE* f = zsys::FileOpen(path_.c_str(), "rb");
     if (!f) return false;
     unsigned char word[4];
     if (std::fread(word, 1, 4, f) == 4) classId = static_cast<std::int32_t>(GetLE32(word));
@@ -88,7 +89,7 @@ bool BehaviorDescription::Read() {
 
 bool BehaviorDescription::Write() {
     if (path_ == scriptPath_) return false;
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    std::FILE* f = zsys::FileOpen(path_.c_str(), "wb");
     if (!f) return false;
     unsigned char head[8];
     PutLE32(head, static_cast<std::uint32_t>(classId));

@@ -81,7 +81,7 @@ void Setup::SaveLevel(const std::string& file, QzLevel* what, bool previews) {
         kept->SetGuid(QzGUID{0x5D567DF5u, 0x46CE6366u});
         array->InsertRear(kept);
     }
-    std::string name = file, saver = kZelkFileSaver;
+    std::string name = file, saver = kFileLoaderReaderName;
     ASSERT_EQ(SaveObjectFile(name.data(), saver.data(), array, kSaveAllFlags), 0);
     DeleteQzObjectArray(array);
     if (kept) QzDestroyObject(kept->GetID());
@@ -89,7 +89,7 @@ void Setup::SaveLevel(const std::string& file, QzLevel* what, bool previews) {
 
 QzLevel* Setup::LoadLevel(const std::string& file, bool previews) {
     QzObjectArray* array = CreateQzObjectArray();
-    EXPECT_EQ(LoadFileChecked(file.c_str(), kZelkFileSaver, array, 2), 0);
+    EXPECT_EQ(LoadFileChecked(file.c_str(), kFileLoaderReaderName, array, 2), 0);
     QzLevel* loaded = nullptr;
     for (int i = 0; i < array->GetCount(); ++i) {
         QzObject* o = array->PositionFind(i);

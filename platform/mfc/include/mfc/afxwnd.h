@@ -3,6 +3,9 @@
 // objects with their idle-driven message loop.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "mfc/afxgdi.h"
 #include "mfc/afxstr.h"
 #include "mfc/afxtypes.h"
@@ -400,12 +403,16 @@ public:
     void EndWaitCursor() { DoWaitCursor(-1); }
     void RestoreWaitCursor() { DoWaitCursor(0); }
 
-    // The program's arguments as given to AfxWinMain (argv[0] first).
+    // The program's arguments as given to AfxWinMain (argv[0] first), kept
+    // in the program's code page: the machine gives them in UTF-8. An
+    // argument the code page cannot hold stays as the machine gave it.
     void SetArguments(int argc, char** argv);
     int m_argc = 0;
     char** m_argv = nullptr;
 
 private:
+    std::vector<std::string> m_args;
+    std::vector<char*> m_argPointers;
     RegistryProfile m_profile;
     CString m_appName;
     CString m_registryKey;

@@ -41,7 +41,8 @@ namespace znet {
 // own), else $XDG_CACHE_HOME/zelk/downloads, else ~/.cache/zelk/downloads.
 std::string CacheFolder();
 // The local path a "file:" URL or a plain path names ("" for any other
-// scheme): "file:///a/b%20c" -> "/a/b c", "file://localhost/a" -> "/a".
+// scheme), in the machine's form (UTF-8): "file:///a/b%20c" -> "/a/b c",
+// "file://localhost/a" -> "/a".
 std::string LocalPathOfUrl(const char* url);
 // True when the text starts with a scheme followed by "://" or is a "file:" URL.
 bool HasScheme(const char* url);

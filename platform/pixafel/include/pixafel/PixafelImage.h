@@ -98,6 +98,9 @@ bool LoadImageFile(std::string_view name, Image& out);
 // once the new one is completely written.
 bool SaveImageFile(std::string_view name, const Image& image, const EncodeOptions& options = {});
 
+// Paths here are the machine's (UTF-8); the WY functions of Pixafel.h take
+// the program's and convert them.
+//
 // Image search paths (the folders given to WYAddImageSearchPath).
 void AddSearchPath(std::string_view folder);
 void RemoveSearchPath(std::string_view folder);

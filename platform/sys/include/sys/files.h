@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sys/wintypes.h"
@@ -131,12 +132,34 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 
 namespace zsys {
-// A path with every '\' turned into '/', as the machine's calls want it.
+// Paths and names are the program's text (the Western code page, see
+// sys/codepage.h) everywhere in this header; the machine's calls take them
+// in UTF-8. NativePath and ProgramPath cross between the two.
+//
+// A program path as the machine's calls want it: in UTF-8, with every '\'
+// turned into '/'.
 std::string NativePath(const char* path);
-// The path as it is on disk: when the path does not exist as written, each
-// part is looked up in its folder without regard to letter case; from the
-// first part that matches nothing on, the path stays as written.
+// A path or name the machine gave (UTF-8) as the program's text. False
+// (ERROR_NO_UNICODE_TRANSLATION) when the program cannot hold it: a name
+// with a character outside the code page, or not UTF-8 at all, has no
+// program form that would lead back to it, so walks and lists leave such
+// names out rather than show one that opens another file or none.
+bool ProgramPath(std::string_view native, std::string* path);
+// The path as it is on disk, with '/' between its parts: when the path does not
+// exist as written, each part is looked up in its folder without regard to
+// letter case; from the first part that matches nothing on, the path stays
+// as written.
 std::string ResolvePathNoCase(const char* path);
+// An entry of a folder: its name in the program's text and whether it is a
+// folder itself (a link counts as what it leads to).
+struct FolderItem {
+    std::string name;
+    bool folder = false;
+};
+// The entries of a folder, without "." and "..", in no particular order;
+// names the program cannot hold are left out (see ProgramPath). False (with
+// the last error set) when the folder cannot be read.
+bool ReadFolder(const char* folder, std::vector<FolderItem>* items);
 // fopen for paths written with either separator; an existing file is found
 // without regard to the letter case of its path.
 std::FILE* FileOpen(const char* path, const char* mode);

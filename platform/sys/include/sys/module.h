@@ -45,7 +45,8 @@ namespace zsys {
 // uses to learn its own handle (it has no entry point receiving it).
 // Counts no reference. Null when the address belongs to no module.
 HMODULE ModuleFromAddress(const void* address);
-// Maps a library name as LoadLibrary does (".dll" -> ".so", '\' -> '/').
+// Maps a library name as LoadLibrary does (".dll" -> ".so", '\' -> '/');
+// the answer is still the program's text.
 std::string MapLibraryName(const char* name);
 // Loads the library `fileName` from the folder of the module that holds
 // `address`: how a library finds a module of its own that it loads only

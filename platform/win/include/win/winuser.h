@@ -1003,6 +1003,17 @@ void WinInjectMouseAt(int x, int y, int button, bool down, DWORD deviceMs);
 // Wheel turned by `delta` (multiples of WHEEL_DELTA) at a screen point.
 void WinInjectWheel(int x, int y, int delta);
 void WinInjectKey(int vk, bool down);
+// A key of a keyboard that types its text apart (WinInjectText): the same
+// key messages, but TranslateMessage makes only control characters from
+// them (Enter, Tab, Backspace, Escape, Ctrl with a letter) and the system
+// characters of Alt; each printable character comes with the text.
+void WinInjectDeviceKey(int vk, bool down);
+// Text the keyboard typed, in UTF-8: one WM_CHAR for each character, in the
+// program's code page, to the window with the keyboard focus. Text with a
+// character the code page cannot hold is refused whole with MessageBeep,
+// as an edit control refuses a character it does not take; answers FALSE
+// then.
+bool WinInjectText(const char* utf8);
 
 // Runs the message loop of the calling thread until WM_QUIT; `idle` is called
 // with an increasing count while the queue is empty, and the loop waits for

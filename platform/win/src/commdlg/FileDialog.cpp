@@ -632,8 +632,7 @@ BOOL Run(LPOPENFILENAMEA ofn, bool save) {
 
     // The folder: the one the initial name gives, else the initial folder,
     // else the working folder; a folder missing here gives the home folder.
-    char cwd[4096];
-    std::string here = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
+    std::string here = WinDialogStartFolder(nullptr);
     std::string initial = Slashes(ofn->lpstrFile);
     if (initial.find('/') != std::string::npos && IsFolder(Resolve(here, FolderOf(initial))))
         d->folder = Resolve(here, FolderOf(initial));

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
+
+#include "sys/files.h"
 
 namespace winsys::cdlg {
 namespace {
@@ -88,17 +89,14 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& patterns) {
     std::vector<FolderEntry> folders, files;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? std::string("/") : folder, ec);
-    if (ec) return {};
-    for (const auto& entry : it) {
-        std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        std::error_code kindError;
-        if (entry.is_directory(kindError)) {
-            folders.push_back(FolderEntry{name, true});
-        } else if (!kindError && MatchesPatterns(name, patterns)) {
-            files.push_back(FolderEntry{name, false});
+    std::vector<zsys::FolderItem> items;
+    if (!zsys::ReadFolder(folder.empty() ? "/" : folder.c_str(), &items)) return {};
+    for (zsys::FolderItem& item : items) {
+        if (item.name[0] == '.') continue;
+        if (item.folder) {
+            folders.push_back(FolderEntry{std::move(item.name), true});
+        } else if (MatchesPatterns(item.name, patterns)) {
+            files.push_back(FolderEntry{std::move(item.name), false});
         }
     }
     std::sort(folders.begin(), folders.end(), NameLess);
@@ -151,12 +149,12 @@ std::string ExtensionOf(const std::string& name) {
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && stat(zsys::NativePath(path.c_str()).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
     struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && stat(zsys::NativePath(path.c_str()).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> SplitTypedNames(const std::string& text) {

@@ -33,8 +33,9 @@ struct FolderEntry {
 
 // The sub-folders of `folder` and its files that match `patterns`, folders
 // first, each part sorted by name without regard to case. Names starting
-// with '.' are hidden, as the machine's own file managers hide them. A
-// folder that cannot be read lists nothing.
+// with '.' are hidden, as the machine's own file managers hide them, and so
+// are names the program's code page cannot hold (no name shown would lead
+// back to them). A folder that cannot be read lists nothing.
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& patterns);
 
 // '\' becomes '/'.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../WindowCore.h"
+#include "sys/codepage.h"
 #include "sys/memory.h"
 #include "win/winclip.h"
 #include "win/wingdi.h"
@@ -40,58 +41,32 @@ Clip& C() {
 
 // ---- text as the desktop has it ----
 
-// Unicode of the Windows-1252 characters 0x80..0x9F (0 where undefined).
-const char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void PutUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
+// The desktop's text has no room for the code page's unassigned bytes, nor
+// the code page for most of the desktop's characters: each becomes '?'.
 std::string AnsiToDesktop(const char* text, size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c == '\r' && i + 1 < n && text[i + 1] == '\n') continue;
-        char32_t u = c < 0x80 ? c : c < 0xA0 ? kHigh[c - 0x80] : c;
-        PutUtf8(out, u ? u : U'?');
+        const char32_t u = zsys::UnicodeFromAnsi(c);
+        zsys::AppendUtf8(out, u >= 0x80 && u < 0xA0 ? U'?' : u);
     }
     return out;
-}
-
-char AnsiOf(char32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u) return static_cast<char>(0x80 + i);
-    return '?';
 }
 
 std::string DesktopToAnsi(const std::string& utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        auto b = static_cast<unsigned char>(utf8[i]);
         char32_t u;
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-        if (len == 1 || i + len > utf8.size()) {
-            u = b < 0x80 ? b : U'?';
-            len = 1;
+        unsigned char c = '?';
+        if (!zsys::DecodeUtf8(utf8, &i, &u)) {
+            ++i;
+        } else if ((u < 0x80 || u >= 0xA0) && zsys::AnsiFromUnicode(u, &c)) {
+            if (u == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
         } else {
-            u = b & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+            c = '?';
         }
-        i += len;
-        if (u == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-        out += AnsiOf(u);
+        out += static_cast<char>(c);
     }
     return out;
 }

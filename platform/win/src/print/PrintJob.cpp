@@ -14,6 +14,8 @@
 #include <new>
 #include <string>
 
+#include "sys/codepage.h"
+#include "sys/files.h"
 #include "Bridge.h"
 #include "GdiInternal.h"
 #include "sys/memory.h"
@@ -135,8 +137,9 @@ bool Exists(const std::string& p) {
     return stat(p.c_str(), &st) == 0;
 }
 
+// Where the document goes, in the machine's form.
 std::string OutputPath(const DOCINFOA* info) {
-    if (info && info->lpszOutput && *info->lpszOutput) return info->lpszOutput;
+    if (info && info->lpszOutput && *info->lpszOutput) return zsys::NativePath(info->lpszOutput);
     std::string dir;
     if (const char* e = std::getenv("ZELK_PRINT_DIR"); e && *e) {
         dir = e;
@@ -147,7 +150,7 @@ std::string OutputPath(const DOCINFOA* info) {
     std::string name = info && info->lpszDocName && *info->lpszDocName ? info->lpszDocName : "Document";
     for (char& c : name)
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    std::string base = dir + "/" + name;
+    std::string base = dir + "/" + zsys::NativePath(name.c_str());
     std::string path = base + ".pdf";
     for (int n = 2; Exists(path) && n < 10000; ++n) path = base + " (" + std::to_string(n) + ").pdf";
     return path;
@@ -282,7 +285,8 @@ int StartDocA(HDC h, const DOCINFOA* info) {
         unlink(path.c_str());
         return SP_ERROR;
     }
-    if (info && info->lpszDocName) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, info->lpszDocName);
+    if (info && info->lpszDocName)
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, zsys::Utf8FromAnsi(info->lpszDocName).c_str());
     job->pdf = pdf;
     job->path = path;
     job->pages = 0;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "sys/files.h"
 #include "GdiInternal.h"
 #include "WindowCore.h"
 #include "resources/ResourceTable.h"
@@ -219,7 +220,7 @@ HICON LoadIconResource(HMODULE module, LPCSTR name, bool cursor, int cx, int cy,
 
 HICON LoadIconFile(const char* path, bool cursor, int cx, int cy, UINT flags) {
     if (!path || IS_INTRESOURCE(path)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zsys::NativePath(path), std::ios::binary);
     if (!in) return nullptr;
     std::vector<std::uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (f.size() < 6 || U16(f.data()) != 0 || U16(f.data() + 2) != (cursor ? 2 : 1)) return nullptr;

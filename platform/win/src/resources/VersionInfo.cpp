@@ -18,10 +18,7 @@ namespace {
 
 using winsys::res::U16;
 
-bool Exists(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
-}
+bool Exists(const std::string& path) { return zsys::FileSize(path.c_str()) >= 0; }
 
 // The file a module name stands for, as LoadLibrary finds it; empty when none.
 std::string ModuleFile(const char* name) {
@@ -81,7 +78,7 @@ bool ReadVersionBlock(const char* name, std::vector<std::uint8_t>* block) {
         return false;
     }
     std::string path = ModuleFile(name);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zsys::NativePath(path.c_str()), std::ios::binary);
     if (path.empty() || !in) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "sys/files.h"
 #include "win/commctrl.h"
 #include "win/shellapi.h"
 #include "win/wingdi.h"
@@ -157,8 +158,7 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attrs, SHFILEINFOA* info, UINT size,
     std::string p = path;
     bool folder = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (!(flags & SHGFI_USEFILEATTRIBUTES)) {
-        std::string native = p;
-        std::replace(native.begin(), native.end(), '\\', '/');
+        const std::string native = zsys::NativePath(path);
         struct stat st {};
         if (stat(native.c_str(), &st) != 0) return 0;
         folder = S_ISDIR(st.st_mode);

@@ -28,7 +28,8 @@ struct HostOptions {
     std::string out;      // the PNG of the last frame
 };
 
-// Reads the command line; false (with the reason) on a bad argument.
+// Reads the command line into the program's text (names and values in its
+// code page); false (with the reason) on a bad argument.
 bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
 std::string HostUsage(const char* program);
 // The folder of the running program, ending in a separator.
@@ -59,7 +60,8 @@ PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()
 // The line a host prints when the wait ended otherwise than Played.
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);
 
-// Saves the window's pixels as PNG; the absolute path, "" on failure.
+// Saves the window's pixels as PNG; the absolute path as the machine names
+// it (to print), "" on failure.
 std::string SaveFrame(HWND window, const std::string& path);
 
 }  // namespace hosts

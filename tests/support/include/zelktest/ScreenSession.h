@@ -55,7 +55,7 @@ double ContrastRatio(std::uint32_t a, std::uint32_t b);
 // top-level window of the window system as one).
 struct ScreenWindow {
     unsigned long id = 0;
-    std::string title;
+    std::string title;  // UTF-8
     ScreenRect rect;
 };
 
@@ -151,7 +151,9 @@ public:
     // A key chord by X keysym names joined with '+': "Return", "Alt+F",
     // "ctrl+shift+s", "F10", "BackSpace", "a".
     void Key(const std::string& chord);
-    // Types text as key presses (ASCII; '\n' is Return).
+    // Types text (UTF-8; '\n' is Return) as key presses; a character no key
+    // of the keyboard gives is typed on a spare key mapped to it for the
+    // press.
     void Type(const std::string& text);
     // Asks a window to close as a desktop's close button does (the
     // WM_DELETE_WINDOW protocol).
@@ -207,6 +209,7 @@ private:
     pid_t Launch(const std::vector<std::string>& args, const std::filesystem::path& log);
     void StopServer();
     void SendKey(unsigned long sym, bool down);
+    void TypeUnmapped(unsigned long sym);
 
     ScreenOptions options_;
     TempDir home_;
