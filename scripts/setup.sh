@@ -11,8 +11,9 @@ packages=(
   lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # on-screen tests drive the program with real X input and read the screen
-  libx11-dev libxtst-dev
+  # on-screen tests drive the program with real X input and read the screen,
+  # with and without a window manager
+  libx11-dev libxtst-dev openbox
   # fuzzing with libFuzzer
   clang libclang-rt-14-dev
   # scripts/format.sh

@@ -445,10 +445,19 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         pressLParam_ = lParam;
         OnPress();
-        break;
+        const LRESULT r = CBitmapButton::WindowProc(message, wParam, lParam);
+        // A quick click on a tab: the drag test took the release, so the
+        // button's own press would hold the mouse for a release that never
+        // comes. The click was told already; the press ends here.
+        if (Style() == CUIK_BUTTON_TAB && m_hWnd && !dragging_ && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
+            ::SendMessage(m_hWnd, BM_SETSTATE, FALSE, 0);
+            if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+        }
+        return r;
+    }
     case WM_LBUTTONUP:
         if (parent) ::SendMessage(parent, CUIKWM_CLICK, CtrlIdOf(this), 0);
         break;

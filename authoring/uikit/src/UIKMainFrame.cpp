@@ -98,6 +98,12 @@ LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         if (CUIKAppServices* app = GetUIKApp()) app->RequestExit();
         return 0;
+    case WM_MOVE:
+        // Moved by the desktop's window manager rather than by the control
+        // bar: the menu bar, a popup of its own, follows the frame all the
+        // same.
+        if (mainWindow_ && !IsIconic()) mainWindow_->LayoutWindows(FALSE, FALSE, TRUE, FALSE);
+        break;
     case CUIKWM_OBJECTATCURSOR: {
         auto* pt = reinterpret_cast<POINT*>(wParam);
         if (!pt) break;

@@ -202,3 +202,32 @@ TEST_F(ButtonTest, KeysAndRightClicksReachTheParent) {
     EXPECT_EQ(dc->GetBkColor(), 0x102030u);
     w->ReleaseDC(dc);
 }
+
+// A tab press ends with the mouse free whether it was a click or started a
+// drag, however fast the release followed the press: the press's own drag
+// test may have taken the release already.
+TEST_F(ButtonTest, ATabPressLeavesTheMouseUncaptured) {
+    auto* tab = new CUIKButton("Level View", RECT{10, 100, 110, 117}, 0, panel, 41, CUIK_BUTTON_TAB);
+    HWND h = tab->GetWinButton()->GetSafeHwnd();
+    struct Case {
+        const char* what;
+        POINT release;
+    };
+    const Case cases[] = {{"a click", {20, 5}}, {"a drag", {300, 150}}};
+    for (const Case& c : cases) {
+        POINT press{20, 5}, release = c.release;
+        ::ClientToScreen(h, &press);
+        ::ClientToScreen(h, &release);
+        // Press, move and release all wait in the queue before the press is handled.
+        WinInjectMouse(press.x, press.y, 0, false);
+        WinPumpMessages();
+        WinInjectMouse(press.x, press.y, 1, true);
+        WinInjectMouse(release.x, release.y, 0, false);
+        WinInjectMouse(release.x, release.y, 1, false);
+        WinPumpMessages();
+        EXPECT_EQ(::GetCapture(), nullptr) << c.what;
+        EXPECT_EQ(tab->GetWinButton()->GetState() & BST_PUSHED, 0u) << c.what;
+        ::ReleaseCapture();
+    }
+    tab->Release();
+}

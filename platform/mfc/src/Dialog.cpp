@@ -42,7 +42,24 @@ BOOL PreTranslate(MSG* msg) {
 INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;
     auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd));
-    return dlg ? dlg->OnInitDialog() : TRUE;
+    if (!dlg) return TRUE;
+    RECT before;
+    ::GetWindowRect(hwnd, &before);
+    const BOOL focus = dlg->OnInitDialog();
+    if (::IsWindow(hwnd)) dlg->PlaceUnplaced(before);
+    return focus;
+}
+
+void CDialog::PlaceUnplaced(const RECT& before) {
+    // A modal popup whose template gives no place of its own (no centring,
+    // no screen position) and that did not move itself while it started
+    // opens centred on its owner: at its template's corner of the owner it
+    // would lie over the main window's menu bar.
+    const DWORD style = GetStyle();
+    if (!m_inModal || (style & WS_CHILD) || (style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE))) return;
+    RECT now;
+    ::GetWindowRect(m_hWnd, &now);
+    if (now.left == before.left && now.top == before.top) CenterWindow();
 }
 
 HBRUSH AfxDialogCtlColor(CWnd* wnd, HDC dc, UINT ctlColor) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "WindowCore.h"
@@ -34,10 +35,39 @@ bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
 // it has.
 void BackendWatchDisplayLoss();
 bool BackendDisplayLost();
+// BackendSdlDisplay.cpp: tells the window manager the window's owner (none
+// when null) and whether it is modal.
+void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal);
+// BackendSdlDisplay.cpp: raises a window without asking that it be made
+// active.
+void BackendRaiseWindow(SDL_Window* window);
+// BackendSdlDisplay.cpp: asks the window manager to make a window active
+// (nothing happens without one).
+void BackendActivateWindow(SDL_Window* window);
+// BackendSdlDisplay.cpp: whether a window manager runs on the display.
+bool BackendWindowManagerRunning(SDL_Window* window);
+// BackendSdlDisplay.cpp: whether the window manager shows the window
+// minimized, maximized; false when it cannot be asked.
+bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized);
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// What the window manager was last told of one window, and the places and
+// sizes asked of it that the display has not reported back yet: a report
+// that matches one of them is the echo of our own request (perhaps an old
+// one, overtaken by a newer), not the window manager's doing.
+struct Told {
+    SDL_Window* owner = nullptr;
+    bool modal = false;
+    bool described = false;
+    bool iconic = false;
+    bool zoomed = false;
+    std::deque<SDL_Point> moves;
+    std::deque<SDL_Point> sizes;
+};
+constexpr size_t kAskedKept = 32;
 
 struct SdlState {
     WinBackend backend = WinBackend::Headless;
@@ -55,6 +85,8 @@ struct SdlState {
     // the drop's begin and complete events.
     std::vector<std::string> dropFiles;
     Uint32 dropWindow = 0;
+    std::unordered_map<SDL_Window*, Told> told;
+    SDL_Window* active = nullptr;  // the window last made active on the display
 };
 
 constexpr int kSafetyWaitMs = 100;
@@ -135,6 +167,12 @@ bool TryStartSdl() {
     // a kill would then not end the program. The signals keep their usual
     // meaning.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    // A click that makes a window active is a click like any other here (a
+    // window that must not act on it says so with WM_MOUSEACTIVATE). Left
+    // to itself SDL drops a press that comes just after the window manager
+    // gave the window the keyboard: the first click into a window the
+    // manager raises on that click would be lost.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Typed text comes as text, whatever keys the keyboard's layout needs
     // for it.
@@ -348,24 +386,42 @@ void Present(Window* w) {
 // Stacks the shown SDL windows as the window system stacks their windows
 // (`order`: bottom first), so that what the display shows on top is what
 // the window system finds under the pointer. Only the windows from the
-// first one out of place upwards are raised.
+// first one out of place upwards are raised. Raising does not ask for the
+// keyboard: a window manager would then move it to each owned window raised
+// above its owner (the menu bar), and back as the owner is activated again.
 void Restack(const std::vector<SDL_Window*>& order) {
     auto& last = S().stack;
     if (order == last) return;
     size_t same = 0;
     while (same < order.size() && same < last.size() && order[same] == last[same]) ++same;
-    for (size_t i = same; i < order.size(); ++i) SDL_RaiseWindow(order[i]);
+    for (size_t i = same; i < order.size(); ++i) BackendRaiseWindow(order[i]);
     last = order;
+}
+
+// The window the program made active is asked of the window manager too,
+// once each time it changes: the manager gives it the keyboard. (Without a
+// manager GiveBackKeyboard does, and the stacking stays as Restack made it.)
+void ShowActive() {
+    auto& s = S();
+    Window* active = W(GetActiveWindow());
+    Window* top = active ? TopLevelOf(active) : nullptr;
+    auto* sw = top && !IsFloatingPopup(top) ? static_cast<SDL_Window*>(top->backend) : nullptr;
+    if (sw == s.active) return;
+    s.active = sw;
+    if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) BackendActivateWindow(sw);
 }
 
 // Takes an SDL window off the display; notes when it had the keyboard.
 void Vanish(SDL_Window* sw, bool destroy) {
     if (BackendDisplayLost()) return;  // the process is ending: see BackendWatchDisplayLoss
     if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
-    if (destroy)
+    if (S().active == sw) S().active = nullptr;
+    if (destroy) {
+        S().told.erase(sw);
         BackendDestroyWindow(sw);
-    else
+    } else {
         SDL_HideWindow(sw);
+    }
 }
 
 // When a window of ours that had the keyboard went (a menu, a dialog), the
@@ -381,6 +437,58 @@ void GiveBackKeyboard() {
     if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(sw);
 }
 
+// The window that takes the keyboard when the desktop gives it to top-level
+// window `w`: `w` itself, or while a modal dialog has disabled `w` the
+// topmost enabled window of its family (its top owner and what that owns),
+// as a click on a disabled owner brings its dialog forward.
+HWND KeyboardTaker(Window* w) {
+    if (!w || !(w->style & WS_DISABLED)) return w ? w->handle : nullptr;
+    Window* root = w;
+    while (root->owner) root = root->owner;
+    for (Window* t : Desktop()->children) {
+        if (!(t->style & WS_VISIBLE) || (t->style & WS_DISABLED) || IsFloatingPopup(t)) continue;
+        for (Window* o = t; o; o = o->owner)
+            if (o == root) return t->handle;
+    }
+    return nullptr;
+}
+
+// Tells the window manager what changed of a window since it was last
+// told: its owner, whether it is modal, whether it is maximized.
+void Describe(const Window* t, SDL_Window* sw) {
+    Told& k = S().told[sw];
+    auto* owner = t->owner ? static_cast<SDL_Window*>(t->owner->backend) : nullptr;
+    if (!k.described || k.owner != owner || k.modal != t->modal) {
+        BackendDescribeWindow(sw, owner, t->modal);
+        k.described = true;
+        k.owner = owner;
+        k.modal = t->modal;
+    }
+    const bool zoomed = (t->style & WS_MAXIMIZE) != 0;
+    if (k.zoomed != zoomed) {
+        k.zoomed = zoomed;
+        if (zoomed)
+            SDL_MaximizeWindow(sw);
+        else
+            SDL_RestoreWindow(sw);
+    }
+}
+
+// Notes a place or a size asked of an SDL window.
+void NoteAsked(std::deque<SDL_Point>& asked, int a, int b) {
+    asked.push_back(SDL_Point{a, b});
+    if (asked.size() > kAskedKept) asked.pop_front();
+}
+
+// Whether the display reported a place or a size we asked for (it is then
+// forgotten, with the older ones it passed).
+bool Asked(std::deque<SDL_Point>& asked, int a, int b) {
+    auto it = std::find_if(asked.begin(), asked.end(), [&](const SDL_Point& p) { return p.x == a && p.y == b; });
+    if (it == asked.end()) return false;
+    asked.erase(asked.begin(), it + 1);
+    return true;
+}
+
 // Brings the SDL windows in line with the top-level windows, from the
 // bottom of the order up: a window made later shows above those before.
 void Sync() {
@@ -394,33 +502,64 @@ void Sync() {
         Window* t = *it;
         if (t->messageOnly) continue;
         auto* sw = static_cast<SDL_Window*>(t->backend);
-        bool shown = (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE);
+        const bool visible = (t->style & WS_VISIBLE) != 0;
+        const bool iconic = (t->style & WS_MINIMIZE) != 0;
+        bool shown = visible && !iconic;
         int ww = std::max<int>(1, t->rect.right - t->rect.left), wh = std::max<int>(1, t->rect.bottom - t->rect.top);
         if (shown && !sw) {
-            Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+            // Made hidden, so that the window manager knows the window's
+            // owner and kind before it first places and stacks it.
+            Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
             if (t->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
             if (t->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
             // Drop-down lists, tooltips and menus float above their owner
             // without taking the keyboard from it.
             if (IsFloatingPopup(t)) flags |= SDL_WINDOW_POPUP_MENU;
+            // A window of its own (the main frame) may be maximized and
+            // sized by the window manager; owned ones keep their size.
+            else if (!t->owner)
+                flags |= SDL_WINDOW_RESIZABLE;
             sw = SDL_CreateWindow(zsys::Utf8FromAnsi(t->text).c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
+            NoteAsked(S().told[sw].moves, t->rect.left, t->rect.top);
+            NoteAsked(S().told[sw].sizes, ww, wh);
             t->backend = sw;
             t->dirty = true;
+            Describe(t, sw);
+            SDL_ShowWindow(sw);
+        } else if (sw && visible && iconic && (S().told[sw].iconic || BackendWindowManagerRunning(sw))) {
+            // A window manager can bring a minimized window back: it is
+            // iconified. Without one nobody could, and it is hidden.
+            Told& k = S().told[sw];
+            if (!k.iconic) {
+                k.iconic = true;
+                SDL_MinimizeWindow(sw);
+            }
+            continue;
         } else if (sw && !shown) {
             if (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN) Vanish(sw, false);
             continue;
         } else if (sw) {
+            Told& k = S().told[sw];
+            if (k.iconic) {
+                k.iconic = false;
+                SDL_RestoreWindow(sw);
+            }
             if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(sw);
+            Describe(t, sw);
             int cw, ch, cx, cy;
             SDL_GetWindowSize(sw, &cw, &ch);
             SDL_GetWindowPosition(sw, &cx, &cy);
             if (cw != ww || ch != wh) {
+                NoteAsked(k.sizes, ww, wh);
                 SDL_SetWindowSize(sw, ww, wh);
                 t->dirty = true;
             }
-            if (cx != t->rect.left || cy != t->rect.top) SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
+            if (cx != t->rect.left || cy != t->rect.top) {
+                NoteAsked(k.moves, t->rect.left, t->rect.top);
+                SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
+            }
         }
         if (sw && t->dirty) {
             t->dirty = false;
@@ -429,7 +568,26 @@ void Sync() {
         if (sw) order.push_back(sw);
     }
     Restack(order);
+    ShowActive();
     GiveBackKeyboard();
+}
+
+// The window manager minimized, maximized or restored a window: the window
+// hears it as the system command a desktop's buttons give, and may refuse.
+void FollowWindowManager(HWND h, SDL_Window* sw) {
+    bool minimized = false, maximized = false;
+    if (!BackendReadWmState(sw, &minimized, &maximized)) return;
+    Told& k = S().told[sw];
+    k.iconic = minimized;
+    if (!minimized) k.zoomed = maximized;
+    WPARAM command = 0;
+    if (minimized && !IsIconic(h))
+        command = SC_MINIMIZE;
+    else if (!minimized && maximized && !IsZoomed(h))
+        command = SC_MAXIMIZE;
+    else if (!minimized && (IsIconic(h) || (!maximized && IsZoomed(h))))
+        command = SC_RESTORE;
+    if (command) SendMessage(h, WM_SYSCOMMAND, command, 0);
 }
 
 }  // namespace
@@ -563,8 +721,23 @@ bool BackendPump() {
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            case SDL_WINDOWEVENT_MOVED: {
+                // Only what the window manager did: our own requests come
+                // back too, some of them after newer ones were made.
+                SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
+                const bool moved = e.window.event == SDL_WINDOWEVENT_MOVED;
+                if (!sw || IsIconic(h)) break;
+                Told& k = S().told[sw];
+                if (Asked(moved ? k.moves : k.sizes, e.window.data1, e.window.data2)) break;
+                SetWindowPos(h, nullptr, moved ? e.window.data1 : 0, moved ? e.window.data2 : 0,
+                             moved ? 0 : e.window.data1, moved ? 0 : e.window.data2,
+                             (moved ? SWP_NOSIZE : SWP_NOMOVE) | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            }
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID)) FollowWindowManager(h, sw);
                 break;
             case SDL_WINDOWEVENT_EXPOSED: {
                 Lock l(TreeLock());
@@ -573,12 +746,17 @@ bool BackendPump() {
             }
             case SDL_WINDOWEVENT_FOCUS_GAINED: {
                 bool floating;
+                HWND taker;
                 {
                     Lock l(TreeLock());
                     Window* w = W(h);
                     floating = w && IsFloatingPopup(w);
+                    taker = KeyboardTaker(w);
                 }
-                if (!floating && GetActiveWindow() != h) SetActiveWindow(h);
+                if (!floating && taker && GetActiveWindow() != taker) SetActiveWindow(taker);
+                // A window a modal dialog disabled passes the keyboard on to
+                // the dialog, on the display too (see ShowActive).
+                if (!floating && taker == h) S().active = SDL_GetWindowFromID(e.window.windowID);
                 afterFocus = true;
                 break;
             }
@@ -695,6 +873,8 @@ WinBackend WinSetBackend(WinBackend backend) {
                 t->backend = nullptr;
             }
         s.stack.clear();
+        s.told.clear();
+        s.active = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.backend = WinBackend::Headless;
     }

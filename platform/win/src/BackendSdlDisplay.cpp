@@ -4,8 +4,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace winsys {
 
@@ -17,6 +21,54 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
 }
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+// The atoms of a window's property of atoms.
+std::vector<Atom> ReadAtoms(Display* d, ::Window w, Atom property) {
+    std::vector<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            atoms.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return atoms;
+}
+
+bool Mapped(Display* d, ::Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
+}
+
+// Adds or removes one state of a window: on the window itself before it is
+// mapped, through the window manager once it is.
+void SetNetState(Display* d, ::Window w, Atom state, bool on) {
+    const Atom property = Intern(d, "_NET_WM_STATE");
+    if (Mapped(d, w)) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = property;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = static_cast<long>(state);
+        e.xclient.data.l[3] = 1;  // an application's request
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        return;
+    }
+    std::vector<Atom> atoms = ReadAtoms(d, w, property);
+    atoms.erase(std::remove(atoms.begin(), atoms.end(), state), atoms.end());
+    if (on) atoms.push_back(state);
+    XChangeProperty(d, w, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+}
 
 std::atomic<bool> theDisplayLost{false};
 XIOErrorHandler theLibraryIOHandler = nullptr;
@@ -73,6 +125,74 @@ void BackendDestroyWindow(SDL_Window* window) {
     XFreeColormap(display, colormap);
     XSync(display, False);
     XSetErrorHandler(previous);
+}
+
+void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal) {
+    if (theDisplayLost) return;
+    SDL_SysWMinfo info, ownerInfo;
+    if (!X11Info(window, &info)) return;
+    Display* d = info.info.x11.display;
+    const ::Window w = info.info.x11.window;
+    if (owner && X11Info(owner, &ownerInfo))
+        XSetTransientForHint(d, w, ownerInfo.info.x11.window);
+    else
+        XDeleteProperty(d, w, XA_WM_TRANSIENT_FOR);
+    // A modal window is a dialog to the window manager; any other keeps the
+    // type SDL gave it.
+    if (modal) {
+        Atom type = Intern(d, "_NET_WM_WINDOW_TYPE_DIALOG");
+        XChangeProperty(d, w, Intern(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&type), 1);
+    }
+    SetNetState(d, w, Intern(d, "_NET_WM_STATE_MODAL"), modal);
+    XFlush(d);
+}
+
+void BackendRaiseWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+}
+
+void BackendActivateWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return;
+    Display* d = info.info.x11.display;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = info.info.x11.window;
+    e.xclient.message_type = Intern(d, "_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // an application's request
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+}
+
+bool BackendWindowManagerRunning(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return false;
+    Display* d = info.info.x11.display;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), Intern(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &after, &data);
+    if (data) XFree(data);
+    return count > 0;
+}
+
+bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return false;
+    Display* d = info.info.x11.display;
+    const std::vector<Atom> state = ReadAtoms(d, info.info.x11.window, Intern(d, "_NET_WM_STATE"));
+    auto has = [&](const char* name) { return std::find(state.begin(), state.end(), Intern(d, name)) != state.end(); };
+    *minimized = has("_NET_WM_STATE_HIDDEN");
+    *maximized = has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    return true;
 }
 
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms) {

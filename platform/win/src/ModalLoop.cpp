@@ -4,7 +4,37 @@
 
 #include <utility>
 
+#include "WindowCore.h"
+
 namespace {
+
+bool DisablesOwnerFamily(WinModalKind kind) {
+    return kind == WinModalKind::Dialog || kind == WinModalKind::MessageBox || kind == WinModalKind::CommonDialog;
+}
+
+// The enabled top-level windows of `owner`'s family (its top owner and what
+// that owns), but for `modal` and the windows it owns; `modal` is marked
+// modal for the desktop meanwhile.
+std::vector<HWND> OwnerFamily(HWND modal, HWND owner) {
+    using namespace winsys;
+    std::vector<HWND> family;
+    std::lock_guard<std::recursive_mutex> l(TreeLock());
+    Window* m = W(modal);
+    Window* root = W(owner);
+    if (!m || !root) return family;
+    m->modal = true;
+    root = TopLevelOf(root);
+    while (root->owner) root = root->owner;
+    auto ownedBy = [](const Window* o, const Window* by) {
+        for (const Window* r = o->owner; r; r = r->owner)
+            if (r == by) return true;
+        return false;
+    };
+    for (Window* t : Desktop()->children)
+        if (t != m && !t->destroying && !(t->style & WS_DISABLED) && (t == root || ownedBy(t, root)) && !ownedBy(t, m))
+            family.push_back(t->handle);
+    return family;
+}
 
 thread_local WinModalLoop* t_innermost = nullptr;
 thread_local WinModalScript* t_script = nullptr;
@@ -31,11 +61,16 @@ WinModalLoop::WinModalLoop(WinModalKind kind, HWND window, HWND owner, LONG_PTR 
       idleCode_(idleCode),
       outer_(t_innermost) {
     t_innermost = this;
+    if (!DisablesOwnerFamily(kind) || !window || !owner) return;
+    disabled_ = OwnerFamily(window, owner);
+    for (HWND h : disabled_) EnableWindow(h, FALSE);
 }
 
 WinModalLoop::~WinModalLoop() {
     // Loops end in the reverse order they began; the outer one is innermost again.
     if (t_innermost == this) t_innermost = outer_;
+    for (HWND h : disabled_)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
 }
 
 void WinModalLoop::SetWindow(HWND window) { state_.window = window; }

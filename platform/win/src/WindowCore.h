@@ -162,6 +162,9 @@ struct Window {
     HDC ownDC = nullptr;
     void* backend = nullptr;           // the back-end's window for a shown top-level window
     bool dirty = false;                // pixels changed since last shown
+    bool modal = false;                // a modal loop runs for it: the desktop keeps it above its owner
+    bool restoreMaximized = false;     // minimized from maximized: restoring maximizes it again
+    bool hiddenWithOwner = false;      // hidden as its owner was minimized; shown again with it
     std::shared_ptr<void> scrollBars;  // the window's own scroll bars (controls/WindowScrollBars.cpp)
 };
 

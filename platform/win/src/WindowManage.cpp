@@ -1295,8 +1295,30 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
+// A minimized window takes the popups it owns off the screen with it, and
+// brings back those it took when it is shown again (WM_SHOWWINDOW says why).
+static void ShowOwnedWithOwner(HWND owner, bool show) {
+    std::vector<HWND> owned;
+    {
+        Lock l(TreeLock());
+        Window* o = W(owner);
+        if (!o) return;
+        for (Window* t : Desktop()->children) {
+            if (t->owner != o || t->destroying) continue;
+            if (show ? t->hiddenWithOwner : ((t->style & WS_VISIBLE) != 0)) owned.push_back(t->handle);
+            t->hiddenWithOwner = !show && (t->style & WS_VISIBLE);
+        }
+    }
+    for (HWND h : owned) {
+        SendMessage(h, WM_SHOWWINDOW, show ? TRUE : FALSE, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        SetWindowPos(
+            h, nullptr, 0, 0, 0, 0,
+            (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 BOOL ShowWindow(HWND hwnd, int cmd) {
-    bool wasVisible, isChild, minimized, maximized;
+    bool wasVisible, isChild, minimized, maximized, restoreMaximized;
     RECT normal;
     {
         Lock l(TreeLock());
@@ -1309,8 +1331,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         isChild = (w->style & WS_CHILD) != 0;
         minimized = (w->style & WS_MINIMIZE) != 0;
         maximized = (w->style & WS_MAXIMIZE) != 0;
+        restoreMaximized = w->restoreMaximized;
         normal = w->normal;
     }
+    // Restored from minimized, a window that was maximized is maximized again.
+    if (minimized && restoreMaximized && (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT))
+        cmd = SW_SHOWMAXIMIZED;
     UINT activate = isChild ? SWP_NOACTIVATE : 0;
     auto sendShow = [&](bool show) {
         if (show != wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -1340,21 +1366,25 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         setState(WS_MAXIMIZE, WS_MINIMIZE);
         SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
+        if (minimized) ShowOwnedWithOwner(hwnd, true);
         break;
     }
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
         sendShow(true);
-        if (!maximized && !minimized) {
+        {
             Lock l(TreeLock());
-            if (Window* w = W(hwnd)) w->normal = w->rect;
+            Window* w = W(hwnd);
+            if (w && !maximized && !minimized) w->normal = w->rect;
+            if (w && !minimized) w->restoreMaximized = maximized;
         }
         setState(WS_MINIMIZE, WS_MAXIMIZE);
         UINT f = SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOZORDER;
         if (cmd != SW_SHOWMINIMIZED) f |= SWP_NOACTIVATE;
         SetWindowPos(hwnd, nullptr, -32000, -32000, GetSystemMetrics(SM_CXMINIMIZED), GetSystemMetrics(SM_CYMINIMIZED),
                      f);
+        if (!minimized) ShowOwnedWithOwner(hwnd, false);
         if (cmd == SW_MINIMIZE && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
         break;
     }
@@ -1368,6 +1398,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left,
                          normal.bottom - normal.top,
                          SWP_SHOWWINDOW | SWP_FRAMECHANGED | (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : activate));
+            if (minimized) ShowOwnedWithOwner(hwnd, true);
         } else {
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
                          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE |

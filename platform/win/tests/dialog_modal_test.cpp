@@ -84,6 +84,34 @@ TEST_F(ModalDialog, OwnerIsDisabledWhileTheLoopRunsAndTheScriptSeesIt) {
     EXPECT_EQ(reinterpret_cast<HWND>(idle[0].lParam), hooks.dialog);
 }
 
+// The owner's other windows (a separate menu bar, a tool window), and the
+// owner's own owner, take no input while the dialog runs: nothing but the
+// dialog can be clicked or choose a command. They are enabled again after.
+TEST_F(ModalDialog, TheOwnersWholeFamilyIsDisabledWhileTheLoopRuns) {
+    HWND top = CreateWindowEx(0, "DialogOwner", "top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr,
+                              nullptr);
+    SetWindowLongPtr(owner_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
+    HWND bar =
+        CreateWindowEx(0, "DialogOwner", "bar", WS_POPUP | WS_VISIBLE, 0, 0, 200, 20, top, nullptr, nullptr, nullptr);
+    HWND tool = CreateWindowEx(0, "DialogOwner", "tool", WS_POPUP | WS_VISIBLE, 0, 40, 50, 50, owner_, nullptr, nullptr,
+                               nullptr);
+    Hooks hooks;
+    ScriptRun run;
+    std::vector<bool> enabled;
+    run.steps = {[&] {
+        for (HWND h : {top, bar, tool, hooks.dialog}) enabled.push_back(IsWindowEnabled(h) != FALSE);
+        Press(VK_ESCAPE);
+    }};
+    Install(run);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), owner_, HookProc, Param(hooks)), IDCANCEL);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, true})) << "top, bar, tool, dialog";
+    for (HWND h : {owner_, top, bar, tool}) EXPECT_TRUE(IsWindowEnabled(h));
+    DestroyWindow(tool);
+    DestroyWindow(bar);
+    SetWindowLongPtr(owner_, GWLP_HWNDPARENT, 0);
+    DestroyWindow(top);
+}
+
 TEST_F(ModalDialog, OwnerIsTheTopLevelWindowOfAChildParent) {
     HWND child =
         CreateWindowEx(0, "DialogOwner", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, owner_, nullptr, nullptr, nullptr);

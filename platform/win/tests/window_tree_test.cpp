@@ -456,6 +456,42 @@ TEST(WinShow, ShowStatesAndMessages) {
     EXPECT_EQ(RecordsOf(WM_SHOWWINDOW).back().wParam, static_cast<WPARAM>(FALSE));
 }
 
+// Minimized, a window takes the popups it owns off the screen (they hear
+// why); restored, it is maximized again when it was, and brings back those
+// popups, but not one that was hidden already.
+TEST(WinShow, MinimizingTakesTheOwnedPopupsAlongAndRestoringKeepsMaximized) {
+    RegisterRecorder();
+    HWND top =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND bar =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 26, 10, 200, 20, top, nullptr, nullptr, nullptr);
+    HWND hidden = CreateWindowEx(0, "Recorder", "", WS_POPUP, 40, 40, 50, 50, top, nullptr, nullptr, nullptr);
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    ClearLog();
+    ShowWindow(top, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(top));
+    EXPECT_FALSE(IsWindowVisible(bar));
+    auto closing = RecordsOf(WM_SHOWWINDOW);
+    ASSERT_FALSE(closing.empty());
+    EXPECT_EQ(closing.back().hwnd, bar);
+    EXPECT_EQ(closing.back().lParam, SW_PARENTCLOSING);
+
+    ClearLog();
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(top));
+    EXPECT_TRUE(IsZoomed(top)) << "maximized before it was minimized";
+    EXPECT_EQ(RecordsOf(WM_SIZE).back().wParam, SIZE_MAXIMIZED);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    auto opening = RecordsOf(WM_SHOWWINDOW);
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(opening.back().hwnd, bar);
+    EXPECT_EQ(opening.back().lParam, SW_PARENTOPENING);
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(top));
+    DestroyWindow(top);
+}
+
 TEST(WinHitTesting, ChildWindowFromPointFlags) {
     RegisterRecorder();
     HWND top =

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -63,6 +64,8 @@ std::string Title(::Display* display, ::Window window) {
     return title;
 }
 constexpr auto kServerStartLimit = 20s;
+// A window manager takes the display within this on a loaded machine.
+constexpr auto kWindowManagerStartLimit = 30s;
 constexpr auto kStopGrace = 5s;
 
 // X errors (a window that vanished while it was read) are expected: the
@@ -83,6 +86,47 @@ void EndGroup(pid_t pid) {
     }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// The window under `w` (itself included) that a window manager manages: the
+// one with a WM_STATE, as a manager sets on the windows it frames; 0 when
+// none is.
+::Window ClientOf(Display* d, ::Window w, Atom wmState) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        data)
+        XFree(data);
+    if (type) return w;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    ::Window found = 0;
+    for (unsigned int i = n; i-- > 0 && !found;) found = ClientOf(d, children[i], wmState);
+    if (children) XFree(children);
+    return found;
+}
+
+// The atoms of a window's property of atoms (window type, state).
+std::vector<Atom> AtomList(Display* d, ::Window w, const char* name) {
+    std::vector<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            atoms.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return atoms;
 }
 
 std::string Lower(std::string s) {
@@ -162,8 +206,13 @@ bool ScreenImage::SavePng(const fs::path& path) const {
 
 // ---- the server and the program ----
 
+bool WindowManagerByDefault() {
+    const char* e = std::getenv("ZELK_SCREEN_WINDOW_MANAGER");
+    return e && std::strcmp(e, "1") == 0;
+}
+
 ScreenSession::ScreenSession(ScreenOptions options) : options_(std::move(options)) {
-    if (StartServer() && options_.start) Start();
+    if (StartServer() && (!options_.windowManager || StartWindowManager()) && options_.start) Start();
 }
 
 ScreenSession::~ScreenSession() {
@@ -235,7 +284,57 @@ bool ScreenSession::StartServer() {
     return true;
 }
 
+bool ScreenSession::StartWindowManager() {
+    // Its settings are its own defaults: nothing of the user's is read.
+    const fs::path home = home_ / "wm";
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::setenv("DISPLAY", displayName_.c_str(), 1);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        error_ = "could not start openbox";
+        return false;
+    }
+    wmPid_ = pid;
+    // The manager is there once it names its check window on the root.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool up = WaitUntil(
+        [&] {
+            if (::waitpid(wmPid_, nullptr, WNOHANG) == wmPid_) {
+                wmPid_ = -1;
+                return true;
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data);
+            if (data) XFree(data);
+            return count > 0;
+        },
+        kWindowManagerStartLimit);
+    if (!up || wmPid_ <= 0) {
+        error_ = "openbox did not start (is it installed?)";
+        return false;
+    }
+    return true;
+}
+
 void ScreenSession::StopServer() {
+    EndGroup(wmPid_);
+    wmPid_ = -1;
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
     EndGroup(serverPid_);
@@ -383,6 +482,7 @@ bool ScreenSession::WaitUntil(const std::function<bool()>& condition, std::chron
 std::vector<ScreenWindow> ScreenSession::Windows() const {
     std::vector<ScreenWindow> shown;
     if (!display_) return shown;
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
     ::Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return shown;
@@ -390,14 +490,80 @@ std::vector<ScreenWindow> ScreenSession::Windows() const {
         XWindowAttributes a;
         if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
         if (a.c_class == InputOnly) continue;
+        // A manager's frame holds the program's window; a window the manager
+        // leaves alone (a menu) or any window without a manager is its own.
+        ::Window own = children[i];
+        if (WindowManagerRunning() && !a.override_redirect) {
+            own = ClientOf(display_, children[i], wmState);
+            if (!own || !XGetWindowAttributes(display_, own, &a) || a.map_state != IsViewable) continue;
+        }
         ScreenWindow w;
-        w.id = children[i];
-        w.rect = ScreenRect{a.x, a.y, a.width, a.height};
-        w.title = Title(display_, children[i]);
+        w.id = own;
+        int x = a.x, y = a.y;
+        ::Window child = 0;
+        if (own != children[i]) XTranslateCoordinates(display_, own, root, 0, 0, &x, &y, &child);
+        w.rect = ScreenRect{x, y, a.width, a.height};
+        // Wholly off the screen (a window manager's helper) is not shown.
+        if (w.rect.Right() <= 0 || w.rect.Bottom() <= 0 || w.rect.x >= options_.width || w.rect.y >= options_.height)
+            continue;
+        w.title = Title(display_, own);
         shown.push_back(w);
     }
     if (children) XFree(children);
     return shown;
+}
+
+ScreenWindowHints ScreenSession::Hints(unsigned long window) const {
+    ScreenWindowHints h;
+    if (!display_) return h;
+    ::Window owner = 0;
+    if (XGetTransientForHint(display_, window, &owner)) h.transientFor = owner;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display_, window, &a)) h.overrideRedirect = a.override_redirect;
+    auto atom = [&](const char* name) { return XInternAtom(display_, name, False); };
+    auto has = [](const std::vector<Atom>& atoms, Atom a) {
+        return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+    };
+    const std::vector<Atom> state = AtomList(display_, window, "_NET_WM_STATE");
+    h.modal = has(state, atom("_NET_WM_STATE_MODAL"));
+    h.maximized = has(state, atom("_NET_WM_STATE_MAXIMIZED_VERT")) && has(state, atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    h.hidden = has(state, atom("_NET_WM_STATE_HIDDEN"));
+    h.dialogType = has(AtomList(display_, window, "_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+    return h;
+}
+
+void ScreenSession::SendRootMessage(unsigned long window, const char* type, long l0, long l1, long l2, long l3,
+                                    long l4) {
+    if (!display_) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    Sync();
+}
+
+void ScreenSession::WmMaximize(unsigned long window, bool maximize) {
+    // _NET_WM_STATE: 1 adds, 0 removes; source 2 is a pager or task bar.
+    SendRootMessage(window, "_NET_WM_STATE", maximize ? 1 : 0,
+                    static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                    static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2);
+}
+
+void ScreenSession::WmMinimize(unsigned long window) { SendRootMessage(window, "WM_CHANGE_STATE", IconicState); }
+
+void ScreenSession::WmActivate(unsigned long window) { SendRootMessage(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime); }
+
+void ScreenSession::WmMoveResize(unsigned long window, const ScreenRect& r) {
+    // Gravity from the window's hints; x, y, width and height given; source 2.
+    constexpr long kAllGiven = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11) | (2L << 12);
+    SendRootMessage(window, "_NET_MOVERESIZE_WINDOW", kAllGiven, r.x, r.y, r.width, r.height);
 }
 
 bool ScreenSession::WaitForWindow(ScreenWindow* found, const std::string& title, int minWidth, int minHeight,

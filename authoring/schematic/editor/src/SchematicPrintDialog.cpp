@@ -89,15 +89,15 @@ BOOL SchematicPrintDialog::OnInitDialog() {
     for (int i = 0; i < 6; ++i) place(kEdits[i], 110 + 100 * (i / 2), i % 2 == 0 ? 30 : 50, 40, 15);
     place(IDC_SC_PRINT_TOTAL_TEXT, 210, 72, 95, 15);
     place(IDC_SC_PRINT_TOTAL, 310, 72, 95, 15);
-    // Each check box with its label beside it, above the buttons.
-    const int checks[][2] = {{IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_LEFT_TEXT},
-                             {IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_RIGHT_TEXT},
-                             {IDC_SC_PRINT_FILL_SHAPES, IDC_SC_PRINT_FILL_SHAPES_TEXT},
-                             {IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_BITMAPS_TEXT},
-                             {IDC_SC_PRINT_LINK_COLORS, IDC_SC_PRINT_LINK_COLORS_TEXT}};
+    const int checks[] = {IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_SHAPES,
+                          IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_LINK_COLORS};
+    const int labels[] = {IDC_SC_PRINT_FILL_LEFT_LABEL, IDC_SC_PRINT_FILL_RIGHT_LABEL, IDC_SC_PRINT_FILL_SHAPES_LABEL,
+                          IDC_SC_PRINT_BITMAPS_LABEL, IDC_SC_PRINT_LINK_COLORS_LABEL};
+    // Each label beside its box, on the same pixel rows as the rest: at its
+    // template's place a label would run under OK.
     for (int i = 0; i < 5; ++i) {
-        place(checks[i][0], 10, 92 + 20 * i, 12, 12);
-        place(checks[i][1], 30, 90 + 20 * i, 170, 16);
+        place(checks[i], 10, 92 + 20 * i, 12, 12);
+        place(labels[i], 30, 90 + 20 * i, 200, 15);
     }
     place(IDOK, 10, 190, 63, 23);
     place(IDCANCEL, 347 + 2 * border, 190, 63, 23);

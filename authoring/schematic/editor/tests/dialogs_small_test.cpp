@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -323,6 +325,56 @@ TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
     EXPECT_EQ(d.verticalPages, 1);  // "x" counts 1
     EXPECT_EQ(SchematicPrintSwitches.fillShapes, 1);
     SchematicPrintSwitches = SchematicPrintSwitchesRecord{};
+}
+
+// Each option's label lies beside its box on the box's row, whole, and clear
+// of the OK and Cancel buttons below the options.
+TEST(SchematicPrint, EveryOptionLabelSitsBesideItsBoxClearOfTheButtons) {
+    App app;
+    ScriptGuard guard;
+    SchematicPrintDialog d;
+    struct Row {
+        int box, label;
+    };
+    const Row rows[] = {{IDC_SC_PRINT_FILL_LEFT, IDC_SC_PRINT_FILL_LEFT_LABEL},
+                        {IDC_SC_PRINT_FILL_RIGHT, IDC_SC_PRINT_FILL_RIGHT_LABEL},
+                        {IDC_SC_PRINT_FILL_SHAPES, IDC_SC_PRINT_FILL_SHAPES_LABEL},
+                        {IDC_SC_PRINT_BITMAPS, IDC_SC_PRINT_BITMAPS_LABEL},
+                        {IDC_SC_PRINT_LINK_COLORS, IDC_SC_PRINT_LINK_COLORS_LABEL}};
+    std::vector<std::string> faults;
+    Script(
+        [&](HWND w) {
+            auto rectOf = [w](int id) {
+                RECT r{};
+                HWND c = ::GetDlgItem(w, id);
+                ::GetWindowRect(c, &r);
+                ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+                return r;
+            };
+            const RECT ok = rectOf(IDOK);
+            RECT client;
+            ::GetClientRect(w, &client);
+            for (const Row& row : rows) {
+                HWND label = ::GetDlgItem(w, row.label);
+                char text[64] = {};
+                ::GetWindowText(label, text, sizeof text);
+                const RECT box = rectOf(row.box), at = rectOf(row.label);
+                HDC dc = ::GetDC(label);
+                HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(label, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &extent);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(label, dc);
+                if (!label || at.left < box.right || std::abs(at.top - box.top) > 4)
+                    faults.push_back(text + std::string(": not beside its box"));
+                if (at.bottom > ok.top) faults.push_back(text + std::string(": runs under OK"));
+                if (at.right - at.left < extent.cx || at.right > client.right)
+                    faults.push_back(text + std::string(": cut"));
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 namespace {

@@ -90,6 +90,9 @@ protected:
 private:
     BOOL CreateFrom(HINSTANCE instance, LPCSTR name, LPCDLGTEMPLATE dialogTemplate, HWND parent);
     HWND OwnerForModal() const;
+    // After WM_INITDIALOG (`before`: the window's rectangle before it).
+    void PlaceUnplaced(const RECT& before);
+    friend INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     CString m_templateName;  // keeps a named template's name alive
     bool m_inModal = false;
     bool m_endModal = false;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "win/windef.h"
 #include "win/winuser.h"
@@ -55,7 +56,11 @@ bool WinCurrentModalLoop(WinModalState* state);
 class WinModalLoop {
 public:
     // `idleCode` is the WM_ENTERIDLE wParam sent to the owner when the queue
-    // empties (MSGF_MENU, MSGF_DIALOGBOX...); -1 sends none.
+    // empties (MSGF_MENU, MSGF_DIALOGBOX...); -1 sends none. For a dialog,
+    // a message box or a common dialog, every other window of the owner's
+    // family (the windows its top owner owns, such as a separate menu bar)
+    // is disabled while the loop runs, as its owner is: none of them takes
+    // a click or a key meanwhile.
     WinModalLoop(WinModalKind kind, HWND window, HWND owner, LONG_PTR idleCode);
     ~WinModalLoop();
     WinModalLoop(const WinModalLoop&) = delete;
@@ -77,5 +82,7 @@ private:
     LONG_PTR idleCode_;
     bool cancelled_ = false;
     WinModalLoop* outer_ = nullptr;
+    // Windows the loop disabled for a modal window, enabled again as it ends.
+    std::vector<HWND> disabled_;
     friend bool WinCurrentModalLoop(WinModalState* state);
 };

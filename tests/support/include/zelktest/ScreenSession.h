@@ -59,6 +59,9 @@ struct ScreenWindow {
     ScreenRect rect;
 };
 
+// Whether ZELK_SCREEN_WINDOW_MANAGER asks for a window manager by default.
+bool WindowManagerByDefault();
+
 struct ScreenOptions {
     int width = 1600;
     int height = 1000;
@@ -70,6 +73,22 @@ struct ScreenOptions {
     std::vector<std::pair<std::string, std::string>> env;
     // Whether the program is started at once (else call Start()).
     bool start = true;
+    // Whether a window manager (openbox) runs on the server before the
+    // program starts: the program then lives among reparenting frames, focus
+    // and stacking decided by someone else, as on a desktop. By default
+    // none runs, unless ZELK_SCREEN_WINDOW_MANAGER=1 asks it of every
+    // session (the whole suite then runs under one).
+    bool windowManager = WindowManagerByDefault();
+};
+
+// What the window manager is told about a top-level window.
+struct ScreenWindowHints {
+    unsigned long transientFor = 0;  // WM_TRANSIENT_FOR, 0 when unset
+    bool modal = false;              // _NET_WM_STATE_MODAL
+    bool dialogType = false;         // _NET_WM_WINDOW_TYPE_DIALOG
+    bool overrideRedirect = false;   // the window manager leaves it alone
+    bool maximized = false;          // _NET_WM_STATE_MAXIMIZED_VERT and _HORZ
+    bool hidden = false;             // _NET_WM_STATE_HIDDEN (minimized)
 };
 
 class ScreenSession {
@@ -97,7 +116,9 @@ public:
     // ---- waiting ----
     // Polls `condition` every 50 ms until it holds or `timeout` passed.
     static bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-    // The shown top-level windows, bottom of the stack first.
+    // The shown top-level windows, bottom of the stack first. Under a
+    // window manager each is the program's own window inside the manager's
+    // frame, with its place on the screen.
     std::vector<ScreenWindow> Windows() const;
     // Waits for a shown top-level window whose title contains `title` (any
     // when empty) and at least `minWidth` x `minHeight` large.
@@ -144,6 +165,17 @@ public:
     // Waits until the server handled every request sent so far.
     void Sync() const;
 
+    // ---- the window manager (with ScreenOptions::windowManager) ----
+    bool WindowManagerRunning() const { return wmPid_ > 0; }
+    ScreenWindowHints Hints(unsigned long window) const;
+    // Asks the window manager, as a desktop's buttons and task bar do, to
+    // maximize or restore, to minimize, to bring a window back and make it
+    // active, and to move and size a window (screen coordinates).
+    void WmMaximize(unsigned long window, bool maximize);
+    void WmMinimize(unsigned long window);
+    void WmActivate(unsigned long window);
+    void WmMoveResize(unsigned long window, const ScreenRect& r);
+
     // ---- the screen ----
     ScreenImage Grab() const;
     ScreenImage Grab(const ScreenRect& r) const;
@@ -174,6 +206,9 @@ public:
 
 private:
     bool StartServer();
+    bool StartWindowManager();
+    void SendRootMessage(unsigned long window, const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
+                         long l4 = 0);
     // Starts the program with `args`, its output going to `log`.
     pid_t Launch(const std::vector<std::string>& args, const std::filesystem::path& log);
     void StopServer();
@@ -185,6 +220,7 @@ private:
     std::string error_;
     std::string displayName_;
     pid_t serverPid_ = -1;
+    pid_t wmPid_ = -1;
     pid_t pid_ = -1;
     bool exited_ = false;
     int exitCode_ = 0;
