@@ -24,6 +24,7 @@
 #include "WyVector.h"
 #include "blocks/Blocks.h"
 #include "win/windows.h"
+#include "zelktest/BoxMesh.h"
 #include "zelktest/ScreenSession.h"
 
 namespace {
@@ -43,33 +44,6 @@ constexpr int kHeight = 1000;
 constexpr int kDrawn = 25;
 
 // ---------------------------------------------------------------- a composition with keys
-
-// A box of the given half size, one material on every face.
-QzMesh* Box(const char* name, float half, QzMaterial* material) {
-    QzMesh* mesh = CreateQzMesh(const_cast<char*>(name));
-    if (!mesh) return nullptr;
-    mesh->SetVertexCount(24);
-    mesh->SetFaceCount(12);
-    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (int s = 0; s < 6; ++s) {
-        const WyVector n = normals[s];
-        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
-        const WyVector b = CrossProduct(n, a);
-        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (int i = 0; i < 4; ++i) {
-            WyVector p = n + a * k[i][0] + b * k[i][1];
-            p = WyVector(p.x * half, p.y * half, p.z * half);
-            mesh->SetVertexPosition(s * 4 + i, &p);
-            mesh->SetVertexNormal(s * 4 + i, &n);
-        }
-        mesh->SetFaceVertexIndex(s * 2, s * 4, s * 4 + 2, s * 4 + 1);
-        mesh->SetFaceVertexIndex(s * 2 + 1, s * 4, s * 4 + 3, s * 4 + 2);
-        mesh->SetFaceMaterial(s * 2, material);
-        mesh->SetFaceMaterial(s * 2 + 1, material);
-    }
-    mesh->BuildFaceNormals();
-    return mesh;
-}
 
 // A script on `owner` whose start feeds one block; answers the block and
 // the sources of its inputs.
@@ -121,7 +95,7 @@ bool MakeKeyboardComposition(const std::filesystem::path& path) {
     QzMaterial* white = CreateQzMaterial(const_cast<char*>("White"));
     white->SetDiffuse(1.0f, 1.0f, 1.0f, 1.0f);
     white->SetAmbient(0.25f, 0.25f, 0.25f);
-    QzMesh* mesh = Box("Box Mesh", 0.8f, white);
+    QzMesh* mesh = zelktest::BoxMesh("Box Mesh", 0.8f, 0.8f, 0.8f, white);
     Qz3dEntity* cube = CreateQz3dEntity("Driven Cube");
     cube->SetCurrentMesh(mesh);
     cube->SetPosition(0, 0, 0);

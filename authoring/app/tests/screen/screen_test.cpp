@@ -50,6 +50,22 @@ struct Started {
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }
 
+    // The dialog of that title once shown; an empty window when none came.
+    ScreenWindow Dialog(const char* title) {
+        ScreenWindow w;
+        return session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
+    }
+    // Whether the window went.
+    bool Gone(const ScreenWindow& w) const {
+        return ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& o : session.Windows())
+                    if (o.id == w.id) return false;
+                return true;
+            },
+            60s);
+    }
+
     // The frame's places (its layout is fixed to the frame's corners).
     ScreenRect View() const { return ScreenRect{100, 80, 580, 380}; }
     // The Play button as it shows with the pointer away from it.
@@ -328,31 +344,18 @@ TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
     const std::string name = "screen-scenario-" + std::to_string(width) + "x" + std::to_string(height);
     Started s(Screen(width, height));
     ASSERT_TRUE(s.ok) << s.Why();
-    auto dialog = [&](const char* title) {
-        ScreenWindow w;
-        return s.session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
-    };
-    auto gone = [&](const ScreenWindow& w) {
-        return ScreenSession::WaitUntil(
-            [&] {
-                for (const ScreenWindow& o : s.session.Windows())
-                    if (o.id == w.id) return false;
-                return true;
-            },
-            60s);
-    };
 
     s.session.Click(s.View().CenterX(), s.View().CenterY());
     s.session.Key("Alt+F");
     ASSERT_TRUE(s.WaitForMenu());
     s.session.Key("l");
-    const ScreenWindow open = dialog("Open");
+    const ScreenWindow open = s.Dialog("Open");
     ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
     s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
     // The dialog opens in the author's home folder: the sample is named
     // where the program's folder holds it.
     s.session.Type((zelktest::BinDir() / "sample.qcp").string() + "\n");
-    ASSERT_TRUE(gone(open));
+    ASSERT_TRUE(s.Gone(open));
     s.session.WaitForQuiet(s.frame.rect);
     s.session.SaveFrame(name + "-opened");
 
@@ -377,11 +380,11 @@ TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
     s.session.Key("s");
     s.session.Key("s");
     s.session.Key("Return");
-    const ScreenWindow save = dialog("Save");
+    const ScreenWindow save = s.Dialog("Save");
     ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
     s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
     s.session.Type(saved.string() + "\n");
-    ASSERT_TRUE(gone(save));
+    ASSERT_TRUE(s.Gone(save));
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
     s.session.SaveFrame(name + "-saved");
 
@@ -405,19 +408,6 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     const std::filesystem::path home = s.session.Home();
     std::filesystem::create_directory(home / stage);
     std::filesystem::create_directory(home / "Buhne");  // the same letters without the dots
-    auto dialog = [&](const char* title) {
-        ScreenWindow w;
-        return s.session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
-    };
-    auto gone = [&](const ScreenWindow& w) {
-        return ScreenSession::WaitUntil(
-            [&] {
-                for (const ScreenWindow& o : s.session.Windows())
-                    if (o.id == w.id) return false;
-                return true;
-            },
-            60s);
-    };
 
     // File > Save As, the name typed into the dialog.
     const std::filesystem::path saved = home / stage / (stage + " 1.qcp");
@@ -427,11 +417,11 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     s.session.Key("s");
     s.session.Key("s");
     s.session.Key("Return");
-    const ScreenWindow save = dialog("Save");
+    const ScreenWindow save = s.Dialog("Save");
     ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
     s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
     s.session.Type(saved.string() + "\n");
-    ASSERT_TRUE(gone(save));
+    ASSERT_TRUE(s.Gone(save));
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
     s.session.SaveFrame("screen-names-saved");
 
@@ -440,7 +430,7 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     s.session.Key("Alt+F");
     ASSERT_TRUE(s.WaitForMenu());
     s.session.Key("l");
-    const ScreenWindow open = dialog("Open");
+    const ScreenWindow open = s.Dialog("Open");
     ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
     s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
     s.session.Type(home.string() + "\n");
@@ -458,9 +448,9 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     EXPECT_GT(lines[1].ink, lines[0].ink) << "with the dots above its u";
 
     s.session.Type(stage + "/" + stage + " 1.qcp\n");
-    ASSERT_TRUE(gone(open)) << "the typed name opens";
+    ASSERT_TRUE(s.Gone(open)) << "the typed name opens";
     s.session.WaitForQuiet(s.frame.rect);
-    EXPECT_TRUE(dialog("Error").id == 0u) << "no error box";
+    EXPECT_TRUE(s.Dialog("Error").id == 0u) << "no error box";
     ASSERT_TRUE(s.session.Alive()) << s.Why();
 }
 
