@@ -180,7 +180,8 @@ TEST_F(WaveSound, RingWritesStopAtThePlayPosition) {
     std::vector<char> block(400, 1);
     EXPECT_EQ(s->WriteData(block.data(), 400), 0) << "the first write is always taken";
     std::vector<char> rest(1200, 2);
-    EXPECT_EQ(s->WriteData(rest.data(), 1200), 0) << "up to the play position";
+    EXPECT_EQ(s->WriteData(rest.data(), 1200), -3) << "would reach the play position";
+    EXPECT_EQ(s->WriteData(rest.data(), 1196), 0) << "stops short of the play position";
     EXPECT_EQ(s->WriteData(block.data(), 4), -3) << "the ring is full";
     EXPECT_EQ(s->WriteData(block.data(), 2000), -3);
     delete s;
