@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <deque>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,17 +43,6 @@ const char kReaderPattern[] = "*.so";
 
 // The reader plug-ins of the plug-ins folder, loaded once and kept: every
 // reader they create runs their code until it is deleted.
-struct QzSoundManager::ReaderLibraries {
-    std::string folder;
-    bool scanned = false;
-    struct Library {
-        HMODULE module;
-        QzCreateReaderFn create;
-    };
-    std::vector<Library> libraries;
-    std::map<std::string, HMODULE> byPath;
-};
-
 struct QzSoundManager::PlayingSet {
     std::set<QZ_ID> ids;
 };
@@ -515,37 +503,23 @@ QzSoundReader* QzSoundManager::GetSoundReader(const char* fileName) {
     if (!fileName) return nullptr;
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) return nullptr;
-    const char* extension = dot + 1;
     const char* plugins = QzGetPluginsPath();
-    if (!readers_) readers_ = new ReaderLibraries;
-    std::string folder = plugins ? plugins : "";
-    if (!readers_->scanned || readers_->folder != folder) {
-        // Loaded once per plug-ins folder; libraries already loaded stay.
-        readers_->libraries.clear();
-        readers_->folder = folder;
-        readers_->scanned = true;
-        if (plugins) {
-            QzFileFinder finder(plugins, kReaderPattern, 1);
-            while (char* path = finder.Next()) {
-                auto known = readers_->byPath.find(path);
-                HMODULE module = known != readers_->byPath.end() ? known->second : LoadLibrary(path);
-                if (!module) continue;
-                auto create = reinterpret_cast<QzCreateReaderFn>(GetProcAddress(module, "CreateReader"));
-                if (!create) {
-                    if (known == readers_->byPath.end()) FreeLibrary(module);
-                    continue;
-                }
-                readers_->byPath[path] = module;
-                readers_->libraries.push_back({module, create});
+    if (!plugins) return nullptr;
+    // The folder is read at every lookup, so that a reader installed while
+    // the engine runs is found by the next sound that needs it.
+    QzFileFinder finder(plugins, kReaderPattern, 1);
+    while (char* path = finder.Next()) {
+        HMODULE module = LoadLibrary(path);
+        if (!module) continue;
+        if (auto create = reinterpret_cast<QzCreateReaderFn>(GetProcAddress(module, "CreateReader"))) {
+            try {
+                // The reader's code lives in its library, which stays loaded.
+                if (QzSoundReader* reader = create(dot + 1)) return reader;
+            } catch (...) {
+                QzOutputToConsole(kReaderError, 1);
             }
         }
-    }
-    for (const auto& library : readers_->libraries) {
-        try {
-            if (QzSoundReader* reader = library.create(extension)) return reader;
-        } catch (...) {
-            QzOutputToConsole(kReaderError, 1);
-        }
+        FreeLibrary(module);
     }
     return nullptr;
 }

@@ -199,12 +199,17 @@ int QzWaveSound::WriteData(const void* bytes, unsigned long length) {
     if (writeCursor_ == -1) {
         writeCursor_ = 0;
     } else {
-        // A write may reach the play position but not pass it.
         std::uint64_t cursor = static_cast<std::uint32_t>(writeCursor_);
         std::uint64_t end = cursor + length;
-        if (end >= bufferSize_) {
-            if (pos >= cursor || end % bufferSize_ > pos) return -3;
-        } else if (pos >= cursor && end > pos) {
+        if (state_ & QZWAVE_WHOLE) {
+            // A sound held whole is written once from the start of its
+            // buffer: its last block ends at the buffer's end.
+            if (end > bufferSize_) return -3;
+        } else if (end >= bufferSize_) {
+            // A ring write stops short of the play position: a cursor
+            // standing on it would read as an empty ring.
+            if (pos >= cursor || end % bufferSize_ >= pos) return -3;
+        } else if (pos >= cursor && end >= pos) {
             return -3;
         }
     }

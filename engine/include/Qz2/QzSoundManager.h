@@ -106,14 +106,12 @@ public:
     int IsPlayingSound(QZ_ID id);
 
 private:
-    struct ReaderLibraries;
     zsnd::Audio3D* audio_ = nullptr;
     zsnd::AudioListener* listener_ = nullptr;
     zsnd::AudioGeometry* geometry_ = nullptr;
     int obstacleAttributeType_ = -1;
     unsigned long streamedBufferSize_ = 2000;
     std::vector<std::string> formats_;  // the readers' extensions, each once
-    ReaderLibraries* readers_ = nullptr;
     struct PlayingSet;
     PlayingSet* playing_ = nullptr;
     QZ_ID listenerEntity_ = 0;

@@ -105,6 +105,43 @@ TEST(FloorMethods, MovingFloorTurnedAndMoved) {
     EXPECT_EQ(F::Nearest(point), QZ_FLOORNEAREST_ABOVE);
 }
 
+// A moving floor whose own up axis is x, y or z, turned so that this axis
+// points up in the world: the faces are looked for across the planes
+// perpendicular to that axis.
+TEST(FloorMethods, MovingFloorFindsItsFacesAlongEachOwnAxis) {
+    struct Case {
+        const char* name;
+        int axis;
+    };
+    const Case cases[] = {{"x up", 0}, {"y up", 1}, {"z up", 2}};
+    for (const Case& c : cases) {
+        // The square facing +y with its coordinates turned cyclically so
+        // that it faces +axis (the winding keeps its side).
+        Mesh m = Floors({0});
+        for (WyVector& v : m.vertices) {
+            const WyVector o = v;
+            if (c.axis == 0) v = WyVector(o.y, o.z, o.x);
+            if (c.axis == 2) v = WyVector(o.z, o.x, o.y);
+        }
+        m.faces.clear();
+        m.AddFace(0, 1, 2);
+        m.AddFace(0, 2, 3);
+        // Rows: where the own x, y and z axes go in the world.
+        WyMatrix w;
+        const WyVector rows[3][3] = {
+            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+        for (int r = 0; r < 3; ++r) w.SetRow(r, rows[c.axis][r]);
+        w.m[3][1] = 3;
+        const FloorGeometry g = PlaceFloor(m, w);
+        FloorHit hit;
+        ASSERT_TRUE(F::MovingFaces(g, {0.2f, 1, 0.3f}, 0, false, kDefaultCos, hit)) << c.name;
+        EXPECT_NEAR(hit.point.x, 0.2f, 1e-5f) << c.name;
+        EXPECT_NEAR(hit.point.y, 3.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(hit.point.z, 0.3f, 1e-5f) << c.name;
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f) << c.name;
+    }
+}
+
 TEST(FloorMethods, FirstContactMayNotBeTheNearest) {
     const Mesh m = Floors({0, -1});
     const FloorGeometry g = PlaceFloor(m, WyMatrix());

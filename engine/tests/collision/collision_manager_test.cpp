@@ -422,10 +422,17 @@ TEST_F(CollisionManagerTest, CharactersCollideThroughTheirBodyParts) {
     // The arm crosses the wall while the pelvis stays clear of it.
     c->SetPosition(-3.2f, 0.0f, 0.0f);
     ImpactDesc impact;
-    ASSERT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, QZ_IMPACT_OWNENTITY | QZ_IMPACT_OBSTACLE, &impact),
+    ASSERT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0,
+                                  QZ_IMPACT_OWNENTITY | QZ_IMPACT_OBSTACLE | QZ_IMPACT_TOUCHEDFACE, &impact),
               1);
     EXPECT_EQ(impact.ownEntity, arm->GetID());
     EXPECT_EQ(impact.obstacle, wall->GetID());
+    // The touched face is the one nearest to the character, not to its arm
+    // (whose centre lies inside the wall): a face turned towards -x.
+    ASSERT_GE(impact.touchedFace, 0);
+    WyVector n;
+    wall->GetCurrentMesh()->GetFaceNormal(impact.touchedFace, &n);
+    EXPECT_LT(n.x, -0.5f) << impact.touchedFace;
     EXPECT_EQ(QzCollisionManager::IsInCollisionWithHierarchy(wall, QZ_GEOMETRIC_FACES, c, QZ_GEOMETRIC_FACES), arm);
 }
 

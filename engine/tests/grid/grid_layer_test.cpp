@@ -272,6 +272,10 @@ TEST_F(GridTest, VisualMeshAndTextureSizes) {
         EXPECT_EQ(mesh->GetVertexCount(), 8);
         EXPECT_EQ(mesh->GetFaceCount(), 10);
         EXPECT_NE(mesh->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL, 0u);
+        // Top corners white, bottom corners orange, both at alpha 0.5.
+        EXPECT_EQ(mesh->GetVertexColor(0), 0x7FFFFFFFu);
+        EXPECT_EQ(mesh->GetVertexColor(4), 0x7FFF7F19u);
+        EXPECT_EQ(mesh->GetVertexSpecularColor(7), 0xFF000000u);
         QzTexture* texture = VisualTexture(grid);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->GetWidth(), c.texelsW) << c.w;

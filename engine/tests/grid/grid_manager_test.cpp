@@ -283,6 +283,15 @@ TEST_F(GridManagerTest, NearestAndPreferredGrids) {
     EXPECT_EQ(GM()->IsInGrid(low, &p, nullptr), 0);
     EXPECT_EQ(GM()->GetPreferredGrid(&p, nullptr), high);
     EXPECT_EQ(GM()->GetNearestGrid(&nearLow, nullptr), high);
+
+    // Distances run to the middle of the unit height: a point just above
+    // High (local y 1.04) is nearer to it than to a grid stacked on it whose
+    // floor it nearly touches (local y -0.06).
+    QzGrid* stacked = ActiveGrid(scene, "Stacked", 4, 4, WyVector(-1, 11, -1), 0);
+    WyVector between(1.0f, 10.4f, 1.0f);
+    EXPECT_EQ(GM()->GetNearestGrid(&between, nullptr), high);
+    WyVector onStacked(1.0f, 11.2f, 1.0f);
+    EXPECT_EQ(GM()->GetNearestGrid(&onStacked, nullptr), stacked);
 }
 
 // A player shows each page on an engine started and ended again in the same

@@ -180,6 +180,7 @@ TEST_F(InputManager, MouseClicksMotionAndButtons) {
     EXPECT_EQ(m.z, 120.0f);
     Frame();
     EXPECT_EQ(im->IsMouseClicked(QZ_MOUSEBUTTON_0), 0);
+    EXPECT_EQ(im->IsMouseButtonDown(QZ_MOUSEBUTTON_0), 0) << "the frame of the release ended the press";
     im->GetMouseRelativePosition(&m);
     EXPECT_EQ(m.x, 0.0f);
 

@@ -212,13 +212,15 @@ TEST_F(MidiPlayer, SystemExclusiveLargerThanABufferSpansBuffers) {
     ASSERT_EQ(p.Play(), QZMIDI_OK);
     ASSERT_TRUE(WaitState(p, QzMidiPlayer::Closed));
     std::vector<std::uint8_t> joined;
-    int parts = 0;
+    std::vector<std::size_t> parts;
     for (const auto& e : sink.Entries())
         if (!e.bytes.empty()) {
             joined.insert(joined.end(), e.bytes.begin(), e.bytes.end());
-            ++parts;
+            parts.push_back(e.bytes.size());
         }
-    EXPECT_GE(parts, 3);
+    // Each buffer of 1024 bytes takes what its 12-byte event header leaves;
+    // the F0 byte written in front counts in the first part.
+    EXPECT_EQ(parts, (std::vector<std::size_t>{1012, 1012, 977}));
     ASSERT_EQ(joined.size(), body.size() + 1);
     EXPECT_EQ(joined[0], 0xF0);
     EXPECT_TRUE(std::equal(body.begin(), body.end(), joined.begin() + 1));

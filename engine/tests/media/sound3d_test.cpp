@@ -194,11 +194,22 @@ TEST_F(Sound3D, ListenerFollowsItsEntityWhenItMoved) {
     Qz3dEntity* ear = CreateQz3dEntity("ear");
     sm->SetListener(ear);
     EXPECT_EQ(sm->GetListener(), ear);
+    // Facing +X with +Y up: the front is the entity's Z row, the up its Y row.
+    WyVector dir(1, 0, 0), up(0, 1, 0);
+    ear->SetOrientation(&dir, &up, nullptr, nullptr, 0);
+    ear->SetPosition(1.0f, -1.0f, 3.0f);
+    sm->PostProcess();
     ear->SetPosition(1.0f, 2.0f, 3.0f);
     ASSERT_TRUE(ear->GetMoveableFlags() & kMoved);
     sm->PostProcess();
     WyVector l = ListenerPosition();
     ExpectNear(l.x, l.y, l.z, WyVector(1, 2, 3), "moved listener");
+    WyVector v, f, u;
+    sm->GetAudioListener()->GetVelocity3f(&v.x, &v.y, &v.z);
+    ExpectNear(v.x, v.y, v.z, WyVector(0, 3, 0), "velocity: the move since the last update");
+    sm->GetAudioListener()->GetOrientation6f(&f.x, &f.y, &f.z, &u.x, &u.y, &u.z);
+    ExpectNear(f.x, f.y, f.z, WyVector(1, 0, 0), "front");
+    ExpectNear(u.x, u.y, u.z, WyVector(0, 1, 0), "up");
     WyVector p, d;
     float distance = -1;
     s->GetSound3DInformation(p, d, distance);

@@ -68,11 +68,9 @@ TEST_F(SoundManager, ReaderExtensionsAreCollectedOnce) {
     EXPECT_EQ(sm->GetSupportedFileFormatCount(), 3);
 }
 
-TEST_F(SoundManager, ReadersComeFromThePluginsFolderLoadedOnce) {
+TEST_F(SoundManager, ReadersComeFromThePluginsFolderAsItIsNow) {
     Copy(MEDIA_WAVREADER, "readers/WavReader.so");
-    Copy(MEDIA_READER_COUNT, "count.so");
     Copy(MEDIA_READER_THROW, "throw.so");
-    zelktest::ScopedEnv loads("MEDIA_READER_LOADS", (dir / "loads.txt").string());
     QzSetPluginsPath(dir.Path().c_str());
     qztest::Console console;
     for (int i = 0; i < 3; ++i) {
@@ -80,13 +78,15 @@ TEST_F(SoundManager, ReadersComeFromThePluginsFolderLoadedOnce) {
         ASSERT_NE(wav, nullptr);
         delete wav;
     }
+    EXPECT_EQ(sm->GetSoundReader("x.cnt"), nullptr);
+    // A reader installed after the first lookups is found by the next one.
+    Copy(MEDIA_READER_COUNT, "count.so");
     QzSoundReader* counted = sm->GetSoundReader("x.cnt");
     ASSERT_NE(counted, nullptr);
     delete counted;
     EXPECT_EQ(sm->GetSoundReader("song.mid"), nullptr);
     EXPECT_EQ(sm->GetSoundReader("noextension"), nullptr);
     EXPECT_EQ(sm->GetSoundReader(nullptr), nullptr);
-    EXPECT_EQ(zelktest::ReadFile(dir / "loads.txt"), "load\n") << "each reader library is loaded once";
     EXPECT_FALSE(console.Lines().empty()) << "the throwing reader is reported";
     for (const auto& t : console.Lines())
         EXPECT_EQ(t, "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed");

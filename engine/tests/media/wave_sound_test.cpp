@@ -141,6 +141,7 @@ TEST_F(WaveSound, PanPriorityAndType) {
     struct Case {
         float pan, left, right, back;
     } cases[] = {{0.5f, 0.5f, 1, 0.5f},
+                 {0.25f, 0.75f, 1, 0.25f},
                  {-0.25f, 1, 0.75f, -0.25f},
                  {-2, 1, 0, -1},
                  {3, 0, 1, 1},
@@ -180,7 +181,8 @@ TEST_F(WaveSound, RingWritesStopAtThePlayPosition) {
     std::vector<char> block(400, 1);
     EXPECT_EQ(s->WriteData(block.data(), 400), 0) << "the first write is always taken";
     std::vector<char> rest(1200, 2);
-    EXPECT_EQ(s->WriteData(rest.data(), 1200), 0) << "up to the play position";
+    EXPECT_EQ(s->WriteData(rest.data(), 1200), -3) << "would reach the play position";
+    EXPECT_EQ(s->WriteData(rest.data(), 1196), 0) << "stops short of the play position";
     EXPECT_EQ(s->WriteData(block.data(), 4), -3) << "the ring is full";
     EXPECT_EQ(s->WriteData(block.data(), 2000), -3);
     delete s;
@@ -239,6 +241,14 @@ TEST_F(WaveSound, NonPositionalStateChunkHasNo3DValues) {
     ASSERT_EQ(spatial->SetType(3), 0);
     flat->SetGain(0.5f);
     flat->SetPan(0.5f);
+    // Distinct 3D values, so that a field read in another's place shows.
+    spatial->SetDistanceFactor(2);
+    spatial->SetDopplerFactor(3);
+    spatial->SetCone(10, 20, 0.25f);
+    spatial->SetMinMaxDistance(4, 50, 1);
+    WyVector at(1, 2, 3), towards(0, 1, 0);
+    spatial->PositionSound(nullptr, &at, &towards, false);
+    spatial->SetHeadRelative(true);
     QzStateChunk* a = flat->SaveState(0x500000);
     QzStateChunk* b = spatial->SaveState(0x500000);
     ASSERT_TRUE(a && b);
@@ -264,6 +274,25 @@ TEST_F(WaveSound, NonPositionalStateChunkHasNo3DValues) {
     ASSERT_EQ(l->Load(fb), QZ_OK);
     EXPECT_EQ(l->GetType(), 3u);
     EXPECT_NE(l->GetSource(), nullptr) << "loading reloads the sound";
+    float inside = 0, outside = 0, outsideGain = 0, minimum = 0, maximum = 0;
+    int mute = 0;
+    l->GetCone(&inside, &outside, &outsideGain);
+    l->GetMinMaxDistance(&minimum, &maximum, &mute);
+    EXPECT_EQ(l->GetDistanceFactor(), 2.0f);
+    EXPECT_EQ(l->GetDopplerFactor(), 3.0f);
+    EXPECT_EQ(inside, 10.0f);
+    EXPECT_EQ(outside, 20.0f);
+    EXPECT_EQ(outsideGain, 0.25f);
+    EXPECT_EQ(minimum, 4.0f);
+    EXPECT_EQ(maximum, 50.0f);
+    EXPECT_EQ(mute, 1);
+    WyVector p, d;
+    l->GetPosition(p);
+    l->GetDirection(d);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.z, 3.0f);
+    EXPECT_EQ(d.y, 1.0f);
+    EXPECT_EQ(l->IsHeadRelative(), 1);
     for (QzStateChunk* c : {a, b, fa, fb}) DeleteQzStateChunk(c);
     delete l;
     delete r;

@@ -432,15 +432,23 @@ public:
     }
     HRESULT GetPosition3f(float* x, float* y, float* z) override { return Get3(pos_, x, y, z); }
     HRESULT SetVelocity3f(float x, float y, float z) override {
+        vel_[0] = x, vel_[1] = y, vel_[2] = z;
         out_->Current();
         alListener3f(AL_VELOCITY, x, y, z);
         return A3D_OK;
     }
+    HRESULT GetVelocity3f(float* x, float* y, float* z) override { return Get3(vel_, x, y, z); }
     HRESULT SetOrientation6f(float fx, float fy, float fz, float ux, float uy, float uz) override {
+        front_[0] = fx, front_[1] = fy, front_[2] = fz;
+        up_[0] = ux, up_[1] = uy, up_[2] = uz;
         const ALfloat v[6] = {fx, fy, fz, ux, uy, uz};
         out_->Current();
         alListenerfv(AL_ORIENTATION, v);
         return A3D_OK;
+    }
+    HRESULT GetOrientation6f(float* fx, float* fy, float* fz, float* ux, float* uy, float* uz) override {
+        Get3(front_, fx, fy, fz);
+        return Get3(up_, ux, uy, uz);
     }
     ULONG Release() override {
         delete this;
@@ -450,6 +458,8 @@ public:
 private:
     std::shared_ptr<Output> out_;
     float pos_[3]{};
+    float vel_[3]{};
+    float front_[3]{0, 0, -1}, up_[3]{0, 1, 0};  // the audio library's own start
 };
 
 class Geometry;

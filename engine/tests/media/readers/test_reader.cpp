@@ -1,8 +1,6 @@
 // Sound-reader plug-ins for the sound manager tests, one source built with
-// different extension lists (READER_EXTENSIONS), a throwing variant
-// (READER_THROWS) and a variant that counts its loads (READER_COUNTS).
-#include <cstdio>
-#include <cstdlib>
+// different extension lists (READER_EXTENSIONS) and a throwing variant
+// (READER_THROWS).
 #include <cstring>
 #include <stdexcept>
 
@@ -36,17 +34,6 @@ public:
     int Seek(int) override { return 0; }
 };
 
-#ifdef READER_COUNTS
-// Appends a line to the file named by MEDIA_READER_LOADS at each load.
-__attribute__((constructor)) void CountLoad() {
-    if (const char* path = std::getenv("MEDIA_READER_LOADS")) {
-        if (std::FILE* f = std::fopen(path, "a")) {
-            std::fputs("load\n", f);
-            std::fclose(f);
-        }
-    }
-}
-#endif
 }  // namespace
 
 extern "C" {

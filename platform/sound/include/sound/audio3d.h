@@ -99,7 +99,9 @@ public:
     virtual HRESULT SetPosition3f(float x, float y, float z) = 0;
     virtual HRESULT GetPosition3f(float* x, float* y, float* z) = 0;
     virtual HRESULT SetVelocity3f(float x, float y, float z) = 0;
+    virtual HRESULT GetVelocity3f(float* x, float* y, float* z) = 0;
     virtual HRESULT SetOrientation6f(float fx, float fy, float fz, float ux, float uy, float uz) = 0;
+    virtual HRESULT GetOrientation6f(float* fx, float* fy, float* fz, float* ux, float* uy, float* uz) = 0;
     virtual ULONG Release() = 0;
 
 protected:
