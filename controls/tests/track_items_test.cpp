@@ -309,3 +309,63 @@ TEST_F(TrackFixture, SplitBarStartsHalfWayAndMoves) {
     EXPECT_EQ(r.Height(), c.Height());
     EXPECT_EQ(track.GetSplitBarPosition(), 100);
 }
+
+TEST_F(TrackFixture, ContentAsTallAsTheClientFits) {
+    track.SetItemHeight(ClientHeight());
+    Add("whole", 0);
+    EXPECT_FALSE(Bar()->IsWindowVisible());
+    Add("more", 0);
+    EXPECT_TRUE(Bar()->IsWindowVisible());
+}
+
+TEST_F(TrackFixture, LinesAreItemHeightsWhateverTheSubItems) {
+    track.SetItemHeight(25);
+    track.SetSubItemHeight(10);
+    for (int i = 0; i < 10; ++i) Add("row", 5);  // rows of 50
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(ScrollPos(), 25);
+    track.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(ScrollPos(), 50);
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_EQ(ScrollPos(), 25);
+}
+
+TEST_F(TrackFixture, DrawFunctionsGetSubItemBandsAndTheirData) {
+    struct Call {
+        int item, sub;
+        RECT band;
+        void* data;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    auto draw = [](ZelkTrackCtrl*, int item, int sub, CDC*, RECT band, void* data) {
+        calls.push_back(Call{item, sub, band, data});
+    };
+    int shared = 0;
+    track.SetSubItemDefaultDrawFunction(draw, &shared);
+    track.SetItemHeight(30);
+    track.SetSubItemHeight(10);
+    for (int i = 0; i < 10; ++i) Add("row", 4);  // rows of 40
+    // Scrolled by 10: the first row is partly above the top, and still drawn.
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), 0);
+    ctl::Paint(host.m_hWnd);
+    ASSERT_GE(calls.size(), 4u);
+    const int right = track.GetSplitBarPosition() + 4;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(calls[static_cast<size_t>(k)].item, 0);
+        EXPECT_EQ(calls[static_cast<size_t>(k)].sub, k);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).top, -10 + 10 * k);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).Height(), 10);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).left, right);
+        EXPECT_EQ(calls[static_cast<size_t>(k)].data, &shared);
+    }
+}
+
+TEST_F(TrackFixture, EditingAnItemNameShowsTheEditorASubItemNameDoesNot) {
+    CWnd* editor = track.GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    Add("a", 2);
+    track.EditSubItemName(0, 1);
+    EXPECT_FALSE(editor->IsWindowVisible());
+    track.EditItemName(0);
+    EXPECT_TRUE(editor->IsWindowVisible());
+}
