@@ -189,3 +189,10 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
     EXPECT_TRUE(ink);
     for (int y = 0; y < 20; ++y) EXPECT_NE(grey.At(15, y), kBlack);
 }
+
+TEST_F(ButtonFixture, HoveringHoldsTheMouseUntilItLeaves) {
+    ctl::MoveTo(B(), 10, 10);
+    EXPECT_EQ(::GetCapture(), B());
+    ctl::MoveTo(B(), 80, 10);
+    EXPECT_NE(::GetCapture(), B());
+}
