@@ -140,7 +140,8 @@ TEST_F(TrackFixture, ScrolledPixelsMatchAFreshPaint) {
     for (int i = 0; i < 10; ++i) Add(("row" + std::to_string(i)).c_str(), 3);
     ctl::Paint(host.m_hWnd);
     track.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
-    ctl::Paint(host.m_hWnd);
+    // Only what the scroll left invalid is painted: the rest are the moved pixels.
+    ctl::PaintPending(host.m_hWnd);
     ctl::Shot scrolled(track.m_hWnd);
     track.Invalidate();
     ctl::Paint(host.m_hWnd);
@@ -368,4 +369,38 @@ TEST_F(TrackFixture, EditingAnItemNameShowsTheEditorASubItemNameDoesNot) {
     EXPECT_FALSE(editor->IsWindowVisible());
     track.EditItemName(0);
     EXPECT_TRUE(editor->IsWindowVisible());
+}
+
+TEST_F(TrackFixture, WhatRepaintsByItself) {
+    auto split = [&](UINT code) {
+        NMHDR nm{track.GetSplitBar()->m_hWnd, ZelkTrackCtrl::kSplitBarId, code};
+        track.SendMessage(WM_NOTIFY, ZelkTrackCtrl::kSplitBarId, reinterpret_cast<LPARAM>(&nm));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool repaints;
+    } cases[] = {
+        {"AddItem", [&] { Add("x", 0); }, false},
+        {"AddSubItem", [&] { track.AddSubItem(0, "y", nullptr); }, false},
+        {"RemoveSubItem", [&] { track.RemoveSubItem(0, 0); }, false},
+        {"RemoveItem", [&] { track.RemoveItem(0); }, true},
+        {"split bar moved", [&] { split(ZelkSplitBar::kMoved); }, true},
+        {"split bar dropped", [&] { split(ZelkSplitBar::kDragEnds); }, true},
+        {"split bar taken", [&] { split(ZelkSplitBar::kDragBegins); }, false},
+        {"focus lost",
+         [&] {
+             track.SetFocus();
+             ctl::Paint(host.m_hWnd);
+             host.SetFocus();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Add("a", 1);
+        ctl::Paint(host.m_hWnd);
+        ASSERT_FALSE(::GetUpdateRect(track.m_hWnd, nullptr, FALSE)) << c.what;
+        c.change();
+        EXPECT_EQ(::GetUpdateRect(track.m_hWnd, nullptr, FALSE) != FALSE, c.repaints) << c.what;
+    }
 }
