@@ -305,3 +305,20 @@ TEST(ZelkImageList, ColourMasksStayWithTheirEntries) {
     EXPECT_EQ(list.GetImageClrMask(0), 0u);
     EXPECT_EQ(list.GetImageClrMask(1), kBlue);
 }
+
+TEST_F(LedFixture, FocusAloneShowsTheHoveredPair) {
+    ctl::MoveTo(host.m_hWnd, 200, 200);
+    led.SetFocus();
+    led.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(Shown(), kRed);
+}
+
+TEST_F(LedFixture, EachTickMovesByTheWholeStepsIn255) {
+    led.SetFadeSteps(128);  // 255 / 128 is 1
+    led.SetCheck(1);
+    Tick();
+    EXPECT_EQ(Shown(), Grey(1));
+    Tick();
+    EXPECT_EQ(Shown(), Grey(2));
+}
