@@ -299,6 +299,8 @@ TEST_F(TrackMouse, TheCurrentNameCarriesTheFocus) {
     ASSERT_EQ(::GetFocus(), T());
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 60));
     EXPECT_FALSE(FocusDotsAt(shot(), nameFocusX, 0));
+    // The frame starts one pixel below the name's top: the row top itself is untouched.
+    EXPECT_EQ(shot().At(nameFocusX, 60), 0x808080u);
     // Removing the current item makes the one before it current.
     track.RemoveItem(1);
     EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 0));
