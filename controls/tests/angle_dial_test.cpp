@@ -91,6 +91,10 @@ TEST_F(AngleFixture, CirclesCountTurns) {
     EXPECT_EQ(Field(100), "-1");
     EXPECT_LT(angle.Angle(), 0.0f);
     EXPECT_GE(angle.Angle(), -6.2832f);
+    ctl::ForgetClicks(host.m_hWnd);
+    Turn(-330, 30, 20);  // counter-clockwise back across the axis: below zero turns, one comes back
+    EXPECT_EQ(Field(100), "0");
+    EXPECT_EQ(angle.Turns(), 0.0f);
 }
 
 TEST_F(AngleFixture, EachChangeIsToldBeforeAndAfter) {

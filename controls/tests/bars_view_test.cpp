@@ -47,6 +47,7 @@ TEST_F(ViewFixture, LayoutOfBarsAndManagedWindow) {
         {false, true, CRect(), CRect(0, 0, 64, 300), CRect(64, 0, 400, 300)},
         {true, false, CRect(0, 0, 400, 20), CRect(), CRect(0, 20, 400, 300)},
         {true, true, CRect(0, 0, 400, 20), CRect(0, 20, 64, 300), CRect(64, 20, 400, 300)},
+        {false, false, CRect(), CRect(), CRect(0, 0, 400, 300)},  // both hidden again
     };
     for (const Case& c : cases) {
         view.ShowToolBar(c.tool);
@@ -90,8 +91,10 @@ TEST_F(ViewFixture, BarsAreMadeOnceAndHidingNothingJustLaysOut) {
     EXPECT_EQ(InParent(managed), CRect(0, 0, 400, 300));
     view.ShowLeftBar(1);
     ZelkLeftBar* bar = view.GetLeftBar();
+    const HWND barWindow = bar->m_hWnd;
     view.ShowLeftBar(1);
     EXPECT_EQ(view.GetLeftBar(), bar);
+    EXPECT_EQ(bar->m_hWnd, barWindow);
     EXPECT_EQ(CountChildren(view.m_hWnd, "ZelkLeftBar"), 1);
     EXPECT_EQ(bar->GetDlgCtrlID(), 1001);
     view.ShowToolBar(1);
@@ -109,15 +112,22 @@ TEST_F(ViewFixture, BarsAreMadeOnceAndHidingNothingJustLaysOut) {
 }
 
 TEST(ZelkViewLife, TheViewTakesItsWindowsWithIt) {
+    // The managed window's object goes too, not only its window.
+    static int objectsGone = 0;
+    struct Counted : CWnd {
+        ~Counted() override { ++objectsGone; }
+    };
+    objectsGone = 0;
     ctl::Host host;
     auto* view = new ZelkView;
     ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &host, 5));
-    auto* managed = new CWnd;
+    auto* managed = new Counted;
     ASSERT_TRUE(managed->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &host, 6));
     view->SetManagedWnd(managed);
     view->ShowLeftBar(1);
     HWND m = managed->m_hWnd, bar = view->GetLeftBar()->m_hWnd;
     delete view;
+    EXPECT_EQ(objectsGone, 1);
     EXPECT_FALSE(::IsWindow(m));
     EXPECT_FALSE(::IsWindow(bar));
 }

@@ -299,3 +299,18 @@ TEST(ZelkCtlTransparentBlt, HonoursPositions) {
     for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 0}})
         EXPECT_EQ(dst.At(x, y), 0u) << x << "," << y;
 }
+
+// The font a control paints with: its own before its window's or its parent's.
+TEST(ZelkControlBase, TheControlsOwnFontComesFirst) {
+    struct FontProbe : ZelkButton {
+        CFont* Painting() const { return PaintingFont(this); }
+    };
+    ctl::Host host;
+    FontProbe button;
+    ASSERT_TRUE(button.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &host, 3));
+    CFont own;
+    own.CreatePointFont(100, "Arial");
+    EXPECT_EQ(button.Painting(), nullptr);  // neither the window nor its parent has one
+    button.SetControlFont(&own);
+    EXPECT_EQ(button.Painting(), &own);
+}

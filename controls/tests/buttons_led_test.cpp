@@ -291,3 +291,34 @@ TEST(ZelkImageList, CopiesShareBitmapsAndDeleteThemOnce) {
     fresh.DeleteAllImages();
     EXPECT_EQ(g_deaths, 5);
 }
+
+TEST(ZelkImageList, ColourMasksStayWithTheirEntries) {
+    auto a = ctl::SolidBitmap(2, 2, kRed);
+    auto b = ctl::SolidBitmap(2, 2, kBlue);
+    auto c = ctl::SolidBitmap(2, 2, kGreen);
+    ZelkImageList list;
+    list.AddImage(b.get(), kGreen);
+    list.AddImage(a.get(), static_cast<CBitmap*>(nullptr));  // a mask bitmap's entry has colour mask 0
+    list.AddImage(c.get(), kBlue);
+    EXPECT_EQ(list.GetImageClrMask(1), 0u);
+    list.RemoveImage(0);
+    EXPECT_EQ(list.GetImageClrMask(0), 0u);
+    EXPECT_EQ(list.GetImageClrMask(1), kBlue);
+}
+
+TEST_F(LedFixture, FocusAloneShowsTheHoveredPair) {
+    ctl::MoveTo(host.m_hWnd, 200, 200);
+    led.SetFocus();
+    led.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(Shown(), kRed);
+}
+
+TEST_F(LedFixture, EachTickMovesByTheWholeStepsIn255) {
+    led.SetFadeSteps(128);  // 255 / 128 is 1
+    led.SetCheck(1);
+    Tick();
+    EXPECT_EQ(Shown(), Grey(1));
+    Tick();
+    EXPECT_EQ(Shown(), Grey(2));
+}

@@ -188,4 +188,15 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
         for (int y = 0; y < 20; ++y) ink = ink || grey.At(x, y) == kBlack;
     EXPECT_TRUE(ink);
     for (int y = 0; y < 20; ++y) EXPECT_NE(grey.At(15, y), kBlack);
+    bool startsThere = false;  // the L's stem, right at the start
+    for (int x = 16; x < 19; ++x)
+        for (int y = 0; y < 20; ++y) startsThere = startsThere || grey.At(x, y) == kBlack;
+    EXPECT_TRUE(startsThere);
+}
+
+TEST_F(ButtonFixture, HoveringHoldsTheMouseUntilItLeaves) {
+    ctl::MoveTo(B(), 10, 10);
+    EXPECT_EQ(::GetCapture(), B());
+    ctl::MoveTo(B(), 80, 10);
+    EXPECT_NE(::GetCapture(), B());
 }

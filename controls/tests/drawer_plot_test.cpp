@@ -164,3 +164,20 @@ TEST_F(DrawerFixture, OnlySetFunctionRepaints) {
     ctl::PaintPending(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(drawer.m_hWnd).At(30, 75), kRed);  // 0.5 on 0..2: 101 - trunc(25) - 1
 }
+
+float Zero(float, void*) { return 0.0f; }
+
+TEST_F(DrawerFixture, RangesOffZeroMapByTheirOwnSpans) {
+    // y on -2..1 over 101 rows: m(0) = 101 x 2 / 3 = 67.3, so 0 sits on row 100 - 67.
+    drawer.SetRange(0, 1, -2, 1);
+    drawer.SetFunction(Zero, nullptr);
+    EXPECT_EQ(Show().RowsOf(30, 1, 100, kPlotInk), std::vector<int>{33});
+    // x at 0.995 of the way: column trunc(0.995 x 101), the last one.
+    drawer.SetRange(0, 1, 0, 1);
+    drawer.ShowVerticalBar(1);
+    drawer.SetVerticalBarColor(kGreen);
+    drawer.SetVerticalBarPosition(0.995f);
+    ctl::Shot s = Show();
+    EXPECT_EQ(s.At(100, 10), kGreen);
+    EXPECT_EQ(s.At(99, 10), kPlotBack);
+}

@@ -170,4 +170,9 @@ TEST_F(EditFixture, ColoursComeFromTheControl) {
     edit.Invalidate();
     ctl::Paint(host.m_hWnd);
     EXPECT_NE(ctl::Shot(edit.m_hWnd).At(150, 10), RGB(0x10, 0x20, 0x30));
+
+    // Erasing fills with the back colour and is reported done.
+    ctl::MemImage erased(200, 24, RGB(0xFF, 0xFF, 0xFF));
+    EXPECT_TRUE(edit.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased.dc.m_hDC), 0));
+    EXPECT_EQ(erased.At(150, 10), RGB(0x10, 0x20, 0x30));
 }

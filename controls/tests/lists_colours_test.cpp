@@ -179,3 +179,21 @@ TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(comboEx.GetEditCtrl()->m_hWnd).At(1, 1), kListBack);
 }
+
+TEST(ZelkComboBoxes, TheFocusedFaceIsFramed) {
+    ctl::Host host;
+    ZelkComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 110, 200), &host, 5));
+    combo.SetBackColor(kListBack);
+    auto topRowMarks = [&] {
+        combo.Invalidate();
+        ctl::Paint(host.m_hWnd);
+        ctl::Shot s(combo.m_hWnd);
+        int n = 0;
+        for (int x = 0; x < 60; ++x) n += s.At(x, 0) != kListBack;
+        return n;
+    };
+    EXPECT_EQ(topRowMarks(), 0);
+    combo.SetFocus();
+    EXPECT_GT(topRowMarks(), 0);
+}

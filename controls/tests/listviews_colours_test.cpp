@@ -131,4 +131,11 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     tree.Invalidate();
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(tree.m_hWnd).At(150, 120), RGB(0, 0x50, 0));
+
+    // Erasing leaves the DC in the control's colours too.
+    ctl::MemImage erased(200, 150, kWhite);
+    EXPECT_TRUE(tree.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased.dc.m_hDC), 0));
+    EXPECT_EQ(erased.At(150, 120), RGB(0, 0x50, 0));
+    EXPECT_EQ(erased.dc.GetBkColor(), RGB(0, 0x50, 0));
+    EXPECT_EQ(erased.dc.GetTextColor(), kViewText);
 }

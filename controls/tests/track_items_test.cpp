@@ -140,7 +140,8 @@ TEST_F(TrackFixture, ScrolledPixelsMatchAFreshPaint) {
     for (int i = 0; i < 10; ++i) Add(("row" + std::to_string(i)).c_str(), 3);
     ctl::Paint(host.m_hWnd);
     track.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
-    ctl::Paint(host.m_hWnd);
+    // Only what the scroll left invalid is painted: the rest are the moved pixels.
+    ctl::PaintPending(host.m_hWnd);
     ctl::Shot scrolled(track.m_hWnd);
     track.Invalidate();
     ctl::Paint(host.m_hWnd);
@@ -308,4 +309,98 @@ TEST_F(TrackFixture, SplitBarStartsHalfWayAndMoves) {
     track.GetClientRect(&c);
     EXPECT_EQ(r.Height(), c.Height());
     EXPECT_EQ(track.GetSplitBarPosition(), 100);
+}
+
+TEST_F(TrackFixture, ContentAsTallAsTheClientFits) {
+    track.SetItemHeight(ClientHeight());
+    Add("whole", 0);
+    EXPECT_FALSE(Bar()->IsWindowVisible());
+    Add("more", 0);
+    EXPECT_TRUE(Bar()->IsWindowVisible());
+}
+
+TEST_F(TrackFixture, LinesAreItemHeightsWhateverTheSubItems) {
+    track.SetItemHeight(25);
+    track.SetSubItemHeight(10);
+    for (int i = 0; i < 10; ++i) Add("row", 5);  // rows of 50
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(ScrollPos(), 25);
+    track.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(ScrollPos(), 50);
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_EQ(ScrollPos(), 25);
+}
+
+TEST_F(TrackFixture, DrawFunctionsGetSubItemBandsAndTheirData) {
+    struct Call {
+        int item, sub;
+        RECT band;
+        void* data;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    auto draw = [](ZelkTrackCtrl*, int item, int sub, CDC*, RECT band, void* data) {
+        calls.push_back(Call{item, sub, band, data});
+    };
+    int shared = 0;
+    track.SetSubItemDefaultDrawFunction(draw, &shared);
+    track.SetItemHeight(30);
+    track.SetSubItemHeight(10);
+    for (int i = 0; i < 10; ++i) Add("row", 4);  // rows of 40
+    // Scrolled by 10: the first row is partly above the top, and still drawn.
+    track.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), 0);
+    ctl::Paint(host.m_hWnd);
+    ASSERT_GE(calls.size(), 4u);
+    const int right = track.GetSplitBarPosition() + 4;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(calls[static_cast<size_t>(k)].item, 0);
+        EXPECT_EQ(calls[static_cast<size_t>(k)].sub, k);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).top, -10 + 10 * k);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).Height(), 10);
+        EXPECT_EQ(CRect(calls[static_cast<size_t>(k)].band).left, right);
+        EXPECT_EQ(calls[static_cast<size_t>(k)].data, &shared);
+    }
+}
+
+TEST_F(TrackFixture, EditingAnItemNameShowsTheEditorASubItemNameDoesNot) {
+    CWnd* editor = track.GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    Add("a", 2);
+    track.EditSubItemName(0, 1);
+    EXPECT_FALSE(editor->IsWindowVisible());
+    track.EditItemName(0);
+    EXPECT_TRUE(editor->IsWindowVisible());
+}
+
+TEST_F(TrackFixture, WhatRepaintsByItself) {
+    auto split = [&](UINT code) {
+        NMHDR nm{track.GetSplitBar()->m_hWnd, ZelkTrackCtrl::kSplitBarId, code};
+        track.SendMessage(WM_NOTIFY, ZelkTrackCtrl::kSplitBarId, reinterpret_cast<LPARAM>(&nm));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool repaints;
+    } cases[] = {
+        {"AddItem", [&] { Add("x", 0); }, false},
+        {"AddSubItem", [&] { track.AddSubItem(0, "y", nullptr); }, false},
+        {"RemoveSubItem", [&] { track.RemoveSubItem(0, 0); }, false},
+        {"RemoveItem", [&] { track.RemoveItem(0); }, true},
+        {"split bar moved", [&] { split(ZelkSplitBar::kMoved); }, true},
+        {"split bar dropped", [&] { split(ZelkSplitBar::kDragEnds); }, true},
+        {"split bar taken", [&] { split(ZelkSplitBar::kDragBegins); }, false},
+        {"focus lost",
+         [&] {
+             track.SetFocus();
+             ctl::Paint(host.m_hWnd);
+             host.SetFocus();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Add("a", 1);
+        ctl::Paint(host.m_hWnd);
+        ASSERT_FALSE(::GetUpdateRect(track.m_hWnd, nullptr, FALSE)) << c.what;
+        c.change();
+        EXPECT_EQ(::GetUpdateRect(track.m_hWnd, nullptr, FALSE) != FALSE, c.repaints) << c.what;
+    }
 }

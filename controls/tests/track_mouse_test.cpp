@@ -278,3 +278,90 @@ TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
     EXPECT_EQ(shot.At(split - 1, 79), 0u);
     EXPECT_EQ(shot.At(split - 1, 81), 0x808080u);
 }
+
+// The focus rectangle's dots on the control's grey, in one column of a row's first line.
+static bool FocusDotsAt(const ctl::Shot& shot, int x, int rowTop) {
+    for (int y = rowTop; y < rowTop + 20; ++y)
+        if (shot.At(x, y) == 0x7F7F7Fu) return true;
+    return false;
+}
+
+TEST_F(TrackMouse, TheCurrentNameCarriesTheFocus) {
+    const int nameFocusX = 15 - 1;  // one pixel left of the name, 3h/4 in
+    auto shot = [&] {
+        ctl::Paint(host.m_hWnd);
+        return ctl::Shot(T());
+    };
+    ctl::Click(T(), track.GetSplitBarPosition() - 3, 30);  // s1's name: the pair is current
+    EXPECT_FALSE(FocusDotsAt(shot(), nameFocusX, 0));
+    ctl::ForgetClicks(host.m_hWnd);
+    ctl::Click(T(), 20, 70);  // beta's name: current, with no current sub-item
+    ASSERT_EQ(::GetFocus(), T());
+    EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 60));
+    EXPECT_FALSE(FocusDotsAt(shot(), nameFocusX, 0));
+    // The frame starts one pixel below the name's top: the row top itself is untouched.
+    EXPECT_EQ(shot().At(nameFocusX, 60), 0x808080u);
+    // Removing the current item makes the one before it current.
+    track.RemoveItem(1);
+    EXPECT_TRUE(FocusDotsAt(shot(), nameFocusX, 0));
+}
+
+TEST_F(TrackMouse, HitTestPartsAndTheirEdges) {
+    CClientDC dc(&track);
+    const int s1 = dc.GetTextExtent("s1", 2).cx;
+    const int name = dc.GetTextExtent("alpha", 5).cx;
+    const int split = track.GetSplitBarPosition();
+    struct Case {
+        POINT at;
+        UINT part;
+        int sub;
+    } cases[] = {
+        {{0, 5}, ZelkTrackCtrl::kPartGlyph, -1},
+        {{19, 19}, ZelkTrackCtrl::kPartGlyph, -1},  // the glyph box is h wide and h high
+        {{15 + name - 1, 5}, ZelkTrackCtrl::kPartName, -1},
+        {{15 + name, 5}, ZelkTrackCtrl::kPartNone, -1},
+        {{5, 25}, ZelkTrackCtrl::kPartNone, -1},  // below the first line: no glyph
+        {{split - s1, 30}, ZelkTrackCtrl::kPartSubItemName, 1},
+        {{split - s1 - 1, 30}, ZelkTrackCtrl::kPartNone, -1},
+        {{split - 1, 45}, ZelkTrackCtrl::kPartSubItemName, 2},
+        {{split + 1, 45}, ZelkTrackCtrl::kPartNone, -1},  // on the split bar
+        {{splitRight, 45}, ZelkTrackCtrl::kPartTrack, 2},
+        {{297, 65}, ZelkTrackCtrl::kPartTrack, 0},
+    };
+    for (const Case& c : cases) {
+        UINT part = 99;
+        int sub = 99;
+        EXPECT_GE(track.HitTest(c.at, &part, &sub, nullptr), 0) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(part, c.part) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(sub, c.sub) << c.at.x << "," << c.at.y;
+    }
+}
+
+TEST_F(TrackMouse, TwoButtonsDragAsTheLeftOne) {
+    host.answer = [](const NMHDR& h) -> LRESULT { return h.code == 7 || h.code == 10 ? 1 : 0; };
+    ctl::MoveTo(T(), 200, 30);
+    ctl::Button(T(), 200, 30, ctl::kMiddle, true);
+    ctl::Button(T(), 200, 30, ctl::kLeft, true);
+    ctl::MoveTo(T(), 240, 60);
+    ctl::Button(T(), 240, 60, ctl::kLeft, false);
+    ctl::Button(T(), 240, 60, ctl::kMiddle, false);
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes[0].code, 7u);
+}
+
+TEST_F(TrackMouse, NamesSitBesideTheGlyphAndAgainstTheSplitBar) {
+    track.SetTextColor(RGB(0, 0, 0xFF));
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot shot(T());
+    const int split = track.GetSplitBarPosition();
+    auto inkIn = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (shot.At(x, y) == RGB(0, 0, 0xFF)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(15, 19, 1, 19)) << "the item name starts 3h/4 in";
+    EXPECT_FALSE(inkIn(11, 15, 1, 19));
+    EXPECT_TRUE(inkIn(split - 14, split - 10, 1, 58)) << "sub-item names end h/2 left of the bar";
+    EXPECT_FALSE(inkIn(split - 10, split, 1, 58));
+}

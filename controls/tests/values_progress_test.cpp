@@ -113,6 +113,20 @@ TEST_F(ValueFixture, ImageListMode) {
         EXPECT_EQ(s.At(5, 5), c.shown) << c.pos;
         EXPECT_EQ(s.At(25, 25), kBarBack) << c.pos;  // beyond the image
     }
+    // Masked by the image's own mask: where it is 1 the back colour shows through, ORed.
+    auto white = ctl::SolidBitmap(20, 20, RGB(0xFF, 0xFF, 0xFF));
+    ZelkImageList ored;
+    ored.AddImage(red.get(), white.get());
+    bar.SetImageList(&ored);
+    bar.SetPos(0);
+    EXPECT_EQ(ctl::Shot(bar.m_hWnd).At(5, 5), kBarBack | kRed);
+    // The knob masks by the list's global mask bitmap instead.
+    ored.SetGlobalBimapMask(black.get());
+    ZelkSpinButton knob;
+    ASSERT_TRUE(knob.Create(WS_CHILD | WS_VISIBLE | ZelkProgressBar::kImageListMode, CRect(50, 10, 80, 40), &host, 2));
+    knob.SetImageList(&ored);
+    knob.SetPos(10);
+    EXPECT_EQ(ctl::Shot(knob.m_hWnd).At(5, 5), kRed);
 }
 
 TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
@@ -256,6 +270,7 @@ TEST_F(ValueFixture, SliderFace) {
     EXPECT_TRUE(inkIn(CRect(2, channel.bottom, 30, 40)));
     EXPECT_TRUE(inkIn(CRect(170, channel.bottom, 198, 40)));
     EXPECT_FALSE(inkIn(CRect(60, channel.bottom, 140, 40)));
+    EXPECT_TRUE(inkIn(CRect(0, channel.bottom, 6, 40)));  // two pixels in from the left edge
 
     // Vertical: the channel runs down the left, the limits on the right.
     ZelkSlider vertical;
@@ -267,6 +282,17 @@ TEST_F(ValueFixture, SliderFace) {
     EXPECT_EQ(r.bottom, 195);
     vertical.GetThumbRect(&r);
     EXPECT_EQ(CRect(r).CenterPoint().y, 190);
+    vertical.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot side(vertical.m_hWnd);
+    auto sideInk = [&](CRect area) {
+        for (int yy = area.top; yy < area.bottom; ++yy)
+            for (int xx = area.left; xx < area.right; ++xx)
+                if (side.At(xx, yy) == kBarText) return true;
+        return false;
+    };
+    EXPECT_TRUE(sideInk(CRect(30, 0, 38, 16)));  // the minimum at the top right
+    EXPECT_FALSE(sideInk(CRect(30, 60, 40, 140)));
 }
 
 TEST_F(ValueFixture, FlatScrollBarThumb) {
@@ -295,4 +321,10 @@ TEST_F(ValueFixture, FlatScrollBarThumb) {
         EXPECT_EQ(s.At(0, 5), kBlue);  // the frame
         EXPECT_EQ(s.At(8, 5), kBarBack);
     }
+    // A range off zero: the way along is (pos - min) / max.
+    bar.SetScrollRange(50, 100, FALSE);
+    bar.SetScrollPos(75, FALSE);
+    bar.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(bar.m_hWnd).RowsOf(8, 1, 199, kBlue), (std::vector<int>{50, 65}));  // 16 + 168 x 25 / 100 - 8
 }
