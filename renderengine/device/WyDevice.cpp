@@ -98,6 +98,10 @@ WyDevice::WyDevice(const char* n) : WyObject(n) {
 
 WyDevice::~WyDevice() {
     if (!targetTexture) Destroy();
+    // The default material is the device's own: left in the registry it
+    // would outlive every device made and destroyed until the engine ends.
+    if (Registry().IsObjectSafe(defaultMaterial)) wy3d::Destroy(defaultMaterial);
+    defaultMaterial = nullptr;
     DeleteCallbacks();
     WyDeleteArray(preRender);
     WyDeleteArray(postRender);

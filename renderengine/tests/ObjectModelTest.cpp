@@ -67,6 +67,19 @@ TEST_F(Wy3DObjects, CreatesOnlyKnownClasses) {
     EXPECT_EQ(nullptr, WyObject_GetQzObject(nullptr));
 }
 
+// A device goes with what it made for itself: its default material leaves
+// the registry with it, whether or not the device was ever created.
+TEST_F(Wy3DObjects, ADeviceTakesItsDefaultMaterialAlong) {
+    WyObject* device = Create(WYCLASS_DEVICE, "alone");
+    ASSERT_NE(device, nullptr);
+    WyObject* material = Wy3DGetObjectByName("Default Mat");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(1, Wy3DIsObjectSafe(material));
+    ASSERT_EQ(1, Wy3DDeleteObject(device));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(material));
+    EXPECT_EQ(nullptr, Wy3DGetObjectByName("Default Mat"));
+}
+
 // The registry keeps a slot that a list still names from being handed out:
 // a stale list entry must never come to name a later object. Slots are
 // told apart through the search by name, which answers the lowest index.
