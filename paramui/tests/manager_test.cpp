@@ -69,6 +69,22 @@ TEST_F(Manager, EveryListedTypeGetsItsPanelAndTheOthersNone) {
     EXPECT_EQ(host.Manager()->GetParameterUIFunction(nullptr), nullptr);
 }
 
+// What a type declared for itself does not survive QzInit: a type without
+// a panel loses the one it declared, a listed type gets its own back.
+TEST_F(Manager, InitReplacesWhatTypesDeclared) {
+    QZ_PARAMETER_TYPE* place = puitest::Type("Place");
+    QZ_PARAMETER_TYPE* floatType = puitest::Type("Float");
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(floatType, nullptr);
+    QZ_PARAMETERUIFUNCTION floatPanel = floatType->UIFunction;
+    ASSERT_NE(floatPanel, nullptr);
+    place->UIFunction = floatPanel;
+    floatType->UIFunction = nullptr;
+    EXPECT_EQ(host.Manager()->OnQzInit(), 0);
+    EXPECT_EQ(place->UIFunction, nullptr);
+    EXPECT_EQ(floatType->UIFunction, floatPanel);
+}
+
 TEST_F(Manager, KindOfTypeComesBeforeItsGuid) {
     QZ_PARAMETER_TYPE floatLike = *puitest::Type("Float");
     QZ_PARAMETER_TYPE unknown = floatLike;
