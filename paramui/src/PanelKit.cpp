@@ -208,7 +208,6 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
         if (wParam == 13) SendMessage(GetParent(panel), PPM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
         return 0;
     case WM_CTLCOLOR:
-    case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
@@ -221,15 +220,23 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-int SelectComboItemByData(HWND dialog, int control, DWORD_PTR value) {
-    HWND combo = GetDlgItem(dialog, control);
+namespace {
+
+// Selects the first entry whose item data is `value`; false when none is.
+bool SelectByData(HWND combo, DWORD_PTR value) {
     LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
         if (static_cast<DWORD_PTR>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
             SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return 1;
+            return true;
         }
-    return 0;
+    return false;
+}
+
+}  // namespace
+
+int SelectComboItemByData(HWND dialog, int control, DWORD_PTR value) {
+    return SelectByData(GetDlgItem(dialog, control), value) ? 1 : 0;
 }
 
 void SelectComboItemByText(HWND dialog, int control, const char* text) {
@@ -240,12 +247,7 @@ void SelectComboItemByText(HWND dialog, int control, const char* text) {
 }
 
 int SelectItemByDataOrFirst(HWND combo, DWORD_PTR value) {
-    LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-        if (static_cast<DWORD_PTR>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
-            SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return 1;
-        }
+    if (SelectByData(combo, value)) return 1;
     SendMessage(combo, CB_SETCURSEL, 0, 0);
     return 0;
 }

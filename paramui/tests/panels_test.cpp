@@ -210,6 +210,29 @@ TEST_F(Panels, EditsNotifyOnFocusLossAndEnterNotOnTyping) {
     EXPECT_EQ(panels->changed, before + 2);
 }
 
+// The host decides the colours of the panels' controls: the colour
+// messages of controls reach it with their arguments and its answer comes
+// back; a message box's colour is none of the panels' business.
+TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
+    HWND panel = panels->Add(NewParameter("Float"));
+    ASSERT_NE(panel, nullptr);
+    const WPARAM dc = 0x1234;
+    const LPARAM control = reinterpret_cast<LPARAM>(GetDlgItem(panel, 1013));
+    for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR,
+                   WM_CTLCOLORSTATIC}) {
+        SCOPED_TRACE(m);
+        panels->colourMessages.clear();
+        EXPECT_EQ(SendMessage(panel, m, dc, control), PanelHost::kColourAnswer);
+        EXPECT_EQ(panels->colourMessages, std::vector<UINT>{m});
+    }
+    panels->colourMessages.clear();
+    SendMessage(panel, WM_CTLCOLOR, dc, control);
+    EXPECT_EQ(panels->colourMessages, std::vector<UINT>{WM_CTLCOLOR});
+    panels->colourMessages.clear();
+    SendMessage(panel, WM_CTLCOLORMSGBOX, dc, control);
+    EXPECT_TRUE(panels->colourMessages.empty());
+}
+
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
     for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
         SCOPED_TRACE(type);
@@ -274,7 +297,10 @@ TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1025)));
     EXPECT_EQ(GetCapture(), panel);
     const int before = panels->changed;
+    // The host could answer a pick, but a press inside it is no pick.
+    panels->pickAnswer = CreateQz3dEntity("under the press")->GetID();
     puitest::Click(panels->Handle(), 300, 300);
+    EXPECT_EQ(panels->picksAsked, 0);
     EXPECT_NE(GetCapture(), panel);
     EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(panels->changed, before);
@@ -297,6 +323,25 @@ TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 0, 0);
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Value<std::int32_t>(p), 1);
+}
+
+TEST_F(Panels, ComboHelpersSelectByDataAndByExactText) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 3}, "Combo Values", "First=1,Second=4"), QZ_OK);
+    HWND panel = panels->Add(NewParameter("Combo Values"));
+    ASSERT_NE(panel, nullptr);
+    const auto data = [&](int i) {
+        return static_cast<DWORD_PTR>(SendDlgItemMessage(panel, 1030, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    };
+    const auto selected = [&] { return SendDlgItemMessage(panel, 1030, CB_GETCURSEL, 0, 0); };
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SelectComboItemByData(panel, 1030, data(0) + data(1) + 1), 0);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(SelectComboItemByData(panel, 1030, data(0)), 1);
+    EXPECT_EQ(selected(), 0);
+    SelectComboItemByText(panel, 1030, "SECOND");
+    EXPECT_EQ(selected(), 1);
+    SelectComboItemByText(panel, 1030, "Sec");
+    EXPECT_EQ(selected(), CB_ERR);
 }
 
 TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
