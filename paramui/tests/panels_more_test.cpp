@@ -38,9 +38,12 @@ TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
     // A tick with no key down changes nothing.
     SendMessage(panel, WM_TIMER, timers[0].id, 0);
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_CHECKED);
+    // Of two keys down together, the lower code is taken.
+    zinput::InjectKey(0x30, true);  // B
     zinput::InjectKey(0x1E, true);  // A
     SendMessage(panel, WM_TIMER, timers[0].id, 0);
     zinput::InjectKey(0x1E, false);
+    zinput::InjectKey(0x30, false);
     EXPECT_EQ(puitest::Text(panel, 1155), zinput::KeyName(0x1E));
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_UNCHECKED);
     EXPECT_TRUE(WinWindowTimers(panel).empty());

@@ -60,6 +60,84 @@ TEST_F(Panels, AngleShowsTurnsAndDegrees) {
     puitest::SetText(panel, 1074, "90");
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_NEAR(Value<float>(p), 7.854f, 1e-3f);
+    // Turns are cut toward zero, never rounded.
+    struct Case {
+        float radians;
+        const char* turns;
+        double degrees;
+    } cases[] = {{5.0f, "0", 286.479}, {-7.0f, "-1", -41.07}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radians);
+        SetValue(p, c.radians);
+        SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
+        EXPECT_EQ(Text(panel, 1075), c.turns);
+        EXPECT_NEAR(std::stod(Text(panel, 1074)), c.degrees, 0.01);
+    }
+}
+
+TEST_F(Panels, BooleanNotifiesOnClickAndBoxKeepsItsColumns) {
+    QzParameterOut* b = NewParameter("Boolean");
+    HWND check = panels->Add(b);
+    ASSERT_NE(check, nullptr);
+    const int before = panels->changed;
+    puitest::ClickCentre(check, 1029);
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, check);
+    EXPECT_EQ(Value<std::int32_t>(b), 1);
+
+    QzParameterOut* box = NewParameter("Box");
+    const float six[6] = {1, 2, 3, 4, 5, 6};
+    box->SetValue(const_cast<float*>(six), 0);
+    HWND panel = panels->Add(box);
+    ASSERT_NE(panel, nullptr);
+    const int minimumThenMaximum[6] = {1040, 1038, 1036, 1008, 1130, 1011};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Text(panel, minimumThenMaximum[i]), std::to_string(i + 1));
+        puitest::SetText(panel, minimumThenMaximum[i], std::to_string(10 * (i + 1)).c_str());
+    }
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    float applied[6] = {};
+    box->GetValue(applied, 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(applied[i], 10.0f * static_cast<float>(i + 1));
+}
+
+// A matrix panel takes the world or the local matrix of the entity a view
+// answers, as its last button asked, and tells its host.
+TEST_F(Panels, MatrixPickTakesTheMatrixItsButtonAskedFor) {
+    Qz3dEntity* parent = CreateQz3dEntity("matrix parent");
+    Qz3dEntity* child = CreateQz3dEntity("matrix child");
+    parent->SetPosition(10.0f, 0.0f, 0.0f);
+    child->SetParent(parent, 0);
+    child->SetPosition(1.0f, 0.0f, 0.0f, parent);
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    view.pickAnswer = child->GetID();
+    QzParameterOut* m = NewParameter("Matrix");
+    HWND panel = panels->Add(m);
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        int button;
+        float x;
+        const char* lastRow;
+    } cases[] = {{1025, 11.0f, "[11,0,0,1]"}, {1146, 1.0f, "[1,0,0,1]"}, {1025, 11.0f, "[11,0,0,1]"}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        SendDlgItemMessage(panel, c.button, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(panel, c.button)));
+        EXPECT_EQ(Text(panel, 1155), "Pick a 3DEntity in the 3dView");
+        const int before = panels->changed;
+        // Presses apart, so that no two make a double click.
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(SendDlgItemMessage(panel, c.button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_NE(GetCapture(), panel);
+        float matrix[16] = {};
+        m->GetValue(matrix, 1);
+        EXPECT_FLOAT_EQ(matrix[12], c.x);
+        EXPECT_NE(Text(panel, 1155).find(c.lastRow), std::string::npos) << Text(panel, 1155);
+    }
 }
 
 // Text that reads as no number a float holds gives 0, as other text does.
