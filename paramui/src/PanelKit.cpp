@@ -72,6 +72,10 @@ INT_PTR Answer(HWND dialog, LRESULT value) {
     return TRUE;
 }
 
+bool IsPanelColourMessage(UINT message) {
+    return message == WM_CTLCOLOR || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC);
+}
+
 std::string ItemText(HWND dialog, int id, int max) {
     std::vector<char> buf(static_cast<std::size_t>(max) + 1, '\0');
     GetDlgItemText(dialog, id, buf.data(), max + 1);
@@ -207,16 +211,8 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CHAR:
         if (wParam == 13) SendMessage(GetParent(panel), PPM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
         return 0;
-    case WM_CTLCOLOR:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return SendMessage(GetParent(panel), message, wParam, lParam);
     default:
-        return 0;
+        return IsPanelColourMessage(message) ? SendMessage(GetParent(panel), message, wParam, lParam) : 0;
     }
 }
 

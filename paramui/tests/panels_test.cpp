@@ -292,23 +292,26 @@ TEST_F(Panels, EditsNotifyOnFocusLossAndEnterNotOnTyping) {
 // messages of controls reach it with their arguments and its answer comes
 // back; a message box's colour is none of the panels' business.
 TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
-    HWND panel = panels->Add(NewParameter("Float"));
-    ASSERT_NE(panel, nullptr);
-    const WPARAM dc = 0x1234;
-    const LPARAM control = reinterpret_cast<LPARAM>(GetDlgItem(panel, 1013));
-    for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR,
-                   WM_CTLCOLORSTATIC}) {
-        SCOPED_TRACE(m);
+    for (const char* type : {"Float", "Script", "Synchronisation Object"}) {
+        SCOPED_TRACE(type);
+        HWND panel = panels->Add(NewParameter(type));
+        ASSERT_NE(panel, nullptr);
+        const WPARAM dc = 0x1234;
+        const LPARAM control = reinterpret_cast<LPARAM>(GetDlgItem(panel, 1016));
+        for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR,
+                       WM_CTLCOLORSTATIC}) {
+            SCOPED_TRACE(m);
+            panels->colourMessages.clear();
+            EXPECT_EQ(SendMessage(panel, m, dc, control), PanelHost::kColourAnswer);
+            EXPECT_EQ(panels->colourMessages, std::vector<UINT>{m});
+        }
         panels->colourMessages.clear();
-        EXPECT_EQ(SendMessage(panel, m, dc, control), PanelHost::kColourAnswer);
-        EXPECT_EQ(panels->colourMessages, std::vector<UINT>{m});
+        SendMessage(panel, WM_CTLCOLOR, dc, control);
+        EXPECT_EQ(panels->colourMessages, std::vector<UINT>{WM_CTLCOLOR});
+        panels->colourMessages.clear();
+        SendMessage(panel, WM_CTLCOLORMSGBOX, dc, control);
+        EXPECT_TRUE(panels->colourMessages.empty());
     }
-    panels->colourMessages.clear();
-    SendMessage(panel, WM_CTLCOLOR, dc, control);
-    EXPECT_EQ(panels->colourMessages, std::vector<UINT>{WM_CTLCOLOR});
-    panels->colourMessages.clear();
-    SendMessage(panel, WM_CTLCOLORMSGBOX, dc, control);
-    EXPECT_TRUE(panels->colourMessages.empty());
 }
 
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
