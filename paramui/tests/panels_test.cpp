@@ -14,6 +14,11 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzCamera.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
@@ -368,6 +373,86 @@ TEST_F(Panels, ObjectListsOfferTheClassWithoutAuthoringObjectsOrTheLevelScene) {
     EXPECT_EQ(names[0], "-NULL-");
     EXPECT_EQ(std::count(names.begin(), names.end(), "scene one"), 1);
     EXPECT_EQ(names.size(), 2u);  // "-NULL-" and "scene one": not the level's own scene
+}
+
+QzKeyedAnimation* AnimationOf(QzCharacter* character, const char* name, std::uint32_t flags = 0) {
+    QzKeyedAnimation* a = CreateQzKeyedAnimation(name);
+    if (character) a->SetCharacter(character);
+    a->SetFlags(a->GetFlags() | flags);
+    return a;
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& list, const char* text) {
+    auto it = std::find(list.begin(), list.end(), text);
+    return it == list.end() ? -1 : it - list.begin();
+}
+
+// An animation panel offers the animations of the character its parameter
+// belongs to (through a behavior's target or a body part) under one header,
+// the last listed on top, without the character's warper nor the hidden
+// ones; without such a character the free animations come first.
+TEST_F(Panels, AnimationListsFollowTheOwningCharacter) {
+    QzCharacter* hero = CreateQzCharacter("Hero");
+    QzCharacter* other = CreateQzCharacter("Other");
+    QzKeyedAnimation* walk = AnimationOf(hero, "walk");
+    AnimationOf(hero, "run");
+    AnimationOf(hero, "hidden", 0x20);
+    AnimationOf(nullptr, "free");
+    AnimationOf(nullptr, "free2");
+    AnimationOf(other, "jump");
+    ASSERT_NE(hero->GetWarper(), nullptr);
+    hero->GetWarper()->SetFlags(hero->GetWarper()->GetFlags() & ~0x20u);
+
+    QzBehavior* behavior = CreateQzBehavior("moves the hero");
+    behavior->SetOwner(hero);
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    arm->SetCharacter(hero);
+    const std::vector<std::string> heroOnly{"(On Hero)", "  -run ", "  -walk "};
+    for (QzObject* owner : {static_cast<QzObject*>(behavior), static_cast<QzObject*>(arm)}) {
+        SCOPED_TRACE(owner->GetName());
+        QzParameterOut* p = NewParameter("Animation");
+        p->SetOwner(owner);
+        HWND panel = panels->Add(p);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(ComboTexts(panel, 1071), heroOnly);
+        // A header names a character, which is no animation.
+        SendDlgItemMessage(panel, 1071, CB_SETCURSEL, 0, 0);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), 0);
+        SendDlgItemMessage(panel, 1071, CB_SETCURSEL, 2, 0);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), walk->GetID());
+    }
+
+    HWND all = panels->Add(NewParameter("Animation"));
+    ASSERT_NE(all, nullptr);
+    const std::vector<std::string> list = ComboTexts(all, 1071);
+    EXPECT_EQ(IndexOf(list, "  -free2 "), 0);
+    EXPECT_EQ(IndexOf(list, "  -free "), 1);
+    const std::ptrdiff_t header = IndexOf(list, "(On Other)");
+    ASSERT_GT(header, IndexOf(list, "(On Hero)"));
+    EXPECT_EQ(IndexOf(list, "  -jump "), header + 1);
+    EXPECT_EQ(IndexOf(list, "  -hidden "), -1);
+}
+
+TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
+    Qz3dEntity* box = CreateQz3dEntity("box");
+    Qz3dEntity* ball = CreateQz3dEntity("ball");
+    const auto animationOf = [](Qz3dEntity* entity, const char* name, QZ_OBJECTANIMATION_FLAGS flags) {
+        QzObjectAnimation* a = CreateQzObjectAnimation(name);
+        a->Set3dEntity(entity);
+        a->SetFlags(static_cast<QZ_OBJECTANIMATION_FLAGS>(a->GetFlags() | flags));
+        return a;
+    };
+    animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
+    animationOf(box, nullptr, QZ_OBJECTANIMATION_FLAGS{});
+    animationOf(box, "mark", QZOBJANIM_TRANSITIONMARK2);
+    animationOf(ball, "bounce", QZ_OBJECTANIMATION_FLAGS{});
+    QzParameterOut* p = NewParameter("Object Animation");
+    p->SetOwner(box);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ComboTexts(panel, 1071), (std::vector<std::string>{"slide", "(unnamed)"}));
 }
 
 TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
