@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ParamUiTest.h"
 #include "Qz2/QzAttributeManager.h"
@@ -14,6 +15,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzSynchro.h"
 
@@ -51,6 +53,36 @@ TEST_F(ObjectPanels, MessagePanelRegistersNewNamesAndReusesOld) {
     puitest::SetText(panel, 1030, "");
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Int(p), -1);
+    // Storing a new name elsewhere registers it and lists it at once.
+    QzParameterOut* other = puitest::NewParameter("Message", "other");
+    puitest::SetText(panel, 1030, "Ring Bell");
+    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
+    EXPECT_EQ(Int(other), QzAddMessageType("Ring Bell"));
+    EXPECT_GE(SendDlgItemMessage(panel, 1030, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("Ring Bell")),
+              0);
+}
+
+TEST_F(ObjectPanels, ObjectArrayPanelListsTheArraysNamesAndChangesNothing) {
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(CreateQzLevel("beta"));
+    array->InsertRear(CreateQzLevel(nullptr));
+    array->InsertRear(CreateQzLevel("alpha"));
+    QzParameterOut* p = puitest::NewParameter("Object Array");
+    p->SetValue(&array, 0);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> names;
+    for (LRESULT i = 0; i < SendDlgItemMessage(panel, 2000, CB_GETCOUNT, 0, 0); ++i) {
+        char text[64] = {};
+        SendDlgItemMessage(panel, 2000, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"", "alpha", "beta"}));
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    QzObjectArray* kept = nullptr;
+    p->GetValue(&kept, 1);
+    EXPECT_EQ(kept, array);
 }
 
 TEST_F(ObjectPanels, AttributePanelStoresMinusOneForNull) {

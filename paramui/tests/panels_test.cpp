@@ -473,6 +473,35 @@ TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
     EXPECT_EQ(Value<QZ_ID>(p), 0);
 }
 
+// A view's answer is taken when it is of the panel's class; any answer is
+// told to the host.
+TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
+    QzCamera* camera = CreateQzCamera("picked camera");
+    Qz3dEntity* entity = CreateQz3dEntity("picked entity");
+    QzParameterOut* p = NewParameter("Camera");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    struct Case {
+        QZ_ID answer;
+        QZ_ID selected;
+    } cases[] = {{camera->GetID(), camera->GetID()}, {entity->GetID(), camera->GetID()}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        view.pickAnswer = c.answer;
+        SendDlgItemMessage(panel, 1025, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1025)));
+        const int before = panels->changed;
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), c.selected);
+    }
+}
+
 TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 2}, "Two Values", "A=1,B=4"), QZ_OK);
     QzParameterOut* p = NewParameter("Two Values");
