@@ -203,8 +203,8 @@ TEST_F(ObjectPanels, ScriptPanelFollowsTheScriptsOwner) {
     EXPECT_EQ(selected(1082), bow->GetID());
 
     int before = panels->changed;
-    const LRESULT propEntry = SendDlgItemMessage(panel, 1103, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                 reinterpret_cast<LPARAM>("prop"));
+    const LRESULT propEntry =
+        SendDlgItemMessage(panel, 1103, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("prop"));
     ASSERT_GE(propEntry, 0);
     SendDlgItemMessage(panel, 1103, CB_SETCURSEL, static_cast<WPARAM>(propEntry), 0);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1103)));
