@@ -564,6 +564,22 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
+    // A box ends an edit: the host hears it from the panel.
+    const int before = panels->changed;
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1087, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1087)));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+}
+
+// Names differing only in case are different entries.
+TEST_F(Panels, EnumerationMatchesNamesWithTheirCase) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 4}, "Cased", "Alpha=1,ALPHA=2"), QZ_OK);
+    QzParameterOut* p = NewParameter("Cased");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Value<std::int32_t>(p), 2);
 }
 
 }  // namespace
