@@ -15,6 +15,7 @@
 #include "Qz2/QzParameter.h"
 #include "paramui/BehaviorRecords.h"
 #include "paramui/InterfaceManager.h"
+#include "paramui/PathGraph.h"
 #include "win/winmodal.h"
 
 namespace {
@@ -128,6 +129,19 @@ TEST_F(Manager, DialogOperationsByPrototype) {
     EXPECT_EQ(m->EditBehaviorDialog(other, 0), -1);
     EXPECT_EQ(m->EditParameterOperationDialog(nullptr, 0), -1);
     EXPECT_EQ(m->EditParameterOperationDialog(other, 0), 0);
+    // The path-finding prototype opens the path editor, whose answer is 1.
+    QzBehavior* path = BehaviorOf(PATH_FINDING_BEHAVIOR_GUID);
+    int opened = 0;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
+            ++opened;
+            PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(m->EditBehaviorDialog(path, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(opened, 1);
 }
 
 // The operation block: two inputs, an output and the three locals.
