@@ -147,6 +147,62 @@ TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
     EXPECT_EQ(graph->FindPath(gate, static_cast<Qz3dEntity*>(QzGetObject(made)), nullptr, 1, 0), QzGetObject(made));
 }
 
+WyVector CameraAt(PathEditorDialog& d) {
+    WyVector p;
+    d.View().Camera()->GetPosition(&p, nullptr);
+    return p;
+}
+
+void Drag(CWnd& view, int x0, int y0, int x1, int y1, bool release) {
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
+    if (release) view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+}
+
+// In each of the six directions: dragging 10 pixels left zooms 1 unit and
+// 10 down zooms 10, along the direction's own axis and sign; panning moves
+// one unit a pixel across the view; a released pan is kept for the
+// direction.
+TEST_F(PathEditor, ViewToolsMoveTheCameraAlongEachDirection) {
+    struct Case {
+        const char* name;
+        WyVector zoom;  // camera offset per unit of zoom
+        WyVector panX;  // camera offset per pixel dragged left
+        WyVector panY;  // camera offset per pixel dragged up
+    } cases[] = {
+        {"Top", {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},   {"Front", {0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+        {"Right", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {"Bottom", {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}},
+        {"Back", {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}, {"Left", {-1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            const WyVector start = CameraAt(d);
+            v.tool = paramui::kToolZoom;
+            Drag(v, 100, 100, 90, 100, false);
+            WyVector moved = CameraAt(d) - start;
+            EXPECT_NEAR(Magnitude(moved - c.zoom), 0.0f, 1e-3f);
+            v.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 110));
+            moved = CameraAt(d) - start;
+            EXPECT_NEAR(Magnitude(moved - c.zoom * 10.0f), 0.0f, 1e-3f);
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+            v.SetViewDirection(c.name);
+            const WyVector zoomed = CameraAt(d);
+            v.tool = paramui::kToolPan;
+            Drag(v, 100, 100, 97, 102, true);  // 3 left, 2 down
+            moved = CameraAt(d) - zoomed;
+            EXPECT_NEAR(Magnitude(moved - (c.panX * 3.0f - c.panY * 2.0f)), 0.0f, 1e-3f);
+            const WyVector panned = CameraAt(d);
+            v.SetViewDirection(c.name == std::string("Top") ? "Front" : "Top");
+            v.SetViewDirection(c.name);
+            EXPECT_NEAR(Magnitude(CameraAt(d) - panned), 0.0f, 1e-3f);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     std::size_t boxes = 0;
     int distinct = 0;
