@@ -4,6 +4,8 @@
 // rendered by the OpenGL render engine with the graph drawn over it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -198,6 +200,48 @@ TEST_F(PathEditor, ViewToolsMoveTheCameraAlongEachDirection) {
             v.SetViewDirection(c.name == std::string("Top") ? "Front" : "Top");
             v.SetViewDirection(c.name);
             EXPECT_NEAR(Magnitude(CameraAt(d) - panned), 0.0f, 1e-3f);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
+// Moving a node follows the drag across the view plane at the node's depth,
+// with each direction's own axes and signs.
+TEST_F(PathEditor, MovingANodeFollowsTheDragInEachDirection) {
+    struct Case {
+        const char* name;
+        int along;      // 0 x, 1 y, 2 z
+        WyVector left;  // node offset per world unit dragged left
+        WyVector up;    // node offset per world unit dragged up
+    } cases[] = {
+        {"Top", 1, {-1, 0, 0}, {0, 0, 1}},   {"Front", 2, {-1, 0, 0}, {0, 1, 0}}, {"Right", 0, {0, 0, -1}, {0, 1, 0}},
+        {"Bottom", 1, {1, 0, 0}, {0, 0, 1}}, {"Back", 2, {1, 0, 0}, {0, 1, 0}},   {"Left", 0, {0, 0, 1}, {0, 1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        auto* node = static_cast<Qz3dEntity*>(QzGetObject(d.Graph()->GetNode(0)->entityId));
+        ASSERT_NE(node, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            v.SelectNode(node, false);
+            WyVector start;
+            node->GetPosition(&start, nullptr);
+            const WyVector camera = CameraAt(d);
+            const float axis[3][2] = {{camera.x, start.x}, {camera.y, start.y}, {camera.z, start.z}};
+            const float depth = std::fabs(axis[c.along][0] - axis[c.along][1]);
+            v.tool = paramui::kToolMoveNode;
+            // 10 pixels left and 5 down, pressed away from every node.
+            v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+            v.SelectNode(node, false);
+            v.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-7, 8));
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(-7, 8));
+            WyVector end;
+            node->GetPosition(&end, nullptr);
+            const WyVector expected =
+                start + c.left * (depth * v.pixelToWorldX * 10.0f) - c.up * (depth * v.pixelToWorldY * 5.0f);
+            EXPECT_NEAR(Magnitude(end - expected), 0.0f, 1e-3f);
+            node->SetPosition(&start, nullptr, 0);
         }
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
