@@ -119,6 +119,52 @@ TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
     EXPECT_EQ(GetBehaviorPathGraph(behavior)->GetNodeCount(), 0);  // the behavior keeps its graph
 }
 
+// Align moves only the selected node to the node height; Clear Network
+// answered No removes every node but keeps every entity and restarts the
+// names, and the entities made here still go on Cancel.
+TEST_F(PathEditor, AlignThenClearNetworkAnsweredNo) {
+    const QZ_ID sevenId = seven->GetID(), gateId = gate->GetID();
+    QZ_ID made = 0;
+    int boxes = 0;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::MessageBox) {
+            ++boxes;
+            if (HWND no = ::GetDlgItem(s.window, IDNO)) ::SendMessage(no, BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        auto* d = static_cast<PathEditorDialog*>(CWnd::FromHandlePermanent(s.window));
+        if (!d) return TRUE;
+        Qz3dEntity* a = CreateWithTool(*d);
+        EXPECT_NE(a, nullptr);
+        made = a ? a->GetID() : 0;
+        WyVector gateBefore;
+        gate->GetPosition(&gateBefore, nullptr);
+        d->View().SelectNode(seven, false);
+        ::SetDlgItemText(d->m_hWnd, 1143, "2.5");
+        d->Align();
+        WyVector p;
+        seven->GetPosition(&p, nullptr);
+        EXPECT_FLOAT_EQ(p.y, 2.5f);
+        WyVector gateAfter;
+        gate->GetPosition(&gateAfter, nullptr);
+        EXPECT_FLOAT_EQ(gateAfter.y, gateBefore.y);
+        d->ClearNetwork();
+        EXPECT_EQ(d->Graph()->GetNodeCount(), 0);
+        EXPECT_EQ(d->nodeCounter, 0);
+        EXPECT_NE(QzGetObject(made), nullptr);
+        EXPECT_NE(QzGetObject(sevenId), nullptr);
+        d->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    });
+    EXPECT_EQ(EditPathGraph(behavior, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(QzGetObject(made), nullptr);
+    EXPECT_NE(QzGetObject(sevenId), nullptr);
+    EXPECT_NE(QzGetObject(gateId), nullptr);
+}
+
 TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
     const QZ_ID sevenId = seven->GetID();
     QZ_ID made = 0;
