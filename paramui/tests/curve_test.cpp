@@ -104,6 +104,38 @@ TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
     EXPECT_GE(panels->changed, 5);
 }
 
+// Dragging a tangent handle turns the tangent toward the cursor (its length
+// is the curve's to settle); with the left button the other tangent turns
+// with it, with the right button it keeps its direction.
+TEST_F(CurvePanel, HandleDragsTurnTangentsTowardTheCursor) {
+    struct Case {
+        UINT down, up;
+        WPARAM keys;
+        bool linked;
+    } cases[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true}, {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linked);
+        if (panel) DestroyWindow(panel);
+        Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+        Qz2dCurvePoint* middle = curve->GetControlPoint(1);
+        Wy2DVector in0, out0;
+        middle->GetTangents(&in0, &out0);
+        ASSERT_GT(Magnitude(in0), 0.0f);
+        ASSERT_GT(Magnitude(out0), 0.0f);
+        const RECT& h = edit->handles[1].out;
+        Mouse(c.down, POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, c.keys);
+        ASSERT_EQ(edit->draggedHandle, 1);
+        Mouse(WM_MOUSEMOVE, edit->CurveToScreen(0.7f, 0.9f), c.keys);
+        Mouse(c.up, edit->CurveToScreen(0.7f, 0.9f));
+        Wy2DVector in1, out1;
+        middle->GetTangents(&in1, &out1);
+        const Wy2DVector toward = Normalize(Wy2DVector{0.2f, 0.4f});
+        EXPECT_NEAR(Magnitude(Normalize(out1) - toward), 0.0f, 0.02f);
+        const Wy2DVector inDirection = c.linked ? toward : Normalize(in0);
+        EXPECT_NEAR(Magnitude(Normalize(in1) - inDirection), 0.0f, 0.02f);
+    }
+}
+
 TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
     Open({{0.0f, 0.0f}, {0.3f, 0.6f}, {0.7f, 0.2f}, {1.0f, 1.0f}});
     Mouse(WM_LBUTTONDBLCLK, edit->CurveToScreen(0.5f, 0.5f));
