@@ -293,6 +293,42 @@ TEST_F(PathEditor, MovingANodeFollowsTheDragInEachDirection) {
     }});
 }
 
+// The find-path tool searches with the second traversal bit: an edge with
+// only the first bit open leads nowhere and leaves the route empty.
+TEST_F(PathEditor, FindPathToolFollowsTheSecondTraversalBit) {
+    struct Case {
+        std::uint32_t flags;
+        int route;  // objects in the path group afterwards
+    } cases[] = {{1, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        int route = -1;
+        Run({[&](PathEditorDialog& d) {
+            d.Link(seven, gate);
+            PathNode* from = d.Graph()->FindNode(seven->GetID());
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(from->edges, nullptr);
+            from->edges->flags = c.flags;
+            d.View().Redraw();
+            WyArray* boxes = d.Graph()->editInfo->boxes;
+            RECT target{};
+            for (int i = 0; i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box && box->node == gate->GetID()) target = box->rect;
+            }
+            ASSERT_LT(target.left, target.right);
+            d.SetTool(paramui::kToolFindPath);
+            d.View().SelectNode(seven, false);
+            const LPARAM at = MAKELPARAM((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+            d.View().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            d.View().SendMessage(WM_LBUTTONUP, 0, at);
+            route = d.Graph()->editInfo->PathGroup()->GetObjectCount();
+            d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        }});
+        EXPECT_EQ(route, c.route);
+    }
+}
+
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     std::size_t boxes = 0;
     int distinct = 0;
