@@ -136,6 +136,39 @@ TEST_F(CurvePanel, HandleDragsTurnTangentsTowardTheCursor) {
     }
 }
 
+// A handle dragged behind its point still points forward in x.
+TEST_F(CurvePanel, HandleDraggedBackwardsStillPointsForward) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    const RECT& h = edit->handles[1].out;
+    Mouse(WM_LBUTTONDOWN, POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, edit->CurveToScreen(0.2f, 0.6f), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, edit->CurveToScreen(0.2f, 0.6f));
+    Wy2DVector in, out;
+    curve->GetControlPoint(1)->GetTangents(&in, &out);
+    EXPECT_GT(out.x, 0.0f);
+    EXPECT_GT(out.y, 0.0f);
+}
+
+// The buttons under the curve name what a click switches to.
+TEST_F(CurvePanel, ButtonsTellWhatTheyWillDo) {
+    Open({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const auto click = [&](int id) {
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+    };
+    EXPECT_EQ(puitest::Text(panel, 1001), "Hide Tangents");
+    click(1001);
+    EXPECT_FALSE(edit->showTangents);
+    EXPECT_EQ(puitest::Text(panel, 1001), "Show Tangents");
+    click(1001);
+    EXPECT_EQ(puitest::Text(panel, 1001), "Hide Tangents");
+    const std::string before = puitest::Text(panel, 1026);
+    click(1026);
+    EXPECT_EQ(puitest::Text(panel, 1026), edit->allLinear ? "Spline" : "Linear");
+    EXPECT_NE(puitest::Text(panel, 1026), before);
+    click(1119);
+    EXPECT_TRUE(edit->showGrid);
+}
+
 TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
     Open({{0.0f, 0.0f}, {0.3f, 0.6f}, {0.7f, 0.2f}, {1.0f, 1.0f}});
     Mouse(WM_LBUTTONDBLCLK, edit->CurveToScreen(0.5f, 0.5f));
@@ -152,8 +185,11 @@ TEST_F(CurvePanel, RightDragUpZoomsInAndDownSnapsBack) {
     POINT empty = edit->CurveToScreen(0.6f, 0.3f);
     Mouse(WM_RBUTTONDOWN, empty, MK_RBUTTON);
     EXPECT_EQ(edit->panning, 1);
+    const Wy2DVector centre = edit->viewCentre, grab = edit->grabPoint;
     Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y - 100}, MK_RBUTTON);
     EXPECT_FLOAT_EQ(edit->zoom, 1.5f);
+    // The view's centre goes a tenth of the way toward the grabbed point.
+    EXPECT_NEAR(edit->viewCentre.x, centre.x + (grab.x - centre.x) / 10.0f, 1e-3f);
     Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y + 200}, MK_RBUTTON);
     EXPECT_FLOAT_EQ(edit->zoom, 1.0f);
     EXPECT_FLOAT_EQ(edit->viewCentre.x, edit->screenCentre.x);
