@@ -329,6 +329,30 @@ TEST_F(PathEditor, FindPathToolFollowsTheSecondTraversalBit) {
     }
 }
 
+// A node made with automatic links is joined both ways to every node before it.
+TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        const int before = g->GetNodeCount();
+        ASSERT_GE(before, 2);
+        Qz3dEntity* made = d.CreateNodeAt("auto", WyVector(5, 0, 5), 0, 0, 1, 0.1f, 1.0f);
+        ASSERT_NE(made, nullptr);
+        const int madeIndex = g->GetNodeIndex(made->GetID());
+        const auto hasEdge = [&](int from, int to) {
+            for (PathEdge* e = g->GetNode(from)->edges; e; e = e->next)
+                if (e->target == to) return true;
+            return false;
+        };
+        for (int i = 0; i < before; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(hasEdge(madeIndex, i));
+            EXPECT_TRUE(hasEdge(i, madeIndex));
+        }
+        EXPECT_EQ(g->GetEdgeCount(), 2 * before);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     std::size_t boxes = 0;
     int distinct = 0;
