@@ -3,6 +3,7 @@
 #include "Qz2/QzBehavior.h"
 #include "paramui/BehaviorDialogs.h"
 #include "paramui/Module.h"
+#include "paramui/PathGraph.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ struct DialogEntry {
 };
 
 const DialogEntry kDialogTable[] = {
-    {{0x435b3d9c, 0x3a8e41f6}, EditPathGraph},
+    {PATH_FINDING_BEHAVIOR_GUID, EditPathGraph},
     {ANIMATION_LIST_BEHAVIOR_GUID, OpenAnimationListDialog},
     {ANIMATION_SYNCHRO_BEHAVIOR_GUID, OpenAnimationSynchroDialog},
     {KEYBOARD_MAPPER_BEHAVIOR_GUID, OpenKeyboardMapper},

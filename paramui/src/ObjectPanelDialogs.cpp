@@ -23,8 +23,6 @@ namespace {
 
 void Notify(HWND panel) { ::SendMessage(::GetParent(panel), PPM_CHANGED, reinterpret_cast<WPARAM>(panel), 0); }
 
-bool IsColourMessage(UINT m) { return m == WM_CTLCOLOR || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC); }
-
 // ---------------------------------------------------------------- script
 bool IsScript(QzObject* o) {
     return o && QzIsChildClassOf(o, QZCID_BEHAVIOR) && (static_cast<QzBehavior*>(o)->GetType() & 1);
@@ -66,7 +64,7 @@ protected:
         case WM_LBUTTONDOWN:
             return Pick(record);
         default:
-            if (IsColourMessage(m)) {
+            if (IsPanelColourMessage(m)) {
                 *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
                 return *result != 0;
             }
@@ -207,7 +205,7 @@ protected:
         case WM_CHAR:
             return true;
         default:
-            if (IsColourMessage(m)) {
+            if (IsPanelColourMessage(m)) {
                 *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
                 return *result != 0;
             }

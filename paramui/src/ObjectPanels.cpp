@@ -446,8 +446,13 @@ INT_PTR CALLBACK ObjectArrayPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     });
 }
 
-HWND WithPick(HWND panel, int pickButton) {
-    if (panel) SetButtonBitmap(panel, pickButton, kPickBitmap);
+// A panel with a Pick button: the button shows its picture before the
+// panel loads its parameter.
+HWND MakePickPanel(int templateId, DLGPROC proc, QzParameterOut* p, HWND parent, int classFilter, int pickButton) {
+    HWND panel = MakePlainPanel(templateId, proc, p, parent, classFilter, false, false);
+    if (!panel) return nullptr;
+    SetButtonBitmap(panel, pickButton, kPickBitmap);
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
     return panel;
 }
 
@@ -457,41 +462,25 @@ HWND WithPick(HWND panel, int pickButton) {
 HWND CreateObjectPanel(QzParameterOut* p, HWND parent, int) {
     QzParameterManager* pm = QzGetParameterManager();
     int cls = p && pm ? pm->TypeToClassID(p->GetType()) : 1;
-    HWND panel = MakePlainPanel(IDD_OBJECT_PANEL, ObjectPanelProc, p, parent, cls, false, false);
-    WithPick(panel, 1025);
-    if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
-    return panel;
+    return MakePickPanel(IDD_OBJECT_PANEL, ObjectPanelProc, p, parent, cls, 1025);
 }
 
 HWND CreateEntityPanel(QzParameterOut* p, HWND parent, int) {
-    HWND panel = MakePlainPanel(IDD_OBJECT_PANEL, ObjectPanelProc, p, parent, QZCID_3DENTITY, false, false);
-    WithPick(panel, 1025);
-    if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
-    return panel;
+    return MakePickPanel(IDD_OBJECT_PANEL, ObjectPanelProc, p, parent, QZCID_3DENTITY, 1025);
 }
 
 HWND CreateFilteredObjectPanel(QzParameterOut* p, HWND parent, int) {
     QzObject* named = p ? QzGetObject(IdValue(p)) : nullptr;
     int cls = named ? named->GetClassID() : gLastObjectFilter;
-    HWND panel = MakePlainPanel(IDD_FILTERED_OBJECT_PANEL, FilteredObjectPanelProc, p, parent, cls, false, false);
-    WithPick(panel, 1081);
-    if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
-    return panel;
+    return MakePickPanel(IDD_FILTERED_OBJECT_PANEL, FilteredObjectPanelProc, p, parent, cls, 1081);
 }
 
 HWND CreateAnimationPanel(QzParameterOut* p, HWND parent, int) {
-    HWND panel = MakePlainPanel(IDD_ANIMATION_PANEL, AnimationPanelProc, p, parent, QZCID_ANIMATION, false, false);
-    WithPick(panel, 1070);
-    if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
-    return panel;
+    return MakePickPanel(IDD_ANIMATION_PANEL, AnimationPanelProc, p, parent, QZCID_ANIMATION, 1070);
 }
 
 HWND CreateObjectAnimationPanel(QzParameterOut* p, HWND parent, int) {
-    HWND panel =
-        MakePlainPanel(IDD_ANIMATION_PANEL, ObjectAnimationPanelProc, p, parent, QZCID_OBJECTANIMATION, false, false);
-    WithPick(panel, 1070);
-    if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
-    return panel;
+    return MakePickPanel(IDD_ANIMATION_PANEL, ObjectAnimationPanelProc, p, parent, QZCID_OBJECTANIMATION, 1070);
 }
 
 HWND CreateMessagePanel(QzParameterOut* p, HWND parent, int) {

@@ -140,8 +140,9 @@ private:
                 Add(1134, pm->OperationGuidToName(d.OpGuid), pm->OperationGuidToCode(d.OpGuid));
                 offered.push_back(d.OpGuid);
             }
-            // An operation offered with the inputs in their order is not offered again exchanged.
-            if (!(input1Type != -1 && input1Type == input2Type))
+            // Inputs of one type give nothing new exchanged; an operation offered
+            // with the inputs in their order is not offered again exchanged.
+            if (input1Type != input2Type)
                 for (const QzOperationDesc& d : ask(pin2, pin1))
                     if (std::find(offered.begin(), offered.end(), d.OpGuid) == offered.end())
                         Add(1134, pm->OperationGuidToName(d.OpGuid), pm->OperationGuidToCode(d.OpGuid));

@@ -72,6 +72,10 @@ INT_PTR Answer(HWND dialog, LRESULT value) {
     return TRUE;
 }
 
+bool IsPanelColourMessage(UINT message) {
+    return message == WM_CTLCOLOR || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC);
+}
+
 std::string ItemText(HWND dialog, int id, int max) {
     std::vector<char> buf(static_cast<std::size_t>(max) + 1, '\0');
     GetDlgItemText(dialog, id, buf.data(), max + 1);
@@ -207,29 +211,28 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CHAR:
         if (wParam == 13) SendMessage(GetParent(panel), PPM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
         return 0;
-    case WM_CTLCOLOR:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return SendMessage(GetParent(panel), message, wParam, lParam);
     default:
-        return 0;
+        return IsPanelColourMessage(message) ? SendMessage(GetParent(panel), message, wParam, lParam) : 0;
     }
 }
 
-int SelectComboItemByData(HWND dialog, int control, DWORD_PTR value) {
-    HWND combo = GetDlgItem(dialog, control);
+namespace {
+
+// Selects the first entry whose item data is `value`; false when none is.
+bool SelectByData(HWND combo, DWORD_PTR value) {
     LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
         if (static_cast<DWORD_PTR>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
             SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return 1;
+            return true;
         }
-    return 0;
+    return false;
+}
+
+}  // namespace
+
+int SelectComboItemByData(HWND dialog, int control, DWORD_PTR value) {
+    return SelectByData(GetDlgItem(dialog, control), value) ? 1 : 0;
 }
 
 void SelectComboItemByText(HWND dialog, int control, const char* text) {
@@ -240,12 +243,7 @@ void SelectComboItemByText(HWND dialog, int control, const char* text) {
 }
 
 int SelectItemByDataOrFirst(HWND combo, DWORD_PTR value) {
-    LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-        if (static_cast<DWORD_PTR>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) {
-            SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return 1;
-        }
+    if (SelectByData(combo, value)) return 1;
     SendMessage(combo, CB_SETCURSEL, 0, 0);
     return 0;
 }

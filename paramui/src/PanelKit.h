@@ -54,6 +54,10 @@ INT_PTR PanelFrame(HWND h, UINT m, WPARAM w, LPARAM l, Own own) {
     return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
 }
 
+// The colour messages of controls, which panels leave to their host
+// (a message box's colour is none of theirs).
+bool IsPanelColourMessage(UINT message);
+
 // Texts of dialog items: read at most `max` characters.
 std::string ItemText(HWND dialog, int id, int max);
 void SetItemText(HWND dialog, int id, const std::string& text);

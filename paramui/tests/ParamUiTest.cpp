@@ -109,6 +109,14 @@ LRESULT CALLBACK PanelHost::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             if (self->applyOnChange) SendMessage(self->lastChanged, PPM_APPLY, 0, 0);
             return 0;
         }
+        if (message == WM_CTLCOLOR || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)) {
+            self->colourMessages.push_back(message);
+            return kColourAnswer;
+        }
+        if (message == PPM_PICK) {
+            ++self->picksAsked;
+            return static_cast<LRESULT>(self->pickAnswer);
+        }
         if (message == PPM_RELAYOUT) {
             ++self->relayouts;
             self->Layout();

@@ -57,6 +57,12 @@ public:
     int relayouts = 0;  // PPM_RELAYOUT received
     HWND lastChanged = nullptr;
     bool applyOnChange = true;
+    // The colour messages received, each answered with kColourAnswer.
+    std::vector<UINT> colourMessages;
+    static constexpr LRESULT kColourAnswer = 0x5eed;
+    // The answer to PPM_PICK, as a 3D view under the point would give it.
+    QZ_ID pickAnswer = 0;
+    int picksAsked = 0;
     std::vector<HWND> panels;
 
 private:

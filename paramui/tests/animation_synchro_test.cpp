@@ -130,6 +130,28 @@ TEST_F(Synchro, OneAnimationWithARowIsSavedAsOneEntry) {
     EXPECT_EQ(Array()->GetCount(), 0);
 }
 
+// Removing a middle row moves the rows after it up, marks and all.
+TEST_F(Synchro, RemovingARowMovesTheLaterRowsUp) {
+    EXPECT_EQ(Run({[&](HWND d) {
+                  Choose(d, "a_walk");
+                  for (int i = 0; i < 3; ++i) Press(d, 2007);
+                  OnStrip(d, 10, 8);  // row 0: select, then mark frame 0
+                  OnStrip(d, 90, 8);
+                  OnStrip(d, 10, 40);  // row 2 likewise
+                  OnStrip(d, 90, 40);
+                  OnStrip(d, 10, 24);  // row 1, unmarked, goes
+                  Press(d, 2009);
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    std::vector<std::uint8_t> b = Rows();
+    const std::size_t row = 72 + 41;
+    ASSERT_EQ(b.size(), 8 + 12 + 2 * row);
+    EXPECT_EQ(U32(b, 16), 2u);
+    EXPECT_EQ(b[20 + 72], 1);
+    EXPECT_EQ(b[20 + row + 72], 1);
+}
+
 TEST_F(Synchro, RowsStopAtTen) {
     EXPECT_EQ(Run({[&](HWND d) {
                   Choose(d, "a_walk");

@@ -104,6 +104,71 @@ TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
     EXPECT_GE(panels->changed, 5);
 }
 
+// Dragging a tangent handle turns the tangent toward the cursor (its length
+// is the curve's to settle); with the left button the other tangent turns
+// with it, with the right button it keeps its direction.
+TEST_F(CurvePanel, HandleDragsTurnTangentsTowardTheCursor) {
+    struct Case {
+        UINT down, up;
+        WPARAM keys;
+        bool linked;
+    } cases[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true}, {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linked);
+        if (panel) DestroyWindow(panel);
+        Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+        Qz2dCurvePoint* middle = curve->GetControlPoint(1);
+        Wy2DVector in0, out0;
+        middle->GetTangents(&in0, &out0);
+        ASSERT_GT(Magnitude(in0), 0.0f);
+        ASSERT_GT(Magnitude(out0), 0.0f);
+        const RECT& h = edit->handles[1].out;
+        Mouse(c.down, POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, c.keys);
+        ASSERT_EQ(edit->draggedHandle, 1);
+        Mouse(WM_MOUSEMOVE, edit->CurveToScreen(0.7f, 0.9f), c.keys);
+        Mouse(c.up, edit->CurveToScreen(0.7f, 0.9f));
+        Wy2DVector in1, out1;
+        middle->GetTangents(&in1, &out1);
+        const Wy2DVector toward = Normalize(Wy2DVector{0.2f, 0.4f});
+        EXPECT_NEAR(Magnitude(Normalize(out1) - toward), 0.0f, 0.02f);
+        const Wy2DVector inDirection = c.linked ? toward : Normalize(in0);
+        EXPECT_NEAR(Magnitude(Normalize(in1) - inDirection), 0.0f, 0.02f);
+    }
+}
+
+// A handle dragged behind its point still points forward in x.
+TEST_F(CurvePanel, HandleDraggedBackwardsStillPointsForward) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    const RECT& h = edit->handles[1].out;
+    Mouse(WM_LBUTTONDOWN, POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, edit->CurveToScreen(0.2f, 0.6f), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, edit->CurveToScreen(0.2f, 0.6f));
+    Wy2DVector in, out;
+    curve->GetControlPoint(1)->GetTangents(&in, &out);
+    EXPECT_GT(out.x, 0.0f);
+    EXPECT_GT(out.y, 0.0f);
+}
+
+// The buttons under the curve name what a click switches to.
+TEST_F(CurvePanel, ButtonsTellWhatTheyWillDo) {
+    Open({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const auto click = [&](int id) {
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+    };
+    EXPECT_EQ(puitest::Text(panel, 1001), "Hide Tangents");
+    click(1001);
+    EXPECT_FALSE(edit->showTangents);
+    EXPECT_EQ(puitest::Text(panel, 1001), "Show Tangents");
+    click(1001);
+    EXPECT_EQ(puitest::Text(panel, 1001), "Hide Tangents");
+    const std::string before = puitest::Text(panel, 1026);
+    click(1026);
+    EXPECT_EQ(puitest::Text(panel, 1026), edit->allLinear ? "Spline" : "Linear");
+    EXPECT_NE(puitest::Text(panel, 1026), before);
+    click(1119);
+    EXPECT_TRUE(edit->showGrid);
+}
+
 TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
     Open({{0.0f, 0.0f}, {0.3f, 0.6f}, {0.7f, 0.2f}, {1.0f, 1.0f}});
     Mouse(WM_LBUTTONDBLCLK, edit->CurveToScreen(0.5f, 0.5f));
@@ -120,8 +185,11 @@ TEST_F(CurvePanel, RightDragUpZoomsInAndDownSnapsBack) {
     POINT empty = edit->CurveToScreen(0.6f, 0.3f);
     Mouse(WM_RBUTTONDOWN, empty, MK_RBUTTON);
     EXPECT_EQ(edit->panning, 1);
+    const Wy2DVector centre = edit->viewCentre, grab = edit->grabPoint;
     Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y - 100}, MK_RBUTTON);
     EXPECT_FLOAT_EQ(edit->zoom, 1.5f);
+    // The view's centre goes a tenth of the way toward the grabbed point.
+    EXPECT_NEAR(edit->viewCentre.x, centre.x + (grab.x - centre.x) / 10.0f, 1e-3f);
     Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y + 200}, MK_RBUTTON);
     EXPECT_FLOAT_EQ(edit->zoom, 1.0f);
     EXPECT_FLOAT_EQ(edit->viewCentre.x, edit->screenCentre.x);

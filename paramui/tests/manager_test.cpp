@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ParamUiTest.h"
 #include "Qz2/QzBehavior.h"
@@ -13,6 +15,7 @@
 #include "Qz2/QzParameter.h"
 #include "paramui/BehaviorRecords.h"
 #include "paramui/InterfaceManager.h"
+#include "paramui/PathGraph.h"
 #include "win/winmodal.h"
 
 namespace {
@@ -69,6 +72,22 @@ TEST_F(Manager, EveryListedTypeGetsItsPanelAndTheOthersNone) {
     EXPECT_EQ(host.Manager()->GetParameterUIFunction(nullptr), nullptr);
 }
 
+// What a type declared for itself does not survive QzInit: a type without
+// a panel loses the one it declared, a listed type gets its own back.
+TEST_F(Manager, InitReplacesWhatTypesDeclared) {
+    QZ_PARAMETER_TYPE* place = puitest::Type("Place");
+    QZ_PARAMETER_TYPE* floatType = puitest::Type("Float");
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(floatType, nullptr);
+    QZ_PARAMETERUIFUNCTION floatPanel = floatType->UIFunction;
+    ASSERT_NE(floatPanel, nullptr);
+    place->UIFunction = floatPanel;
+    floatType->UIFunction = nullptr;
+    EXPECT_EQ(host.Manager()->OnQzInit(), 0);
+    EXPECT_EQ(place->UIFunction, nullptr);
+    EXPECT_EQ(floatType->UIFunction, floatPanel);
+}
+
 TEST_F(Manager, KindOfTypeComesBeforeItsGuid) {
     QZ_PARAMETER_TYPE floatLike = *puitest::Type("Float");
     QZ_PARAMETER_TYPE unknown = floatLike;
@@ -110,6 +129,19 @@ TEST_F(Manager, DialogOperationsByPrototype) {
     EXPECT_EQ(m->EditBehaviorDialog(other, 0), -1);
     EXPECT_EQ(m->EditParameterOperationDialog(nullptr, 0), -1);
     EXPECT_EQ(m->EditParameterOperationDialog(other, 0), 0);
+    // The path-finding prototype opens the path editor, whose answer is 1.
+    QzBehavior* path = BehaviorOf(PATH_FINDING_BEHAVIOR_GUID);
+    int opened = 0;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
+            ++opened;
+            PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(m->EditBehaviorDialog(path, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(opened, 1);
 }
 
 // The operation block: two inputs, an output and the three locals.
@@ -178,6 +210,82 @@ TEST_F(Manager, OperationFoundOnlyWithExchangedInputsIsStoredSwapped) {
     EXPECT_EQ(b->GetInputParameter(0)->GetType(), pm->ParameterGuidToType(fl));
     EXPECT_EQ(b->GetInputParameter(1)->GetType(), pm->ParameterGuidToType(in));
     EXPECT_EQ(b->GetOutputParameter(0)->GetType(), pm->ParameterGuidToType(fl));
+}
+
+std::string SelectedText(HWND dialog, int id) {
+    char text[128] = {};
+    LRESULT at = SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
+    if (at >= 0) SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int CountOf(HWND dialog, int id, const char* text) {
+    int n = 0;
+    for (LRESULT i = 0; i < SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); ++i) {
+        char entry[128] = {};
+        SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+        n += std::strcmp(entry, text) == 0;
+    }
+    return n;
+}
+
+TEST_F(Manager, OperationEditorOpensUnsetBlocksOnNone) {
+    QzBehavior* bare = BehaviorOf(PARAMETER_OPERATION_BEHAVIOR_GUID);
+    std::vector<std::string> seen;
+    LRESULT operations = -1;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
+            for (int id : {1136, 1019, 1141}) seen.push_back(SelectedText(s.window, id));
+            operations = SendDlgItemMessage(s.window, 1134, CB_GETCOUNT, 0, 0);
+            PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(bare, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"NONE", "NONE", "NONE"}));
+    EXPECT_EQ(operations, 0);
+}
+
+// Changing a type refills the operations but keeps the operation until
+// another is chosen; an operation found in both input orders is offered
+// once; a type left at "NONE" becomes type 0.
+TEST_F(Manager, OperationEditorKeepsTheOperationAcrossTypeChanges) {
+    QzParameterManager* pm = QzGetParameterManager();
+    QzGUID fl = puitest::Type("Float")->Guid, in = QZPARAM_INTEGER;
+    QzGUID keep{0x0B0B, 0x0D0D}, both{0x0B0B, 0x0E0E};
+    ASSERT_GE(pm->RegisterOperationType(keep, "Test Keep"), 0);
+    ASSERT_GE(pm->RegisterOperationType(both, "Test Both"), 0);
+    ASSERT_EQ(pm->RegisterOperationFunction(keep, fl, fl, fl, FloatOp), QZ_OK);
+    ASSERT_EQ(pm->RegisterOperationFunction(both, fl, fl, in, FloatOp), QZ_OK);
+    ASSERT_EQ(pm->RegisterOperationFunction(both, fl, in, fl, FloatOp), QZ_OK);
+    QzBehavior* b = OperationBlock();
+    b->GetInputParameter(0)->SetType(pm->ParameterGuidToType(fl));
+    b->GetInputParameter(1)->SetType(pm->ParameterGuidToType(fl));
+    b->GetOutputParameter(0)->SetType(pm->ParameterGuidToType(fl));
+    std::int32_t d1 = static_cast<std::int32_t>(keep.d1), d2 = static_cast<std::int32_t>(keep.d2);
+    b->SetLocalParameterValue(1, &d1, sizeof d1);
+    b->SetLocalParameterValue(2, &d2, sizeof d2);
+    std::string shown;
+    int bothOffered = -1;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog && s.idleCount == 0) {
+            shown = SelectedText(s.window, 1134);
+            SelectByText(s.window, 1019, "Integer");
+            bothOffered = CountOf(s.window, 1134, "Test Both");
+            SelectByText(s.window, 1141, "NONE");
+            PostMessage(s.window, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(shown, "Test Keep");
+    EXPECT_EQ(bothOffered, 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 1)), keep.d1);
+    EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 2)), keep.d2);
+    EXPECT_EQ(b->GetInputParameter(1)->GetType(), pm->ParameterGuidToType(in));
+    EXPECT_EQ(b->GetOutputParameter(0)->GetType(), 0);
 }
 
 }  // namespace

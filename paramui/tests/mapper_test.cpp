@@ -166,6 +166,33 @@ TEST_F(Mappers, KeyboardTakesTheKeyPressedOutsideTheMessageBox) {
     }
 }
 
+// Without a key Add binds nothing; of two keys down the lower code is taken.
+TEST_F(Mappers, KeyboardAddNeedsAKeyAndTakesTheLowestCode) {
+    constexpr BYTE kScanB = 0x30;
+    QzBehavior* b = Mapper(KEYBOARD_MAPPER_BEHAVIOR_GUID);
+    int linesWithoutKey = -1;
+    std::string shown;
+    int result = RunSteps(host, b,
+                          {[&](HWND d) {
+                               puitest::SetText(d, 1002, "Early");
+                               Command(d, 1000);
+                               linesWithoutKey = Lines(d, 1003);
+                               SetFocus(GetDlgItem(d, 1003));
+                               zinput::InjectKey(kScanB, true);
+                               zinput::InjectKey(kScanA, true);
+                               InjectKey('A');
+                           },
+                           [&](HWND d) {
+                               zinput::InjectKey(kScanA, false);
+                               zinput::InjectKey(kScanB, false);
+                               shown = puitest::Text(d, 1007);
+                               PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                           }});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(linesWithoutKey, 0);
+    EXPECT_EQ(shown, zinput::KeyName(kScanA));
+}
+
 TEST_F(Mappers, SavingNoLinesWritesCountZeroAndKeepsTheBuffer) {
     QzBehavior* b = Mapper(KEYBOARD_MAPPER_BEHAVIOR_GUID);
     InputBinding old;
@@ -237,6 +264,43 @@ TEST_F(JoystickMapper, PollPicksUpBeforeLeftAndBindsIt) {
     EXPECT_EQ(saved[0].inputCode, 1014);
     EXPECT_EQ(saved[1].inputCode, 1008);
     EXPECT_STREQ(saved[1].messageName, "Go");
+}
+
+// The poll checks the new input and unchecks the one before; of several
+// buttons down the later one is taken, and its line names it.
+TEST_F(JoystickMapper, PollTakesTheLastButtonDownAndUnchecksThePrevious) {
+    QzBehavior* b = Mapper(JOYSTICK_MAPPER_BEHAVIOR_GUID);
+    DIJOYSTATE up{};
+    up.lX = 32767;
+    up.lY = 0;
+    up.lZ = 32767;
+    for (DWORD& pov : up.rgdwPOV) pov = 0xFFFF;
+    DIJOYSTATE buttons = up;
+    buttons.lY = 32767;
+    buttons.rgbButtons[2] = 0x80;
+    buttons.rgbButtons[5] = 0x80;
+    std::string line;
+    int upAfter = -1, sixth = -1;
+    EXPECT_EQ(RunDialog(host, b,
+                        [&](HWND d) {
+                            zinput::SetVirtualJoystickState(index, up);
+                            SendMessage(d, WM_TIMER, 1234, 0);
+                            zinput::SetVirtualJoystickState(index, buttons);
+                            SendMessage(d, WM_TIMER, 1234, 0);
+                            upAfter = IsDlgButtonChecked(d, 1008);
+                            sixth = IsDlgButtonChecked(d, 1017);
+                            puitest::SetText(d, 1024, "Fire");
+                            Command(d, 1024, CBN_EDITCHANGE);
+                            Command(d, 1025);
+                            char text[128] = {};
+                            SendDlgItemMessage(d, 1027, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+                            line = text;
+                            PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                        }),
+              1);
+    EXPECT_EQ(upAfter, BST_UNCHECKED);
+    EXPECT_EQ(sixth, BST_CHECKED);
+    EXPECT_EQ(line, "Button6 bound with message Fire");
 }
 
 }  // namespace

@@ -104,6 +104,38 @@ TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {
     EXPECT_EQ(owner.editedCell.bottom, 32);
 }
 
+// The selected row's band is lighter; a mark on the current frame is
+// filled dark red, other marks light grey; a selection past the rows left
+// goes at the next paint.
+TEST_F(MarkerStrip, SelectedBandAndMarksArePaintedByTheirState) {
+    Make(291);
+    Press(200, 20);  // selects row 1
+    marks[1][1] = 1;
+    marks[1][3] = 1;  // the current frame
+    strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinReadWindowPixels(strip.m_hWnd, &px, &w, &h));
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(100, 20), 0xACACACu);  // row 1's band, between ticks
+    EXPECT_EQ(at(100, 8), 0x808080u);   // row 0, not selected
+    EXPECT_EQ(at(109, 24), 0xC8C8C8u);  // the mark of frame 1
+    EXPECT_EQ(at(149, 24), 0x800000u);  // the mark of the current frame
+    data.rowCount = 1;
+    strip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(strip.selectedRow, -1);
+}
+
+// The row's last flag bounds the marks: the frame just past it is not the
+// next row's first.
+TEST_F(MarkerStrip, TheFramePastTheLastFlagIsNotMarked) {
+    Make(291);
+    Press(210, 4);  // selects row 0
+    Press(210, 4);  // frame 6, one past the row's six flags
+    for (std::uint8_t m : marks[0]) EXPECT_EQ(m, 0);
+    for (std::uint8_t m : marks[1]) EXPECT_EQ(m, 0);
+}
+
 TEST_F(MarkerStrip, NoTimeLineMeansNoToggle) {
     Make(91);  // no room after the name column
     EXPECT_EQ(strip.FrameAt(95), -1);

@@ -5,8 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ParamUiTest.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
@@ -14,6 +18,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzSynchro.h"
 
@@ -51,6 +56,36 @@ TEST_F(ObjectPanels, MessagePanelRegistersNewNamesAndReusesOld) {
     puitest::SetText(panel, 1030, "");
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Int(p), -1);
+    // Storing a new name elsewhere registers it and lists it at once.
+    QzParameterOut* other = puitest::NewParameter("Message", "other");
+    puitest::SetText(panel, 1030, "Ring Bell");
+    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
+    EXPECT_EQ(Int(other), QzAddMessageType("Ring Bell"));
+    EXPECT_GE(SendDlgItemMessage(panel, 1030, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("Ring Bell")),
+              0);
+}
+
+TEST_F(ObjectPanels, ObjectArrayPanelListsTheArraysNamesAndChangesNothing) {
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(CreateQzLevel("beta"));
+    array->InsertRear(CreateQzLevel(nullptr));
+    array->InsertRear(CreateQzLevel("alpha"));
+    QzParameterOut* p = puitest::NewParameter("Object Array");
+    p->SetValue(&array, 0);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> names;
+    for (LRESULT i = 0; i < SendDlgItemMessage(panel, 2000, CB_GETCOUNT, 0, 0); ++i) {
+        char text[64] = {};
+        SendDlgItemMessage(panel, 2000, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"", "alpha", "beta"}));
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    QzObjectArray* kept = nullptr;
+    p->GetValue(&kept, 1);
+    EXPECT_EQ(kept, array);
 }
 
 TEST_F(ObjectPanels, AttributePanelStoresMinusOneForNull) {
@@ -90,6 +125,106 @@ TEST_F(ObjectPanels, SynchroPanelMakesAnObjectForANewName) {
     SendMessage(panel, PPM_APPLY, 0, 0);
     p->GetValue(&id, 1);
     EXPECT_EQ(id, 0);
+}
+
+bool InCurrentLevel(QzObject* o) {
+    QzLevel* level = QzGetCurrentLevel();
+    for (int i = 0; level && i < level->GetObjectCount(); ++i)
+        if (level->GetObjectA(i) == o) return true;
+    return false;
+}
+
+// Each of the three synchronisation types makes an object of its own class
+// in the current level; only the rendezvous shows and keeps a count.
+TEST_F(ObjectPanels, SynchroPanelsMakeTheirOwnKindInTheLevel) {
+    struct Case {
+        const char* type;
+        int cls;
+        bool counted;
+    } cases[] = {{"Synchronisation Object", 20, true}, {"Critical Section", 49, false}, {"State", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QzParameterOut* p = puitest::NewParameter(c.type);
+        HWND panel = panels->Add(p);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(panel, 1021)) != FALSE, c.counted);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(panel, 1068)) != FALSE, c.counted);
+        const std::string name = std::string("Made ") + c.type;
+        puitest::SetText(panel, 1030, name.c_str());
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        QzObject* made = QzGetObjectByNameAndClass(name.c_str(), c.cls);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetClassID(), c.cls);
+        EXPECT_TRUE(InCurrentLevel(made));
+        QZ_ID id = 0;
+        p->GetValue(&id, 1);
+        EXPECT_EQ(id, made->GetID());
+    }
+}
+
+QzBehavior* ScriptOf(QzBeObject* owner, const char* name, QZ_BEHAVIOR_TYPE type) {
+    QzBehavior* b = CreateQzBehavior(name);
+    b->SetType(type);
+    owner->AddScript(b);
+    return b;
+}
+
+// The script panel shows the owner of the script its value names, and
+// lists only that owner's scripts; choosing another owner or picking a
+// script elsewhere lists the new owner's and tells the host.
+TEST_F(ObjectPanels, ScriptPanelFollowsTheScriptsOwner) {
+    Qz3dEntity* actor = CreateQz3dEntity("actor");
+    Qz3dEntity* prop = CreateQz3dEntity("prop");
+    QzBehavior* wave = ScriptOf(actor, "wave", 1);
+    QzBehavior* bow = ScriptOf(actor, "bow", 1);
+    ScriptOf(actor, "not a script", 0);
+    QzBehavior* spin = ScriptOf(prop, "spin", 1);
+    QzParameterOut* p = puitest::NewParameter("Script");
+    QZ_ID value = bow->GetID();
+    p->SetValue(&value, 0);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    const auto texts = [&](int id) {
+        std::vector<std::string> out;
+        for (LRESULT i = 0; i < SendDlgItemMessage(panel, id, CB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendDlgItemMessage(panel, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    const auto selected = [&](int id) {
+        LRESULT i = SendDlgItemMessage(panel, id, CB_GETCURSEL, 0, 0);
+        return i < 0 ? 0 : static_cast<QZ_ID>(SendDlgItemMessage(panel, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    };
+    EXPECT_EQ(selected(1104), static_cast<QZ_ID>(actor->GetClassID()));
+    EXPECT_EQ(selected(1103), actor->GetID());
+    EXPECT_EQ(texts(1082), (std::vector<std::string>{"bow", "wave"}));
+    EXPECT_EQ(selected(1082), bow->GetID());
+
+    int before = panels->changed;
+    const LRESULT propEntry =
+        SendDlgItemMessage(panel, 1103, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("prop"));
+    ASSERT_GE(propEntry, 0);
+    SendDlgItemMessage(panel, 1103, CB_SETCURSEL, static_cast<WPARAM>(propEntry), 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1103)));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(texts(1082), std::vector<std::string>{"spin"});
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    p->GetValue(&value, 1);
+    EXPECT_EQ(value, spin->GetID());
+
+    // A view beside the panels' host, which fills 500 pixels of the width.
+    puitest::PanelHost view(host.MainWindow(), 520, 20, 110, 200);
+    view.pickAnswer = wave->GetID();
+    SendDlgItemMessage(panel, 1081, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1081, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1081)));
+    before = panels->changed;
+    puitest::Click(view.Handle(), 50, 50);
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(selected(1103), actor->GetID());
+    EXPECT_EQ(texts(1082), (std::vector<std::string>{"bow", "wave"}));
+    EXPECT_EQ(selected(1082), wave->GetID());
 }
 
 TEST_F(ObjectPanels, FilterClassChosenInOnePanelStartsTheNext) {

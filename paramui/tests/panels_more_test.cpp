@@ -38,9 +38,12 @@ TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
     // A tick with no key down changes nothing.
     SendMessage(panel, WM_TIMER, timers[0].id, 0);
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_CHECKED);
+    // Of two keys down together, the lower code is taken.
+    zinput::InjectKey(0x30, true);  // B
     zinput::InjectKey(0x1E, true);  // A
     SendMessage(panel, WM_TIMER, timers[0].id, 0);
     zinput::InjectKey(0x1E, false);
+    zinput::InjectKey(0x30, false);
     EXPECT_EQ(puitest::Text(panel, 1155), zinput::KeyName(0x1E));
     EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_UNCHECKED);
     EXPECT_TRUE(WinWindowTimers(panel).empty());
@@ -87,6 +90,24 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     static_cast<QzParameterOut*>(QzGetObject(members[1]))->GetValue(where, 1);
     EXPECT_FLOAT_EQ(speed, 4.5f);
     EXPECT_FLOAT_EQ(where[1], 3.0f);
+    // An edit ended in a member is the structure's to tell.
+    const int changed = panels->changed;
+    SendMessage(floatPanel, WM_CHAR, 13, 0);
+    EXPECT_EQ(panels->changed, changed + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+    // Folding the structure hides its members down to the header.
+    const int header = puitest::ClientRect(panel).bottom - (f.bottom - f.top) - 22;
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
+    EXPECT_FALSE(IsWindowVisible(floatPanel));
+    EXPECT_FALSE(IsWindowVisible(vectorPanel));
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, header);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
+    EXPECT_TRUE(IsWindowVisible(floatPanel));
+    EXPECT_TRUE(IsWindowVisible(vectorPanel));
+    // Loading shows the given structure's name.
+    QzParameterOut* named = puitest::NewParameter("Pair", "Second Pair");
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named));
+    EXPECT_EQ(puitest::Text(panel, 1073), "Second Pair");
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzCamera.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
@@ -60,6 +65,84 @@ TEST_F(Panels, AngleShowsTurnsAndDegrees) {
     puitest::SetText(panel, 1074, "90");
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_NEAR(Value<float>(p), 7.854f, 1e-3f);
+    // Turns are cut toward zero, never rounded.
+    struct Case {
+        float radians;
+        const char* turns;
+        double degrees;
+    } cases[] = {{5.0f, "0", 286.479}, {-7.0f, "-1", -41.07}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radians);
+        SetValue(p, c.radians);
+        SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
+        EXPECT_EQ(Text(panel, 1075), c.turns);
+        EXPECT_NEAR(std::stod(Text(panel, 1074)), c.degrees, 0.01);
+    }
+}
+
+TEST_F(Panels, BooleanNotifiesOnClickAndBoxKeepsItsColumns) {
+    QzParameterOut* b = NewParameter("Boolean");
+    HWND check = panels->Add(b);
+    ASSERT_NE(check, nullptr);
+    const int before = panels->changed;
+    puitest::ClickCentre(check, 1029);
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, check);
+    EXPECT_EQ(Value<std::int32_t>(b), 1);
+
+    QzParameterOut* box = NewParameter("Box");
+    const float six[6] = {1, 2, 3, 4, 5, 6};
+    box->SetValue(const_cast<float*>(six), 0);
+    HWND panel = panels->Add(box);
+    ASSERT_NE(panel, nullptr);
+    const int minimumThenMaximum[6] = {1040, 1038, 1036, 1008, 1130, 1011};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Text(panel, minimumThenMaximum[i]), std::to_string(i + 1));
+        puitest::SetText(panel, minimumThenMaximum[i], std::to_string(10 * (i + 1)).c_str());
+    }
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    float applied[6] = {};
+    box->GetValue(applied, 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(applied[i], 10.0f * static_cast<float>(i + 1));
+}
+
+// A matrix panel takes the world or the local matrix of the entity a view
+// answers, as its last button asked, and tells its host.
+TEST_F(Panels, MatrixPickTakesTheMatrixItsButtonAskedFor) {
+    Qz3dEntity* parent = CreateQz3dEntity("matrix parent");
+    Qz3dEntity* child = CreateQz3dEntity("matrix child");
+    parent->SetPosition(10.0f, 0.0f, 0.0f);
+    child->SetParent(parent, 0);
+    child->SetPosition(1.0f, 0.0f, 0.0f, parent);
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    view.pickAnswer = child->GetID();
+    QzParameterOut* m = NewParameter("Matrix");
+    HWND panel = panels->Add(m);
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        int button;
+        float x;
+        const char* lastRow;
+    } cases[] = {{1025, 11.0f, "[11,0,0,1]"}, {1146, 1.0f, "[1,0,0,1]"}, {1025, 11.0f, "[11,0,0,1]"}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        SendDlgItemMessage(panel, c.button, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(panel, c.button)));
+        EXPECT_EQ(Text(panel, 1155), "Pick a 3DEntity in the 3dView");
+        const int before = panels->changed;
+        // Presses apart, so that no two make a double click.
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(SendDlgItemMessage(panel, c.button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_NE(GetCapture(), panel);
+        float matrix[16] = {};
+        m->GetValue(matrix, 1);
+        EXPECT_FLOAT_EQ(matrix[12], c.x);
+        EXPECT_NE(Text(panel, 1155).find(c.lastRow), std::string::npos) << Text(panel, 1155);
+    }
 }
 
 // Text that reads as no number a float holds gives 0, as other text does.
@@ -210,6 +293,32 @@ TEST_F(Panels, EditsNotifyOnFocusLossAndEnterNotOnTyping) {
     EXPECT_EQ(panels->changed, before + 2);
 }
 
+// The host decides the colours of the panels' controls: the colour
+// messages of controls reach it with their arguments and its answer comes
+// back; a message box's colour is none of the panels' business.
+TEST_F(Panels, ControlColoursAreTheHostsToDecide) {
+    for (const char* type : {"Float", "Script", "Synchronisation Object"}) {
+        SCOPED_TRACE(type);
+        HWND panel = panels->Add(NewParameter(type));
+        ASSERT_NE(panel, nullptr);
+        const WPARAM dc = 0x1234;
+        const LPARAM control = reinterpret_cast<LPARAM>(GetDlgItem(panel, 1016));
+        for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR,
+                       WM_CTLCOLORSTATIC}) {
+            SCOPED_TRACE(m);
+            panels->colourMessages.clear();
+            EXPECT_EQ(SendMessage(panel, m, dc, control), PanelHost::kColourAnswer);
+            EXPECT_EQ(panels->colourMessages, std::vector<UINT>{m});
+        }
+        panels->colourMessages.clear();
+        SendMessage(panel, WM_CTLCOLOR, dc, control);
+        EXPECT_EQ(panels->colourMessages, std::vector<UINT>{WM_CTLCOLOR});
+        panels->colourMessages.clear();
+        SendMessage(panel, WM_CTLCOLORMSGBOX, dc, control);
+        EXPECT_TRUE(panels->colourMessages.empty());
+    }
+}
+
 TEST_F(Panels, FoldingRestoresThePreparedSize) {
     for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
         SCOPED_TRACE(type);
@@ -266,6 +375,86 @@ TEST_F(Panels, ObjectListsOfferTheClassWithoutAuthoringObjectsOrTheLevelScene) {
     EXPECT_EQ(names.size(), 2u);  // "-NULL-" and "scene one": not the level's own scene
 }
 
+QzKeyedAnimation* AnimationOf(QzCharacter* character, const char* name, std::uint32_t flags = 0) {
+    QzKeyedAnimation* a = CreateQzKeyedAnimation(name);
+    if (character) a->SetCharacter(character);
+    a->SetFlags(a->GetFlags() | flags);
+    return a;
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& list, const char* text) {
+    auto it = std::find(list.begin(), list.end(), text);
+    return it == list.end() ? -1 : it - list.begin();
+}
+
+// An animation panel offers the animations of the character its parameter
+// belongs to (through a behavior's target or a body part) under one header,
+// the last listed on top, without the character's warper nor the hidden
+// ones; without such a character the free animations come first.
+TEST_F(Panels, AnimationListsFollowTheOwningCharacter) {
+    QzCharacter* hero = CreateQzCharacter("Hero");
+    QzCharacter* other = CreateQzCharacter("Other");
+    QzKeyedAnimation* walk = AnimationOf(hero, "walk");
+    AnimationOf(hero, "run");
+    AnimationOf(hero, "hidden", 0x20);
+    AnimationOf(nullptr, "free");
+    AnimationOf(nullptr, "free2");
+    AnimationOf(other, "jump");
+    ASSERT_NE(hero->GetWarper(), nullptr);
+    hero->GetWarper()->SetFlags(hero->GetWarper()->GetFlags() & ~0x20u);
+
+    QzBehavior* behavior = CreateQzBehavior("moves the hero");
+    behavior->SetOwner(hero);
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    arm->SetCharacter(hero);
+    const std::vector<std::string> heroOnly{"(On Hero)", "  -run ", "  -walk "};
+    for (QzObject* owner : {static_cast<QzObject*>(behavior), static_cast<QzObject*>(arm)}) {
+        SCOPED_TRACE(owner->GetName());
+        QzParameterOut* p = NewParameter("Animation");
+        p->SetOwner(owner);
+        HWND panel = panels->Add(p);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(ComboTexts(panel, 1071), heroOnly);
+        // A header names a character, which is no animation.
+        SendDlgItemMessage(panel, 1071, CB_SETCURSEL, 0, 0);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), 0);
+        SendDlgItemMessage(panel, 1071, CB_SETCURSEL, 2, 0);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), walk->GetID());
+    }
+
+    HWND all = panels->Add(NewParameter("Animation"));
+    ASSERT_NE(all, nullptr);
+    const std::vector<std::string> list = ComboTexts(all, 1071);
+    EXPECT_EQ(IndexOf(list, "  -free2 "), 0);
+    EXPECT_EQ(IndexOf(list, "  -free "), 1);
+    const std::ptrdiff_t header = IndexOf(list, "(On Other)");
+    ASSERT_GT(header, IndexOf(list, "(On Hero)"));
+    EXPECT_EQ(IndexOf(list, "  -jump "), header + 1);
+    EXPECT_EQ(IndexOf(list, "  -hidden "), -1);
+}
+
+TEST_F(Panels, ObjectAnimationListsFollowTheOwningEntity) {
+    Qz3dEntity* box = CreateQz3dEntity("box");
+    Qz3dEntity* ball = CreateQz3dEntity("ball");
+    const auto animationOf = [](Qz3dEntity* entity, const char* name, QZ_OBJECTANIMATION_FLAGS flags) {
+        QzObjectAnimation* a = CreateQzObjectAnimation(name);
+        a->Set3dEntity(entity);
+        a->SetFlags(static_cast<QZ_OBJECTANIMATION_FLAGS>(a->GetFlags() | flags));
+        return a;
+    };
+    animationOf(box, "slide", QZ_OBJECTANIMATION_FLAGS{});
+    animationOf(box, nullptr, QZ_OBJECTANIMATION_FLAGS{});
+    animationOf(box, "mark", QZOBJANIM_TRANSITIONMARK2);
+    animationOf(ball, "bounce", QZ_OBJECTANIMATION_FLAGS{});
+    QzParameterOut* p = NewParameter("Object Animation");
+    p->SetOwner(box);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ComboTexts(panel, 1071), (std::vector<std::string>{"slide", "(unnamed)"}));
+}
+
 TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
     QzParameterOut* p = NewParameter("3D Entity");
     HWND panel = panels->Add(p);
@@ -274,11 +463,43 @@ TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1025)));
     EXPECT_EQ(GetCapture(), panel);
     const int before = panels->changed;
+    // The host could answer a pick, but a press inside it is no pick.
+    panels->pickAnswer = CreateQz3dEntity("under the press")->GetID();
     puitest::Click(panels->Handle(), 300, 300);
+    EXPECT_EQ(panels->picksAsked, 0);
     EXPECT_NE(GetCapture(), panel);
     EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(panels->changed, before);
     EXPECT_EQ(Value<QZ_ID>(p), 0);
+}
+
+// A view's answer is taken when it is of the panel's class; any answer is
+// told to the host.
+TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
+    QzCamera* camera = CreateQzCamera("picked camera");
+    Qz3dEntity* entity = CreateQz3dEntity("picked entity");
+    QzParameterOut* p = NewParameter("Camera");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    PanelHost view(host.MainWindow(), 420, 20, 200, 200);
+    struct Case {
+        QZ_ID answer;
+        QZ_ID selected;
+    } cases[] = {{camera->GetID(), camera->GetID()}, {entity->GetID(), camera->GetID()}};
+    int at = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        view.pickAnswer = c.answer;
+        SendDlgItemMessage(panel, 1025, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1025)));
+        const int before = panels->changed;
+        puitest::Click(view.Handle(), at, at);
+        at += 60;
+        EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<QZ_ID>(p), c.selected);
+    }
 }
 
 TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
@@ -297,6 +518,25 @@ TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 0, 0);
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Value<std::int32_t>(p), 1);
+}
+
+TEST_F(Panels, ComboHelpersSelectByDataAndByExactText) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 3}, "Combo Values", "First=1,Second=4"), QZ_OK);
+    HWND panel = panels->Add(NewParameter("Combo Values"));
+    ASSERT_NE(panel, nullptr);
+    const auto data = [&](int i) {
+        return static_cast<DWORD_PTR>(SendDlgItemMessage(panel, 1030, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    };
+    const auto selected = [&] { return SendDlgItemMessage(panel, 1030, CB_GETCURSEL, 0, 0); };
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SelectComboItemByData(panel, 1030, data(0) + data(1) + 1), 0);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(SelectComboItemByData(panel, 1030, data(0)), 1);
+    EXPECT_EQ(selected(), 0);
+    SelectComboItemByText(panel, 1030, "SECOND");
+    EXPECT_EQ(selected(), 1);
+    SelectComboItemByText(panel, 1030, "Sec");
+    EXPECT_EQ(selected(), CB_ERR);
 }
 
 TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
@@ -324,6 +564,22 @@ TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
     EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
     SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
     EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
+    // A box ends an edit: the host hears it from the panel.
+    const int before = panels->changed;
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1087, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1087)));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+}
+
+// Names differing only in case are different entries.
+TEST_F(Panels, EnumerationMatchesNamesWithTheirCase) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 4}, "Cased", "Alpha=1,ALPHA=2"), QZ_OK);
+    QzParameterOut* p = NewParameter("Cased");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Value<std::int32_t>(p), 2);
 }
 
 }  // namespace

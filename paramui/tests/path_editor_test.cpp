@@ -4,6 +4,8 @@
 // rendered by the OpenGL render engine with the graph drawn over it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -117,6 +119,52 @@ TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
     EXPECT_EQ(GetBehaviorPathGraph(behavior)->GetNodeCount(), 0);  // the behavior keeps its graph
 }
 
+// Align moves only the selected node to the node height; Clear Network
+// answered No removes every node but keeps every entity and restarts the
+// names, and the entities made here still go on Cancel.
+TEST_F(PathEditor, AlignThenClearNetworkAnsweredNo) {
+    const QZ_ID sevenId = seven->GetID(), gateId = gate->GetID();
+    QZ_ID made = 0;
+    int boxes = 0;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind == WinModalKind::MessageBox) {
+            ++boxes;
+            if (HWND no = ::GetDlgItem(s.window, IDNO)) ::SendMessage(no, BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        auto* d = static_cast<PathEditorDialog*>(CWnd::FromHandlePermanent(s.window));
+        if (!d) return TRUE;
+        Qz3dEntity* a = CreateWithTool(*d);
+        EXPECT_NE(a, nullptr);
+        made = a ? a->GetID() : 0;
+        WyVector gateBefore;
+        gate->GetPosition(&gateBefore, nullptr);
+        d->View().SelectNode(seven, false);
+        ::SetDlgItemText(d->m_hWnd, 1143, "2.5");
+        d->Align();
+        WyVector p;
+        seven->GetPosition(&p, nullptr);
+        EXPECT_FLOAT_EQ(p.y, 2.5f);
+        WyVector gateAfter;
+        gate->GetPosition(&gateAfter, nullptr);
+        EXPECT_FLOAT_EQ(gateAfter.y, gateBefore.y);
+        d->ClearNetwork();
+        EXPECT_EQ(d->Graph()->GetNodeCount(), 0);
+        EXPECT_EQ(d->nodeCounter, 0);
+        EXPECT_NE(QzGetObject(made), nullptr);
+        EXPECT_NE(QzGetObject(sevenId), nullptr);
+        d->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    });
+    EXPECT_EQ(EditPathGraph(behavior, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(QzGetObject(made), nullptr);
+    EXPECT_NE(QzGetObject(sevenId), nullptr);
+    EXPECT_NE(QzGetObject(gateId), nullptr);
+}
+
 TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
     const QZ_ID sevenId = seven->GetID();
     QZ_ID made = 0;
@@ -145,6 +193,164 @@ TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
     std::memcpy(&shared, attribute->GetReadDataPtr(), sizeof shared);
     EXPECT_EQ(shared, graph);
     EXPECT_EQ(graph->FindPath(gate, static_cast<Qz3dEntity*>(QzGetObject(made)), nullptr, 1, 0), QzGetObject(made));
+}
+
+WyVector CameraAt(PathEditorDialog& d) {
+    WyVector p;
+    d.View().Camera()->GetPosition(&p, nullptr);
+    return p;
+}
+
+void Drag(CWnd& view, int x0, int y0, int x1, int y1, bool release) {
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
+    if (release) view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+}
+
+// In each of the six directions: dragging 10 pixels left zooms 1 unit and
+// 10 down zooms 10, along the direction's own axis and sign; panning moves
+// one unit a pixel across the view; a released pan is kept for the
+// direction.
+TEST_F(PathEditor, ViewToolsMoveTheCameraAlongEachDirection) {
+    struct Case {
+        const char* name;
+        WyVector zoom;  // camera offset per unit of zoom
+        WyVector panX;  // camera offset per pixel dragged left
+        WyVector panY;  // camera offset per pixel dragged up
+    } cases[] = {
+        {"Top", {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},   {"Front", {0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+        {"Right", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {"Bottom", {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}},
+        {"Back", {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}, {"Left", {-1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            const WyVector start = CameraAt(d);
+            v.tool = paramui::kToolZoom;
+            Drag(v, 100, 100, 90, 100, false);
+            WyVector moved = CameraAt(d) - start;
+            EXPECT_NEAR(Magnitude(moved - c.zoom), 0.0f, 1e-3f);
+            v.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 110));
+            moved = CameraAt(d) - start;
+            EXPECT_NEAR(Magnitude(moved - c.zoom * 10.0f), 0.0f, 1e-3f);
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+            v.SetViewDirection(c.name);
+            const WyVector zoomed = CameraAt(d);
+            v.tool = paramui::kToolPan;
+            Drag(v, 100, 100, 97, 102, true);  // 3 left, 2 down
+            moved = CameraAt(d) - zoomed;
+            EXPECT_NEAR(Magnitude(moved - (c.panX * 3.0f - c.panY * 2.0f)), 0.0f, 1e-3f);
+            const WyVector panned = CameraAt(d);
+            v.SetViewDirection(c.name == std::string("Top") ? "Front" : "Top");
+            v.SetViewDirection(c.name);
+            EXPECT_NEAR(Magnitude(CameraAt(d) - panned), 0.0f, 1e-3f);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
+// Moving a node follows the drag across the view plane at the node's depth,
+// with each direction's own axes and signs.
+TEST_F(PathEditor, MovingANodeFollowsTheDragInEachDirection) {
+    struct Case {
+        const char* name;
+        int along;      // 0 x, 1 y, 2 z
+        WyVector left;  // node offset per world unit dragged left
+        WyVector up;    // node offset per world unit dragged up
+    } cases[] = {
+        {"Top", 1, {-1, 0, 0}, {0, 0, 1}},   {"Front", 2, {-1, 0, 0}, {0, 1, 0}}, {"Right", 0, {0, 0, -1}, {0, 1, 0}},
+        {"Bottom", 1, {1, 0, 0}, {0, 0, 1}}, {"Back", 2, {1, 0, 0}, {0, 1, 0}},   {"Left", 0, {0, 0, 1}, {0, 1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        auto* node = static_cast<Qz3dEntity*>(QzGetObject(d.Graph()->GetNode(0)->entityId));
+        ASSERT_NE(node, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            v.SelectNode(node, false);
+            WyVector start;
+            node->GetPosition(&start, nullptr);
+            const WyVector camera = CameraAt(d);
+            const float axis[3][2] = {{camera.x, start.x}, {camera.y, start.y}, {camera.z, start.z}};
+            const float depth = std::fabs(axis[c.along][0] - axis[c.along][1]);
+            v.tool = paramui::kToolMoveNode;
+            // 10 pixels left and 5 down, pressed away from every node.
+            v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+            v.SelectNode(node, false);
+            v.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-7, 8));
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(-7, 8));
+            WyVector end;
+            node->GetPosition(&end, nullptr);
+            const WyVector expected =
+                start + c.left * (depth * v.pixelToWorldX * 10.0f) - c.up * (depth * v.pixelToWorldY * 5.0f);
+            EXPECT_NEAR(Magnitude(end - expected), 0.0f, 1e-3f);
+            node->SetPosition(&start, nullptr, 0);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
+// The find-path tool searches with the second traversal bit: an edge with
+// only the first bit open leads nowhere and leaves the route empty.
+TEST_F(PathEditor, FindPathToolFollowsTheSecondTraversalBit) {
+    struct Case {
+        std::uint32_t flags;
+        int route;  // objects in the path group afterwards
+    } cases[] = {{1, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        int route = -1;
+        Run({[&](PathEditorDialog& d) {
+            d.Link(seven, gate);
+            PathNode* from = d.Graph()->FindNode(seven->GetID());
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(from->edges, nullptr);
+            from->edges->flags = c.flags;
+            d.View().Redraw();
+            WyArray* boxes = d.Graph()->editInfo->boxes;
+            RECT target{};
+            for (int i = 0; i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box && box->node == gate->GetID()) target = box->rect;
+            }
+            ASSERT_LT(target.left, target.right);
+            d.SetTool(paramui::kToolFindPath);
+            d.View().SelectNode(seven, false);
+            const LPARAM at = MAKELPARAM((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+            d.View().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            d.View().SendMessage(WM_LBUTTONUP, 0, at);
+            route = d.Graph()->editInfo->PathGroup()->GetObjectCount();
+            d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        }});
+        EXPECT_EQ(route, c.route);
+    }
+}
+
+// A node made with automatic links is joined both ways to every node before it.
+TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        const int before = g->GetNodeCount();
+        ASSERT_GE(before, 2);
+        Qz3dEntity* made = d.CreateNodeAt("auto", WyVector(5, 0, 5), 0, 0, 1, 0.1f, 1.0f);
+        ASSERT_NE(made, nullptr);
+        const int madeIndex = g->GetNodeIndex(made->GetID());
+        const auto hasEdge = [&](int from, int to) {
+            for (PathEdge* e = g->GetNode(from)->edges; e; e = e->next)
+                if (e->target == to) return true;
+            return false;
+        };
+        for (int i = 0; i < before; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(hasEdge(madeIndex, i));
+            EXPECT_TRUE(hasEdge(i, madeIndex));
+        }
+        EXPECT_EQ(g->GetEdgeCount(), 2 * before);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
 }
 
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {

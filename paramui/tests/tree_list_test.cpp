@@ -132,4 +132,28 @@ TEST_F(TreeList, CellsAndInPlaceEditing) {
     EXPECT_EQ(parent.Count(TLN_ENDEDIT), 1);
 }
 
+// SelectById adds the later items showing the same object, the given item
+// and the earlier ones excluded, and tells nobody.
+TEST_F(TreeList, SelectByIdAddsOnlyTheItemsAfterTheGivenOne) {
+    TreeListItem* before = list.InsertItem("before");
+    TreeListItem* from = list.InsertItem("from");
+    TreeListItem* inside = list.InsertItem("inside", from);
+    TreeListItem* other = list.InsertItem("other");
+    TreeListItem* after = list.InsertItem("after");
+    for (TreeListItem* i : {before, from, inside, after}) i->id = 42;
+    other->id = 7;
+    parent.codes.clear();
+    list.SelectById(42, from);
+    EXPECT_EQ(list.GetSelection(), (std::vector<TreeListItem*>{inside, after}));
+    EXPECT_TRUE(parent.codes.empty());
+}
+
+// The wheel scrolls one row of 20 pixels per notch.
+TEST_F(TreeList, WheelScrollsARowPerNotch) {
+    for (int i = 0; i < 40; ++i) list.InsertItem("row");
+    list.Expand(list.GetRoot(), TLE_EXPAND | TLE_REDRAW);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(10, 10));
+    EXPECT_EQ(list.GetScrollOffset(), 40);
+}
+
 }  // namespace
