@@ -128,6 +128,36 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
     EXPECT_EQ(failed, "");
 }
 
+// A copy with its children takes the whole chain, each level under the copy
+// of the one above it, and a parent's children in their order.
+TEST_F(DeepChains, AnEntityChainIsCopiedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
+        Qz3dEntity* sibling = CreateQz3dEntity(const_cast<char*>("sibling"));
+        sibling->SetParent(chain[0], 0);
+        QzObject* made = nullptr;
+        QzCopyContext context;
+        context.target = &made;
+        context.firstFlags = QZENTITYCOPY_CHILDREN;
+        context.copyFlags = 1 | QZENTITYCOPY_CHILDREN;
+        if (chain.front()->Copy(&context) != QZ_OK || !made) return void(failed = "copy");
+        auto* copy = static_cast<Qz3dEntity*>(made);
+        if (copy->GetChildrenCount() != 2 || std::string(copy->GetChild(1)->GetName()) != "sibling")
+            return void(failed = "the root's children");
+        int level = 0;
+        for (Qz3dEntity* e = copy; e; e = e->GetChildrenCount() ? e->GetChild(0) : nullptr, ++level) {
+            Qz3dEntity* source = level < kDepth ? chain[static_cast<std::size_t>(level)] : nullptr;
+            if (!source || e == source || std::string(e->GetName()) != source->GetName())
+                return void(failed = "level " + std::to_string(level));
+        }
+        if (level != kDepth) return void(failed = "depth " + std::to_string(level));
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
 // --- groups ----------------------------------------------------------------------------
 
 // The level's objects added to its scene and played.
@@ -234,6 +264,33 @@ TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
         if (!loaded || QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
         ActivateEveryLevel(loaded);
         if (!Play(loaded, 3)) return void(failed = "play after the load");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// A copy of the script holds every level, each graph's link leading to the
+// copy of the graph below it.
+TEST_F(DeepChains, AScriptNestedDeepIsCopiedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        QzBeObject* owner = ScriptChain(kDepth);
+        QzBehavior* script = owner->GetScript(0);
+        QzObject* made = nullptr;
+        if (script->CreateCopy(script->GetName(), &made) != QZ_OK || !made) return void(failed = "copy");
+        int level = 0;
+        QzBehavior* source = script;
+        for (auto* b = static_cast<QzBehavior*>(made); b; b = b->GetSubBehavior(0), ++level) {
+            if (!source || b == source || b->GetSubBehaviorCount() != source->GetSubBehaviorCount())
+                return void(failed = "level " + std::to_string(level));
+            if (b->GetSubBehaviorCount() == 0) break;
+            QzBehaviorIO* to =
+                b->GetSubBehaviorLinkCount() == 1 ? b->GetSubBehaviorLink(0)->GetOutBehaviorIO() : nullptr;
+            if (!to || to != b->GetSubBehavior(0)->GetInput(0)) return void(failed = "link " + std::to_string(level));
+            source = source->GetSubBehavior(0);
+        }
+        if (level != kDepth) return void(failed = "depth " + std::to_string(level));
         QzClearAll();
         failed.clear();
     }));
