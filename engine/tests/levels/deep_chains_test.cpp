@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ struct DeepChains : ::testing::Test {
 
 // --- entities --------------------------------------------------------------------------
 
-TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
+TEST_F(DeepChains, AnEntityChainIsBuiltSavedDrawnAndDestroyed) {
     manyobjects::DrawnLevel drawn(engine.Window());
     ASSERT_NE(drawn.context, nullptr);
     std::string failed = "the walk";
@@ -122,6 +123,36 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
         if (bytes.size() < static_cast<std::size_t>(kDepth) * 64)
             return void(failed = "bytes.size() < static_cast<std::size_t>(kDepth) * 64");
         for (int frame = 0; frame < 3; ++frame) QzProcess();
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// Loading a chain attaches each entity to its parent while the levels below
+// it already hang from it, each attachment walking them: the chain loaded is
+// deeper than a walk of a frame a level could go on the small stack, yet
+// short enough for that walk's time.
+constexpr int kLoadedEntityDepth = 4000;
+
+TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kLoadedEntityDepth);
+        if (Save(chain.front(), 0x40000, path).empty()) return void(failed = "save");
+        QzClearAll();
+        std::map<std::string, Qz3dEntity*> byName;
+        for (QzObject* o : Load(path))
+            if (o->GetClassID() == QZCID_3DENTITY) byName[o->GetName()] = static_cast<Qz3dEntity*>(o);
+        if (byName.size() != static_cast<std::size_t>(kLoadedEntityDepth))
+            return void(failed = "loaded " + std::to_string(byName.size()));
+        Qz3dEntity* above = nullptr;
+        for (int i = 0; i < kLoadedEntityDepth; ++i) {
+            Qz3dEntity* e = byName["entity " + std::to_string(i)];
+            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kLoadedEntityDepth ? 1 : 0))
+                return void(failed = "level " + std::to_string(i));
+            above = e;
+        }
         QzClearAll();
         failed.clear();
     }));
