@@ -470,6 +470,10 @@ QZERROR QzBehavior::AddSubBehavior(QzBehavior* b) {
         b->SetOwner(previous);
         return r;
     }
+    return JoinSubBehavior(b);
+}
+
+QZERROR QzBehavior::JoinSubBehavior(QzBehavior* b) {
     if (!subBehaviors_) subBehaviors_ = CreateQzObjectArray();
     if (!subBehaviors_) return QZERR_OUTOFMEMORY;
     b->flags_ &= ~QZBEHAVIOR_TOPLEVEL;

@@ -325,13 +325,17 @@ QZERROR QzBehavior::ReadState(QzStateChunk* c) {
     return QZ_OK;
 }
 
-QZERROR QzBehavior::CreateCopy(char* name, QzObject** target) {
+QZERROR QzBehavior::MakeCopyTarget(char* name, QzObject** target) {
     const bool given = target && *target;
     if (QZERROR r = PrepareCopyTarget(target, QZCID_BEHAVIOR, [&] { return CreateQzBehavior(name); }); r != QZ_OK)
         return r;
     // A target made here must take the object part; a given one keeps going.
     QZERROR r = QzObject::CreateCopy(name, target);
-    if (!given && r != QZ_OK) return r;
+    return given ? QZ_OK : r;
+}
+
+QZERROR QzBehavior::CreateCopy(char* name, QzObject** target) {
+    if (QZERROR r = MakeCopyTarget(name, target); r != QZ_OK) return r;
     return CopyInto(static_cast<QzBehavior*>(*target));
 }
 
@@ -350,6 +354,52 @@ QZERROR CopyMember(T* source, T** copy) {
 
 QZERROR QzBehavior::CopyInto(QzBehavior* t) {
     if (!t || t == this) return QZERR_INVALIDPARAMETER;
+    // Behaviors being copied wait on a stack of their own, each copy made
+    // whole before it joins the copy of its parent as before, so that graphs
+    // nested to any depth are copied in one frame.
+    struct Pending {
+        QzBehavior* source;
+        QzBehavior* copy;
+        int next;
+    };
+    std::vector<Pending> pending;
+    auto start = [&](QzBehavior* source, QzBehavior* copy) {
+        source->StartCopyInto(copy);
+        pending.push_back({source, copy, 0});
+    };
+    start(this, t);
+    QZERROR result = QZ_OK;
+    while (!pending.empty()) {
+        Pending& at = pending.back();
+        if (result == QZ_OK && at.next < at.source->GetSubBehaviorCount()) {
+            QzBehavior* sub = at.source->GetSubBehavior(at.next++);
+            if (!sub) continue;
+            QzObject* made = nullptr;
+            result = sub->MakeCopyTarget(sub->GetName(), &made);
+            if (result == QZ_OK && !made) result = QZERR_OUTOFMEMORY;
+            if (result == QZ_OK) start(sub, static_cast<QzBehavior*>(made));
+            continue;
+        }
+        const Pending done = at;
+        pending.pop_back();
+        done.copy->ReleaseSubBehaviorOrder();
+        if (result == QZ_OK) result = done.source->FinishCopyInto(done.copy);
+        // Closed on failure too: a table left open would translate the ids of
+        // the next load or copy with stale entries.
+        if (done.source->flags_ & QZBEHAVIOR_TOPLEVEL) Om()->EndIdRemap();
+        if (result != QZ_OK || pending.empty()) continue;
+        // Copies made here have no owner, nor has anything in them: joining
+        // one of them needs no walk of the copy to hand the owner down.
+        if (pending.size() > 1)
+            pending.back().copy->JoinSubBehavior(done.copy);
+        else
+            t->AddSubBehavior(done.copy);
+        Record(done.copy, done.source);
+    }
+    return result;
+}
+
+void QzBehavior::StartCopyInto(QzBehavior* t) {
     t->priority_ = priority_;
     t->type_ = type_;
     t->compatibleClass_ = compatibleClass_;
@@ -372,27 +422,19 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
     }
     const bool top = (flags_ & QZBEHAVIOR_TOPLEVEL) != 0;
     if (top) Om()->BeginIdRemap(static_cast<int>(Om()->GetHighestId()) + 1);
+    Record(t, this);
+    for (int i = 0; i < GetInputCount(); ++i)
+        if (QzBehaviorIO* io = GetInput(i)) Record(t->CreateInput(io->GetName()), io);
+    for (int i = 0; i < GetOutputCount(); ++i)
+        if (QzBehaviorIO* io = GetOutput(i)) Record(t->CreateOutput(io->GetName()), io);
+    // The copies come in this list's order, already sorted.
+    t->HoldSubBehaviorOrder();
+}
+
+QZERROR QzBehavior::FinishCopyInto(QzBehavior* t) {
+    const bool top = (flags_ & QZBEHAVIOR_TOPLEVEL) != 0;
     QZERROR result = QZ_OK;
     do {
-        Record(t, this);
-        for (int i = 0; i < GetInputCount(); ++i)
-            if (QzBehaviorIO* io = GetInput(i)) Record(t->CreateInput(io->GetName()), io);
-        for (int i = 0; i < GetOutputCount(); ++i)
-            if (QzBehaviorIO* io = GetOutput(i)) Record(t->CreateOutput(io->GetName()), io);
-
-        // The copies come in this list's order, already sorted.
-        t->HoldSubBehaviorOrder();
-        for (int i = 0; i < GetSubBehaviorCount() && result == QZ_OK; ++i) {
-            QzBehavior* sub = GetSubBehavior(i);
-            if (!sub) continue;
-            QzBehavior* copy = nullptr;
-            result = CopyMember(sub, &copy);
-            if (result != QZ_OK) break;
-            t->AddSubBehavior(copy);
-            Record(copy, sub);
-        }
-        t->ReleaseSubBehaviorOrder();
-        if (result != QZ_OK) break;
         for (int i = 0; i < GetSubBehaviorLinkCount() && result == QZ_OK; ++i) {
             QzBehaviorLink* link = GetSubBehaviorLink(i);
             if (!link) continue;
@@ -523,8 +565,5 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
         }
         if (QzStateChunk* chunk = t->GetInterfaceChunk()) chunk->RemapObjectIds();
     } while (false);
-    // Closed on failure too: a table left open would translate the ids of
-    // the next load or copy with stale entries.
-    if (top) Om()->EndIdRemap();
     return result;
 }

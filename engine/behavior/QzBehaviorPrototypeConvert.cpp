@@ -92,7 +92,12 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
         making.pop_back();
         if (making.empty()) break;
         Making& maker = making.back();
-        maker.b->AddSubBehavior(made);
+        // Behaviors made here have no owner, nor has anything in them:
+        // joining one of them needs no walk of it to hand the owner down.
+        if (making.size() > 1)
+            maker.b->JoinSubBehavior(made);
+        else
+            maker.b->AddSubBehavior(made);
         maker.subs.push_back(made);
         ++maker.next;
     }

@@ -1,6 +1,7 @@
 // The 3D entity's state chunks, file chunks and copies, and the scene
 // layer's answers about entities to the kernel.
 #include <cstring>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
@@ -193,6 +194,45 @@ void Qz3dEntity::PreSave(QzFile* file, std::uint32_t flags) {
 
 // --- copies ----------------------------------------------------------------------------
 
+namespace {
+
+// A child whose copy waits for the copy of its parent.
+struct PendingChildCopy {
+    Qz3dEntity* source;
+    Qz3dEntity* parentCopy;
+    QzCopyContext context;
+};
+
+// The children waiting while a hierarchy is being copied on this thread; the
+// copy of each child adds its own children here instead of copying them
+// itself, so that a hierarchy of any depth is copied in one frame.
+thread_local std::vector<PendingChildCopy>* pendingChildCopies = nullptr;
+
+}  // namespace
+
+void Qz3dEntity::CopyChildren(Qz3dEntity* target, const QzCopyContext& context) {
+    // Reversed, so that the children are taken, and added, in their order.
+    auto wait = [&](std::vector<PendingChildCopy>& pending) {
+        for (int i = GetChildrenCount() - 1; i >= 0; --i)
+            if (Qz3dEntity* child = GetChild(i)) pending.push_back({child, target, context});
+    };
+    if (pendingChildCopies) return wait(*pendingChildCopies);
+    std::vector<PendingChildCopy> own;
+    pendingChildCopies = &own;
+    struct Release {
+        ~Release() { pendingChildCopies = nullptr; }
+    } release;
+    wait(own);
+    while (!own.empty()) {
+        PendingChildCopy next = own.back();
+        own.pop_back();
+        QzObject* copy = nullptr;
+        next.context.target = &copy;
+        if (next.source->Copy(&next.context) == QZ_OK)
+            if (Qz3dEntity* e = AsEntity(copy)) next.parentCopy->AddChild(e, 1);
+    }
+}
+
 QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
     if (!context || !context->target) return QZERR_INVALIDPARAMETER;
     bool created = false;
@@ -249,19 +289,7 @@ QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
             if (!child || !target->RemoveChild(child)) break;
         }
     }
-    if (context->copyFlags & QZENTITYCOPY_CHILDREN) {
-        const int count = GetChildrenCount();
-        for (int i = 0; i < count; ++i) {
-            Qz3dEntity* child = GetChild(i);
-            if (!child) continue;
-            QzObject* copy = nullptr;
-            QzCopyContext sub = *context;
-            sub.target = &copy;
-            if (child->Copy(&sub) == QZ_OK) {
-                if (Qz3dEntity* e = AsEntity(copy)) target->AddChild(e, 1);
-            }
-        }
-    }
+    if (context->copyFlags & QZENTITYCOPY_CHILDREN) CopyChildren(target, *context);
     target->referencePlace_ = referencePlace_;
     target->SetParent(GetParent(), 1);
     return QZ_OK;

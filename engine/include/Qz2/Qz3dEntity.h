@@ -195,6 +195,8 @@ public:
     void TransformVertices(Qz3dEntity* ref);
 
 private:
+    // Copies the children into `target`, the copy of this entity.
+    void CopyChildren(Qz3dEntity* target, const QzCopyContext& context);
     void Init();
     void CleanLists();
     void ReadFlagsBlock(QzStateChunk* chunk, bool keepNeverMoved, bool neverMovedBefore);

@@ -392,6 +392,14 @@ public:
 private:
     friend struct QzBehaviorExecution;
     int IsAlive(QzBehavior* b) const;
+    // The parts of a copy: the target made or checked; this behavior's
+    // fields, inputs and outputs before the copies of the sub-behaviors; its
+    // links and parameters once they are all there.
+    QZERROR MakeCopyTarget(char* name, QzObject** target);
+    void StartCopyInto(QzBehavior* target);
+    QZERROR FinishCopyInto(QzBehavior* target);
+    // What adding `b` does besides handing it this behavior's owner.
+    QZERROR JoinSubBehavior(QzBehavior* b);
     void RecomputeCompatibleClass();
     // This graph's cache alone, made again.
     void BuildOwnGraphCache();

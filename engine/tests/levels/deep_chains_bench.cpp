@@ -1,16 +1,19 @@
-// Deep chains built, saved and destroyed, against the limit of creating as
-// many objects alone: the counter "ratio" is the chain's time over the
-// limit's, the same at 10,000 and 40,000 levels when every walk of the chain
-// costs in proportion to its length (a walk a level that grew with the depth
-// would make it four times as large at four times the depth).
+// Deep chains built, saved and destroyed, copied, or made from prototypes,
+// against the limit of creating as many objects alone: the counter "ratio"
+// is the chain's time over the limit's, the same at 10,000 and 40,000 levels
+// when every walk of the chain costs in proportion to its length (a walk a
+// level that grew with the depth would make it four times as large at four
+// times the depth).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "DeepChains.h"
+#include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "QzTestEngine.h"
@@ -76,5 +79,45 @@ void BM_ScriptChain(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ScriptChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_EntityChainCopy(benchmark::State& state) {
+    AgainstCreation(state, [](int n) {
+        QzObject* made = nullptr;
+        QzCopyContext context;
+        context.target = &made;
+        context.firstFlags = QZENTITYCOPY_CHILDREN;
+        context.copyFlags = QZENTITYCOPY_CHILDREN;
+        deepchains::EntityChain(n).front()->Copy(&context);
+    });
+}
+BENCHMARK(BM_EntityChainCopy)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptChainCopy(benchmark::State& state) {
+    AgainstCreation(state, [](int n) {
+        QzBehavior* script = deepchains::ScriptChain(n)->GetScript(0);
+        QzObject* made = nullptr;
+        script->CreateCopy(script->GetName(), &made);
+    });
+}
+BENCHMARK(BM_ScriptChainCopy)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Prototypes each holding the next, made into behaviors from the innermost
+// up.
+void BM_PrototypeChain(benchmark::State& state) {
+    AgainstCreation(state, [](int n) {
+        std::vector<QzBehaviorPrototype*> chain;
+        for (int i = 0; i < n; ++i) {
+            chain.push_back(CreateQzBehaviorPrototype("level"));
+            chain.back()->DeclareInput("In");
+        }
+        chain.back()->SetFunction(deepchains::Stay);
+        for (std::size_t i = chain.size() - 1; i > 0; --i) {
+            chain[i - 1]->DeclareSubPrototype(chain[i]);
+            chain[i - 1]->DeclareBehaviorLink("down", QZ_PROTOTYPE_SELF, 0, 0, 0, 0);
+        }
+        CreateQzBehavior(nullptr)->InitFromPrototype(chain.front());
+    });
+}
+BENCHMARK(BM_PrototypeChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ struct DeepChains : ::testing::Test {
 
 // --- entities --------------------------------------------------------------------------
 
-TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
+TEST_F(DeepChains, AnEntityChainIsBuiltSavedDrawnAndDestroyed) {
     manyobjects::DrawnLevel drawn(engine.Window());
     ASSERT_NE(drawn.context, nullptr);
     std::string failed = "the walk";
@@ -122,6 +123,66 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedLoadedDrawnAndDestroyed) {
         if (bytes.size() < static_cast<std::size_t>(kDepth) * 64)
             return void(failed = "bytes.size() < static_cast<std::size_t>(kDepth) * 64");
         for (int frame = 0; frame < 3; ++frame) QzProcess();
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// Loading a chain attaches each entity to its parent while the levels below
+// it already hang from it, each attachment walking them: the chain loaded is
+// deeper than a walk of a frame a level could go on the small stack, yet
+// short enough for that walk's time.
+constexpr int kLoadedEntityDepth = 4000;
+
+TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kLoadedEntityDepth);
+        if (Save(chain.front(), 0x40000, path).empty()) return void(failed = "save");
+        QzClearAll();
+        std::map<std::string, Qz3dEntity*> byName;
+        for (QzObject* o : Load(path))
+            if (o->GetClassID() == QZCID_3DENTITY) byName[o->GetName()] = static_cast<Qz3dEntity*>(o);
+        if (byName.size() != static_cast<std::size_t>(kLoadedEntityDepth))
+            return void(failed = "loaded " + std::to_string(byName.size()));
+        Qz3dEntity* above = nullptr;
+        for (int i = 0; i < kLoadedEntityDepth; ++i) {
+            Qz3dEntity* e = byName["entity " + std::to_string(i)];
+            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kLoadedEntityDepth ? 1 : 0))
+                return void(failed = "level " + std::to_string(i));
+            above = e;
+        }
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// A copy with its children takes the whole chain, each level under the copy
+// of the one above it, and a parent's children in their order.
+TEST_F(DeepChains, AnEntityChainIsCopiedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
+        Qz3dEntity* sibling = CreateQz3dEntity(const_cast<char*>("sibling"));
+        sibling->SetParent(chain[0], 0);
+        QzObject* made = nullptr;
+        QzCopyContext context;
+        context.target = &made;
+        context.firstFlags = QZENTITYCOPY_CHILDREN;
+        context.copyFlags = 1 | QZENTITYCOPY_CHILDREN;
+        if (chain.front()->Copy(&context) != QZ_OK || !made) return void(failed = "copy");
+        auto* copy = static_cast<Qz3dEntity*>(made);
+        if (copy->GetChildrenCount() != 2 || std::string(copy->GetChild(1)->GetName()) != "sibling")
+            return void(failed = "the root's children");
+        int level = 0;
+        for (Qz3dEntity* e = copy; e; e = e->GetChildrenCount() ? e->GetChild(0) : nullptr, ++level) {
+            Qz3dEntity* source = level < kDepth ? chain[static_cast<std::size_t>(level)] : nullptr;
+            if (!source || e == source || std::string(e->GetName()) != source->GetName())
+                return void(failed = "level " + std::to_string(level));
+        }
+        if (level != kDepth) return void(failed = "depth " + std::to_string(level));
         QzClearAll();
         failed.clear();
     }));
@@ -234,6 +295,33 @@ TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
         if (!loaded || QzGetObjectsCountByClassID(QZCID_BEHAVIOR) < kDepth + 1) return void(failed = "load");
         ActivateEveryLevel(loaded);
         if (!Play(loaded, 3)) return void(failed = "play after the load");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// A copy of the script holds every level, each graph's link leading to the
+// copy of the graph below it.
+TEST_F(DeepChains, AScriptNestedDeepIsCopiedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        QzBeObject* owner = ScriptChain(kDepth);
+        QzBehavior* script = owner->GetScript(0);
+        QzObject* made = nullptr;
+        if (script->CreateCopy(script->GetName(), &made) != QZ_OK || !made) return void(failed = "copy");
+        int level = 0;
+        QzBehavior* source = script;
+        for (auto* b = static_cast<QzBehavior*>(made); b; b = b->GetSubBehavior(0), ++level) {
+            if (!source || b == source || b->GetSubBehaviorCount() != source->GetSubBehaviorCount())
+                return void(failed = "level " + std::to_string(level));
+            if (b->GetSubBehaviorCount() == 0) break;
+            QzBehaviorIO* to =
+                b->GetSubBehaviorLinkCount() == 1 ? b->GetSubBehaviorLink(0)->GetOutBehaviorIO() : nullptr;
+            if (!to || to != b->GetSubBehavior(0)->GetInput(0)) return void(failed = "link " + std::to_string(level));
+            source = source->GetSubBehavior(0);
+        }
+        if (level != kDepth) return void(failed = "depth " + std::to_string(level));
         QzClearAll();
         failed.clear();
     }));
