@@ -7,6 +7,8 @@
 
 #include "host/Host.h"
 
+namespace hosttest {
+
 class FakeHost : public CUIKHost {
 public:
     CUIKString GetApplicationDirectory() override { return CUIKString(applicationFolder.c_str()); }
@@ -71,3 +73,5 @@ public:
     QZ_ID lockedObject = 0, lockedScript = 0;
     int modified = 0, savePreferencesOnExit = 0, exits = 0;
 };
+
+}  // namespace hosttest

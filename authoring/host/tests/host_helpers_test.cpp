@@ -48,7 +48,7 @@ protected:
         SetLive3DLayout(nullptr);
         SetSetupLayout(nullptr);
     }
-    FakeHost host;
+    hosttest::FakeHost host;
     FakeLayout layout;
 };
 

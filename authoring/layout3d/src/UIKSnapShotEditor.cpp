@@ -12,6 +12,7 @@
 #include "mfc/afxgdi.h"
 #include "pixafel/Pixafel.h"
 #include "sys/debugout.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -582,8 +583,7 @@ void CUIKSnapShotWindow::LoadSnapShot(int slot) {
 
 void CUIKSnapShotWindow::BeginSnapShotDrag(UINT) {
     CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     if (!snapshots || !m_list) return;
     int slot = -1;
     m_list->GetClickedItem(&slot, nullptr, nullptr);
@@ -597,8 +597,7 @@ void CUIKSnapShotWindow::BeginSnapShotDrag(UINT) {
 }
 
 void CUIKSnapShotWindow::EndForeignDrag() {
-    CUIKAppServices* app = GetUIKApp();
-    if (CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr) main->EndDrag(nullptr, nullptr, nullptr);
+    if (CUIKMainWindow* main = GetHost()->GetMainWindow()) main->EndDrag(nullptr, nullptr, nullptr);
 }
 
 void CUIKSnapShotWindow::ClosePanel() {

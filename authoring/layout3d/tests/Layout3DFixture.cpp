@@ -73,6 +73,7 @@ void Layout::StartLayout(const Options& o) {
     eo.height = 64;
     if (o.recording) eo.renderEngines = RecordingRenderEngines();
     engine = std::make_unique<qztest::Engine>(eo);
+    SetHost(&appHost);
     ASSERT_TRUE(engine->Started());
     // The file loader reads the interface templates; the ".x" plug-in lets
     // the editor start.
@@ -121,6 +122,7 @@ void Layout::TearDown() {
         app.gdi = nullptr;
     }
     Set3DEditorHost(nullptr);
+    SetHost(nullptr);
     // Stopped as the application stops it: the composition cleared (the
     // managers drop what it gave them, its time lines too), then ended.
     if (engine && engine->Started()) QzClearAll();

@@ -16,6 +16,7 @@ void Schematic::SetUp() {
     ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
+    SetHost(&host);
     ResetSchematicSettings();
     theSchematicSettings.showGrid = 0;
     ScriptLeftPartWidth = kScriptLeftColumn;
@@ -50,6 +51,7 @@ void Schematic::SetUp() {
 }
 
 void Schematic::TearDown() {
+    SetHost(nullptr);
     SetSchematicDragDetector(nullptr);
     SetSchematicTickSource(nullptr);
     if (view) view->Clear();
