@@ -39,6 +39,7 @@ public:
     CUIKMainWindow* GetMainWindow() override { return app_.GetMainWindow(); }
 
     int IsPlaying() override { return app_.IsPlaying(); }
+    int Play() override { return app_.Play(); }
     void Pause() override { app_.Pause(); }
     int IsReset() override { return app_.IsReset(); }
     int IsFrameRateLimited() override { return app_.IsFrameRateLimited(); }

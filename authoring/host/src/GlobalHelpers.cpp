@@ -385,17 +385,16 @@ int IsLevelModified() { return GetHost()->IsLevelModified(); }
 int AskSaveModifiedLevel() { return GetHost()->AskSaveModifiedLevel(); }
 
 int SetPaused(int pause) {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app) return 0;
-    const int playing = app->IsPlaying();
+    CUIKHost* host = GetHost();
+    const int playing = host->IsPlaying();
     if (playing && pause) {
         SetPlayButtonCheck(FALSE);
-        app->Pause();
+        host->Pause();
         return 1;
     }
     if (!playing && !pause) {
         SetPlayButtonCheck(TRUE);
-        return app->Play();
+        return host->Play();
     }
     return playing;
 }

@@ -24,6 +24,7 @@ public:
     CUIKMainWindow* GetMainWindow() override { return nullptr; }
 
     int IsPlaying() override { return 0; }
+    int Play() override { return 0; }
     void Pause() override {}
     int IsReset() override { return 1; }
     int IsFrameRateLimited() override { return 0; }

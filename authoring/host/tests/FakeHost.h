@@ -26,6 +26,7 @@ public:
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
 
     int IsPlaying() override { return playing; }
+    int Play() override { return playing = 1; }
     void Pause() override { playing = 0; }
     int IsReset() override { return reset; }
     int IsFrameRateLimited() override { return frameRateLimited; }

@@ -74,6 +74,8 @@ public:
 
     // ------------------------------------------------------------ play
     virtual int IsPlaying() = 0;
+    // Starts or resumes playing: non-zero when it plays.
+    virtual int Play() = 0;
     virtual void Pause() = 0;
     // 1 while the composition stands at its start (nothing played since).
     virtual int IsReset() = 0;
