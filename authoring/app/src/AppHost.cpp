@@ -37,6 +37,7 @@ public:
         return dynamic_cast<CUIK3DEditorShortcuts*>(app_.Get3DEditor());
     }
     CUIKMainWindow* GetMainWindow() override { return app_.GetMainWindow(); }
+    CWnd* GetMainFrameWnd() override { return app_.GetMainFrameWnd(); }
 
     int IsPlaying() override { return app_.IsPlaying(); }
     int Play() override { return app_.Play(); }

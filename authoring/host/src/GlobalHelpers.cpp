@@ -184,17 +184,17 @@ CImageList* CreateDragImageFromIcon(UINT iconId) {
 }
 
 HDC GetMainFrameDC() {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app || !app->GetMainWindow()) return nullptr;
-    CWnd* frame = app->GetMainFrameWnd();
+    CUIKHost* host = GetHost();
+    if (!host->GetMainWindow()) return nullptr;
+    CWnd* frame = host->GetMainFrameWnd();
     if (frame && frame->GetSafeHwnd()) gMainFrameDC = ::GetDC(frame->GetSafeHwnd());
     return gMainFrameDC;
 }
 
 void ReleaseMainFrameDC() {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app || !app->GetMainWindow() || !gMainFrameDC) return;
-    CWnd* frame = app->GetMainFrameWnd();
+    CUIKHost* host = GetHost();
+    if (!host->GetMainWindow() || !gMainFrameDC) return;
+    CWnd* frame = host->GetMainFrameWnd();
     ::ReleaseDC(frame ? frame->GetSafeHwnd() : nullptr, gMainFrameDC);
     gMainFrameDC = nullptr;
 }

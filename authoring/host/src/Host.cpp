@@ -22,6 +22,7 @@ public:
     CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return nullptr; }
     CUIKMainWindow* GetMainWindow() override { return nullptr; }
+    CWnd* GetMainFrameWnd() override { return nullptr; }
 
     int IsPlaying() override { return 0; }
     int Play() override { return 0; }

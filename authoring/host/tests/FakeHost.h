@@ -24,6 +24,7 @@ public:
     CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
+    CWnd* GetMainFrameWnd() override { return mainFrame; }
 
     int IsPlaying() override { return playing; }
     int Play() override { return playing = 1; }
@@ -67,6 +68,7 @@ public:
     std::string folders[kUIKDirectoryCount];
     CUIK3DEditorShortcuts* shortcuts = nullptr;
     CUIKMainWindow* mainWindow = nullptr;
+    CWnd* mainFrame = nullptr;
     int playing = 0, reset = 1;
     int frameRateLimited = 0, frameRate = 0, behavioralRateSeparate = 0, behavioralRate = 0;
     int traceMode = 0, debugMode = 0;

@@ -22,6 +22,7 @@ class CUIK3DEditorShortcuts;
 class CUIKEditor;
 class CUIKList;
 class CUIKMainWindow;
+class CWnd;
 
 // UI class id of the setup editors (they hear UINotify::SetupRefresh).
 constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
@@ -71,6 +72,8 @@ public:
     // null without one.
     virtual CUIK3DEditorShortcuts* Get3DShortcuts() = 0;
     virtual CUIKMainWindow* GetMainWindow() = 0;
+    // The main window's frame window; null without one.
+    virtual CWnd* GetMainFrameWnd() = 0;
 
     // ------------------------------------------------------------ play
     virtual int IsPlaying() = 0;
