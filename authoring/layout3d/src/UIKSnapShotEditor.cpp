@@ -456,8 +456,7 @@ void CUIKSnapShotWindow::TakeSnapShot() {
 void CUIKSnapShotWindow::CaptureSnapShot() {
     CUIK3DEditorHost* host = Get3DEditorHost();
     CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* frame = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* frame = GetHost()->GetMainFrameWnd();
     HWND panel = GetWnd() ? GetWnd()->GetSafeHwnd() : nullptr;
     // The placing waits on the window system's queue, not in a busy loop:
     // each message that arrives is handled, then the keys are looked at.

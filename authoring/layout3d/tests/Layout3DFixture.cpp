@@ -96,6 +96,7 @@ void Layout::StartLayout(const Options& o) {
     ASSERT_TRUE(
         top.CreateEx(0, AfxRegisterWndClass(0), "Test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
     app.mainFrame = &top;
+    appHost.mainFrame = &top;
     window = new CUIKWindow;
     ASSERT_EQ(window->Create("3D Layout", RECT{0, 0, 600, 400}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, MakeMenuButton);
@@ -114,6 +115,7 @@ void Layout::TearDown() {
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, nullptr);
     if (top.GetSafeHwnd()) {
         app.mainFrame = nullptr;
+        appHost.mainFrame = nullptr;
         top.DestroyWindow();
         WinPumpMessages();
     }
