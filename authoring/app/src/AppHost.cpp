@@ -37,8 +37,10 @@ public:
         return dynamic_cast<CUIK3DEditorShortcuts*>(app_.Get3DEditor());
     }
     CUIKMainWindow* GetMainWindow() override { return app_.GetMainWindow(); }
+    CWnd* GetMainFrameWnd() override { return app_.GetMainFrameWnd(); }
 
     int IsPlaying() override { return app_.IsPlaying(); }
+    int Play() override { return app_.Play(); }
     void Pause() override { app_.Pause(); }
     int IsReset() override { return app_.IsReset(); }
     int IsFrameRateLimited() override { return app_.IsFrameRateLimited(); }

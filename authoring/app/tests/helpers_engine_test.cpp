@@ -18,6 +18,7 @@
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeManager.h"
+#include "FakeHost.h"
 #include "host/GlobalHelpers.h"
 #include "host/PreviewBitmaps.h"
 #include "app/UIKApp.h"
@@ -266,24 +267,22 @@ TEST(Stopwatch, WritesItsLabelAndTheSecondsWhenItGoes) {
 TEST(AppState, SetPausedPlaysOrPausesOnlyWhenItChangesSomething) {
     struct Case {
         int playing, pause;
-        std::vector<std::string> calls;
-        int result;
+        int playingAfter, result;
     };
     const Case cases[] = {
-        {1, 1, {"Pause"}, 1},
-        {0, 0, {"Play"}, 7},
-        {1, 0, {}, 1},
-        {0, 1, {}, 0},
+        {1, 1, 0, 1},
+        {0, 0, 1, 1},
+        {1, 0, 1, 1},
+        {0, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        struct App : uiktest::FakeApp {
-            int playing = 0;
-            int IsPlaying() override { return playing; }
-        } app;
-        app.playing = c.playing;
-        app.play = [] { return 7; };
+        uiktest::FakeApp app;
+        hosttest::FakeHost host;
+        host.playing = c.playing;
+        CUIKHost* previous = SetHost(&host);
         EXPECT_EQ(SetPaused(c.pause), c.result) << c.playing << c.pause;
-        EXPECT_EQ(app.calls, c.calls) << c.playing << c.pause;
+        EXPECT_EQ(host.playing, c.playingAfter) << c.playing << c.pause;
+        SetHost(previous);
     }
 }
 

@@ -184,17 +184,17 @@ CImageList* CreateDragImageFromIcon(UINT iconId) {
 }
 
 HDC GetMainFrameDC() {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app || !app->GetMainWindow()) return nullptr;
-    CWnd* frame = app->GetMainFrameWnd();
+    CUIKHost* host = GetHost();
+    if (!host->GetMainWindow()) return nullptr;
+    CWnd* frame = host->GetMainFrameWnd();
     if (frame && frame->GetSafeHwnd()) gMainFrameDC = ::GetDC(frame->GetSafeHwnd());
     return gMainFrameDC;
 }
 
 void ReleaseMainFrameDC() {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app || !app->GetMainWindow() || !gMainFrameDC) return;
-    CWnd* frame = app->GetMainFrameWnd();
+    CUIKHost* host = GetHost();
+    if (!host->GetMainWindow() || !gMainFrameDC) return;
+    CWnd* frame = host->GetMainFrameWnd();
     ::ReleaseDC(frame ? frame->GetSafeHwnd() : nullptr, gMainFrameDC);
     gMainFrameDC = nullptr;
 }
@@ -385,17 +385,16 @@ int IsLevelModified() { return GetHost()->IsLevelModified(); }
 int AskSaveModifiedLevel() { return GetHost()->AskSaveModifiedLevel(); }
 
 int SetPaused(int pause) {
-    CUIKAppServices* app = GetUIKApp();
-    if (!app) return 0;
-    const int playing = app->IsPlaying();
+    CUIKHost* host = GetHost();
+    const int playing = host->IsPlaying();
     if (playing && pause) {
         SetPlayButtonCheck(FALSE);
-        app->Pause();
+        host->Pause();
         return 1;
     }
     if (!playing && !pause) {
         SetPlayButtonCheck(TRUE);
-        return app->Play();
+        return host->Play();
     }
     return playing;
 }

@@ -10,34 +10,13 @@
 
 #include "Qz2/QzObjectArray.h"
 #include "host/GlobalHelpers.h"
+#include "FakeHost.h"
 #include "host/Host.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/SetupLayout.h"
 #include "host/UndoOrder.h"
 
 namespace {
-
-// Remembers what it was told and answers it back.
-class FakeHost : public CUIKHost {
-public:
-    const char* GetDirectory(CUIKDirectory which) override { return folders[which].c_str(); }
-    void SetDirectory(CUIKDirectory which, const char* folder) override { folders[which] = folder ? folder : ""; }
-    int SetLevelModified(int on) override {
-        const int previous = modified;
-        modified = on;
-        return previous;
-    }
-    int IsLevelModified() override { return modified; }
-    int IsDebugMode() override { return 1; }
-    int GetFrameRate() override { return rate; }
-    void SetFrameRate(int r) override { rate = r; }
-    CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
-
-    std::string folders[kUIKDirectoryCount];
-    int modified = 0;
-    int rate = 0;
-    CUIK3DEditorShortcuts* shortcuts = nullptr;
-};
 
 // Counts the calls the helpers make and lends its own setup layout.
 class FakeLayout : public CUIK3DEditorShortcuts {
@@ -69,7 +48,7 @@ protected:
         SetLive3DLayout(nullptr);
         SetSetupLayout(nullptr);
     }
-    FakeHost host;
+    hosttest::FakeHost host;
     FakeLayout layout;
 };
 
@@ -121,6 +100,7 @@ TEST_F(HostHelpers, EachFolderHelperReachesItsOwnFolderOfTheHost) {
 }
 
 TEST_F(HostHelpers, TheCompositionFlagAndTheRatesAreTheHosts) {
+    host.debugMode = 1;
     SetHost(&host);
     EXPECT_EQ(SetLevelModified(1), 0);
     EXPECT_EQ(SetLevelModified(0), 1);

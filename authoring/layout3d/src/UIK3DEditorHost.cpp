@@ -22,6 +22,7 @@
 
 #include "layout3d/UIK3DFilterBox.h"
 #include "layout3d/UIKSnapShotEditor.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
@@ -262,8 +263,7 @@ QzBehavior* CUIK3DEditorHost::GetFirstShownScript(QzBeObject* object) {
 }
 
 bool CUIK3DEditorHost::EndDrag(CUIKEntitySet** set, CUIKObject** source) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     if (set) *set = nullptr;
     if (source) *source = nullptr;
     if (!main) return false;

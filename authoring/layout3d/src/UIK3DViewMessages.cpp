@@ -23,6 +23,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -761,7 +762,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         // The frame update picks where the cursor is; a press that comes
         // before it saw the cursor here takes what lies under itself.
         if (layout3d::CursorMovedSinceFrame(e)) e->ClassifyPick(this);
-        if (app->IsPlaying() && !e->m_authoringMode) PlayerClick("OnClick");
+        if (GetHost()->IsPlaying() && !e->m_authoringMode) PlayerClick("OnClick");
         e->m_mouseButtons |= 1;
         e->m_mouseWindow = window;
         return 0;
@@ -769,7 +770,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         MakeCurrent();
         actions->ProcessActions();
         if (renderHandle) ::SetCapture(renderHandle);
-        if (app->IsPlaying() && !e->m_authoringMode) PlayerClick("OnDblClick");
+        if (GetHost()->IsPlaying() && !e->m_authoringMode) PlayerClick("OnDblClick");
         e->m_mouseButtons |= 1;
         e->m_mouseWindow = window;
         return 0;
@@ -852,7 +853,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
     case WM_MOUSEWHEEL:
         // The wheel dollies the camera while authoring and no drag runs;
         // while playing it is the composition's to read.
-        if (!OverRender(renderHandle, lParam) || app->IsPlaying() || e->m_authoringMode != 1 || e->m_mouseButtons)
+        if (!OverRender(renderHandle, lParam) || GetHost()->IsPlaying() || e->m_authoringMode != 1 || e->m_mouseButtons)
             return 0;
         layout3d::DollyByWheel(e, this, GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return 1;

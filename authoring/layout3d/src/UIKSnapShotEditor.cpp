@@ -12,6 +12,7 @@
 #include "mfc/afxgdi.h"
 #include "pixafel/Pixafel.h"
 #include "sys/debugout.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -455,8 +456,7 @@ void CUIKSnapShotWindow::TakeSnapShot() {
 void CUIKSnapShotWindow::CaptureSnapShot() {
     CUIK3DEditorHost* host = Get3DEditorHost();
     CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* frame = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* frame = GetHost()->GetMainFrameWnd();
     HWND panel = GetWnd() ? GetWnd()->GetSafeHwnd() : nullptr;
     // The placing waits on the window system's queue, not in a busy loop:
     // each message that arrives is handled, then the keys are looked at.
@@ -582,8 +582,7 @@ void CUIKSnapShotWindow::LoadSnapShot(int slot) {
 
 void CUIKSnapShotWindow::BeginSnapShotDrag(UINT) {
     CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     if (!snapshots || !m_list) return;
     int slot = -1;
     m_list->GetClickedItem(&slot, nullptr, nullptr);
@@ -597,8 +596,7 @@ void CUIKSnapShotWindow::BeginSnapShotDrag(UINT) {
 }
 
 void CUIKSnapShotWindow::EndForeignDrag() {
-    CUIKAppServices* app = GetUIKApp();
-    if (CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr) main->EndDrag(nullptr, nullptr, nullptr);
+    if (CUIKMainWindow* main = GetHost()->GetMainWindow()) main->EndDrag(nullptr, nullptr, nullptr);
 }
 
 void CUIKSnapShotWindow::ClosePanel() {

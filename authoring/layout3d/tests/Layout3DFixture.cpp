@@ -73,6 +73,7 @@ void Layout::StartLayout(const Options& o) {
     eo.height = 64;
     if (o.recording) eo.renderEngines = RecordingRenderEngines();
     engine = std::make_unique<qztest::Engine>(eo);
+    SetHost(&appHost);
     ASSERT_TRUE(engine->Started());
     // The file loader reads the interface templates; the ".x" plug-in lets
     // the editor start.
@@ -95,6 +96,7 @@ void Layout::StartLayout(const Options& o) {
     ASSERT_TRUE(
         top.CreateEx(0, AfxRegisterWndClass(0), "Test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
     app.mainFrame = &top;
+    appHost.mainFrame = &top;
     window = new CUIKWindow;
     ASSERT_EQ(window->Create("3D Layout", RECT{0, 0, 600, 400}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, MakeMenuButton);
@@ -113,6 +115,7 @@ void Layout::TearDown() {
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, nullptr);
     if (top.GetSafeHwnd()) {
         app.mainFrame = nullptr;
+        appHost.mainFrame = nullptr;
         top.DestroyWindow();
         WinPumpMessages();
     }
@@ -121,6 +124,7 @@ void Layout::TearDown() {
         app.gdi = nullptr;
     }
     Set3DEditorHost(nullptr);
+    SetHost(nullptr);
     // Stopped as the application stops it: the composition cleared (the
     // managers drop what it gave them, its time lines too), then ended.
     if (engine && engine->Started()) QzClearAll();

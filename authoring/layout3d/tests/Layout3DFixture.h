@@ -27,6 +27,7 @@
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetLight.h"
+#include "FakeHost.h"
 #include "QzTestEngine.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -204,6 +205,8 @@ protected:
     std::unique_ptr<qztest::Engine> engine;
     uiktest::FakeApp app;
     FakeHost host;
+    // The application as the editor asks it: play state and main window.
+    hosttest::FakeHost appHost;
     QzLevel* level = nullptr;
     QzScene* scene = nullptr;
     CUIK3DEditor* editor = nullptr;

@@ -187,6 +187,7 @@ TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {
     Send(WM_LBUTTONUP);
     EXPECT_EQ(messages->GetPostedCount(), before);
     ASSERT_EQ(QzPlay(), QZ_OK);
+    appHost.playing = 1;
     editor->m_authoringMode = 0;
     Send(WM_LBUTTONDOWN);
     Send(WM_LBUTTONUP);
@@ -208,6 +209,7 @@ TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {
     Send(WM_LBUTTONDOWN);
     EXPECT_EQ(messages->GetPostedCount(), before + 2);
     QzPause();
+    appHost.playing = 0;
     editor->m_authoringMode = 1;
 }
 

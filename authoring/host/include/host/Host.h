@@ -6,9 +6,10 @@
 //
 // The application installs its own host when its object is made, as it
 // installs itself as the framework's application (uikit/UIKApp.h); a test
-// installs a small fake. Until one is installed, GetHost() answers the
-// default host, which has no application behind it: it answers 0, null or
-// an empty folder, and does nothing.
+// installs a small fake. Every question is pure, so a host that forgets an
+// answer fails to link rather than quietly answering 0. Until one is
+// installed, GetHost() answers the default host, which has no application
+// behind it: it answers 0, null or an empty folder, and does nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ class CUIK3DEditorShortcuts;
 class CUIKEditor;
 class CUIKList;
 class CUIKMainWindow;
+class CWnd;
 
 // UI class id of the setup editors (they hear UINotify::SetupRefresh).
 constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
@@ -41,80 +43,84 @@ public:
     virtual ~CUIKHost() = 0;
 
     // ------------------------------------------------------------ folders
-    virtual CUIKString GetApplicationDirectory() { return CUIKString(); }
+    virtual CUIKString GetApplicationDirectory() = 0;
     // The documentation folder, relative to the application folder.
-    virtual CUIKString GetDocumentationDirectory() { return CUIKString(); }
+    virtual CUIKString GetDocumentationDirectory() = 0;
     // The folder a file dialog of that kind starts in; null without one.
-    virtual const char* GetDirectory(CUIKDirectory) { return nullptr; }
+    virtual const char* GetDirectory(CUIKDirectory) = 0;
     // Stores the folder and writes the six to the profile.
-    virtual void SetDirectory(CUIKDirectory, const char*) {}
+    virtual void SetDirectory(CUIKDirectory, const char*) = 0;
 
     // ------------------------------------------------------------ editors
     // The factory (panes: 0 the 3D layout frame, 1 the organizer frame, any
     // other the schematic frame): null for an unknown type name or a unique
     // editor already open.
-    virtual CUIKEditor* CreateEditor(const char*, int, int) { return nullptr; }
+    virtual CUIKEditor* CreateEditor(const char*, int, int) = 0;
     // The editors whose saved data can bring them back.
-    virtual CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) { return nullptr; }
+    virtual CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) = 0;
     // The first open editor of that name.
-    virtual CUIKEditor* GetEditor(const char*) { return nullptr; }
+    virtual CUIKEditor* GetEditor(const char*) = 0;
     // Appends the open editors of that UI class (0: all): 0, or -3.
-    virtual int GetEditors(CUIKList*, std::uint32_t) { return 0; }
+    virtual int GetEditors(CUIKList*, std::uint32_t) = 0;
     // Selects the named view of an open editor, or opens the editor: 0.
-    virtual int ShowEditorView(const char*, const char*, int, int) { return 0; }
+    virtual int ShowEditorView(const char*, const char*, int, int) = 0;
     // The permanent editors the application made at start-up (null while
     // absent): kUIK3DEditorType, kUIKLevelEditorType and the others of
     // host/PermanentEditors.h.
-    virtual CUIKEditor* GetPermanentEditor(const char*) { return nullptr; }
+    virtual CUIKEditor* GetPermanentEditor(const char*) = 0;
     // The application's 3D layout editor as the global helpers drive it;
     // null without one.
-    virtual CUIK3DEditorShortcuts* Get3DShortcuts() { return nullptr; }
-    virtual CUIKMainWindow* GetMainWindow() { return nullptr; }
+    virtual CUIK3DEditorShortcuts* Get3DShortcuts() = 0;
+    virtual CUIKMainWindow* GetMainWindow() = 0;
+    // The main window's frame window; null without one.
+    virtual CWnd* GetMainFrameWnd() = 0;
 
     // ------------------------------------------------------------ play
-    virtual int IsPlaying() { return 0; }
-    virtual void Pause() {}
+    virtual int IsPlaying() = 0;
+    // Starts or resumes playing: non-zero when it plays.
+    virtual int Play() = 0;
+    virtual void Pause() = 0;
     // 1 while the composition stands at its start (nothing played since).
-    virtual int IsReset() { return 1; }
-    virtual int IsFrameRateLimited() { return 0; }
-    virtual void SetFrameRateLimited(int) {}
-    virtual int GetFrameRate() { return 0; }
-    virtual void SetFrameRate(int) {}
-    virtual int IsBehavioralRateSeparate() { return 0; }
-    virtual void SetBehavioralRateSeparate(int) {}
-    virtual int GetBehavioralRate() { return 0; }
-    virtual void SetBehavioralRate(int) {}
+    virtual int IsReset() = 0;
+    virtual int IsFrameRateLimited() = 0;
+    virtual void SetFrameRateLimited(int) = 0;
+    virtual int GetFrameRate() = 0;
+    virtual void SetFrameRate(int) = 0;
+    virtual int IsBehavioralRateSeparate() = 0;
+    virtual void SetBehavioralRateSeparate(int) = 0;
+    virtual int GetBehavioralRate() = 0;
+    virtual void SetBehavioralRate(int) = 0;
 
     // ------------------------------------------------------------ trace and debug
-    virtual int IsTraceMode() { return 0; }
+    virtual int IsTraceMode() = 0;
     // Turns trace mode on or off; the result of the switch.
-    virtual int SetTraceMode(int) { return 0; }
-    virtual int IsDebugMode() { return 0; }
+    virtual int SetTraceMode(int) = 0;
+    virtual int IsDebugMode() = 0;
     // Starts a debug frame and turns debug mode on: 1, or 0 when refused.
-    virtual int StartDebugMode() { return 0; }
+    virtual int StartDebugMode() = 0;
     // Completes the current debug frame and turns debug mode off: 1, or 0.
-    virtual int DebugStop() { return 0; }
-    virtual void SetDebugDeltaTime(float) {}
+    virtual int DebugStop() = 0;
+    virtual void SetDebugDeltaTime(float) = 0;
     // Locks the debug context on an object or a script (0 unlocks).
-    virtual void SetDebugLockedObject(QZ_ID) {}
-    virtual void SetDebugLockedScript(QZ_ID) {}
+    virtual void SetDebugLockedObject(QZ_ID) = 0;
+    virtual void SetDebugLockedScript(QZ_ID) = 0;
     // One debug step, or the steps up to the locked context.
-    virtual int DebugStepFrame() { return 0; }
+    virtual int DebugStepFrame() = 0;
     // Steps until the current behavior activates an output, through at
     // most `frameLimit` debug frames: 1, or 0.
-    virtual int DebugLeaveBehavior(int) { return 0; }
+    virtual int DebugLeaveBehavior(int) = 0;
 
     // ------------------------------------------------------------ the composition
     // Answers the previous flag.
-    virtual int SetLevelModified(int) { return 0; }
-    virtual int IsLevelModified() { return 0; }
+    virtual int SetLevelModified(int) = 0;
+    virtual int IsLevelModified() = 0;
     // Asks whether to save a modified composition first: 1 go on, 0 cancel.
-    virtual int AskSaveModifiedLevel() { return 1; }
+    virtual int AskSaveModifiedLevel() = 0;
     // The application's "Save Prefs On Exit" setting.
-    virtual int IsSavePreferencesOnExit() { return 0; }
+    virtual int IsSavePreferencesOnExit() = 0;
     // Runs the application's exit and destroys its main frame (the caller
     // ends the process).
-    virtual void Exit() {}
+    virtual void Exit() = 0;
 };
 
 // The host in use: the installed one, else the default one; never null.

@@ -1,6 +1,7 @@
 #include "managers/common/ManagerViews.h"
 
 #include "mfc/afxwin.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
@@ -47,7 +48,7 @@ void ReleaseManagerButton(CUIKWindow* window, UINT id) {
 }
 
 void DropManagerDrag() {
-    CUIKMainWindow* main = GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
     if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);

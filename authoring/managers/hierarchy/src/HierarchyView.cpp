@@ -21,6 +21,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
+#include "host/Host.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "managers/hierarchy/HierarchyEditor.h"
@@ -67,7 +68,7 @@ QzRenderContext* Context0() {
     return manager ? manager->GetRenderContext(0) : nullptr;
 }
 
-CUIKMainWindow* MainWindow() { return GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr; }
+CUIKMainWindow* MainWindow() { return GetHost()->GetMainWindow(); }
 
 }  // namespace
 

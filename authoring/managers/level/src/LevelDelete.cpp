@@ -22,6 +22,7 @@
 #include "host/CuikFileDialog.h"
 #include "host/DeletePlaceDialog.h"
 #include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "managers/level/LevelEditor.h"
 #include "managers/level/LevelServices.h"
@@ -238,7 +239,7 @@ void LevelView::SaveSelection() {
         if (tree_->GetSafeHwnd()) tree_->SetFocus();
         return;
     }
-    if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+    if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     QzObjectArray* array = CreateQzObjectArray();
     CString path = dialog.GetPathName();
@@ -276,7 +277,7 @@ void LevelView::SaveLevelObjects() {
                        GetWindow() ? GetWindow()->GetWnd() : nullptr);
     if (dialog.DoModal() != IDOK) return;
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-    if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+    if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
     CString path = dialog.GetPathName();
     QzObjectArray* array = CreateQzObjectArray();
     if (IsA(o, QZCID_LEVEL))

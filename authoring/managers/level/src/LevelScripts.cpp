@@ -15,6 +15,7 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
 #include "managers/level/LevelEditor.h"
@@ -91,7 +92,7 @@ void LevelView::LoadScript() {
     CFileDialog dialog(TRUE, "qsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Scripts (*.qsc)|*.qsc||",
                        GetWindow() ? GetWindow()->GetWnd() : nullptr);
     if (dialog.DoModal() == IDOK) {
-        if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+        if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
         HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
         if (!tree_->GetSelection().empty()) {
             CString path = dialog.GetPathName();

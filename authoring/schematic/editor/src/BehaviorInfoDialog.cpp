@@ -8,6 +8,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "host/Host.h"
 #include "host/SaveObjectFile.h"
 #include "host/LoadFileChecked.h"
 #include "schematic/model/BehaviorDescription.h"
@@ -89,8 +90,7 @@ void BehaviorInfoDialog::OnOK() {
 }
 
 void DescribeSavedBehavior(QZ_ID behavior, const char* fileName) {
-    CUIKAppServices* app = GetUIKApp();
-    BehaviorInfoDialog dialog(app ? app->GetMainFrameWnd() : nullptr);
+    BehaviorInfoDialog dialog(GetHost()->GetMainFrameWnd());
     dialog.SetBehavior(behavior);
     dialog.SetFilePath(fileName);
     dialog.DoModal();

@@ -736,8 +736,7 @@ void DebuggingToolsDialog::DiscardSnapshot() {
 // ---------------------------------------------------------------- pick mode
 
 VNode* DebuggingToolsDialog::PickElementAt(POINT screen) {
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* main = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* main = GetHost()->GetMainFrameWnd();
     if (!main || !main->GetSafeHwnd()) return nullptr;
     POINT client = screen;
     main->ScreenToClient(&client);

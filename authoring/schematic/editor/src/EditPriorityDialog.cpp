@@ -7,6 +7,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "host/Errors.h"
+#include "host/Host.h"
 #include "schematic/editor/EditLinkDelayDialog.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
@@ -22,15 +23,14 @@ CString Decimal(int value) {
 // Pauses a playing composition for its lifetime.
 class PauseWhileOpen {
 public:
-    PauseWhileOpen() : app_(GetUIKApp()), wasPlaying_(QzIsPlaying() != 0) {
-        if (wasPlaying_ && app_) app_->Pause();
+    PauseWhileOpen() : wasPlaying_(QzIsPlaying() != 0) {
+        if (wasPlaying_) GetHost()->Pause();
     }
     ~PauseWhileOpen() {
-        if (wasPlaying_ && app_) app_->Play();
+        if (wasPlaying_) GetHost()->Play();
     }
 
 private:
-    CUIKAppServices* app_;
     bool wasPlaying_;
 };
 

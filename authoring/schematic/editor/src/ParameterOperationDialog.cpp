@@ -9,6 +9,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 #include "SchematicEditorCommon.h"
@@ -165,8 +166,7 @@ void ParameterOperationDialog::OnPick(POINT screen) {
     const int target = pickTarget_;
     pickTarget_ = -1;
     ::ReleaseCapture();
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* main = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* main = GetHost()->GetMainFrameWnd();
     if (!main || target < 0) return;
     POINT client = screen;
     main->ScreenToClient(&client);

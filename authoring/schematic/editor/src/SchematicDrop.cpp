@@ -50,7 +50,7 @@
 namespace {
 constexpr std::int32_t kCatalogueClass = QZCID_OBJECTDECLARATION;
 
-CUIKMainWindow* MainWindow() { return GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr; }
+CUIKMainWindow* MainWindow() { return GetHost()->GetMainWindow(); }
 
 void Discard() {
     if (CUIKMainWindow* main = MainWindow()) main->EndDrag(nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "host/Host.h"
 #include "host/Errors.h"
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
@@ -23,8 +24,7 @@ namespace {
 CWnd* ViewWindow(CUIKSchematicView* view) {
     CUIKWindow* window = view ? view->GetWindow() : nullptr;
     if (window && window->GetWnd()) return window->GetWnd();
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainFrameWnd() : nullptr;
+    return GetHost()->GetMainFrameWnd();
 }
 
 class ViewDebugSide : public SchematicDebugView {

@@ -274,8 +274,7 @@ int CUIKSchematicEditor::ShowHelp() {
     path += "\\";
     path += GetHost()->GetDocumentationDirectory();
     path += "\\Editors\\Schematic Shortcuts.html";
-    CUIKAppServices* app = GetUIKApp();
-    int playing = app ? app->IsPlaying() : 0;
+    const int playing = GetHost()->IsPlaying();
     if (playing) QzPause();
     GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(static_cast<const char*>(path)));

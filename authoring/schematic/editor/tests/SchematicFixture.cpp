@@ -16,6 +16,7 @@ void Schematic::SetUp() {
     ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
+    SetHost(&host);
     ResetSchematicSettings();
     theSchematicSettings.showGrid = 0;
     ScriptLeftPartWidth = kScriptLeftColumn;
@@ -27,6 +28,7 @@ void Schematic::SetUp() {
     ASSERT_TRUE(
         top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr));
     app.mainFrame = &top;
+    host.mainFrame = &top;
     frame = new CUIKWindow;
     ASSERT_EQ(frame->Create("Schematic Frame", RECT{0, 0, 1100, 620}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
     ASSERT_NE(frame->GetWnd(), nullptr);
@@ -50,6 +52,7 @@ void Schematic::SetUp() {
 }
 
 void Schematic::TearDown() {
+    SetHost(nullptr);
     SetSchematicDragDetector(nullptr);
     SetSchematicTickSource(nullptr);
     if (view) view->Clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "QzTestEngine.h"
@@ -33,13 +34,6 @@ namespace stest {
 struct DragAnswer {
     static int value;
     static int Detect(HWND, POINT) { return value; }
-};
-
-// The model fixture's application with a main window for drags.
-class TestApp : public vtest::App {
-public:
-    CUIKMainWindow* GetMainWindow() override { return main; }
-    CUIKMainWindow* main = nullptr;
 };
 
 class Schematic : public ::testing::Test {
@@ -76,7 +70,9 @@ protected:
     std::string Lines() { return app.Lines(); }
 
     qztest::Engine engine;
-    TestApp app;
+    vtest::App app;
+    // The application as the editor asks it, with a main window for drags.
+    hosttest::FakeHost host;
     CWnd top;
     CUIKWindow* frame = nullptr;
     CUIKSchematicEditor* editor = nullptr;

@@ -145,7 +145,7 @@ TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
     VNode* target = AddBehavior(scriptNode, block, 300, 100);
     Window()->Draw(nullptr, true, nullptr, false);
     CUIKMainWindow main;
-    app.main = &main;
+    host.mainWindow = &main;
     QzBehavior* dragged = CreateQzBehavior("Dragged");
     auto* set = new CUIKEntitySet(QZCID_BEHAVIOR, "Dragged", "Dragged", dragged);
     ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
@@ -157,7 +157,7 @@ TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
         << Lines();
     EXPECT_EQ(dragged->GetParent(), nullptr);
     EXPECT_EQ(script->GetSubBehaviorCount(), 1);
-    app.main = nullptr;
+    host.mainWindow = nullptr;
     QzDeleteObject(dragged);
 }
 

@@ -14,6 +14,7 @@
 #include "setups/base/SetupAttributePage.h"
 #include "host/SetupLayout.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
@@ -466,8 +467,7 @@ void SetupView::ScrollTo(int bar, int position) {
 // ---------------------------------------------------------------- snapshot
 
 int SetupView::OnLeftButtonUp(UINT) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     if (!main) return 0;
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;

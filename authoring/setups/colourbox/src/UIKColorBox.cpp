@@ -15,6 +15,7 @@
 #endif
 
 #include "WyColor.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -505,8 +506,7 @@ void CUIKColorBox::DrawNewColor() {
 }
 
 void CUIKColorBox::CancelObjectDrag() {
-    CUIKAppServices* app = GetUIKApp();
-    if (CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr) main->EndDrag(nullptr, nullptr, nullptr);
+    if (CUIKMainWindow* main = GetHost()->GetMainWindow()) main->EndDrag(nullptr, nullptr, nullptr);
 }
 
 void CUIKColorBox::DragTo(POINT p, bool testInside) {

@@ -10,6 +10,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
+#include "host/Host.h"
 #include "host/GlobalHelpers.h"
 #include "host/PreviewBitmaps.h"
 #include "host/Layout3DShortcuts.h"
@@ -233,8 +234,7 @@ void MeshSetupView::RemoveChannelByKey() {
 
 int MeshSetupView::OnDrop(UINT) {
     if (!Edited() || !GetChannelList()) return 0;
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     CUIKEntitySet* set = nullptr;
     if (!main || !main->EndDrag(&set, nullptr, nullptr) || !set) return 0;
     return DropSet(set);

@@ -10,6 +10,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMesh.h"
+#include "host/Host.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
@@ -476,8 +477,7 @@ void Object3DSetupView::ShowContextMenu() {
 int Object3DSetupView::OnLeftButtonUp(UINT) {
     QzObject* edited = nullptr;
     if (!GetEditedObject(&edited, kSetupClass3dEntity) || !GetPageWindow()) return 0;
-    CUIKAppServices* app = GetUIKApp();
-    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     CUIKEntitySet* set = nullptr;
     if (main && main->EndDrag(&set, nullptr, nullptr) && set) return DropSet(set);
     return DropSet(nullptr);

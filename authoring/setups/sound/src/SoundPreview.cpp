@@ -12,6 +12,7 @@
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "SoundDialogControls.h"
+#include "host/Host.h"
 #include "host/GlobalHelpers.h"
 #include "setups/sound/SoundSetup.h"
 #include "uikit/UIKApp.h"
@@ -312,8 +313,7 @@ void SoundPropertiesDialog::OnLButtonDown(UINT, CPoint) {
         ::GetCursorPos(&screen);
         POINT inDialog = screen;
         ScreenToClient(&inDialog);
-        CUIKAppServices* app = GetUIKApp();
-        CWnd* main = app ? app->GetMainFrameWnd() : nullptr;
+        CWnd* main = GetHost()->GetMainFrameWnd();
         CWnd* overDialog = ChildWindowFromPoint(inDialog);
         if (!overDialog && main && main->GetSafeHwnd()) {
             POINT inMain = screen;

@@ -493,6 +493,7 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     ASSERT_TRUE(view3d.Create(nullptr, "3D", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &main, 9));
     view3d.answer = picked->GetID();
     app.mainFrame = &main;
+    appHost.mainFrame = &main;
     Press(d, 1343);
     EXPECT_TRUE(d->IsPicking());
     EXPECT_EQ(::GetCapture(), d->GetSafeHwnd());
@@ -516,6 +517,7 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     EXPECT_EQ(s->GetAttachedEntity(), picked);
     EXPECT_FALSE(d->IsPicking());
     app.mainFrame = nullptr;
+    appHost.mainFrame = nullptr;
     view3d.DestroyWindow();
     main.DestroyWindow();
 }

@@ -1,0 +1,80 @@
+// A host for tests: it remembers what it is told and answers it back, and
+// answers every other question as an application with nothing open would.
+// Each test installs it with SetHost and removes it again with SetHost(nullptr).
+#pragma once
+
+#include <string>
+
+#include "host/Host.h"
+
+namespace hosttest {
+
+class FakeHost : public CUIKHost {
+public:
+    CUIKString GetApplicationDirectory() override { return CUIKString(applicationFolder.c_str()); }
+    CUIKString GetDocumentationDirectory() override { return CUIKString(documentationFolder.c_str()); }
+    const char* GetDirectory(CUIKDirectory which) override { return folders[which].c_str(); }
+    void SetDirectory(CUIKDirectory which, const char* folder) override { folders[which] = folder ? folder : ""; }
+
+    CUIKEditor* CreateEditor(const char*, int, int) override { return nullptr; }
+    CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) override { return nullptr; }
+    CUIKEditor* GetEditor(const char*) override { return nullptr; }
+    int GetEditors(CUIKList*, std::uint32_t) override { return 0; }
+    int ShowEditorView(const char*, const char*, int, int) override { return 0; }
+    CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
+    CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
+    CUIKMainWindow* GetMainWindow() override { return mainWindow; }
+    CWnd* GetMainFrameWnd() override { return mainFrame; }
+
+    int IsPlaying() override { return playing; }
+    int Play() override { return playing = 1; }
+    void Pause() override { playing = 0; }
+    int IsReset() override { return reset; }
+    int IsFrameRateLimited() override { return frameRateLimited; }
+    void SetFrameRateLimited(int limited) override { frameRateLimited = limited; }
+    int GetFrameRate() override { return frameRate; }
+    void SetFrameRate(int rate) override { frameRate = rate; }
+    int IsBehavioralRateSeparate() override { return behavioralRateSeparate; }
+    void SetBehavioralRateSeparate(int separate) override { behavioralRateSeparate = separate; }
+    int GetBehavioralRate() override { return behavioralRate; }
+    void SetBehavioralRate(int rate) override { behavioralRate = rate; }
+
+    int IsTraceMode() override { return traceMode; }
+    int SetTraceMode(int on) override { return traceMode = on; }
+    int IsDebugMode() override { return debugMode; }
+    int StartDebugMode() override { return debugMode = 1; }
+    int DebugStop() override {
+        const int wasOn = debugMode;
+        debugMode = 0;
+        return wasOn;
+    }
+    void SetDebugDeltaTime(float deltaTime) override { debugDeltaTime = deltaTime; }
+    void SetDebugLockedObject(QZ_ID object) override { lockedObject = object; }
+    void SetDebugLockedScript(QZ_ID script) override { lockedScript = script; }
+    int DebugStepFrame() override { return debugMode; }
+    int DebugLeaveBehavior(int) override { return debugMode; }
+
+    int SetLevelModified(int on) override {
+        const int previous = modified;
+        modified = on;
+        return previous;
+    }
+    int IsLevelModified() override { return modified; }
+    int AskSaveModifiedLevel() override { return 1; }
+    int IsSavePreferencesOnExit() override { return savePreferencesOnExit; }
+    void Exit() override { ++exits; }
+
+    std::string applicationFolder, documentationFolder;
+    std::string folders[kUIKDirectoryCount];
+    CUIK3DEditorShortcuts* shortcuts = nullptr;
+    CUIKMainWindow* mainWindow = nullptr;
+    CWnd* mainFrame = nullptr;
+    int playing = 0, reset = 1;
+    int frameRateLimited = 0, frameRate = 0, behavioralRateSeparate = 0, behavioralRate = 0;
+    int traceMode = 0, debugMode = 0;
+    float debugDeltaTime = 0.0f;
+    QZ_ID lockedObject = 0, lockedScript = 0;
+    int modified = 0, savePreferencesOnExit = 0, exits = 0;
+};
+
+}  // namespace hosttest
