@@ -34,7 +34,6 @@ public:
     HierarchyWalk& operator=(const HierarchyWalk&) = delete;
 
     bool Empty() const { return pending_->empty(); }
-    std::size_t Size() const { return pending_->size(); }
     void Push(WyMoveable* m) { pending_->push_back(m); }
     WyMoveable* Pop() {
         WyMoveable* m = pending_->back();

@@ -353,7 +353,8 @@ void CUIKApp::ReadInterfacePreferences(int restore) {
         }
         RestoreDefaultPreferences();
         SavePreferences();
-        for (CUIKString& d : directories_) d = DefaultDirectory();
+        const CUIKString folder = DefaultDirectory();
+        for (CUIKString& d : directories_) d = folder;
         return;
     }
     savePreferencesOnExit_ =

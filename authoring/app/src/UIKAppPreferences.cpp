@@ -1,6 +1,5 @@
 // CUIKApp: the engine options of "Misc Controls", the six file folders and
 // "Save Prefs On Exit" of "General", and the editors' own preferences.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
 #include "app/UIKApp.h"
+#include "sys/files.h"
 #include "uikit/UIKEditor.h"
 
 namespace {
@@ -141,8 +141,9 @@ void CUIKApp::RestoreDefaultPreferences() {
 
 CUIKString CUIKApp::DefaultDirectory() const {
     const char* home = std::getenv("HOME");
-    struct stat st {};
-    if (home && *home && stat(home, &st) == 0 && S_ISDIR(st.st_mode)) return home;
+    std::string folder;
+    if (home && *home && zsys::ProgramPath(home, &folder) && zsys::DirectoryExists(folder.c_str()))
+        return folder.c_str();
     return applicationFolder_;
 }
 

@@ -368,13 +368,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The registry's file is named by the environment, in the machine's UTF-8;
-// the file calls of the kernel services take the program's text.
-std::string ProgramText(const std::string& native) {
-    std::string path;
-    return zsys::ProgramPath(native, &path) ? path : native;
-}
-
 FileIdentity IdentityOf(const std::string& path) {
     FileIdentity id;
     struct stat st {};
@@ -438,7 +431,7 @@ public:
         for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
         std::string folder = zsys::PathFolder(path_.c_str());
         if (!folder.empty()) MakeFolders(folder);
-        if (!zsys::WriteWholeFileAtomic(ProgramText(path_).c_str(), text.data(), text.size())) {
+        if (!zsys::WriteWholeFileAtomic(zsys::ProgramPathOrNative(path_).c_str(), text.data(), text.size())) {
             dirty_ = true;
             writeProblem_ = "cannot write " + path_ + ": " + std::strerror(errno) +
                             "; the changes are kept in memory and written with the next one";
@@ -509,7 +502,7 @@ private:
         identity_ = IdentityOf(path);
         std::vector<std::uint8_t> bytes;
         if (!identity_.exists) return;
-        if (!zsys::ReadWholeFile(ProgramText(path).c_str(), bytes)) {
+        if (!zsys::ReadWholeFile(zsys::ProgramPathOrNative(path).c_str(), bytes)) {
             Refuse("cannot read " + path + ": " + std::strerror(errno));
             return;
         }

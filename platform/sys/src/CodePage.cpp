@@ -20,15 +20,19 @@ namespace zsys {
 char32_t UnicodeFromAnsi(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte; }
 
 bool AnsiFromUnicode(char32_t codePoint, unsigned char* byte) {
+    // ASCII and the upper half of Latin-1 are the same bytes in both; only
+    // the rest is looked up in the table.
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        *byte = static_cast<unsigned char>(codePoint);
+        return true;
+    }
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == codePoint) {
             *byte = static_cast<unsigned char>(0x80 + i);
             return true;
         }
     // C1 controls other than the five above belong to Latin-1, not here.
-    if (codePoint > 0xFF || (codePoint >= 0x80 && codePoint < 0xA0)) return false;
-    *byte = static_cast<unsigned char>(codePoint);
-    return true;
+    return false;
 }
 
 bool DecodeUtf8(std::string_view text, std::size_t* at, char32_t* codePoint) {

@@ -122,6 +122,11 @@ bool ProgramPath(std::string_view native, std::string* path) {
     return false;
 }
 
+std::string ProgramPathOrNative(std::string_view native) {
+    std::string path;
+    return ProgramPath(native, &path) ? path : std::string(native);
+}
+
 std::string ResolvePathNoCase(const char* path) {
     // The parts found on disk differ from the given ones in ASCII letter
     // case only, so the program holds the answer too.

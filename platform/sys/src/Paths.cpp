@@ -26,19 +26,11 @@ void Clear(char* p, std::size_t size) {
     if (p && size) p[0] = '\0';
 }
 
-// A folder the machine named, as the program's text. A folder the program
-// cannot name keeps the machine's bytes: these are the folders the program
-// starts from, and it has no other to go to.
-std::string ProgramText(const std::string& native) {
-    std::string text;
-    return zsys::ProgramPath(native, &text) ? text : native;
-}
-
 std::string CurrentDirectory() {
     std::string buffer(PATH_MAX, '\0');
     if (!getcwd(buffer.data(), buffer.size())) return std::string();
     buffer.resize(std::strlen(buffer.c_str()));
-    return ProgramText(buffer);
+    return zsys::ProgramPathOrNative(buffer);
 }
 
 const std::string g_startDirectory = CurrentDirectory();
@@ -185,7 +177,7 @@ std::string ProgramFolder() {
     ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n <= 0) return std::string("./");
     buffer[n] = '\0';
-    return PathFolder(ProgramText(buffer).c_str());
+    return PathFolder(zsys::ProgramPathOrNative(buffer).c_str());
 }
 
 std::string StartDirectory() { return g_startDirectory; }

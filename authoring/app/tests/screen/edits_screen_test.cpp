@@ -25,23 +25,14 @@
 #include "blocks/Blocks.h"
 #include "win/windows.h"
 #include "zelktest/BoxMesh.h"
-#include "zelktest/ScreenSession.h"
+#include "zelktest/ScreenTest.h"
 
 namespace {
 
-using zelktest::ScreenImage;
-using zelktest::ScreenOptions;
-using zelktest::ScreenRect;
-using zelktest::ScreenSession;
-using zelktest::ScreenWindow;
-using namespace std::chrono_literals;
+using namespace screentest;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
-
-// Pixels a drawn object changes at least; a caret or a highlight border of
-// a few pixels stays below.
-constexpr int kDrawn = 25;
 
 // ---------------------------------------------------------------- a composition with keys
 

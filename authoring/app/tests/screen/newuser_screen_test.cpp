@@ -16,23 +16,16 @@
 #include <unistd.h>
 
 #include "zelktest/CompositionFile.h"
-#include "zelktest/ScreenSession.h"
+#include "zelktest/ScreenTest.h"
 
 namespace {
 
-using zelktest::ScreenImage;
-using zelktest::ScreenOptions;
-using zelktest::ScreenRect;
-using zelktest::ScreenSession;
-using zelktest::ScreenWindow;
-using namespace std::chrono_literals;
+using namespace screentest;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-// Pixels a drawn line or box changes at least; a caret or a highlight
-// border of a few pixels stays below. A moved object changes far more.
-constexpr int kDrawn = 25;
+// A moved object changes far more pixels than a drawn line or box.
 constexpr int kMovedPixels = 500;
 
 // The 3D view's render area, the layout palette's Move tool, and the

@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "zelktest/ScreenSession.h"
+#include "zelktest/ScreenTest.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
 
-using zelktest::ScreenImage;
-using zelktest::ScreenOptions;
-using zelktest::ScreenRect;
-using zelktest::ScreenSession;
-using zelktest::ScreenWindow;
-using namespace std::chrono_literals;
+using namespace screentest;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
@@ -135,10 +130,6 @@ const ScreenRect kBetweenPins{312, 615, 48, 20};
 constexpr int kLowerBlockX = 257, kLowerBlockY = 766;
 // An empty place of the first band.
 constexpr int kEmptyX = 1000, kEmptyY = 760;
-
-// Pixels a drawn line or box changes at least; a caret or a highlight
-// border of a few pixels stays below.
-constexpr int kDrawn = 25;
 
 // The sample's scripts were made without an editor: a double click on the
 // band draws the graph; a drag from an output to an input makes a link, and

@@ -12,16 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "zelktest/ScreenSession.h"
+#include "zelktest/ScreenTest.h"
 
 namespace {
 
-using zelktest::ScreenImage;
-using zelktest::ScreenOptions;
-using zelktest::ScreenRect;
-using zelktest::ScreenSession;
-using zelktest::ScreenWindow;
-using namespace std::chrono_literals;
+using namespace screentest;
 
 // An idle program uses less than this share of one core.
 constexpr double kIdleCpuLimit = 0.05;
@@ -49,6 +44,24 @@ struct Started {
         if (ok) session.WaitForQuiet(frame.rect);
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }
+
+    // File > Save As by keys ("&Save Composition" and "&Save As..." share
+    // their letter, so the second press reaches Save As), the name typed
+    // into its dialog; the file is there once the dialog went.
+    void SaveAs(const std::filesystem::path& file) {
+        session.Click(View().CenterX(), View().CenterY());
+        session.Key("Alt+F");
+        ASSERT_TRUE(WaitForMenu());
+        session.Key("s");
+        session.Key("s");
+        session.Key("Return");
+        const ScreenWindow save = Dialog("Save");
+        ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
+        session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
+        session.Type(file.string() + "\n");
+        ASSERT_TRUE(Gone(save));
+        EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(file); }, 30s)) << file;
+    }
 
     // The dialog of that title once shown; an empty window when none came.
     ScreenWindow Dialog(const char* title) {
@@ -371,21 +384,8 @@ TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
     s.session.WaitForQuiet(s.View());
     ASSERT_TRUE(s.session.Alive()) << s.Why();
 
-    // File > Save As: "&Save Composition" and "&Save As..." share their
-    // letter, so the second press reaches Save As.
     const std::filesystem::path saved = s.session.Home() / "saved.qcp";
-    s.session.Click(s.View().CenterX(), s.View().CenterY());
-    s.session.Key("Alt+F");
-    ASSERT_TRUE(s.WaitForMenu());
-    s.session.Key("s");
-    s.session.Key("s");
-    s.session.Key("Return");
-    const ScreenWindow save = s.Dialog("Save");
-    ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
-    s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
-    s.session.Type(saved.string() + "\n");
-    ASSERT_TRUE(s.Gone(save));
-    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_NO_FATAL_FAILURE(s.SaveAs(saved));
     s.session.SaveFrame(name + "-saved");
 
     s.session.Click(s.View().CenterX(), s.View().CenterY());
@@ -411,18 +411,7 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
 
     // File > Save As, the name typed into the dialog.
     const std::filesystem::path saved = home / stage / (stage + " 1.qcp");
-    s.session.Click(s.View().CenterX(), s.View().CenterY());
-    s.session.Key("Alt+F");
-    ASSERT_TRUE(s.WaitForMenu());
-    s.session.Key("s");
-    s.session.Key("s");
-    s.session.Key("Return");
-    const ScreenWindow save = s.Dialog("Save");
-    ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
-    s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
-    s.session.Type(saved.string() + "\n");
-    ASSERT_TRUE(s.Gone(save));
-    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_NO_FATAL_FAILURE(s.SaveAs(saved));
     s.session.SaveFrame("screen-names-saved");
 
     // File > Load Composition, in the folder that holds both stages.

@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "zelktest/ScreenSession.h"
+#include "zelktest/ScreenTest.h"
 
 namespace {
 
-using zelktest::ScreenImage;
-using zelktest::ScreenOptions;
-using zelktest::ScreenRect;
-using zelktest::ScreenSession;
-using zelktest::ScreenWindow;
-using namespace std::chrono_literals;
+using namespace screentest;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;

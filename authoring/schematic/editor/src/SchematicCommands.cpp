@@ -63,8 +63,6 @@
 
 namespace {
 
-bool FileExists(const std::string& path) { return zsys::FileExists(path.c_str()); }
-
 // A behavior name is a file name part only: no folder separators, no
 // parent-folder step, nothing empty.
 bool IsPlainName(const char* name) {
@@ -291,7 +289,7 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
     std::string path;
     const char* name = vb->GetName();
     if (IsPlainName(name)) path = folder + name + ".html";
-    if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
+    if (path.empty() || !zsys::FileExists(path.c_str())) path = folder + "nodoc.html";
     if (QzIsPlaying()) QzPause();
     GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(path.c_str()));

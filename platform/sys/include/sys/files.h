@@ -145,6 +145,10 @@ std::string NativePath(const char* path);
 // program form that would lead back to it, so walks and lists leave such
 // names out rather than show one that opens another file or none.
 bool ProgramPath(std::string_view native, std::string* path);
+// The same for a name the program is given by the machine and has no other
+// to go to (its start folder, a file the environment names): when the code
+// page cannot hold it, the machine's bytes are kept.
+std::string ProgramPathOrNative(std::string_view native);
 // The path as it is on disk, with '/' between its parts: when the path does not
 // exist as written, each part is looked up in its folder without regard to
 // letter case; from the first part that matches nothing on, the path stays
