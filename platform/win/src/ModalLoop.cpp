@@ -13,8 +13,7 @@ bool DisablesOwnerFamily(WinModalKind kind) {
 }
 
 // The enabled top-level windows of `owner`'s family (its top owner and what
-// that owns), but for `modal` and the windows it owns; `modal` is marked
-// modal for the desktop meanwhile.
+// that owns), but for `modal` and the windows it owns.
 std::vector<HWND> OwnerFamily(HWND modal, HWND owner) {
     using namespace winsys;
     std::vector<HWND> family;
@@ -22,7 +21,6 @@ std::vector<HWND> OwnerFamily(HWND modal, HWND owner) {
     Window* m = W(modal);
     Window* root = W(owner);
     if (!m || !root) return family;
-    m->modal = true;
     root = TopLevelOf(root);
     while (root->owner) root = root->owner;
     auto ownedBy = [](const Window* o, const Window* by) {
@@ -34,6 +32,13 @@ std::vector<HWND> OwnerFamily(HWND modal, HWND owner) {
         if (t != m && !t->destroying && !(t->style & WS_DISABLED) && (t == root || ownedBy(t, root)) && !ownedBy(t, m))
             family.push_back(t->handle);
     return family;
+}
+
+// Whether the desktop is told `window` is modal: for as long as its loop
+// runs, so that a window kept after its loop is an ordinary one again.
+void MarkModal(HWND window, bool modal) {
+    std::lock_guard<std::recursive_mutex> l(winsys::TreeLock());
+    if (winsys::Window* w = winsys::W(window)) w->modal = modal;
 }
 
 thread_local WinModalLoop* t_innermost = nullptr;
@@ -62,6 +67,8 @@ WinModalLoop::WinModalLoop(WinModalKind kind, HWND window, HWND owner, LONG_PTR 
       outer_(t_innermost) {
     t_innermost = this;
     if (!DisablesOwnerFamily(kind) || !window || !owner) return;
+    MarkModal(window, true);
+    markedModal_ = window;
     disabled_ = OwnerFamily(window, owner);
     for (HWND h : disabled_) EnableWindow(h, FALSE);
 }
@@ -69,6 +76,7 @@ WinModalLoop::WinModalLoop(WinModalKind kind, HWND window, HWND owner, LONG_PTR 
 WinModalLoop::~WinModalLoop() {
     // Loops end in the reverse order they began; the outer one is innermost again.
     if (t_innermost == this) t_innermost = outer_;
+    if (markedModal_) MarkModal(markedModal_, false);
     for (HWND h : disabled_)
         if (IsWindow(h)) EnableWindow(h, TRUE);
 }

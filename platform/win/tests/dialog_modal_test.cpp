@@ -2,6 +2,11 @@
 // the ways a loop ends.
 #include "dialog_helpers.h"
 
+#include <mutex>
+
+#include "WindowCore.h"
+#include "win/winmodal.h"
+
 using namespace dtest;
 
 namespace {
@@ -244,3 +249,21 @@ TEST_F(ModalDialog, ClosingIsCancellingAndModelessEndOnlyHides) {
 }
 
 }  // namespace
+
+// The desktop is told a window is modal for as long as its loop runs: a
+// window kept after the loop is an ordinary one again.
+TEST_F(ModalDialog, AWindowIsModalOnlyWhileItsLoopRuns) {
+    HWND dialog = CreateWindowEx(0, "DialogOwner", "kept", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, owner_, nullptr,
+                                 nullptr, nullptr);
+    auto modal = [&] {
+        std::lock_guard<std::recursive_mutex> l(winsys::TreeLock());
+        return winsys::W(dialog)->modal;
+    };
+    EXPECT_FALSE(modal());
+    {
+        WinModalLoop loop(WinModalKind::Dialog, dialog, owner_, 0);
+        EXPECT_TRUE(modal());
+    }
+    EXPECT_FALSE(modal()) << "the loop ended";
+    DestroyWindow(dialog);
+}

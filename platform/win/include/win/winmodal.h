@@ -84,5 +84,6 @@ private:
     WinModalLoop* outer_ = nullptr;
     // Windows the loop disabled for a modal window, enabled again as it ends.
     std::vector<HWND> disabled_;
+    HWND markedModal_ = nullptr;  // the window the desktop is told is modal, while the loop runs
     friend bool WinCurrentModalLoop(WinModalState* state);
 };
