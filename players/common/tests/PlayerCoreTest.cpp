@@ -98,6 +98,7 @@ TEST_F(Core, AFailingInitShows3dFailedAndTheInstanceNeverRetries) {
     CPlayerCore core(PlayerSettings::Control());
     core.SetWindow(host);
     EXPECT_FALSE(core.Start());
+    EXPECT_FALSE(core.StoppedEarly()) << "the control's start failed in the engine's start";
     EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
     EXPECT_EQ(core.FailureBitmap(), "3dfailed.bmp");
     EXPECT_EQ(QzIsInitialized(), 0);
@@ -105,6 +106,7 @@ TEST_F(Core, AFailingInitShows3dFailedAndTheInstanceNeverRetries) {
     QzParseRenderDll((zelktest::BinDir() / "RenderEngines").string().c_str());
     ASSERT_GT(QzGetRenderEngineCount(), 0);
     EXPECT_FALSE(core.Start());
+    EXPECT_TRUE(core.StoppedEarly());
     EXPECT_EQ(QzIsInitialized(), 0) << "no second QzInit";
     HDC dc = GetDC(host);
     core.PaintFailure(dc);
@@ -120,6 +122,7 @@ TEST_F(Core, AnUnknownPlayerFolderFailsTheStartInsteadOfLoadingFromTheWorkingDir
     CPlayerCore core(PlayerSettings::Plugin());
     core.SetWindow(host);
     EXPECT_FALSE(core.Start());
+    EXPECT_TRUE(core.StoppedEarly()) << "the plug-in's engine start comes before its stop test";
     EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
     EXPECT_EQ(QzIsInitialized(), 0);
     DestroyWindow(host);
@@ -136,7 +139,9 @@ TEST_F(Core, ASecondInstanceShowsCannotRunWithoutCallingQzInit) {
         b.SetWindow(second);
         ASSERT_TRUE(a.Start());
         EXPECT_NE(a.GetRenderContext(), nullptr);
+        EXPECT_FALSE(a.StoppedEarly());
         EXPECT_FALSE(b.Start());
+        EXPECT_TRUE(b.StoppedEarly());
         EXPECT_EQ(b.GetState(), PLAYER_CANNOT_RUN) << "a second QzInit would have failed with 3D_FAILED";
         EXPECT_EQ(b.GetRenderContext(), nullptr);
         HDC dc = GetDC(second);
