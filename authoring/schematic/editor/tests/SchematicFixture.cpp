@@ -16,6 +16,7 @@ void Schematic::SetUp() {
     ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
+    host.app = &app;
     SetHost(&host);
     ResetSchematicSettings();
     theSchematicSettings.showGrid = 0;
