@@ -65,7 +65,7 @@ protected:
     }
 
     DialogApp app;
-    hosttest::InstalledHost host{&app};
+    hosttest::InstalledHost host{&app, app.actions};
     CWnd top;
     CUIKStatusBar* bar = nullptr;
 };

@@ -106,7 +106,7 @@ TEST_F(DialogTest, PrintedLevelsBeepFlagAndBlinkOnlyAsTheyShould) {
 
 TEST(StatusHelpers, WithoutAStatusBarNothingHappens) {
     uiktest::FakeApp app;
-    hosttest::InstalledHost host(&app);
+    hosttest::InstalledHost host(&app, app.actions);
     SetStatusActionText("x");
     SetStatusFpsText("x");
     SetStepButtonCheck(TRUE);
@@ -258,7 +258,7 @@ TEST(UIObjects, IdsMoveOnlyToFreeSlotsInRange) {
 
 TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
     uiktest::FakeApp app;
-    hosttest::InstalledHost host(&app);
+    hosttest::InstalledHost host(&app, app.actions);
     std::vector<std::string> log;
     uiktest::Recorder editor(&log, "editor"), view(&log, "view");
     editor.SetClassID(0xC0000071);  // a setup editor

@@ -53,7 +53,7 @@ public:
 
 void ListAndFilterAgainstPlainFill(benchmark::State& state) {
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     ListingView view;
     auto* script = new VNode;
     auto* band = new VScript(9);

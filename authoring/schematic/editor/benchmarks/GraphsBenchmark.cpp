@@ -42,7 +42,7 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
     // The engine's files are written and read through the file plug-in.
     QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

@@ -51,7 +51,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

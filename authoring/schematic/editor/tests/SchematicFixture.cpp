@@ -17,6 +17,7 @@ void Schematic::SetUp() {
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
     host.app = &app;
+    host.actions = app.actions;
     SetHost(&host);
     ResetSchematicSettings();
     theSchematicSettings.showGrid = 0;

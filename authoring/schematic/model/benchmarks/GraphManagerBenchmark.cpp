@@ -411,7 +411,7 @@ std::string Difference(Scene& s, const Picture& limit) {
 
 void BM_GraphPass(benchmark::State& state) {
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

@@ -61,6 +61,7 @@ public:
         center = new CUIKNotificationCenter;
         actions = new CUIKActionManager;
         previous_ = SetUIKApp(this);
+        host.actions = actions;
         gdi = new CUIKGDIManager("GDI Manager");
         initialized = gdi->Initialize();
     }
@@ -89,7 +90,6 @@ public:
 
     CUIKNotificationCenter* GetNotificationCenter() override { return center; }
     CUIKGDIManager* GetGDIManager() override { return gdi; }
-    CUIKActionManager* GetActionManager() override { return actions; }
     CUIKStatusBar* GetStatusBar() override { return bar; }
     CUIKWindowHost* GetWindowHost() override { return nullptr; }
     CWnd* GetMainFrameWnd() override { return mainFrame; }
@@ -116,7 +116,7 @@ public:
     CWnd top;
     int initialized = 0;
     // The application as the model asks it.
-    hosttest::InstalledHost host{this};
+    hosttest::InstalledHost host{this, nullptr};
 
 private:
     CUIKAppServices* previous_ = nullptr;

@@ -35,7 +35,7 @@ void FillUsedByAgainstDirectWalk(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     QzMaterial* used = CreateQzMaterial(const_cast<char*>("Used"));

@@ -37,7 +37,7 @@ void RepaintAgainstLookUps(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     Qz3dEntity* actor = CreateQz3dEntity("Actor");
