@@ -14,8 +14,7 @@ struct KindQuestion {
 };
 
 const KindQuestion kQuestions[] = {
-    {"IsPin", &VNode::IsPin,
-     [](VNode* n) { return IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO); }},
+    {"IsPin", &VNode::IsPin, [](VNode* n) { return IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO); }},
     {"CanTakeLink", &VNode::CanTakeLink,
      [](VNode* n) { return IsVNodeKindOf(n, VT_BEHAVIOR) || IsVNodeKindOf(n, VT_SCRIPT); }},
     {"IsParameterSource", &VNode::IsParameterSource,
