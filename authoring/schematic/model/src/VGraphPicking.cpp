@@ -265,8 +265,7 @@ void VGraphPicking::CollectVisibleNodes(CUIKList* list, const VRectF& query, int
 VNode* VGraphPicking::PickInsideBox(VNode* node, const VPointF& p, float zoom) {
     if (IsVNodeKindOf(node, VT_PARAMABLE) && static_cast<VParamAble*>(node->GetObject())->IsActiveChildParameter())
         return node;
-    if (IsVNodeKindOf(node, VT_BEHAVIOR) && static_cast<VComposite*>(node->GetObject())->IsActiveChildIO())
-        return node;
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) && static_cast<VComposite*>(node->GetObject())->IsActiveChildIO()) return node;
     if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) {
         auto* c = static_cast<VBehaviorContainer*>(node->GetObject());
         if (c->IsMinimized()) return node;
@@ -280,8 +279,8 @@ VNode* VGraphPicking::PickInsideBox(VNode* node, const VPointF& p, float zoom) {
     return node;
 }
 
-VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend,
-                                 int exact, int graphFilter) {
+VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
+                                 int graphFilter) {
     VViewPoint at;
     if (!PointOf(view, x, y, at)) return nullptr;
     const VPointF& p = at.p;
@@ -307,8 +306,8 @@ VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGr
     return result;
 }
 
-VNode* VGraphPicking::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view,
-                                         int withLinks, int exact, int graphFilter) {
+VNode* VGraphPicking::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int withLinks,
+                                         int exact, int graphFilter) {
     VViewPoint at;
     if (!PointOf(view, x, y, at)) return nullptr;
     const VPointF& p = at.p;
@@ -400,7 +399,8 @@ int VGraphPicking::FindContainment(VNode* node, const VContainmentSearch& s, VNo
         }
         if (s.frontmostFirst && c.found) break;
     }
-    if (s.graphLinks && out && IsVNodeKindOf(c.found, VT_BEHAVIORCONTAINER)) ListCrossingGraphLinks(c.found, c.box, out);
+    if (s.graphLinks && out && IsVNodeKindOf(c.found, VT_BEHAVIORCONTAINER))
+        ListCrossingGraphLinks(c.found, c.box, out);
     RemoveNestedNodes(out);
     if (s.containerPins && IsVNodeKindOf(c.found, VT_COMPOSITE)) c.inspect.AddUnique(c.found);
     if (s.innerPins) c.relations |= InnerPinRelations(c.inspect, c.box, out, s.listOverlappingPins);
