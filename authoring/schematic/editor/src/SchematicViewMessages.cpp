@@ -602,7 +602,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
     m->GetVisibleRect(vectorWindow_, 0);
     CUIKList* roots = vectorWindow_->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
     m->BuildDrawingOrder(roots, m->GetZoom(vectorWindow_), m->GetVisibleArea(vectorWindow_), -1);
-    VirtualArray& order = m->GetDrawingOrder();
+    VirtualArray& order = m->Drawing().GetDrawingOrder();
     CUIKList work;
     // A node reached twice (as a root and as a child) is traced once.
     std::unordered_set<VNode*> seen;

@@ -60,7 +60,7 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     App app;
     Manager g;
     EXPECT_EQ(g.m->CreateObject(258), nullptr);
-    EXPECT_EQ(VManager::GetNextLocalId(), 1);  // no id used
+    EXPECT_EQ(VElementFactory::NextLocalId(), 1);  // no id used
     VNode* a = g.m->CreateObject(VT_RECTANGLE);
     VNode* b = g.m->CreateObject(VT_TEXT);
     VNode* l = g.m->CreateObject(VT_LINK);
@@ -89,7 +89,7 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     EXPECT_EQ(g.m->GetHighlightedNode(), nullptr);
     loose->Release();
     g.m->ClearAll(1, 0);
-    EXPECT_EQ(VManager::GetNextLocalId(), 1);
+    EXPECT_EQ(VElementFactory::NextLocalId(), 1);
 }
 
 TEST(VManagerViews, RegistrationAndPlanes) {

@@ -92,7 +92,6 @@ public:
     static void SetUnitY(float u);
     static COLORREF GetBackgroundColor();
     static void SetBackgroundColor(COLORREF color);
-    static int GetNextLocalId() { return VElementFactory::NextLocalId(); }
 
     // ---- views
     int AddGraph(VGraphWindow* view);
@@ -167,7 +166,6 @@ public:
     static void DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane) {
         VGraphDrawing::DrawTree(node, dc, origin, zoom, area, plane);
     }
-    VirtualArray& GetDrawingOrder() { return drawing_.GetDrawingOrder(); }
     void ClearLinkDrawMarks(int plane);
     int UpdateDrawingOrder(int plane) { return drawing_.UpdateDrawingOrder(plane); }
     int UpdateAllDrawingOrders();
@@ -176,7 +174,6 @@ public:
     void AddSeparator(float x) { drawing_.AddMarkerLine(x); }
     void AddMarkerLine(float x) { AddSeparator(x); }
     void RemoveSeparator(float x) { drawing_.RemoveMarkerLine(x); }
-    int GetSeparatorCount() const { return drawing_.GetMarkerLineCount(); }
     void SetWindowSize(int width, int height) { drawing_.SetViewSize(width, height); }
     void SetOriginLimits(float lowX, float lowY, float extentX, float extentY);
     VPointF GetExtent() const { return extent_; }
@@ -292,11 +289,6 @@ public:
     CUIKList& loadedBehaviorIds() { return loadedBehaviors_; }
     CUIKList& pendingShortcutIds() { return pendingShortcuts_; }
     VNode*& isolatedNodeRef() { return isolatedNode_; }
-    int GetLoadState() {
-        int s = loadState_;
-        loadState_ = 0;
-        return s;
-    }
 
 protected:
     ~VManager() override;
@@ -316,7 +308,6 @@ private:
     CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
 
     CUIKList pendingShortcuts_;
-    int loadState_ = 0;
     std::map<int, CUIKList*> elementLists_;
     std::map<int, CUIKList*> linkLists_;
     std::map<VGraphWindow*, ViewRecord*> viewRecords_;
