@@ -129,27 +129,21 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedDrawnAndDestroyed) {
     EXPECT_EQ(failed, "");
 }
 
-// Loading a chain attaches each entity to its parent while the levels below
-// it already hang from it, each attachment walking them: the chain loaded is
-// deeper than a walk of a frame a level could go on the small stack, yet
-// short enough for that walk's time.
-constexpr int kLoadedEntityDepth = 4000;
-
 TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
     std::string failed = "the walk";
     ASSERT_TRUE(OnSmallStack([&] {
-        std::vector<Qz3dEntity*> chain = EntityChain(kLoadedEntityDepth);
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
         if (Save(chain.front(), 0x40000, path).empty()) return void(failed = "save");
         QzClearAll();
         std::map<std::string, Qz3dEntity*> byName;
         for (QzObject* o : Load(path))
             if (o->GetClassID() == QZCID_3DENTITY) byName[o->GetName()] = static_cast<Qz3dEntity*>(o);
-        if (byName.size() != static_cast<std::size_t>(kLoadedEntityDepth))
+        if (byName.size() != static_cast<std::size_t>(kDepth))
             return void(failed = "loaded " + std::to_string(byName.size()));
         Qz3dEntity* above = nullptr;
-        for (int i = 0; i < kLoadedEntityDepth; ++i) {
+        for (int i = 0; i < kDepth; ++i) {
             Qz3dEntity* e = byName["entity " + std::to_string(i)];
-            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kLoadedEntityDepth ? 1 : 0))
+            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kDepth ? 1 : 0))
                 return void(failed = "level " + std::to_string(i));
             above = e;
         }
