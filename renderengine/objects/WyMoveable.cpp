@@ -105,7 +105,8 @@ WyMoveable::WyMoveable(const char* n) : WyObject(n) {
 WyMoveable::~WyMoveable() {
     // The children left behind keep the worlds the owed walks give them.
     Settle();
-    if (!Owing().empty()) std::erase(Owing(), this);
+    // Only while walks are deferred may the list still name it.
+    if (deferring_ != 0) std::erase(Owing(), this);
     HierarchyChanged();
     if (flattened_) {
         FlatSlots& flats = Flats();
@@ -249,9 +250,9 @@ void ForEachChild(const WyMoveable* m, Visit visit) {
 }  // namespace
 
 std::vector<WyMoveable*>& WyMoveable::Owing() {
-    // Left to the end of the process, as the flattened hierarchies are.
-    static auto* owing = new std::vector<WyMoveable*>();
-    return *owing;
+    // Empty whenever no walks are deferred, as at the module's unloading.
+    static std::vector<WyMoveable*> owing;
+    return owing;
 }
 
 void WyMoveable::OweBelow() {
