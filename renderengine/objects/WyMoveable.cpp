@@ -105,8 +105,9 @@ WyMoveable::WyMoveable(const char* n) : WyObject(n) {
 WyMoveable::~WyMoveable() {
     // The children left behind keep the worlds the owed walks give them.
     Settle();
-    // Only while walks are deferred may the list still name it.
+    // Only while walks are deferred may the lists still name it.
     if (deferring_ != 0) std::erase(Owing(), this);
+    std::replace(std::begin(settled_), std::end(settled_), this, static_cast<WyMoveable*>(nullptr));
     HierarchyChanged();
     if (flattened_) {
         FlatSlots& flats = Flats();
@@ -259,7 +260,13 @@ void WyMoveable::OweBelow() {
     if (owesBelow_ || children.IsEmpty()) return;
     owesBelow_ = true;
     ++owing_;
+    ++marks_;
     Owing().push_back(this);
+}
+
+bool WyMoveable::KnownSettled(const WyMoveable* m) {
+    if (settledAt_ != marks_) return false;
+    return std::find(std::begin(settled_), std::end(settled_), m) != std::end(settled_);
 }
 
 void WyMoveable::PayBelow() {
@@ -273,11 +280,20 @@ void WyMoveable::PayBelow() {
 
 void WyMoveable::SettlePath() {
     // The walks owed from the top down to this moveable, each paid before
-    // the next one down reads the world it gives.
+    // the next one down reads the world it gives. Above a moveable known
+    // settled nothing is owed, but its own walk may be.
     std::vector<WyMoveable*> path;
-    for (WyMoveable* m = this; m; m = m->parent) path.push_back(m);
+    for (WyMoveable* m = this; m; m = m->parent) {
+        path.push_back(m);
+        if (KnownSettled(m)) break;
+    }
     for (auto m = path.rbegin(); m != path.rend(); ++m)
         if ((*m)->owesBelow_) (*m)->PayBelow();
+    if (settledAt_ != marks_) {
+        std::fill(std::begin(settled_), std::end(settled_), nullptr);
+        settledAt_ = marks_;
+    }
+    if (!KnownSettled(this)) settled_[nextSettled_++ % std::size(settled_)] = this;
 }
 
 void WyMoveable::SettleBelow() {

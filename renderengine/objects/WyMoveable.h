@@ -164,6 +164,15 @@ private:
     // How many moveables owe a walk below; whether walks are deferred.
     static inline std::size_t owing_ = 0;
     static inline int deferring_ = 0;
+    // The moveables last settled, known to owe nothing from above while no
+    // walk has been marked owing since (`marks_` counts the marks): a walk
+    // up from a moveable stops at one of them, so that a hierarchy read
+    // from its top down while others owe walks goes up one level each.
+    static inline uint64_t marks_ = 0;
+    static inline uint64_t settledAt_ = 0;
+    static inline WyMoveable* settled_[8] = {};
+    static inline unsigned nextSettled_ = 0;
+    static bool KnownSettled(const WyMoveable* m);
     // The moveables marked owing, oldest first (some paid since).
     static std::vector<WyMoveable*>& Owing();
     // Marks that `local` or the parent changed: `world` no longer follows

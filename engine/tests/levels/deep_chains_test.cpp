@@ -157,6 +157,40 @@ TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
     EXPECT_EQ(failed, "");
 }
 
+// One chain saved from its top (read back from its leaves up) and one
+// saved a level at a time from its top down, in one file: both are read back
+// whole, the second level by level while the first one's walks are owed.
+TEST_F(DeepChains, ChainsReadFromTheirLeavesUpAndFromTheirTopDownAreLoadedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> first = EntityChain(kDepth);
+        std::vector<Qz3dEntity*> second = EntityChain(kDepth);
+        // The first with its children, the second without.
+        QzFile* file = CreateQzFile();
+        QZERROR r = file->StartSave(path.c_str(), 0);
+        if (r == QZ_OK) {
+            file->SaveObject(first.front(), 0x40000);
+            for (Qz3dEntity* e : second) file->SaveObject(e, 0);
+            r = file->EndSave();
+        }
+        DeleteQzFile(file);
+        if (r != QZ_OK) return void(failed = "save");
+        QzClearAll();
+        const std::string innermost = "entity " + std::to_string(kDepth - 1);
+        int whole = 0;
+        for (QzObject* o : Load(path))
+            if (o->GetClassID() == QZCID_3DENTITY && innermost == o->GetName()) {
+                int depth = 0;
+                for (Qz3dEntity* e = static_cast<Qz3dEntity*>(o); e; e = e->GetParent()) ++depth;
+                if (depth == kDepth) ++whole;
+            }
+        if (whole != 2) return void(failed = "chains loaded whole: " + std::to_string(whole));
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
 // --- a loaded hierarchy's placings ------------------------------------------------------
 
 // An entity's matrices and moveable flags, compared bit for bit.
