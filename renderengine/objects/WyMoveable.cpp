@@ -105,9 +105,12 @@ WyMoveable::WyMoveable(const char* n) : WyObject(n) {
 WyMoveable::~WyMoveable() {
     // The children left behind keep the worlds the owed walks give them.
     Settle();
-    // Only while walks are deferred may the lists still name it.
-    if (deferring_ != 0) std::erase(Owing(), this);
-    std::replace(std::begin(settled_), std::end(settled_), this, static_cast<WyMoveable*>(nullptr));
+    // Only while walks are deferred may the lists still name it (or be
+    // trusted).
+    if (deferring_ != 0) {
+        std::erase(Owing(), this);
+        std::replace(std::begin(settled_), std::end(settled_), this, static_cast<WyMoveable*>(nullptr));
+    }
     HierarchyChanged();
     if (flattened_) {
         FlatSlots& flats = Flats();
