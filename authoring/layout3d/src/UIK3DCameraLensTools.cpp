@@ -240,11 +240,11 @@ void ZoomStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 
 // The first step: the record cleared, the status and cursor shown, the
 // plain zoom chosen when no option is.
-void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, CUIKAppServices* app, ZoomRecord& r) {
+void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, ZoomRecord& r) {
     r.camera = r.target = 0;
     r.started = 0;
     r.context = view->GetRenderContextId();
-    if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
+    if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext()) {
         action->GoToLastState();
         return;
     }
@@ -261,11 +261,10 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e || !QzGetCurrentScene()) return -3;
     ZoomRecord& r = Zoom();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case kZoomStart:
-        StartZoom(action, view, e, app, r);
+        StartZoom(action, view, e, r);
         return kActionKeepRunning;
     case kZoomReady: {
         const int option = e->m_currentToolOption;

@@ -107,9 +107,8 @@ bool AskVisibility(int* shown, const char* text) {
 // when one fails.
 QzCamera* OpenCreation(CUIKAction* action, CUIK3DLayoutView* view, bool needsContext, int* shown, const char* plural,
                        const char* singular, QZ_CLASSID classId, const char* format, std::string& name) {
-    CUIKAppServices* app = GetUIKApp();
     QzCamera* camera = nullptr;
-    bool ok = app && app->GetNotificationCenter() && (!needsContext || view->GetRenderContext());
+    bool ok = GetHost()->GetNotificationCenter() && (!needsContext || view->GetRenderContext());
     if (ok && shown) {
         const std::string question = std::string("Warning! ") + plural + " are not visible.\nCreating a " + singular +
                                      " will made it invisible!\n\nWould you like to show them?";

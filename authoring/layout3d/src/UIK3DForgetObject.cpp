@@ -23,6 +23,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKList.h"
@@ -235,9 +236,8 @@ void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
 }  // namespace
 
 void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
-    CUIKAppServices* app = GetUIKApp();
     QzScene* scene = QzGetCurrentScene();
-    if (!object || !scene || !app || !app->GetNotificationCenter()) return;
+    if (!object || !scene || !GetHost()->GetNotificationCenter()) return;
     ForgetSelected(this, object->GetID());
     Forgotten f{object, object->GetID(), false};
     if (QzIsChildClassOf(object, QZCID_CAMERA)) ForgetCamera(this, object, del);

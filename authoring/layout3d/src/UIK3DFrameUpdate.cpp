@@ -20,6 +20,7 @@
 #include "layout3d/UIK3DUtil.h"
 #include "UIK3DFrameUpdate.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
@@ -329,7 +330,7 @@ void CUIK3DEditor::UpdateFrame(int render) {
     FrameState& s = State(this);
     // Asked every frame: a later editor made at the address of a released
     // one must not inherit its action manager.
-    s.actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    s.actions = GetHost()->GetActionManager();
     if (!s.actions) return;
     CUIK3DEditorHost* host = Get3DEditorHost();
     SampleInput(this, s, host);

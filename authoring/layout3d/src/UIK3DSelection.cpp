@@ -122,10 +122,9 @@ void CUIK3DEditor::ShowSelectionStatus(QzObjectArray* objects) {
 }
 
 int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
-    CUIKAppServices* app = GetUIKApp();
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!app || !app->GetNotificationCenter() || !level || !scene) return 0;
+    if (!GetHost()->GetNotificationCenter() || !level || !scene) return 0;
     const bool locked = m_selectionLocked && !force;
     bool changed = false;
     switch (mode) {
@@ -239,7 +238,7 @@ struct SelectRun {
 } gSelect;
 
 void EndNested(CUIK3DEditor* e, CUIKAction* action) {
-    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     actions->SetRunningActionToLastState(action);
     actions->ProcessActions();
     e->m_auxTool = 0;
@@ -256,8 +255,8 @@ void HideBand(CUIK3DEditor* e) {
 int SelectTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = Get3DEditor();
-    if (!view || !e || !GetUIKApp() || !GetUIKApp()->GetActionManager()) return -3;
-    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    if (!view || !e || !GetHost()->GetActionManager()) return -3;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     const bool nested = e->m_auxTool == kToolSelect;
     switch (state) {
     case kSelectStart:

@@ -570,9 +570,8 @@ int CUIK3DEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 }
 
 int CUIK3DEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
-    CUIKAppServices* app = GetUIKApp();
     QzStateChunk* chunk = data ? data->GetChunk(0) : nullptr;
-    if (!chunk || !app || !app->GetNotificationCenter()) return 0;
+    if (!chunk || !GetHost()->GetNotificationCenter()) return 0;
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kChunkIdentifier)) return 0;
 

@@ -260,7 +260,7 @@ void CUIK3DEditor::InitLayoutTools() {
     for (int& v : m_toolAxisMask) v = 0;
     for (int i = 0; i < 37; ++i) m_toolStatusTexts[i] = kStatusTexts[i];
 
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     for (int i = 0; i < kToolCount; ++i) {
         m_toolNames[i] = gTools[i].name;
         m_toolCaptions[i] = gTools[i].caption;
@@ -442,7 +442,7 @@ void CUIK3DEditor::ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool) {
 
 int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
     if (tool < 0 || tool >= kToolCount) return 0;
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     m_resumeToolOption = m_currentToolOption;
     m_requestedTool = tool;
     m_currentToolOption = option;
@@ -516,8 +516,7 @@ int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
 
 int CUIK3DEditor::EndTool(int tool) {
     if (tool != m_currentTool || tool <= 0 || tool >= kToolCount) return 0;
-    if (CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr)
-        actions->StopAction(m_toolNames[tool]);
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StopAction(m_toolNames[tool]);
     m_currentTool = 0;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 
 int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view) {
@@ -39,8 +40,7 @@ int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLay
 // tool waits for it to end. With nothing selected at its end, the tool asks
 // again.
 int TransformTool::Select(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     const CUIKString& select = e->m_toolNames[kToolSelect];
     if (state != kTransformSelecting) {
         if (!needSelection_ || e->m_selectionLocked) {

@@ -736,11 +736,10 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
 }
 
 LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     CUIK3DEditor* e = m_3dEditor;
     QzRenderContext* rc = GetRenderContext();
-    if (!actions || !app->GetNotificationCenter() || !e || !QzGetCurrentLevel() || !QzGetCurrentScene() || !rc)
+    if (!actions || !GetHost()->GetNotificationCenter() || !e || !QzGetCurrentLevel() || !QzGetCurrentScene() || !rc)
         return 0;
     HWND renderHandle = HandleOf(m_renderWindow);
     switch (message) {
