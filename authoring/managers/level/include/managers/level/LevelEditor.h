@@ -337,7 +337,6 @@ public:
     void SetStartActiveSelection(int set);
     void OnCellClick(int modifiers);
     // Scripts (the view's scripts part).
-    LevelScripts& Scripts() { return scripts_; }
     void OnCreateScript() { scripts_.OnCreateScript(); }
     QzBehavior* CreateScript(CUIKTreeItem* item) { return scripts_.CreateScript(item); }
     void LoadScript() { scripts_.LoadScript(); }
@@ -395,7 +394,6 @@ public:
     void SaveSelection();
     void SaveLevelObjects();
     // Worksets (the view's worksets part).
-    LevelWorksets& Worksets() { return worksets_; }
     CUIKTreeItem* NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
         return worksets_.NewWorkset(parent, name, select);
     }
