@@ -16,7 +16,7 @@ namespace hosttest {
 class FakeHost : public CUIKHost {
 public:
     CUIKNotificationCenter* GetNotificationCenter() override { return app ? app->GetNotificationCenter() : nullptr; }
-    CUIKActionManager* GetActionManager() override { return app ? app->GetActionManager() : nullptr; }
+    CUIKActionManager* GetActionManager() override { return actions; }
     CUIKGDIManager* GetGDIManager() override { return app ? app->GetGDIManager() : nullptr; }
     CUIKStatusBar* GetStatusBar() override { return app ? app->GetStatusBar() : nullptr; }
     int GetScreenBitDepth() override { return app ? app->GetScreenBitDepth() : 16; }
@@ -78,8 +78,9 @@ public:
     void Exit() override { ++exits; }
 
     // The framework's test application whose services this host answers;
-    // null: none.
+    // null: none. The action manager is the editors' alone.
     CUIKAppServices* app = nullptr;
+    CUIKActionManager* actions = nullptr;
     int viewFullScreen = 0;
     std::string applicationFolder, documentationFolder;
     std::string folders[kUIKDirectoryCount];
@@ -94,11 +95,13 @@ public:
     int modified = 0, savePreferencesOnExit = 0, exits = 0;
 };
 
-// A fake host over a framework test application, installed while it lives.
+// A fake host over a framework test application and an action manager,
+// installed while it lives.
 class InstalledHost : public FakeHost {
 public:
-    explicit InstalledHost(CUIKAppServices* services) {
+    InstalledHost(CUIKAppServices* services, CUIKActionManager* actionManager) {
         app = services;
+        actions = actionManager;
         previous_ = SetHost(this);
     }
     ~InstalledHost() override { SetHost(previous_); }

@@ -54,7 +54,7 @@ void FrameUpdateAgainstRender(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     BenchHost host;
     Set3DEditorHost(&host);
     QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());

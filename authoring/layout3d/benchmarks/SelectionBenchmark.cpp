@@ -41,7 +41,7 @@ void InvertSelectionAgainstHashDifference(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     QuietHost host;
     Set3DEditorHost(&host);
     QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());

@@ -20,7 +20,7 @@ COLORREF Colour(int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, (x ^
 
 void TakeSnapShotAgainstPlainFilter(benchmark::State& state) {
     uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app);
+    hosttest::InstalledHost appHost(&app, app.actions);
     HDC dc = ::CreateCompatibleDC(nullptr);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, kWidth, kHeight);
     HGDIOBJ old = ::SelectObject(dc, bitmap);

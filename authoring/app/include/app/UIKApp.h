@@ -94,7 +94,7 @@ public:
     // ------------------------------------------------------------ services
     CUIKNotificationCenter* GetNotificationCenter() override { return notificationCenter_; }
     CUIKGDIManager* GetGDIManager() override { return gdiManager_; }
-    CUIKActionManager* GetActionManager() override { return actionManager_; }
+    CUIKActionManager* GetActionManager() const { return actionManager_; }
     CUIKStatusBar* GetStatusBar() override;
     CUIKWindowHost* GetWindowHost() override;
     CWnd* GetMainFrameWnd() override;

@@ -23,6 +23,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/clock.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKDialogWindow.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-CUIKActionManager* Actions() { return GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr; }
+CUIKActionManager* Actions() { return GetHost()->GetActionManager(); }
 
 char* CopyName(const char* name) {
     if (!name) return nullptr;

@@ -22,6 +22,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "sys/debugout.h"
 #include "uikit/UIKString.h"
@@ -55,8 +56,7 @@ void AppendCopies(CUIKList& from, CUIKList* to) {
 }
 
 void StartSchematicAction(const char* name) {
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKActionManager* actions = app->GetActionManager()) actions->StartAction(CUIKString(name), nullptr);
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), nullptr);
 }
 
 // Column or row of a coordinate in layout units, rounding toward minus

@@ -13,6 +13,7 @@
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "setups/base/SetupView.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -58,8 +59,7 @@ SetupEditor::SetupEditor(CUIKEntitySet* edited, CUIKWindow* frame, QzGUID guid) 
 SetupEditor::~SetupEditor() = default;
 
 void SetupEditor::Observe(std::initializer_list<std::uint32_t> ids) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr;
+    CUIKNotificationCenter* center = GetHost()->GetNotificationCenter();
     if (!center) return;
     for (std::uint32_t id : ids) center->AddObserver(this, id);
 }

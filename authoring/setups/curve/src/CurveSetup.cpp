@@ -14,6 +14,7 @@
 #include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -593,8 +594,7 @@ void CurveSetupView::TogglePointTool(UINT id, QzCurve* curve) {
     const PointTool* t = nullptr;
     for (const PointTool& p : kPointTools)
         if (p.button == id) t = &p;
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     if (!actions || !actions->IsActionRunning(layout->ToolName(t->tool))) {
         layout->SetPointToolCurve(curve->GetID());
         layout->SetCurrentTool(t->tool, 0, 0);
@@ -813,10 +813,9 @@ LRESULT CurveSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
                                         LPARAM lParam) {
     const LRESULT base = SetupView::HandleViewEvent(hook, window, message, wParam, lParam);
     if (base) return base;
-    CUIKAppServices* app = GetUIKApp();
     CUIKSetupLayout* layout = GetSetupLayout();
     QzCurve* curve = EditedCurve(GetSetupEditor());
-    if (!app || !app->GetActionManager() || !app->GetNotificationCenter() || !layout || !curve) return 0;
+    if (!GetHost()->GetActionManager() || !GetHost()->GetNotificationCenter() || !layout || !curve) return 0;
     CUIKWindow* w = GetPageWindow();
     const UINT id = LOWORD(wParam);
     switch (message) {

@@ -15,7 +15,6 @@ class CBrush;
 class CFont;
 class CImageList;
 class CWnd;
-class CUIKActionManager;
 class CUIKEditor;
 class CUIKMainWindow;
 class CUIKGDIManager;
@@ -56,7 +55,6 @@ public:
     // null before they exist.
     virtual CUIKNotificationCenter* GetNotificationCenter() = 0;
     virtual CUIKGDIManager* GetGDIManager() = 0;
-    virtual CUIKActionManager* GetActionManager() = 0;
     // The main window's status bar, null without main window or bar.
     virtual CUIKStatusBar* GetStatusBar() = 0;
     // The main window as the framework windows see it, null while none.
