@@ -2,7 +2,8 @@
 // answers every other question as an application with nothing open would.
 // Its services are those of the framework's test application it is given,
 // so that the framework and the editors under test share them, as they do
-// in the program. A test installs it with SetHost and removes it again with
+// in the program; the action manager, which only the editors use, is given
+// apart. A test installs it with SetHost and removes it again with
 // SetHost(nullptr), or makes an InstalledHost for its scope.
 #pragma once
 
@@ -77,8 +78,8 @@ public:
     int IsSavePreferencesOnExit() override { return savePreferencesOnExit; }
     void Exit() override { ++exits; }
 
-    // The framework's test application whose services this host answers;
-    // null: none. The action manager is the editors' alone.
+    // The framework's test application whose services this host answers,
+    // and the action manager; null: none.
     CUIKAppServices* app = nullptr;
     CUIKActionManager* actions = nullptr;
     int viewFullScreen = 0;

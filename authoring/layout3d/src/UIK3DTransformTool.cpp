@@ -6,7 +6,6 @@
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
 #include "host/Host.h"
-#include "uikit/UIKApp.h"
 
 int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view) {
     switch (state) {

@@ -20,7 +20,6 @@
 #include "OrganizerPanes.h"
 #include "managers/common/ManagerViews.h"
 #include "managers/organizer/Organizer.h"
-#include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"

@@ -2,7 +2,6 @@
 #include "mfc/afxwin.h"
 #include "schematic/model/VBehavior.h"
 #include "host/Host.h"
-#include "uikit/UIKApp.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 // The application object (built on top of the framework) installs itself with
 // SetUIKApp as a CUIKAppServices; until it does, the helpers answer as they
 // would without an application: no status bar, no notification center, no
-// GDI manager. The framework never reaches the application otherwise.
+// GDI manager. The framework never reaches the application otherwise. Only
+// the framework asks the application object itself (GetUIKApp); the editors
+// ask their host and call the helpers below.
 #pragma once
 
 #include "Qz2/QzTypes.h"
