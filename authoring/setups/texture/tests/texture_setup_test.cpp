@@ -18,6 +18,7 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKStatusBar.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
@@ -622,6 +623,50 @@ TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
     EXPECT_EQ(list->GetItemCount(), 1) << "not refilled yet";
     app.center->SendNotification(10, nullptr, IdData(bark->GetID()));
     EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+// The menus of a right click on the previews: the colour preview's grays
+// what cannot be done (and always the save, which has its key), the alpha
+// preview's grays nothing.
+TEST_F(TextureSetupTest, ThePreviewMenusGrayWhatCannotBeDone) {
+    QzTexture* t = NewTexture(64, 64, 1);
+    OpenTexture(t);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    auto menuOn = [this](CButton* preview, bool press) {
+        RECT r{0, 0, 0, 0};
+        preview->GetWindowRect(&r);
+        ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Items items;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Menu) return TRUE;
+            CMenu* menu = view->GetPopupMenu()->GetMenu();
+            for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+                CString text;
+                menu->GetMenuString(i, text, MF_BYPOSITION);
+                if (!text.IsEmpty())
+                    items.emplace_back(text.GetString(), (menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0);
+            }
+            return FALSE;
+        });
+        if (press) view->HandleViewEvent(view, page, WM_RBUTTONDOWN, 0, 0);
+        view->HandleViewEvent(view, page, WM_RBUTTONUP, 0, 0);
+        WinSetModalScript({});
+        return items;
+    };
+    const Items colour = {{"Add new slot... (O)", false}, {"Replace slot... (R)", false}, {"Remove slot", true},
+                          {"Reload slot", false},         {"Save slot... (S)", true},     {"Zoom In (+)", false},
+                          {"Zoom Out (-)", false},        {"Zoom 1:1 (/)", false},        {"Zoom Best Fit (*)", false}};
+    EXPECT_EQ(menuOn(view->GetPreviewButton(), true), colour);
+    view->SetZoom(50.0f);
+    Items top = colour;
+    top[5].second = true;
+    EXPECT_EQ(menuOn(view->GetPreviewButton(), true), top) << "no zoom in from the last preset";
+    const Items alpha = {{"Replace alpha... (Shift-R)", false},
+                         {"Set alpha to opaque", false},
+                         {"Set alpha to translucent", false},
+                         {"Set alpha to transparent", false},
+                         {"Invert alpha", false}};
+    EXPECT_EQ(menuOn(view->GetAlphaButton(), false), alpha);
 }
 
 }  // namespace
