@@ -720,7 +720,8 @@ void TextureSetupView::BuildColorPreviewMenu(QzTexture* t) {
     popupMenu_->AddItem("Replace slot... (R)", 811, FALSE, FALSE, FALSE);
     popupMenu_->AddItem("Remove slot", 501, FALSE, FALSE, t->GetSlotCount() <= 1);
     popupMenu_->AddItem("Reload slot", 819, FALSE, FALSE, FALSE);
-    popupMenu_->AddItem("Save slot... (S)", 812, FALSE, FALSE, t->GetAviFileName() != nullptr);
+    // The save stays on its key: the menu offers it grayed.
+    popupMenu_->AddItem("Save slot... (S)", 812, FALSE, FALSE, TRUE);
     popupMenu_->AddSeparator();
     popupMenu_->AddItem("Zoom In (+)", 813, FALSE, FALSE, !(zoom_ < zoomPresets_.back()));
     popupMenu_->AddItem("Zoom Out (-)", 814, FALSE, FALSE, !(zoom_ > zoomPresets_.front()));
