@@ -338,6 +338,12 @@ TEST_F(Character, SecondaryWarpInAndOutUsesItsOwnTransition) {
     ASSERT_NE(s->transition, nullptr);
     EXPECT_EQ(s->transition->GetFlags() & 0x20u, 0x20u);
     EXPECT_EQ(hips->GetExclusiveAnimation(), s->transition);
+    // The warp in ends on the starting frame asked for, not on a searched one:
+    // wave runs x from 0 to 2 over 10 frames, so frame 2 is x 0.4.
+    ASSERT_EQ(s->transition->GetAnimationCount(), 1);
+    WyVector end(0.0f, 0.0f, 0.0f);
+    s->transition->GetAnimation(0)->GetKeys(1.0f, nullptr, &end, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(end.x, 0.4f, 1e-4f);
     QzKeyedAnimation* transition = s->transition;
     std::vector<std::uint32_t> states;
     for (int i = 0; i < 40 && c->GetSecondaryAnimationsCount() > 0; ++i) {
