@@ -394,9 +394,9 @@ int Qz3dEntity::ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuatern
 
 void Qz3dEntity::LookAt(WyVector* target, Qz3dEntity* ref) {
     if (!moveable_ || !target) return;
-    // The reference up starts as +Y on every call; a flip for an entity seen
-    // upside down stays local to this call.
-    WyVector upRef(0.0f, 1.0f, 0.0f);
+    // One reference up for every entity: once an entity seen upside down has
+    // flipped it, aiming starts from the flipped up until another flip.
+    static WyVector upRef(0.0f, 1.0f, 0.0f);
     WyVector p = *target;
     if (ref) ref->Transform(&p, target, nullptr);
     WyMatrix w;
@@ -412,6 +412,7 @@ void Qz3dEntity::LookAt(WyVector* target, Qz3dEntity* ref) {
     if (DotProduct(v, w.GetRow(1)) < 0.0f) {
         r = -r;
         v = -v;
+        upRef = -upRef;
     }
     WyVector s;
     GetScale(&s);

@@ -272,9 +272,9 @@ QzStateChunk* QzMaterial::WriteChunk(QzStateChunk* base, bool section) {
         chunk->WriteBuffer(16, &d.Emissive);
         chunk->WriteFloat(d.Power);
         chunk->WriteWyObject(AsRenderObject(d.Texture));
-        const std::int32_t words[10] = {d.TwoSided,  d.TextureBlend, d.MinFilter, d.MagFilter,   d.SourceBlend,
-                                        d.DestBlend, d.ShadeMode,    d.FillMode,  d.AddressMode, 0};
-        for (int i = 0; i < 9; ++i) chunk->WriteDword(static_cast<std::uint32_t>(words[i]));
+        const std::int32_t words[] = {d.TwoSided,  d.TextureBlend, d.MinFilter, d.MagFilter,  d.SourceBlend,
+                                      d.DestBlend, d.ShadeMode,    d.FillMode,  d.AddressMode};
+        for (std::int32_t w : words) chunk->WriteDword(static_cast<std::uint32_t>(w));
         chunk->WriteDword(d.BorderColor);
     }
     chunk->CloseChunk();

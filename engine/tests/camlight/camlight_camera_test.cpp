@@ -164,6 +164,15 @@ TEST_F(CamlightCameras, ResetRollPutsUpInTheVerticalPlaneThroughTheDirection) {
     ExpectNear(a.dir, WyVector(0, -1, 0), "down direction");
     ExpectNear(a.right, WyVector(1, 0, 0), "down right from the Z reference");
     ExpectNear(a.up, WyVector(0, 0, 1), "down up from the Z reference");
+
+    // Almost straight down, a right axis shorter than 0.1 is not trusted:
+    // the Z reference gives one close to +X.
+    const WyVector steep = Normalize(WyVector(0.05f, -1.0f, 0.0f));
+    Orient(c, steep, WyVector(0, 0, -1));
+    c->ResetRoll();
+    a = AxesOf(c);
+    ExpectNear(a.dir, steep, "steep direction");
+    ExpectNear(a.right, Normalize(CrossProduct(WyVector(0, 0, 1), steep)), "steep right from the Z reference");
     QzDestroyObject(c);
 }
 

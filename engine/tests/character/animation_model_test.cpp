@@ -88,12 +88,12 @@ TEST_F(AnimationModel, TransitionAndSecondaryModesLiveInTheirOwnBits) {
     QzKeyedAnimation* k = CreateQzKeyedAnimation("a");
     k->SetTransitionMode(0x1FF);
     EXPECT_EQ(k->GetFlags(), 5u | 0x1FF00u);
-    k->SetTransitionMode(0x12);
-    EXPECT_EQ(k->GetTransitionMode(), 0x12u);
+    k->SetTransitionMode(0x112);
+    EXPECT_EQ(k->GetTransitionMode(), 0x112u);
     EXPECT_EQ(k->GetFlags() & 0xFFu, 5u);
     k->SetSecondaryAnimationMode(0x80);
     EXPECT_EQ(k->GetSecondaryAnimationMode(), 0x80u);
-    EXPECT_EQ(k->GetTransitionMode(), 0x12u);
+    EXPECT_EQ(k->GetTransitionMode(), 0x112u) << "the transition mode's top bit shares the third byte";
     k->SetSecondaryAnimationMode(0x10);
     EXPECT_EQ(k->GetSecondaryAnimationMode(), 0u);
     k->SetSecondaryAnimationMode(0xEC);
@@ -355,6 +355,9 @@ TEST_F(AnimationModel, NotificationsFollowDeletedObjects) {
     const int empty = bare->Notify(2, 0, 0);
     QzDestroyObject(bare);
     EXPECT_EQ(k->Notify(2, 0, 0) - empty, 12 + 12);
+    // Own parts: 12 per body part + 44 for the animation, 12 per object animation + 32 for the keys.
+    EXPECT_EQ(k->QzAnimation::Notify(2, 0, 0) - k->QzObject::Notify(2, 0, 0), 12 + 44);
+    EXPECT_EQ(k->Notify(2, 0, 0) - k->QzAnimation::Notify(2, 0, 0), 12 + 32);
     QzDestroyObject(a);
     EXPECT_EQ(k->GetAnimationCount(), 0);
     k->Notify(1, c->GetID(), 0);

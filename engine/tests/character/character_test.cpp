@@ -198,16 +198,22 @@ TEST_F(Character, UninterruptibleAnimationHoldsItsLastFrameThenEnds) {
 }
 
 TEST_F(Character, NextAnimationStartsWhereTheActiveOneOverran) {
-    QzKeyedAnimation* a = chartest::MakeAnimation(c, hips, "a", 10.0f);
-    QzKeyedAnimation* b = chartest::MakeAnimation(c, hips, "b", 10.0f);
-    c->SetActiveAnimation(a);
-    a->SetFrame(9.5f);
-    ASSERT_EQ(c->SetNextActiveAnimation(b, 0x8, 0.0f), QZ_OK);
-    EXPECT_EQ(c->GetNextActiveAnimation(), b);
-    c->ProcessAnimation(800.0f / 30.0f);  // 0.8 frame at 30 fps: frame 10.3
-    EXPECT_EQ(c->GetActiveAnimation(), b);
-    EXPECT_EQ(c->GetNextActiveAnimation(), nullptr);
-    EXPECT_NEAR(b->GetFrame(), 0.3f, 1e-3f);
+    // Interruptible or not, a waiting animation takes over where the active one overran.
+    for (int interruptible : {1, 0}) {
+        QzKeyedAnimation* a = chartest::MakeAnimation(c, hips, "a", 10.0f);
+        QzKeyedAnimation* b = chartest::MakeAnimation(c, hips, "b", 10.0f);
+        c->SetActiveAnimation(a);
+        a->SetFrame(9.5f);
+        ASSERT_EQ(c->SetNextActiveAnimation(b, 0x8, 0.0f), QZ_OK);
+        a->SetCanBeInterrupt(interruptible);
+        EXPECT_EQ(c->GetNextActiveAnimation(), b);
+        c->ProcessAnimation(800.0f / 30.0f);  // 0.8 frame at 30 fps: frame 10.3
+        EXPECT_EQ(c->GetActiveAnimation(), b) << interruptible;
+        EXPECT_EQ(c->GetNextActiveAnimation(), nullptr);
+        EXPECT_NEAR(b->GetFrame(), 0.3f, 1e-3f) << interruptible;
+        c->SetActiveAnimation(nullptr);
+        chartest::DestroyAll({a, b});
+    }
 }
 
 TEST_F(Character, WarpFromAnInterruptibleKeyedAnimationGoesThroughTheWarper) {
@@ -332,6 +338,12 @@ TEST_F(Character, SecondaryWarpInAndOutUsesItsOwnTransition) {
     ASSERT_NE(s->transition, nullptr);
     EXPECT_EQ(s->transition->GetFlags() & 0x20u, 0x20u);
     EXPECT_EQ(hips->GetExclusiveAnimation(), s->transition);
+    // The warp in ends on the starting frame asked for, not on a searched one:
+    // wave runs x from 0 to 2 over 10 frames, so frame 2 is x 0.4.
+    ASSERT_EQ(s->transition->GetAnimationCount(), 1);
+    WyVector end(0.0f, 0.0f, 0.0f);
+    s->transition->GetAnimation(0)->GetKeys(1.0f, nullptr, &end, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(end.x, 0.4f, 1e-4f);
     QzKeyedAnimation* transition = s->transition;
     std::vector<std::uint32_t> states;
     for (int i = 0; i < 40 && c->GetSecondaryAnimationsCount() > 0; ++i) {
@@ -466,6 +478,9 @@ TEST_F(Character, ShowAndDeletionReachTheBodyParts) {
     EXPECT_EQ(c->Notify(0, hips->GetID(), 0), 1);
     EXPECT_EQ(c->Notify(1, c->GetID(), 0), -1);
     const int before = c->Notify(2, 0, 0);
+    // One body part, two animations: 12 each and 76 of the character's own; 152 of a body part's own.
+    EXPECT_EQ(before - c->Qz3dEntity::Notify(2, 0, 0), 12 + 2 * 12 + 76);
+    EXPECT_EQ(hips->Notify(2, 0, 0) - hips->Qz3dObject::Notify(2, 0, 0), 152);
     QzDestroyObject(run);
     EXPECT_EQ(c->GetAnimationCount(), 1);
     EXPECT_EQ(c->GetNextActiveAnimation(), nullptr);

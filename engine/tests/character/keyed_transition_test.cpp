@@ -95,6 +95,78 @@ TEST_F(KeyedTransition, BestFrameIsSearchedInTheFirstHalfOnly) {
     chartest::DestroyAll({w, from, to, hips});
 }
 
+TEST_F(KeyedTransition, BestFrameWeighsRotationTenTimes) {
+    // Frame 0 of the destination is 2 away in position; frame 1 and later
+    // sit on the source position but turned 120 degrees, 1 - |q.q'| = 0.5.
+    // Weighed ten times the turn costs 5 and frame 0 is the closer one.
+    Qz3dEntity* hips = CreateQz3dEntity("hips");
+    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
+    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
+    QzObjectAnimation* still = chartest::AddMove(from, hips, 0.0f, 0.0f, 10.0f);
+    WyQuaternion straight(0.0f, 0.0f, 0.0f, 1.0f), turned(0.0f, 0.8660254f, 0.0f, 0.5f);
+    still->AddRotationKey(0.0f, &straight);
+    QzObjectAnimation* dest = CreateQzObjectAnimation(nullptr);
+    dest->SetLength(10.0f);
+    WyVector off(2.0f, 0.0f, 0.0f), on(0.0f, 0.0f, 0.0f);
+    dest->AddPositionKey(0.0f, &off);
+    dest->AddPositionKey(1.0f, &on);
+    dest->AddRotationKey(0.0f, &straight);
+    dest->AddRotationKey(1.0f, &turned);
+    dest->Set3dEntity(hips);
+    to->AddAnimation(dest);
+    to->SetLength(10.0f);
+    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
+    EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x22, 4.0f, 5.0f), 0.0f);
+    chartest::DestroyAll({w, from, to, hips});
+}
+
+TEST_F(KeyedTransition, OnlyTheRootTakesVelocityAndKeptOrientation) {
+    Qz3dEntity* hips = CreateQz3dEntity("hips");
+    Qz3dEntity* arm = CreateQz3dEntity("arm");
+    arm->SetParent(hips, 1);
+    WyQuaternion turned(0.0f, 0.8660254f, 0.0f, 0.5f);
+    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
+    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
+    // Added arm first: the list starts with the hips, which become the root.
+    for (QzKeyedAnimation* k : {from, to}) {
+        chartest::AddMove(k, arm, 4.0f, 4.0f, 10.0f)->AddRotationKey(0.0f, &turned);
+        chartest::AddMove(k, hips, 4.0f, 4.0f, 10.0f)->AddRotationKey(0.0f, &turned);
+        k->SetLength(10.0f);
+    }
+    from->SetCharacterOrientation(1);
+    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
+    w->CreateTransition(from, to, 0x52, 10.0f, 0.0f);
+    ASSERT_EQ(w->GetRootEntity(), hips);
+    QzObjectAnimation* root = w->GetAnimation(hips);
+    QzObjectAnimation* limb = w->GetAnimation(arm);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(limb, nullptr);
+    WyQuaternion q;
+    WyVector p;
+    root->GetKeys(0.0f, &q, &p, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(q.w, 1.0f, 1e-5f) << "the root keeps the character's orientation";
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f) << "the root's positions follow its velocity from the origin";
+    limb->GetKeys(0.0f, &q, &p, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(q.y, turned.y, 1e-5f) << "another part starts from its own rotation";
+    EXPECT_NEAR(p.x, 4.0f, 1e-5f) << "and from its own position";
+    chartest::DestroyAll({w, from, to, arm, hips});
+}
+
+TEST_F(KeyedTransition, TheLastSourceOfAnEntityIsTheOneWarpedFrom) {
+    Qz3dEntity* hips = CreateQz3dEntity("hips");
+    QzKeyedAnimation* from = CreateQzKeyedAnimation("from");
+    QzKeyedAnimation* to = CreateQzKeyedAnimation("to");
+    // Each added at the front: the list holds the 7 first, then the 1.
+    chartest::AddMove(from, hips, 1.0f, 1.0f, 10.0f);
+    chartest::AddMove(from, hips, 7.0f, 7.0f, 10.0f);
+    chartest::AddMove(to, hips, 20.0f, 20.0f, 10.0f);
+    QzKeyedAnimation* w = CreateQzKeyedAnimation("w");
+    w->CreateTransition(from, to, 0x12, 10.0f, 0.0f);
+    ASSERT_EQ(w->GetAnimationCount(), 1);
+    EXPECT_NEAR(XAt(w->GetAnimation(0), 0.0f), 1.0f, 1e-5f);
+    chartest::DestroyAll({w, from, to, hips});
+}
+
 TEST_F(KeyedTransition, SpareObjectAnimationsAreClearedAndBodyPartsRebuilt) {
     Qz3dEntity* e1 = CreateQz3dEntity("e1");
     Qz3dEntity* e2 = CreateQz3dEntity("e2");

@@ -165,6 +165,36 @@ TEST_F(CurvePath, SetTangentsFindsTheBiasBack) {
     ASSERT_EQ(even->SetTangents(m, const_cast<WyVector*>(&w), const_cast<WyVector*>(&w)), QZ_OK);
     EXPECT_EQ(m->GetBias(), 0.0f);
     QzDestroyObject(even);
+
+    // |J| equal on x and y (J = (2, -2, 0)): x is taken, whose bias is 0
+    // where y's would be 2.
+    QzCurve* tie = Curve("tie", {{-1, -1, 0}, {0, 0, 0}, {-1, 3, 0}});
+    QzCurvePoint* q = tie->GetControlPoint(1);
+    q->SetBias(0.7f);
+    WyVector zero(0, 0, 0);
+    ASSERT_EQ(tie->SetTangents(1, &zero, &zero), QZ_OK);
+    EXPECT_NEAR(q->GetBias(), 0.0f, 1e-6f);
+    QzDestroyObject(tie);
+}
+
+TEST_F(CurvePath, DirectionIsAForwardDifferenceOfAParameterStepOfOneTwentieth) {
+    // A bend at the second point: the first segment curves, so the step of
+    // the difference shows in the direction at its start.
+    QzCurve* c = Curve("c", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    WyVector t0, t1;
+    c->GetControlPoint(0)->GetTangents(nullptr, &t0);
+    c->GetControlPoint(1)->GetTangents(&t1, nullptr);
+    const WyVector p0(0, 0, 0), p1(10, 0, 0);
+    const float u = 0.05f;
+    const WyVector ahead = p0 * (2 * u * u * u - 3 * u * u + 1) + p1 * (3 * u * u - 2 * u * u * u) +
+                           t0 * (u * u * u - 2 * u * u + u) + t1 * (u * u * u - u * u);
+    const WyVector expected = Normalize(ahead - p0);
+    WyVector pos, dir;
+    ASSERT_EQ(c->GetLocalPos(0.0f, &pos, &dir), QZ_OK);
+    ExpectNear(pos, 0, 0, 0);
+    EXPECT_NEAR(dir.x, expected.x, 1e-6f);
+    EXPECT_NEAR(dir.y, expected.y, 1e-6f);
+    QzDestroyObject(c);
 }
 
 TEST_F(CurvePath, NeighbourIndexWrapsOrClamps) {

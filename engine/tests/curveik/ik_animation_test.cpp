@@ -99,6 +99,10 @@ TEST_F(IkAnimation, StepChangesDriveTheChainAlongTheCurve) {
     ExpectNear(calls.back().target, 2, 1, 0, 1e-4f);
     anim->SetStep(-1.0f);
     EXPECT_EQ(anim->GetStep(), 0.0f);
+    // Just over 0.001 is already ten calls.
+    calls.clear();
+    anim->SetStep(0.0015f);
+    EXPECT_EQ(calls.size(), 10u);
 }
 
 TEST_F(IkAnimation, FramesAreStepsOfTheLength) {

@@ -192,6 +192,15 @@ TEST_F(IkChain, JointWithoutActiveAxisNeverMoves) {
     EXPECT_EQ(chain->IKSetEffectorPos(&target), QZERR_INVALIDKINEMATICCHAIN);
 }
 
+TEST_F(IkChain, AFrozenEndEffectorStillCountsInTheReach) {
+    // The end effector turns nothing itself: frozen, its bone still reaches.
+    Build({{0, 0, 0}, {0, 2, 0}, {0, 3, 0}});
+    QzIkJoint frozen{};
+    ASSERT_EQ(b[2]->SetRotationJoint(&frozen), QZ_OK);
+    // 2.5 from the start: beyond the first bone alone, within the chain.
+    EXPECT_LE(Solve(WyVector(1.5f, 2.0f, 0.0f), 4), 0.05f);
+}
+
 TEST_F(IkChain, LimitedAxesStayInTheirRange) {
     Build({{0, 0, 0}, {0, 2, 0}, {0, 3, 0}});
     // b[1] may only bend a little about Z and sits at its maximum already.

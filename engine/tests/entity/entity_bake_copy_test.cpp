@@ -2,6 +2,7 @@
 
 #include "EntityTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCamera.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzMesh.h"
@@ -109,6 +110,38 @@ TEST_F(EntityBakeCopy, CopyFlagsChooseSharedOrCopiedMeshesAndChildren) {
     QzDestroyObject(kid);
     QzDestroyObject(src);
     QzDestroyObject(m);
+}
+
+TEST_F(EntityBakeCopy, CopyIntoAGivenTarget) {
+    Qz3dEntity* parent = CreateQz3dEntity("parent");
+    Qz3dEntity* src = CreateQz3dEntity("src");
+    src->SetParent(parent, 1);
+    struct Count {
+        static void Call(QzObject*, std::uint32_t*, std::uint32_t*, void* user) { ++*static_cast<int*>(user); }
+    };
+    // An exact entity target hears the callback and loses its own children
+    // without 0x200; a derived target does not hear it.
+    Qz3dEntity* plain = CreateQz3dEntity("plain");
+    Qz3dEntity* ownChild = CreateQz3dEntity("own");
+    plain->AddChild(ownChild, 1);
+    QzCamera* derived = CreateQzCamera("derived");
+    const struct {
+        Qz3dEntity* target;
+        int calls;
+    } cases[] = {{plain, 1}, {derived, 0}};
+    for (const auto& c : cases) {
+        QzObject* target = c.target;
+        int calls = 0;
+        QzCopyContext ctx;
+        ctx.target = &target;
+        ctx.callback = &Count::Call;
+        ctx.userData = &calls;
+        ASSERT_EQ(src->Qz3dEntity::Copy(&ctx), QZ_OK);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(c.target->GetChildrenCount(), 0);
+        EXPECT_EQ(c.target->GetParent(), parent) << "the copy takes the source's parent";
+    }
+    for (QzObject* o : std::initializer_list<QzObject*>{ownChild, plain, derived, src, parent}) QzDestroyObject(o);
 }
 
 TEST_F(EntityBakeCopy, MemorySizeCountsMoveableAndMeshes) {

@@ -64,6 +64,13 @@ TEST_F(EntityState, StateRoundTripRestoresMatrixFlagsAndMeshes) {
     EXPECT_EQ(back, saved);
     EXPECT_EQ(e->GetFlags(), 0x20u | 0x400u);
     EXPECT_EQ(e->GetMoveableFlags() & 0x2u, 0x2u);
+    // Frustum results and the other per-frame bits never come back from a chunk.
+    e->SetMoveableFlags(0x1 | 0x2 | 0x8 | 0xE14);
+    QzStateChunk* transient = e->SaveState(0x10000);
+    ASSERT_NE(transient, nullptr);
+    e->ReadState(transient);
+    EXPECT_EQ(e->GetMoveableFlags() & ~0x40000u, 0x1u | 0x2u | 0x8u);
+    DeleteQzStateChunk(transient);
     EXPECT_EQ(e->GetCurrentMesh(), m);
     EXPECT_EQ(e->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzStateChunk(c);

@@ -5,6 +5,7 @@
 #include "EntityTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzMesh.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
 
@@ -112,8 +113,8 @@ TEST_F(EntityTransform, NothingMovesForZeroAngleOrStraightUpLook) {
     }
 }
 
-TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipStaysLocal) {
-    // An entity standing upside down has to flip its up vector...
+TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipCarriesToTheNextEntity) {
+    // An entity standing upside down has to flip the reference up...
     WyVector d0(0, 0, 1), u0(0, -1, 0);
     a_->SetOrientation(&d0, &u0, nullptr);
     WyVector target(0, 0, 10);
@@ -122,8 +123,8 @@ TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipStaysLocal) {
     a_->GetOrientation(&dir, &up);
     ExpectNear(dir, WyVector(0, 0, 1));
     EXPECT_LT(up.y, 0.0f);
-    // ...and the next entity still starts from +Y: one whose up is
-    // square to the new up cannot flip back by itself.
+    // ...and the next entity starts from the flipped up: one whose up is
+    // square to both candidates keeps the one the reference gives.
     Qz3dEntity* c = CreateQz3dEntity("c");
     WyMatrix turned;  // a quarter turn about z: its up is exactly (-1, 0, 0)
     turned.SetRow(0, WyVector(0, 1, 0));
@@ -133,6 +134,14 @@ TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipStaysLocal) {
     c->LookAt(&t2);
     c->GetOrientation(&dir, &up);
     ExpectNear(dir, WyVector(0, 0, 1));
+    ExpectNear(up, WyVector(0, -1, 0));
+    // An upright entity flips the reference back to +Y for the next one.
+    WyVector u1(0, 1, 0);
+    a_->SetOrientation(&d0, &u1, nullptr);
+    a_->LookAt(&target);
+    c->SetWorldMatrix(turned);
+    c->LookAt(&t2);
+    c->GetOrientation(&dir, &up);
     ExpectNear(up, WyVector(0, 1, 0));
     QzDestroyObject(c);
 }
@@ -164,12 +173,12 @@ TEST_F(EntityTransform, AddScaleMultipliesEachLocalAxis) {
 }
 
 TEST_F(EntityTransform, ConstructWorldMatrixFromParts) {
-    WyVector pos(1, 2, 3), scale(2, 2, 2);
+    WyVector pos(1, 2, 3), scale(2, 3, 4);
     WyQuaternion q;  // identity
     EXPECT_EQ(a_->ConstructWorldMatrix(&pos, &scale, &q), 1);
     WyMatrix w;
     a_->GetWorldMatrix(w);
-    EXPECT_FLOAT_EQ(w[0][0], 2.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w[i][i], scale[i]) << i;
     EXPECT_FLOAT_EQ(w[3][1], 2.0f);
     EXPECT_EQ(a_->ConstructLocalMatrix(&pos, nullptr, &q), 0);
 }
@@ -187,4 +196,43 @@ TEST_F(EntityTransform, BakingANeverMovedEntityDoesNothing) {
     EXPECT_NE(a_->GetMoveableFlags() & 0x40000u, 0u);
     a_->GetWorldMatrix(after);
     ExpectSame(after, WyMatrix());
+}
+
+TEST_F(EntityTransform, RotateTurnsTheWorldAxesAboutTheEntitysPosition) {
+    // Turned first about x, then a quarter turn about the world y: the
+    // world turn applies after the present orientation.
+    a_->SetPosition(4.0f, 5.0f, 6.0f);
+    a_->Rotate(1.0f, 0.0f, 0.0f, 1.5707964f);
+    a_->Rotate(0.0f, 1.0f, 0.0f, 1.5707964f);
+    WyMatrix w, r1, r2, expected;
+    a_->GetWorldMatrix(w);
+    const WyVector x(1, 0, 0), y(0, 1, 0);
+    Wy3DMatrixFromRotation(&r1, &x, 1.5707964f);
+    Wy3DMatrixFromRotation(&r2, &y, 1.5707964f);
+    Wy3DMultiplyMatrix(expected, r2, r1);
+    for (int i = 0; i < 3; ++i) ExpectNear(w.GetRow(i), expected.GetRow(i));
+    ExpectNear(w.GetRow(3), WyVector(4, 5, 6));
+}
+
+TEST_F(EntityTransform, BakingIntoAReferenceFrameTakesItsWorldMatrix) {
+    QzMesh* m = CreateQzMesh("m");
+    m->SetVertexCount(1);
+    const WyVector p(1, 0, 0);
+    m->SetVertexPosition(0, &p);
+    a_->SetCurrentMesh(m, 1);
+    a_->SetPosition(2.0f, 0.0f, 0.0f);
+    WyVector world;
+    a_->Transform(&world, &p);
+    a_->TransformVertices(b_);
+    WyMatrix aw, bw;
+    a_->GetWorldMatrix(aw);
+    b_->GetWorldMatrix(bw);
+    for (int i = 0; i < 4; ++i) ExpectNear(aw.GetRow(i), bw.GetRow(i));
+    EXPECT_EQ(a_->GetMoveableFlags() & 0x40000u, 0u);
+    // The vertex now lies in b's frame and stays where it was in the world.
+    WyVector baked, back;
+    m->GetVertexPosition(0, &baked);
+    a_->Transform(&back, &baked);
+    ExpectNear(back, world);
+    QzDestroyObject(m);
 }

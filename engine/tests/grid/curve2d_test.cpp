@@ -207,6 +207,22 @@ TEST_F(Curve2dTest, TangentsFromTcbAndTheirOwn) {
     // wy = 0.2 - 0.8 dominates: ((0.3 + 0.1) + 0.2 + 0.8) / -0.6.
     EXPECT_NEAR(mid->GetBias(), (0.4f + 1.0f) / -0.6f, 1e-5f);
     EXPECT_EQ(c->SetTangents(5, &a, &b), QZERR_INVALIDPARAMETER);
+
+    // The last point has no next side: its zero x extent counts as 0.0001.
+    ASSERT_EQ(c->GetTangents(2, &in, &out), 0);
+    EXPECT_FLOAT_EQ(out.x, 0.0001f);
+}
+
+TEST_F(Curve2dTest, SetTangentsTakesTheXSideOnEqualDifferences) {
+    Qz2dCurve* c = CreateQz2dCurve("C");
+    Qz2dCurvePoint* b = Point("B", 0.25f, 0.25f);
+    c->AddControlPoint(b);
+    c->AddControlPoint(Point("D", 0.75f, 0.75f));
+    // d0 = (0.25, 0.25), d1 = (0.5, 0.5): wx = wy = -0.25. On x the bias is
+    // (1 + 0.75) / -0.25, on y it would be (0 + 0.75) / -0.25.
+    Wy2DVector in(1.0f, 0.0f), out(0.0f, 0.0f);
+    ASSERT_EQ(c->SetTangents(b, &in, &out), 0);
+    EXPECT_FLOAT_EQ(b->GetBias(), -7.0f);
 }
 
 TEST_F(Curve2dTest, FittingPullsTowardsNeighbours) {

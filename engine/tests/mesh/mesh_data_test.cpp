@@ -5,6 +5,7 @@
 #include "MeshTestSupport.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Wy3D/Wy3DRecords.h"
 
 namespace meshtest {
@@ -217,6 +218,11 @@ TEST_F(MeshTest, MemorySizeCountsTheRenderMesh) {
     int before = m->Notify(QZNOTIFY_GETSIZE, 0, 0);
     ASSERT_EQ(m->SetVertexCount(100), QZ_OK);
     EXPECT_GT(m->Notify(QZNOTIFY_GETSIZE, 0, 0), before);
+    // The object's own part, 12 bytes, and the render mesh as the render engine counts it.
+    auto size = QzRenderFunctions().Wy3DGetObjectSize;
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(m->Notify(QZNOTIFY_GETSIZE, 0, 0) - m->QzBeObject::Notify(QZNOTIFY_GETSIZE, 0, 0),
+              12 + size(m->GetWyMesh()));
 }
 
 TEST_F(MeshTest, RenderRunsTheCallbacksInOrder) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "MeshTestSupport.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzSceneServices.h"
 
@@ -163,10 +164,17 @@ TEST_F(MeshTest, ScaleRotateTranslate) {
 TEST_F(MeshTest, DissociateAllFacesOfACube) {
     QzMesh* m = NewMesh();
     MakeCube(m);
+    // Prelit: colours and specular colours have a place of their own.
+    m->SetLitMode(WYMESH_PRELITMODE);
     m->SetVertexWeightsCount(8);
+    QzMaterial* pass = CreateQzMaterial(const_cast<char*>("pass"));
+    const int channel = m->AddChannel(pass, 0);
+    ASSERT_EQ(channel, 0);
     for (int i = 0; i < 8; ++i) {
         m->SetVertexColor(i, 0xFF000000u | static_cast<std::uint32_t>(i));
+        m->SetVertexSpecularColor(i, 0xFF000100u | static_cast<std::uint32_t>(i));
         m->SetVertexTextureCoordinates(i, static_cast<float>(i), 0.5f);
+        m->SetVertexTextureCoordinates(i, 0.25f, static_cast<float>(i), channel);
         m->SetVertexWeight(i, 0.1f * static_cast<float>(i));
     }
     int before[12][3];
@@ -186,12 +194,16 @@ TEST_F(MeshTest, DissociateAllFacesOfACube) {
             EXPECT_EQ(p.y, old & 2 ? 1.0f : -1.0f);
             EXPECT_EQ(p.z, old & 4 ? 1.0f : -1.0f);
             EXPECT_EQ(m->GetVertexColor(v[k]), 0xFF000000u | static_cast<std::uint32_t>(old));
+            EXPECT_EQ(m->GetVertexSpecularColor(v[k]), 0xFF000100u | static_cast<std::uint32_t>(old));
             float u = -1, t = -1;
             m->GetVertexTextureCoordinates(v[k], &u, &t);
             EXPECT_EQ(u, static_cast<float>(old));
+            m->GetVertexTextureCoordinates(v[k], &u, &t, channel);
+            EXPECT_EQ(t, static_cast<float>(old));
             EXPECT_FLOAT_EQ(m->GetVertexWeight(v[k]), 0.1f * static_cast<float>(old));
         }
     }
+    QzDestroyObject(pass);
 }
 
 TEST_F(MeshTest, BoxRadiusAndCentre) {

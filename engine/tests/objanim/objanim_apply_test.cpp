@@ -172,6 +172,21 @@ TEST_F(ObjAnimApply, IgnoredAnimationsAndExcludedChannelsChangeNothing) {
     a->SetFlags(QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH);
     EXPECT_EQ(a->SetStep(0.5f), QZ_OK);
     EXPECT_TRUE(NearVector(LocalOf(e).GetRow(3), WyVector(0, 0, 0)));
+
+    // A merged animation tests no single flag, but with all four set it applies nothing.
+    a->SetFlags(1);
+    QzObjectAnimation* merged = a->CreateMergedAnimation(a);
+    const struct {
+        std::uint32_t flags;
+        float x;
+    } cases[] = {{QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE | QZOBJANIM_NOMORPH, 0.0f},
+                 {QZOBJANIM_NOPOSITION | QZOBJANIM_NOROTATION | QZOBJANIM_NOSCALE, 5.0f}};
+    for (const auto& c : cases) {
+        e->SetPosition(0.0f, 0.0f, 0.0f);
+        merged->SetFlags(QZOBJANIM_MERGED | c.flags);
+        EXPECT_EQ(merged->SetStep(0.5f), QZ_OK);
+        EXPECT_TRUE(NearVector(LocalOf(e).GetRow(3), WyVector(c.x, 0, 0))) << std::hex << c.flags;
+    }
 }
 
 // Vertex i of the key at `time` is at (i + dx, dy, 0), its normal +x.

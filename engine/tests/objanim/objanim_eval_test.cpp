@@ -136,6 +136,25 @@ TEST_F(ObjAnimEval, MergedAnimationBlendsItsSources) {
     EXPECT_FALSE(m->HasRotationInfo());
     EXPECT_FALSE(m->HasMorphInfo());
     EXPECT_FALSE(m->HasMorphNormalInfo());
+
+    // The scale-rotation factor is the second source's only past a merge factor of one half.
+    WyQuaternion q(0, 0, 0, 1);
+    // Two keys each: a source's factor is written only between two keys.
+    a->AddScaleRotationKey(0, &q, 2.0f);
+    a->AddScaleRotationKey(10, &q, 3.0f);
+    b->AddScaleRotationKey(0, &q, 7.0f);
+    b->AddScaleRotationKey(10, &q, 8.0f);
+    const struct {
+        float merge;
+        float factor;
+    } cases[] = {{0.5f, 2.0f}, {0.51f, 7.0f}, {0.25f, 2.0f}};
+    for (const auto& c : cases) {
+        m->SetMergeFactor(c.merge);
+        WyQuaternion sr;
+        float f = 0.0f;
+        m->GetKeys(0.5f, nullptr, nullptr, nullptr, &sr, &f);
+        EXPECT_EQ(f, c.factor) << c.merge;
+    }
 }
 
 TEST_F(ObjAnimEval, MergedInfoWithMissingSourceCountsAsNothing) {

@@ -267,6 +267,9 @@ TEST(ObjAnimKeyBlock, PackedNormalBlendGoesTheShorterWayAndTruncates) {
         {{0, 0}, {3, 0}, 0.5f, {1, 0}},
         {{10, 0x4000 + 20}, {10, 40}, 0.5f, {10, 30}},  // only the low 14 bits count
         {{0, 1000}, {0, 3000}, 0.25f, {0, 1500}},
+        {{0, 0}, {0, 8192}, 0.5f, {0, 4096}},   // half a turn exactly: not wrapped
+        {{0, 0}, {0, 8193}, 0.5f, {0, -4095}},  // just past it: the other way round
+        {{0, 8193}, {0, 0}, 0.5f, {0, 12288}},  // and back
     };
     for (const BlendCase& c : cases) {
         const WyCompressedVector r = QzBlendCompressedVector(c.a, c.b, c.u);

@@ -78,9 +78,11 @@ TEST_F(RenderFrameTest, ProcessSkipsInactiveContextsAndGoesOn) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(other, 1);
     rc_->Activate(1);
+    Background(0.0f, 1.0f, 0.0f);
     QzGetRenderManager()->Process();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(other, 2);
+    EXPECT_EQ(PixelAt(5, 5), 0x00FF00u) << "each frame of Process is cleared";
 }
 
 TEST_F(RenderFrameTest, RenderClearsTheWholeWindowAroundASmallViewport) {

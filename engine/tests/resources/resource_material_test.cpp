@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
@@ -304,11 +305,13 @@ TEST_F(Material, FileOfAMaterialBringsItsTextureAndPointsToTheLoadedOne) {
 
 TEST_F(Material, MemorySizeCountsTheRenderMaterial) {
     QzMaterial* m = CreateQzMaterial(const_cast<char*>("m"));
-    QzBeObject* plain = CreateQzBeObject("m");
     ASSERT_NE(m, nullptr);
-    EXPECT_GT(m->Notify(QZNOTIFY_GETSIZE, 0, 0), plain->Notify(QZNOTIFY_GETSIZE, 0, 0) + 8);
+    auto size = QzRenderFunctions().Wy3DGetObjectSize;
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(m->Notify(QZNOTIFY_GETSIZE, 0, 0),
+              m->QzBeObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + 8 + size(m->GetWyMaterial()));
+    EXPECT_GT(size(m->GetWyMaterial()), 0);
     QzDestroyObject(m);
-    QzDestroyObject(plain);
 }
 
 }  // namespace

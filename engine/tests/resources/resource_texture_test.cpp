@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
 #include "ResourceTestSupport.h"
@@ -80,6 +81,12 @@ TEST_F(Texture, DesiredVideoFormatIsOnlyTheOneAskedFor) {
     WyImageDesc got{};
     EXPECT_EQ(t->GetDesiredVideoFormat(&got), 1);
     EXPECT_EQ(std::memcmp(&got, &wanted, sizeof got), 0);
+    // Only a file carries the desired format: a state chunk holds the alpha word alone.
+    QzStateChunk* state = t->SaveState(0);
+    ASSERT_NE(state, nullptr);
+    state->StartRead();
+    EXPECT_EQ(state->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_ALPHA), 4);
+    DeleteQzStateChunk(state);
     QzDestroyObject(t);
 }
 
@@ -166,6 +173,17 @@ TEST_F(Texture, PixelsTravelInTheChunkUnlessNamesOnlyAreAskedFor) {
     }
     QzRemoveImageSearchPath(dir.Path().string().c_str());
     QzDestroyObject(t);
+
+    // Names only are asked for, but slot 0 has no name to load from: the pixels are kept.
+    QzTexture* unnamed = MakeTexture("unnamed", 1);
+    ASSERT_NE(unnamed, nullptr);
+    QzSetFileWriteMode(0x2);
+    QzStateChunk* chunk = unnamed->SaveState(0);
+    ASSERT_NE(chunk, nullptr);
+    chunk->StartRead();
+    EXPECT_NE(chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_PIXELS), 0);
+    DeleteQzStateChunk(chunk);
+    QzDestroyObject(unnamed);
 }
 
 TEST_F(Texture, MissingImageKeepsTheRequestedName) {
@@ -315,6 +333,16 @@ TEST_F(Texture, CopiesGetTheirOwnRenderTextureAndTheMovieAndFormat) {
 
     QzDestroyObject(copy);
     QzDestroyObject(same);
+    QzDestroyObject(t);
+}
+
+TEST_F(Texture, MemorySizeCountsTheRenderTexture) {
+    QzTexture* t = MakeTexture("t", 1);
+    ASSERT_NE(t, nullptr);
+    auto size = QzRenderFunctions().Wy3DGetObjectSize;
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(t->Notify(QZNOTIFY_GETSIZE, 0, 0),
+              t->QzBeObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + 12 + size(t->GetWyTexture()));
     QzDestroyObject(t);
 }
 
