@@ -319,7 +319,7 @@ void QzBeObject::RemoveFromAllScenes() {
     for (int i = scenes_.Count() - 1; i >= 0; --i) {
         if (i >= scenes_.Count()) continue;
         QZ_ID id = scenes_.GetId(i);
-        if (QzScene* scene = scenes_.Get(i)) scene->RemoveObjectDescriptor(this);
+        if (QzScene* scene = scenes_.Get(i)) scene->RemoveObjectReference(this);
         // A scene that did not let go (or is gone) is forgotten here.
         scenes_.Remove(id);
     }
@@ -498,7 +498,7 @@ QZERROR QzBeObject::Copy(QzCopyContext* context) {
         for (int i = 0; i < scenes_.Count(); ++i) {
             QzScene* scene = scenes_.Get(i);
             if (!scene) continue;
-            scene->AddObjectDescriptor(target);
+            scene->AddObjectReference(target);
             scene->SetObjectFlags(target, scene->GetObjectFlags(this));
             if (QzStateChunk* initial = scene->GetObjectInitialValue(this))
                 scene->SetObjectInitialValue(target, CreateQzStateChunk(initial));

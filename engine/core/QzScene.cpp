@@ -76,17 +76,17 @@ void QzBeObjectAddToScene(QzBeObject* object, QzScene* scene, int) {
     if (!object || !scene) return;
     for (int i = 0; i < object->GetScriptCount(); ++i) {
         QzBehavior* script = object->GetScript(i);
-        if (HasScriptBit(script)) scene->AddObjectDescriptor(script);
+        if (HasScriptBit(script)) scene->AddObjectReference(script);
     }
-    scene->AddObjectDescriptor(object);
+    scene->AddObjectReference(object);
 }
 
 void QzBeObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int) {
     if (!object || !scene) return;
-    scene->RemoveObjectDescriptor(object);
+    scene->RemoveObjectReference(object);
     for (int i = 0; i < object->GetScriptCount(); ++i) {
         QzBehavior* script = object->GetScript(i);
-        if (HasScriptBit(script)) scene->RemoveObjectDescriptor(script);
+        if (HasScriptBit(script)) scene->RemoveObjectReference(script);
     }
 }
 
@@ -249,7 +249,7 @@ void QzScene::DropDescriptors() {
     count_ = holes_ = 0;
 }
 
-void QzScene::AddObjectDescriptor(QzObject* obj) {
+void QzScene::AddObjectReference(QzObject* obj) {
     if (!obj || obj == this) return;
     QZ_CLASSID cid = obj->GetClassID();
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
@@ -267,7 +267,7 @@ void QzScene::AddObjectDescriptor(QzObject* obj) {
     if (IsBeObject(obj)) QzGetAttributeManager()->AddObjectToSceneLists(static_cast<QzBeObject*>(obj), this);
 }
 
-void QzScene::RemoveObjectDescriptor(QzObject* obj) {
+void QzScene::RemoveObjectReference(QzObject* obj) {
     int index = IndexOf(obj);
     if (index < 0) return;
     if (--descriptors_[index].refCount > 0) return;
@@ -294,7 +294,7 @@ QZERROR QzScene::AddObjectToScene(QzObject* obj, int dependencies) {
     if (IsBeObject(obj))
         QzObjectAddToScene(static_cast<QzBeObject*>(obj), this, dependencies);
     else
-        AddObjectDescriptor(obj);
+        AddObjectReference(obj);
     return QZ_OK;
 }
 
@@ -303,7 +303,7 @@ QZERROR QzScene::RemoveObjectFromScene(QzObject* obj, int) {
     if (IsBeObject(obj))
         QzObjectRemoveFromScene(static_cast<QzBeObject*>(obj), this, 1);
     else
-        RemoveObjectDescriptor(obj);
+        RemoveObjectReference(obj);
     return QZ_OK;
 }
 
@@ -523,7 +523,7 @@ void QzScene::LaunchObjects(QzObjectArray* renderContexts, int reset, int resume
                         if (reset) f = (f & ~QZ_SCENEOBJECT_ACTIVE) | ((f & QZ_SCENEOBJECT_ACTIVATE_AT_START) << 3);
                         s->Activate((f & QZ_SCENEOBJECT_ACTIVE) ? 1 : 0, r);
                     } else {
-                        AddObjectDescriptor(s);
+                        AddObjectReference(s);
                         s->Activate(1, r);
                     }
                 }

@@ -328,14 +328,14 @@ void QzMaterial::AddToScene(QzScene* scene, int dependencies) {
     if (!scene) return;
     QzBeObject::AddToScene(scene, dependencies);
     if (!dependencies) return;
-    if (QzTexture* texture = GetTexture()) scene->AddObjectToScene(texture, 0);
+    if (QzTexture* texture = GetTexture()) scene->AddObjectReference(texture);
 }
 
 void QzMaterial::RemoveFromScene(QzScene* scene, int dependencies) {
     if (!scene) return;
     QzBeObject::RemoveFromScene(scene, dependencies);
     if (!dependencies) return;
-    if (QzTexture* texture = GetTexture()) scene->RemoveObjectFromScene(texture, 0);
+    if (QzTexture* texture = GetTexture()) scene->RemoveObjectReference(texture);
 }
 
 // ---- what the kernel asks of materials ----

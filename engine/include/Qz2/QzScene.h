@@ -80,8 +80,8 @@ public:
     QzSceneObjectDesc* GetDescriptorAt(int index);
     QzSceneObjectDesc* AppendDescriptor(QzObject* obj, int reuse, int* index);
     void RemoveDescriptorAt(int index);
-    void AddObjectDescriptor(QzObject* obj);
-    void RemoveObjectDescriptor(QzObject* obj);
+    void AddObjectReference(QzObject* obj);
+    void RemoveObjectReference(QzObject* obj);
     void CompactDescriptors();
 
     // Launch, leave, reset.

@@ -180,7 +180,7 @@ TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
     QzBehavior* script = CreateQzBehavior("Script");
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     owner->AddScript(script);
-    scene->AddObjectDescriptor(owner);  // the owner alone, without its script
+    scene->AddObjectReference(owner);  // the owner alone, without its script
     ASSERT_EQ(scene->IsObjectHere(script), 0);
     level->LaunchScene(scene, 1, 0);
     ASSERT_EQ(scene->IsObjectHere(script), 1);

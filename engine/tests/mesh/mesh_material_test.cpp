@@ -5,6 +5,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "Qz2/QzTexture.h"
+#include "Qz2/QzBehavior.h"
 
 namespace meshtest {
 namespace {
@@ -149,6 +151,32 @@ TEST_F(MeshTest, SceneMembershipTakesTheMaterialsAlong) {
         EXPECT_EQ(a->IsInScene(scene, nullptr), 0);
         m->AddToScene(nullptr, 1);  // nothing happens
     }
+}
+
+// Materials sharing a texture take it into a scene as one more reference
+// each: it leaves with the last of them, and its own scripts stay out.
+TEST_F(MeshTest, MaterialsTakeTheirTextureAlongByReference) {
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_NE(scene, nullptr);
+    QzTexture* t = CreateQzTexture(const_cast<char*>("wood"));
+    ASSERT_NE(t, nullptr);
+    QzBehavior* script = CreateQzBehavior("texture script");
+    ASSERT_NE(script, nullptr);
+    ASSERT_EQ(t->AddScript(script), QZ_OK);
+    QzMaterial* a = NewMaterial("A");
+    QzMaterial* b = NewMaterial("B");
+    a->SetTexture(t);
+    b->SetTexture(t);
+    a->AddToScene(scene, 1);
+    b->AddToScene(scene, 1);
+    EXPECT_NE(t->IsInScene(scene, nullptr), 0);
+    EXPECT_EQ(script->IsInScene(scene, nullptr), 0) << "the texture alone is referenced";
+    a->RemoveFromScene(scene, 1);
+    EXPECT_NE(t->IsInScene(scene, nullptr), 0) << "B still holds it";
+    b->RemoveFromScene(scene, 1);
+    EXPECT_EQ(t->IsInScene(scene, nullptr), 0);
+    a->AddToScene(scene, 0);
+    EXPECT_EQ(t->IsInScene(scene, nullptr), 0) << "without dependencies the texture stays out";
 }
 
 }  // namespace
