@@ -37,7 +37,6 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
-#include "UIK3DFrameUpdate.h"
 #include "UIK3DHistory.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
@@ -154,7 +153,6 @@ CUIK3DEditor::~CUIK3DEditor() {
     m_descriptions.RemoveAll();
     if (gEditor == this) gEditor = nullptr;
     if (GetLive3DLayout() == this) SetLive3DLayout(nullptr);
-    layout3d::ForgetFrameState(this);
 }
 
 QzRenderContext* CUIK3DEditor::GetToolViewRenderContext() {

@@ -279,18 +279,18 @@ void CUIK3DEditor::InitLayoutTools() {
 
     // The layout cannot import or export scenes without a plug-in, and its
     // file commands count on one for ".x" files.
-    m_importFilterCount = QzGetSaveLoadPluginsCount();
-    if (m_importFilterCount == 0) {
+    const int pluginCount = QzGetSaveLoadPluginsCount();
+    if (pluginCount == 0) {
         ExitWithMessage("No Load/Save plugins found !!!!\nProgram will terminate now.");
         return;
     }
     auto* plugins = QzGetSaveLoadPlugins();
-    m_importFilters = plugins;
+    fileImport_.SetPlugins(plugins, pluginCount);
     if (!plugins) {
         ExitWithMessage("No Load/Save plugins found !!!!\nProgram will terminate now.");
         return;
     }
-    if (!HasXPlugin(plugins, m_importFilterCount)) {
+    if (!HasXPlugin(plugins, pluginCount)) {
         ExitWithMessage("Direct-X .x plugin not found !!!!");
         return;
     }
@@ -343,8 +343,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
         m_drawSpecular = nullptr;
         m_drawIndices = nullptr;
         m_drawData = nullptr;
-        m_importFilterCount = 0;
-        m_importFilters = nullptr;
+        fileImport_.SetPlugins(nullptr, 0);
         m_renderContextCounter = 0;
     } else {
         // The scratch keeps its room, emptied.

@@ -28,7 +28,6 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
-#include "UIK3DFrameUpdate.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -760,7 +759,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         if (renderHandle) ::SetCapture(renderHandle);
         // The frame update picks where the cursor is; a press that comes
         // before it saw the cursor here takes what lies under itself.
-        if (layout3d::CursorMovedSinceFrame(e)) e->ClassifyPick(this);
+        if (e->CursorMovedSinceFrame()) e->ClassifyPick(this);
         if (GetHost()->IsPlaying() && !e->m_authoringMode) PlayerClick("OnClick");
         e->m_mouseButtons |= 1;
         e->m_mouseWindow = window;
@@ -777,7 +776,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         // The tools act on the press in a pass of the actions: a click
         // whose press no pass has seen (a busy program reads both at once)
         // gives them that pass before the button goes up.
-        if ((e->m_mouseButtons & 1) && layout3d::ButtonsChangedSinceFrame(e)) actions->ProcessActions();
+        if ((e->m_mouseButtons & 1) && e->ButtonsChangedSinceFrame()) actions->ProcessActions();
         if (GetWindow()) GetWindow()->SetFocus();
         ProcessDrop(LOWORD(wParam));
         ::ReleaseCapture();
