@@ -137,7 +137,70 @@ TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     int v200 = 200;
     other->SetValue(0, 0, &v200);
     g->GetLayer(1)->SetValue(0, 0, &v200);
-    EXPECT_EQ(GridSquareColor(g, 0, 0), static_cast<COLORREF>(0x0064FF));
+    Show(v, g, kGridPartSquares);
+    EXPECT_EQ(Pixel(squares, x0 + 1, y0 + 4 * pitch + 1), 0xFF6400u) << "grid row 0 is the bottom row";
+}
+
+TEST_F(GridSetupTest, ATextureNarrowerThanTheGridIsLeftUntouched) {
+    QzGrid* g = MakeGrid("Narrow", 2, 2);
+    SetTypeColour(1, 1.0f, 1.0f, 1.0f);
+    g->ConstructMeshTexture(0.5f);
+    // The author gave the grid's material a texture of their own, too narrow
+    // for two texels a square.
+    QzTexture* narrow = Add(CreateQzTexture(const_cast<char*>("Narrow")));
+    ASSERT_NE(narrow->Create(2, 4, 32, 0), 0);
+    ASSERT_EQ(narrow->GetWidth(), 2);
+    auto* texels = static_cast<std::uint32_t*>(narrow->LockSurfacePtr(0));
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 8; ++i) texels[i] = 0x11223344u;
+    narrow->ReleaseSurfacePtr(0);
+    g->GetCurrentMesh()->GetFaceMaterial(0)->SetTexture(narrow);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    GridSquareView* squares = panel->GetSquareView();
+    const int pitch = squares->GetPitch();
+    const int x = squares->GetOriginX() + pitch + 1, y = squares->GetOriginY() + pitch + 1;
+    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);
+    int value = 0;
+    g->GetLayer(1)->GetValue(1, 0, &value);
+    EXPECT_EQ(value, 255) << "the square is painted all the same";
+    texels = static_cast<std::uint32_t*>(narrow->LockSurfacePtr(0));
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(texels[i], 0x11223344u) << i;
+    narrow->ReleaseSurfacePtr(0);
+}
+
+TEST_F(GridSetupTest, AHiddenLayerTakesNoPaintAndAddsNoColour) {
+    QzGrid* g = MakeGrid("Hidden", 2, 2);
+    const int second = QzGetGridManager()->RegisterType("Hidden Red");
+    SetTypeColour(1, 0.0f, 0.0f, 1.0f);
+    SetTypeColour(second, 1.0f, 0.0f, 0.0f);
+    QzLayer* hidden = g->AddLayer(second, 0);
+    int v100 = 100;
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r) hidden->SetValue(c, r, &v100);
+    hidden->SetVisible(0);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    ASSERT_EQ(layers->GetRowCount(), 2);
+    layers->SelectRow(layers->GetRow(0), 1, FALSE);
+    layers->SelectRow(layers->GetRow(1), 1 | 8, FALSE);
+    panel->SetPaintValue(200);
+    GridSquareView* squares = panel->GetSquareView();
+    const int x = squares->GetOriginX() + 1, y = squares->GetOriginY() + 1;
+    EXPECT_EQ(Pixel(squares, x, y), 0x000000u) << "the hidden layer's values add nothing";
+    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);
+    int value = 0;
+    g->GetLayer(1)->GetValue(0, 1, &value);
+    EXPECT_EQ(value, 200);
+    hidden->GetValue(0, 1, &value);
+    EXPECT_EQ(value, 100) << "the hidden layer keeps its value";
+    EXPECT_EQ(Pixel(squares, x, y), 0x0000C8u);
 }
 
 TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
@@ -151,7 +214,20 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_EQ(std::string(v->GetInfoText(1)), "9      ");
     EXPECT_EQ(std::string(v->GetInfoText(2)), "0      ");
     EXPECT_EQ(squares->IsFocusShown(), 1);
+    // The focus rectangle is drawn and taken away by inverting: it stays
+    // while the pointer moves within its square and leaves with it. Its
+    // dotted top edge marks one of any two neighbouring pixels.
+    const int x0 = squares->GetOriginX(), y0 = squares->GetOriginY(), pitch = squares->GetPitch();
+    auto framed = [&](int left) { return Pixel(squares, left + 2, y0) != 0u || Pixel(squares, left + 3, y0) != 0u; };
+    EXPECT_TRUE(framed(x0));
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x + 2, top + 2);
+    EXPECT_TRUE(framed(x0));
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x + pitch, top);
+    EXPECT_FALSE(framed(x0));
+    EXPECT_TRUE(framed(x0 + pitch));
     MouseOnSquares(panel, WM_MOUSEMOVE, 0, 2, 2);
+    EXPECT_FALSE(framed(x0 + pitch));
+    EXPECT_FALSE(framed(x0)) << "leaving draws no new rectangle";
     for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
     EXPECT_EQ(squares->IsInside(), 0);
 }
@@ -245,6 +321,10 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
         panel->GetOpacityText()->GetWindowText(text);
         EXPECT_EQ(std::string(text), c.text) << c.y;
     }
+    // Read back from the mesh, the slider stands at 100 - the opacity.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.8f));
+    Show(v, g, kGridPartOpacityText | kGridPartOpacitySlider);
+    EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 20);
     // The paint value follows its slider; its text travels above the marker.
     panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
     panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
