@@ -256,12 +256,17 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     QzGrid* g = MakeGrid("Resize", 3, 10);
     int marked = 7;
     g->GetLayer(1)->SetValue(0, 0, &marked);
+    g->ConstructMeshTexture(0.5f);
     GridSetupView* v = OpenView();
     Show(v, g);
     GridResizePad* pad = Panel(v)->GetResizePad();
     auto timers = [&] { return WinWindowTimers(pad->GetSafeHwnd()); };
+    // Each step builds the texture again, at the slider's opacity.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.1f));
     pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));  // top, outer
     EXPECT_EQ(g->GetLength(), 11);
+    ASSERT_NE(g->GetCurrentMesh(), nullptr);
+    EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 127u);
     ASSERT_EQ(timers().size(), 1u);
     EXPECT_EQ(timers()[0].id, kGridRepeatTimer);
     EXPECT_EQ(timers()[0].elapse, 500u);
@@ -272,6 +277,10 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
         EXPECT_EQ(timers()[0].elapse, 50u);
     }
     EXPECT_EQ(g->GetLength(), 14);
+    // While it repeats, the pad keeps the mouse when the pointer leaves it.
+    pad->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 5));
+    pad->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400, 400));
+    EXPECT_EQ(::GetCapture(), pad->GetSafeHwnd());
     pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 400));
     EXPECT_TRUE(timers().empty());
     EXPECT_EQ(pad->IsRepeating(), 0);
@@ -297,6 +306,18 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     QzGrid* one = MakeGrid("One", 1, 1);
     GridResizePad::ResizeGrid(one, 0, -1, 0, 0);
     EXPECT_EQ(one->GetLength(), 1);
+    QzGrid* wide = MakeGrid("Wide", 128, 2);
+    GridResizePad::ResizeGrid(wide, 0, 0, 0, 1);
+    EXPECT_EQ(wide->GetWidth(), 128);
+    // Squares of two world units stay two units wide.
+    QzGrid* big = MakeGrid("Big", 3, 3);
+    big->SetDimensions(3, 3, 6.0f, 6.0f);
+    GridResizePad::ResizeGrid(big, 0, 0, 0, 1);
+    EXPECT_EQ(big->GetWidth(), 4);
+    WyVector scale;
+    big->GetScale(&scale);
+    EXPECT_FLOAT_EQ(scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(scale.z, 2.0f);
 }
 
 TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
@@ -320,6 +341,9 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
         CString text;
         panel->GetOpacityText()->GetWindowText(text);
         EXPECT_EQ(std::string(text), c.text) << c.y;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(i), RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, (100 - c.value) * 0.01f))
+                << c.y << " " << i;
     }
     // Read back from the mesh, the slider stands at 100 - the opacity.
     g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.8f));
@@ -327,6 +351,15 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 20);
     // The paint value follows its slider; its text travels above the marker.
     panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 255);
+    // A drag sets the value on the way; a move without the button does not.
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(129, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 255);
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 3));
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(129, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 127);
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(257, 3));
     panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
     EXPECT_EQ(panel->GetPaintValue(), 255);
     CRect text;
@@ -381,6 +414,41 @@ TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
         EXPECT_EQ(v->GetColorBox() == nullptr, r.applied) << r.code;
     }
     box->Discard();
+}
+
+TEST_F(GridSetupTest, ATypesNewColourReachesEveryGridsTextureAtItsOwnOpacity) {
+    QzGrid* shown = MakeGrid("Shown", 2, 2);
+    QzGrid* other = MakeGrid("Other", 2, 2);
+    SetTypeColour(1, 0.0f, 0.0f, 1.0f);
+    int v255 = 255;
+    for (QzGrid* g : {shown, other}) g->GetLayer(1)->SetValue(0, 0, &v255);
+    shown->ConstructMeshTexture(0.6f);
+    other->ConstructMeshTexture(0.2f);
+    GridSetupView* v = OpenView();
+    Show(v, shown);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    RECT cell{0, 0, 0, 0};
+    layers->GetCellRect(layers->GetRow(0), 1, &cell, FALSE);
+    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    layers->MapWindowPoints(panel, &p, 1);
+    panel->HandleMouse(MK_RBUTTON, p.x, p.y);
+    ASSERT_EQ(panel->GetCurrentType(), 1);
+    panel->SetTypeColor(1.0f, 0.0f, 0.0f);
+    struct Case {
+        QzGrid* grid;
+        std::uint32_t alpha;
+    } cases[] = {{shown, 153u}, {other, 51u}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.grid->GetCurrentMesh(), nullptr);
+        EXPECT_EQ(c.grid->GetCurrentMesh()->GetVertexColor(0) >> 24, c.alpha) << c.grid->GetName();
+        QzTexture* texture = c.grid->GetCurrentMesh()->GetFaceMaterial(0)->GetTexture();
+        ASSERT_NE(texture, nullptr);
+        auto* texels = static_cast<std::uint32_t*>(texture->LockSurfacePtr(0));
+        ASSERT_NE(texels, nullptr);
+        EXPECT_EQ(texels[0] & 0x00FFFFFFu, 0xFF0000u) << c.grid->GetName();
+        texture->ReleaseSurfacePtr(0);
+    }
 }
 
 TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
