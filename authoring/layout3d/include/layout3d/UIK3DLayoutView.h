@@ -21,6 +21,7 @@
 #include "uikit/UIKEditor.h"
 
 class CUIK3DEditor;
+class CUIKActionManager;
 class HelperBatches;
 class CUIKButton;
 class CUIKComboBox;
@@ -301,6 +302,12 @@ protected:
     CUIKPopupMenu* m_popupMenu = nullptr;
 
 private:
+    // HandleViewEvent's parts: the mouse buttons, and the tools resumed or
+    // suspended as the view gains or loses the activation.
+    void OnMouseButton(CUIK3DEditor* e, CUIKActionManager* actions, CUIKWindow* window, UINT message, WPARAM wParam);
+    void OnActivate(CUIK3DEditor* e, CUIKActionManager* actions);
+    void OnDeactivate(CUIK3DEditor* e, CUIKActionManager* actions);
+
     // The steps of the context menu, top to bottom: the entries (what lies
     // under the mouse, and the current camera), their setups, the cameras,
     // the scripts, the selection commands.
