@@ -94,6 +94,12 @@ TEST_F(MaterialSetupTest, TheViewIsMadeByItsName) {
     EXPECT_EQ(w, 660);
     EXPECT_EQ(h, 300);
     EXPECT_EQ(Text(page, kMatAlphaEdit), "127") << "diffuse alpha 0.5";
+    material->SetPower(7.25f);
+    view->RefreshValues();
+    EXPECT_EQ(Text(page, kMatPowerEdit), "7.2500");
+    auto* power = dynamic_cast<CUIKSlider*>(page->GetControl(kMatPowerSlider));
+    ASSERT_NE(power, nullptr);
+    EXPECT_NEAR(power->GetPos(), 7.0f, 1e-3f);
 }
 
 TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
@@ -268,9 +274,16 @@ TEST_F(MaterialSetupTest, UsedByListsMeshesOnceThenSprites) {
     MeshUsing("Other", Add(CreateQzMaterial(const_cast<char*>("Else"))));
     QzMesh* helper = MeshUsing("Helper", material);
     helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    SpriteUsing("Glow", Add(CreateQzMaterial(const_cast<char*>("Other paint"))));
     view->FillUsedByList();
     EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Flare (3D Sprite)"}));
     EXPECT_EQ(UsedBy(view)->GetItemData(1), sprite->GetID());
+    // A new user shows after a mesh's new name, not at its creation.
+    QzMesh* later = MeshUsing("Later", material);
+    app.center->SendNotification(6, nullptr, IdData(later->GetID()));
+    EXPECT_EQ(Rows(view).size(), 2u);
+    app.center->SendNotification(10, nullptr, IdData(later->GetID()));
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Later (Mesh)", "Flare (3D Sprite)"}));
 }
 
 TEST_F(MaterialSetupTest, DeletedUsersLeaveEverySetupsList) {
