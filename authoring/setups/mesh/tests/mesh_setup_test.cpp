@@ -123,6 +123,11 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
         EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
         EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
     }
+    mesh->SetWrapMode(static_cast<WYTEXTURE_WRAPMODE>(2));
+    mesh->SetLitMode(WYMESH_PRELITMODE);
+    v->RefreshValues();
+    EXPECT_EQ(dynamic_cast<CUIKComboBox*>(page->GetControl(kMeshWrap))->GetCurSel(), 2);
+    EXPECT_EQ(dynamic_cast<CUIKComboBox*>(page->GetControl(kMeshLit))->GetCurSel(), 0);
     Commit(page, kMeshPickWidth, "12");
     EXPECT_EQ(mesh->GetLinesPickWidth(), 12);
     Commit(page, kMeshPickWidth, "wide");
@@ -332,6 +337,12 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
         EXPECT_EQ(Items(usedBy), std::vector<std::string>{"User (3D Entity)"}) << "a second mesh counts too";
         auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
         EXPECT_EQ(Items(used), std::vector<std::string>{"Cube Material (Material)"});
+    }
+    user->SetName("Owner");
+    app.center->SendNotification(10, nullptr, IdData(user->GetID()));
+    for (MeshSetupView* v : {v1, v2}) {
+        auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
+        EXPECT_EQ(Items(usedBy), std::vector<std::string>{"Owner (3D Entity)"}) << "refilled with the new name";
     }
     // The entity and the channel's material are deleted: both setups drop them.
     const QZ_ID userId = user->GetID(), coatId = channel->GetID();
