@@ -167,8 +167,17 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
                         {kMeshType, "Triangle Mode"},
                         {kMeshMin, "Min: -1.00 -2.00 -3.00"},
                         {kMeshMax, "Max: 1.00 2.00 3.00"},
-                        {kMeshBarycenter, "0.00 0.00 0.00"}};
+                        {kMeshBarycenter, "0.00 0.00 0.00"},
+                        {kMeshRadius, "3.74"}};
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    // Moved off its origin, the box shows its own barycenter.
+    for (int i = 0; i < 8; ++i) {
+        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 3.0f : -1.0f, (i & 4) ? 4.0f : -2.0f);
+        box->SetVertexPosition(i, &p);
+    }
+    box->VertexMove();
+    v->RefreshValues();
+    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 1.00 1.00");
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
@@ -217,6 +226,24 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     own->AddObject(Material("Own"));
     own->SetSource(v);
     EXPECT_EQ(v->DropSet(own), 0);
+}
+
+TEST_F(MeshSetupTest, RowsShowEachChannelsSwitchAndLeaveEngineMaterialsOut) {
+    QzMesh* mesh = BoxMesh("Box");
+    QzMaterial* on = Material("On");
+    QzMaterial* off = Material("Off");
+    QzMaterial* engine = Material("Engine's own");
+    engine->SetBeObjectFlags(engine->GetBeObjectFlags() | 0x400);
+    for (QzMaterial* m : {on, off, engine}) mesh->AddChannel(m, 1);
+    mesh->ActivateChannel(1, 0);
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"On", "Off"}));
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_NE(list->GetCellFlags(list->GetRow(0), 0) & 0x80000, 0u) << "open eye";
+    EXPECT_EQ(list->GetCellFlags(list->GetRow(1), 0) & 0x80000, 0u);
+    EXPECT_NE(list->GetCellFlags(list->GetRow(1), 0) & 0x20000, 0u) << "closed eye";
 }
 
 TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
@@ -330,6 +357,13 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     user->AddMesh(mesh);
     Add(CreateQz3dEntity("Bare"));
     Cube("Other", 1.0f, WyVector(2, 0, 0));
+    // The engine's own objects are never listed.
+    Qz3dEntity* helper = Add(CreateQz3dEntity("Helper"));
+    helper->AddMesh(mesh);
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    QzMaterial* inner = Material("Inner");
+    inner->SetBeObjectFlags(inner->GetBeObjectFlags() | 0x400);
+    mesh->SetFaceMaterial(1, inner);
     auto [e1, v1] = OpenMesh(mesh);
     auto [e2, v2] = OpenMesh(mesh);
     for (MeshSetupView* v : {v1, v2}) {
