@@ -94,6 +94,50 @@ TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {
     EXPECT_EQ(Check(page, kSpriteColorKey), 1);
 }
 
+TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
+    QzSprite* s = NewSprite(64, 32);
+    s->SetPosition(7, 9);
+    s->SetSize(30, 20);
+    s->SetZOrder(4);
+    RECT source{1, 2, 11, 12};
+    s->SetSourceRect(&source);
+    s->SetPickable(0);
+    s->SetBackground(1);
+    s->EnableClipToCamera(1);
+    OpenSprite(s);
+    struct Line {
+        UINT id;
+        const char* text;
+    } lines[] = {{kSpriteX, "7"},       {kSpriteY, "9"},      {kSpriteWidth, "30"},
+                 {kSpriteHeight, "20"}, {kSpriteZOrder, "4"}, {kSpriteLeft, "1"},
+                 {kSpriteTop, "2"},     {kSpriteRight, "11"}, {kSpriteBottom, "12"}};
+    for (const Line& l : lines) EXPECT_EQ(Text(page, l.id), l.text) << l.id;
+    struct Box {
+        UINT id;
+        int check;
+    } boxes[] = {{kSpritePickable, 1}, {kSpriteBackground, 0}, {kSpriteClipToCamera, 0}, {kSpriteHomogeneous, 1}};
+    for (const Box& b : boxes) EXPECT_EQ(Check(page, b.id), b.check) << b.id;
+    // And back: the boxes follow the flags both ways.
+    s->SetPickable(1);
+    s->SetBackground(0);
+    s->EnableClipToCamera(0);
+    view->RefreshValues();
+    for (const Box& b : boxes) {
+        if (b.id != kSpriteHomogeneous) {
+            EXPECT_EQ(Check(page, b.id), 1 - b.check) << b.id;
+        }
+    }
+    // In fractions, each line shows its own fraction with four decimals.
+    s->SetHomogenousCoordinates(1);
+    s->SetPosition(0.25f, 0.5f);
+    s->SetSize(0.125f, 0.75f);
+    view->RefreshValues();
+    const Line fractions[] = {
+        {kSpriteX, "0.2500"}, {kSpriteY, "0.5000"}, {kSpriteWidth, "0.1250"}, {kSpriteHeight, "0.7500"}};
+    for (const Line& l : fractions) EXPECT_EQ(Text(page, l.id), l.text) << l.id;
+    EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
+}
+
 TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
     QzSprite* s = NewSprite(8, 8, 3);
     OpenSprite(s);
@@ -167,13 +211,13 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     GiveContext(640, 480);
     QzSprite* s = NewSprite(64, 48);
     s->SetPosition(320, 240);
-    s->SetSize(64, 48);
+    s->SetSize(64, 96);
     s->EnableRatioOffset(1);
     OpenSprite(s);
     Click(page, kSpriteHomogeneous);
     EXPECT_NE(s->IsHomogenousCoordinates(), 0);
     EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
-    const char* fractions[] = {"0.5000", "0.5000", "0.1000", "0.1000"};
+    const char* fractions[] = {"0.5000", "0.5000", "0.1000", "0.2000"};
     const UINT ids[] = {kSpriteX, kSpriteY, kSpriteWidth, kSpriteHeight};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), fractions[i]) << ids[i];
     EXPECT_EQ(s->IsRatioOffset(), 0) << "switched off by the switch";
@@ -181,7 +225,7 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     ASSERT_NE(offset, nullptr);
     EXPECT_NE(offset->IsHidden(), 0) << "no ratio offset line in fractions";
     Click(page, kSpriteHomogeneous);
-    const char* pixels[] = {"320", "240", "64", "48"};
+    const char* pixels[] = {"320", "240", "64", "96"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), pixels[i]) << ids[i];
     EXPECT_EQ(offset->IsHidden(), 0);
     EXPECT_EQ(Check(page, kSpriteRatioOffset), 1) << "back, showing the empty box";
