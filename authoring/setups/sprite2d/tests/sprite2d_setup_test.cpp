@@ -2,12 +2,15 @@
 // and files added through the file dialog, the preview's pixels, the colour
 // key from the colour box and from the modal picker driven by injected
 // input, the switch between pixels and fractions, and the cropping edits.
+#include <bit>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
+#include "host/GlobalHelpers.h"
 #include "setups/sprite2d/Sprite2DSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -178,6 +181,38 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
     EXPECT_EQ(ItemText(kSpriteSlotLabel), " 1/ 3");
     EXPECT_EQ(Status(), "Cannot add Image, unable to load it or it has not the same size");
     EXPECT_EQ(Check(page, kSpriteAddTextures), 0);
+    // The chosen files' folder is where the next choice starts.
+    const std::string folder = a.substr(0, a.find_last_of('/') + 1);
+    ASSERT_NE(GetBitmapDirectory(), nullptr);
+    EXPECT_EQ(std::string(GetBitmapDirectory()), folder);
+}
+
+// Each flag box writes its own flag, and shows the cross exactly while the
+// flag is set.
+TEST_F(Sprite2DSetupTest, EachFlagBoxSwitchesItsOwnFlag) {
+    QzSprite* s = NewSprite(8, 8);
+    OpenSprite(s);
+    struct Box {
+        UINT id;
+        std::function<int()> read;
+    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }},
+                 {kSpriteBackground, [s] { return s->IsBackground(); }},
+                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }},
+                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }},
+                 {kSpriteColorKey, [s] { return s->IsTransparent(); }},
+                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }}};
+    for (const Box& b : boxes) {
+        const std::uint32_t before = s->GetFlags();
+        const int was = b.read();
+        Click(page, b.id);
+        EXPECT_EQ(b.read() != 0, was == 0) << b.id;
+        EXPECT_EQ(Check(page, b.id), b.read() ? 0 : 1) << b.id;
+        if (b.id != kSpriteColorKey) {
+            EXPECT_EQ(std::popcount(before ^ s->GetFlags()), 1) << "one flag only, " << b.id;
+        }
+        Click(page, b.id);
+        EXPECT_EQ(b.read() != 0, was != 0) << b.id;
+    }
 }
 
 TEST_F(Sprite2DSetupTest, AWideImagePreviewsScaledAndCentred) {
