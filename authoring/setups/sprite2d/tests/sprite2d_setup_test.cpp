@@ -266,10 +266,10 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     EXPECT_EQ(Check(page, kSpriteRatioOffset), 1) << "back, showing the empty box";
     // A fraction whose product is not whole is truncated.
     Click(page, kSpriteHomogeneous);
-    Commit(page, kSpriteX, "0.3333");
+    Commit(page, kSpriteX, "0.3339");
     float fx = 0, fy = 0;
     s->GetPosition(&fx, &fy);
-    EXPECT_FLOAT_EQ(fx, 0.3333f);
+    EXPECT_FLOAT_EQ(fx, 0.3339f);
     Click(page, kSpriteHomogeneous);
     EXPECT_EQ(Text(page, kSpriteX), "213");
     int x = 0, y = 0;
@@ -356,16 +356,20 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     EXPECT_EQ(Check(page, kSpritePicker), 0);
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);
+    POINT pushed{0, 0};
     EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 1, false); }, [&] { WinInjectMouse(at.x + 500, at.y, 0, false); },
-                    [&] { WinInjectMouse(at.x, at.y, 0, false); }, [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
+                    [&] { ::GetCursorPos(&pushed); }, [&] { WinInjectMouse(at.x, at.y, 0, false); },
+                    [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
               2);
     WinInjectMouse(at.x, at.y, 1, false);
     WinPumpMessages();
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0xFF0A141Eu);
-    // The cursor was kept on the image: pushed back from 500 pixels right.
-    POINT now{0, 0};
-    ::GetCursorPos(&now);
-    EXPECT_EQ(now.x, at.x);
+    // The cursor was kept on the image: pushed back from 500 pixels right
+    // to the image's last column.
+    const POINT last = PixelOnScreen(s, 63, 7);
+    EXPECT_GE(pushed.x, last.x);
+    EXPECT_LE(pushed.x, last.x + 4);
+    EXPECT_EQ(pushed.y, at.y);
 }
 
 TEST_F(Sprite2DSetupTest, WithTheBoxOpenTheKeyFollowsTheHoveredPixelAndARightClickKeepsIt) {
