@@ -163,6 +163,29 @@ TEST_F(GridEditingTest, ClassificationsAreMadeDraggedOntoTheGridAndDeleted) {
     EXPECT_EQ(RowNamed(ofGrid, "Walkable"), nullptr);
 }
 
+TEST_F(GridEditingTest, RightClicksOnTheTypeAndClassificationListsOfferTheirMenus) {
+    GridSetupView* v = OpenView(MakeGrid("Menus"));
+    GridLayerPanel* panel = v->GetPanel();
+    // Clicks on an empty part of both lists; answers the menus that opened.
+    auto menusAfterClicks = [panel](int flags) {
+        int menus = 0;
+        WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
+            if (st.kind == WinModalKind::Menu) ++menus;
+            return FALSE;
+        });
+        for (CUIKEntityListCtrl* list : {panel->GetTypeList(), panel->GetClassList()}) {
+            RECT r{0, 0, 0, 0};
+            list->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            panel->HandleMouse(flags, (r.left + r.right) / 2, r.bottom - 5);
+        }
+        WinSetModalScript({});
+        return menus;
+    };
+    EXPECT_EQ(menusAfterClicks(MK_RBUTTON), 2);
+    EXPECT_EQ(menusAfterClicks(MK_LBUTTON), 0);
+}
+
 TEST_F(GridEditingTest, TypesDraggedOntoTheLayerListBecomeClearedLayersOnce) {
     QzGridManager* gm = QzGetGridManager();
     const int lava = gm->RegisterType("Lava");
