@@ -49,6 +49,23 @@ std::vector<ShownLayer> ShownLayers(QzGrid* grid) {
     return shown;
 }
 
+// One square's colour: each layer's value times its type's colour, each
+// product truncated before it is added, each sum limited to 255.
+COLORREF SquareColour(const std::vector<ShownLayer>& shown, int column, int row) {
+    int red = 0, green = 0, blue = 0;
+    for (const ShownLayer& l : shown) {
+        int value = 0;
+        l.layer->GetValue(column, row, &value);
+        red += static_cast<int>(static_cast<float>(value) * l.colour.r);
+        green += static_cast<int>(static_cast<float>(value) * l.colour.g);
+        blue += static_cast<int>(static_cast<float>(value) * l.colour.b);
+    }
+    red = std::min(red, 255);
+    green = std::min(green, 255);
+    blue = std::min(blue, 255);
+    return RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
+}
+
 QzRenderContext* FirstContext() {
     QzRenderManager* rm = QzGetRenderManager();
     return rm ? rm->GetRenderContext(0) : nullptr;
@@ -72,21 +89,6 @@ void GridSquareMetrics(int n, int* size, int* pitch) {
     }
     *size = s;
     *pitch = p;
-}
-
-COLORREF GridSquareColor(QzGrid* grid, int column, int row) {
-    int red = 0, green = 0, blue = 0;
-    for (const ShownLayer& l : ShownLayers(grid)) {
-        int value = 0;
-        l.layer->GetValue(column, row, &value);
-        red += static_cast<int>(static_cast<float>(value) * l.colour.r);
-        green += static_cast<int>(static_cast<float>(value) * l.colour.g);
-        blue += static_cast<int>(static_cast<float>(value) * l.colour.b);
-    }
-    red = std::min(red, 255);
-    green = std::min(green, 255);
-    blue = std::min(blue, 255);
-    return static_cast<COLORREF>((red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16);
 }
 
 GridSquareView::GridSquareView(GridLayerPanel* panel) : panel_(panel) {
@@ -137,18 +139,7 @@ void GridSquareView::OnPaint() {
     for (int r = L - 1; r >= 0; --r, y += pitch_) {
         int x = x0_;
         for (int c = 0; c < W; ++c, x += pitch_) {
-            int red = 0, green = 0, blue = 0;
-            for (const ShownLayer& l : shown) {
-                int value = 0;
-                l.layer->GetValue(c, r, &value);
-                red += static_cast<int>(static_cast<float>(value) * l.colour.r);
-                green += static_cast<int>(static_cast<float>(value) * l.colour.g);
-                blue += static_cast<int>(static_cast<float>(value) * l.colour.b);
-            }
-            red = std::min(red, 255);
-            green = std::min(green, 255);
-            blue = std::min(blue, 255);
-            dc.FillSolidRect(x, y, size_, size_, RGB(red & 0xFF, green & 0xFF, blue & 0xFF));
+            dc.FillSolidRect(x, y, size_, size_, SquareColour(shown, c, r));
         }
     }
     int x0 = x0_, y0 = y0_;
@@ -220,11 +211,14 @@ void GridSquareView::HandleMouse(int flags, int x, int y) {
     QzTexture* texture = material ? material->GetTexture() : nullptr;
     auto* texels = texture ? static_cast<std::uint32_t*>(texture->LockSurfacePtr(0)) : nullptr;
     if (texels) {
+        // A texture left smaller than the grid (an older one) is not written.
         const int width = texture->GetWidth();
-        const std::uint32_t argb = 0xFF000000u | static_cast<std::uint32_t>(R) << 16 |
-                                   static_cast<std::uint32_t>(G) << 8 | static_cast<std::uint32_t>(B);
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) texels[(2 * gridRow + dy) * width + 2 * column + dx] = argb;
+        if (2 * column + 1 < width && 2 * gridRow + 1 < texture->GetHeight()) {
+            const std::uint32_t argb = 0xFF000000u | static_cast<std::uint32_t>(R) << 16 |
+                                       static_cast<std::uint32_t>(G) << 8 | static_cast<std::uint32_t>(B);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) texels[(2 * gridRow + dy) * width + 2 * column + dx] = argb;
+        }
         texture->ReleaseSurfacePtr(0);
         Invalidate3DViews();
     }

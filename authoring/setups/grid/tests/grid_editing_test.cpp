@@ -163,6 +163,64 @@ TEST_F(GridEditingTest, ClassificationsAreMadeDraggedOntoTheGridAndDeleted) {
     EXPECT_EQ(RowNamed(ofGrid, "Walkable"), nullptr);
 }
 
+TEST_F(GridEditingTest, RightClicksOnTheTypeAndClassificationListsOfferTheirMenus) {
+    GridSetupView* v = OpenView(MakeGrid("Menus"));
+    GridLayerPanel* panel = v->GetPanel();
+    // Clicks on an empty part of both lists; answers the menus that opened.
+    auto menusAfterClicks = [panel](int flags) {
+        int menus = 0;
+        WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
+            if (st.kind == WinModalKind::Menu) ++menus;
+            return FALSE;
+        });
+        for (CUIKEntityListCtrl* list : {panel->GetTypeList(), panel->GetClassList()}) {
+            RECT r{0, 0, 0, 0};
+            list->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            panel->HandleMouse(flags, (r.left + r.right) / 2, r.bottom - 5);
+        }
+        WinSetModalScript({});
+        return menus;
+    };
+    EXPECT_EQ(menusAfterClicks(MK_RBUTTON), 2);
+    EXPECT_EQ(menusAfterClicks(MK_LBUTTON), 0);
+}
+
+TEST_F(GridEditingTest, TypesDraggedOntoTheLayerListBecomeClearedLayersOnce) {
+    QzGridManager* gm = QzGetGridManager();
+    const int lava = gm->RegisterType("Lava");
+    QzGrid* g = MakeGrid("Dropped");
+    GridSetupView* v = OpenView(g);
+    GridLayerPanel* panel = v->GetPanel();
+    CUIKEntityListCtrl* types = panel->GetTypeList();
+    RECT target{0, 0, 0, 0};
+    panel->GetLayerList()->GetWindowRect(&target);
+    panel->ScreenToClient(&target);
+    auto drop = [&] {
+        types->SelectRow(RowNamed(types, "- default -"), 1, FALSE);
+        types->SelectRow(RowNamed(types, "Lava"), 1 | 8, FALSE);
+        panel->BeginDrag(kIdGridTypeList);
+        panel->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((target.left + target.right) / 2, target.bottom - 5));
+        WinPumpMessages();
+    };
+    drop();
+    ASSERT_EQ(g->GetLayerCount(), 2);
+    for (int type : {1, lava}) {
+        QzLayer* layer = g->GetLayer(type);
+        ASSERT_NE(layer, nullptr) << type;
+        EXPECT_STREQ(layer->GetName(), gm->GetTypeName(type));
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) {
+                int value = -1;
+                layer->GetValue(c, r, &value);
+                EXPECT_EQ(value, 0) << type << " " << c << " " << r;
+            }
+    }
+    EXPECT_EQ(panel->GetLayerList()->GetRowCount(), 2);
+    drop();
+    EXPECT_EQ(g->GetLayerCount(), 2) << "a type the grid has makes no second layer";
+}
+
 TEST_F(GridEditingTest, DeleteRemovesTheSelectedLayersAndRebuildsTheTexture) {
     QzGridManager* gm = QzGetGridManager();
     QzGrid* g = MakeGrid("Layers");
@@ -173,6 +231,8 @@ TEST_F(GridEditingTest, DeleteRemovesTheSelectedLayersAndRebuildsTheTexture) {
     GridSetupView* v = OpenView(g);
     GridLayerPanel* panel = v->GetPanel();
     panel->GetOpacitySlider()->SetValue(25);
+    // Only a texture built again gives the mesh the slider's opacity back.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.1f));
     CUIKEntityListCtrl* layers = panel->GetLayerList();
     ASSERT_EQ(layers->GetRowCount(), 2);
     layers->SelectRow(layers->GetRow(0), 1, FALSE);

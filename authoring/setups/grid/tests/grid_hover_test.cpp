@@ -76,6 +76,7 @@ TEST_F(GridHoverTest, HoverBoxIsALineStripAfterTheDepthStates) {
         std::vector<std::string> calls = Calls();
         struct Strip {
             std::vector<std::string> colours;
+            std::vector<std::string> corners;
             int vertices = 0;
             int depthTestBefore = 0, depthWriteBefore = 0;
         };
@@ -87,26 +88,32 @@ TEST_F(GridHoverTest, HoverBoxIsALineStripAfterTheDepthStates) {
             if (c == "glDepthMask(1)") ++depthWrite;
             if (c == "glBegin(0x0003)") {
                 in = true;
-                found.push_back({{}, 0, depthTest, depthWrite});
+                found.push_back({{}, {}, 0, depthTest, depthWrite});
             } else if (c == "glEnd()") {
                 in = false;
             } else if (in && c.rfind("glColor4ub(", 0) == 0) {
                 found.back().colours.push_back(c);
             } else if (in && c.rfind("glVertex3fv(", 0) == 0) {
                 ++found.back().vertices;
+                found.back().corners.push_back(c);
             }
         }
         return found;
     };
     EXPECT_TRUE(strips().empty()) << "no box while the pointer is off the squares";
-    panel->SendMessage(
-        WM_MOUSEMOVE, 0,
-        MAKELPARAM(22 + squares->GetOriginX() + 1, 22 + squares->GetOriginY() + squares->GetPitch() + 1));
+    panel->SendMessage(WM_MOUSEMOVE, 0,
+                       MAKELPARAM(22 + squares->GetOriginX() + squares->GetPitch() + 1,
+                                  22 + squares->GetOriginY() + squares->GetPitch() + 1));
     WinPumpMessages();
     ASSERT_EQ(squares->IsInside(), 1);
     auto found = strips();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].vertices, 16);
+    ASSERT_EQ(found[0].corners.size(), 16u);
+    // Over column 1, the second row from the top of four: grid row 2.
+    EXPECT_EQ(found[0].corners[0], "glVertex3fv(0.95,0.95,1.95)");
+    EXPECT_EQ(found[0].corners[2], "glVertex3fv(2.05,0.95,3.05)");
+    EXPECT_EQ(found[0].corners[6], "glVertex3fv(0.95,1.05,3.05)");
     EXPECT_GE(found[0].depthTestBefore, 1);
     EXPECT_GE(found[0].depthWriteBefore, 1);
     // The 16 indices visit even and odd corners in turn: white and dark.

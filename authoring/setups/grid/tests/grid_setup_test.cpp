@@ -137,7 +137,70 @@ TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
     int v200 = 200;
     other->SetValue(0, 0, &v200);
     g->GetLayer(1)->SetValue(0, 0, &v200);
-    EXPECT_EQ(GridSquareColor(g, 0, 0), static_cast<COLORREF>(0x0064FF));
+    Show(v, g, kGridPartSquares);
+    EXPECT_EQ(Pixel(squares, x0 + 1, y0 + 4 * pitch + 1), 0xFF6400u) << "grid row 0 is the bottom row";
+}
+
+TEST_F(GridSetupTest, ATextureNarrowerThanTheGridIsLeftUntouched) {
+    QzGrid* g = MakeGrid("Narrow", 2, 2);
+    SetTypeColour(1, 1.0f, 1.0f, 1.0f);
+    g->ConstructMeshTexture(0.5f);
+    // The author gave the grid's material a texture of their own, too narrow
+    // for two texels a square.
+    QzTexture* narrow = Add(CreateQzTexture(const_cast<char*>("Narrow")));
+    ASSERT_NE(narrow->Create(2, 4, 32, 0), 0);
+    ASSERT_EQ(narrow->GetWidth(), 2);
+    auto* texels = static_cast<std::uint32_t*>(narrow->LockSurfacePtr(0));
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 8; ++i) texels[i] = 0x11223344u;
+    narrow->ReleaseSurfacePtr(0);
+    g->GetCurrentMesh()->GetFaceMaterial(0)->SetTexture(narrow);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    GridSquareView* squares = panel->GetSquareView();
+    const int pitch = squares->GetPitch();
+    const int x = squares->GetOriginX() + pitch + 1, y = squares->GetOriginY() + pitch + 1;
+    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);
+    int value = 0;
+    g->GetLayer(1)->GetValue(1, 0, &value);
+    EXPECT_EQ(value, 255) << "the square is painted all the same";
+    texels = static_cast<std::uint32_t*>(narrow->LockSurfacePtr(0));
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(texels[i], 0x11223344u) << i;
+    narrow->ReleaseSurfacePtr(0);
+}
+
+TEST_F(GridSetupTest, AHiddenLayerTakesNoPaintAndAddsNoColour) {
+    QzGrid* g = MakeGrid("Hidden", 2, 2);
+    const int second = QzGetGridManager()->RegisterType("Hidden Red");
+    SetTypeColour(1, 0.0f, 0.0f, 1.0f);
+    SetTypeColour(second, 1.0f, 0.0f, 0.0f);
+    QzLayer* hidden = g->AddLayer(second, 0);
+    int v100 = 100;
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r) hidden->SetValue(c, r, &v100);
+    hidden->SetVisible(0);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    ASSERT_EQ(layers->GetRowCount(), 2);
+    layers->SelectRow(layers->GetRow(0), 1, FALSE);
+    layers->SelectRow(layers->GetRow(1), 1 | 8, FALSE);
+    panel->SetPaintValue(200);
+    GridSquareView* squares = panel->GetSquareView();
+    const int x = squares->GetOriginX() + 1, y = squares->GetOriginY() + 1;
+    EXPECT_EQ(Pixel(squares, x, y), 0x000000u) << "the hidden layer's values add nothing";
+    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);
+    int value = 0;
+    g->GetLayer(1)->GetValue(0, 1, &value);
+    EXPECT_EQ(value, 200);
+    hidden->GetValue(0, 1, &value);
+    EXPECT_EQ(value, 100) << "the hidden layer keeps its value";
+    EXPECT_EQ(Pixel(squares, x, y), 0x0000C8u);
 }
 
 TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
@@ -151,7 +214,20 @@ TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
     EXPECT_EQ(std::string(v->GetInfoText(1)), "9      ");
     EXPECT_EQ(std::string(v->GetInfoText(2)), "0      ");
     EXPECT_EQ(squares->IsFocusShown(), 1);
+    // The focus rectangle is drawn and taken away by inverting: it stays
+    // while the pointer moves within its square and leaves with it. Its
+    // dotted top edge marks one of any two neighbouring pixels.
+    const int x0 = squares->GetOriginX(), y0 = squares->GetOriginY(), pitch = squares->GetPitch();
+    auto framed = [&](int left) { return Pixel(squares, left + 2, y0) != 0u || Pixel(squares, left + 3, y0) != 0u; };
+    EXPECT_TRUE(framed(x0));
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x + 2, top + 2);
+    EXPECT_TRUE(framed(x0));
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x + pitch, top);
+    EXPECT_FALSE(framed(x0));
+    EXPECT_TRUE(framed(x0 + pitch));
     MouseOnSquares(panel, WM_MOUSEMOVE, 0, 2, 2);
+    EXPECT_FALSE(framed(x0 + pitch));
+    EXPECT_FALSE(framed(x0)) << "leaving draws no new rectangle";
     for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
     EXPECT_EQ(squares->IsInside(), 0);
 }
@@ -180,12 +256,17 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     QzGrid* g = MakeGrid("Resize", 3, 10);
     int marked = 7;
     g->GetLayer(1)->SetValue(0, 0, &marked);
+    g->ConstructMeshTexture(0.5f);
     GridSetupView* v = OpenView();
     Show(v, g);
     GridResizePad* pad = Panel(v)->GetResizePad();
     auto timers = [&] { return WinWindowTimers(pad->GetSafeHwnd()); };
+    // Each step builds the texture again, at the slider's opacity.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.1f));
     pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));  // top, outer
     EXPECT_EQ(g->GetLength(), 11);
+    ASSERT_NE(g->GetCurrentMesh(), nullptr);
+    EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 127u);
     ASSERT_EQ(timers().size(), 1u);
     EXPECT_EQ(timers()[0].id, kGridRepeatTimer);
     EXPECT_EQ(timers()[0].elapse, 500u);
@@ -196,6 +277,10 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
         EXPECT_EQ(timers()[0].elapse, 50u);
     }
     EXPECT_EQ(g->GetLength(), 14);
+    // While it repeats, the pad keeps the mouse when the pointer leaves it.
+    pad->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 5));
+    pad->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400, 400));
+    EXPECT_EQ(::GetCapture(), pad->GetSafeHwnd());
     pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 400));
     EXPECT_TRUE(timers().empty());
     EXPECT_EQ(pad->IsRepeating(), 0);
@@ -221,6 +306,18 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     QzGrid* one = MakeGrid("One", 1, 1);
     GridResizePad::ResizeGrid(one, 0, -1, 0, 0);
     EXPECT_EQ(one->GetLength(), 1);
+    QzGrid* wide = MakeGrid("Wide", 128, 2);
+    GridResizePad::ResizeGrid(wide, 0, 0, 0, 1);
+    EXPECT_EQ(wide->GetWidth(), 128);
+    // Squares of two world units stay two units wide.
+    QzGrid* big = MakeGrid("Big", 3, 3);
+    big->SetDimensions(3, 3, 6.0f, 6.0f);
+    GridResizePad::ResizeGrid(big, 0, 0, 0, 1);
+    EXPECT_EQ(big->GetWidth(), 4);
+    WyVector scale;
+    big->GetScale(&scale);
+    EXPECT_FLOAT_EQ(scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(scale.z, 2.0f);
 }
 
 TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
@@ -244,9 +341,25 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
         CString text;
         panel->GetOpacityText()->GetWindowText(text);
         EXPECT_EQ(std::string(text), c.text) << c.y;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(i), RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, (100 - c.value) * 0.01f))
+                << c.y << " " << i;
     }
+    // Read back from the mesh, the slider stands at 100 - the opacity.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.8f));
+    Show(v, g, kGridPartOpacityText | kGridPartOpacitySlider);
+    EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), 20);
     // The paint value follows its slider; its text travels above the marker.
     panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 255);
+    // A drag sets the value on the way; a move without the button does not.
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(129, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 255);
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 3));
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(129, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 127);
+    panel->GetValueSlider()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(257, 3));
     panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
     EXPECT_EQ(panel->GetPaintValue(), 255);
     CRect text;
@@ -301,6 +414,41 @@ TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
         EXPECT_EQ(v->GetColorBox() == nullptr, r.applied) << r.code;
     }
     box->Discard();
+}
+
+TEST_F(GridSetupTest, ATypesNewColourReachesEveryGridsTextureAtItsOwnOpacity) {
+    QzGrid* shown = MakeGrid("Shown", 2, 2);
+    QzGrid* other = MakeGrid("Other", 2, 2);
+    SetTypeColour(1, 0.0f, 0.0f, 1.0f);
+    int v255 = 255;
+    for (QzGrid* g : {shown, other}) g->GetLayer(1)->SetValue(0, 0, &v255);
+    shown->ConstructMeshTexture(0.6f);
+    other->ConstructMeshTexture(0.2f);
+    GridSetupView* v = OpenView();
+    Show(v, shown);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    RECT cell{0, 0, 0, 0};
+    layers->GetCellRect(layers->GetRow(0), 1, &cell, FALSE);
+    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    layers->MapWindowPoints(panel, &p, 1);
+    panel->HandleMouse(MK_RBUTTON, p.x, p.y);
+    ASSERT_EQ(panel->GetCurrentType(), 1);
+    panel->SetTypeColor(1.0f, 0.0f, 0.0f);
+    struct Case {
+        QzGrid* grid;
+        std::uint32_t alpha;
+    } cases[] = {{shown, 153u}, {other, 51u}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.grid->GetCurrentMesh(), nullptr);
+        EXPECT_EQ(c.grid->GetCurrentMesh()->GetVertexColor(0) >> 24, c.alpha) << c.grid->GetName();
+        QzTexture* texture = c.grid->GetCurrentMesh()->GetFaceMaterial(0)->GetTexture();
+        ASSERT_NE(texture, nullptr);
+        auto* texels = static_cast<std::uint32_t*>(texture->LockSurfacePtr(0));
+        ASSERT_NE(texels, nullptr);
+        EXPECT_EQ(texels[0] & 0x00FFFFFFu, 0xFF0000u) << c.grid->GetName();
+        texture->ReleaseSurfacePtr(0);
+    }
 }
 
 TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {

@@ -45,7 +45,6 @@ CUIKEditorRegistration gRegistration("MaterialEditor", MakeMaterialEditor);
 constexpr std::uint32_t kHelperObject = 0x400;
 constexpr UINT kSharedLines = 128;
 constexpr UINT kSharedTitles = 630;
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 const char* const kSlotNames[4] = {"Ambient", "Diffuse", "Specular", "Emissive"};
 

@@ -1,6 +1,9 @@
 // The material setup on real materials of the scene: the alpha and power
 // lines, the mode combos, the swatches and the colour box, the border colour
 // line, the texture combo and the "Used by" list with its upkeep.
+#include <string>
+#include <utility>
+
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzSprite3D.h"
@@ -12,8 +15,10 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
+#include "win/winmodal.h"
 
 using namespace setuptest;
 
@@ -94,6 +99,12 @@ TEST_F(MaterialSetupTest, TheViewIsMadeByItsName) {
     EXPECT_EQ(w, 660);
     EXPECT_EQ(h, 300);
     EXPECT_EQ(Text(page, kMatAlphaEdit), "127") << "diffuse alpha 0.5";
+    material->SetPower(7.25f);
+    view->RefreshValues();
+    EXPECT_EQ(Text(page, kMatPowerEdit), "7.2500");
+    auto* power = dynamic_cast<CUIKSlider*>(page->GetControl(kMatPowerSlider));
+    ASSERT_NE(power, nullptr);
+    EXPECT_NEAR(power->GetPos(), 7.0f, 1e-3f);
 }
 
 TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
@@ -268,9 +279,36 @@ TEST_F(MaterialSetupTest, UsedByListsMeshesOnceThenSprites) {
     MeshUsing("Other", Add(CreateQzMaterial(const_cast<char*>("Else"))));
     QzMesh* helper = MeshUsing("Helper", material);
     helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    SpriteUsing("Glow", Add(CreateQzMaterial(const_cast<char*>("Other paint"))));
     view->FillUsedByList();
     EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Flare (3D Sprite)"}));
     EXPECT_EQ(UsedBy(view)->GetItemData(1), sprite->GetID());
+    // A new user shows after a mesh's new name, not at its creation.
+    QzMesh* later = MeshUsing("Later", material);
+    app.center->SendNotification(6, nullptr, IdData(later->GetID()));
+    EXPECT_EQ(Rows(view).size(), 2u);
+    app.center->SendNotification(10, nullptr, IdData(later->GetID()));
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Later (Mesh)", "Flare (3D Sprite)"}));
+}
+
+// The users menu, read after it closes choosing nothing.
+TEST_F(MaterialSetupTest, TheUsersMenuNamesTheSelectedUsersClass) {
+    MeshUsing("Box", material);
+    view->FillUsedByList();
+    auto shown = [&]() -> std::pair<std::string, bool> {
+        WinSetModalScript([](const WinModalState& st) -> BOOL { return st.kind != WinModalKind::Menu; });
+        NMHDR nm{nullptr, kMatUsedBy, static_cast<UINT>(NM_RCLICK)};
+        view->HandleViewEvent(view, page, WM_NOTIFY, kMatUsedBy, reinterpret_cast<LPARAM>(&nm));
+        WinSetModalScript({});
+        CMenu* menu = view->GetUsersMenu()->GetMenu();
+        CString text;
+        if (!menu || !menu->GetMenuString(kMatShowUserSetup, text, MF_BYCOMMAND)) return {"<none>", false};
+        return {static_cast<const char*>(text), (menu->GetMenuState(kMatShowUserSetup, MF_BYCOMMAND) & MF_GRAYED) != 0};
+    };
+    EXPECT_EQ(shown(), (std::pair<std::string, bool>{"Show  Setup", true})) << "nothing selected";
+    const int first = 0;
+    UsedBy(view)->SelectItems(1, &first);
+    EXPECT_EQ(shown(), (std::pair<std::string, bool>{"Show Mesh Setup", false}));
 }
 
 TEST_F(MaterialSetupTest, DeletedUsersLeaveEverySetupsList) {

@@ -123,6 +123,11 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
         EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
         EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
     }
+    mesh->SetWrapMode(static_cast<WYTEXTURE_WRAPMODE>(2));
+    mesh->SetLitMode(WYMESH_PRELITMODE);
+    v->RefreshValues();
+    EXPECT_EQ(dynamic_cast<CUIKComboBox*>(page->GetControl(kMeshWrap))->GetCurSel(), 2);
+    EXPECT_EQ(dynamic_cast<CUIKComboBox*>(page->GetControl(kMeshLit))->GetCurSel(), 0);
     Commit(page, kMeshPickWidth, "12");
     EXPECT_EQ(mesh->GetLinesPickWidth(), 12);
     Commit(page, kMeshPickWidth, "wide");
@@ -162,8 +167,17 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
                         {kMeshType, "Triangle Mode"},
                         {kMeshMin, "Min: -1.00 -2.00 -3.00"},
                         {kMeshMax, "Max: 1.00 2.00 3.00"},
-                        {kMeshBarycenter, "0.00 0.00 0.00"}};
+                        {kMeshBarycenter, "0.00 0.00 0.00"},
+                        {kMeshRadius, "3.74"}};
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    // Moved off its origin, the box shows its own barycenter.
+    for (int i = 0; i < 8; ++i) {
+        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 3.0f : -1.0f, (i & 4) ? 4.0f : -2.0f);
+        box->SetVertexPosition(i, &p);
+    }
+    box->VertexMove();
+    v->RefreshValues();
+    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 1.00 1.00");
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
@@ -212,6 +226,24 @@ TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
     own->AddObject(Material("Own"));
     own->SetSource(v);
     EXPECT_EQ(v->DropSet(own), 0);
+}
+
+TEST_F(MeshSetupTest, RowsShowEachChannelsSwitchAndLeaveEngineMaterialsOut) {
+    QzMesh* mesh = BoxMesh("Box");
+    QzMaterial* on = Material("On");
+    QzMaterial* off = Material("Off");
+    QzMaterial* engine = Material("Engine's own");
+    engine->SetBeObjectFlags(engine->GetBeObjectFlags() | 0x400);
+    for (QzMaterial* m : {on, off, engine}) mesh->AddChannel(m, 1);
+    mesh->ActivateChannel(1, 0);
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"On", "Off"}));
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_NE(list->GetCellFlags(list->GetRow(0), 0) & 0x80000, 0u) << "open eye";
+    EXPECT_EQ(list->GetCellFlags(list->GetRow(1), 0) & 0x80000, 0u);
+    EXPECT_NE(list->GetCellFlags(list->GetRow(1), 0) & 0x20000, 0u) << "closed eye";
 }
 
 TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
@@ -325,6 +357,13 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     user->AddMesh(mesh);
     Add(CreateQz3dEntity("Bare"));
     Cube("Other", 1.0f, WyVector(2, 0, 0));
+    // The engine's own objects are never listed.
+    Qz3dEntity* helper = Add(CreateQz3dEntity("Helper"));
+    helper->AddMesh(mesh);
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    QzMaterial* inner = Material("Inner");
+    inner->SetBeObjectFlags(inner->GetBeObjectFlags() | 0x400);
+    mesh->SetFaceMaterial(1, inner);
     auto [e1, v1] = OpenMesh(mesh);
     auto [e2, v2] = OpenMesh(mesh);
     for (MeshSetupView* v : {v1, v2}) {
@@ -332,6 +371,12 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
         EXPECT_EQ(Items(usedBy), std::vector<std::string>{"User (3D Entity)"}) << "a second mesh counts too";
         auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
         EXPECT_EQ(Items(used), std::vector<std::string>{"Cube Material (Material)"});
+    }
+    user->SetName("Owner");
+    app.center->SendNotification(10, nullptr, IdData(user->GetID()));
+    for (MeshSetupView* v : {v1, v2}) {
+        auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
+        EXPECT_EQ(Items(usedBy), std::vector<std::string>{"Owner (3D Entity)"}) << "refilled with the new name";
     }
     // The entity and the channel's material are deleted: both setups drop them.
     const QZ_ID userId = user->GetID(), coatId = channel->GetID();

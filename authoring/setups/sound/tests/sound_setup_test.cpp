@@ -3,9 +3,11 @@
 // type, typed values written character by character, the attenuation curve
 // and its drawing, the carrier list following the scene, the preview timer,
 // the file filter and the keys passed to the page's owner.
+#include <functional>
 #include <cmath>
 #include <string>
 
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
@@ -236,12 +238,140 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     EXPECT_EQ(second->GetLoopMode(), 1);
     // The selected type pressed again stays selected and changes nothing.
     EXPECT_EQ(second->GetType(), 1u);
+    GetHost()->SetLevelModified(0);
     Press(d, kBackground);
     EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 1);
     EXPECT_EQ(second->GetType(), 1u);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 0);
     Press(d, kPoint);
     EXPECT_EQ(second->GetType(), 2u);
     EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 0);
+}
+
+// Every value line's slider writes its own value through its own setter,
+// the others of a shared setter passed back as they were.
+TEST_F(SoundSetupTest, EachSliderWritesItsOwnValue) {
+    QzWaveSound* s = NewSound("lines");
+    s->SetType(3);
+    s->SetMinMaxDistance(100.0f, 4900.0f, 0);
+    s->SetCone(10.0f, 20.0f, 0.5f);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    auto cone = [s](int which) {
+        float v[3] = {};
+        s->GetCone(&v[0], &v[1], &v[2]);
+        return v[which];
+    };
+    auto distance = [s](int which) {
+        float v[2] = {};
+        int mute = 0;
+        s->GetMinMaxDistance(&v[0], &v[1], &mute);
+        return v[which];
+    };
+    struct Case {
+        UINT slider, edit;
+        int pos;
+        float value;
+        std::function<float()> read;
+    } cases[] = {
+        {1100, 1317, 40, 0.4f, [s] { return s->GetPriority(); }},
+        {1104, 1321, 30, 0.3f, [s] { return s->GetGain(); }},
+        {1106, 1323, 40, 1.1f, [s] { return s->GetPitch(); }},
+        {1105, 1322, 40, -0.2f, [s] { return s->GetPan(); }},
+        {1101, 1318, 25, 0.5f, [s] { return s->GetDistanceFactor(); }},
+        {1102, 1319, 60, 1.4f, [s] { return s->GetDopplerFactor(); }},
+        {1103, 1320, 70, 0.7f, [s] { return s->GetEq(); }},
+        {1107, 1327, 10, 500.0f, [&] { return distance(0); }},
+        {1108, 1328, 80, 4000.0f, [&] { return distance(1); }},
+        {1109, 1324, 40, 72.0f, [&] { return cone(0); }},
+        {1110, 1325, 60, 108.0f, [&] { return cone(1); }},
+        {1111, 1326, 20, 0.2f, [&] { return cone(2); }},
+    };
+    for (const Case& c : cases) {
+        CUIKWinSlider* slider = d->GetSlider(c.slider);
+        ASSERT_NE(slider, nullptr) << c.slider;
+        slider->SetPos(c.pos);
+        d->SendMessage(WM_HSCROLL, TB_THUMBTRACK, reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+        EXPECT_NEAR(c.read(), c.value, 1e-3f) << c.slider;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2lf", static_cast<double>(c.value));
+        EXPECT_EQ(d->GetControlText(c.edit), text) << c.slider;
+    }
+    // Everything written last stands together.
+    EXPECT_NEAR(distance(0), 500.0f, 1e-3f);
+    EXPECT_NEAR(cone(0), 72.0f, 1e-3f);
+    EXPECT_NEAR(cone(1), 108.0f, 1e-3f);
+}
+
+// The coordinate edits write one coordinate of the position or direction;
+// the streaming and mute boxes write their own flags.
+TEST_F(SoundSetupTest, CoordinateEditsAndBoxesWriteTheirOwnValue) {
+    QzWaveSound* s = NewSound("placed");
+    s->SetType(2);
+    WyVector at(1.0f, 2.0f, 3.0f), towards(0.0f, 0.0f, 1.0f);
+    s->PositionSound(nullptr, &at, &towards, 0);
+    s->SetMinMaxDistance(5.0f, 50.0f, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        UINT edit;
+        float position[3];
+    } cases[] = {{1305, {7.0f, 2.0f, 3.0f}}, {1307, {7.0f, 7.0f, 3.0f}}, {1308, {7.0f, 7.0f, 7.0f}}};
+    for (const Case& c : cases) {
+        d->GetEdit(c.edit)->SetWindowText("");
+        Type(d, c.edit, "7");
+        WyVector p;
+        s->GetPosition(p);
+        EXPECT_EQ(p.x, c.position[0]) << c.edit;
+        EXPECT_EQ(p.y, c.position[1]) << c.edit;
+        EXPECT_EQ(p.z, c.position[2]) << c.edit;
+    }
+    d->GetEdit(1309)->SetWindowText("");
+    Type(d, 1309, "1");
+    WyVector p, direction;
+    s->GetPosition(p);
+    s->GetDirection(direction);
+    EXPECT_EQ(p.x, 7.0f) << "the direction leaves the position alone";
+    EXPECT_GT(direction.x, 0.0f);
+    const int streaming = s->GetFileStreaming();
+    Press(d, 1278);
+    EXPECT_NE(s->GetFileStreaming(), streaming);
+    Press(d, 1301);
+    float minimum = 0, maximum = 0;
+    int mute = 0;
+    s->GetMinMaxDistance(&minimum, &maximum, &mute);
+    EXPECT_EQ(mute, 1);
+    EXPECT_EQ(minimum, 5.0f);
+    EXPECT_EQ(maximum, 50.0f);
+}
+
+TEST_F(SoundSetupTest, TheRefreshShowsEveryValueInItsOwnLine) {
+    QzWaveSound* s = NewSound("values");
+    s->SetType(3);
+    s->SetPriority(0.11f);
+    s->SetGain(0.22f);
+    s->SetPitch(1.33f);
+    s->SetPan(-0.44f);
+    s->SetDistanceFactor(1.55f);
+    s->SetDopplerFactor(1.66f);
+    s->SetEq(0.77f);
+    s->SetMinMaxDistance(8.0f, 900.0f, 1);
+    s->SetCone(12.0f, 34.0f, 0.56f);
+    WyVector at(1.5f, 2.5f, 3.5f), towards(0.6f, 0.0f, 0.8f);
+    s->PositionSound(nullptr, &at, &towards, true);
+    s->SetState((s->GetState() & ~0x100u) | 0x80u);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        UINT edit;
+        const char* text;
+    } cases[] = {{1317, "0.11"}, {1321, "0.22"}, {1323, "1.33"},   {1322, "-0.44"}, {1318, "1.55"},  {1319, "1.66"},
+                 {1320, "0.77"}, {1327, "8.00"}, {1328, "900.00"}, {1324, "12.00"}, {1325, "34.00"}, {1326, "0.56"},
+                 {1305, "1.50"}, {1307, "2.50"}, {1308, "3.50"},   {1309, "0.60"},  {1310, "0.00"},  {1311, "0.80"}};
+    for (const Case& c : cases) EXPECT_EQ(d->GetControlText(c.edit), c.text) << c.edit;
+    EXPECT_EQ(d->GetButton(kCanBeRestarted)->GetCheck(), 1);
+    EXPECT_EQ(d->GetButton(kNoDuplicate)->GetCheck(), 0);
+    EXPECT_EQ(d->GetButton(1301)->GetCheck(), 1) << "mute after the maximum";
 }
 
 TEST_F(SoundSetupTest, ReleasingASliderWritesNothing) {
@@ -347,6 +477,14 @@ TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
     d->SendMessage(WM_TIMER, kSoundPreviewTimer, 0);
     EXPECT_FALSE(d->IsTimerRunning()) << "the tick sees the end";
     EXPECT_EQ(d->GetButton(kPlayPause)->GetCheck(), 0);
+    // While the composition runs, it keeps its own sounds going: no timer.
+    ASSERT_EQ(QzPlay(), 0);
+    ASSERT_TRUE(QzIsPlaying());
+    Press(d, kPlayPause);
+    EXPECT_NE(s->IsPlaying(), 0u);
+    EXPECT_FALSE(d->IsTimerRunning());
+    Press(d, kPlayPause);
+    QzPause();
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {

@@ -2,12 +2,15 @@
 // and files added through the file dialog, the preview's pixels, the colour
 // key from the colour box and from the modal picker driven by injected
 // input, the switch between pixels and fractions, and the cropping edits.
+#include <bit>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
+#include "host/GlobalHelpers.h"
 #include "setups/sprite2d/Sprite2DSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -94,6 +97,50 @@ TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {
     EXPECT_EQ(Check(page, kSpriteColorKey), 1);
 }
 
+TEST_F(Sprite2DSetupTest, TheRefreshShowsEveryValueAndFlagInItsOwnLine) {
+    QzSprite* s = NewSprite(64, 32);
+    s->SetPosition(7, 9);
+    s->SetSize(30, 20);
+    s->SetZOrder(4);
+    RECT source{1, 2, 11, 12};
+    s->SetSourceRect(&source);
+    s->SetPickable(0);
+    s->SetBackground(1);
+    s->EnableClipToCamera(1);
+    OpenSprite(s);
+    struct Line {
+        UINT id;
+        const char* text;
+    } lines[] = {{kSpriteX, "7"},       {kSpriteY, "9"},      {kSpriteWidth, "30"},
+                 {kSpriteHeight, "20"}, {kSpriteZOrder, "4"}, {kSpriteLeft, "1"},
+                 {kSpriteTop, "2"},     {kSpriteRight, "11"}, {kSpriteBottom, "12"}};
+    for (const Line& l : lines) EXPECT_EQ(Text(page, l.id), l.text) << l.id;
+    struct Box {
+        UINT id;
+        int check;
+    } boxes[] = {{kSpritePickable, 1}, {kSpriteBackground, 0}, {kSpriteClipToCamera, 0}, {kSpriteHomogeneous, 1}};
+    for (const Box& b : boxes) EXPECT_EQ(Check(page, b.id), b.check) << b.id;
+    // And back: the boxes follow the flags both ways.
+    s->SetPickable(1);
+    s->SetBackground(0);
+    s->EnableClipToCamera(0);
+    view->RefreshValues();
+    for (const Box& b : boxes) {
+        if (b.id != kSpriteHomogeneous) {
+            EXPECT_EQ(Check(page, b.id), 1 - b.check) << b.id;
+        }
+    }
+    // In fractions, each line shows its own fraction with four decimals.
+    s->SetHomogenousCoordinates(1);
+    s->SetPosition(0.25f, 0.5f);
+    s->SetSize(0.125f, 0.75f);
+    view->RefreshValues();
+    const Line fractions[] = {
+        {kSpriteX, "0.2500"}, {kSpriteY, "0.5000"}, {kSpriteWidth, "0.1250"}, {kSpriteHeight, "0.7500"}};
+    for (const Line& l : fractions) EXPECT_EQ(Text(page, l.id), l.text) << l.id;
+    EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
+}
+
 TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
     QzSprite* s = NewSprite(8, 8, 3);
     OpenSprite(s);
@@ -134,6 +181,38 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
     EXPECT_EQ(ItemText(kSpriteSlotLabel), " 1/ 3");
     EXPECT_EQ(Status(), "Cannot add Image, unable to load it or it has not the same size");
     EXPECT_EQ(Check(page, kSpriteAddTextures), 0);
+    // The chosen files' folder is where the next choice starts.
+    const std::string folder = a.substr(0, a.find_last_of('/') + 1);
+    ASSERT_NE(GetBitmapDirectory(), nullptr);
+    EXPECT_EQ(std::string(GetBitmapDirectory()), folder);
+}
+
+// Each flag box writes its own flag, and shows the cross exactly while the
+// flag is set.
+TEST_F(Sprite2DSetupTest, EachFlagBoxSwitchesItsOwnFlag) {
+    QzSprite* s = NewSprite(8, 8);
+    OpenSprite(s);
+    struct Box {
+        UINT id;
+        std::function<int()> read;
+    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }},
+                 {kSpriteBackground, [s] { return s->IsBackground(); }},
+                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }},
+                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }},
+                 {kSpriteColorKey, [s] { return s->IsTransparent(); }},
+                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }}};
+    for (const Box& b : boxes) {
+        const std::uint32_t before = s->GetFlags();
+        const int was = b.read();
+        Click(page, b.id);
+        EXPECT_EQ(b.read() != 0, was == 0) << b.id;
+        EXPECT_EQ(Check(page, b.id), b.read() ? 0 : 1) << b.id;
+        if (b.id != kSpriteColorKey) {
+            EXPECT_EQ(std::popcount(before ^ s->GetFlags()), 1) << "one flag only, " << b.id;
+        }
+        Click(page, b.id);
+        EXPECT_EQ(b.read() != 0, was != 0) << b.id;
+    }
 }
 
 TEST_F(Sprite2DSetupTest, AWideImagePreviewsScaledAndCentred) {
@@ -167,13 +246,13 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     GiveContext(640, 480);
     QzSprite* s = NewSprite(64, 48);
     s->SetPosition(320, 240);
-    s->SetSize(64, 48);
+    s->SetSize(64, 96);
     s->EnableRatioOffset(1);
     OpenSprite(s);
     Click(page, kSpriteHomogeneous);
     EXPECT_NE(s->IsHomogenousCoordinates(), 0);
     EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
-    const char* fractions[] = {"0.5000", "0.5000", "0.1000", "0.1000"};
+    const char* fractions[] = {"0.5000", "0.5000", "0.1000", "0.2000"};
     const UINT ids[] = {kSpriteX, kSpriteY, kSpriteWidth, kSpriteHeight};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), fractions[i]) << ids[i];
     EXPECT_EQ(s->IsRatioOffset(), 0) << "switched off by the switch";
@@ -181,16 +260,16 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     ASSERT_NE(offset, nullptr);
     EXPECT_NE(offset->IsHidden(), 0) << "no ratio offset line in fractions";
     Click(page, kSpriteHomogeneous);
-    const char* pixels[] = {"320", "240", "64", "48"};
+    const char* pixels[] = {"320", "240", "64", "96"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), pixels[i]) << ids[i];
     EXPECT_EQ(offset->IsHidden(), 0);
     EXPECT_EQ(Check(page, kSpriteRatioOffset), 1) << "back, showing the empty box";
     // A fraction whose product is not whole is truncated.
     Click(page, kSpriteHomogeneous);
-    Commit(page, kSpriteX, "0.3333");
+    Commit(page, kSpriteX, "0.3339");
     float fx = 0, fy = 0;
     s->GetPosition(&fx, &fy);
-    EXPECT_FLOAT_EQ(fx, 0.3333f);
+    EXPECT_FLOAT_EQ(fx, 0.3339f);
     Click(page, kSpriteHomogeneous);
     EXPECT_EQ(Text(page, kSpriteX), "213");
     int x = 0, y = 0;
@@ -277,16 +356,20 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     EXPECT_EQ(Check(page, kSpritePicker), 0);
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);
+    POINT pushed{0, 0};
     EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 1, false); }, [&] { WinInjectMouse(at.x + 500, at.y, 0, false); },
-                    [&] { WinInjectMouse(at.x, at.y, 0, false); }, [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
+                    [&] { ::GetCursorPos(&pushed); }, [&] { WinInjectMouse(at.x, at.y, 0, false); },
+                    [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
               2);
     WinInjectMouse(at.x, at.y, 1, false);
     WinPumpMessages();
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0xFF0A141Eu);
-    // The cursor was kept on the image: pushed back from 500 pixels right.
-    POINT now{0, 0};
-    ::GetCursorPos(&now);
-    EXPECT_EQ(now.x, at.x);
+    // The cursor was kept on the image: pushed back from 500 pixels right
+    // to the image's last column.
+    const POINT last = PixelOnScreen(s, 63, 7);
+    EXPECT_GE(pushed.x, last.x);
+    EXPECT_LE(pushed.x, last.x + 4);
+    EXPECT_EQ(pushed.y, at.y);
 }
 
 TEST_F(Sprite2DSetupTest, WithTheBoxOpenTheKeyFollowsTheHoveredPixelAndARightClickKeepsIt) {

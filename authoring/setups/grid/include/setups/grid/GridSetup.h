@@ -84,10 +84,6 @@ constexpr UINT_PTR kGridRepeatTimer = 111;
 // The side and pitch of the squares of a grid of n squares along its longer
 // side (pitch = side + 1 with grid lines).
 void GridSquareMetrics(int n, int* size, int* pitch);
-// The colour of a square of the grid: the sum over its visible layers of
-// value x the layer type's colour, each product truncated, each sum limited
-// to 255; as 0x00BBGGRR.
-COLORREF GridSquareColor(QzGrid* grid, int column, int row);
 
 class GridSetupView;
 
