@@ -162,6 +162,8 @@ TEST_F(MeshTest, MaterialsTakeTheirTextureAlongByReference) {
     ASSERT_NE(t, nullptr);
     QzBehavior* script = CreateQzBehavior("texture script");
     ASSERT_NE(script, nullptr);
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
     ASSERT_EQ(t->AddScript(script), QZ_OK);
     QzMaterial* a = NewMaterial("A");
     QzMaterial* b = NewMaterial("B");
