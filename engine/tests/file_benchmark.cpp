@@ -1,12 +1,16 @@
 // Save and load of a composition of 10,000 objects, beside zlib packing and
 // unpacking the same bytes in the same run. The counter "ratio" is the
-// engine's time over zlib's.
+// engine's time over zlib's. A save puts its file in place as a whole and
+// on disk; the packing it is measured against writes the same bytes the
+// same way (a file beside the target, written, synced, renamed over it,
+// the folder synced), so that both pay the same disk.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -66,6 +70,26 @@ struct Composition {
     }
 };
 
+// `size` bytes put in place at `path` as a save puts its file.
+void WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+    const std::string beside = path + ".limit~";
+    int fd = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::rename(beside.c_str(), path.c_str());
+    ::close(fd);
+    int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 Composition& Shared() {
     static Composition c;
     return c;
@@ -100,6 +124,7 @@ void BM_SaveVersusCompress(benchmark::State& state) {
         uLongf n = packed.size();
         compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
         benchmark::DoNotOptimize(n);
+        WriteInPlace(c.path, raw.data(), raw.size());
         theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["ratio"] = ours / theirs;
