@@ -3,13 +3,15 @@
 // engine's time over zlib's. A save puts its file in place as a whole and
 // on disk; the packing it is measured against writes the same bytes the
 // same way (a file beside the target, written, synced, renamed over it,
-// the folder synced), so that both pay the same disk.
+// the folder synced), so that both pay the same disk. "ratio_cpu" compares
+// the processor time of the two, which leaves the disk's waits out.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
@@ -59,14 +61,31 @@ struct Composition {
         }
     }
     ~Composition() { std::remove(path.c_str()); }
-    double Save() {
-        auto t0 = std::chrono::steady_clock::now();
+    void Save() {
         QzFile* file = CreateQzFile();
         file->StartSave(path.c_str(), 0);
         for (QzObject* o : objects) file->SaveObject(o, 0);
         file->EndSave();
         DeleteQzFile(file);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The wall time and this thread's processor time of the calls given to Add.
+struct Spent {
+    double wall = 0, processor = 0;
+    template <class F>
+    void Add(F&& f) {
+        auto t0 = std::chrono::steady_clock::now();
+        double p0 = ThreadSeconds();
+        f();
+        processor += ThreadSeconds() - p0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 };
 
@@ -117,17 +136,18 @@ void BM_SaveVersusCompress(benchmark::State& state) {
     std::vector<std::uint8_t> plain = ReadAll(c.path);
     QzSetFileWriteMode(state.range(0));
     std::vector<std::uint8_t> packed(compressBound(plain.size()));
-    double ours = 0, theirs = 0;
+    Spent ours, theirs;
     for (auto _ : state) {
-        ours += c.Save();
-        auto t0 = std::chrono::steady_clock::now();
-        uLongf n = packed.size();
-        compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
-        benchmark::DoNotOptimize(n);
-        WriteInPlace(c.path, raw.data(), raw.size());
-        theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ours.Add([&] { c.Save(); });
+        theirs.Add([&] {
+            uLongf n = packed.size();
+            compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
+            benchmark::DoNotOptimize(n);
+            WriteInPlace(c.path, raw.data(), raw.size());
+        });
     }
-    state.counters["ratio"] = ours / theirs;
+    state.counters["ratio"] = ours.wall / theirs.wall;
+    state.counters["ratio_cpu"] = ours.processor / theirs.processor;
     state.counters["bytes"] = static_cast<double>(raw.size());
     QzSetFileWriteMode(0);
 }
