@@ -35,6 +35,11 @@ check "a library links the application's archives" \
 # A setup sees only what lies below it: the UI framework and the host.
 check "a setup includes another editor's headers" \
     git grep -l '#include "\(managers\|schematic\|layout3d\)/' -- authoring/setups
+# The editors ask the application through the host alone, never through the
+# framework's application object.
+check "an editor asks the framework's application" \
+    git grep -n 'GetUIKApp()' -- authoring/layout3d authoring/schematic authoring/setups authoring/managers \
+    authoring/host ':!*/tests/*'
 # Notifications go by the names of host/Notifications.h, never by number.
 check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'

@@ -473,9 +473,20 @@ QZERROR QzBehavior::AddSubBehavior(QzBehavior* b) {
     return JoinSubBehavior(b);
 }
 
+bool QzBehavior::OwnersUniform() const { return ownersUniform_ || !subBehaviors_ || subBehaviors_->GetCount() == 0; }
+
+void QzBehavior::ForgetOwnersUniform() {
+    ownersUniform_ = false;
+    for (QzBehavior* p = GetParent(); p && p->ownersUniform_; p = p->GetParent()) p->ownersUniform_ = false;
+}
+
 QZERROR QzBehavior::JoinSubBehavior(QzBehavior* b) {
     if (!subBehaviors_) subBehaviors_ = CreateQzObjectArray();
     if (!subBehaviors_) return QZERR_OUTOFMEMORY;
+    if (OwnersUniform() && b->OwnersUniform() && b->owner_ == owner_)
+        ownersUniform_ = true;
+    else
+        ForgetOwnersUniform();
     b->flags_ &= ~QZBEHAVIOR_TOPLEVEL;
     if (subBehaviorOrderHolds_ > 0)
         subBehaviors_->AddIfNotHere(b);
@@ -635,23 +646,33 @@ QzBehavior* QzBehavior::GetParent() const { return static_cast<QzBehavior*>(QzGe
 
 QZERROR QzBehavior::SetOwner(QzBeObject* o) {
     const QZ_ID newId = o ? o->GetID() : 0;
+    // Every behavior nested here has that owner already: the walk would
+    // change nothing and answer QZ_OK.
+    if (newId == owner_ && OwnersUniform()) return QZ_OK;
+    // The owners above no longer follow from this one's.
+    if (QzBehavior* p = GetParent()) p->ForgetOwnersUniform();
     // Each behavior's answer: refused by its attach callback, else the last
-    // error among those nested in it, unless it had that owner already.
+    // error among those nested in it, unless it had that owner already;
+    // and whether every behavior nested in it took the owner.
     struct Answer {
         QZERROR last;
         bool same;
+        bool whole;
     };
     std::vector<Answer> open;
     QZERROR answer = QZ_OK;
-    auto give = [&](QZERROR r) {
-        if (open.empty())
+    auto give = [&](QZERROR r, bool whole) {
+        if (open.empty()) {
             answer = r;
-        else if (r != 0)
-            open.back().last = r;
+            return;
+        }
+        if (r != 0) open.back().last = r;
+        open.back().whole = open.back().whole && whole;
     };
     QzBehaviorExecution::WalkNested(
         this,
         [&](QzBehavior* b) {
+            b->ownersUniform_ = false;
             const bool same = newId == b->owner_;
             if (!same) {
                 if (b->owner_ && (b->callbackMask_ & QZCBMASK_DETACH) && b->callback_)
@@ -662,18 +683,19 @@ QZERROR QzBehavior::SetOwner(QzBeObject* o) {
                     // A fault in the callback (answered as -1 after its
                     // report) is taken as acceptance.
                     if (attached != 0 && !b->lastCallbackFaulted_) {
-                        give(QZERR_BEHAVIORREFUSED);
+                        give(QZERR_BEHAVIORREFUSED, false);
                         return false;
                     }
                 }
             }
-            open.push_back({QZ_OK, same});
+            open.push_back({QZ_OK, same, true});
             return true;
         },
-        [&](QzBehavior*) {
+        [&](QzBehavior* b) {
             const Answer a = open.back();
             open.pop_back();
-            give(a.same ? QZ_OK : a.last);
+            b->ownersUniform_ = a.whole;
+            give(a.same ? QZ_OK : a.last, a.whole);
         });
     return answer;
 }

@@ -157,6 +157,8 @@ QzStateChunk* QzBehavior::Save(QzFile* file, std::uint32_t flags) {
 
 QZERROR QzBehavior::Load(QzStateChunk* c) {
     if (!c) return QZERR_INVALIDPARAMETER;
+    // The owner and the sub-behaviors read replace those known here.
+    ForgetOwnersUniform();
     c->StartRead();
     QzObject::Load(c);
     c->StartRead();

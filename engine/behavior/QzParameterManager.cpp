@@ -807,7 +807,16 @@ QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* member
     std::vector<QzGUID> types(MemberCount(members));
     va_list args;
     va_start(args, members);
+    // A GUID has constructors, which clang counts against it in va_arg; it
+    // is two words passed by value all the same.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wnon-pod-varargs"
+#endif
     for (QzGUID& type : types) type = va_arg(args, QzGUID);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     va_end(args);
     return QzRegisterNewStructureTypes(guid, name, members, types.data(), static_cast<int>(types.size()));
 }

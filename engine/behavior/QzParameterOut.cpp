@@ -70,8 +70,18 @@ QZERROR QzParamCheckLink(int mine, int other) {
 }
 
 bool QzParamIsText(int type) {
-    const int text = PM()->ParameterGuidToType(QZPARAM_STRING);
-    return text >= 0 && PM()->IsDerivedFrom(type, text);
+    // Readers ask at every read: the parents are climbed by GUID, so that a
+    // type without parents (most) is answered without looking a GUID up.
+    QzParameterManager* pm = PM();
+    for (int steps = 0; steps <= pm->GetParameterTypesCount(); ++steps) {
+        const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
+        if (!t) return false;
+        if (t->Guid == QZPARAM_STRING && pm->ParameterGuidToType(QZPARAM_STRING) == type) return true;
+        if (t->DerivedFrom == QZPARAM_STRING) return pm->ParameterGuidToType(QZPARAM_STRING) >= 0;
+        if (t->DerivedFrom.IsNull() || t->DerivedFrom == QZPARAM_NULL) return false;
+        type = pm->ParameterGuidToType(t->DerivedFrom);
+    }
+    return false;
 }
 
 std::string QzParamTypeName(int type) {

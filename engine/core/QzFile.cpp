@@ -23,6 +23,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "core/QzChunkImagePrivate.h"
 #include "core/QzClassListChanges.h"
 #include "core/QzFileHeader.h"
@@ -1779,13 +1780,23 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
     auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
     auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-    ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
-        if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
-        LoadOne(d, "Object Load Error:%s:");
-        if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
-                      QzIsChildClassOf(cid, QZCID_ANIMATION)))
-            array->InsertRear(d.object);
-    });
+    {
+        // A hierarchy is read from its leaves up, each entity attached and
+        // placed with the levels below it already hanging from it: the
+        // render engine makes the worlds below its children once, at the
+        // end of the pass, instead of once a level above them.
+        struct DeepWalksDeferred {
+            DeepWalksDeferred() { QzRenderCall(&Wy3DFunctionTable::WyMoveable_DeferDeepWalks, 1); }
+            ~DeepWalksDeferred() { QzRenderCall(&Wy3DFunctionTable::WyMoveable_DeferDeepWalks, 0); }
+        } deferred;
+        ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
+            if (!eligible(d) || isParameter(cid) || cid == QZCID_BEHAVIOR) return;
+            LoadOne(d, "Object Load Error:%s:");
+            if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
+                          QzIsChildClassOf(cid, QZCID_ANIMATION)))
+                array->InsertRear(d.object);
+        });
+    }
     ForEachMadeEntry([&](QzObjectDescriptor& d, QZ_CLASSID cid) {
         if (!eligible(d) || !isParameter(cid)) return;
         if (LoadOne(d, "Object Load Error:%s:")) {

@@ -2,6 +2,7 @@
 
 #include "Qz2/QzClassTable.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,7 +12,17 @@
 
 // ---------------------------------------------------------------- QzObjectArray
 
-QzObjectArray::QzObjectArray(QzObjectArray* other) {
+namespace {
+
+std::atomic<std::uint64_t> gArrayStamps{0};
+
+std::uint64_t NextArrayStamp() { return gArrayStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+}  // namespace
+
+QzObjectArray::QzObjectArray() : changeStamp_(NextArrayStamp()) {}
+
+QzObjectArray::QzObjectArray(QzObjectArray* other) : changeStamp_(NextArrayStamp()) {
     if (!other || other->ListEmpty()) return;
     for (other->Reset(); !other->EndOfList(); other->Next()) InsertRear(other->GetData());
 }
@@ -66,6 +77,7 @@ QZ_ID QzObjectArray::SetDataId(QZ_ID id) {
     Count(old, -1, current_);
     current_->id = id;
     Count(id, 1, current_);
+    Restamp();
     return old;
 }
 
@@ -159,7 +171,12 @@ QzObject* QzObjectArray::PositionFind(int index) {
     return QzGetObject(node->id);
 }
 
-void QzObjectArray::Changed() { found_ = nullptr; }
+void QzObjectArray::Changed() {
+    found_ = nullptr;
+    Restamp();
+}
+
+void QzObjectArray::Restamp() { changeStamp_ = NextArrayStamp(); }
 
 int QzObjectArray::GetPosition(QzObject* object) {
     int pos = -1;
@@ -188,6 +205,7 @@ void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
 }
 
 void QzObjectArray::Moved(QZ_ID id, Node* node) {
+    Restamp();
     if (!held_) return;
     auto it = held_->find(id);
     if (it != held_->end() && it->second.count == 1) it->second.node = node;

@@ -418,6 +418,86 @@ TEST(KernelObjectArray, AppendCopyAndSwap) {
     DeleteQzObjectArray(nullptr);
 }
 
+// A caller that kept a list's stamp knows the ids and their order are the
+// same while it reads the same: every change moves it, no read does.
+TEST(KernelObjectArray, ChangeStampMovesWithEveryChangeOfTheIdsAndNoRead) {
+    auto o = MakeObjects(40);
+    using Step = void (*)(QzObjectArray&, std::vector<QzObject*>&);
+    const std::vector<std::pair<const char*, Step>> changes = {
+        {"front insertion", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.InsertFront(o[5]); }},
+        {"rear insertion", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.InsertRear(o[6]); }},
+        {"insertion at the cursor",
+         [](QzObjectArray& a, std::vector<QzObject*>& o) {
+             a.PositionSeek(20);
+             a.InsertAt(o[7]);
+         }},
+        {"removal by value", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.Remove(o[10]); }},
+        {"front removal", [](QzObjectArray& a, std::vector<QzObject*>&) { a.RemoveFront(); }},
+        {"removal at the cursor",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.PositionSeek(3);
+             a.RemoveAt();
+         }},
+        {"dead object checked out",
+         [](QzObjectArray& a, std::vector<QzObject*>& o) {
+             QzDeleteObject(o.back());
+             o.pop_back();
+             a.Check();
+         }},
+        {"id set under the cursor",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.PositionSeek(4);
+             a.SetDataId(a.GetDataId() + 1);
+         }},
+        {"swap with the next",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.PositionSeek(8);
+             a.SwapCurrentWithNext();
+         }},
+        {"swap with the previous",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.PositionSeek(8);
+             a.SwapCurrentWithPrevious();
+         }},
+        {"sort",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.Sort([](QzObject* x, QzObject* y) { return x && y ? int(y->GetID()) - int(x->GetID()) : 0; });
+         }},
+        {"clear", [](QzObjectArray& a, std::vector<QzObject*>&) { a.Clear(); }},
+    };
+    const std::vector<std::pair<const char*, Step>> reads = {
+        {"walk",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             for (a.Reset(); !a.EndOfList(); a.Next()) a.GetData();
+             a.Previous();
+         }},
+        {"seeks and finds",
+         [](QzObjectArray& a, std::vector<QzObject*>& o) {
+             a.PositionSeek(12);
+             a.PositionFind(20);
+             a.IDFind(o[2]->GetID());
+             a.NameSeek("o9");
+             a.GetPosition(o[3]);
+         }},
+        {"an insertion of what is there", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.AddIfNotHere(o[0]); }},
+    };
+    QzObjectArray a;
+    QzObjectArray other;
+    EXPECT_NE(a.GetChangeStamp(), other.GetChangeStamp()) << "two arrays never share a stamp";
+    for (const auto& [name, change] : changes) {
+        a.Clear();
+        for (QzObject* x : o) a.InsertRear(x);
+        for (const auto& [readName, read] : reads) {
+            const std::uint64_t before = a.GetChangeStamp();
+            read(a, o);
+            EXPECT_EQ(a.GetChangeStamp(), before) << readName;
+        }
+        const std::uint64_t before = a.GetChangeStamp();
+        change(a, o);
+        EXPECT_NE(a.GetChangeStamp(), before) << name;
+    }
+}
+
 TEST(KernelVirtualArray, GrowsByDoublingAndShrinksByHalves) {
     auto o = MakeObjects(8);
     QzVirtualArray v(0);

@@ -463,10 +463,10 @@ int CZelkAXCtrl::OnCreate(LPCREATESTRUCT cs) {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     if (m_core.Start()) {
         if (!m_currentFile.empty()) Load(m_currentFile.c_str());
-    } else if (m_core.GetState() != PLAYER_CANNOT_RUN && QzGetRenderManager()) {
+    } else if (!m_core.StoppedEarly()) {
         m_core.SetState(PLAYER_3D_FAILED);
     }
-    SetFocus();
+    if (!m_core.StoppedEarly()) SetFocus();
     return 0;
 }
 

@@ -96,10 +96,10 @@ void Player::StartPlayer() {
             LoadFile(fileName.c_str());
         else
             SetState(PLAYER_UNABLE);  // not shown while the context lives
-    } else if (GetState() != PLAYER_CANNOT_RUN && QzGetRenderManager() && !GetRenderContext()) {
+    } else if (!StoppedEarly()) {
         SetState(PLAYER_3D_FAILED);
     }
-    SetFocus(GetWindow());
+    if (!StoppedEarly()) SetFocus(GetWindow());
 }
 
 void ContextMenu(HWND hwnd, Player* player) {

@@ -25,7 +25,12 @@ void PutText(unsigned char* record, size_t offset, size_t width, const char* tex
     std::strncpy(reinterpret_cast<char*>(record + offset), text, width - 1);
 }
 
-WyMoveable* M(WyObject* o) { return static_cast<WyMoveable*>(o); }
+// A moveable as every call finds it: with the walks owed above it paid.
+WyMoveable* M(WyObject* o) {
+    auto* m = static_cast<WyMoveable*>(o);
+    if (m) m->Settle();
+    return m;
+}
 WyMesh* Me(WyObject* o) { return static_cast<WyMesh*>(o); }
 WyScene* S(WyObject* o) { return static_cast<WyScene*>(o); }
 
@@ -422,6 +427,10 @@ WY3D_EXPORT int WyMoveable_SetWorldMatrixOnto(WyObject* m, WyMatrix* matrix, WyO
     if (!matrix || !onto) return 0;
     return M(m)->SetWorldMatrixOnto(*matrix, M(onto));
 }
+// While a file is read: each moveable's walk after a change reaches its
+// children only until the last call with 0, which makes every world below
+// them (see WyMoveable::DeferDeepWalks).
+WY3D_EXPORT void WyMoveable_DeferDeepWalks(int defer) { WyMoveable::DeferDeepWalks(defer != 0); }
 WY3D_EXPORT void WyMoveable_GetWorldMatrix(WyObject* m, WyMatrix* out) {
     if (out) *out = M(m)->world;
 }

@@ -103,6 +103,14 @@ WyMoveable::WyMoveable(const char* n) : WyObject(n) {
 }
 
 WyMoveable::~WyMoveable() {
+    // The children left behind keep the worlds the owed walks give them.
+    Settle();
+    // Only while walks are deferred may the lists still name it (or be
+    // trusted).
+    if (deferring_ != 0) {
+        std::erase(Owing(), this);
+        std::replace(std::begin(settled_), std::end(settled_), this, static_cast<WyMoveable*>(nullptr));
+    }
     HierarchyChanged();
     if (flattened_) {
         FlatSlots& flats = Flats();
@@ -129,6 +137,7 @@ int WyMoveable::GetMemorySize() {
 }
 
 int WyMoveable::Copy(WyObject** destination, const char* n, int f) {
+    Settle();
     if (!PrepareCopy(destination, n, WYCLASS_MOVEABLE,
                      [](const char* nm) { return new (std::nothrow) WyMoveable(nm); }))
         return 0;
@@ -158,6 +167,7 @@ bool WyMoveable::IsAncestor(const WyMoveable* candidate) const {
 int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
     if (newParent == this) return 0;
     if (newParent == parent) return 1;
+    Settle();
     // A moveable without children is no one's ancestor: attaching a leaf,
     // as every level of a chain built from its top is, walks no ancestors.
     if (newParent && !children.IsEmpty() && newParent->IsAncestor(this)) return 0;
@@ -180,6 +190,8 @@ int WyMoveable::AddChild(WyMoveable* child, int keepWorld) {
     if (!child || child == this) return 0;
     if (child == parent || (!child->children.IsEmpty() && IsAncestor(child))) return 0;
     if (children.PtrFind(child)) return 1;
+    Settle();
+    child->Settle();
     children.AddFront(child);
     HierarchyChanged();
     child->SetParent(this, 1);
@@ -192,6 +204,7 @@ int WyMoveable::AddChild(WyMoveable* child, int keepWorld) {
 
 int WyMoveable::RemoveChild(WyMoveable* child) {
     if (!child || child->parent != this || !children.PtrFind(child)) return 0;
+    child->Settle();
     // Keep the child alive while it leaves the list.
     ++child->refCount;
     children.Remove(child);
@@ -232,9 +245,101 @@ __attribute__((always_inline)) inline void WyMoveable::WorldFromLocal(bool inval
     }
 }
 
+namespace {
+template <class Visit>
+void ForEachChild(const WyMoveable* m, Visit visit) {
+    m->children.ForEach(
+        +[](WyObject* c, void* v) { (*static_cast<Visit*>(v))(static_cast<WyMoveable*>(c)); }, &visit);
+}
+}  // namespace
+
+std::vector<WyMoveable*>& WyMoveable::Owing() {
+    // Empty whenever no walks are deferred, as at the module's unloading.
+    static std::vector<WyMoveable*> owing;
+    return owing;
+}
+
+void WyMoveable::OweBelow() {
+    if (owesBelow_ || children.IsEmpty()) return;
+    owesBelow_ = true;
+    ++owing_;
+    ++marks_;
+    Owing().push_back(this);
+}
+
+bool WyMoveable::KnownSettled(const WyMoveable* m) {
+    if (settledAt_ != marks_) return false;
+    return std::find(std::begin(settled_), std::end(settled_), m) != std::end(settled_);
+}
+
+void WyMoveable::PayBelow() {
+    owesBelow_ = false;
+    --owing_;
+    ForEachChild(this, [](WyMoveable* c) {
+        c->WorldFromLocal(false);
+        c->OweBelow();
+    });
+}
+
+void WyMoveable::SettlePath() {
+    // The walks owed from the top down to this moveable, each paid before
+    // the next one down reads the world it gives. Above a moveable known
+    // settled nothing is owed, but its own walk may be.
+    std::vector<WyMoveable*> path;
+    for (WyMoveable* m = this; m; m = m->parent) {
+        path.push_back(m);
+        if (KnownSettled(m)) break;
+    }
+    for (auto m = path.rbegin(); m != path.rend(); ++m)
+        if ((*m)->owesBelow_) (*m)->PayBelow();
+    if (settledAt_ != marks_) {
+        std::fill(std::begin(settled_), std::end(settled_), nullptr);
+        settledAt_ = marks_;
+    }
+    if (!KnownSettled(this)) settled_[nextSettled_++ % std::size(settled_)] = this;
+}
+
+void WyMoveable::SettleBelow() {
+    Settle();
+    if (owing_ == 0) return;
+    wy3d::HierarchyWalk walk;
+    walk.Push(this);
+    while (!walk.Empty()) {
+        WyMoveable* m = walk.Pop();
+        if (m->owesBelow_) m->PayBelow();
+        walk.PushChildren(m);
+    }
+}
+
+void WyMoveable::DeferDeepWalks(bool defer) {
+    if (defer) {
+        ++deferring_;
+        return;
+    }
+    if (deferring_ == 0 || --deferring_ > 0) return;
+    // The latest marked first: a file read from its leaves up marks each
+    // level after those below it, so the top's walk pays the rest.
+    std::vector<WyMoveable*>& owing = Owing();
+    while (!owing.empty()) {
+        WyMoveable* m = owing.back();
+        owing.pop_back();
+        if (m->owesBelow_) m->SettleBelow();
+    }
+}
+
 void WyMoveable::UpdateChildren(bool keepChildrenWorld) {
     // Most moveables of a hierarchy are leaves: their list is not walked.
     if (children.IsEmpty()) return;
+    if (deferring_ != 0) {
+        ForEachChild(this, [keepChildrenWorld](WyMoveable* c) {
+            if (keepChildrenWorld)
+                c->LocalFromWorld(false);
+            else
+                c->WorldFromLocal(false);
+            c->OweBelow();
+        });
+        return;
+    }
     // Each moveable before its children, a child's whole hierarchy before the
     // next child's. The children themselves keep their world when asked
     // (their local made again); everything below them follows its local.
@@ -250,6 +355,7 @@ void WyMoveable::UpdateChildren(bool keepChildrenWorld) {
 }
 
 void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
+    Settle();
     WorldFromLocal(invalidateAncestors);
     UpdateChildren(keepChildrenWorld);
 }
@@ -264,11 +370,13 @@ void WyMoveable::LocalFromWorld(bool invalidateAncestors) {
 }
 
 void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
+    Settle();
     LocalFromWorld(invalidateAncestors);
     UpdateChildren(keepChildrenWorld);
 }
 
 int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
+    Settle();
     local = m;
     LocalChanged();
     if (!(flags & WYMOVEABLE_LOCALONLY)) UpdateWorldFromLocal(true, keepChildrenWorld != 0);
@@ -276,6 +384,7 @@ int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
 }
 
 int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
+    Settle();
     world = m;
     WorldChanged();
     UpdateLocalFromWorld(true, keepChildrenWorld != 0);
@@ -283,6 +392,7 @@ int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
 }
 
 int WyMoveable::SetWorldMatrixOnto(const WyMatrix& m, WyMoveable* onto) {
+    SettleBelow();
     if (!onto || onto->parent != this) {
         SetWorldMatrix(m, 0);
         WyMatrix moved = world;
@@ -445,6 +555,7 @@ int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
 }
 
 void WyMoveable::UpdateHierarchicalBox() {
+    SettleBelow();
     UpdateBox();
     if (flags & WYMOVEABLE_HBOXVALID) return;
     // Each box out of date is made after those of its children: a moveable

@@ -31,6 +31,7 @@ struct WyMoveable : WyObject {
     // SetLocalMatrix keeps it on a moveable marked local-only: no world
     // matrix is made again. Answers whether it changed.
     bool EditLocalMatrix(WyLocalMatrixEdit edit, int index, void* context) {
+        Settle();
         if (!edit(&local, index, context)) return false;
         LocalChanged();
         return true;
@@ -45,6 +46,23 @@ struct WyMoveable : WyObject {
     // The local matrix made again from the world matrix after invalidating
     // this moveable (and its ancestors when asked); the children stay.
     void LocalFromWorld(bool invalidateAncestors);
+
+    // While a file's hierarchies are read, each entity attached or placed
+    // with the ones below it already hanging from it, a walk after a change
+    // reaches only the children: what lies further down owes the update the
+    // walk would have made and is brought up to date when first touched (or
+    // at the end), from the same matrices the walk would have read, so the
+    // bits are those of the full walks. Nested; the last end settles every
+    // hierarchy.
+    static void DeferDeepWalks(bool defer);
+    // This moveable's matrices and flags as the walks owed above it would
+    // have left them, and its children's too. Costs a test when nothing is
+    // owed.
+    void Settle() {
+        if (owing_ != 0) SettlePath();
+    }
+    // Settle, and the same for every moveable below.
+    void SettleBelow();
 
     float GetRadius();
     int GetBaryCenter(WyVector* out);
@@ -80,6 +98,10 @@ struct WyMoveable : WyObject {
 private:
     // Each update of a hierarchy writes it.
     mutable bool inverseStale_ = false;
+    // Everything below the children owes a walk that updates its world
+    // from its local (see DeferDeepWalks). In the bytes the flag above
+    // leaves before the extents.
+    bool owesBelow_ = false;
 
 public:
     // The description that carries the flags carries them.
@@ -134,6 +156,25 @@ private:
     // the children's local from their world when `keepChildrenWorld`, else
     // their world from their local, and the world of all below them.
     void UpdateChildren(bool keepChildrenWorld);
+    // Pays the walk this moveable owes below: each child's world from its
+    // local, the children owing the rest.
+    void PayBelow();
+    void OweBelow();
+    void SettlePath();
+    // How many moveables owe a walk below; whether walks are deferred.
+    static inline std::size_t owing_ = 0;
+    static inline int deferring_ = 0;
+    // The moveables last settled, known to owe nothing from above while no
+    // walk has been marked owing since (`marks_` counts the marks): a walk
+    // up from a moveable stops at one of them, so that a hierarchy read
+    // from its top down while others owe walks goes up one level each.
+    static inline uint64_t marks_ = 0;
+    static inline uint64_t settledAt_ = 0;
+    static inline WyMoveable* settled_[8] = {};
+    static inline unsigned nextSettled_ = 0;
+    static bool KnownSettled(const WyMoveable* m);
+    // The moveables marked owing, oldest first (some paid since).
+    static std::vector<WyMoveable*>& Owing();
     // Marks that `local` or the parent changed: `world` no longer follows
     // from the parent's world and `local`.
     void LocalChanged() { madeFrom_ = 0; }

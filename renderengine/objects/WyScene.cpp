@@ -227,7 +227,9 @@ void WyScene::ClassifyHierarchyInside(WyMoveable* m) { Classify(m, true); }
 
 void WyScene::Classify(WyMoveable* top, bool topInside) {
     auto& reg = wy3d::Registry();
-    if (!top) return;
+    // Most moveables of the scene's list were classified with their roots'
+    // hierarchies already: no walk is set up for them.
+    if (!top || reg.IsVisited(top)) return;
     // Each moveable before its children, a child's whole hierarchy before the
     // next child's. Below a moveable all inside the frustum nothing is tested
     // again: the walk goes on "inside" under a null mark, which comes off the

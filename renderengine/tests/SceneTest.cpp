@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,71 @@ TEST_F(Wy3DScene, MovingOntoAChildFollowsEveryChangeOfTheHierarchy) {
             EXPECT_EQ(two.parts[i]->local, twins[0].parts[i]->local) << change.what << ", part " << i;
         }
     }
+}
+
+// Random runs of hierarchy changes (parents set and taken away, world and
+// local matrices set keeping the children's world or not, flags written,
+// moveables destroyed), with matrices and flags read between them: run with
+// every walk made in full and again with the walks below the children
+// deferred, every value read and every matrix and flag left at the end are
+// the same bits.
+TEST_F(Wy3DScene, DeferredWalksLeaveTheBitsOfFullWalks) {
+    constexpr int kCount = 16;
+    auto run = [&](unsigned seed, bool defer) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<WyObject*> m;
+        for (int i = 0; i < kCount; ++i) m.push_back(Create(0x201, "m"));
+        std::vector<bool> alive(kCount, true);
+        std::vector<uint32_t> seen;
+        auto keep = [&](const WyMatrix& w) {
+            const auto* bits = reinterpret_cast<const uint32_t*>(&w);
+            seen.insert(seen.end(), bits, bits + 16);
+        };
+        auto read = [&](int i) {
+            WyMatrix w;
+            WyMoveable_GetWorldMatrix(m[i], &w);
+            keep(w);
+            WyMoveable_GetLocalMatrix(m[i], &w);
+            keep(w);
+            WyMoveableDesc d{};
+            WyMoveable_GetMoveableDesc(m[i], &d);
+            seen.push_back(d.Flags);
+        };
+        if (defer) WyMoveable::DeferDeepWalks(true);
+        for (int step = 0; step < 300; ++step) {
+            const int op = pick(12), a = pick(kCount), b = pick(kCount + 1);
+            const int keepWorld = pick(2);
+            WyMatrix w = Turn(0.1f * static_cast<float>(pick(60)), 0.5f * static_cast<float>(pick(20)));
+            for (int c = 0; c < 3; ++c) w.m[pick(3)][c] *= 0.5f + 0.25f * static_cast<float>(pick(6));
+            if (!alive[a]) continue;
+            if (op < 4) {
+                WyMoveable_SetParent(m[a], b < kCount && alive[b] ? m[b] : nullptr, keepWorld);
+            } else if (op < 6) {
+                WyMoveable_SetWorldMatrix(m[a], &w, keepWorld);
+            } else if (op < 8) {
+                WyMoveable_SetLocalMatrix(m[a], &w, keepWorld);
+            } else if (op == 8) {
+                read(a);
+            } else if (op == 9) {
+                WyMoveableDesc d{};
+                WyMoveable_GetMoveableDesc(m[a], &d);
+                d.Flags ^= WYMOVEABLE_PICKABLE | WYMOVEABLE_NEVERMOVED;
+                WyMoveable_SetMoveableDesc(m[a], &d);
+            } else if (op == 10) {
+                if (WyObject* p = WyMoveable_GetParent(m[a])) WyMoveable_RemoveChild(p, m[a]);
+            } else if (pick(4) == 0) {
+                Wy3DDeleteObject(m[a]);
+                alive[a] = false;
+            }
+        }
+        if (defer) WyMoveable::DeferDeepWalks(false);
+        for (int i = 0; i < kCount; ++i)
+            if (alive[i]) read(i);
+        Wy3DDeleteAllObjects(0);
+        return seen;
+    };
+    for (unsigned seed = 1; seed <= 40; ++seed) EXPECT_EQ(run(seed, false), run(seed, true)) << "seed " << seed;
 }
 
 // The scene's box is the union of its roots' hierarchical boxes, which

@@ -16,6 +16,15 @@ class CUIKAppHost final : public CUIKHost {
 public:
     explicit CUIKAppHost(CUIKApp& app) : app_(app) {}
 
+    CUIKNotificationCenter* GetNotificationCenter() override { return app_.GetNotificationCenter(); }
+    CUIKActionManager* GetActionManager() override { return app_.GetActionManager(); }
+    CUIKGDIManager* GetGDIManager() override { return app_.GetGDIManager(); }
+    CUIKStatusBar* GetStatusBar() override { return app_.GetStatusBar(); }
+    int GetScreenBitDepth() override { return app_.GetScreenBitDepth(); }
+    int IsExiting() override { return app_.IsExiting(); }
+    int IsViewFullScreen() override { return app_.IsViewFullScreen(); }
+    void SetViewFullScreen(int full) override { app_.SetViewFullScreen(full); }
+
     CUIKString GetApplicationDirectory() override { return app_.GetApplicationDirectory(); }
     CUIKString GetDocumentationDirectory() override { return app_.GetDocumentationDirectory(); }
     const char* GetDirectory(CUIKDirectory which) override { return app_.GetDirectory(which); }

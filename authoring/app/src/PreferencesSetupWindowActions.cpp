@@ -110,31 +110,27 @@ float* FloatOf(CUIK3DLayoutSettings& s, UINT id) {
 
 }  // namespace
 
-void PreferencesSetupWindow::BuildActionsPage() {
-    CUIKPrefs3DEditor* editor = Editor3D();
-    if (!editor) return;
-    CUIK3DLayoutSettings& s = editor->Settings();
-    auto label = [&](const char* name, RECT r, UINT id = 30) { return AddText(name, id, r, 7, 0); };
-    auto subHeading = [&](const char* name, RECT r, int color = 7, UINT id = 30) {
-        CUIKGraphicItem* t = AddText(name, id, r, color, 1);
-        if (t) t->SetXAlign(1);
-        return t;
-    };
+CUIKGraphicItem* PreferencesSetupWindow::AddSubHeading(const char* name, UINT id, const RECT& r, int color) {
+    CUIKGraphicItem* t = AddText(name, id, r, color, 1);
+    if (t) t->SetXAlign(1);
+    return t;
+}
 
+void PreferencesSetupWindow::BuildIncrementsAndOrbit(CUIK3DLayoutSettings& s) {
     // Actions.
     AddHeader("Actions", 65, RECT{40, T + 33, 120, T + 48});
     AddBackground("Actions Background", 66, RECT{20, T + 50, 310, T + 270});
-    subHeading("Constant Values (Increments)", RECT{30, T + 55, 300, T + 75});
+    AddSubHeading("Constant Values (Increments)", 30, RECT{30, T + 55, 300, T + 75}, 7);
     for (int k = 0; k < 8; ++k) {
         int y = T + 100 + 20 * k;
-        label(kSteps[k].label, RECT{40, y, k == 5 ? 210 : 200, y + 20});
+        AddLabel(kSteps[k].label, 30, RECT{40, y, k == 5 ? 210 : 200, y + 20}, 7);
         AddEdit(kSteps[k].edit, kSteps[k].id, RECT{220, y + 1, 270, y + 14}, Format("%g", s.*kSteps[k].setting));
     }
 
     // Orbit action.
     AddHeader("Orbit Action", 181, RECT{30, T + 273, 300, T + 288});
     AddBackground("Orbit Actions Background", 182, RECT{20, T + 290, 310, T + 445});
-    subHeading("Free Cameras Target Position", RECT{30, T + 295, 300, T + 315}, 4);
+    AddSubHeading("Free Cameras Target Position", 30, RECT{30, T + 295, 300, T + 315}, 4);
     const struct {
         const char* check;
         UINT id;
@@ -146,7 +142,7 @@ void PreferencesSetupWindow::BuildActionsPage() {
     for (int k = 0; k < 3; ++k) {
         int y = T + 320 + 20 * k;
         AddCheckBox(orbit[k].check, orbit[k].id, RECT{46, y + 2, 58, y + 14}, s.freeCameraOrbitType == k);
-        label(orbit[k].label, RECT{63, y, orbit[k].right, y + 20});
+        AddLabel(orbit[k].label, 30, RECT{63, y, orbit[k].right, y + 20}, 7);
     }
     CUIKEdit* orbitEdit =
         AddEdit("FreeCamera EditBox", 179, RECT{220, T + 381, 270, T + 394}, Format("%g", s.freeCameraOrbitValue));
@@ -166,29 +162,31 @@ void PreferencesSetupWindow::BuildActionsPage() {
             orbitEdit->SetAttachedControl(orbitSlider);
         }
     }
-    label("Orbit around selection", RECT{30, T + 415, 145, T + 435});
+    AddLabel("Orbit around selection", 30, RECT{30, T + 415, 145, T + 435}, 7);
     if (CUIKComboBox* around = AddCombo("Orbit Around", 183, RECT{150, T + 414, 300, T + 424})) {
         around->AddString("only if objects selected");
         around->AddString("only if selection is locked");
         around->AddString("never");
         around->SetCurSel(s.orbitSelectionType);
     }
+}
 
+void PreferencesSetupWindow::BuildSizesAndSetups(CUIKPrefs3DEditor* editor, CUIK3DLayoutSettings& s) {
     // Global.
     AddHeader("Global", 101, RECT{340, T + 388, 420, T + 403});
     AddBackground("Global Background", 102, RECT{320, T + 405, 620, T + 430});
     Qz2dEntity* debug = editor->GetDebugEntity();
     AddCheckBox("Check Debug Data", 164, RECT{346, T + 412, 358, T + 424}, debug && debug->IsVisible());
-    label("Show On-screen Debug Data", RECT{363, T + 410, 530, T + 425});
+    AddLabel("Show On-screen Debug Data", 30, RECT{363, T + 410, 530, T + 425}, 7);
 
     // Interface objects.
     AddHeader("Interface Objects", 147, RECT{340, T + 33, 450, T + 48});
     AddBackground("Interface Objects Background", 148, RECT{320, T + 50, 620, T + 180});
-    subHeading("Constant Size On Screen", RECT{330, T + 55, 610, T + 75});
+    AddSubHeading("Constant Size On Screen", 30, RECT{330, T + 55, 610, T + 75}, 7);
     for (int k = 0; k < 4; ++k) {
         const SizeLine& l = kSizes[k];
         int y = T + 90 + 20 * k;
-        label(l.label, RECT{363, y, 440, y + 20});
+        AddLabel(l.label, 30, RECT{363, y, 440, y + 20}, 7);
         AddCheckBox(l.check, l.checkId, RECT{346, y + 2, 358, y + 14}, s.*l.constant);
         CUIKEdit* e = AddEdit(l.edit, l.editId, RECT{450, y + 1, 490, y + 14}, Format("%g", s.*l.size));
         AddSlider(l.slider, l.sliderId, RECT{500, y, 600, y + 20}, 1.0f, 100.0f, 100, s.*l.size, e, 0);
@@ -197,37 +195,47 @@ void PreferencesSetupWindow::BuildActionsPage() {
     // Setups.
     AddHeader("Setups", 170, RECT{340, T + 183, 420, T + 198});
     AddBackground("Setups Background", 171, RECT{320, T + 200, 620, T + 385});
-    subHeading("On Creation...", RECT{330, T + 205, 610, T + 225});
+    AddSubHeading("On Creation...", 30, RECT{330, T + 205, 610, T + 225}, 7);
     for (int k = 0; k < 4; ++k) {
         int y = T + 230 + 20 * k;
         AddCheckBox(kCreation[k].check, kCreation[k].id, RECT{346, y + 2, 358, y + 14}, s.*kCreation[k].setting);
-        label(kCreation[k].label, RECT{363, y, 580, y + 20});
+        AddLabel(kCreation[k].label, 30, RECT{363, y, 580, y + 20}, 7);
     }
-    subHeading("Curve Setup", RECT{330, T + 310, 610, T + 330}, 4, 143);
-    label("View Plane Distance", RECT{340, T + 335, 523, T + 355});
+    AddSubHeading("Curve Setup", 143, RECT{330, T + 310, 610, T + 330}, 4);
+    AddLabel("View Plane Distance", 30, RECT{340, T + 335, 523, T + 355}, 7);
     AddEdit("View Plane Distance EditBox", 145, RECT{540, T + 336, 590, T + 349}, Format("%g", s.cameraPlaneDistance));
-    label("View Plane Distance (Ortho)", RECT{340, T + 355, 523, T + 375});
+    AddLabel("View Plane Distance (Ortho)", 30, RECT{340, T + 355, 523, T + 375}, 7);
     AddEdit("View Plane Distance Ortho EditBox", 146, RECT{540, T + 356, 590, T + 369},
             Format("%g", s.cameraPlaneDistanceOrtho));
+}
 
-    // World size.
+void PreferencesSetupWindow::BuildWorldSize(CUIK3DLayoutSettings& s) {
     AddHeader("World Size (Extents)", 185, RECT{650, T + 33, 800, T + 48});
     AddBackground("World Background", 186, RECT{630, T + 50, 920, T + 150});
-    subHeading("Min", RECT{670, T + 55, 730, T + 75});
+    AddSubHeading("Min", 30, RECT{670, T + 55, 730, T + 75}, 7);
     const char* axes[3] = {"X:", "Y:", "Z:"};
     const char* minNames[3] = {"WorldXMin EditBox", "WorldYMin EditBox", "WorldZMin EditBox"};
     const char* maxNames[3] = {"WorldXMax EditBox", "WorldYMax EditBox", "WorldZMax EditBox"};
     for (int k = 0; k < 3; ++k) {
         int y = T + 80 + 20 * k;
-        label(axes[k], RECT{650, y, 670, y + 20}, 193);
+        AddLabel(axes[k], 193, RECT{650, y, 670, y + 20}, 7);
         AddEdit(minNames[k], 187 + k, RECT{670, y + 1, 730, y + 14}, Format("%.0f", *WorldValue(s, 187 + k)));
     }
-    subHeading("Max", RECT{760, T + 55, 820, T + 75});
+    AddSubHeading("Max", 30, RECT{760, T + 55, 820, T + 75}, 7);
     for (int k = 0; k < 3; ++k) {
         int y = T + 80 + 20 * k;
-        label(axes[k], RECT{740, y, 760, y + 20}, 194);
+        AddLabel(axes[k], 194, RECT{740, y, 760, y + 20}, 7);
         AddEdit(maxNames[k], 190 + k, RECT{760, y + 1, 820, y + 14}, Format("%.0f", *WorldValue(s, 190 + k)));
     }
+}
+
+void PreferencesSetupWindow::BuildActionsPage() {
+    CUIKPrefs3DEditor* editor = Editor3D();
+    if (!editor) return;
+    CUIK3DLayoutSettings& s = editor->Settings();
+    BuildIncrementsAndOrbit(s);
+    BuildSizesAndSetups(editor, s);
+    BuildWorldSize(s);
 }
 
 int PreferencesSetupWindow::HandleActionsPage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM) {

@@ -86,62 +86,57 @@ constexpr const char* kWindowed = "ZELK Windowed";
 
 // ---------------------------------------------------------------- building
 
-void PreferencesSetupWindow::BuildRenderingPage() {
-    CUIKPrefs3DEditor* editor = Editor3D();
-    if (!editor) return;
-    CUIK3DLayoutSettings& s = editor->Settings();
-    auto check = [&](UINT id) {
-        const CheckLine& c = Check(id);
-        AddCheckBox(c.name, c.id, c.rect, s.*c.setting);
-    };
-    auto label = [&](const char* name, UINT id, RECT r, int color = 4, int font = 0) {
-        return AddText(name, id, r, color, font);
-    };
-    auto renderCombo = [&](const char* name, UINT id, RECT r, int index) {
-        CUIKComboBox* c = AddCombo(name, id, r);
-        if (!c) return;
-        for (const char* n : kUIKRenderTypeNames) c->AddString(n);
-        if (index >= 0 && index < 3) c->SelectString(kUIKRenderTypeNames[index]);
-    };
+void PreferencesSetupWindow::AddSettingCheck(CUIK3DLayoutSettings& s, UINT id) {
+    const CheckLine& c = Check(id);
+    AddCheckBox(c.name, c.id, c.rect, s.*c.setting);
+}
 
-    // Author mode.
+void PreferencesSetupWindow::AddRenderCombo(const char* name, UINT id, const RECT& r, int index) {
+    CUIKComboBox* c = AddCombo(name, id, r);
+    if (!c) return;
+    for (const char* n : kUIKRenderTypeNames) c->AddString(n);
+    if (index >= 0 && index < 3) c->SelectString(kUIKRenderTypeNames[index]);
+}
+
+void PreferencesSetupWindow::BuildAuthorModeGroup(CUIK3DLayoutSettings& s) {
     AddHeader("Author Mode", 5, RECT{40, T + 33, 120, T + 48});
     AddBackground("AuthorMode Background", 4, RECT{20, T + 50, 320, T + 175});
-    label("Render Type", 5, RECT{46, T + 55, 155, T + 70});
-    renderCombo("AuthorRenderCombo", 6, RECT{155, T + 55, 250, T + 65}, s.authorRenderTypeIndex);
-    check(21);
-    label("Add Wireframe Layer", 5, RECT{65, T + 75, 175, T + 90});
-    check(22);
-    label("Textured", 5, RECT{200, T + 75, 250, T + 90});
+    AddLabel("Render Type", 5, RECT{46, T + 55, 155, T + 70});
+    AddRenderCombo("AuthorRenderCombo", 6, RECT{155, T + 55, 250, T + 65}, s.authorRenderTypeIndex);
+    AddSettingCheck(s, 21);
+    AddLabel("Add Wireframe Layer", 5, RECT{65, T + 75, 175, T + 90});
+    AddSettingCheck(s, 22);
+    AddLabel("Textured", 5, RECT{200, T + 75, 250, T + 90});
     AddLine("RenderType Line", 76, RECT{90, T + 92, 240, T + 93});
-    check(13);
-    label("Show Frames", 5, RECT{65, T + 95, 170, T + 110});
-    check(14);
-    label("Show Curves", 5, RECT{65, T + 115, 170, T + 130});
-    check(15);
-    label("Show World Axis", 5, RECT{65, T + 135, 170, T + 150});
-    check(25);
-    label("Show Lights", 5, RECT{200, T + 95, 290, T + 110});
-    check(26);
-    label("Show Cameras", 5, RECT{200, T + 115, 290, T + 130});
-    check(27);
-    label("Show Objects Axis", 5, RECT{200, T + 135, 310, T + 150});
+    AddSettingCheck(s, 13);
+    AddLabel("Show Frames", 5, RECT{65, T + 95, 170, T + 110});
+    AddSettingCheck(s, 14);
+    AddLabel("Show Curves", 5, RECT{65, T + 115, 170, T + 130});
+    AddSettingCheck(s, 15);
+    AddLabel("Show World Axis", 5, RECT{65, T + 135, 170, T + 150});
+    AddSettingCheck(s, 25);
+    AddLabel("Show Lights", 5, RECT{200, T + 95, 290, T + 110});
+    AddSettingCheck(s, 26);
+    AddLabel("Show Cameras", 5, RECT{200, T + 115, 290, T + 130});
+    AddSettingCheck(s, 27);
+    AddLabel("Show Objects Axis", 5, RECT{200, T + 135, 310, T + 150});
     AddLine("Reatime Line", 76, RECT{90, T + 152, 240, T + 153});
-    check(103);
-    label("Realtime Setup Updates", 30, RECT{63, T + 155, 230, T + 170}, 7);
+    AddSettingCheck(s, 103);
+    AddLabel("Realtime Setup Updates", 30, RECT{63, T + 155, 230, T + 170}, 7);
+}
 
-    // Player mode.
+void PreferencesSetupWindow::BuildPlayerModeGroup(CUIK3DLayoutSettings& s) {
     AddHeader("Player Mode", 11, RECT{40, T + 178, 120, T + 193});
     AddBackground("PlayerMode Background", 10, RECT{20, T + 195, 320, T + 405});
-    label("Render Type", 11, RECT{46, T + 200, 155, T + 215});
-    renderCombo("PlayerRenderCombo", 12, RECT{155, T + 200, 250, T + 210}, s.playerRenderTypeIndex);
-    check(23);
-    label("Add Wireframe Layer", 11, RECT{65, T + 220, 175, T + 235});
-    check(24);
-    label("Textured", 11, RECT{200, T + 220, 250, T + 235});
-    label("Render Device", 11, RECT{46, T + 240, 130, T + 255});
+    AddLabel("Render Type", 11, RECT{46, T + 200, 155, T + 215});
+    AddRenderCombo("PlayerRenderCombo", 12, RECT{155, T + 200, 250, T + 210}, s.playerRenderTypeIndex);
+    AddSettingCheck(s, 23);
+    AddLabel("Add Wireframe Layer", 11, RECT{65, T + 220, 175, T + 235});
+    AddSettingCheck(s, 24);
+    AddLabel("Textured", 11, RECT{200, T + 220, 250, T + 235});
+    AddLabel("Render Device", 11, RECT{46, T + 240, 130, T + 255});
     CUIKComboBox* drivers = AddCombo("Player Render Device Combo", 62, RECT{140, T + 240, 290, T + 250});
-    label("Render Mode", 11, RECT{46, T + 260, 120, T + 275});
+    AddLabel("Render Mode", 11, RECT{46, T + 260, 120, T + 275});
     AddCombo("Player Render Mode Combo", 61, RECT{140, T + 260, 290, T + 270});
     // A stored driver index that names no driver (an edited profile, another
     // render engine) falls back to the first driver, drawn in a window.
@@ -160,34 +155,35 @@ void PreferencesSetupWindow::BuildRenderingPage() {
         }
     }
     FillRenderModes(app->GetRenderDriverDescription(s.playerDriverIndex), s);
-    check(104);
-    label("Automatic switching to FullScreen Mode", 11, RECT{65, T + 280, 290, T + 295});
+    AddSettingCheck(s, 104);
+    AddLabel("Automatic switching to FullScreen Mode", 11, RECT{65, T + 280, 290, T + 295});
     AddLine("PlayerRenderType Line", 76, RECT{90, T + 297, 240, T + 298});
-    check(19);
-    label("Show All Frames", 11, RECT{65, T + 300, 170, T + 315});
-    check(20);
-    label("Show All Curves", 11, RECT{65, T + 320, 170, T + 335});
-    check(63);
-    label("Show All Lights", 11, RECT{200, T + 300, 290, T + 315});
-    check(64);
-    label("Show All Cameras", 11, RECT{200, T + 320, 295, T + 335});
+    AddSettingCheck(s, 19);
+    AddLabel("Show All Frames", 11, RECT{65, T + 300, 170, T + 315});
+    AddSettingCheck(s, 20);
+    AddLabel("Show All Curves", 11, RECT{65, T + 320, 170, T + 335});
+    AddSettingCheck(s, 63);
+    AddLabel("Show All Lights", 11, RECT{200, T + 300, 290, T + 315});
+    AddSettingCheck(s, 64);
+    AddLabel("Show All Cameras", 11, RECT{200, T + 320, 295, T + 335});
     AddLine("PlayerShow Line", 76, RECT{90, T + 337, 240, T + 338});
-    check(129);
-    label("Automatic show selection", 11, RECT{65, T + 340, 290, T + 355});
-    check(162);
-    label("Realtime Setup Updates Every", 30, RECT{63, T + 360, 220, T + 375}, 7);
+    AddSettingCheck(s, 129);
+    AddLabel("Automatic show selection", 11, RECT{65, T + 340, 290, T + 355});
+    AddSettingCheck(s, 162);
+    AddLabel("Realtime Setup Updates Every", 30, RECT{63, T + 360, 220, T + 375}, 7);
     AddEdit("Realtime Setup EditBox", 163, RECT{220, T + 361, 250, T + 374}, FormatInt(s.playerRealTimeNotifications));
-    label("frames", 30, RECT{250, T + 360, 290, T + 375}, 7);
-    check(184);
-    label("Update Cursor In Player Mode", 30, RECT{63, T + 380, 220, T + 395}, 7);
+    AddLabel("frames", 30, RECT{250, T + 360, 290, T + 375}, 7);
+    AddSettingCheck(s, 184);
+    AddLabel("Update Cursor In Player Mode", 30, RECT{63, T + 380, 220, T + 395}, 7);
+}
 
-    // Environment.
+void PreferencesSetupWindow::BuildEnvironmentGroup(CUIKPrefs3DEditor* editor) {
     AddHeader("Environment", 28, RECT{340, T + 33, 460, T + 48});
     AddBackground("Environment Background", 29, RECT{330, T + 50, 620, T + 285});
-    label("Ambient Color", 30, RECT{380, T + 60, 500, T + 80}, 7, 1);
+    AddLabel("Ambient Color", 30, RECT{380, T + 60, 500, T + 80}, 7, 1);
     AddLine("Ambient Line", 76, RECT{400, T + 90, 550, T + 91});
-    if (CUIKGraphicItem* t = label("Fog Settings", 30, RECT{340, T + 100, 600, T + 120}, 7, 1)) t->SetXAlign(1);
-    label("Type:", 30, RECT{340, T + 125, 410, T + 145});
+    if (CUIKGraphicItem* t = AddLabel("Fog Settings", 30, RECT{340, T + 100, 600, T + 120}, 7, 1)) t->SetXAlign(1);
+    AddLabel("Type:", 30, RECT{340, T + 125, 410, T + 145});
     if (CUIKComboBox* fog = AddCombo("Fog Type Combo", 37, RECT{410, T + 125, 520, T + 135})) {
         for (const char* n : kUIKFogTypeNames) fog->AddString(n);
         std::int32_t mode = 0;
@@ -198,19 +194,28 @@ void PreferencesSetupWindow::BuildRenderingPage() {
     editor->GetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &start);
     editor->GetRenderSetting(CUIK_RENDERSETTING_FOGEND, &end);
     editor->GetRenderSetting(CUIK_RENDERSETTING_FOGDENSITY, &density);
-    label("Fog Start:", 30, RECT{340, T + 145, 410, T + 165}, 7);
+    AddLabel("Fog Start:", 30, RECT{340, T + 145, 410, T + 165}, 7);
     CUIKEdit* startEdit = AddEdit("Fog Start EditBox", 38, RECT{410, T + 146, 480, T + 159}, Format("%g", start));
     AddSlider("Fog Start Slider", 41, RECT{490, T + 145, 590, T + 165}, 1.0f, 1000.0f, 100, start, startEdit, 0);
-    label("Fog End:", 30, RECT{340, T + 165, 410, T + 185}, 7);
+    AddLabel("Fog End:", 30, RECT{340, T + 165, 410, T + 185}, 7);
     CUIKEdit* endEdit = AddEdit("Fog End EditBox", 39, RECT{410, T + 166, 480, T + 179}, Format("%g", end));
     AddSlider("Fog End Slider", 42, RECT{490, T + 165, 590, T + 185}, 1.0f, 1000.0f, 100, end, endEdit, 0);
-    label("Fog Density:", 30, RECT{340, T + 185, 410, T + 205}, 7);
+    AddLabel("Fog Density:", 30, RECT{340, T + 185, 410, T + 205}, 7);
     CUIKEdit* densityEdit = AddEdit("Fog Density EditBox", 40, RECT{410, T + 186, 480, T + 199}, Format("%g", density));
     AddSlider("Fog Density Slider", 43, RECT{490, T + 185, 590, T + 205}, 0.0f, 10.0f, 1000, density, densityEdit, 0);
-    label("Fog Color", 30, RECT{380, T + 215, 500, T + 235}, 7, 1);
+    AddLabel("Fog Color", 30, RECT{380, T + 215, 500, T + 235}, 7, 1);
     AddLine("Fog Line", 76, RECT{400, T + 245, 550, T + 246});
-    label("Background Color", 30, RECT{380, T + 255, 500, T + 275}, 7, 1);
+    AddLabel("Background Color", 30, RECT{380, T + 255, 500, T + 275}, 7, 1);
     CreateSwatches();
+}
+
+void PreferencesSetupWindow::BuildRenderingPage() {
+    CUIKPrefs3DEditor* editor = Editor3D();
+    if (!editor) return;
+    CUIK3DLayoutSettings& s = editor->Settings();
+    BuildAuthorModeGroup(s);
+    BuildPlayerModeGroup(s);
+    BuildEnvironmentGroup(editor);
 }
 
 void PreferencesSetupWindow::CreateSwatches() {
@@ -341,140 +346,150 @@ void PreferencesSetupWindow::ApplyGlobalRenderMode(UINT id) {
                                 s.playerRenderTypeWireframe);
 }
 
-int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM) {
+int PreferencesSetupWindow::OnRenderingCommand(UINT id, UINT code) {
     CUIKPrefs3DEditor* editor = Editor3D();
-    if (!editor) return 0;
     CUIK3DLayoutSettings& s = editor->Settings();
-    const UINT id = LOWORD(wParam);
-    const UINT code = HIWORD(wParam);
-    int result = 0;
-    switch (message) {
-    case WM_COMMAND: {
-        if (const CheckLine* c = FindCheck(id)) {
-            std::int32_t& v = s.*c->setting;
-            v = v ? 0 : 1;
-            SetTick(id, v);
-            if (id == 14 || id == 20) editor->ShowSceneCurves(editor->IsAuthoringMode());
-            if (id == 162)
-                if (CUIKEdit* e = EditItem(163)) e->SetText(FormatInt(s.playerRealTimeNotifications).GetString());
-        } else if (id == 6 || id == 12) {
-            CUIKComboBox* combo = ComboItem(id);
-            if (code == CBN_SELCHANGE && combo) {
-                CUIKString text = combo->GetSelectedString();
-                for (int i = 0; i < 3; ++i)
-                    if (std::strcmp(text.GetString(), kUIKRenderTypeNames[i]) == 0) {
-                        if (id == 6)
-                            s.authorRenderTypeIndex = s.authorShadeType = i;
-                        else
-                            s.playerRenderTypeIndex = s.playerShadeType = i;
-                    }
-            }
-        } else if (id == 37) {
-            CUIKComboBox* combo = ComboItem(id);
-            if (code == CBN_SELCHANGE && combo) {
-                CUIKString text = combo->GetSelectedString();
-                for (std::int32_t i = 0; i < 4; ++i)
-                    if (std::strcmp(text.GetString(), kUIKFogTypeNames[i]) == 0)
-                        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGMODE, &i);
-            }
-        } else if (id == 62) {
-            CUIKComboBox* combo = ComboItem(id);
-            if (code == CBN_SELCHANGE && combo) ChangeDriver(combo);
-        } else if (id == 61) {
-            CUIKComboBox* combo = ComboItem(id);
-            if (code == CBN_SELCHANGE && combo) {
-                int at = combo->GetCurSel();
-                if (at < 0) at = 0;
-                if (combo->GetCount() > 0)
-                    s.playerRenderModeIndex = static_cast<std::int32_t>(static_cast<int>(combo->GetItemData(at)));
-            }
-        } else {
-            return 0;
-        }
-        ApplyGlobalRenderMode(id);
-        editor->InvalidateLayoutViews();
-        return 1;
-    }
-    case CUIKWM_VALIDATE: {
-        if (wParam == 0) {
-            if (colorBox_ && colorTarget_) {
-                float r = 0, g = 0, b = 0;
-                colorBox_->GetColor(&r, &g, &b);
-                std::uint32_t color = RGBAFTOCOLOR(r, g, b, 0.0f);
-                static const int codes[4] = {0, CUIK_RENDERSETTING_AMBIENT, CUIK_RENDERSETTING_FOGCOLOR,
-                                             CUIK_RENDERSETTING_BACKGROUND};
-                static const UINT swatches[4] = {0, 44, 48, 56};
-                editor->SetRenderSetting(codes[colorTarget_], &color);
-                CButton* swatch = GetSwatch(swatches[colorTarget_]);
-                if (swatch && swatch->GetSafeHwnd()) swatch->Invalidate();
-                editor->InvalidateLayoutViews();
-            }
-        } else if (wParam == 1 || wParam == 2) {
-            // The box reports its closing and destroys itself afterwards.
-            // Other reports (an edit of this window validated) leave an open
-            // box alone: the window still owns it.
-            ForgetColorBox();
-        }
-        CString text;
-        if (id == 38 || id == 39 || id == 40 || id == 163) {
-            if (!EditText(id, &text)) break;
-            const char* t = text.GetString();
-            if (id == 38 || id == 39 || id == 40) {
-                float f = UIKTypedNumber(t);
-                result = 1;
-                if (id == 40) {
-                    editor->SetRenderSetting(CUIK_RENDERSETTING_FOGDENSITY, &f);
-                } else if (id == 38) {
-                    editor->SetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &f);
-                    float end = 0;
-                    editor->GetRenderSetting(CUIK_RENDERSETTING_FOGEND, &end);
-                    if (!(f < end)) {
-                        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGEND, &f);
-                        if (CUIKEdit* e = EditItem(39)) e->SetText(Format("%g", f).GetString());
-                        if (CUIKSlider* sl = SliderItem(42)) sl->SetPos(f);
-                    }
-                } else {
-                    editor->SetRenderSetting(CUIK_RENDERSETTING_FOGEND, &f);
-                    float start = 0;
-                    editor->GetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &start);
-                    if (!(f > start)) {
-                        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &f);
-                        if (CUIKEdit* e = EditItem(38)) e->SetText(Format("%g", f).GetString());
-                        if (CUIKSlider* sl = SliderItem(41)) sl->SetPos(f);
-                    }
+    if (const CheckLine* c = FindCheck(id)) {
+        std::int32_t& v = s.*c->setting;
+        v = v ? 0 : 1;
+        SetTick(id, v);
+        if (id == 14 || id == 20) editor->ShowSceneCurves(editor->IsAuthoringMode());
+        if (id == 162)
+            if (CUIKEdit* e = EditItem(163)) e->SetText(FormatInt(s.playerRealTimeNotifications).GetString());
+    } else if (id == 6 || id == 12) {
+        CUIKComboBox* combo = ComboItem(id);
+        if (code == CBN_SELCHANGE && combo) {
+            CUIKString text = combo->GetSelectedString();
+            for (int i = 0; i < 3; ++i)
+                if (std::strcmp(text.GetString(), kUIKRenderTypeNames[i]) == 0) {
+                    if (id == 6)
+                        s.authorRenderTypeIndex = s.authorShadeType = i;
+                    else
+                        s.playerRenderTypeIndex = s.playerShadeType = i;
                 }
-            } else {
-                int n = std::atoi(t);
-                if (n >= 0)
-                    s.playerRealTimeNotifications = n;
-                else
-                    n = s.playerRealTimeNotifications;
-                if (CUIKEdit* e = EditItem(163)) e->SetText(FormatInt(n).GetString());
-                SetTick(162, n != 0);
-            }
         }
-        if (result == 1) editor->InvalidateLayoutViews();
-        break;
+    } else if (id == 37) {
+        CUIKComboBox* combo = ComboItem(id);
+        if (code == CBN_SELCHANGE && combo) {
+            CUIKString text = combo->GetSelectedString();
+            for (std::int32_t i = 0; i < 4; ++i)
+                if (std::strcmp(text.GetString(), kUIKFogTypeNames[i]) == 0)
+                    editor->SetRenderSetting(CUIK_RENDERSETTING_FOGMODE, &i);
+        }
+    } else if (id == 62) {
+        CUIKComboBox* combo = ComboItem(id);
+        if (code == CBN_SELCHANGE && combo) ChangeDriver(combo);
+    } else if (id == 61) {
+        CUIKComboBox* combo = ComboItem(id);
+        if (code == CBN_SELCHANGE && combo) {
+            int at = combo->GetCurSel();
+            if (at < 0) at = 0;
+            if (combo->GetCount() > 0)
+                s.playerRenderModeIndex = static_cast<std::int32_t>(static_cast<int>(combo->GetItemData(at)));
+        }
+    } else {
+        return 0;
     }
+    ApplyGlobalRenderMode(id);
+    editor->InvalidateLayoutViews();
+    return 1;
+}
+
+void PreferencesSetupWindow::OnRenderingColorBox(WPARAM wParam) {
+    CUIKPrefs3DEditor* editor = Editor3D();
+    if (wParam == 0) {
+        if (colorBox_ && colorTarget_) {
+            float r = 0, g = 0, b = 0;
+            colorBox_->GetColor(&r, &g, &b);
+            std::uint32_t color = RGBAFTOCOLOR(r, g, b, 0.0f);
+            static const int codes[4] = {0, CUIK_RENDERSETTING_AMBIENT, CUIK_RENDERSETTING_FOGCOLOR,
+                                         CUIK_RENDERSETTING_BACKGROUND};
+            static const UINT swatches[4] = {0, 44, 48, 56};
+            editor->SetRenderSetting(codes[colorTarget_], &color);
+            CButton* swatch = GetSwatch(swatches[colorTarget_]);
+            if (swatch && swatch->GetSafeHwnd()) swatch->Invalidate();
+            editor->InvalidateLayoutViews();
+        }
+    } else if (wParam == 1 || wParam == 2) {
+        // The box reports its closing and destroys itself afterwards.
+        // Other reports (an edit of this window validated) leave an open
+        // box alone: the window still owns it.
+        ForgetColorBox();
+    }
+}
+
+int PreferencesSetupWindow::ValidateRenderingEdit(UINT id) {
+    CUIKPrefs3DEditor* editor = Editor3D();
+    CUIK3DLayoutSettings& s = editor->Settings();
+    CString text;
+    if (!(id == 38 || id == 39 || id == 40 || id == 163) || !EditText(id, &text)) return 0;
+    const char* t = text.GetString();
+    if (id == 163) {
+        int n = std::atoi(t);
+        if (n >= 0)
+            s.playerRealTimeNotifications = n;
+        else
+            n = s.playerRealTimeNotifications;
+        if (CUIKEdit* e = EditItem(163)) e->SetText(FormatInt(n).GetString());
+        SetTick(162, n != 0);
+        return 0;
+    }
+    float f = UIKTypedNumber(t);
+    if (id == 40) {
+        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGDENSITY, &f);
+    } else if (id == 38) {
+        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &f);
+        float end = 0;
+        editor->GetRenderSetting(CUIK_RENDERSETTING_FOGEND, &end);
+        if (!(f < end)) {
+            editor->SetRenderSetting(CUIK_RENDERSETTING_FOGEND, &f);
+            if (CUIKEdit* e = EditItem(39)) e->SetText(Format("%g", f).GetString());
+            if (CUIKSlider* sl = SliderItem(42)) sl->SetPos(f);
+        }
+    } else {
+        editor->SetRenderSetting(CUIK_RENDERSETTING_FOGEND, &f);
+        float start = 0;
+        editor->GetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &start);
+        if (!(f > start)) {
+            editor->SetRenderSetting(CUIK_RENDERSETTING_FOGSTART, &f);
+            if (CUIKEdit* e = EditItem(38)) e->SetText(Format("%g", f).GetString());
+            if (CUIKSlider* sl = SliderItem(41)) sl->SetPos(f);
+        }
+    }
+    editor->InvalidateLayoutViews();
+    return 1;
+}
+
+void PreferencesSetupWindow::PressOnSwatches() {
+    POINT cursor{0, 0};
+    ::GetCursorPos(&cursor);
+    const UINT ids[3] = {44, 48, 56};
+    for (int i = 0; i < 3; ++i) {
+        CButton* swatch = GetSwatch(ids[i]);
+        if (!swatch || !swatch->GetSafeHwnd()) continue;
+        RECT r;
+        swatch->GetWindowRect(&r);
+        if (::PtInRect(&r, cursor)) OpenColorBox(i + 1);
+    }
+}
+
+int PreferencesSetupWindow::HandleRenderingPage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM) {
+    if (!Editor3D()) return 0;
+    const UINT id = LOWORD(wParam);
+    switch (message) {
+    case WM_COMMAND:
+        return OnRenderingCommand(id, HIWORD(wParam));
+    case CUIKWM_VALIDATE:
+        OnRenderingColorBox(wParam);
+        return ValidateRenderingEdit(id);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: {
-        POINT cursor{0, 0};
-        ::GetCursorPos(&cursor);
-        const UINT ids[3] = {44, 48, 56};
-        for (int i = 0; i < 3; ++i) {
-            CButton* swatch = GetSwatch(ids[i]);
-            if (!swatch || !swatch->GetSafeHwnd()) continue;
-            RECT r;
-            swatch->GetWindowRect(&r);
-            if (::PtInRect(&r, cursor)) OpenColorBox(i + 1);
-        }
-        break;
-    }
+    case WM_RBUTTONDOWN:
+        PressOnSwatches();
+        return 0;
     default:
-        break;
+        return 0;
     }
-    return result;
 }
 
 void PreferencesSetupWindow::OpenColorBox(int target) {

@@ -55,9 +55,7 @@ void CUIKApp::ReleaseLeftovers() {
     notificationCenter_ = nullptr;
     if (gdiManager_) gdiManager_->Release();
     gdiManager_ = nullptr;
-    delete[] editorDlls_;
-    editorDlls_ = nullptr;
-    editorDllCount_ = 0;
+    editorDlls_.Forget();
 }
 
 // ---------------------------------------------------------------- services
@@ -133,12 +131,6 @@ void CUIKApp::RemoveEditor(CUIKEditor* editor) {
 CUIK3DEditorServices* CUIKApp::Get3DEditorServices() const { return ::Get3DEditorServices(layoutEditor_); }
 
 CUIKOrganizerServices* CUIKApp::GetOrganizerServices() const { return ::GetOrganizerServices(organizerEditor_); }
-
-void CUIKApp::SetEditorDllTable(CUIKEditorDllInfo* table, int count) {
-    if (editorDlls_ && editorDlls_ != table) delete[] editorDlls_;
-    editorDlls_ = table;
-    editorDllCount_ = table ? count : 0;
-}
 
 // ---------------------------------------------------------------- levels
 
@@ -246,7 +238,7 @@ int CUIKApp::Initialize() {
     QZERROR started = 0;
     CWnd* frame = GetMainFrameWnd();
     Timed("QzInit",
-          [&] { started = QzInit(frame ? frame->GetSafeHwnd() : nullptr, renderEngineIndex_, GetStartOptions()); });
+          [&] { started = QzInit(frame ? frame->GetSafeHwnd() : nullptr, GetRenderEngineIndex(), GetStartOptions()); });
     if (started != 0) {
         AfxMessageBox("Can't Initialize qz.dll");
         ExitProgram();
@@ -346,15 +338,10 @@ void CUIKApp::ReadInterfacePreferences(int restore) {
         savePreferencesOnExit_ = 0;
         // The two image options are otherwise unread at this point: read
         // them first, so that the save below keeps what the profile holds.
-        if (app) {
-            imageCompressionMode_ =
-                static_cast<int>(app->GetProfileInt(kUIKEngineSection, "Image Compression Mode", 0));
-            jpegQuality_ = static_cast<int>(app->GetProfileInt(kUIKEngineSection, "Jpeg Quality", 10));
-        }
+        engineOptions_.ReadImageOptions();
         RestoreDefaultPreferences();
         SavePreferences();
-        const CUIKString folder = DefaultDirectory();
-        for (CUIKString& d : directories_) d = folder;
+        folders_.SetAll(DefaultDirectory());
         return;
     }
     savePreferencesOnExit_ =

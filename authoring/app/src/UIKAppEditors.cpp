@@ -1,6 +1,7 @@
 // The editor factory: editors by type name or by the GUID of their saved
 // data, each with its default view in one of the main window's three panes,
-// and the look-ups over the list of open editors.
+// the look-ups over the list of open editors, and the preferences the
+// application reads and writes together with every open editor's own.
 #include <cstring>
 
 #include "host/PermanentEditors.h"
@@ -78,7 +79,27 @@ bool SameName(CUIKEditor* editor, const char* name) {
     return own && *own && name && std::strcmp(own, name) == 0;
 }
 
+template <typename F>
+void ForEachEditor(CUIKList* editors, F&& call) {
+    editors->Rewind();
+    for (void* e = editors->GetCurrent(); !editors->IsAtEnd(); e = editors->Next()) call(static_cast<CUIKEditor*>(e));
+}
+
 }  // namespace
+
+void CUIKApp::LoadPreferences() {
+    engineOptions_.Load();
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->LoadPreferences(); });
+}
+
+void CUIKApp::SavePreferences() {
+    engineOptions_.Save();
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->SavePreferences(); });
+}
+
+void CUIKApp::RestoreDefaultPreferences() {
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->ResetPreferences(); });
+}
 
 CUIKFrame* CUIKApp::GetPaneFrame(int pane) const {
     if (!mainWindow_) return nullptr;

@@ -34,15 +34,6 @@ int CUIKApp::AskSaveModifiedLevel() {
     }
 }
 
-void CUIKApp::FreeEditorDlls() {
-    if (!editorDlls_) return;
-    for (int i = 0; i < editorDllCount_; ++i)
-        if (editorDlls_[i].module) FreeLibrary(editorDlls_[i].module);
-    delete[] editorDlls_;
-    editorDlls_ = nullptr;
-    editorDllCount_ = 0;
-}
-
 // Gives the application's reference back: -1 (after a line to the debugger
 // output) when someone else still holds the service.
 int CUIKApp::ReleaseService(CUIKObject** service, const char* name) {
@@ -67,7 +58,8 @@ int CUIKApp::Exit() {
     if (savePreferencesOnExit_) SavePreferences();
     if (CUIKOrganizerServices* organizer = GetOrganizerServices()) organizer->SaveResourceDatabases();
     SaveDirectories();
-    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(profileSection_, "Save Prefs On Exit", savePreferencesOnExit_);
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(kUIKGeneralSection, "Save Prefs On Exit", savePreferencesOnExit_);
 
     if (mainWindow_) mainWindow_->ReleaseTabBars();
     if (engineInitialized_) Reset();
@@ -80,7 +72,7 @@ int CUIKApp::Exit() {
         mainWindow_ = nullptr;
         w->Release();
     }
-    FreeEditorDlls();
+    editorDlls_.FreeAll();
     if (layoutEditor_) layoutEditor_->Release();
     layoutEditor_ = nullptr;
     if (snapshotEditor_ && snapshotHeldRef_) snapshotEditor_->Release();
@@ -127,18 +119,16 @@ void CUIKApp::Renew() {
     exited_ = 0;
     state_ = CUIKAppState();
     engineInitialized_ = 0;
-    renderEngineIndex_ = 0;
     // Folders: the start-up sets all but the two fixed names.
     resourcesFolder_ = CUIKString();
     documentationFolder_ = CUIKString();
     applicationFolder_ = CUIKString();
-    for (CUIKString& d : directories_) d = CUIKString();
+    folders_.SetAll(CUIKString());
     // Screen values, read again once the main window has its windows.
     screenBitDepth_ = kInitialScreenBitDepth;
     smallIconSize_ = kInitialSmallIconSize;
     imageListColorFlags_ = kInitialImageListColorFlags;
-    recentFileCount_ = kInitialRecentFileCount;
-    recentFileText_ = CString();
+    recentFiles_.Renew();
     compositionPath_ = CString();
     levelModified_ = 0;
     snapshotHeldRef_ = 0;
@@ -168,12 +158,5 @@ void CUIKApp::RenewPlayAndDebugState() {
 
 void CUIKApp::RenewEngineOptions() {
     savePreferencesOnExit_ = 0;
-    renderEngineName_[0] = '\0';
-    soundEnabled_ = 0;
-    directInputEnabled_ = 0;
-    externalTextures_ = 0;
-    compressedData_ = 0;
-    compressionLevel_ = 0;
-    imageCompressionMode_ = 0;
-    jpegQuality_ = 0;
+    engineOptions_ = CUIKEngineSettings();
 }

@@ -86,7 +86,7 @@ void ResourceDatabase(UINT id, CWnd* parent) {
 
 }  // namespace
 
-BOOL CUIKWinApp::RunCommand(UINT id) {
+BOOL CUIKWinApp::RunFileCommand(UINT id) {
     switch (id) {
     case ID_FILE_CLEAR_ALL:
         OnClearAll();
@@ -129,6 +129,13 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case ID_RESOURCES_CREATE_DATA:
         ResourceDatabase(id, mainFrame_);
         return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CUIKWinApp::RunEditCommand(UINT id) {
+    switch (id) {
     case kClearClipboard:
         theClipBoard.Clear(1);
         return TRUE;
@@ -153,6 +160,13 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case ID_PREVIOUS_TAB:
         SwitchTab(false);
         return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CUIKWinApp::RunToolCommand(UINT id) {
+    switch (id) {
     case ID_OBJECTS_IN_MEMORY: {
         ObjectsInMemoryDialog dialog(mainFrame_);
         dialog.DoModal();
@@ -178,6 +192,13 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case ID_PREFERENCES:
         OnPreferencesCommand();
         return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CUIKWinApp::RunPlayCommand(UINT id) {
+    switch (id) {
     case ID_RESET:
     case ID_RESET_2:
     case ID_RESET_3: {
@@ -208,6 +229,13 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
             SendUINotification(UINotify::Pause, nullptr, nullptr);
         }
         return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CUIKWinApp::RunHelpCommand(UINT id) {
+    switch (id) {
     case ID_HELP_INDEX:
         ShowHelpPage("\\Index.html", true);
         return TRUE;
@@ -232,4 +260,8 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     default:
         return FALSE;
     }
+}
+
+BOOL CUIKWinApp::RunCommand(UINT id) {
+    return RunFileCommand(id) || RunEditCommand(id) || RunToolCommand(id) || RunPlayCommand(id) || RunHelpCommand(id);
 }

@@ -19,6 +19,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "app/AppDialogs.h"
 #include "app_fixture.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "registry/registry.h"
 #include "uikit/UIKMainWindow.h"
@@ -64,6 +65,14 @@ TEST_F(AppStartup, AnEmptyProfileStartsTheFirstEngineWithTheDefaultLevel) {
     EXPECT_NE(theCUIKApp.GetGDIManager(), nullptr);
     EXPECT_NE(theCUIKApp.GetActionManager(), nullptr);
     ASSERT_NE(theCUIKApp.GetStatusBar(), nullptr);
+    // The editors find the same ones through their host.
+    CUIKHost* host = GetHost();
+    EXPECT_EQ(host->GetNotificationCenter(), theCUIKApp.GetNotificationCenter());
+    EXPECT_EQ(host->GetGDIManager(), theCUIKApp.GetGDIManager());
+    EXPECT_EQ(host->GetActionManager(), theCUIKApp.GetActionManager());
+    EXPECT_EQ(host->GetStatusBar(), theCUIKApp.GetStatusBar());
+    EXPECT_EQ(host->GetScreenBitDepth(), theCUIKApp.GetScreenBitDepth());
+    EXPECT_EQ(host->IsExiting(), 0);
     ASSERT_NE(theApp.GetMainFrame(), nullptr);
     EXPECT_TRUE(::IsWindowVisible(theApp.GetMainFrame()->GetSafeHwnd()));
     char title[16] = {};

@@ -1,10 +1,12 @@
 // The application the dialogs' tests install: the framework tests' fake
 // application whose status bar gets the real error log and profiler, over a
-// GDI manager on the real resource module and a top-level test window.
+// GDI manager on the real resource module and a top-level test window; the
+// helpers reach it through a fake host.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "FakeHost.h"
 #include "app/ErrorLogDialog.h"
 #include "app/ProfilerDialog.h"
 #include "uikit/UIKGDIManager.h"
@@ -41,6 +43,7 @@ protected:
         ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "Zelk Test", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 600,
                                  nullptr, nullptr));
         app.mainFrame = &top;
+        host.mainFrame = &top;
         bar = new CUIKStatusBar;
         ASSERT_EQ(bar->Create(&top), 0);
         app.statusBar = bar;
@@ -54,6 +57,7 @@ protected:
         app.statusBar = nullptr;
         bar->Release();  // deletes the dialogs
         app.mainFrame = nullptr;
+        host.mainFrame = nullptr;
         top.DestroyWindow();
         WinPumpMessages();
         app.gdi->Release();
@@ -61,6 +65,7 @@ protected:
     }
 
     DialogApp app;
+    hosttest::InstalledHost host{&app, app.actions};
     CWnd top;
     CUIKStatusBar* bar = nullptr;
 };

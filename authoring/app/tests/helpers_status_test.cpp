@@ -106,6 +106,7 @@ TEST_F(DialogTest, PrintedLevelsBeepFlagAndBlinkOnlyAsTheyShould) {
 
 TEST(StatusHelpers, WithoutAStatusBarNothingHappens) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost host(&app, app.actions);
     SetStatusActionText("x");
     SetStatusFpsText("x");
     SetStepButtonCheck(TRUE);
@@ -203,13 +204,13 @@ TEST_F(DialogTest, ImagesBecomeBitmapsAndDragImages) {
     delete drag;
 
     // Without a main frame window there is no device context to draw with.
-    app.mainFrame = nullptr;
+    host.mainFrame = nullptr;
     theStatusQuietFlag = 1;
     EXPECT_EQ(ExtractBitmapFromImageList(small, 0, 0), nullptr);
     theStatusQuietFlag = 0;
     EXPECT_EQ(LastLogRow(app.log), "Resources low, you should save your level & quit");
     EXPECT_EQ(theStatusErrorFlag, 1);
-    app.mainFrame = &top;
+    host.mainFrame = &top;
 }
 
 TEST(MouseKeys, MapBitByBitBothWays) {
@@ -257,6 +258,7 @@ TEST(UIObjects, IdsMoveOnlyToFreeSlotsInRange) {
 
 TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost host(&app, app.actions);
     std::vector<std::string> log;
     uiktest::Recorder editor(&log, "editor"), view(&log, "view");
     editor.SetClassID(0xC0000071);  // a setup editor

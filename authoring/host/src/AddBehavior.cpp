@@ -16,6 +16,7 @@
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
 #include "mfc/afxwin.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 
@@ -40,8 +41,7 @@ bool IsBehaviorSource(CUIKEntity* entity) {
 void* IdAsWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 CWnd* DialogParent(int edit) {
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* frame = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* frame = GetHost()->GetMainFrameWnd();
     return edit && frame ? frame : CWnd::GetDesktopWindow();
 }
 

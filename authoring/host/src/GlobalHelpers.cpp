@@ -29,20 +29,7 @@ namespace {
 HDC gMainFrameDC = nullptr;
 std::uintptr_t gSpareWord = 0;
 
-CUIKStatusBar* Bar() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetStatusBar() : nullptr;
-}
-
-CUIKNotificationCenter* Center() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetNotificationCenter() : nullptr;
-}
-
-CWnd* MainFrame() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainFrameWnd() : nullptr;
-}
+CUIKStatusBar* Bar() { return GetHost()->GetStatusBar(); }
 
 CUIK3DEditorShortcuts* Layout() { return GetHost()->Get3DShortcuts(); }
 
@@ -97,7 +84,7 @@ int WarningMessageBox(const char* text, UINT type) { return UIMessageBox(text, "
 int UIMessageBoxOver(CUIKWindow* window, const char* text, const char* caption, UINT type) {
     if (!text) return -3;
     CWnd* owner = window ? window->GetWnd() : nullptr;
-    if (!owner || !owner->GetSafeHwnd()) owner = MainFrame();
+    if (!owner || !owner->GetSafeHwnd()) owner = GetHost()->GetMainFrameWnd();
     return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, caption ? caption : "Warning", type);
 }
 
@@ -108,14 +95,13 @@ CBitmap* ExtractBitmapFromImageList(CImageList* list, int index, COLORREF backgr
     IMAGEINFO info{};
     if (!list->GetImageInfo(index, &info)) return nullptr;
     const int w = info.rcImage.right - info.rcImage.left, h = info.rcImage.bottom - info.rcImage.top;
-    CUIKAppServices* app = GetUIKApp();
-    const int depth = app ? app->GetScreenBitDepth() : 16;
+    const int depth = GetHost()->GetScreenBitDepth();
     auto* bitmap = new CBitmap;
     if (!bitmap->CreateBitmap(w, h, 1, static_cast<UINT>(depth), nullptr)) {
         delete bitmap;
         return nullptr;
     }
-    CWnd* frame = MainFrame();
+    CWnd* frame = GetHost()->GetMainFrameWnd();
     CDC* dc = frame && frame->GetSafeHwnd() ? frame->GetDC() : nullptr;
     if (!dc) {
         PrintStatus("Resources low, you should save your level & quit", 1);
@@ -233,7 +219,7 @@ int ChangeUIObjectID(CUIKObject* object, int id) { return object ? TheObjectMana
 int ChangeGraphNodeID(CUIKObject* node, int id) { return node ? TheObjectManager.ChangeGraphNodeID(node, id) : 0; }
 
 int SendUINotificationObject(CUIKNotification* notification) {
-    CUIKNotificationCenter* c = Center();
+    CUIKNotificationCenter* c = GetHost()->GetNotificationCenter();
     return c && notification ? c->SendNotification(notification) : 0;
 }
 
@@ -321,14 +307,9 @@ CUIKEditor* GetActiveEditor() {
     return view ? view->GetEditor() : nullptr;
 }
 
-void SetViewFullScreen(int full) {
-    if (CUIKAppServices* app = GetUIKApp()) app->SetViewFullScreen(full);
-}
+void SetViewFullScreen(int full) { GetHost()->SetViewFullScreen(full); }
 
-int IsViewFullScreen() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->IsViewFullScreen() : 0;
-}
+int IsViewFullScreen() { return GetHost()->IsViewFullScreen(); }
 
 // ---------------------------------------------------------------- engine objects
 

@@ -5,10 +5,21 @@ CUIKHost::~CUIKHost() = default;
 
 namespace {
 
-// Without an application nothing is open, playing or modified; the
-// composition stands at its start and nothing stops a close.
+// Without an application there are no services, nothing is open, playing
+// or modified; the composition stands at its start and nothing stops a
+// close. The screen depth is the one the application assumes until it has
+// read the display's.
 class CUIKNoHost final : public CUIKHost {
 public:
+    CUIKNotificationCenter* GetNotificationCenter() override { return nullptr; }
+    CUIKActionManager* GetActionManager() override { return nullptr; }
+    CUIKGDIManager* GetGDIManager() override { return nullptr; }
+    CUIKStatusBar* GetStatusBar() override { return nullptr; }
+    int GetScreenBitDepth() override { return 16; }
+    int IsExiting() override { return 0; }
+    int IsViewFullScreen() override { return 0; }
+    void SetViewFullScreen(int) override {}
+
     CUIKString GetApplicationDirectory() override { return CUIKString(); }
     CUIKString GetDocumentationDirectory() override { return CUIKString(); }
     const char* GetDirectory(CUIKDirectory) override { return nullptr; }

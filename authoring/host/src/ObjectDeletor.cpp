@@ -20,6 +20,7 @@
 #include "host/DialogFrame.h"
 #include "host/GlobalHelpers.h"
 #include "host/ObjectCopierDeletor.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 
@@ -31,11 +32,6 @@ constexpr int kMaskMaterials = 0x2;
 constexpr int kMaskTextures = 0x4;
 
 bool IsKindOf(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object, cid); }
-
-CWnd* MainFrameWnd() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainFrameWnd() : nullptr;
-}
 
 }  // namespace
 
@@ -130,7 +126,7 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
         if (!asked && mask) {
-            DeleteObjectsDialog dialog(MainFrameWnd());
+            DeleteObjectsDialog dialog(GetHost()->GetMainFrameWnd());
             const char* name = object->GetName();
             dialog.SetName(several ? "Multi Selection" : (name ? name : ""));
             dialog.SetMask(mask);

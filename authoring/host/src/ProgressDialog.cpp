@@ -1,7 +1,7 @@
 // The progress window of long file operations.
 #include "host/ProgressDialog.h"
 
-#include "uikit/UIKApp.h"
+#include "host/Host.h"
 #include "zelk_ids.h"
 
 ProgressDialog::ProgressDialog(CWnd* parent) : CDialog(IDD, parent), parent_(parent) {}
@@ -17,8 +17,8 @@ BOOL ProgressDialog::OnInitDialog() {
 }
 
 int ProgressDialog::Open() {
-    CUIKAppServices* app = GetUIKApp();
-    CWnd* owner = app && app->GetMainFrameWnd() ? app->GetMainFrameWnd() : parent_;
+    CWnd* frame = GetHost()->GetMainFrameWnd();
+    CWnd* owner = frame ? frame : parent_;
     if (!CDialog::Create(IDD, owner)) return 0;
     CenterWindow();
     ShowWindow(SW_SHOW);

@@ -1,16 +1,30 @@
 // A host for tests: it remembers what it is told and answers it back, and
 // answers every other question as an application with nothing open would.
-// Each test installs it with SetHost and removes it again with SetHost(nullptr).
+// Its services are those of the framework's test application it is given,
+// so that the framework and the editors under test share them, as they do
+// in the program; the action manager, which only the editors use, is given
+// apart. A test installs it with SetHost and removes it again with
+// SetHost(nullptr), or makes an InstalledHost for its scope.
 #pragma once
 
 #include <string>
 
 #include "host/Host.h"
+#include "uikit/UIKApp.h"
 
 namespace hosttest {
 
 class FakeHost : public CUIKHost {
 public:
+    CUIKNotificationCenter* GetNotificationCenter() override { return app ? app->GetNotificationCenter() : nullptr; }
+    CUIKActionManager* GetActionManager() override { return actions; }
+    CUIKGDIManager* GetGDIManager() override { return app ? app->GetGDIManager() : nullptr; }
+    CUIKStatusBar* GetStatusBar() override { return app ? app->GetStatusBar() : nullptr; }
+    int GetScreenBitDepth() override { return app ? app->GetScreenBitDepth() : 16; }
+    int IsExiting() override { return app ? app->IsExiting() : 0; }
+    int IsViewFullScreen() override { return viewFullScreen; }
+    void SetViewFullScreen(int full) override { viewFullScreen = full; }
+
     CUIKString GetApplicationDirectory() override { return CUIKString(applicationFolder.c_str()); }
     CUIKString GetDocumentationDirectory() override { return CUIKString(documentationFolder.c_str()); }
     const char* GetDirectory(CUIKDirectory which) override { return folders[which].c_str(); }
@@ -64,6 +78,11 @@ public:
     int IsSavePreferencesOnExit() override { return savePreferencesOnExit; }
     void Exit() override { ++exits; }
 
+    // The framework's test application whose services this host answers,
+    // and the action manager; null: none.
+    CUIKAppServices* app = nullptr;
+    CUIKActionManager* actions = nullptr;
+    int viewFullScreen = 0;
     std::string applicationFolder, documentationFolder;
     std::string folders[kUIKDirectoryCount];
     CUIK3DEditorShortcuts* shortcuts = nullptr;
@@ -75,6 +94,23 @@ public:
     float debugDeltaTime = 0.0f;
     QZ_ID lockedObject = 0, lockedScript = 0;
     int modified = 0, savePreferencesOnExit = 0, exits = 0;
+};
+
+// A fake host over a framework test application and an action manager,
+// installed while it lives.
+class InstalledHost : public FakeHost {
+public:
+    InstalledHost(CUIKAppServices* services, CUIKActionManager* actionManager) {
+        app = services;
+        actions = actionManager;
+        previous_ = SetHost(this);
+    }
+    ~InstalledHost() override { SetHost(previous_); }
+    InstalledHost(const InstalledHost&) = delete;
+    InstalledHost& operator=(const InstalledHost&) = delete;
+
+private:
+    CUIKHost* previous_ = nullptr;
 };
 
 }  // namespace hosttest

@@ -62,6 +62,14 @@ TEST_F(HostHelpers, WithoutAnApplicationTheDefaultHostAnswersNothing) {
     EXPECT_EQ(IsDebugMode(), 0);
     EXPECT_EQ(AskSaveModifiedLevel(), 1);
     EXPECT_EQ(GetHost()->GetEditor("3DEditor"), nullptr);
+    // No services: the editors skip what needs them.
+    EXPECT_EQ(GetHost()->GetNotificationCenter(), nullptr);
+    EXPECT_EQ(GetHost()->GetActionManager(), nullptr);
+    EXPECT_EQ(GetHost()->GetGDIManager(), nullptr);
+    EXPECT_EQ(GetHost()->GetStatusBar(), nullptr);
+    EXPECT_EQ(GetHost()->IsExiting(), 0);
+    SetViewFullScreen(1);
+    EXPECT_EQ(IsViewFullScreen(), 0);
     // No layout to act on: the 3D helpers do nothing and answer 0.
     Invalidate3DViews();
     EXPECT_EQ(Get3DSelectionCount(), 0);

@@ -23,6 +23,7 @@
 #include "Qz2/QzPlugin.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "mfc/afxwin.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -53,6 +54,7 @@ void FrameUpdateAgainstRender(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     BenchHost host;
     Set3DEditorHost(&host);
     QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());

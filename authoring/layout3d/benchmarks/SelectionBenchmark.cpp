@@ -18,6 +18,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "Qz2/QzPlugin.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -40,6 +41,7 @@ void InvertSelectionAgainstHashDifference(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     QuietHost host;
     Set3DEditorHost(&host);
     QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());

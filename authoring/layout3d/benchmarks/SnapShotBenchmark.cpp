@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout3d/UIKSnapShotEditor.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 #include "win/wingdi.h"
 
@@ -19,6 +20,7 @@ COLORREF Colour(int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, (x ^
 
 void TakeSnapShotAgainstPlainFilter(benchmark::State& state) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     HDC dc = ::CreateCompatibleDC(nullptr);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, kWidth, kHeight);
     HGDIOBJ old = ::SelectObject(dc, bitmap);

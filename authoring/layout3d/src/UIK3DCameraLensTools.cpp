@@ -240,11 +240,11 @@ void ZoomStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 
 // The first step: the record cleared, the status and cursor shown, the
 // plain zoom chosen when no option is.
-void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, CUIKAppServices* app, ZoomRecord& r) {
+void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, ZoomRecord& r) {
     r.camera = r.target = 0;
     r.started = 0;
     r.context = view->GetRenderContextId();
-    if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
+    if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext()) {
         action->GoToLastState();
         return;
     }
@@ -254,6 +254,126 @@ void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, CUIK
     action->GoToNextState();
 }
 
+// A press starts the zoom (option 1), or the framing of the selection
+// (option 2) or of the scene (option 3) begins.
+int ZoomReady(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, ZoomRecord& r) {
+    const int option = e->m_currentToolOption;
+    if (option == 1 && (e->m_mouseButtons != 1 || e->m_setupPickMode)) return kActionKeepRunning;
+    QzCamera* camera = view->GetCurrentCamera();
+    if (!camera) return kActionKeepRunning;
+    r.camera = camera->GetID();
+    Qz3dEntity* target = TargetOf(camera);
+    if (!target) {
+        target = EntityOf(e->m_temporaryObjectId);
+        if (!target) {
+            action->GoToLastState();
+            return kActionKeepRunning;
+        }
+        WyVector origin(0, 0, 0);
+        target->SetPosition(&origin, nullptr, 0);
+    }
+    r.target = target->GetID();
+    r.pressX = e->m_cursorScreenX;
+    r.pressY = e->m_cursorScreenY;
+    r.offsetX = r.offsetY = 0;
+    camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
+    r.startPos = WorldPosition(camera);
+    target->SetOrientation(&r.dir, &r.up, &r.right, nullptr, 0);
+    r.startZoom = r.zoom = camera->GetOrthographicZoom();
+    if (option == 2 && !e->IsSelectionAnyOfClass(QZCID_3DENTITY)) {
+        r.started = 1;
+        action->GoToLastState();
+        return kActionCallAgain;
+    }
+    r.started = 1;
+    if (option == 2) {
+        e->ShowToolStatus(29);
+        action->SetState(kZoomPrepareFraming);
+    } else if (option == 3) {
+        e->ShowToolStatus(30);
+        action->SetState(kZoomPrepareFraming);
+    } else {
+        ZoomPanes(camera, r.startPos, r.startZoom);
+        e->ShowToolStatus(28);
+        action->GoToNextState();
+    }
+    return kActionKeepRunning;
+}
+
+// The drag zooms; both buttons undo it, the release keeps it.
+int ZoomDragging(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, ZoomRecord& r, bool live) {
+    QzCamera* camera = CameraOf(r.camera);
+    const bool perspective = camera && camera->GetProjectionType() == 1;
+    if (e->m_mouseButtons == 3) {
+        if (camera && perspective) {
+            camera->SetPosition(&r.startPos, nullptr, 0);
+            if (live) NotifyObject(UINotify::PlacementChanged, e, camera);
+        } else if (camera) {
+            camera->SetOrthographicZoom(r.startZoom);
+            r.zoom = r.startZoom;
+            if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
+        }
+        r.started = 0;
+        Repick(e);
+        e->InvalidateLayoutViews();
+        e->m_mouseButtons = 0;
+        ZoomPanes(camera, r.startPos, r.startZoom);
+        e->ShowToolStatus(27);
+        action->SetState(kZoomReady);
+        return kActionKeepRunning;
+    }
+    if (e->m_mouseButtons == 0) {
+        if (camera && perspective) {
+            r.startPos = WorldPosition(camera);
+            if (!live) NotifyObject(UINotify::PlacementChanged, e, camera);
+        } else if (camera) {
+            r.startZoom = camera->GetOrthographicZoom();
+            if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
+        }
+        MarkCameraMoved(e, camera);
+        r.started = 0;
+        e->ShowToolStatus(27);
+        action->SetState(kZoomReady);
+        return kActionKeepRunning;
+    }
+    if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return kActionKeepRunning;
+    ZoomStep(e, view);
+    return kActionKeepRunning;
+}
+
+// One of the six steps that move the camera (and, orthographic, its
+// target and zoom) to frame what was asked.
+int FramingStep(CUIKAction* action, CUIK3DEditor* e, ZoomRecord& r, int state) {
+    QzCamera* camera = CameraOf(r.camera);
+    Qz3dEntity* target = EntityOf(r.target);
+    if (!camera) {
+        action->GoToLastState();
+        return kActionCallAgain;
+    }
+    const float t = static_cast<float>(5 - r.step) / 5.0f;
+    WyVector at = r.cameraEnd - r.displacement * t;
+    camera->SetPosition(&at, nullptr, 0);
+    if (state == kZoomFrameOrthographic) {
+        if (target) {
+            WyVector tt = r.targetEnd - r.displacement * t;
+            target->SetPosition(&tt, nullptr, 0);
+        }
+        camera->SetOrthographicZoom(r.endZoom - t * r.zoomDifference);
+    }
+    ++r.step;
+    if (r.step == 6) {
+        NotifyObject(UINotify::PlacementChanged, e, camera);
+        if (state == kZoomFrameOrthographic) {
+            NotifyObject(UINotify::PlacementChanged, e, target);
+            NotifyObject(UINotify::CameraZoomChanged, e, camera);
+        }
+        action->GoToLastState();
+        Repick(e);
+    }
+    e->InvalidateLayoutViews();
+    return kActionKeepRunning;
+}
+
 }  // namespace
 
 int CameraZoomTool(CUIKAction* action, int state, void* data) {
@@ -261,94 +381,15 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e || !QzGetCurrentScene()) return -3;
     ZoomRecord& r = Zoom();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case kZoomStart:
-        StartZoom(action, view, e, app, r);
+        StartZoom(action, view, e, r);
         return kActionKeepRunning;
-    case kZoomReady: {
-        const int option = e->m_currentToolOption;
-        if (option == 1 && (e->m_mouseButtons != 1 || e->m_setupPickMode)) return kActionKeepRunning;
-        QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) return kActionKeepRunning;
-        r.camera = camera->GetID();
-        Qz3dEntity* target = TargetOf(camera);
-        if (!target) {
-            target = EntityOf(e->m_temporaryObjectId);
-            if (!target) {
-                action->GoToLastState();
-                return kActionKeepRunning;
-            }
-            WyVector origin(0, 0, 0);
-            target->SetPosition(&origin, nullptr, 0);
-        }
-        r.target = target->GetID();
-        r.pressX = e->m_cursorScreenX;
-        r.pressY = e->m_cursorScreenY;
-        r.offsetX = r.offsetY = 0;
-        camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
-        r.startPos = WorldPosition(camera);
-        target->SetOrientation(&r.dir, &r.up, &r.right, nullptr, 0);
-        r.startZoom = r.zoom = camera->GetOrthographicZoom();
-        if (option == 2 && !e->IsSelectionAnyOfClass(QZCID_3DENTITY)) {
-            r.started = 1;
-            action->GoToLastState();
-            return kActionCallAgain;
-        }
-        r.started = 1;
-        if (option == 2) {
-            e->ShowToolStatus(29);
-            action->SetState(kZoomPrepareFraming);
-        } else if (option == 3) {
-            e->ShowToolStatus(30);
-            action->SetState(kZoomPrepareFraming);
-        } else {
-            ZoomPanes(camera, r.startPos, r.startZoom);
-            e->ShowToolStatus(28);
-            action->GoToNextState();
-        }
-        return kActionKeepRunning;
-    }
-    case kZoomDragging: {
-        QzCamera* camera = CameraOf(r.camera);
-        const bool perspective = camera && camera->GetProjectionType() == 1;
-        if (e->m_mouseButtons == 3) {
-            if (camera && perspective) {
-                camera->SetPosition(&r.startPos, nullptr, 0);
-                if (live) NotifyObject(UINotify::PlacementChanged, e, camera);
-            } else if (camera) {
-                camera->SetOrthographicZoom(r.startZoom);
-                r.zoom = r.startZoom;
-                if (live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
-            }
-            r.started = 0;
-            Repick(e);
-            e->InvalidateLayoutViews();
-            e->m_mouseButtons = 0;
-            ZoomPanes(camera, r.startPos, r.startZoom);
-            e->ShowToolStatus(27);
-            action->SetState(kZoomReady);
-            return kActionKeepRunning;
-        }
-        if (e->m_mouseButtons == 0) {
-            if (camera && perspective) {
-                r.startPos = WorldPosition(camera);
-                if (!live) NotifyObject(UINotify::PlacementChanged, e, camera);
-            } else if (camera) {
-                r.startZoom = camera->GetOrthographicZoom();
-                if (!live) NotifyObject(UINotify::CameraZoomChanged, e, camera);
-            }
-            MarkCameraMoved(e, camera);
-            r.started = 0;
-            e->ShowToolStatus(27);
-            action->SetState(kZoomReady);
-            return kActionKeepRunning;
-        }
-        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return kActionKeepRunning;
-        ZoomStep(e, view);
-        return kActionKeepRunning;
-    }
+    case kZoomReady:
+        return ZoomReady(action, view, e, r);
+    case kZoomDragging:
+        return ZoomDragging(action, view, e, r, live);
     case kZoomPrepareFraming: {
         const int next = PrepareFraming(e, view);
         if (next < 0) {
@@ -359,36 +400,8 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
         return kActionKeepRunning;
     }
     case kZoomFramePerspective:
-    case kZoomFrameOrthographic: {
-        QzCamera* camera = CameraOf(r.camera);
-        Qz3dEntity* target = EntityOf(r.target);
-        if (!camera) {
-            action->GoToLastState();
-            return kActionCallAgain;
-        }
-        const float t = static_cast<float>(5 - r.step) / 5.0f;
-        WyVector at = r.cameraEnd - r.displacement * t;
-        camera->SetPosition(&at, nullptr, 0);
-        if (state == kZoomFrameOrthographic) {
-            if (target) {
-                WyVector tt = r.targetEnd - r.displacement * t;
-                target->SetPosition(&tt, nullptr, 0);
-            }
-            camera->SetOrthographicZoom(r.endZoom - t * r.zoomDifference);
-        }
-        ++r.step;
-        if (r.step == 6) {
-            NotifyObject(UINotify::PlacementChanged, e, camera);
-            if (state == kZoomFrameOrthographic) {
-                NotifyObject(UINotify::PlacementChanged, e, target);
-                NotifyObject(UINotify::CameraZoomChanged, e, camera);
-            }
-            action->GoToLastState();
-            Repick(e);
-        }
-        e->InvalidateLayoutViews();
-        return kActionKeepRunning;
-    }
+    case kZoomFrameOrthographic:
+        return FramingStep(action, e, r, state);
     case kZoomEnd:
         if (CUIKMenuButton* m = view->GetMenuButton(27)) m->SetCheck(0);
         if (r.started && e->m_currentTool == kToolCameraZoom) e->m_currentTool = 0;

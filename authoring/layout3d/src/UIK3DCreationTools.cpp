@@ -107,9 +107,8 @@ bool AskVisibility(int* shown, const char* text) {
 // when one fails.
 QzCamera* OpenCreation(CUIKAction* action, CUIK3DLayoutView* view, bool needsContext, int* shown, const char* plural,
                        const char* singular, QZ_CLASSID classId, const char* format, std::string& name) {
-    CUIKAppServices* app = GetUIKApp();
     QzCamera* camera = nullptr;
-    bool ok = app && app->GetNotificationCenter() && (!needsContext || view->GetRenderContext());
+    bool ok = GetHost()->GetNotificationCenter() && (!needsContext || view->GetRenderContext());
     if (ok && shown) {
         const std::string question = std::string("Warning! ") + plural + " are not visible.\nCreating a " + singular +
                                      " will made it invisible!\n\nWould you like to show them?";
@@ -150,6 +149,35 @@ CameraRecord& CameraRec() {
     return r;
 }
 
+// The view camera a new camera copies: its lens, its place, a point 40
+// units ahead, and its target's place.
+void RememberViewCamera(CameraRecord& r, QzCamera* camera) {
+    r.projection = camera->GetProjectionType();
+    camera->GetAspectRatio(r.aspectW, r.aspectH);
+    r.zoom = camera->GetOrthographicZoom();
+    r.front = camera->GetFrontPlane();
+    r.back = camera->GetBackPlane();
+    r.fov = camera->GetFov();
+    camera->GetWorldMatrix(r.world);
+    const WyVector forty(0, 0, 40);
+    camera->Transform(&r.ahead, &forty, nullptr);
+    Qz3dEntity* target = TargetOf(camera);
+    r.hasTargetMatrix = target != nullptr;
+    if (target) target->GetWorldMatrix(r.targetWorld);
+}
+
+// The new camera takes the remembered place and lens, as one of the layout's.
+void TakeViewCameraLens(QzCamera* camera, const CameraRecord& r) {
+    camera->SetWorldMatrix(r.world, 0);
+    camera->SetAspectRatio(r.aspectW, r.aspectH);
+    camera->SetProjectionType(r.projection);
+    camera->SetOrthographicZoom(r.zoom);
+    camera->SetFrontPlane(r.front);
+    camera->SetBackPlane(r.back);
+    camera->SetFov(r.fov);
+    camera->SetBeObjectFlags(kLayoutKnownFlag);
+}
+
 }  // namespace
 
 int CreateCameraTool(CUIKAction* action, int state, void* data) {
@@ -164,18 +192,7 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         QzCamera* camera =
             OpenCreation(action, view, true, nullptr, nullptr, "camera", QZCID_CAMERA, "Camera%04d", r.name);
         if (!camera) return kActionKeepRunning;
-        r.projection = camera->GetProjectionType();
-        camera->GetAspectRatio(r.aspectW, r.aspectH);
-        r.zoom = camera->GetOrthographicZoom();
-        r.front = camera->GetFrontPlane();
-        r.back = camera->GetBackPlane();
-        r.fov = camera->GetFov();
-        camera->GetWorldMatrix(r.world);
-        const WyVector forty(0, 0, 40);
-        camera->Transform(&r.ahead, &forty, nullptr);
-        Qz3dEntity* target = TargetOf(camera);
-        r.hasTargetMatrix = target != nullptr;
-        if (target) target->GetWorldMatrix(r.targetWorld);
+        RememberViewCamera(r, camera);
         const Choice c = AskCreation(QZCID_CAMERA);
         if (!c.ok) {
             action->GoToLastState();
@@ -224,14 +241,7 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
             action->GoToNextState();
             return kActionKeepRunning;
         }
-        camera->SetWorldMatrix(r.world, 0);
-        camera->SetAspectRatio(r.aspectW, r.aspectH);
-        camera->SetProjectionType(r.projection);
-        camera->SetOrthographicZoom(r.zoom);
-        camera->SetFrontPlane(r.front);
-        camera->SetBackPlane(r.back);
-        camera->SetFov(r.fov);
-        camera->SetBeObjectFlags(kLayoutKnownFlag);
+        TakeViewCameraLens(camera, r);
         if (QzRenderContext* rc = view->GetRenderContext()) rc->AttachViewpointToCamera(camera);
         AddToLevelAndScene(level, scene, camera);
         if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_camerasShownInPlay->InsertRear(camera);

@@ -89,10 +89,9 @@ void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notific
 // curve setup edits, told the tool starts; null, the action ended, without
 // the application, a render context, a camera, the curve or any point.
 QzCurve* OpenPointTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, std::uint32_t notification) {
-    CUIKAppServices* app = GetUIKApp();
     QzCurve* curve = CurveOf(e->m_editedCurveId);
     PointState().curve = IdOf(curve);
-    if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
+    if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
         action->GoToLastState();
         return nullptr;
     }
@@ -121,11 +120,10 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
     QzLevel* level = QzGetCurrentLevel();
     if (!e || !level || !QzGetCurrentScene()) return -3;
     PointRecord& r = PointState();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case kPointsStart:
         r.curve = IdOf(CurveOf(e->m_editedCurveId));
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !r.curve ||
+        if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext() || !r.curve ||
             !EntityOf(e->m_cameraPlaneId)) {
             action->GoToLastState();
             return kActionKeepRunning;

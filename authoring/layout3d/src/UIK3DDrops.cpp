@@ -1,8 +1,11 @@
-// What a drag from another window leaves on a layout view: snapshots become
+// What a drag from another window leaves on a layout view (the view's drops
+// part): snapshots become
 // the preview of the object under the mouse, building blocks and behavior
 // files join that object (or the whole selection), and the organizer's
 // media files go to the media drops. Also the answer to a drag asking which
 // object of a class lies under the mouse.
+#include "layout3d/UIK3DDrops.h"
+
 #include <string>
 #include <vector>
 
@@ -100,19 +103,19 @@ void PickAt(CUIK3DEditor* e, CUIK3DLayoutView* view, int x, int y) {
 
 }  // namespace
 
-int CUIK3DLayoutView::ProcessDrop(WPARAM) {
+int CUIK3DViewDrops::ProcessDrop(WPARAM) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     POINT cursor{0, 0};
     host->GetCursorPos(&cursor);
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
     if (host->EndDrag(&set, &source) && set && source) {
-        if (source != static_cast<CUIKObject*>(this)) {
+        if (source != static_cast<CUIKObject*>(&view_)) {
             for (set->Rewind(); !set->IsAtEnd(); set->Next()) {
                 CUIKEntity* entity = set->GetCurrent();
                 if (!entity || InfoOf(entity) != "Bitmap") continue;
                 DropPreviewBitmap(entity, set, cursor.x, cursor.y);
-                SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, this, nullptr);
+                SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, &view_, nullptr);
             }
         }
         const std::uint32_t from = source->GetClassID();
@@ -126,31 +129,31 @@ int CUIK3DLayoutView::ProcessDrop(WPARAM) {
                 if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
                     DropBehavior(entity, set, cursor.x, cursor.y);
                 else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
-                    DropAnimationFile(entity);
+                    view_.DropAnimationFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
-                    DropCharacterFile(entity);
+                    view_.DropCharacterFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
-                    DropSprite3DFile(entity);
+                    view_.DropSprite3DFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
-                    DropEntityFile(entity);
+                    view_.DropEntityFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_SOUND))
-                    DropSoundFile(entity);
+                    view_.DropSoundFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_SPRITE))
-                    DropSpriteFile(entity);
+                    view_.DropSpriteFile(entity);
                 else if (QzIsChildClassOf(cls, QZCID_TEXTURE))
-                    DropTextureFile(entity);
+                    view_.DropTextureFile(entity);
             }
         }
     }
     if (set) set->Release();
-    ActivateTab();
+    view_.ActivateTab();
     return 0;
 }
 
-int CUIK3DLayoutView::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e || !entity) return 0;
-    PickAt(e, this, x, y);
+    PickAt(e, &view_, x, y);
     CBitmap* bitmap = entity->GetBitmap();
     if (!bitmap) return 1;
     QzObject* receiver = Live(e->m_pickedCharacterId);
@@ -161,12 +164,12 @@ int CUIK3DLayoutView::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int 
     return 1;
 }
 
-QZ_ID CUIK3DLayoutView::GetObjectUnderMouse(void*, int* classId) {
+QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e || !classId) return 0;
     POINT cursor{0, 0};
     Get3DEditorHost()->GetCursorPos(&cursor);
-    PickAt(e, this, cursor.x, cursor.y);
+    PickAt(e, &view_, cursor.x, cursor.y);
     auto live = [](QZ_ID id) { return Live(id) ? id : 0; };
     switch (*classId) {
     case QZCID_SCENE:
@@ -283,22 +286,22 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
 
 }  // namespace
 
-int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e || !entity) return 0;
     CUIK3DEditorHost* host = Get3DEditorHost();
     const std::string path = InfoOf(entity);
-    PickAt(e, this, x, y);
+    PickAt(e, &view_, x, y);
     QzObject* declarationObject = entity->GetQzObject();
     auto* declaration = declarationObject && QzIsChildClassOf(declarationObject, QZCID_OBJECTDECLARATION)
                             ? static_cast<QzObjectDeclaration*>(declarationObject)
                             : nullptr;
     QzObject* picked = Live(e->m_picked3dEntityId);
-    if (picked && FindInSelection(picked) && e->m_selection->GetCount() > 1) {
-        if (!path.empty()) return AddEntityToSelection(entity);
-        return UsableGuid(declaration) ? AddBehaviorToSelection(declaration) : 0;
+    if (picked && view_.FindInSelection(picked) && e->m_selection->GetCount() > 1) {
+        if (!path.empty()) return view_.AddEntityToSelection(entity);
+        return UsableGuid(declaration) ? view_.AddBehaviorToSelection(declaration) : 0;
     }
-    if (!path.empty()) return DropBehaviorFile(this, e, path);
+    if (!path.empty()) return DropBehaviorFile(&view_, e, path);
     if (!UsableGuid(declaration)) return 0;
     QzBehavior* b = CreateQzBehavior(nullptr);
     if (!b) return 1;
@@ -324,13 +327,13 @@ int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, in
     auto* owner = static_cast<QzBeObject*>(target);
     // Only a script this drop made goes again when the dialog is cancelled.
     const bool hadScript = owner->GetScriptCount() > 0 && host->GetFirstShownScript(owner);
-    QzBehavior* script = GetOrCreateScript(owner);
+    QzBehavior* script = view_.GetOrCreateScript(owner);
     if (!script) {
         QzDestroyObject(b);
         return 1;
     }
     const QZ_ID behaviorId = b->GetID(), scriptId = script->GetID();
-    const int answer = host->EditBehaviorParameters(GetWindow(), behaviorId, owner->GetID(), scriptId);
+    const int answer = host->EditBehaviorParameters(view_.GetWindow(), behaviorId, owner->GetID(), scriptId);
     b = static_cast<QzBehavior*>(Live(behaviorId));
     script = static_cast<QzBehavior*>(Live(scriptId));
     if (!b || !script) return 1;

@@ -37,10 +37,10 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
-#include "UIK3DFrameUpdate.h"
 #include "UIK3DHistory.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -112,7 +112,7 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
     InitLayoutTools();
     ResetSettings();
     CreateAuthorHelpers();
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter()) {
         for (std::uint32_t id :
              {UINotify::ClearEnd, UINotify::ClearBegin, UINotify::CompositionLoaded, UINotify::LoadedObjects,
               UINotify::Cut, UINotify::Copy, UINotify::Paste, UINotify::ObjectDeleting, UINotify::ObjectCreated,
@@ -135,8 +135,7 @@ CUIK3DEditor::~CUIK3DEditor() {
         m_toolWindow = nullptr;
     }
     for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->DetachEditor();
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
-    if (actions) {
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) {
         if (m_currentTool > 0 && m_currentTool < kToolCount) actions->StopAction(m_toolNames[m_currentTool]);
         if (m_auxTool > 0 && m_auxTool < kToolCount) actions->StopAction(m_toolNames[m_auxTool]);
         for (int i = 0; i < kToolCount; ++i) actions->DeleteAction(m_toolNames[i]);
@@ -154,7 +153,6 @@ CUIK3DEditor::~CUIK3DEditor() {
     m_descriptions.RemoveAll();
     if (gEditor == this) gEditor = nullptr;
     if (GetLive3DLayout() == this) SetLive3DLayout(nullptr);
-    layout3d::ForgetFrameState(this);
 }
 
 QzRenderContext* CUIK3DEditor::GetToolViewRenderContext() {
@@ -327,7 +325,7 @@ void CUIK3DEditor::HandleClearBefore() {
     CUIKList setups;
     Get3DEditorHost()->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
     for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) static_cast<CUIKEditor*>(setups.GetCurrent())->Close();
-    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     if (m_currentTool > 0 && m_currentTool < kToolCount) {
         actions->StopAction(m_toolNames[m_currentTool]);
         if (m_toolView && m_toolView->GetWindow()) {
@@ -474,8 +472,8 @@ int CUIK3DEditor::HandleShortcutHelp() {
 }
 
 int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
-    CUIKAppServices* app = GetUIKApp();
-    if (!n || !app || !app->GetActionManager() || !app->GetNotificationCenter()) return 0;
+    CUIKHost* host = GetHost();
+    if (!n || !host->GetActionManager() || !host->GetNotificationCenter()) return 0;
     void* data = n->GetData();
     const QZ_ID dataId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data));
     switch (n->GetNotificationID()) {
@@ -618,8 +616,7 @@ void CUIK3DEditor::InvalidateCurrentView() {
 
 void CUIK3DEditor::OpenSetupForObject(QzObject* object, int page) {
     QzScene* scene = QzGetCurrentScene();
-    CUIKAppServices* app = GetUIKApp();
-    if (!object || !scene || !app || !app->GetNotificationCenter()) return;
+    if (!object || !scene || !GetHost()->GetNotificationCenter()) return;
     const SetupKind* kind = nullptr;
     const QZ_CLASSID own = object->GetClassID();
     if (own == QZCID_3DENTITY || own == QZCID_CHARACTER || own == QZCID_GRID ||

@@ -37,10 +37,7 @@ namespace {
 CUIK3DEditorHost gDefaultHost;
 CUIK3DEditorHost* gHost = nullptr;
 
-CUIKStatusBar* Bar() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetStatusBar() : nullptr;
-}
+CUIKStatusBar* Bar() { return GetHost()->GetStatusBar(); }
 
 // The bitmap folder without the application.
 std::string gBitmapDirectory;

@@ -111,7 +111,7 @@ std::string AskFile(const QzLoadSavePluginInfo* plugins, int count) {
 
 }  // namespace
 
-void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded) {
+void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded) {
     QzObjectArray* objects = loaded;
     if (objects)
         objects->Clear();
@@ -121,14 +121,14 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
     auto dropArray = [&] {
         if (!loaded) DeleteQzObjectArray(objects);
     };
-    if (m_importFilterCount == 0) {
+    if (count_ == 0) {
         dropArray();
         return;
     }
     Progress first("ON LOAD");
     std::string path = fileName ? fileName : "";
     if (!fileName) {
-        path = AskFile(static_cast<const QzLoadSavePluginInfo*>(m_importFilters), m_importFilterCount);
+        path = AskFile(plugins_, count_);
         if (path.empty()) {
             dropArray();
             return;
@@ -148,7 +148,7 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
                 host->PrintStatus(text, 1);
             }
         } else {
-            QzObject* picked = m_pickedCharacterId ? QzGetObject(m_pickedCharacterId) : nullptr;
+            QzObject* picked = editor_.m_pickedCharacterId ? QzGetObject(editor_.m_pickedCharacterId) : nullptr;
             auto* character =
                 picked && QzIsChildClassOf(picked, QZCID_CHARACTER) ? static_cast<QzCharacter*>(picked) : nullptr;
             const QZERROR r = character ? QzLoadAnimationOnCharacter(path.c_str(), nullptr, objects, character)
@@ -184,8 +184,8 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
         objects->Reset();
     else
         DeleteQzObjectArray(objects);
-    RenderLayoutViews();
-    if (m_toolView) ClassifyPick(m_toolView);
+    editor_.RenderLayoutViews();
+    if (editor_.m_toolView) editor_.ClassifyPick(editor_.m_toolView);
 }
 
 // ---------------------------------------------------------------- media drops

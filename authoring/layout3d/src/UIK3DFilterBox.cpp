@@ -14,6 +14,7 @@
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -139,12 +140,11 @@ CUIK3DFilterBox::CUIK3DFilterBox(CUIKWindow* parent) {
     ShowLockState(e->m_selectionLocked);
     m_panelOpen = 1;
     if (e->m_selection) m_savedSelection->Append(e->m_selection);
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKNotificationCenter* center = app->GetNotificationCenter())
-            for (std::uint32_t id : {UINotify::LoadedObjects, UINotify::CompositionLoaded, UINotify::ObjectCreated,
-                                     UINotify::SelectionChanged, UINotify::SelectionLockChanged,
-                                     UINotify::ObjectsDeleted, UINotify::ObjectChanged})
-                center->AddObserver(this, id);
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter())
+        for (std::uint32_t id :
+             {UINotify::LoadedObjects, UINotify::CompositionLoaded, UINotify::ObjectCreated, UINotify::SelectionChanged,
+              UINotify::SelectionLockChanged, UINotify::ObjectsDeleted, UINotify::ObjectChanged})
+            center->AddObserver(this, id);
 }
 
 CUIK3DFilterBox::~CUIK3DFilterBox() {
@@ -296,8 +296,7 @@ void CUIK3DFilterBox::ShowLockState(int locked) {
 
 void CUIK3DFilterBox::ApplySelection() {
     CUIK3DEditor* e = Get3DEditor();
-    CUIKAppServices* app = GetUIKApp();
-    if (!e || !m_list || !app || !app->GetNotificationCenter()) return;
+    if (!e || !m_list || !GetHost()->GetNotificationCenter()) return;
     e->ClearSelection(10, 0, 0);
     const int n = m_list->GetSelectedCount();
     std::vector<int> items(static_cast<size_t>(n > 0 ? n : 0));

@@ -1,7 +1,6 @@
-// What the layout editor lets go of when an engine object is about to be
-// deleted: the selection and its lock, the helper lists, the views' camera
-// and selection-set lists, the targets that depend on the object, and the
-// setup editors that show it.
+// The 3D layout editor's forgetting of an object about to be deleted.
+#include "layout3d/UIK3DForgetObject.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKList.h"
@@ -234,20 +234,20 @@ void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
 
 }  // namespace
 
-void CUIK3DEditor::ForgetObject(QzObject* object, int del) {
-    CUIKAppServices* app = GetUIKApp();
+void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
+    CUIK3DEditor* e = &editor_;
     QzScene* scene = QzGetCurrentScene();
-    if (!object || !scene || !app || !app->GetNotificationCenter()) return;
-    ForgetSelected(this, object->GetID());
+    if (!object || !scene || !GetHost()->GetNotificationCenter()) return;
+    ForgetSelected(e, object->GetID());
     Forgotten f{object, object->GetID(), false};
-    if (QzIsChildClassOf(object, QZCID_CAMERA)) ForgetCamera(this, object, del);
-    if (QzIsChildClassOf(object, QZCID_LIGHT)) ForgetLight(this, object, del);
-    if (object->GetClassID() == QZCID_3DENTITY && !ForgetEntity(this, scene, f, del)) return;
+    if (QzIsChildClassOf(object, QZCID_CAMERA)) ForgetCamera(e, object, del);
+    if (QzIsChildClassOf(object, QZCID_LIGHT)) ForgetLight(e, object, del);
+    if (object->GetClassID() == QZCID_3DENTITY && !ForgetEntity(e, scene, f, del)) return;
     if (f.deleted) f.object = nullptr;
-    if (f.object && QzIsChildClassOf(f.object, QZCID_CURVE)) ForgetCurve(this, static_cast<QzCurve*>(f.object));
+    if (f.object && QzIsChildClassOf(f.object, QZCID_CURVE)) ForgetCurve(e, static_cast<QzCurve*>(f.object));
     if (f.object && QzIsChildClassOf(f.object, QZCID_CURVEPOINT))
-        ForgetCurvePoint(this, static_cast<QzCurvePoint*>(f.object));
-    if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(this, f.id);
-    CloseSetupsOf(this, f.object, f.id);
-    if (del && f.object) DeleteNow(f.object, this);
+        ForgetCurvePoint(e, static_cast<QzCurvePoint*>(f.object));
+    if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(e, f.id);
+    CloseSetupsOf(e, f.object, f.id);
+    if (del && f.object) DeleteNow(f.object, e);
 }

@@ -18,8 +18,9 @@
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
-#include "UIK3DFrameUpdate.h"
+#include "layout3d/UIK3DFrameUpdate.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
@@ -28,29 +29,7 @@
 
 namespace {
 
-// What the update keeps from one call to the next (one for the application).
-struct FrameState {
-    CUIK3DEditor* editor = nullptr;
-    int lastX = 0, lastY = 0;
-    int lastButtons = -1;
-    CUIKActionManager* actions = nullptr;
-    std::string readout, shown;
-    std::string fps;
-    int frameCounter = 0;
-    int notifyCounter = 0;
-    std::chrono::steady_clock::time_point lastTick{};
-    bool ticking = false;
-};
-
-FrameState gFrameState;
-
-FrameState& State(CUIK3DEditor* editor) {
-    if (gFrameState.editor != editor) {
-        gFrameState = FrameState();
-        gFrameState.editor = editor;
-    }
-    return gFrameState;
-}
+using FrameState = CUIK3DFrameState;
 
 void SelectCamera(CUIK3DLayoutView* view, QzCamera* camera) {
     CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
@@ -312,39 +291,33 @@ QzRenderContext* FullScreenContext(QZ_ID id) {
 
 }  // namespace
 
-void layout3d::ForgetFrameState(const CUIK3DEditor* editor) {
-    if (gFrameState.editor == editor) gFrameState = FrameState();
+bool CUIK3DFrameUpdate::CursorMoved() const {
+    return started_ && (state_.lastX != editor_.m_cursorScreenX || state_.lastY != editor_.m_cursorScreenY);
 }
 
-bool layout3d::CursorMovedSinceFrame(const CUIK3DEditor* editor) {
-    return gFrameState.editor == editor &&
-           (gFrameState.lastX != editor->m_cursorScreenX || gFrameState.lastY != editor->m_cursorScreenY);
-}
+bool CUIK3DFrameUpdate::ButtonsChanged() const { return started_ && state_.lastButtons != editor_.m_mouseButtons; }
 
-bool layout3d::ButtonsChangedSinceFrame(const CUIK3DEditor* editor) {
-    return gFrameState.editor == editor && gFrameState.lastButtons != editor->m_mouseButtons;
-}
-
-void CUIK3DEditor::UpdateFrame(int render) {
-    FrameState& s = State(this);
-    // Asked every frame: a later editor made at the address of a released
-    // one must not inherit its action manager.
-    s.actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+void CUIK3DFrameUpdate::Run(int render) {
+    CUIK3DEditor* e = &editor_;
+    FrameState& s = state_;
+    started_ = true;
+    // Asked every frame: the host's action manager of the moment.
+    s.actions = GetHost()->GetActionManager();
     if (!s.actions) return;
     CUIK3DEditorHost* host = Get3DEditorHost();
-    SampleInput(this, s, host);
+    SampleInput(e, s, host);
     bool cameraChanged = false;
-    QzRenderContext* fullScreen = FullScreenContext(m_fullScreenContextId);
-    CUIK3DLayoutView* mouseView = ViewUnderMouse(this, &cameraChanged);
-    const bool cursorIn = CursorInside(this, host, mouseView);
-    const bool moved = m_mouseDeltaX != 0 || m_mouseDeltaY != 0;
-    UpdatePick(this, mouseView, cursorIn, moved, cameraChanged);
-    FollowDrag(this, host, mouseView, cursorIn, moved || cameraChanged);
-    ResumeTool(this, s);
-    UpdateReadout(this, s, mouseView, fullScreen);
-    RenderEachView(this, s, fullScreen, render);
+    QzRenderContext* fullScreen = FullScreenContext(e->m_fullScreenContextId);
+    CUIK3DLayoutView* mouseView = ViewUnderMouse(e, &cameraChanged);
+    const bool cursorIn = CursorInside(e, host, mouseView);
+    const bool moved = e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0;
+    UpdatePick(e, mouseView, cursorIn, moved, cameraChanged);
+    FollowDrag(e, host, mouseView, cursorIn, moved || cameraChanged);
+    ResumeTool(e, s);
+    UpdateReadout(e, s, mouseView, fullScreen);
+    RenderEachView(e, s, fullScreen, render);
     // In authoring mode the update ends here.
-    if (m_authoringMode) return;
-    RefreshSetups(this, s, fullScreen);
+    if (e->m_authoringMode) return;
+    RefreshSetups(e, s, fullScreen);
     CountFrameRate(s, host);
 }

@@ -119,6 +119,100 @@ void CUIK3DLayoutView::CreateGridObject() {
     Get3DEditorHost()->SetLevelModified(1);
 }
 
+namespace {
+
+struct SetupPick {
+    QzObject* x = nullptr;
+    QzObject* y = nullptr;
+    bool fromCurve = false;
+};
+
+// What a click picks for a setup editor of that UI class: the object it
+// shows (x), the second one it shows (y: a target, a curve's point), and
+// whether the curve itself was picked. No object when nothing fits.
+SetupPick PickedForSetup(CUIK3DEditor* e, std::uint32_t setupClass, QzObject* p3, QzObject* p2) {
+    SetupPick pick;
+    auto flags = [](QzObject* o) { return static_cast<Qz3dEntity*>(o)->GetFlags(); };
+    switch (setupClass) {
+    case 0xC0000072:  // camera
+        if (!p3) return pick;
+        if (QzIsChildClassOf(p3, QZCID_CAMERA)) {
+            pick.x = p3;
+            if (p3->GetClassID() == QZCID_TARGETCAMERA) pick.y = static_cast<QzTargetCamera*>(p3)->GetTarget();
+        } else if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & 0x200)) {
+            for (e->m_cameras->Reset(); !e->m_cameras->EndOfList() && !pick.x; e->m_cameras->Next())
+                if (QzObject* c = e->m_cameras->GetData();
+                    c && c->GetClassID() == QZCID_TARGETCAMERA && static_cast<QzTargetCamera*>(c)->GetTarget() == p3)
+                    pick.x = c;
+            if (pick.x) pick.y = p3;
+        }
+        break;
+    case 0xC0000074:  // light
+        if (!p3) return pick;
+        if (QzIsChildClassOf(p3, QZCID_LIGHT)) {
+            pick.x = p3;
+            if (p3->GetClassID() == QZCID_TARGETLIGHT) pick.y = static_cast<QzTargetLight*>(p3)->GetTarget();
+        } else if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & 0x100)) {
+            pick.x = FirstInScene<QzLight>(QZCID_LIGHT, [p3](QzLight* l) {
+                return l->GetClassID() == QZCID_TARGETLIGHT && static_cast<QzTargetLight*>(l)->GetTarget() == p3;
+            });
+            if (pick.x) pick.y = p3;
+        }
+        break;
+    case 0xC0000076:  // frame
+        if (!p3) return pick;
+        if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & kFrameEntityFlag)) pick.x = p3;
+        break;
+    case 0xC0000078:  // curve
+        if (!p3) return pick;
+        if (p3->GetClassID() == QZCID_CURVE) {
+            pick.x = p3;
+            pick.fromCurve = true;
+        } else if (p3->GetClassID() == QZCID_CURVEPOINT) {
+            pick.x = CurveHolding(p3);
+            if (pick.x) pick.y = p3;
+        }
+        break;
+    case 0xC0000086:  // 3D sprite
+        if (!p3) return pick;
+        if (p3->GetClassID() == QZCID_SPRITE3D) pick.x = p3;
+        break;
+    case 0xC0000105: {  // 3D object
+        if (!p3) return pick;
+        const QZ_CLASSID cls = p3->GetClassID();
+        const bool kind = cls == QZCID_3DENTITY || QzIsChildClassOf(p3, QZCID_3DOBJECT) ||
+                          QzIsChildClassOf(p3, QZCID_BODYPART) || QzIsChildClassOf(p3, QZCID_GRID);
+        if (kind && !(flags(p3) & (0x100 | 0x200 | kFrameEntityFlag))) {
+            pick.x = p3;
+            if (cls == QZCID_BODYPART && !e->m_shiftDown && !e->m_ctrlDown)
+                if (QzObject* character = Get(e->m_pickedCharacterId)) pick.x = character;
+        }
+        break;
+    }
+    case 0xC0000088:  // mesh
+        pick.x = Get(e->m_pickedMeshId);
+        if (!pick.x) return pick;
+        break;
+    case 0xC0000093:  // texture
+        pick.x = Get(e->m_pickedTextureId);
+        if (!pick.x) return pick;
+        break;
+    case 0xC0000097:  // material
+        pick.x = Get(e->m_pickedMaterialId);
+        if (!pick.x) return pick;
+        break;
+    case 0xC0000103:  // 2D sprite
+        pick.x = p2;
+        if (!pick.x) return pick;
+        break;
+    default:
+        break;
+    }
+    return pick;
+}
+
+}  // namespace
+
 int CUIK3DLayoutView::PickForSetup(int mode) {
     CUIK3DEditor* e = m_3dEditor;
     if (!e) return 0;
@@ -140,90 +234,14 @@ int CUIK3DLayoutView::PickForSetup(int mode) {
     QzObject* p2 = Get(e->m_picked2dEntityId);
     if (!p3 && !p2) return 0;
     QzObject* edited = host->GetSetupEditedObject(requester);
-    QzObject* x = nullptr;
-    QzObject* y = nullptr;
-    bool fromCurve = false;
-    auto flags = [](QzObject* o) { return static_cast<Qz3dEntity*>(o)->GetFlags(); };
-    switch (requester->GetClassID()) {
-    case 0xC0000072:  // camera
-        if (!p3) return 0;
-        if (QzIsChildClassOf(p3, QZCID_CAMERA)) {
-            x = p3;
-            if (p3->GetClassID() == QZCID_TARGETCAMERA) y = static_cast<QzTargetCamera*>(p3)->GetTarget();
-        } else if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & 0x200)) {
-            for (e->m_cameras->Reset(); !e->m_cameras->EndOfList() && !x; e->m_cameras->Next())
-                if (QzObject* c = e->m_cameras->GetData();
-                    c && c->GetClassID() == QZCID_TARGETCAMERA && static_cast<QzTargetCamera*>(c)->GetTarget() == p3)
-                    x = c;
-            if (x) y = p3;
-        }
-        break;
-    case 0xC0000074:  // light
-        if (!p3) return 0;
-        if (QzIsChildClassOf(p3, QZCID_LIGHT)) {
-            x = p3;
-            if (p3->GetClassID() == QZCID_TARGETLIGHT) y = static_cast<QzTargetLight*>(p3)->GetTarget();
-        } else if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & 0x100)) {
-            x = FirstInScene<QzLight>(QZCID_LIGHT, [p3](QzLight* l) {
-                return l->GetClassID() == QZCID_TARGETLIGHT && static_cast<QzTargetLight*>(l)->GetTarget() == p3;
-            });
-            if (x) y = p3;
-        }
-        break;
-    case 0xC0000076:  // frame
-        if (!p3) return 0;
-        if (QzIsChildClassOf(p3, QZCID_3DENTITY) && (flags(p3) & kFrameEntityFlag)) x = p3;
-        break;
-    case 0xC0000078:  // curve
-        if (!p3) return 0;
-        if (p3->GetClassID() == QZCID_CURVE) {
-            x = p3;
-            fromCurve = true;
-        } else if (p3->GetClassID() == QZCID_CURVEPOINT) {
-            x = CurveHolding(p3);
-            if (x) y = p3;
-        }
-        break;
-    case 0xC0000086:  // 3D sprite
-        if (!p3) return 0;
-        if (p3->GetClassID() == QZCID_SPRITE3D) x = p3;
-        break;
-    case 0xC0000105: {  // 3D object
-        if (!p3) return 0;
-        const QZ_CLASSID cls = p3->GetClassID();
-        const bool kind = cls == QZCID_3DENTITY || QzIsChildClassOf(p3, QZCID_3DOBJECT) ||
-                          QzIsChildClassOf(p3, QZCID_BODYPART) || QzIsChildClassOf(p3, QZCID_GRID);
-        if (kind && !(flags(p3) & (0x100 | 0x200 | kFrameEntityFlag))) {
-            x = p3;
-            if (cls == QZCID_BODYPART && !e->m_shiftDown && !e->m_ctrlDown)
-                if (QzObject* character = Get(e->m_pickedCharacterId)) x = character;
-        }
-        break;
-    }
-    case 0xC0000088:  // mesh
-        x = Get(e->m_pickedMeshId);
-        if (!x) return 0;
-        break;
-    case 0xC0000093:  // texture
-        x = Get(e->m_pickedTextureId);
-        if (!x) return 0;
-        break;
-    case 0xC0000097:  // material
-        x = Get(e->m_pickedMaterialId);
-        if (!x) return 0;
-        break;
-    case 0xC0000103:  // 2D sprite
-        x = p2;
-        if (!x) return 0;
-        break;
-    default:
-        break;
-    }
+    const SetupPick pick = PickedForSetup(e, requester->GetClassID(), p3, p2);
+    QzObject* x = pick.x;
+    QzObject* y = pick.y;
     const bool pickable = x != nullptr;
     if (mode == 1) return pickable ? 1 : 0;
     if (mode != 2 || !pickable || x == edited) return 0;
     if (requester->GetClassID() == 0xC0000078) {
-        if (fromCurve) static_cast<QzCurve*>(x)->SetColor(0xFFFF0000);
+        if (pick.fromCurve) static_cast<QzCurve*>(x)->SetColor(0xFFFF0000);
         if (edited && edited->GetClassID() == QZCID_CURVE) static_cast<QzCurve*>(edited)->SetColor(0xFFFFFFFF);
     }
     host->SetSetupObjects(requester, x, y);

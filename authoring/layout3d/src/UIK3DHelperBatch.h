@@ -73,11 +73,10 @@ struct HelperViewer {
 };
 
 // What the walk over a view's frames found, used again while nothing it
-// read changed: the entities' edit count, the list and its entities, the
+// read changed: the entities' edit count, the list and its ids, the
 // settings and the template, how the view places helpers.
 struct HelperWalk {
     std::vector<std::uint64_t> inputs;  // the entities' edit count first
-    std::vector<QZ_ID> ids;             // the list's entities, in order
     int records = 0;                    // the records it made, the drawing's first
     size_t batched = 0;                 // the instances it gave the template's batch
     int rebuilds = -1;                  // the batches' fillings once the drawing was done

@@ -180,7 +180,7 @@ private:
     }
     void Frames();
     std::vector<std::uint64_t> FrameInputs(QzObjectArray* list) const;
-    bool RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs, QzObjectArray* list);
+    bool RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs);
     void DrawFrameBatches();
     void Lights();
     void Cameras();
@@ -300,14 +300,15 @@ bool HelperPass::PlacedBefore(HelperRecord* r) const {
 }
 
 // Everything the walk over the frames reads besides the frames themselves
-// and the view's placing: the entities' edits, the scene, the list, the
-// template and whether it is batched.
+// and the view's placing: the entities' edits, the scene, the list and its
+// ids, the template and whether it is batched.
 std::vector<std::uint64_t> HelperPass::FrameInputs(QzObjectArray* list) const {
     QzMesh* mesh = Mesh(e_->m_tplFrame);
     return {QzGetEntityEditCount(),
             reinterpret_cast<std::uintptr_t>(scene_),
             scene_->GetID(),
             reinterpret_cast<std::uintptr_t>(list),
+            list->GetChangeStamp(),
             static_cast<std::uint64_t>(e_->m_authoringMode),
             e_->m_tplFrame,
             reinterpret_cast<std::uintptr_t>(mesh),
@@ -318,13 +319,8 @@ std::vector<std::uint64_t> HelperPass::FrameInputs(QzObjectArray* list) const {
 // The walk's records are still at the head of the records and its instances
 // in the template's batch when nothing it read changed: the frames keep
 // them, neither fetched nor placed again.
-bool HelperPass::RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs, QzObjectArray* list) {
-    if (!walk.usable || !placesAsBefore_ || walk.records > previousCount_ || inputs != walk.inputs ||
-        list->GetCount() != static_cast<int>(walk.ids.size()))
-        return false;
-    size_t i = 0;
-    for (list->Reset(); !list->EndOfList(); list->Next())
-        if (list->GetDataId() != walk.ids[i++]) return false;
+bool HelperPass::RepeatFrames(const HelperWalk& walk, const std::vector<std::uint64_t>& inputs) {
+    if (!walk.usable || !placesAsBefore_ || walk.records > previousCount_ || inputs != walk.inputs) return false;
     QzMesh* mesh = Mesh(e_->m_tplFrame);
     if (walk.batched > 0 && !(mesh && batches_->Repeat(mesh, walk.batched, walk.rebuilds))) return false;
     view_->m_helpers.count = walk.records;
@@ -340,13 +336,11 @@ void HelperPass::Frames() {
         return;
     }
     std::vector<std::uint64_t> inputs = FrameInputs(list);
-    if (RepeatFrames(walk, inputs, list)) return;
+    if (RepeatFrames(walk, inputs)) return;
     walk.usable = false;
-    walk.ids.clear();
     ++walk.walks;
     const float D = Divisor(e_->m_settings.frameZoomPercentage);
     for (list->Reset(); !list->EndOfList(); list->Next()) {
-        walk.ids.push_back(list->GetDataId());
         QzObject* o = list->GetData();
         if (!Usable(o) || static_cast<Qz3dEntity*>(o)->GetCurrentMesh()) continue;
         auto* f = static_cast<Qz3dEntity*>(o);

@@ -255,8 +255,7 @@ int CUIK3DEditor::RememberFullScreenView() {
 QZ_ID CUIK3DEditor::GetFullScreenViewContext() { return m_toolView ? m_toolView->GetRenderContextId() : 0; }
 
 void CUIK3DEditor::ResumeToolActions() {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     if (!actions) return;
     if (m_currentTool > 0 && m_currentTool < kToolCount) actions->ResumeAction(m_toolNames[m_currentTool]);
     if (m_auxTool > 0 && m_auxTool < kToolCount) actions->ResumeAction(m_toolNames[m_auxTool]);

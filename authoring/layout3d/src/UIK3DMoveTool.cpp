@@ -515,9 +515,8 @@ class MoveToolSteps final : public TransformTool {
         MoveRecord& r = MoveState();
         FreeMoveArrays();
         r.moveFrame = 0;
-        CUIKAppServices* app = GetUIKApp();
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !view->GetRenderContext() ||
-            !app->GetActionManager())
+        if (!view->GetRenderContextId() || !GetHost()->GetNotificationCenter() || !view->GetRenderContext() ||
+            !GetHost()->GetActionManager())
             return false;
         r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
         if (!r.pivot) return false;

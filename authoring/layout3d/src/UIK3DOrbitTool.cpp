@@ -212,14 +212,13 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     OrbitRecord& r = OrbitState();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case kOrbitStart:
         r.camera = r.target = r.cameraParent = r.targetParent = r.lastCamera = 0;
         r.dragging = r.aroundSelection = r.previousAroundSelection = 0;
         r.kindAtPress = e->m_currentToolOption;
         r.temporary = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
-        if (!app || !app->GetNotificationCenter() || !app->GetActionManager() || !view->GetRenderContext() ||
+        if (!GetHost()->GetNotificationCenter() || !GetHost()->GetActionManager() || !view->GetRenderContext() ||
             !r.temporary) {
             action->GoToLastState();
             return kActionKeepRunning;

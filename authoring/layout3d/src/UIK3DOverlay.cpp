@@ -240,6 +240,132 @@ int BuildDescriptionLines(const TextAnnotation& d, const QZRECT& sprite, int (*l
     return n;
 }
 
+namespace {
+
+// The overlay's drawing: lines in screen space, through the editor's
+// scratch arrays.
+struct OverlayPen {
+    CUIK3DEditor* e;
+    QzRenderContext* rc;
+    WyDrawPrimitiveData* data;
+    float (*v)[4];
+    std::uint16_t* idx;
+
+    void RectIndices() const {
+        static const std::uint16_t kRect[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+        for (int i = 0; i < 8; ++i) idx[i] = kRect[i];
+    }
+    void RectVertices(int l, int t, int r, int b) const {
+        const int xy[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
+        for (int i = 0; i < 4; ++i) {
+            v[i][0] = static_cast<float>(xy[i][0]);
+            v[i][1] = static_cast<float>(xy[i][1]);
+            v[i][2] = 0;
+            v[i][3] = 1;
+        }
+    }
+    void Draw(int vertices, int indices) const {
+        data->VertexCount = vertices;
+        rc->DrawPrimitive(WYPT_LINELIST, idx, indices, data);
+    }
+    // Untransformed, unlit vertices; `last` as the flag of the last batch.
+    void Plain(int last) const {
+        layout3d::SetLastFlag(data, last);
+        data->Lighting = 0;
+        data->Transform = 0;
+    }
+    void SpriteFrame(QzObject* sprite) const {
+        QZRECT r{};
+        static_cast<Qz2dEntity*>(sprite)->GetExtents(&r);
+        RectVertices(r.left, r.top, r.right, r.bottom);
+        Draw(4, 8);
+    }
+};
+
+void DrawSelectedSprites(const OverlayPen& pen) {
+    CUIK3DEditor* e = pen.e;
+    QzObjectArray* sel = e->m_selection;
+    if (sel->GetCount() == 0) return;
+    for (int i = 0; i < 4; ++i) {
+        e->m_drawColors[i] = e->m_selectionBoxColor;
+        e->m_drawSpecular[i] = 0xFFFFFFFF;
+    }
+    for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
+        QzObject* o = sel->GetData();
+        if (!o || !QzIsChildClassOf(o, QZCID_SPRITE) || !static_cast<Qz2dEntity*>(o)->IsVisible()) continue;
+        pen.SpriteFrame(o);
+    }
+}
+
+// The sprite an object drag is over.
+void DrawDropTarget(const OverlayPen& pen) {
+    CUIK3DEditor* e = pen.e;
+    QzObject* drop = e->m_dropTargetId ? QzGetObject(e->m_dropTargetId) : nullptr;
+    if (!drop || !QzIsChildClassOf(drop, QZCID_SPRITE) || !e->m_authoringMode) return;
+    for (int i = 0; i < 4; ++i) e->m_drawColors[i] = 0xFFFFFF00;
+    pen.SpriteFrame(drop);
+}
+
+// The callouts of the active descriptions of the scene's visible sprites.
+void DrawDescriptions(const OverlayPen& pen, QzScene* scene) {
+    CUIK3DEditor* e = pen.e;
+    pen.Plain(1);
+    for (int i = 0; i < 16; ++i) {
+        e->m_drawSpecular[i] = 0;
+        pen.v[i][2] = 0;
+        pen.v[i][3] = 1;
+    }
+    CUIKList& list = e->m_descriptions;
+    for (list.Rewind(); !list.IsAtEnd(); list.Next()) {
+        auto* d = static_cast<TextAnnotation*>(list.GetCurrent());
+        if (!d || !(d->flags & kTextAnnotationActive)) continue;
+        QzObject* o = d->object ? QzGetObject(d->object) : nullptr;
+        if (!o || !o->IsInScene(scene, nullptr)) continue;
+        if (QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+        if (!QzIsChildClassOf(o, QZCID_SPRITE) || !static_cast<Qz2dEntity*>(o)->IsVisible()) continue;
+        QZRECT r{};
+        static_cast<Qz2dEntity*>(o)->GetExtents(&r);
+        Callout c;
+        if (!BuildCallout(*d, r, &c) || c.ni == 0) continue;
+        for (int i = 0; i < c.nv; ++i) {
+            pen.v[i][0] = static_cast<float>(c.v[i].x);
+            pen.v[i][1] = static_cast<float>(c.v[i].y);
+            e->m_drawColors[i] = d->lineColor;
+        }
+        for (int i = 0; i < c.ni; ++i) pen.idx[i] = c.idx[i];
+        pen.Draw(c.nv, c.ni);
+    }
+}
+
+void DrawWorldAxis(const OverlayPen& pen) {
+    CUIK3DEditor* e = pen.e;
+    if (!e->m_settings.showWorldAxisAuthorMode || !e->m_authoringMode) return;
+    const std::uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int i = 0; i < 12; ++i) {
+        e->m_drawColors[i] = colors[i / 4];
+        e->m_drawSpecular[i] = colors[i / 4];
+    }
+    static const std::uint16_t kGizmo[18] = {0, 1, 1, 2, 1, 3, 4, 5, 5, 6, 5, 7, 8, 9, 9, 10, 9, 11};
+    for (int i = 0; i < 18; ++i) pen.idx[i] = kGizmo[i];
+    pen.data->Positions = e->m_axisGizmoPoints;
+    pen.Plain(0);
+    pen.Draw(12, 18);
+}
+
+void DrawRubberBand(const OverlayPen& pen) {
+    CUIK3DEditor* e = pen.e;
+    if (!e->m_rubberBandActive) return;
+    for (int i = 0; i < 4; ++i) e->m_drawColors[i] = e->m_drawSpecular[i] = 0xFFFFFFFF;
+    pen.RectIndices();
+    pen.RectVertices(e->m_rubberBand[0], e->m_rubberBand[1], e->m_rubberBand[2], e->m_rubberBand[3]);
+    pen.data->Positions = pen.v;
+    pen.data->PositionStride = 16;
+    pen.Plain(0);
+    pen.Draw(4, 8);
+}
+
+}  // namespace
+
 void DrawOverlayCallback(QzRenderContext*, void* argument) {
     auto* view = static_cast<CUIK3DLayoutView*>(argument);
     auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
@@ -259,12 +385,10 @@ void DrawOverlayCallback(QzRenderContext*, void* argument) {
     const std::uint32_t shade = rc->GetState(kStateShadeMode);
     rc->SetState(kStateShadeMode, 1);
 
-    WyDrawPrimitiveData* data = e->m_drawData;
-    float(*v)[4] = e->m_overlayVertices;
-    layout3d::SetLastFlag(data, 1);
-    data->Lighting = 0;
-    data->Transform = 0;
-    data->Positions = v;
+    const OverlayPen pen{e, rc, e->m_drawData, e->m_overlayVertices, e->m_drawIndices};
+    WyDrawPrimitiveData* data = pen.data;
+    pen.Plain(1);
+    data->Positions = pen.v;
     data->PositionStride = 16;
     WyMatrix savedProjection;
     rc->GetProjectionTransformationMatrix(&savedProjection);
@@ -273,108 +397,13 @@ void DrawOverlayCallback(QzRenderContext*, void* argument) {
     const std::uint32_t depthTest = rc->GetState(kStateDepthTest);
     rc->SetState(kStateDepthTest, 0);
 
-    std::uint16_t* idx = e->m_drawIndices;
-    auto rectIndices = [idx] {
-        static const std::uint16_t kRect[8] = {0, 1, 1, 2, 2, 3, 3, 0};
-        for (int i = 0; i < 8; ++i) idx[i] = kRect[i];
-    };
-    auto rectVertices = [v](int l, int t, int r, int b) {
-        const int xy[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
-        for (int i = 0; i < 4; ++i) {
-            v[i][0] = static_cast<float>(xy[i][0]);
-            v[i][1] = static_cast<float>(xy[i][1]);
-            v[i][2] = 0;
-            v[i][3] = 1;
-        }
-    };
-    auto draw = [&](int vertices, int indices) {
-        data->VertexCount = vertices;
-        rc->DrawPrimitive(WYPT_LINELIST, idx, indices, data);
-    };
-    rectIndices();
+    pen.RectIndices();
     data->VertexCount = 4;
-
-    // Selected sprites.
-    QzObjectArray* sel = e->m_selection;
-    if (sel->GetCount() > 0) {
-        for (int i = 0; i < 4; ++i) {
-            e->m_drawColors[i] = e->m_selectionBoxColor;
-            e->m_drawSpecular[i] = 0xFFFFFFFF;
-        }
-        for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
-            QzObject* o = sel->GetData();
-            if (!o || !QzIsChildClassOf(o, QZCID_SPRITE) || !static_cast<Qz2dEntity*>(o)->IsVisible()) continue;
-            QZRECT r{};
-            static_cast<Qz2dEntity*>(o)->GetExtents(&r);
-            rectVertices(r.left, r.top, r.right, r.bottom);
-            draw(4, 8);
-        }
-    }
-    // The sprite an object drag is over.
-    QzObject* drop = e->m_dropTargetId ? QzGetObject(e->m_dropTargetId) : nullptr;
-    if (drop && QzIsChildClassOf(drop, QZCID_SPRITE) && e->m_authoringMode) {
-        for (int i = 0; i < 4; ++i) e->m_drawColors[i] = 0xFFFFFF00;
-        QZRECT r{};
-        static_cast<Qz2dEntity*>(drop)->GetExtents(&r);
-        rectVertices(r.left, r.top, r.right, r.bottom);
-        draw(4, 8);
-    }
-    // Descriptions.
-    layout3d::SetLastFlag(data, 1);
-    data->Lighting = 0;
-    data->Transform = 0;
-    for (int i = 0; i < 16; ++i) {
-        e->m_drawSpecular[i] = 0;
-        v[i][2] = 0;
-        v[i][3] = 1;
-    }
-    CUIKList& list = e->m_descriptions;
-    for (list.Rewind(); !list.IsAtEnd(); list.Next()) {
-        auto* d = static_cast<TextAnnotation*>(list.GetCurrent());
-        if (!d || !(d->flags & kTextAnnotationActive)) continue;
-        QzObject* o = d->object ? QzGetObject(d->object) : nullptr;
-        if (!o || !o->IsInScene(scene, nullptr)) continue;
-        if (QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
-        if (!QzIsChildClassOf(o, QZCID_SPRITE) || !static_cast<Qz2dEntity*>(o)->IsVisible()) continue;
-        QZRECT r{};
-        static_cast<Qz2dEntity*>(o)->GetExtents(&r);
-        Callout c;
-        if (!BuildCallout(*d, r, &c) || c.ni == 0) continue;
-        for (int i = 0; i < c.nv; ++i) {
-            v[i][0] = static_cast<float>(c.v[i].x);
-            v[i][1] = static_cast<float>(c.v[i].y);
-            e->m_drawColors[i] = d->lineColor;
-        }
-        for (int i = 0; i < c.ni; ++i) idx[i] = c.idx[i];
-        draw(c.nv, c.ni);
-    }
-    // World-axis gizmo.
-    if (e->m_settings.showWorldAxisAuthorMode && e->m_authoringMode) {
-        const std::uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
-        for (int i = 0; i < 12; ++i) {
-            e->m_drawColors[i] = colors[i / 4];
-            e->m_drawSpecular[i] = colors[i / 4];
-        }
-        static const std::uint16_t kGizmo[18] = {0, 1, 1, 2, 1, 3, 4, 5, 5, 6, 5, 7, 8, 9, 9, 10, 9, 11};
-        for (int i = 0; i < 18; ++i) idx[i] = kGizmo[i];
-        data->Positions = e->m_axisGizmoPoints;
-        layout3d::SetLastFlag(data, 0);
-        data->Lighting = 0;
-        data->Transform = 0;
-        draw(12, 18);
-    }
-    // Rubber band.
-    if (e->m_rubberBandActive) {
-        for (int i = 0; i < 4; ++i) e->m_drawColors[i] = e->m_drawSpecular[i] = 0xFFFFFFFF;
-        rectIndices();
-        rectVertices(e->m_rubberBand[0], e->m_rubberBand[1], e->m_rubberBand[2], e->m_rubberBand[3]);
-        data->Positions = v;
-        data->PositionStride = 16;
-        layout3d::SetLastFlag(data, 0);
-        data->Lighting = 0;
-        data->Transform = 0;
-        draw(4, 8);
-    }
+    DrawSelectedSprites(pen);
+    DrawDropTarget(pen);
+    DrawDescriptions(pen, scene);
+    DrawWorldAxis(pen);
+    DrawRubberBand(pen);
 
     data->Positions = e->m_drawPositions;
     data->PositionStride = 12;

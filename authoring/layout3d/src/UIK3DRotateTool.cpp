@@ -268,8 +268,7 @@ class RotateToolSteps final : public TransformTool {
         FreeRotateArrays();
         r.referential = 0;
         r.eachByItself = 0;
-        CUIKAppServices* app = GetUIKApp();
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !app->GetActionManager())
+        if (!view->GetRenderContextId() || !GetHost()->GetNotificationCenter() || !GetHost()->GetActionManager())
             return false;
         r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
         if (!r.pivot) return false;

@@ -315,8 +315,7 @@ class ScaleToolSteps final : public TransformTool {
     bool Start(CUIK3DEditor* e, CUIK3DLayoutView* view) override {
         ScaleRecord& r = ScaleState();
         FreeScaleArrays();
-        CUIKAppServices* app = GetUIKApp();
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !app->GetActionManager())
+        if (!view->GetRenderContextId() || !GetHost()->GetNotificationCenter() || !GetHost()->GetActionManager())
             return false;
         r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
         if (!r.pivot) return false;

@@ -122,10 +122,9 @@ void CUIK3DEditor::ShowSelectionStatus(QzObjectArray* objects) {
 }
 
 int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
-    CUIKAppServices* app = GetUIKApp();
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!app || !app->GetNotificationCenter() || !level || !scene) return 0;
+    if (!GetHost()->GetNotificationCenter() || !level || !scene) return 0;
     const bool locked = m_selectionLocked && !force;
     bool changed = false;
     switch (mode) {
@@ -239,7 +238,7 @@ struct SelectRun {
 } gSelect;
 
 void EndNested(CUIK3DEditor* e, CUIKAction* action) {
-    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     actions->SetRunningActionToLastState(action);
     actions->ProcessActions();
     e->m_auxTool = 0;
@@ -251,13 +250,84 @@ void HideBand(CUIK3DEditor* e) {
     e->InvalidateLayoutViews();
 }
 
+// A click on an object: it joins the selection or leaves it (Ctrl keeps the
+// rest); a click on one of several selected objects keeps that one alone.
+void ClickSelect(CUIK3DEditor* e, QzObject* target) {
+    QzObjectArray* sel = e->m_selection;
+    if (sel->PtrFind(target)) {
+        if (sel->GetCount() > 1 && !e->m_ctrlDown) {
+            sel->Clear();
+            sel->InsertRear(target);
+        } else {
+            sel->Remove(target);
+        }
+    } else {
+        if (!e->m_ctrlDown) sel->Clear();
+        sel->InsertRear(target);
+    }
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+}
+
+// The objects inside the band join the selection (Ctrl keeps the rest); a
+// body part brings its character.
+void BandSelect(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    QzObjectArray* sel = e->m_selection;
+    if (!e->m_ctrlDown) sel->Clear();
+    QzObjectArray* picked = CreateQzObjectArray();
+    const int* r = e->m_rubberBand;
+    QZRECT band{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+    e->RectPick(view, band, picked, e->m_strictSelection);
+    for (picked->Reset(); !picked->EndOfList(); picked->Next()) {
+        QzObject* o = picked->GetData();
+        if (!o) continue;
+        if (QzIsChildClassOf(o, QZCID_BODYPART)) {
+            if (QzObject* c = static_cast<QzBodyPart*>(o)->GetCharacter()) sel->AddIfNotHere(c);
+        } else if (QzIsChildClassOf(o, QZCID_3DENTITY) || QzIsChildClassOf(o, QZCID_SPRITE)) {
+            sel->AddIfNotHere(o);
+        }
+    }
+    DeleteQzObjectArray(picked);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+}
+
+// The band follows the drag until the release.
+int FollowRubberBand(CUIKAction* action, CUIK3DEditor* e, bool nested) {
+    if (e->m_selectionLocked) {
+        HideBand(e);
+        if (!nested) {
+            e->m_mouseButtons = 0;
+            action->SetState(kSelectWait);
+            return kActionKeepRunning;
+        }
+        EndNested(e, action);
+        return kActionFinished;
+    }
+    if (e->m_mouseButtons != 0) {
+        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return kActionKeepRunning;
+        e->m_rubberBand[2] = e->m_mouseX;
+        e->m_rubberBand[3] = e->m_mouseY;
+        if (std::abs(e->m_rubberBand[3] - e->m_rubberBand[1]) > gSelect.dragY ||
+            std::abs(e->m_rubberBand[2] - e->m_rubberBand[0]) > gSelect.dragX)
+            e->m_rubberBandActive = 1;
+        if (e->m_rubberBandActive) e->InvalidateLayoutViews();
+        return kActionKeepRunning;
+    }
+    if (e->m_rubberBandActive) {
+        e->m_rubberBand[2] = e->m_mouseX;
+        e->m_rubberBand[3] = e->m_mouseY;
+        HideBand(e);
+    }
+    action->GoToNextState();
+    return kActionKeepRunning;
+}
+
 }  // namespace
 
 int SelectTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = Get3DEditor();
-    if (!view || !e || !GetUIKApp() || !GetUIKApp()->GetActionManager()) return -3;
-    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    if (!view || !e || !GetHost()->GetActionManager()) return -3;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     const bool nested = e->m_auxTool == kToolSelect;
     switch (state) {
     case kSelectStart:
@@ -283,33 +353,7 @@ int SelectTool(CUIKAction* action, int state, void* data) {
             action->SetState(kSelectRubberBand);
         return kActionCallAgain;
     case kSelectRubberBand:
-        if (e->m_selectionLocked) {
-            HideBand(e);
-            if (!nested) {
-                e->m_mouseButtons = 0;
-                action->SetState(kSelectWait);
-                return kActionKeepRunning;
-            }
-            EndNested(e, action);
-            return kActionFinished;
-        }
-        if (e->m_mouseButtons != 0) {
-            if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return kActionKeepRunning;
-            e->m_rubberBand[2] = e->m_mouseX;
-            e->m_rubberBand[3] = e->m_mouseY;
-            if (std::abs(e->m_rubberBand[3] - e->m_rubberBand[1]) > gSelect.dragY ||
-                std::abs(e->m_rubberBand[2] - e->m_rubberBand[0]) > gSelect.dragX)
-                e->m_rubberBandActive = 1;
-            if (e->m_rubberBandActive) e->InvalidateLayoutViews();
-            return kActionKeepRunning;
-        }
-        if (e->m_rubberBandActive) {
-            e->m_rubberBand[2] = e->m_mouseX;
-            e->m_rubberBand[3] = e->m_mouseY;
-            HideBand(e);
-        }
-        action->GoToNextState();
-        return kActionKeepRunning;
+        return FollowRubberBand(action, e, nested);
     case kSelectApply: {
         QzObject* e3 = e->m_picked3dEntityId ? QzGetObject(e->m_picked3dEntityId) : nullptr;
         QzObject* ch = e->m_pickedCharacterId ? QzGetObject(e->m_pickedCharacterId) : nullptr;
@@ -332,36 +376,9 @@ int SelectTool(CUIKAction* action, int state, void* data) {
                 action->SetState(kSelectWait);
                 return kActionKeepRunning;
             }
-            QzObject* target = e2 ? e2 : ch ? ch : e3;
-            if (sel->PtrFind(target)) {
-                if (sel->GetCount() > 1 && !e->m_ctrlDown) {
-                    sel->Clear();
-                    sel->InsertRear(target);
-                } else {
-                    sel->Remove(target);
-                }
-            } else {
-                if (!e->m_ctrlDown) sel->Clear();
-                sel->InsertRear(target);
-            }
-            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+            ClickSelect(e, e2 ? e2 : ch ? ch : e3);
         } else {
-            if (!e->m_ctrlDown) sel->Clear();
-            QzObjectArray* picked = CreateQzObjectArray();
-            const int* r = e->m_rubberBand;
-            QZRECT band{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
-            e->RectPick(view, band, picked, e->m_strictSelection);
-            for (picked->Reset(); !picked->EndOfList(); picked->Next()) {
-                QzObject* o = picked->GetData();
-                if (!o) continue;
-                if (QzIsChildClassOf(o, QZCID_BODYPART)) {
-                    if (QzObject* c = static_cast<QzBodyPart*>(o)->GetCharacter()) sel->AddIfNotHere(c);
-                } else if (QzIsChildClassOf(o, QZCID_3DENTITY) || QzIsChildClassOf(o, QZCID_SPRITE)) {
-                    sel->AddIfNotHere(o);
-                }
-            }
-            DeleteQzObjectArray(picked);
-            SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+            BandSelect(e, view);
         }
         if (!nested) {
             action->SetState(kSelectWait);

@@ -189,27 +189,10 @@ std::uint32_t ToArgb(const WyColor& c) {
     return (byte(c.a) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
 }
 
-}  // namespace
-
-// ------------------------------------------------------------ profile
-
-int CUIK3DEditor::LoadSettings() {
-    Profile p;
-    CUIK3DLayoutSettings& s = m_settings;
-    s.authorRenderTypeIndex = p.Int("Author Render Type Index", 2);
-    s.authorShadeType = s.authorRenderTypeIndex;
-    s.authorRenderTypeWireframe = p.Int("Author Render Type Wireframe", 0);
-    s.authorRenderTypeTextured = p.Int("Author Render Type Textured", 1);
-    for (const IntKey& k : kShowKeys) s.*k.field = p.Int(k.key, k.def);
-    m_showGridAuthor = p.Int("Show Grid Author Mode", 1);
-    for (const IntKey& k : kAfterGridKeys) s.*k.field = p.Int(k.key, k.def);
-    m_showDescriptions = p.Int("Show Descriptions", 1);
-    s.playerRenderTypeIndex = p.Int("Player Render Type Index", 2);
-    s.playerShadeType = s.playerRenderTypeIndex;
-    s.playerRenderTypeWireframe = p.Int("Player Render Type Wireframe", 0);
-    s.playerRenderTypeTextured = p.Int("Player Render Type Textured", 1);
-    s.playerAutoFullScreen = p.Int("Player Auto FullScreen", 0);
-
+// The full-screen driver by its name (driver 0 when none has it) and the
+// mode by its size and depth; names the profile holds that match nothing
+// are written back as what is used.
+void LoadPlayerDisplay(Profile& p, CUIK3DLayoutSettings& s) {
     // The full-screen driver by its name; driver 0 when none has it.
     const std::string driverName = p.Text("Player FullScren Driver", "Primary Display Driver");
     s.playerDriverIndex = 0;
@@ -237,6 +220,65 @@ int CUIK3DEditor::LoadSettings() {
             for (const char* key : {"Player Render Mode XSize", "Player Render Mode YSize", "Player Render Mode BPP"})
                 p.PutInt(key, -1);
     }
+}
+
+// The reference grid's settings and the orientation of its entity.
+void LoadGridSettings(Profile& p, CUIK3DLayoutSettings& s, QZ_ID gridEntity) {
+    s.gridOrientation = p.Int("Grid Orientation", 5);
+    s.gridSnap = p.Int("Grid Snap", 0);
+    s.gridColor = static_cast<std::uint32_t>(p.Int("Grid Color", -1));
+    s.gridXSections = p.Int("Grid XSections", 20);
+    s.gridYSections = p.Int("Grid YSections", 20);
+    s.gridXStep = p.Float("Grid XStep", "10.0");
+    s.gridYStep = p.Float("Grid YStep", "10.0");
+    if (Qz3dEntity* grid = layout3d::EntityOf(gridEntity)) {
+        WyVector d = ParseVector(p.Text("Grid Orientation Dir", "0.0|0.0|1.0"));
+        WyVector u = ParseVector(p.Text("Grid Orientation Up", "0.0|1.0|0.0"));
+        WyVector r = ParseVector(p.Text("Grid Orientation Right", "1.0|0.0|0.0"));
+        grid->SetOrientation(&d, &u, &r);
+    }
+}
+
+// Each view shows the settings read: its render mode, the grid and the
+// selection mode.
+void ShowSettingsInViews(CUIK3DEditor* e) {
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) continue;
+        view->ApplyRenderMode();
+        rc->Render(1);
+        if (CUIKButton* b = view->GetButton(kLayoutGridButton)) b->SetCheck(e->m_showGridAuthor);
+        if (Qz3dEntity* grid = layout3d::EntityOf(e->m_gridEntityId)) grid->Show(e->m_showGridAuthor);
+        if (CUIKMenuButton* m = view->GetMenuButton(kLayoutSelectionMode)) {
+            m->SetCheck(0);
+            m->SelectItem(e->m_strictSelection);
+        }
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ profile
+
+int CUIK3DEditor::LoadSettings() {
+    Profile p;
+    CUIK3DLayoutSettings& s = m_settings;
+    s.authorRenderTypeIndex = p.Int("Author Render Type Index", 2);
+    s.authorShadeType = s.authorRenderTypeIndex;
+    s.authorRenderTypeWireframe = p.Int("Author Render Type Wireframe", 0);
+    s.authorRenderTypeTextured = p.Int("Author Render Type Textured", 1);
+    for (const IntKey& k : kShowKeys) s.*k.field = p.Int(k.key, k.def);
+    m_showGridAuthor = p.Int("Show Grid Author Mode", 1);
+    for (const IntKey& k : kAfterGridKeys) s.*k.field = p.Int(k.key, k.def);
+    m_showDescriptions = p.Int("Show Descriptions", 1);
+    s.playerRenderTypeIndex = p.Int("Player Render Type Index", 2);
+    s.playerShadeType = s.playerRenderTypeIndex;
+    s.playerRenderTypeWireframe = p.Int("Player Render Type Wireframe", 0);
+    s.playerRenderTypeTextured = p.Int("Player Render Type Textured", 1);
+    s.playerAutoFullScreen = p.Int("Player Auto FullScreen", 0);
+
+    LoadPlayerDisplay(p, s);
     for (const IntKey& k : kPlayerShowKeys) s.*k.field = p.Int(k.key, k.def);
 
     for (const RenderKey& k : kRenderKeys) {
@@ -260,19 +302,7 @@ int CUIK3DEditor::LoadSettings() {
     const int debug = p.Int("Debug Sprite", 0);
     if (QzObject* o = m_debugSprite ? QzGetObject(m_debugSprite) : nullptr) static_cast<Qz2dEntity*>(o)->Show(debug);
 
-    s.gridOrientation = p.Int("Grid Orientation", 5);
-    s.gridSnap = p.Int("Grid Snap", 0);
-    s.gridColor = static_cast<std::uint32_t>(p.Int("Grid Color", -1));
-    s.gridXSections = p.Int("Grid XSections", 20);
-    s.gridYSections = p.Int("Grid YSections", 20);
-    s.gridXStep = p.Float("Grid XStep", "10.0");
-    s.gridYStep = p.Float("Grid YStep", "10.0");
-    if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) {
-        WyVector d = ParseVector(p.Text("Grid Orientation Dir", "0.0|0.0|1.0"));
-        WyVector u = ParseVector(p.Text("Grid Orientation Up", "0.0|1.0|0.0"));
-        WyVector r = ParseVector(p.Text("Grid Orientation Right", "1.0|0.0|0.0"));
-        grid->SetOrientation(&d, &u, &r);
-    }
+    LoadGridSettings(p, s, m_gridEntityId);
     PlaceReferenceGrid();
     BuildReferenceGridMesh();
 
@@ -286,19 +316,7 @@ int CUIK3DEditor::LoadSettings() {
     s.playerRealTimeNotifications = p.Int("Player RealTime Notifications", 0);
     for (int i = 0; i < 6; ++i) *WorldComponent(s.worldSize, i) = p.Float(kWorldKeys[i], i < 3 ? "-1e6" : "1e6");
 
-    for (int i = 0; i < GetLayoutViewCount(); ++i) {
-        CUIK3DLayoutView* view = GetLayoutView(i);
-        QzRenderContext* rc = view->GetRenderContext();
-        if (!rc) continue;
-        view->ApplyRenderMode();
-        rc->Render(1);
-        if (CUIKButton* b = view->GetButton(kLayoutGridButton)) b->SetCheck(m_showGridAuthor);
-        if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) grid->Show(m_showGridAuthor);
-        if (CUIKMenuButton* m = view->GetMenuButton(kLayoutSelectionMode)) {
-            m->SetCheck(0);
-            m->SelectItem(m_strictSelection);
-        }
-    }
+    ShowSettingsInViews(this);
     return 1;
 }
 
@@ -570,9 +588,8 @@ int CUIK3DEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 }
 
 int CUIK3DEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
-    CUIKAppServices* app = GetUIKApp();
     QzStateChunk* chunk = data ? data->GetChunk(0) : nullptr;
-    if (!chunk || !app || !app->GetNotificationCenter()) return 0;
+    if (!chunk || !GetHost()->GetNotificationCenter()) return 0;
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kChunkIdentifier)) return 0;
 

@@ -16,6 +16,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
+#include "host/Host.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -131,8 +132,7 @@ inline CUIK3DEditor* EditorOf(CUIK3DLayoutView* view) {
 // view's render context the tool ends at once; otherwise it shows its status
 // text and cursor and waits for the press.
 inline int OpenCameraTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, int status) {
-    CUIKAppServices* app = GetUIKApp();
-    if (!view->GetRenderContext() || !app || !app->GetNotificationCenter()) {
+    if (!view->GetRenderContext() || !GetHost()->GetNotificationCenter()) {
         action->GoToLastState();
         return 0;
     }

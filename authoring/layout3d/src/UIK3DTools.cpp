@@ -260,7 +260,7 @@ void CUIK3DEditor::InitLayoutTools() {
     for (int& v : m_toolAxisMask) v = 0;
     for (int i = 0; i < 37; ++i) m_toolStatusTexts[i] = kStatusTexts[i];
 
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     for (int i = 0; i < kToolCount; ++i) {
         m_toolNames[i] = gTools[i].name;
         m_toolCaptions[i] = gTools[i].caption;
@@ -279,18 +279,18 @@ void CUIK3DEditor::InitLayoutTools() {
 
     // The layout cannot import or export scenes without a plug-in, and its
     // file commands count on one for ".x" files.
-    m_importFilterCount = QzGetSaveLoadPluginsCount();
-    if (m_importFilterCount == 0) {
+    const int pluginCount = QzGetSaveLoadPluginsCount();
+    if (pluginCount == 0) {
         ExitWithMessage("No Load/Save plugins found !!!!\nProgram will terminate now.");
         return;
     }
     auto* plugins = QzGetSaveLoadPlugins();
-    m_importFilters = plugins;
+    fileImport_.SetPlugins(plugins, pluginCount);
     if (!plugins) {
         ExitWithMessage("No Load/Save plugins found !!!!\nProgram will terminate now.");
         return;
     }
-    if (!HasXPlugin(plugins, m_importFilterCount)) {
+    if (!HasXPlugin(plugins, pluginCount)) {
         ExitWithMessage("Direct-X .x plugin not found !!!!");
         return;
     }
@@ -343,8 +343,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
         m_drawSpecular = nullptr;
         m_drawIndices = nullptr;
         m_drawData = nullptr;
-        m_importFilterCount = 0;
-        m_importFilters = nullptr;
+        fileImport_.SetPlugins(nullptr, 0);
         m_renderContextCounter = 0;
     } else {
         // The scratch keeps its room, emptied.
@@ -442,7 +441,7 @@ void CUIK3DEditor::ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool) {
 
 int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
     if (tool < 0 || tool >= kToolCount) return 0;
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     m_resumeToolOption = m_currentToolOption;
     m_requestedTool = tool;
     m_currentToolOption = option;
@@ -516,8 +515,7 @@ int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
 
 int CUIK3DEditor::EndTool(int tool) {
     if (tool != m_currentTool || tool <= 0 || tool >= kToolCount) return 0;
-    if (CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr)
-        actions->StopAction(m_toolNames[tool]);
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StopAction(m_toolNames[tool]);
     m_currentTool = 0;
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
-#include "uikit/UIKApp.h"
+#include "host/Host.h"
 
 int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view) {
     switch (state) {
@@ -39,8 +39,7 @@ int TransformTool::Run(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLay
 // tool waits for it to end. With nothing selected at its end, the tool asks
 // again.
 int TransformTool::Select(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
     const CUIKString& select = e->m_toolNames[kToolSelect];
     if (state != kTransformSelecting) {
         if (!needSelection_ || e->m_selectionLocked) {

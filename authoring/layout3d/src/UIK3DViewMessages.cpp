@@ -28,7 +28,6 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
-#include "UIK3DFrameUpdate.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -735,37 +734,32 @@ LRESULT CUIK3DLayoutView::HandleKey(UINT key) {
     return 0;
 }
 
-LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    CUIK3DEditor* e = m_3dEditor;
-    QzRenderContext* rc = GetRenderContext();
-    if (!actions || !app->GetNotificationCenter() || !e || !QzGetCurrentLevel() || !QzGetCurrentScene() || !rc)
-        return 0;
+void CUIK3DLayoutView::OnMouseButton(CUIK3DEditor* e, CUIKActionManager* actions, CUIKWindow* window, UINT message,
+                                     WPARAM wParam) {
     HWND renderHandle = HandleOf(m_renderWindow);
     switch (message) {
     case WM_MOUSEMOVE:
         TakePosition();
         e->m_mouseWindow = window;
         if (window != m_renderWindow) e->m_picked3dEntityId = 0;
-        return 0;
+        return;
     case WM_LBUTTONDOWN:
         TakePosition();
         MakeCurrent();
         actions->ProcessActions();
         if (window != m_renderWindow) {
             if (GetWindow()) GetWindow()->SetFocus();
-            return 0;
+            return;
         }
         m_renderWindow->SetFocus();
         if (renderHandle) ::SetCapture(renderHandle);
         // The frame update picks where the cursor is; a press that comes
         // before it saw the cursor here takes what lies under itself.
-        if (layout3d::CursorMovedSinceFrame(e)) e->ClassifyPick(this);
+        if (e->CursorMovedSinceFrame()) e->ClassifyPick(this);
         if (GetHost()->IsPlaying() && !e->m_authoringMode) PlayerClick("OnClick");
         e->m_mouseButtons |= 1;
         e->m_mouseWindow = window;
-        return 0;
+        return;
     case WM_LBUTTONDBLCLK:
         MakeCurrent();
         actions->ProcessActions();
@@ -773,12 +767,12 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         if (GetHost()->IsPlaying() && !e->m_authoringMode) PlayerClick("OnDblClick");
         e->m_mouseButtons |= 1;
         e->m_mouseWindow = window;
-        return 0;
+        return;
     case WM_LBUTTONUP:
         // The tools act on the press in a pass of the actions: a click
         // whose press no pass has seen (a busy program reads both at once)
         // gives them that pass before the button goes up.
-        if ((e->m_mouseButtons & 1) && layout3d::ButtonsChangedSinceFrame(e)) actions->ProcessActions();
+        if ((e->m_mouseButtons & 1) && e->ButtonsChangedSinceFrame()) actions->ProcessActions();
         if (GetWindow()) GetWindow()->SetFocus();
         ProcessDrop(LOWORD(wParam));
         ::ReleaseCapture();
@@ -788,14 +782,14 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         }
         e->m_mouseButtons &= ~1;
         e->m_mouseWindow = window;
-        return 0;
+        return;
     case WM_RBUTTONDOWN:
         TakePosition();
         MakeCurrent();
         if (renderHandle) ::SetCapture(renderHandle);
         e->m_mouseButtons |= 2;
         e->m_mouseWindow = window;
-        return 0;
+        return;
     case WM_RBUTTONUP:
         if (e->m_mouseButtons == 2 && e->m_authoringMode == 1) {
             ++m_contextMenuRequests;
@@ -804,31 +798,58 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         ::ReleaseCapture();
         e->m_mouseButtons &= ~2;
         e->m_mouseWindow = window;
+        return;
+    default:
+        return;
+    }
+}
+
+void CUIK3DLayoutView::OnActivate(CUIK3DEditor* e, CUIKActionManager* actions) {
+    if (e->m_currentTool > 0 && e->m_currentTool < kToolCount) actions->ResumeAction(e->m_toolNames[e->m_currentTool]);
+    if (e->m_auxTool > 0 && e->m_auxTool < kToolCount) actions->ResumeAction(e->m_toolNames[e->m_auxTool]);
+    if (m_renderWindow) ::SetCursor(m_savedCursor);
+    m_currentCursor = m_savedCursor;
+}
+
+void CUIK3DLayoutView::OnDeactivate(CUIK3DEditor* e, CUIKActionManager* actions) {
+    const int t = e->m_currentTool;
+    if (t > 0 && t < kToolCount && !e->m_toolIsTemporary[t] &&
+        !(t == kToolCameraZoom && (e->m_currentToolOption == 2 || e->m_currentToolOption == 3)))
+        actions->SuspendAction(e->m_toolNames[t]);
+    if (e->m_auxTool > 0 && e->m_auxTool < kToolCount) actions->SuspendAction(e->m_toolNames[e->m_auxTool]);
+    if (e->m_dragOverView) {
+        e->m_dragOverView = 0;
+        m_invalidated = 1;
+    }
+    e->m_picked3dEntityId = 0;
+    e->m_mouseButtons = 0;
+    if (m_renderWindow) ::SetCursor(theArrowCursor);
+    m_savedCursor = m_currentCursor;
+    m_currentCursor = theArrowCursor;
+}
+
+LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CUIKActionManager* actions = GetHost()->GetActionManager();
+    CUIK3DEditor* e = m_3dEditor;
+    QzRenderContext* rc = GetRenderContext();
+    if (!actions || !GetHost()->GetNotificationCenter() || !e || !QzGetCurrentLevel() || !QzGetCurrentScene() || !rc)
+        return 0;
+    HWND renderHandle = HandleOf(m_renderWindow);
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        OnMouseButton(e, actions, window, message, wParam);
         return 0;
     case kMsgActivate:
-        if (e->m_currentTool > 0 && e->m_currentTool < kToolCount)
-            actions->ResumeAction(e->m_toolNames[e->m_currentTool]);
-        if (e->m_auxTool > 0 && e->m_auxTool < kToolCount) actions->ResumeAction(e->m_toolNames[e->m_auxTool]);
-        if (m_renderWindow) ::SetCursor(m_savedCursor);
-        m_currentCursor = m_savedCursor;
+        OnActivate(e, actions);
         return 0;
-    case kMsgDeactivate: {
-        const int t = e->m_currentTool;
-        if (t > 0 && t < kToolCount && !e->m_toolIsTemporary[t] &&
-            !(t == kToolCameraZoom && (e->m_currentToolOption == 2 || e->m_currentToolOption == 3)))
-            actions->SuspendAction(e->m_toolNames[t]);
-        if (e->m_auxTool > 0 && e->m_auxTool < kToolCount) actions->SuspendAction(e->m_toolNames[e->m_auxTool]);
-        if (e->m_dragOverView) {
-            e->m_dragOverView = 0;
-            m_invalidated = 1;
-        }
-        e->m_picked3dEntityId = 0;
-        e->m_mouseButtons = 0;
-        if (m_renderWindow) ::SetCursor(theArrowCursor);
-        m_savedCursor = m_currentCursor;
-        m_currentCursor = theArrowCursor;
+    case kMsgDeactivate:
+        OnDeactivate(e, actions);
         return 0;
-    }
     case WM_SIZE:
         if (CUIKWindow* frame = GetWindow()) {
             RECT c{0, 0, 0, 0};

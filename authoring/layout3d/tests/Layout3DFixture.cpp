@@ -73,6 +73,8 @@ void Layout::StartLayout(const Options& o) {
     eo.height = 64;
     if (o.recording) eo.renderEngines = RecordingRenderEngines();
     engine = std::make_unique<qztest::Engine>(eo);
+    appHost.app = &app;
+    appHost.actions = app.actions;
     SetHost(&appHost);
     ASSERT_TRUE(engine->Started());
     // The file loader reads the interface templates; the ".x" plug-in lets

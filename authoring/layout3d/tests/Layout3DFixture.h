@@ -205,7 +205,8 @@ protected:
     std::unique_ptr<qztest::Engine> engine;
     uiktest::FakeApp app;
     FakeHost host;
-    // The application as the editor asks it: play state and main window.
+    // The application as the editor asks it: its services (the fake
+    // application's), play state and main window.
     hosttest::FakeHost appHost;
     QzLevel* level = nullptr;
     QzScene* scene = nullptr;

@@ -271,6 +271,12 @@ TEST_F(KeptHelpers, EveryEditOfAFrameIsFollowedByTheNextDrawingAndPick) {
              editor->m_frames->Remove(f);
              Frame(WyVector(-8, 8, 40));
          }},
+        // The list keeps its length: only its ids tell the change.
+        {"its entry in the list given to another", false,
+         [this](Qz3dEntity* f, Qz3dEntity* p) {
+             editor->m_frames->IDSeek(f->GetID());
+             editor->m_frames->SetDataId(p->GetID());
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);

@@ -75,6 +75,42 @@ protected:
         host.cursor = p;
         Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
+    // Opens the saved composition as the application does: its level current
+    // and shown in the layout's render context; `restored` is the editors'
+    // state it holds.
+    void Reopen(const std::string& path, QzInterfaceObjectManager** restored) {
+        QzObjectArray* loaded = CreateQzObjectArray();
+        ASSERT_EQ(QzLoad(path.c_str(), nullptr, loaded, 0), 0);
+        QzLevel* reopened = nullptr;
+        for (loaded->Reset(); !loaded->EndOfList(); loaded->Next()) {
+            QzObject* o = loaded->GetData();
+            if (o && o->GetClassID() == QZCID_LEVEL) reopened = static_cast<QzLevel*>(o);
+            if (o && o->GetClassID() == QZCID_INTERFACEOBJECTMANAGER)
+                *restored = static_cast<QzInterfaceObjectManager*>(o);
+        }
+        DeleteQzObjectArray(loaded);
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_NE(*restored, nullptr);
+        QzSetCurrentLevel(reopened);
+        reopened->AddRenderContext(view->GetRenderContext(), 1);
+        reopened->LaunchScene(reopened->GetLevelScene(), 1, 1);
+        SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+    }
+    // The pictures are equal; the box of the differing pixels otherwise.
+    void ExpectSamePicture(const std::vector<std::uint32_t>& first, const std::vector<std::uint32_t>& last) {
+        ASSERT_EQ(first.size(), last.size());
+        int differing = 0, minX = 99999, maxX = -1, minY = 99999, maxY = -1;
+        for (size_t i = 0; i < first.size(); ++i)
+            if (first[i] != last[i]) {
+                ++differing;
+                const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        EXPECT_EQ(differing, 0) << "the first frame equals the last before the save; differing in x " << minX << "-"
+                                << maxX << " y " << minY << "-" << maxY << " e.g. " << std::hex
+                                << first[static_cast<size_t>(minY * width + minX)] << " was "
+                                << last[static_cast<size_t>(minY * width + minX)];
+    }
     zelktest::PrivateRegistry registry;
     zelktest::TempDir folder;
     int width = 0;
@@ -150,24 +186,8 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     EXPECT_EQ(editor->m_selection->GetCount(), 0);
     EXPECT_EQ(editor->m_selectionLocked, 0);
 
-    QzObjectArray* loaded = CreateQzObjectArray();
-    ASSERT_EQ(QzLoad(path.c_str(), nullptr, loaded, 0), 0);
-    // As the application opens a composition: its level current and shown
-    // in the layout's render context, then the editors' state.
     QzInterfaceObjectManager* restored = nullptr;
-    QzLevel* reopened = nullptr;
-    for (loaded->Reset(); !loaded->EndOfList(); loaded->Next()) {
-        QzObject* o = loaded->GetData();
-        if (o && o->GetClassID() == QZCID_LEVEL) reopened = static_cast<QzLevel*>(o);
-        if (o && o->GetClassID() == QZCID_INTERFACEOBJECTMANAGER) restored = static_cast<QzInterfaceObjectManager*>(o);
-    }
-    DeleteQzObjectArray(loaded);
-    ASSERT_NE(reopened, nullptr);
-    ASSERT_NE(restored, nullptr);
-    QzSetCurrentLevel(reopened);
-    reopened->AddRenderContext(view->GetRenderContext(), 1);
-    reopened->LaunchScene(reopened->GetLevelScene(), 1, 1);
-    SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Reopen(path, &restored));
     auto* again = static_cast<Qz3dEntity*>(QzGetObjectByName("Cube", QZCID_3DENTITY, nullptr));
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(editor->LoadInterfaceData(restored), 1);
@@ -177,19 +197,7 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     EXPECT_EQ(view->GetButton(kLayoutLockSelection)->GetCheck(), 1);
     editor->InvalidateLayoutViews();
     Frame();
-    const std::vector<std::uint32_t> first = Picture();
-    ASSERT_EQ(first.size(), last.size());
-    int differing = 0, minX = 99999, maxX = -1, minY = 99999, maxY = -1;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (first[i] != last[i]) {
-            ++differing;
-            const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-    EXPECT_EQ(differing, 0) << "the first frame equals the last before the save; differing in x " << minX << "-" << maxX
-                            << " y " << minY << "-" << maxY << " e.g. " << std::hex
-                            << first[static_cast<size_t>(minY * width + minX)] << " was "
-                            << last[static_cast<size_t>(minY * width + minX)];
+    ExpectSamePicture(Picture(), last);
 }
 
 // A busy program reads a whole click between two frames: the cursor

@@ -52,6 +52,46 @@ protected:
         height = h;
         return px;
     }
+    // Take Snapshot: what the view window's context shows, reduced by the
+    // 20-tap filter; the cube's red is in the middle of the picture.
+    void ExpectSnapshotOfTheView() {
+        snapshots = new CUIKSnapShotEditor;
+        editor->TakeViewSnapshot();
+        ASSERT_EQ(snapshots->IsSlotUsed(0), 1);
+        HWND frameWindow = view->GetWindow()->GetWnd()->GetSafeHwnd();
+        RECT client;
+        ::GetClientRect(frameWindow, &client);
+        HDC dc = ::GetDC(frameWindow);
+        std::vector<COLORREF> stored(52 * 40);
+        ASSERT_TRUE(snapshots->GetSlotPicture(0, stored.data()));
+        const int W = client.right, H = client.bottom;
+        auto channel = [dc](int x, int y, int k) {
+            COLORREF c = ::GetPixel(dc, x, y);
+            if (c == CLR_INVALID) c = 0xFFFFFF;
+            return static_cast<int>((c >> (8 * k)) & 0xFF);
+        };
+        for (int j : {0, 19, 39})
+            for (int i : {0, 27, 51}) {
+                const int xs[2] = {(2 * i * W) / 104, ((2 * i + 1) * W) / 104};
+                const int ys[2] = {(2 * j * H) / 80, ((2 * j + 1) * H) / 80};
+                int out[3] = {0, 0, 0};
+                for (int k = 0; k < 3; ++k) {
+                    for (int b = 0; b < 4; ++b) {
+                        const int bx = xs[b == 1 || b == 2], by = ys[b >= 2];
+                        const int sum = channel(bx, by, k) + channel(bx + 2, by + 2, k) + channel(bx, by + 2, k) +
+                                        channel(bx + 2, by, k) + 4 * channel(bx + 1, by + 1, k);
+                        out[k] += sum >> 3;
+                    }
+                    out[k] >>= 2;
+                }
+                EXPECT_EQ(stored[static_cast<size_t>(j * 52 + i)], static_cast<COLORREF>(RGB(out[0], out[1], out[2])))
+                    << i << "," << j;
+            }
+        ::ReleaseDC(frameWindow, dc);
+        const COLORREF middle = stored[20 * 52 + 28];
+        EXPECT_GT(GetRValue(middle), 160);
+        EXPECT_LT(GetGValue(middle), 80);
+    }
     static bool IsRed(std::uint32_t p) { return ((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; }
     CUIKSnapShotEditor* snapshots = nullptr;
     int width = 0, height = 0;
@@ -133,44 +173,7 @@ TEST_F(AuthorTools, ANewCameraTakesOverThenOrbitsItsTargetAndASnapshotIsTaken) {
     EXPECT_TRUE(IsRed(orbited[static_cast<size_t>(height / 2 * width + width / 2)]));
     EXPECT_NE(orbited, before);
 
-    // Take Snapshot: what the view window's context shows, reduced by the
-    // 20-tap filter; the cube's red is in the middle of the picture.
-    snapshots = new CUIKSnapShotEditor;
-    editor->TakeViewSnapshot();
-    ASSERT_EQ(snapshots->IsSlotUsed(0), 1);
-    HWND frameWindow = view->GetWindow()->GetWnd()->GetSafeHwnd();
-    RECT client;
-    ::GetClientRect(frameWindow, &client);
-    HDC dc = ::GetDC(frameWindow);
-    std::vector<COLORREF> stored(52 * 40);
-    ASSERT_TRUE(snapshots->GetSlotPicture(0, stored.data()));
-    const int W = client.right, H = client.bottom;
-    auto channel = [dc](int x, int y, int k) {
-        COLORREF c = ::GetPixel(dc, x, y);
-        if (c == CLR_INVALID) c = 0xFFFFFF;
-        return static_cast<int>((c >> (8 * k)) & 0xFF);
-    };
-    for (int j : {0, 19, 39})
-        for (int i : {0, 27, 51}) {
-            const int xs[2] = {(2 * i * W) / 104, ((2 * i + 1) * W) / 104};
-            const int ys[2] = {(2 * j * H) / 80, ((2 * j + 1) * H) / 80};
-            int out[3] = {0, 0, 0};
-            for (int k = 0; k < 3; ++k) {
-                for (int b = 0; b < 4; ++b) {
-                    const int bx = xs[b == 1 || b == 2], by = ys[b >= 2];
-                    const int sum = channel(bx, by, k) + channel(bx + 2, by + 2, k) + channel(bx, by + 2, k) +
-                                    channel(bx + 2, by, k) + 4 * channel(bx + 1, by + 1, k);
-                    out[k] += sum >> 3;
-                }
-                out[k] >>= 2;
-            }
-            EXPECT_EQ(stored[static_cast<size_t>(j * 52 + i)], static_cast<COLORREF>(RGB(out[0], out[1], out[2])))
-                << i << "," << j;
-        }
-    ::ReleaseDC(frameWindow, dc);
-    const COLORREF middle = stored[20 * 52 + 28];
-    EXPECT_GT(GetRValue(middle), 160);
-    EXPECT_LT(GetGValue(middle), 80);
+    ExpectSnapshotOfTheView();
 }
 
 // A press on a panel button gives the button the keyboard focus; the view

@@ -44,7 +44,7 @@ TEST_F(FullScreen, AnEditorWithoutLayoutViewsHasNothingToShow) {
 
 TEST_F(FullScreen, TheCurrentToolsActionsAreResumed) {
     editor->SetCurrentTool(kToolMove, 0, 0);
-    CUIKActionManager* actions = app.GetActionManager();
+    CUIKActionManager* actions = app.actions;
     const CUIKString move = editor->m_toolNames[kToolMove];
     ASSERT_TRUE(actions->IsActionRunning(move));
     actions->SuspendAction(move);

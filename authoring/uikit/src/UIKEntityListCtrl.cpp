@@ -761,6 +761,87 @@ void CUIKEntityListCtrl::RedrawRows(CUIKListRow* first, CUIKListRow* last, BOOL 
     if (header_ && header_->m_hWnd) header_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+void CUIKEntityListCtrl::DrawRowLabel(CUIKListRow* row, HDC m, const RECT& client, int xOrg, int width, BOOL paint) {
+    const int h = row->height;
+    bool haveItems = header_ && header_->m_hWnd && header_->GetItemCount() > 0;
+    RECT col0 = client;
+    if (haveItems) GetColumnRect(0, &col0);
+    int labelX = col0.left + labelOffset_ - xOrg - (columnCount_ == 0 ? hScroll_ : 0);
+    int mh = std::min(h, rowHeight_);
+    RECT textRect{labelX - 5, 0, col0.right - xOrg, mh};
+    CString label = LabelOf(row);
+    ApplyRowColours(m, row);
+    SIZE ts{0, 0};
+    ::GetTextExtentPoint32(m, label, label.GetLength(), &ts);
+    if (paint) ::DrawText(m, label, label.GetLength(), &textRect, DT_SINGLELINE | DT_VCENTER);
+    int top = (h - ts.cy) / 2;
+    row->labelRect = RECT{labelX + xOrg, top, labelX + static_cast<int>(ts.cx) + xOrg, top + ts.cy};
+    row->visibleLabelRect = row->labelRect;
+    row->visibleLabelRect.right = std::min(labelX + static_cast<int>(ts.cx), static_cast<int>(textRect.right)) + xOrg;
+    if (paint && row->image >= 0 && rowImageList_ && rowImageList_->GetSafeHandle()) {
+        int ix = labelX - iconWidth_ - 5, iy = (h - iconWidth_) / 2;
+        if (ix + iconWidth_ > 0 && ix < width)
+            ::ImageList_Draw(rowImageList_->GetSafeHandle(), row->image, m, ix, iy, ILD_NORMAL);
+    }
+}
+
+void CUIKEntityListCtrl::DrawRowCells(CUIKListRow* row, HDC m, int xOrg, int width, int screenTop, BOOL paint) {
+    const int h = row->height;
+    const int mh = std::min(h, rowHeight_);
+    CWnd* target = GetNotifyTarget();
+    UINT id = static_cast<UINT>(GetDlgCtrlID());
+    for (int c = 0; c + 1 < columnCount_ && c < row->cellCount && row->cells; ++c) {
+        CUIKListCell* cell = row->cells[c];
+        if (!cell) continue;
+        ApplyRowColours(m, row);
+        if (cell->callback) cell->callback(row, c, cell);
+        RECT cr{0, 0, 0, 0};
+        GetColumnRect(c + 1, &cr);
+        RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
+        cell->rect = RECT{cr.left, row->top, cr.right, row->top + h};
+        if ((cell->flags & UIK_CELL_WINDOW) && cell->window) {
+            ::SetWindowPos(cell->window, HWND_BOTTOM, cr.left, screenTop, cell->width, h - 1,
+                           SWP_NOREDRAW | SWP_SHOWWINDOW);
+            ::RedrawWindow(cell->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        } else if (cell->flags & UIK_CELL_IMAGE) {
+            if (r.right > 0 && r.left < width && cellImageList_ && cellImageList_->GetSafeHandle()) {
+                int image = (cell->flags & UIK_CELL_IMAGE3)   ? cell->image3
+                            : (cell->flags & UIK_CELL_IMAGE2) ? cell->image2
+                                                              : cell->image;
+                int iw = 0, ih = 0;
+                ::ImageList_GetIconSize(cellImageList_->GetSafeHandle(), &iw, &ih);
+                int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
+                if (paint) ::ImageList_Draw(cellImageList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
+                cell->rect = RECT{ix + xOrg, iy + row->top, ix + iw + xOrg, iy + ih + row->top};
+            }
+        } else if (cell->flags & UIK_CELL_TEXT) {
+            UINT format = ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE;
+            RECT tr = r;
+            if (format & DT_BOTTOM) tr.top = tr.bottom - mh;
+            if (!(format & DT_VCENTER)) tr.bottom = mh;
+            const char* text = cell->text ? cell->text : "";
+            int len = static_cast<int>(std::strlen(text));
+            if (paint) ::DrawText(m, text, len, &tr, format);
+            SIZE s{0, 0};
+            ::GetTextExtentPoint32(m, text, len, &s);
+            int left = r.left + (r.right - r.left - s.cx) / 2 + xOrg;
+            int ctop = row->top + (h - s.cy) / 2;
+            cell->rect = RECT{left, ctop, left + s.cx, ctop + s.cy};
+        } else if (cell->flags & UIK_CELL_OWNERDRAW) {
+            DRAWITEMSTRUCT dis{0xFFFFFFFFu,
+                               id,
+                               static_cast<UINT>(c),
+                               0,
+                               0,
+                               m_hWnd,
+                               m,
+                               RECT{r.left, 0, r.right, h},
+                               reinterpret_cast<ULONG_PTR>(row)};
+            if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+        }
+    }
+}
+
 int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
     if (!row || !m_hWnd) return 0;
     if (layoutDirty_) UpdateRowPositions();
@@ -801,77 +882,8 @@ int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     } else {
         if (paint) uikdraw::Fill(m, 0, 0, width, h, RowBackground(row));
-        bool haveItems = header_ && header_->m_hWnd && header_->GetItemCount() > 0;
-        RECT col0 = client;
-        if (haveItems) GetColumnRect(0, &col0);
-        int labelX = col0.left + labelOffset_ - xOrg - (columnCount_ == 0 ? hScroll_ : 0);
-        int mh = std::min(h, rowHeight_);
-        RECT textRect{labelX - 5, 0, col0.right - xOrg, mh};
-        CString label = LabelOf(row);
-        ApplyRowColours(m, row);
-        SIZE ts{0, 0};
-        ::GetTextExtentPoint32(m, label, label.GetLength(), &ts);
-        if (paint) ::DrawText(m, label, label.GetLength(), &textRect, DT_SINGLELINE | DT_VCENTER);
-        int top = (h - ts.cy) / 2;
-        row->labelRect = RECT{labelX + xOrg, top, labelX + static_cast<int>(ts.cx) + xOrg, top + ts.cy};
-        row->visibleLabelRect = row->labelRect;
-        row->visibleLabelRect.right =
-            std::min(labelX + static_cast<int>(ts.cx), static_cast<int>(textRect.right)) + xOrg;
-        if (paint && row->image >= 0 && rowImageList_ && rowImageList_->GetSafeHandle()) {
-            int ix = labelX - iconWidth_ - 5, iy = (h - iconWidth_) / 2;
-            if (ix + iconWidth_ > 0 && ix < width)
-                ::ImageList_Draw(rowImageList_->GetSafeHandle(), row->image, m, ix, iy, ILD_NORMAL);
-        }
-        for (int c = 0; c + 1 < columnCount_ && c < row->cellCount && row->cells; ++c) {
-            CUIKListCell* cell = row->cells[c];
-            if (!cell) continue;
-            ApplyRowColours(m, row);
-            if (cell->callback) cell->callback(row, c, cell);
-            RECT cr{0, 0, 0, 0};
-            GetColumnRect(c + 1, &cr);
-            RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
-            cell->rect = RECT{cr.left, row->top, cr.right, row->top + h};
-            if ((cell->flags & UIK_CELL_WINDOW) && cell->window) {
-                ::SetWindowPos(cell->window, HWND_BOTTOM, cr.left, screenTop, cell->width, h - 1,
-                               SWP_NOREDRAW | SWP_SHOWWINDOW);
-                ::RedrawWindow(cell->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-            } else if (cell->flags & UIK_CELL_IMAGE) {
-                if (r.right > 0 && r.left < width && cellImageList_ && cellImageList_->GetSafeHandle()) {
-                    int image = (cell->flags & UIK_CELL_IMAGE3)   ? cell->image3
-                                : (cell->flags & UIK_CELL_IMAGE2) ? cell->image2
-                                                                  : cell->image;
-                    int iw = 0, ih = 0;
-                    ::ImageList_GetIconSize(cellImageList_->GetSafeHandle(), &iw, &ih);
-                    int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
-                    if (paint) ::ImageList_Draw(cellImageList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
-                    cell->rect = RECT{ix + xOrg, iy + row->top, ix + iw + xOrg, iy + ih + row->top};
-                }
-            } else if (cell->flags & UIK_CELL_TEXT) {
-                UINT format = ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE;
-                RECT tr = r;
-                if (format & DT_BOTTOM) tr.top = tr.bottom - mh;
-                if (!(format & DT_VCENTER)) tr.bottom = mh;
-                const char* text = cell->text ? cell->text : "";
-                int len = static_cast<int>(std::strlen(text));
-                if (paint) ::DrawText(m, text, len, &tr, format);
-                SIZE s{0, 0};
-                ::GetTextExtentPoint32(m, text, len, &s);
-                int left = r.left + (r.right - r.left - s.cx) / 2 + xOrg;
-                int ctop = row->top + (h - s.cy) / 2;
-                cell->rect = RECT{left, ctop, left + s.cx, ctop + s.cy};
-            } else if (cell->flags & UIK_CELL_OWNERDRAW) {
-                DRAWITEMSTRUCT dis{0xFFFFFFFFu,
-                                   id,
-                                   static_cast<UINT>(c),
-                                   0,
-                                   0,
-                                   m_hWnd,
-                                   m,
-                                   RECT{r.left, 0, r.right, h},
-                                   reinterpret_cast<ULONG_PTR>(row)};
-                if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
-            }
-        }
+        DrawRowLabel(row, m, client, xOrg, width, paint);
+        DrawRowCells(row, m, xOrg, width, screenTop, paint);
         if (paint && (style_ & 2))
             uikdraw::Fill(m, 0, h - 1, width, h, GetNextShownRow(row) ? RGB(255, 255, 255) : RGB(0, 0, 0));
         if (paint && (style_ & 4))

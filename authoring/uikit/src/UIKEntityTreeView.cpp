@@ -71,6 +71,94 @@ int CUIKEntityTreeCtrl::GetColumnFitWidth(int column) {
 
 // ---------------------------------------------------------------- drawing
 
+void CUIKEntityTreeCtrl::DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& client, int xOrg, BOOL draw) {
+    bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
+    bool current = current_ && item->group == reinterpret_cast<std::uintptr_t>(current_);
+    RECT col0 = client;
+    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0) GetColumnRect(0, &col0);
+    int base = col0.left + margin_ - xOrg + item->depth * indent_;
+    if (draw && buttonList_ && buttonList_->GetSafeHandle() && HasShownChildren(item))
+        ::ImageList_Draw(buttonList_->GetSafeHandle(), (item->flags & UIK_TREE_EXPANDED) ? 2 : 1, m, base,
+                         (rowHeight_ - buttonWidth_) / 2, ILD_NORMAL);
+    if (draw && item->image >= 0 && itemList_ && itemList_->GetSafeHandle())
+        ::ImageList_Draw(itemList_->GetSafeHandle(), item->image, m, base + buttonWidth_ + gap_,
+                         (rowHeight_ - iconWidth_) / 2, ILD_NORMAL);
+    CString label = LabelOf(item);
+    // The text stays readable on the row's fill: the current group's
+    // may be too dark for the rows' text colour.
+    if (selected) {
+        ::SetTextColor(m, ReadableTextColor(c_[3], c_[4]));
+        ::SetBkColor(m, c_[4]);
+    } else {
+        ::SetTextColor(m, ReadableTextColor(c_[1], current ? c_[5] : c_[0]));
+        ::SetBkColor(m, current ? c_[5] : c_[2]);
+    }
+    SIZE ts{0, 0};
+    ::GetTextExtentPoint32(m, label, label.GetLength(), &ts);
+    int left = base + buttonWidth_ + iconWidth_ + 2 * gap_;
+    int top = (rowHeight_ - ts.cy) / 2;
+    item->labelRect = RECT{left, top, left + ts.cx, top + ts.cy};
+    item->visibleLabelRect = item->labelRect;
+    item->visibleLabelRect.right = std::min(item->labelRect.right, static_cast<LONG>(col0.right));
+    if (draw) {
+        RECT tr{left, top, col0.right - xOrg, top + ts.cy};
+        ::ExtTextOut(m, left, top, ETO_CLIPPED, &tr, label, static_cast<UINT>(label.GetLength()), nullptr);
+    }
+}
+
+void CUIKEntityTreeCtrl::DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int width, int screenTop, BOOL draw) {
+    const int h = item->height;
+    CWnd* target = GetNotifyTarget();
+    UINT id = static_cast<UINT>(GetDlgCtrlID());
+    COLORREF text = ::GetTextColor(m), back = ::GetBkColor(m);
+    for (int c = 0; c + 1 < columnCount_ && c < item->cellCount; ++c) {
+        CUIKListCell* cell = item->cells[c];
+        if (!cell) continue;
+        ::SetTextColor(m, text);
+        ::SetBkColor(m, back);
+        if (cell->callback) cell->callback(item, c, cell);
+        RECT cr{0, 0, 0, 0};
+        GetColumnRect(c + 1, &cr);
+        RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
+        cell->rect = r;
+        if ((cell->flags & UIK_TREECELL_WINDOW) && cell->window) {
+            ::SetWindowPos(cell->window, nullptr, r.left, screenTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        } else if (cell->flags & UIK_TREECELL_IMAGE) {
+            if (r.right > 0 && r.left < width && cellList_ && cellList_->GetSafeHandle()) {
+                int image = (cell->flags & UIK_TREECELL_IMAGE3)   ? cell->image3
+                            : (cell->flags & UIK_TREECELL_IMAGE2) ? cell->image2
+                                                                  : cell->image;
+                int iw = 0, ih = 0;
+                ::ImageList_GetIconSize(cellList_->GetSafeHandle(), &iw, &ih);
+                int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
+                if (draw) ::ImageList_Draw(cellList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
+                cell->rect = RECT{ix + xOrg, item->top + iy, ix + iw + xOrg, item->top + iy + ih};
+            }
+        } else if (cell->flags & UIK_TREECELL_TEXT) {
+            const char* t = cell->text ? cell->text : "";
+            int len = static_cast<int>(std::strlen(t));
+            RECT tr = r;
+            if (draw) ::DrawText(m, t, len, &tr, ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE);
+            SIZE s{0, 0};
+            ::GetTextExtentPoint32(m, t, len, &s);
+            int l = r.left + (r.right - r.left - s.cx) / 2 + xOrg, tp = item->top + (h - s.cy) / 2;
+            cell->rect = RECT{l, tp, l + s.cx, tp + s.cy};
+        } else if (cell->flags & UIK_TREECELL_OWNERDRAW) {
+            // The item rides in itemData: itemID is 32 bits.
+            DRAWITEMSTRUCT dis{0,
+                               id,
+                               0,
+                               static_cast<UINT>(c),
+                               0,
+                               nullptr,
+                               m,
+                               RECT{r.left, r.top, r.right, h},
+                               reinterpret_cast<ULONG_PTR>(item)};
+            if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+        }
+    }
+}
+
 int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     if (!drawing_ || !item || !m_hWnd) return 0;
     if (dirty_) CollectShownItems(nullptr);
@@ -108,85 +196,8 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     } else {
         if (draw) uikdraw::Fill(m, 0, 0, width, h, selected ? c_[4] : current ? c_[5] : c_[0]);
-        RECT col0 = client;
-        if (header_ && header_->m_hWnd && header_->GetItemCount() > 0) GetColumnRect(0, &col0);
-        int base = col0.left + margin_ - xOrg + item->depth * indent_;
-        if (draw && buttonList_ && buttonList_->GetSafeHandle() && HasShownChildren(item))
-            ::ImageList_Draw(buttonList_->GetSafeHandle(), (item->flags & UIK_TREE_EXPANDED) ? 2 : 1, m, base,
-                             (rowHeight_ - buttonWidth_) / 2, ILD_NORMAL);
-        if (draw && item->image >= 0 && itemList_ && itemList_->GetSafeHandle())
-            ::ImageList_Draw(itemList_->GetSafeHandle(), item->image, m, base + buttonWidth_ + gap_,
-                             (rowHeight_ - iconWidth_) / 2, ILD_NORMAL);
-        CString label = LabelOf(item);
-        // The text stays readable on the row's fill: the current group's
-        // may be too dark for the rows' text colour.
-        if (selected) {
-            ::SetTextColor(m, ReadableTextColor(c_[3], c_[4]));
-            ::SetBkColor(m, c_[4]);
-        } else {
-            ::SetTextColor(m, ReadableTextColor(c_[1], current ? c_[5] : c_[0]));
-            ::SetBkColor(m, current ? c_[5] : c_[2]);
-        }
-        SIZE ts{0, 0};
-        ::GetTextExtentPoint32(m, label, label.GetLength(), &ts);
-        int left = base + buttonWidth_ + iconWidth_ + 2 * gap_;
-        int top = (rowHeight_ - ts.cy) / 2;
-        item->labelRect = RECT{left, top, left + ts.cx, top + ts.cy};
-        item->visibleLabelRect = item->labelRect;
-        item->visibleLabelRect.right = std::min(item->labelRect.right, static_cast<LONG>(col0.right));
-        if (draw) {
-            RECT tr{left, top, col0.right - xOrg, top + ts.cy};
-            ::ExtTextOut(m, left, top, ETO_CLIPPED, &tr, label, static_cast<UINT>(label.GetLength()), nullptr);
-        }
-        if (item->cells) {
-            COLORREF text = ::GetTextColor(m), back = ::GetBkColor(m);
-            for (int c = 0; c + 1 < columnCount_ && c < item->cellCount; ++c) {
-                CUIKListCell* cell = item->cells[c];
-                if (!cell) continue;
-                ::SetTextColor(m, text);
-                ::SetBkColor(m, back);
-                if (cell->callback) cell->callback(item, c, cell);
-                RECT cr{0, 0, 0, 0};
-                GetColumnRect(c + 1, &cr);
-                RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
-                cell->rect = r;
-                if ((cell->flags & UIK_TREECELL_WINDOW) && cell->window) {
-                    ::SetWindowPos(cell->window, nullptr, r.left, screenTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                } else if (cell->flags & UIK_TREECELL_IMAGE) {
-                    if (r.right > 0 && r.left < width && cellList_ && cellList_->GetSafeHandle()) {
-                        int image = (cell->flags & UIK_TREECELL_IMAGE3)   ? cell->image3
-                                    : (cell->flags & UIK_TREECELL_IMAGE2) ? cell->image2
-                                                                          : cell->image;
-                        int iw = 0, ih = 0;
-                        ::ImageList_GetIconSize(cellList_->GetSafeHandle(), &iw, &ih);
-                        int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
-                        if (draw) ::ImageList_Draw(cellList_->GetSafeHandle(), image, m, ix, iy, ILD_NORMAL);
-                        cell->rect = RECT{ix + xOrg, item->top + iy, ix + iw + xOrg, item->top + iy + ih};
-                    }
-                } else if (cell->flags & UIK_TREECELL_TEXT) {
-                    const char* t = cell->text ? cell->text : "";
-                    int len = static_cast<int>(std::strlen(t));
-                    RECT tr = r;
-                    if (draw) ::DrawText(m, t, len, &tr, ((cell->flags >> 8) & 0xFFF) | DT_SINGLELINE);
-                    SIZE s{0, 0};
-                    ::GetTextExtentPoint32(m, t, len, &s);
-                    int l = r.left + (r.right - r.left - s.cx) / 2 + xOrg, tp = item->top + (h - s.cy) / 2;
-                    cell->rect = RECT{l, tp, l + s.cx, tp + s.cy};
-                } else if (cell->flags & UIK_TREECELL_OWNERDRAW) {
-                    // The item rides in itemData: itemID is 32 bits.
-                    DRAWITEMSTRUCT dis{0,
-                                       id,
-                                       0,
-                                       static_cast<UINT>(c),
-                                       0,
-                                       nullptr,
-                                       m,
-                                       RECT{r.left, r.top, r.right, h},
-                                       reinterpret_cast<ULONG_PTR>(item)};
-                    if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
-                }
-            }
-        }
+        DrawItemLabel(item, m, client, xOrg, draw);
+        if (item->cells) DrawItemCells(item, m, xOrg, width, screenTop, draw);
         if (draw && (style_ & 2)) {
             CUIKTreeItem* next = GetNextInDisplay(item);
             if (!next)

@@ -17,6 +17,49 @@ CUIKNotificationCenter* gCenters = nullptr;
 
 // ---------------------------------------------------------------- notifications and receivers
 
+namespace {
+
+// Blocks of freed notifications, per thread; a few are enough, since a
+// send's notification is freed before the next one is made.
+struct NotificationBlocks {
+    static constexpr int kKept = 8;
+    void* blocks[kKept] = {};
+    int count = 0;
+    // Objects destroyed at exit after the thread's own storage (the object
+    // manager's) free their blocks plainly.
+    bool gone = false;
+    ~NotificationBlocks() {
+        while (count > 0) ::operator delete(blocks[--count]);
+        gone = true;
+    }
+};
+thread_local NotificationBlocks tNotificationBlocks;
+
+}  // namespace
+
+void* CUIKNotification::operator new(std::size_t size) {
+    NotificationBlocks& kept = tNotificationBlocks;
+    if (size == sizeof(CUIKNotification) && !kept.gone && kept.count > 0) return kept.blocks[--kept.count];
+    return ::operator new(size);
+}
+
+void* CUIKNotification::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void CUIKNotification::operator delete(void* block, std::size_t size) noexcept {
+    NotificationBlocks& kept = tNotificationBlocks;
+    if (block && size == sizeof(CUIKNotification) && !kept.gone && kept.count < NotificationBlocks::kKept) {
+        kept.blocks[kept.count++] = block;
+        return;
+    }
+    ::operator delete(block);
+}
+
 CUIKNotification::CUIKNotification(std::uint32_t id, CUIKObject* sender, void* data)
     : id_(id), sender_(sender), data_(data) {
     SetClassID(UIK_CLASS_NOTIFICATION);
@@ -48,7 +91,6 @@ CUIKNotificationCenter::~CUIKNotificationCenter() {
     while (!queue_.IsEmpty()) static_cast<CUIKNotification*>(queue_.RemoveHead())->Release();
     observers_.clear();
     for (Delivery* d = deliveries_; d; d = d->outer) d->list = nullptr;
-    if (CUIKNotification* n = KeptSpare()) n->Release();
 }
 
 CUIKNotificationCenter::Observers* CUIKNotificationCenter::ListOf(std::uint32_t id) const {
@@ -120,39 +162,12 @@ int CUIKNotificationCenter::SendNotification(CUIKNotification* notification) {
     return list ? Deliver(list, notification, true, 0) : 0;
 }
 
-// A send by id happens every frame: one notification is kept for it and
-// filled again, unless a handler still holds the last one or a handler's
-// own send by id needs a second while the first is out.
-CUIKNotification* CUIKNotificationCenter::TakeNotification(std::uint32_t id, CUIKObject* sender, void* data) {
-    CUIKNotification* n = KeptSpare();
-    spare_ = nullptr;
-    if (!n) return new (std::nothrow) CUIKNotification(id, sender, data);
-    n->SetNotificationID(id);
-    n->SetSender(sender);
-    n->SetData(data);
-    return n;
-}
-
-void CUIKNotificationCenter::GiveBack(CUIKNotification* n) {
-    if (!spare_ && n->GetRefCount() == 1) {
-        spare_ = n;
-        spareId_ = n->GetID();
-        return;
-    }
-    n->Release();
-}
-
-// Clearing the object table destroys every object in it, the kept
-// notification too: it is used only while its id still names it.
-CUIKNotification* CUIKNotificationCenter::KeptSpare() const {
-    return spare_ && TheObjectManager.GetObject(spareId_) == spare_ ? spare_ : nullptr;
-}
-
 int CUIKNotificationCenter::SendNotification(std::uint32_t id, CUIKObject* sender, void* data) {
-    CUIKNotification* n = TakeNotification(id, sender, data);
+    // A notification of its own, under an id of its own, for every send.
+    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
     if (!n) return -7;
     int result = SendNotification(n);
-    GiveBack(n);
+    n->Release();
     return result;
 }
 
@@ -208,23 +223,23 @@ int CUIKNotificationCenter::SendNotificationTo(std::uint32_t classId, std::uint3
                                                void* data) {
     Observers* list = ListOf(id);
     if (!list || list->empty()) return 0;
-    CUIKNotification* n = TakeNotification(id, sender, data);
+    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
     if (!n) return -7;
     // A class filter of 0 would match nothing: IsUIClassDerivedFrom(x, 0) is 0.
     int result = classId ? Deliver(list, n, false, classId) : 0;
-    GiveBack(n);
+    n->Release();
     return result;
 }
 
 int CUIKNotificationCenter::SendNotificationTo(CUIKNotificationReceiver* receiver, std::uint32_t id, CUIKObject* sender,
                                                void* data) {
     if (!receiver) return SendNotification(id, sender, data);
-    CUIKNotification* n = TakeNotification(id, sender, data);
+    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
     if (!n) return -7;
     Observers* list = ListOf(id);
     bool observes = list && std::find(list->begin(), list->end(), receiver) != list->end();
     int result = observes ? receiver->ReceiveNotification(n) : 0;
-    GiveBack(n);
+    n->Release();
     return result;
 }
 

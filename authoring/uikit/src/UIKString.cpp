@@ -112,7 +112,7 @@ int CUIKString::ReadBlock(CString* out) {
         char c = GetAt(i);
         if (c == '{') {
             ++level;
-        } else if (c == '}' && level > 0 && --level == 0) {
+        } else if (c == '}' && --level == 0) {
             if (out) *out = Mid(start, i + 1 - start);
             position_ = i + 1;
             return 1;

@@ -63,6 +63,12 @@ TEST(UIKActions, FinishingRunsTheLastStateOnceThenEnds) {
         EXPECT_EQ(s.states, c.states) << c.what;
         EXPECT_EQ(m.IsActionRunning("Rotate"), 0) << c.what;
         EXPECT_EQ(m.ProcessActions(), 0) << c.what;
+        // Started again, it begins in its first state.
+        s.states.clear();
+        s.answers = {0};
+        m.StartAction("Rotate", nullptr);
+        m.ProcessActions();
+        EXPECT_EQ(s.states, std::vector<int>{0}) << c.what;
     }
 }
 

@@ -49,6 +49,14 @@ TEST(UIKString, BlocksDelimitedPiecesAndSeeks) {
     EXPECT_EQ(open.ReadBlock(&out), 0);
     EXPECT_STREQ(out, "{a{b c");
     EXPECT_EQ(open.GetPosition(), 0);
+    // A closing brace first takes the level below 0: no brace after it
+    // brings it back there.
+    CUIKString closedFirst("}{a}");
+    EXPECT_EQ(closedFirst.ReadBlock(&out), 0);
+    EXPECT_STREQ(out, "}{a}");
+    CUIKString closedFirstThenMore("}{{a}}x");
+    EXPECT_EQ(closedFirstThenMore.ReadBlock(&out), 1);
+    EXPECT_STREQ(out, "}{{a}");
 
     CUIKString between("x[yz]w");
     EXPECT_EQ(between.ReadBetween("[", "]", &out), 1);

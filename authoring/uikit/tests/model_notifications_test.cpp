@@ -221,13 +221,18 @@ TEST(UIKNotifications, AReceiverLeavesEveryCenterWhenItGoes) {
 
 // Sends by id fill one notification again and again; a handler that keeps
 // the one it was given keeps it as it was, and the next send has its own.
-TEST(UIKNotifications, ANotificationKeptByAHandlerIsNotFilledAgain) {
+// Every send by id makes a notification of its own, a UI object under a
+// fresh id, gone after the send unless a handler keeps it.
+TEST(UIKNotifications, EverySendByIdIsANotificationOfItsOwn) {
     FakeApp app;
     auto* r = new Recorder;
     app.center->AddObserver(r, 60);
     app.center->AddObserver(r, 61);
+    std::vector<int> ids;
     CUIKNotification* kept = nullptr;
-    r->during = [&kept](CUIKNotification* n) {
+    r->during = [&](CUIKNotification* n) {
+        ids.push_back(n->GetID());
+        EXPECT_EQ(TheObjectManager.GetObject(n->GetID()), n) << "a registered UI object";
         if (!kept) {
             kept = n;
             n->AddRef();
@@ -236,10 +241,14 @@ TEST(UIKNotifications, ANotificationKeptByAHandlerIsNotFilledAgain) {
     int marker = 0;
     app.center->SendNotification(60, nullptr, &marker);
     app.center->SendNotification(61, nullptr, nullptr);
+    app.center->SendNotificationTo(UIK_CLASS_OBJECT, 61, nullptr, nullptr);
+    app.center->SendNotificationTo(r, 61, nullptr, nullptr);
+    ASSERT_EQ(ids.size(), 4u);
+    for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i], ids[i - 1]) << "a fresh id for each send";
+    EXPECT_EQ(TheObjectManager.GetObject(ids[1]), nullptr) << "gone after its send";
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetNotificationID(), 60u);
     EXPECT_EQ(kept->GetData(), &marker);
-    EXPECT_EQ(r->last, 61u);
     EXPECT_EQ(kept->Release(), 0);
     r->Release();
 }

@@ -62,7 +62,6 @@ public:
 
     CUIKNotificationCenter* GetNotificationCenter() override { return center; }
     CUIKGDIManager* GetGDIManager() override { return gdi; }
-    CUIKActionManager* GetActionManager() override { return actions; }
     CUIKStatusBar* GetStatusBar() override { return statusBar; }
     CUIKWindowHost* GetWindowHost() override { return host; }
     CWnd* GetMainFrameWnd() override { return mainFrame; }

@@ -456,6 +456,16 @@ private:
     QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;  // the last callback call ended in a fault
     int subBehaviorOrderHolds_ = 0;
+    // Every behavior nested in this one is known to have its owner (one
+    // without sub-behaviors has it anyway): handing down the owner it has
+    // then walks nothing, so a script built from its innermost graph up is
+    // made in time linear in its depth. Once true here, true for everything
+    // nested; false for everything above once false here.
+    bool ownersUniform_ = false;
+    bool OwnersUniform() const;
+    // Where the owners nested in this behavior may no longer all be its
+    // own: here and above.
+    void ForgetOwnersUniform();
 };
 
 QzBehavior* CreateQzBehavior(const char* name);

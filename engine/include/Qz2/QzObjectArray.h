@@ -3,6 +3,7 @@
 // never pointers: an id whose object died resolves to no object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -13,7 +14,7 @@ using QzObjectCompare = int (*)(QzObject* a, QzObject* b);
 
 class QzObjectArray {
 public:
-    QzObjectArray() = default;
+    QzObjectArray();
     // Copies the elements of `other` whose objects still exist.
     explicit QzObjectArray(QzObjectArray* other);
     ~QzObjectArray();
@@ -26,6 +27,11 @@ public:
     bool EndOfList() const { return current_ == nullptr; }
     bool ListEmpty() const { return count_ == 0; }
     int GetCount() const { return count_; }
+    // Drawn from a process-wide sequence when the array is made and at every
+    // change of its ids or their order: while it reads the same, the array
+    // holds the same ids in the same order, which a caller then knows
+    // without walking it.
+    std::uint64_t GetChangeStamp() const { return changeStamp_; }
     int GetCurrentPos() const { return Position(); }
     QzObject* GetData() const;
     QZ_ID GetDataId() const;
@@ -123,6 +129,9 @@ private:
     Node* found_ = nullptr;
     int foundPosition_ = -1;
     void Changed();
+    // A new change stamp: the ids or their order changed.
+    void Restamp();
+    std::uint64_t changeStamp_;
 
     Node* current_ = nullptr;
     Node* first_ = nullptr;

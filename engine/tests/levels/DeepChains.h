@@ -43,15 +43,29 @@ inline void LinkInput(QzBehavior* graph, QzBehavior* to) {
     graph->AddSubBehaviorLink(l);
 }
 
+// A graph with one input.
+inline QzBehavior* Graph() {
+    QzBehavior* g = CreateQzBehavior("graph");
+    g->UseGraph();
+    g->AddInput("In");
+    return g;
+}
+
+// A block with one input that stays active.
+inline QzBehavior* Block() {
+    QzBehavior* block = CreateQzBehavior("innermost");
+    block->AddInput("In");
+    block->SetFunction(Stay);
+    return block;
+}
+
 // An object whose script holds graphs nested `depth` deep, the innermost
 // holding a block that stays active.
 inline QzBeObject* ScriptChain(int depth) {
     QzBeObject* owner = CreateQzBeObject("owner");
     std::vector<QzBehavior*> graphs;
     for (int i = 0; i < depth; ++i) {
-        QzBehavior* g = CreateQzBehavior("graph");
-        g->UseGraph();
-        g->AddInput("In");
+        QzBehavior* g = Graph();
         if (i == 0) {
             g->SetType(QZBEHAVIOR_TYPE_SCRIPT);
             owner->AddScript(g);
@@ -61,12 +75,27 @@ inline QzBeObject* ScriptChain(int depth) {
         }
         graphs.push_back(g);
     }
-    QzBehavior* block = CreateQzBehavior("innermost");
-    block->AddInput("In");
-    block->SetFunction(Stay);
+    QzBehavior* block = Block();
     graphs.back()->AddSubBehavior(block);
     LinkInput(graphs.back(), block);
     graphs.front()->Activate(1, 1);
+    return owner;
+}
+
+// The same script built from the innermost block up, each graph made
+// around the ones already nested, and only then given to its object.
+inline QzBeObject* ScriptChainFromBelow(int depth) {
+    QzBehavior* below = Block();
+    for (int i = 0; i < depth; ++i) {
+        QzBehavior* g = Graph();
+        g->AddSubBehavior(below);
+        LinkInput(g, below);
+        below = g;
+    }
+    below->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    QzBeObject* owner = CreateQzBeObject("owner");
+    owner->AddScript(below);
+    below->Activate(1, 1);
     return owner;
 }
 

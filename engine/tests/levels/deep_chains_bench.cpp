@@ -1,4 +1,5 @@
-// Deep chains built, saved and destroyed, copied, or made from prototypes,
+// Deep chains built, saved and destroyed (the entity chain also loaded back),
+// a script built from its innermost block up, copied, or made from prototypes,
 // against the limit of creating as many objects alone: the counter "ratio"
 // is the chain's time over the limit's, the same at 10,000 and 40,000 levels
 // when every walk of the chain costs in proportion to its length (a walk a
@@ -16,23 +17,38 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzObjectArray.h"
 #include "QzTestEngine.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void SaveAlone(QzObject* object, std::uint32_t flags) {
+const std::string& BenchPath() {
     static const std::string path =
         (std::filesystem::temp_directory_path() / ("deep_chains_bench." + std::to_string(::getpid()) + ".cmo"))
             .string();
+    return path;
+}
+
+// Saves `object` with `flags`, then, when asked, destroys everything and
+// loads the file back.
+void SaveAlone(QzObject* object, std::uint32_t flags, bool loadBack = false) {
     QzFile* file = CreateQzFile();
-    if (file->StartSave(path.c_str(), 0) == QZ_OK) {
+    if (file->StartSave(BenchPath().c_str(), 0) == QZ_OK) {
         file->SaveObject(object, flags);
         file->EndSave();
     }
     DeleteQzFile(file);
-    std::filesystem::remove(path);
+    if (loadBack) {
+        QzClearAll();
+        QzObjectArray* objects = CreateQzObjectArray();
+        QzFile* reader = CreateQzFile();
+        reader->Load(BenchPath().c_str(), objects, 0);
+        DeleteQzFile(reader);
+        DeleteQzObjectArray(objects);
+    }
+    std::filesystem::remove(BenchPath());
 }
 
 // Times `chain` (building, saving and destroying `count` levels) against
@@ -65,6 +81,11 @@ void BM_EntityChain(benchmark::State& state) {
 }
 BENCHMARK(BM_EntityChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+void BM_EntityChainLoad(benchmark::State& state) {
+    AgainstCreation(state, [](int n) { SaveAlone(deepchains::EntityChain(n).front(), 0x40000, true); });
+}
+BENCHMARK(BM_EntityChainLoad)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 void BM_GroupChain(benchmark::State& state) {
     AgainstCreation(state, [](int n) { SaveAlone(deepchains::GroupChain(n).front(), 0xFFFFFFFF); });
 }
@@ -79,6 +100,12 @@ void BM_ScriptChain(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ScriptChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Built from the innermost block up, then given to its object.
+void BM_ScriptChainFromBelow(benchmark::State& state) {
+    AgainstCreation(state, [](int n) { deepchains::ScriptChainFromBelow(n); });
+}
+BENCHMARK(BM_ScriptChainFromBelow)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_EntityChainCopy(benchmark::State& state) {
     AgainstCreation(state, [](int n) {

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
+#include "Wy3D/Wy3DRecords.h"
+#include "WyMatrix.h"
 #include "WyVector.h"
 
 namespace {
@@ -64,12 +67,13 @@ std::string TempPath(const char* name) {
         .string();
 }
 
-// Saves `root` with `flags` to `path`; the file's bytes, empty on failure.
-std::vector<char> Save(QzObject* root, std::uint32_t flags, const std::string& path) {
+// Saves `objects` in their order with `flags` to `path`; the file's bytes,
+// empty on failure.
+std::vector<char> Save(const std::vector<QzObject*>& objects, std::uint32_t flags, const std::string& path) {
     QzFile* file = CreateQzFile();
     QZERROR r = file->StartSave(path.c_str(), 0);
     if (r == QZ_OK) {
-        file->SaveObject(root, flags);
+        for (QzObject* o : objects) file->SaveObject(o, flags);
         r = file->EndSave();
     }
     DeleteQzFile(file);
@@ -118,7 +122,7 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedDrawnAndDestroyed) {
         drawn.level->AddObject(chain.front());
         drawn.context->AddObjectWithHierarchy(chain.front());
         if (drawn.context->Render(1) != QZ_OK) return void(failed = "drawn.context->Render(1) != QZ_OK");
-        std::vector<char> bytes = Save(chain.front(), 0x40000, path);
+        std::vector<char> bytes = Save({chain.front()}, 0x40000, path);
         if (bytes.empty()) return void(failed = "bytes.empty()");
         if (bytes.size() < static_cast<std::size_t>(kDepth) * 64)
             return void(failed = "bytes.size() < static_cast<std::size_t>(kDepth) * 64");
@@ -129,27 +133,21 @@ TEST_F(DeepChains, AnEntityChainIsBuiltSavedDrawnAndDestroyed) {
     EXPECT_EQ(failed, "");
 }
 
-// Loading a chain attaches each entity to its parent while the levels below
-// it already hang from it, each attachment walking them: the chain loaded is
-// deeper than a walk of a frame a level could go on the small stack, yet
-// short enough for that walk's time.
-constexpr int kLoadedEntityDepth = 4000;
-
 TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
     std::string failed = "the walk";
     ASSERT_TRUE(OnSmallStack([&] {
-        std::vector<Qz3dEntity*> chain = EntityChain(kLoadedEntityDepth);
-        if (Save(chain.front(), 0x40000, path).empty()) return void(failed = "save");
+        std::vector<Qz3dEntity*> chain = EntityChain(kDepth);
+        if (Save({chain.front()}, 0x40000, path).empty()) return void(failed = "save");
         QzClearAll();
         std::map<std::string, Qz3dEntity*> byName;
         for (QzObject* o : Load(path))
             if (o->GetClassID() == QZCID_3DENTITY) byName[o->GetName()] = static_cast<Qz3dEntity*>(o);
-        if (byName.size() != static_cast<std::size_t>(kLoadedEntityDepth))
+        if (byName.size() != static_cast<std::size_t>(kDepth))
             return void(failed = "loaded " + std::to_string(byName.size()));
         Qz3dEntity* above = nullptr;
-        for (int i = 0; i < kLoadedEntityDepth; ++i) {
+        for (int i = 0; i < kDepth; ++i) {
             Qz3dEntity* e = byName["entity " + std::to_string(i)];
-            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kLoadedEntityDepth ? 1 : 0))
+            if (!e || e->GetParent() != above || e->GetChildrenCount() != (i + 1 < kDepth ? 1 : 0))
                 return void(failed = "level " + std::to_string(i));
             above = e;
         }
@@ -157,6 +155,157 @@ TEST_F(DeepChains, AnEntityChainIsLoadedBackWhole) {
         failed.clear();
     }));
     EXPECT_EQ(failed, "");
+}
+
+// One chain saved from its top (read back from its leaves up) and one
+// saved a level at a time from its top down, in one file: both are read back
+// whole, the second level by level while the first one's walks are owed.
+TEST_F(DeepChains, ChainsReadFromTheirLeavesUpAndFromTheirTopDownAreLoadedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        std::vector<Qz3dEntity*> first = EntityChain(kDepth);
+        std::vector<Qz3dEntity*> second = EntityChain(kDepth);
+        // The first with its children, the second without.
+        QzFile* file = CreateQzFile();
+        QZERROR r = file->StartSave(path.c_str(), 0);
+        if (r == QZ_OK) {
+            file->SaveObject(first.front(), 0x40000);
+            for (Qz3dEntity* e : second) file->SaveObject(e, 0);
+            r = file->EndSave();
+        }
+        DeleteQzFile(file);
+        if (r != QZ_OK) return void(failed = "save");
+        QzClearAll();
+        const std::string innermost = "entity " + std::to_string(kDepth - 1);
+        int whole = 0;
+        for (QzObject* o : Load(path))
+            if (o->GetClassID() == QZCID_3DENTITY && innermost == o->GetName()) {
+                int depth = 0;
+                for (Qz3dEntity* e = static_cast<Qz3dEntity*>(o); e; e = e->GetParent()) ++depth;
+                if (depth == kDepth) ++whole;
+            }
+        if (whole != 2) return void(failed = "chains loaded whole: " + std::to_string(whole));
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// --- a loaded hierarchy's placings ------------------------------------------------------
+
+// An entity's matrices and moveable flags, compared bit for bit.
+struct Placing {
+    WyMatrix local, world;
+    std::uint32_t flags = 0;
+    std::string parent;
+};
+
+Placing PlacingOf(Qz3dEntity* e) {
+    Placing p;
+    e->GetLocalMatrix(p.local);
+    e->GetWorldMatrix(p.world);
+    p.flags = e->GetMoveableFlags();
+    p.parent = e->GetParent() ? e->GetParent()->GetName() : "";
+    return p;
+}
+
+bool SameBits(const Placing& a, const Placing& b) {
+    return std::memcmp(&a.local, &b.local, sizeof a.local) == 0 &&
+           std::memcmp(&a.world, &b.world, sizeof a.world) == 0 && a.flags == b.flags && a.parent == b.parent;
+}
+
+// The parent of each entity of a small tree, by index.
+constexpr int kTreeParents[] = {-1, 0, 0, 1, 1, 3, 5, 6, 2, 8, 4, 7};
+constexpr int kTreeSize = static_cast<int>(std::size(kTreeParents));
+
+// Turned about a slanted axis, stretched along one axis, some mirrored and
+// some holding a negative zero, so that no product comes out exact.
+WyMatrix TreeLocal(int i) {
+    WyMatrix m;
+    Wy3DMatrixFromRotation(m, Normalize(WyVector(1.0f + i, 2.0f - i, 0.5f * i + 1.0f)), 0.3f + 0.7f * i);
+    for (int c = 0; c < 3; ++c) m.m[i % 3][c] *= 1.0f + 0.37f * i;
+    if (i % 4 == 3)
+        for (int c = 0; c < 3; ++c) m.m[2][c] = -m.m[2][c];
+    if (i % 5 == 0) m.m[1][2] = -0.0f;
+    m.SetRow(3, WyVector(0.1f * i, -3.5f + i, 1000.0f / (i + 1)));
+    return m;
+}
+
+// The tree, each entity placed from its local matrix (some from their
+// world), with a few moveable flags of their own.
+std::vector<Qz3dEntity*> PlacedTree() {
+    std::vector<Qz3dEntity*> tree;
+    for (int i = 0; i < kTreeSize; ++i) {
+        const std::string name = "placed " + std::to_string(i);
+        Qz3dEntity* e = CreateQz3dEntity(name.c_str());
+        if (kTreeParents[i] >= 0) e->SetParent(tree[static_cast<std::size_t>(kTreeParents[i])], 0);
+        if (i % 3 == 2)
+            e->SetWorldMatrix(TreeLocal(i), 0);
+        else
+            e->SetLocalMatrix(TreeLocal(i), 0);
+        if (i % 2) e->SetMoveableFlags(e->GetMoveableFlags() & ~WYMOVEABLE_PICKABLE);
+        tree.push_back(e);
+    }
+    return tree;
+}
+
+// What reading an entity's chunk does to it, one entity after another with
+// every walk made in full: attached keeping its world, the flags read with
+// the bits of a frame's state dropped, then placed where the file holds it.
+void ReadOneByOne(const std::vector<std::string>& order, const std::map<std::string, Placing>& saved,
+                  std::map<std::string, Qz3dEntity*>& made) {
+    constexpr std::uint32_t kFrameState =
+        WYMOVEABLE_BOXVALID | WYMOVEABLE_USERBOX | WYMOVEABLE_INSIDE | WYMOVEABLE_OUTSIDE | WYMOVEABLE_HBOXVALID;
+    for (const std::string& name : order)
+        if (!made.count(name)) made[name] = CreateQz3dEntity(name.c_str());
+    for (const std::string& name : order) {
+        const Placing& p = saved.at(name);
+        Qz3dEntity* e = made[name];
+        e->SetParent(p.parent.empty() ? nullptr : made.at(p.parent), 1);
+        e->SetMoveableFlags(p.flags & ~kFrameState);
+        e->SetWorldMatrix(p.world, 1);
+    }
+}
+
+struct TreeOrder {
+    const char* name;
+    // The indices saved one by one; none for the whole tree from its top.
+    std::vector<int> each;
+};
+
+// A tree read back from its leaves up (as a hierarchy saved from its top
+// is), from its top down and in no order: every entity's matrices and
+// flags are those that reading the entities one by one with every walk made
+// in full gives, to the bit.
+TEST_F(DeepChains, ATreeLoadedHasTheBitsOfEveryWalkMade) {
+    const TreeOrder orders[] = {
+        {"leaves up", {}},
+        {"top down", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"no order", {5, 0, 9, 3, 11, 1, 7, 2, 10, 4, 6, 8}},
+    };
+    for (const TreeOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::vector<Qz3dEntity*> tree = PlacedTree();
+        std::vector<QzObject*> saving;
+        for (int i : order.each) saving.push_back(tree[static_cast<std::size_t>(i)]);
+        if (saving.empty()) saving.push_back(tree.front());
+        std::map<std::string, Placing> saved;
+        for (Qz3dEntity* e : tree) saved[e->GetName()] = PlacingOf(e);
+        ASSERT_FALSE(Save(saving, order.each.empty() ? 0x40000 : 0, path).empty());
+        QzClearAll();
+        std::vector<std::string> loadOrder;
+        std::map<std::string, Qz3dEntity*> loaded;
+        for (QzObject* o : Load(path))
+            if (o->GetClassID() == QZCID_3DENTITY) {
+                loadOrder.push_back(o->GetName());
+                loaded[o->GetName()] = static_cast<Qz3dEntity*>(o);
+            }
+        ASSERT_EQ(loadOrder.size(), static_cast<std::size_t>(kTreeSize));
+        std::map<std::string, Qz3dEntity*> oneByOne;
+        ReadOneByOne(loadOrder, saved, oneByOne);
+        for (const auto& [name, e] : loaded) EXPECT_TRUE(SameBits(PlacingOf(e), PlacingOf(oneByOne[name]))) << name;
+        QzClearAll();
+    }
 }
 
 // A copy with its children takes the whole chain, each level under the copy
@@ -208,7 +357,7 @@ TEST_F(DeepChains, AGroupChainIsBuiltSavedLoadedPlayedAndDestroyed) {
         if (drawn.level->GetLevelScene()->GetObjectCount() != kDepth)
             return void(failed = "drawn.level->GetLevelScene()->GetObjectCount() != kDepth");
         if (!PlayLevel(drawn.level, 3)) return void(failed = "!PlayLevel(drawn.level, 3)");
-        std::vector<char> bytes = Save(chain.front(), 0xFFFFFFFF, path);
+        std::vector<char> bytes = Save({chain.front()}, 0xFFFFFFFF, path);
         if (bytes.empty()) return void(failed = "bytes.empty()");
         QzClearAll();
         std::vector<QzObject*> loaded = Load(path);
@@ -288,7 +437,7 @@ TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
         QzEnableProfiling(0);
         owner->CallBehaviorCallbackFunction(QzGUID{}, QZCB_RESET, nullptr);
         owner->GetScript(0)->Reset();
-        std::vector<char> bytes = Save(owner, 0, path);
+        std::vector<char> bytes = Save({owner}, 0, path);
         if (bytes.empty()) return void(failed = "bytes.empty()");
         QzClearAll();
         QzBeObject* loaded = LoadedOwner(Load(path));
@@ -299,6 +448,53 @@ TEST_F(DeepChains, AScriptNestedDeepIsBuiltSavedLoadedPlayedAndDestroyed) {
         failed.clear();
     }));
     EXPECT_EQ(failed, "");
+}
+
+// Each behavior of `script` down its first sub-behaviors, with `owner`.
+bool OwnedWhole(QzBehavior* script, QzBeObject* owner, int depth) {
+    int level = 0;
+    for (QzBehavior* b = script; b; b = b->GetSubBehavior(0), ++level)
+        if (b->GetOwner() != owner) return false;
+    return level == depth + 1;
+}
+
+// Built from its innermost block up, each graph wrapped around those
+// already nested: every level takes the object the script is given to, and
+// plays.
+TEST_F(DeepChains, AScriptBuiltFromItsInnermostBlockUpIsOwnedAndPlayedWhole) {
+    std::string failed = "the walk";
+    ASSERT_TRUE(OnSmallStack([&] {
+        QzBeObject* owner = ScriptChainFromBelow(kDepth);
+        if (owner->GetScriptCount() != 1 || !OwnedWhole(owner->GetScript(0), owner, kDepth))
+            return void(failed = "owners");
+        ActivateEveryLevel(owner);
+        if (!Play(owner, 3)) return void(failed = "play");
+        QzClearAll();
+        failed.clear();
+    }));
+    EXPECT_EQ(failed, "");
+}
+
+// An owner handed down again reaches the behaviors nested deeper that were
+// given another one since, or were added under one of their own.
+TEST_F(DeepChains, AnOwnerHandedDownAgainReachesEveryNestedBehaviorGivenAnother) {
+    QzBeObject* owner = ScriptChainFromBelow(6);
+    QzBeObject* other = CreateQzBeObject("other");
+    QzBehavior* script = owner->GetScript(0);
+    QzBehavior* middle = script->GetSubBehavior(0)->GetSubBehavior(0);
+    ASSERT_EQ(middle->GetSubBehavior(0)->SetOwner(other), QZ_OK);
+    ASSERT_EQ(script->SetOwner(owner), QZ_OK);
+    EXPECT_TRUE(OwnedWhole(script, owner, 6));
+    QzBehavior* added = Graph();
+    ASSERT_EQ(added->AddSubBehavior(Block()), QZ_OK);
+    ASSERT_EQ(added->GetSubBehavior(0)->SetOwner(other), QZ_OK);
+    QzBehavior* innermost = middle;
+    while (innermost->GetSubBehaviorCount() > 0) innermost = innermost->GetSubBehavior(0);
+    ASSERT_EQ(innermost->RemoveSubBehavior(0), nullptr);
+    ASSERT_EQ(middle->AddSubBehavior(added), QZ_OK);
+    ASSERT_EQ(script->SetOwner(owner), QZ_OK);
+    EXPECT_EQ(added->GetOwner(), owner);
+    EXPECT_EQ(added->GetSubBehavior(0)->GetOwner(), owner);
 }
 
 // A copy of the script holds every level, each graph's link leading to the

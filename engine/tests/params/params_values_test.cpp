@@ -383,3 +383,36 @@ TEST(ParamsValues, AMyselfParameterOfAClassWithoutATypeIsABehavioralObject) {
     EXPECT_EQ(p->GetType(), Type("Behavioral Object"));
     EXPECT_EQ(ValueOf<QZ_ID>(p), link.GetID());
 }
+
+TEST(ParamsValues, ValuesOfTextTypesAndTheirDescendantsEndInAZero) {
+    // Types derived from the string type at one and two removes, and from
+    // a type that is not a text.
+    auto add = [](std::uint32_t id, const char* name, QzGUID parent, int flags) {
+        QZ_PARAMETER_TYPE t{};
+        t.Guid = QzGUID{0x7E47, id};
+        t.DerivedFrom = parent;
+        t.DefaultSize = 4;
+        t.TypeFlags = flags;
+        std::strcpy(t.TypeName, name);
+        EXPECT_EQ(QzRegisterParameterType(&t), QZ_OK);
+        return t.Guid;
+    };
+    const QzGUID name = add(1, "Text Name", Guid("String"), QZ_PARAMTYPE_VARSIZE);
+    add(2, "Text Short Name", name, QZ_PARAMTYPE_VARSIZE);
+    add(3, "Text Speed", Guid("Float"), 0);
+    add(4, "Text Orphan", QzGUID{0x7E47, 99}, QZ_PARAMTYPE_VARSIZE);
+    const struct {
+        const char* type;
+        bool text;
+    } kCases[] = {{"String", true}, {"Text Name", true},   {"Text Short Name", true},
+                  {"Float", false}, {"Text Speed", false}, {"Text Orphan", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.type);
+        QzParameterOut* out = Out(c.type);
+        ASSERT_NE(out, nullptr);
+        char bytes[4] = {'a', 'b', 'c', 'd'};
+        ASSERT_EQ(out->SetValue(bytes, sizeof bytes), QZ_OK);
+        const auto* held = static_cast<const char*>(out->GetReadDataPtr(0));
+        EXPECT_EQ(held[3], c.text ? '\0' : 'd');
+    }
+}

@@ -140,25 +140,21 @@ int CPlayerCore::ChooseRenderEngine() {
 }
 
 bool CPlayerCore::Start() {
-    QzRenderManager* manager = nullptr;
-    if (m_settings.initOncePerProcess) {
-        if (!gEngineStarted) StartEngine();
-        if (m_state == PLAYER_3D_FAILED) return false;
-        if (!(manager = QzGetRenderManager())) return false;
-        if (manager->GetRenderContextCount() > 0) {
-            m_state = PLAYER_CANNOT_RUN;
-            return false;
-        }
-        CreateRenderContext();
-        return m_context != nullptr;
-    }
-    if (m_state == PLAYER_3D_FAILED) return false;
-    if (!(manager = QzGetRenderManager())) return false;
+    m_stoppedEarly = true;
+    if (m_settings.initOncePerProcess && !gEngineStarted) StartEngine();
+    // Failed before (for the plug-in: its QzInit just now), no engine, or
+    // another player owns it: the start stops here.
+    QzRenderManager* manager = m_state == PLAYER_3D_FAILED ? nullptr : QzGetRenderManager();
+    if (!manager) return false;
     if (manager->GetRenderContextCount() > 0) {
         m_state = PLAYER_CANNOT_RUN;
         return false;
     }
-    StartEngine();
+    m_stoppedEarly = false;
+    if (m_settings.initOncePerProcess)
+        CreateRenderContext();
+    else
+        StartEngine();
     return m_context != nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "PlayerTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
@@ -96,6 +98,7 @@ TEST_F(Core, AFailingInitShows3dFailedAndTheInstanceNeverRetries) {
     CPlayerCore core(PlayerSettings::Control());
     core.SetWindow(host);
     EXPECT_FALSE(core.Start());
+    EXPECT_FALSE(core.StoppedEarly()) << "the control's start failed in the engine's start";
     EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
     EXPECT_EQ(core.FailureBitmap(), "3dfailed.bmp");
     EXPECT_EQ(QzIsInitialized(), 0);
@@ -103,6 +106,7 @@ TEST_F(Core, AFailingInitShows3dFailedAndTheInstanceNeverRetries) {
     QzParseRenderDll((zelktest::BinDir() / "RenderEngines").string().c_str());
     ASSERT_GT(QzGetRenderEngineCount(), 0);
     EXPECT_FALSE(core.Start());
+    EXPECT_TRUE(core.StoppedEarly());
     EXPECT_EQ(QzIsInitialized(), 0) << "no second QzInit";
     HDC dc = GetDC(host);
     core.PaintFailure(dc);
@@ -118,6 +122,7 @@ TEST_F(Core, AnUnknownPlayerFolderFailsTheStartInsteadOfLoadingFromTheWorkingDir
     CPlayerCore core(PlayerSettings::Plugin());
     core.SetWindow(host);
     EXPECT_FALSE(core.Start());
+    EXPECT_TRUE(core.StoppedEarly()) << "the plug-in's engine start comes before its stop test";
     EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
     EXPECT_EQ(QzIsInitialized(), 0);
     DestroyWindow(host);
@@ -134,7 +139,9 @@ TEST_F(Core, ASecondInstanceShowsCannotRunWithoutCallingQzInit) {
         b.SetWindow(second);
         ASSERT_TRUE(a.Start());
         EXPECT_NE(a.GetRenderContext(), nullptr);
+        EXPECT_FALSE(a.StoppedEarly());
         EXPECT_FALSE(b.Start());
+        EXPECT_TRUE(b.StoppedEarly());
         EXPECT_EQ(b.GetState(), PLAYER_CANNOT_RUN) << "a second QzInit would have failed with 3D_FAILED";
         EXPECT_EQ(b.GetRenderContext(), nullptr);
         HDC dc = GetDC(second);
@@ -192,6 +199,127 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     EXPECT_NE(core.GetRenderContext(), nullptr);
     core.StopEngine(true);
     DestroyWindow(host);
+}
+
+// The engine calls a player makes, as its managers hear them.
+class EngineCalls : public QzBaseManager {
+public:
+    EngineCalls() {
+        guid_ = QzGUID{0x7E57CA11u, 0x43414C4Cu};
+        QzRegisterNewManager(this);
+    }
+    ~EngineCalls() override { QzUnRegisterManager(this); }
+    EngineCalls(const EngineCalls&) = delete;
+    EngineCalls& operator=(const EngineCalls&) = delete;
+    std::uint32_t GetCallbackMask() override {
+        return QZMANAGER_ONQZRESET | QZMANAGER_ONQZPLAY | QZMANAGER_ONQZPAUSE | QZMANAGER_PRECLEARALL |
+               QZMANAGER_ONQZEND | QZMANAGER_PRELOAD | QZMANAGER_POSTLOAD | QZMANAGER_PRELAUNCHSCENE;
+    }
+    QZERROR OnQzReset() override { return Add("reset"); }
+    QZERROR OnQzPlay() override { return Add("play"); }
+    QZERROR OnQzPause() override { return Add("pause"); }
+    QZERROR PreClearAll() override { return Add("clear"); }
+    QZERROR OnQzEnd() override { return Add("end"); }
+    QZERROR PreLoad() override { return Add("load"); }
+    QZERROR PostLoad() override {
+        if (afterLoad) afterLoad();
+        return QZ_OK;
+    }
+    QZERROR PreLaunchScene() override { return Add("launch"); }
+    // The calls heard since the last time it was asked, one word each.
+    std::string Take() { return std::exchange(heard_, std::string()); }
+    std::function<void()> afterLoad;
+
+private:
+    QZERROR Add(const char* call) {
+        heard_ += heard_.empty() ? call : std::string(" ") + call;
+        return QZ_OK;
+    }
+    std::string heard_;
+};
+
+// What differs between the control and the plug-in, seen from the engine
+// and the windows: the calls around a load and an engine stop, the
+// place of the player's context among the level's, what a resize shows and
+// how full screen ends.
+TEST_F(Core, TheTwoPlayersDifferAsTheirSettingsSay) {
+    PlayerFolder folder;
+    Use(folder);
+    struct Case {
+        const char* name;
+        PlayerSettings settings;
+        const char* loadCalls;
+        const char* stopCalls;
+        int contextIndex;       // of the player's context in the level's list
+        bool resizePresents;    // without a render thread
+        bool desktopRepainted;  // when full screen ends
+    };
+    const Case cases[] = {
+        {"control", PlayerSettings::Control(), "reset clear load reset launch", "reset clear end", 0, true, false},
+        {"plug-in", PlayerSettings::Plugin(), "pause clear load reset launch reset play launch", "clear end", 1, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND host = playertest::HostWindow(64, 64), other = playertest::HostWindow(16, 16, "Other");
+        CPlayerCore core(c.settings);
+        core.SetWindow(host);
+        ASSERT_TRUE(core.Start());
+        QzRenderContext* context = core.GetRenderContext();
+        const std::string path = Save(folder, "level.qcp", {CreateQzLevel("saved")});
+        QzClearAll();
+        // A context of another window already in the loaded level shows
+        // where the player puts its own.
+        QzRenderContext* second = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 16, 16}, other, "Second");
+        ASSERT_NE(second, nullptr);
+        EngineCalls calls;
+        calls.afterLoad = [&] {
+            if (auto* saved = static_cast<QzLevel*>(QzGetObjectByNameAndParentClass("saved", QZCID_LEVEL, nullptr)))
+                saved->AddRenderContext(second, 1);
+        };
+        QzPlay();
+        calls.Take();
+
+        ASSERT_EQ(core.LoadComposition(path.c_str()), 1);
+        EXPECT_EQ(calls.Take(), c.loadCalls);
+        EXPECT_EQ(QzIsPlaying() != 0, c.settings.playAfterLoad);
+        QzLevel* level = QzGetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(level->GetRenderContextCount(), 2);
+        EXPECT_EQ(level->GetRenderContext(c.contextIndex), context);
+        QzPause();
+
+        // A resize without a render thread: the control presents the
+        // context's frame over what the window showed, the plug-in does not.
+        RECT client{0, 0, 64, 64};
+        HDC dc = GetDC(host);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(host, dc);
+        ASSERT_EQ(playertest::ReadClient(host).At(32, 32), 0xFFFFFFu);
+        core.Resize(64, 64);
+        EXPECT_EQ(playertest::ReadClient(host).At(32, 32) != 0xFFFFFFu, c.resizePresents);
+
+        // Full screen holds the mouse; leaving it lets go, and the plug-in
+        // has every window of the desktop repainted.
+        ASSERT_EQ(core.GoFullScreen(), 1);
+        if (core.IsFullScreen()) {
+            EXPECT_EQ(GetCapture(), host);
+            ValidateRect(other, nullptr);
+            ASSERT_EQ(core.StopFullScreen(), 1);
+            EXPECT_EQ(core.IsFullScreen(), 0);
+            EXPECT_EQ(GetCapture(), nullptr);
+            EXPECT_EQ(GetUpdateRect(other, nullptr, FALSE) != 0, c.desktopRepainted);
+            core.StopRenderThread();
+        } else {
+            ADD_FAILURE() << "no full screen on this display";
+        }
+
+        calls.Take();
+        core.StopEngine(false);
+        EXPECT_EQ(calls.Take(), c.stopCalls);
+        DestroyWindow(other);
+        DestroyWindow(host);
+    }
 }
 
 TEST_F(Core, TheRenderThreadPadsEachFrameToThePeriod) {

@@ -14,6 +14,7 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzRenderEngine.h"
@@ -22,6 +23,8 @@
 #include "hosts/PluginBrowser.h"
 #include "player/PlayerCore.h"
 #include "sys/module.h"
+#include "win/winmenu.h"
+#include "win/winmodal.h"
 #include "zelktest/HttpServer.h"
 #include "zelktest/PrivateRegistry.h"
 
@@ -295,6 +298,51 @@ TEST_F(Npql, TheBrowserWindowsPaintsAreValidated) {
     EXPECT_FALSE(GetUpdateRect(page, &r, FALSE));
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, page, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "the paint queue is empty";
+}
+
+// The context menu offers the player's commands only once the composition
+// has arrived; a press and its release send one click, and a release
+// without a press sends none.
+TEST_F(Npql, TheMenuWaitsForTheCompositionAndAPressSendsOneClick) {
+    auto b = Browser();
+    ASSERT_EQ(b->Embed(), NPERR_NO_ERROR);
+    HWND player = b->PlayerWindow();
+    RECT screen{};
+    GetWindowRect(player, &screen);
+    SetCursorPos((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2);
+    // Pause, Reset, Fullscreen and Play: whether each is grayed.
+    auto grayedInMenu = [&] {
+        std::vector<bool> grayed;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            auto menu = reinterpret_cast<HMENU>(SendMessage(s.window, MN_GETHMENU, 0, 0));
+            for (UINT id : {105u, 106u, 107u, 108u})
+                grayed.push_back((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0);
+            return FALSE;
+        });
+        SendMessage(player, WM_RBUTTONUP, 0, 0);
+        WinSetModalScript({});
+        return grayed;
+    };
+    NPStream stream{};
+    stream.url = "http://h/p/x.qcp";
+    stream.end = 200;
+    NewStream(*b, stream);
+    EXPECT_EQ(grayedInMenu(), std::vector<bool>(4, true)) << "the transition plays: nothing to command yet";
+    b->PluginTable().asfile(b->Instance(), &stream, (Bin() + "sample.qcp").c_str());
+    ASSERT_EQ(CurrentLevelName(), sample::kSampleLevel);
+    EXPECT_EQ(grayedInMenu(), std::vector<bool>(4, false));
+
+    // Paused on a drawn frame, the turning cube under the cursor.
+    SendMessage(player, WM_COMMAND, 106, 0);
+    const int before = QzGetMessageManager()->GetPostedCount();
+    SendMessage(player, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before) << "a release without a press";
+    SendMessage(player, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    SendMessage(player, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before + 1);
+    SendMessage(player, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before + 1) << "the click was sent once";
+    b->Destroy();
 }
 
 TEST_F(Npql, WindowsOfAnInstance) {

@@ -22,6 +22,7 @@
 #include "sys/module.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
+#include "win/winmenu.h"
 #include "win/winmodal.h"
 #include "zelktest/HttpServer.h"
 #include "zelktest/PrivateRegistry.h"
@@ -345,6 +346,36 @@ TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
         S_OK);
     EXPECT_EQ(ax_->Call(kDispSendMessageToObject, {hosts::Long(0), hosts::Text("OnClick")}, &r), S_OK);
     EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+}
+
+// The context menu opens only once a composition has loaded, with its four
+// commands enabled.
+TEST_F(ZelkAX, TheMenuOpensOnceTheCompositionHasLoaded) {
+    Embed("", {});
+    HWND player = ax_->PlayerWindow();
+    // Whether each of Fullscreen, Play, Pause and Reset is enabled; empty
+    // when no menu opened.
+    auto menuAtCentre = [&] {
+        std::vector<bool> enabled;
+        RECT r{};
+        GetWindowRect(player, &r);
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            auto menu = reinterpret_cast<HMENU>(SendMessage(s.window, MN_GETHMENU, 0, 0));
+            for (UINT id : {32771u, 32773u, 32768u, 32770u})
+                enabled.push_back((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) == 0);
+            return FALSE;
+        });
+        SendMessage(player, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(player),
+                    MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        WinSetModalScript({});
+        return enabled;
+    };
+    EXPECT_TRUE(menuAtCentre().empty()) << "nothing loaded: no menu";
+    VARIANT r;
+    ASSERT_EQ(ax_->Call(kDispLoad, {hosts::Text(Bin() + "sample.qcp")}, &r), S_OK);
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    ASSERT_TRUE(playertest::PumpUntil([&] { return !menuAtCentre().empty(); }));
+    EXPECT_EQ(menuAtCentre(), std::vector<bool>(4, true));
 }
 
 TEST_F(ZelkAX, ScriptCallsAndClicksWaitForTheEngineLock) {

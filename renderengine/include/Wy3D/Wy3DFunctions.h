@@ -213,7 +213,8 @@ struct WyDllDesc;
             (WyDevice* device, const QZRECT* rect, std::uint32_t* colours, std::uint32_t* depths, int write)) \
     WY3D_FN(int, WyMoveable_EditLocalMatrices, \
             (WyObject* const* moveables, int count, WyLocalMatrixEdit edit, void* context)) \
-    WY3D_FN(int, WyMoveable_SetWorldMatrixOnto, (WyObject* moveable, WyMatrix* matrix, WyObject* onto))
+    WY3D_FN(int, WyMoveable_SetWorldMatrixOnto, (WyObject* moveable, WyMatrix* matrix, WyObject* onto)) \
+    WY3D_FN(void, WyMoveable_DeferDeepWalks, (int defer))
 // clang-format on
 
 // PFN_<name>: the pointer type of each function.

@@ -55,11 +55,27 @@ public:
     void ShowPage();
 
     void BuildRenderingPage();
+    // The rendering page's groups and their lines.
+    void BuildAuthorModeGroup(CUIK3DLayoutSettings& s);
+    void BuildPlayerModeGroup(CUIK3DLayoutSettings& s);
+    void BuildEnvironmentGroup(CUIKPrefs3DEditor* editor);
+    void AddSettingCheck(CUIK3DLayoutSettings& s, UINT id);
+    void AddRenderCombo(const char* name, UINT id, const RECT& r, int index);
     void BuildActionsPage();
+    // The actions page's groups.
+    void BuildIncrementsAndOrbit(CUIK3DLayoutSettings& s);
+    void BuildSizesAndSetups(CUIKPrefs3DEditor* editor, CUIK3DLayoutSettings& s);
+    void BuildWorldSize(CUIK3DLayoutSettings& s);
     void BuildGridPage();
     void BuildSchematicPage();
     void BuildMiscPage();
     int HandleRenderingPage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The rendering page's boxes and lists; 0 for an id not its own.
+    int OnRenderingCommand(UINT id, UINT code);
+    void OnRenderingColorBox(WPARAM wParam);
+    // A typed fog value or notification rate; 1 when the views must redraw.
+    int ValidateRenderingEdit(UINT id);
+    void PressOnSwatches();
     int HandleActionsPage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
     int HandleSchematicPage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
     int HandleGridPage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -121,6 +137,11 @@ private:
     // Page-building conventions shared by the pages.
     CUIKGraphicItem* AddText(const char* name, UINT id, const RECT& r, int color, int font, int textColor = -1,
                              int backColor = 1);
+    CUIKGraphicItem* AddLabel(const char* name, UINT id, const RECT& r, int color = 4, int font = 0) {
+        return AddText(name, id, r, color, font);
+    }
+    // A bold line of text centred over its group.
+    CUIKGraphicItem* AddSubHeading(const char* name, UINT id, const RECT& r, int color);
     CUIKGraphicItem* AddHeader(const char* name, UINT id, const RECT& r);
     CUIKGraphicItem* AddBackground(const char* name, UINT id, const RECT& r);
     CUIKGraphicItem* AddLine(const char* name, UINT id, const RECT& r);

@@ -26,6 +26,9 @@
 
 #include "Qz2/QzTypes.h"
 #include "app/FrameStopwatch.h"
+#include "app/UIKEditorDlls.h"
+#include "app/UIKPreferences.h"
+#include "app/UIKRecentFiles.h"
 #include "app/UIKAppState.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
@@ -41,15 +44,6 @@ class CUIKMainWindow;
 class QzInterfaceObjectManager;
 class QzLevel;
 class QzObjectArray;
-
-// One loaded editor library: its file, the editor name it gave, its module.
-// The texts are strings: a path found deep in a folder tree, or a name a
-// library gives, has no length limit.
-struct CUIKEditorDllInfo {
-    std::string path;
-    std::string name;
-    HMODULE module = nullptr;
-};
 
 // Profile sections and values of the application's own settings.
 constexpr const char* kUIKGeneralSection = "General";
@@ -91,16 +85,16 @@ public:
     // The engine options of "Misc Controls" at start-up: restored to their
     // defaults (and written) when `restore`, else read; chooses the render
     // engine. Answers the index of the render engine chosen.
-    int ReadEngineOptions(int restore);
+    int ReadEngineOptions(int restore) { return engineOptions_.Read(restore); }
     // QzInit's start options from the sound and DirectInput switches.
-    std::uint32_t GetStartOptions() const;
-    int GetRenderEngineIndex() const { return renderEngineIndex_; }
+    std::uint32_t GetStartOptions() const { return engineOptions_.GetStartOptions(); }
+    int GetRenderEngineIndex() const { return engineOptions_.GetRenderEngineIndex(); }
     int IsEngineInitialized() const { return engineInitialized_; }
 
     // ------------------------------------------------------------ services
     CUIKNotificationCenter* GetNotificationCenter() override { return notificationCenter_; }
     CUIKGDIManager* GetGDIManager() override { return gdiManager_; }
-    CUIKActionManager* GetActionManager() override { return actionManager_; }
+    CUIKActionManager* GetActionManager() const { return actionManager_; }
     CUIKStatusBar* GetStatusBar() override;
     CUIKWindowHost* GetWindowHost() override;
     CWnd* GetMainFrameWnd() override;
@@ -161,29 +155,20 @@ public:
     // The 3D layout editor's and the organizer's interfaces, null when absent.
     CUIK3DEditorServices* Get3DEditorServices() const;
     CUIKOrganizerServices* GetOrganizerServices() const;
-    int GetRecentFileCount() const { return recentFileCount_; }
-    // "Recent File <index + 1>" of "General", or empty; other indexes leave
-    // the text as it is.
-    void GetRecentFile(int index, CString* path);
-    const char* GetRecentFile(int index) override;
-    // Puts the path at the head of the list (an older copy of it goes) and
-    // rebuilds the menu; null does nothing.
-    void AddRecentFile(const char* path);
-    // Removes the entry and moves the later ones up, then rebuilds the menu.
-    void RemoveRecentFile(int index) override;
-    // The File menu's recent-file part, from the profile.
-    void UpdateRecentFileMenu();
-    // Registers every editor library (".so", any letter case) of the folder
-    // tree: 0, or -51 when the folder cannot be listed.
-    int ScanEditorDlls(CUIKString folder);
-    // 0; -3 not a library, not loadable or without "GetEditorDllInfo"
-    // (then unloaded again); -52 registered before.
-    int RegisterEditorDll(CUIKString path);
-    CUIKEditorDllInfo* GetEditorDll(int index);
-    int GetEditorDllCount() const { return editorDllCount_; }
-    CUIKEditorDllInfo* GetEditorDllTable() const { return editorDlls_; }
-    // Takes over a table made with new[] (the editor DLLs loaded).
-    void SetEditorDllTable(CUIKEditorDllInfo* table, int count);
+    // The recent-file list (see UIKRecentFiles.h).
+    int GetRecentFileCount() const { return recentFiles_.GetCount(); }
+    void GetRecentFile(int index, CString* path) { recentFiles_.Get(index, path); }
+    const char* GetRecentFile(int index) override { return recentFiles_.Get(index); }
+    void AddRecentFile(const char* path) { recentFiles_.Add(path); }
+    void RemoveRecentFile(int index) override { recentFiles_.Remove(index); }
+    void UpdateRecentFileMenu() { recentFiles_.UpdateMenu(); }
+    // The editor libraries (see UIKEditorDlls.h).
+    int ScanEditorDlls(CUIKString folder) { return editorDlls_.Scan(folder); }
+    int RegisterEditorDll(CUIKString path) { return editorDlls_.Register(path); }
+    CUIKEditorDllInfo* GetEditorDll(int index) { return editorDlls_.Get(index); }
+    int GetEditorDllCount() const { return editorDlls_.GetCount(); }
+    CUIKEditorDllInfo* GetEditorDllTable() const { return editorDlls_.GetTable(); }
+    void SetEditorDllTable(CUIKEditorDllInfo* table, int count) { editorDlls_.SetTable(table, count); }
 
     // ------------------------------------------------------------ compositions
     // Resets play and empties the engine and the per-composition state
@@ -276,10 +261,10 @@ public:
     // Lets every open editor restore its default preferences.
     void RestoreDefaultPreferences();
     // Writes the six folders to "General"; the result of the last write.
-    int SaveDirectories();
-    const char* GetDirectory(CUIKDirectory which) const;
+    int SaveDirectories() { return folders_.Save(); }
+    const char* GetDirectory(CUIKDirectory which) const { return folders_.Get(which); }
     // Stores the folder, then writes all six.
-    int SetDirectory(CUIKDirectory which, const char* folder);
+    int SetDirectory(CUIKDirectory which, const char* folder) { return folders_.Set(which, folder); }
     const char* GetImportDirectory() const { return GetDirectory(kUIKImportDirectory); }
     const char* GetImportPlaceDirectory() const { return GetDirectory(kUIKImportPlaceDirectory); }
     const char* GetImportCharacterDirectory() const { return GetDirectory(kUIKImportCharacterDirectory); }
@@ -294,32 +279,31 @@ public:
     int SetBitmapDirectory(const char* f) { return SetDirectory(kUIKBitmapDirectory, f); }
     // The six folders from "General", each defaulting to DefaultDirectory,
     // and "Save Prefs On Exit".
-    void LoadDirectories();
-    // Where the file dialogs start before the author chose a folder: the
-    // author's home folder (the program's folder holds the program, not the
-    // author's work), else the application folder.
-    CUIKString DefaultDirectory() const;
+    void LoadDirectories() { folders_.Load(); }
+    // Where the file dialogs start before the author chose a folder (see
+    // CUIKAppFolders).
+    CUIKString DefaultDirectory() const { return folders_.DefaultDirectory(); }
     int IsSavePreferencesOnExit() const { return savePreferencesOnExit_; }
     void SetSavePreferencesOnExit(int on) { savePreferencesOnExit_ = on ? 1 : 0; }
 
     // The engine options as the preferences view edits them; the render
     // engine and the two switches act at the next start only.
-    const char* GetRenderEngineName() const { return renderEngineName_; }
-    void SetRenderEngineName(const char* name);
-    int IsSoundEnabled() const { return soundEnabled_; }
-    void SetSoundEnabled(int on) { soundEnabled_ = on ? 1 : 0; }
-    int IsDirectInputEnabled() const { return directInputEnabled_; }
-    void SetDirectInputEnabled(int on) { directInputEnabled_ = on ? 1 : 0; }
-    int IsCompressedData() const { return compressedData_; }
-    void SetCompressedData(int on) { compressedData_ = on ? 1 : 0; }
-    int IsExternalTextures() const { return externalTextures_; }
-    void SetExternalTextures(int on) { externalTextures_ = on ? 1 : 0; }
-    int GetCompressionLevel() const { return compressionLevel_; }
-    void SetCompressionLevel(int level) { compressionLevel_ = level; }
-    int GetImageCompressionMode() const { return imageCompressionMode_; }
-    void SetImageCompressionMode(int mode) { imageCompressionMode_ = mode; }
-    int GetJpegQuality() const { return jpegQuality_; }
-    void SetJpegQuality(int quality) { jpegQuality_ = quality; }
+    const char* GetRenderEngineName() const { return engineOptions_.GetRenderEngineName(); }
+    void SetRenderEngineName(const char* name) { engineOptions_.SetRenderEngineName(name); }
+    int IsSoundEnabled() const { return engineOptions_.IsSoundEnabled(); }
+    void SetSoundEnabled(int on) { engineOptions_.SetSoundEnabled(on); }
+    int IsDirectInputEnabled() const { return engineOptions_.IsDirectInputEnabled(); }
+    void SetDirectInputEnabled(int on) { engineOptions_.SetDirectInputEnabled(on); }
+    int IsCompressedData() const { return engineOptions_.IsCompressedData(); }
+    void SetCompressedData(int on) { engineOptions_.SetCompressedData(on); }
+    int IsExternalTextures() const { return engineOptions_.IsExternalTextures(); }
+    void SetExternalTextures(int on) { engineOptions_.SetExternalTextures(on); }
+    int GetCompressionLevel() const { return engineOptions_.GetCompressionLevel(); }
+    void SetCompressionLevel(int level) { engineOptions_.SetCompressionLevel(level); }
+    int GetImageCompressionMode() const { return engineOptions_.GetImageCompressionMode(); }
+    void SetImageCompressionMode(int mode) { engineOptions_.SetImageCompressionMode(mode); }
+    int GetJpegQuality() const { return engineOptions_.GetJpegQuality(); }
+    void SetJpegQuality(int quality) { engineOptions_.SetJpegQuality(quality); }
 
     // ------------------------------------------------------------ shut-down
     // 0 done, -2 cancelled by the user, -1 a UI service still referenced
@@ -351,7 +335,6 @@ private:
     void SendStatusText(const char* text);
     void RestartDebugFrame();
     void EnterAuthoringMode();
-    void FreeEditorDlls();
     CUIKEditor* BuildEditor(const char* typeName, int pane);
     int ReleaseService(CUIKObject** service, const char* name);
     // Releases the services and the main window object an exit did not.
@@ -362,22 +345,18 @@ private:
 
     // The values of construction (Renew puts them back).
     static constexpr float kInitialDebugDeltaTime = 40.0f;
-    static constexpr int kInitialRecentFileCount = 4;
     static constexpr int kInitialScreenBitDepth = 16;
     static constexpr int kInitialSmallIconSize = 11;
     static constexpr int kInitialImageListColorFlags = 0x20;
     static constexpr int kInitialRate = 60;
 
-    const char* profileSection_ = kUIKGeneralSection;
     float debugDeltaTime_ = kInitialDebugDeltaTime;
     QZ_ID leaveTarget_ = 0;
     int leaveInProgress_ = 0;
     QZ_ID lockedScript_ = 0;
     QZ_ID lockedObject_ = 0;
     int lockedContextInactive_ = 0;
-    int recentFileCount_ = kInitialRecentFileCount;
     int savePreferencesOnExit_ = 0;
-    CUIKString directories_[kUIKDirectoryCount];
     CUIKEditor* layoutEditor_ = nullptr;
     CUIKEditor* levelEditor_ = nullptr;
     CUIKEditor* schematicEditor_ = nullptr;
@@ -391,6 +370,7 @@ private:
     CUIKString buildingBlocksFolder_;
     CUIKString documentationFolder_;
     CUIKString applicationFolder_;
+    CUIKAppFolders folders_{applicationFolder_};
     CUIKList editors_;
     CUIKMainWindow* mainWindow_ = nullptr;
     int screenBitDepth_ = kInitialScreenBitDepth;
@@ -410,24 +390,15 @@ private:
     std::optional<FrameStopwatch> behaviorClock_;
     int levelModified_ = 0;
     CUIKAppState state_;
-    char renderEngineName_[260] = {};
-    int soundEnabled_ = 0;
-    int directInputEnabled_ = 0;
     int engineInitialized_ = 0;
-    int externalTextures_ = 0;
-    int compressedData_ = 0;
-    int compressionLevel_ = 0;
-    int imageCompressionMode_ = 0;
-    int jpegQuality_ = 0;
-    int editorDllCount_ = 0;
-    CUIKEditorDllInfo* editorDlls_ = nullptr;
+    CUIKEditorDllRegistry editorDlls_;
+    CUIKRecentFiles recentFiles_{*this};
+    CUIKEngineSettings engineOptions_;
 
     // Beside the table of fields: what this system adds.
-    int renderEngineIndex_ = 0;
     int exited_ = 0;
     // Whether the held snapshot editor carries the factory's extra reference.
     int snapshotHeldRef_ = 0;
-    CString recentFileText_;
     CString compositionPath_;
     CUIKString applicationFolderOverride_;
     CUIKAppServices* previousApp_ = nullptr;

@@ -133,6 +133,12 @@ public:
     int HoldsInstanceLock() const { return lockFd_ >= 0; }
 
 private:
+    // RunCommand's groups: each answers FALSE for an id not its own.
+    BOOL RunFileCommand(UINT id);
+    BOOL RunEditCommand(UINT id);
+    BOOL RunToolCommand(UINT id);
+    BOOL RunPlayCommand(UINT id);
+    BOOL RunHelpCommand(UINT id);
     // Takes the lock "Zelk"; false when another process holds it.
     bool TakeInstanceLock();
     void ReleaseInstanceLock();

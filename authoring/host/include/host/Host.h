@@ -1,8 +1,10 @@
 // CUIKHost: what an editor asks of the application. The editors' folders
 // lie below the program and never see its objects; every question they have
-// for it (its folders, trace and debug modes, the editor factory and the
-// open editors, play state, the composition's modified flag, the main
-// window, the 3D layout editor's shortcuts) goes through the host.
+// for it (its UI services, folders, trace and debug modes, the editor
+// factory and the open editors, play state, the composition's modified
+// flag, the main window, the 3D layout editor's shortcuts) goes through the
+// host, never through the framework's own door to the application
+// (uikit/UIKApp.h), which is the framework's alone.
 //
 // The application installs its own host when its object is made, as it
 // installs itself as the framework's application (uikit/UIKApp.h); a test
@@ -19,9 +21,13 @@
 #include "win/windef.h"
 
 class CUIK3DEditorShortcuts;
+class CUIKActionManager;
 class CUIKEditor;
+class CUIKGDIManager;
 class CUIKList;
 class CUIKMainWindow;
+class CUIKNotificationCenter;
+class CUIKStatusBar;
 class CWnd;
 
 // UI class id of the setup editors (they hear UINotify::SetupRefresh).
@@ -41,6 +47,22 @@ class CUIKHost {
 public:
     // Abstract: a host is the application's or a test's own.
     virtual ~CUIKHost() = 0;
+
+    // ------------------------------------------------------------ services
+    // The parts the application creates at start-up and releases at exit;
+    // null before they exist.
+    virtual CUIKNotificationCenter* GetNotificationCenter() = 0;
+    virtual CUIKActionManager* GetActionManager() = 0;
+    virtual CUIKGDIManager* GetGDIManager() = 0;
+    // The main window's status bar; null without main window or bar.
+    virtual CUIKStatusBar* GetStatusBar() = 0;
+    // The display's bits per pixel read at start-up (4, 8, 16, 24 or 32).
+    virtual int GetScreenBitDepth() = 0;
+    // 1 once the exit sequence has started (saving was not cancelled).
+    virtual int IsExiting() = 0;
+    // The flag of a frame showing one view over the whole main area.
+    virtual int IsViewFullScreen() = 0;
+    virtual void SetViewFullScreen(int) = 0;
 
     // ------------------------------------------------------------ folders
     virtual CUIKString GetApplicationDirectory() = 0;

@@ -37,7 +37,11 @@
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
+#include "layout3d/UIK3DFiles.h"
+#include "layout3d/UIK3DForgetObject.h"
+#include "layout3d/UIK3DFrameUpdate.h"
 #include "layout3d/UIK3DRecords.h"
+#include "layout3d/UIK3DSetupLayout.h"
 
 class CUIK3DLayoutView;
 class CUIKAction;
@@ -182,7 +186,11 @@ public:
     void SetPreferencesWindow(PreferencesSetupWindow* window) override { m_preferencesWindow = window; }
     CUIKWindow* GetMainViewWindow() override;
     CUIKMessageHook* GetMainView() override;
-    void UpdateFrame(int render) override;
+    void UpdateFrame(int render) override { frameUpdate_.Run(render); }
+    // Whether the cursor moved, or the buttons changed, since the last frame
+    // update looked at them (see CUIK3DFrameUpdate).
+    bool CursorMovedSinceFrame() const { return frameUpdate_.CursorMoved(); }
+    bool ButtonsChangedSinceFrame() const { return frameUpdate_.ButtonsChanged(); }
 
     // --- picking
     QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
@@ -246,7 +254,7 @@ public:
     void PlaceReferenceGrid() override;
     // Rebuilds the grid's line mesh from the grid settings.
     void BuildReferenceGridMesh() override;
-    void ForgetObject(QzObject* object, int flag);
+    void ForgetObject(QzObject* object, int flag) { forgetter_.Forget(object, flag); }
     // Drops the ids of objects that no longer exist from the lists.
     void ForgetDeletedObjects();
     void PrepareCurveHelpers(QzCurve* curve);
@@ -268,7 +276,9 @@ public:
     // Loads a file (asked for when null) into the current level and scene:
     // flags 1 put animations on the character under the mouse. `loaded`,
     // when given, receives the objects, positioned on the first.
-    void LoadFileIntoScene(const char* fileName, int reserved, unsigned loadFlags, QzObjectArray* loaded);
+    void LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded) {
+        fileImport_.LoadFileIntoScene(fileName, loadFlags, loaded);
+    }
 
     // --- the application's shortcuts
     void InvalidateViews() override { InvalidateLayoutViews(); }
@@ -285,8 +295,7 @@ public:
     void SetSelectionLocked(int flag) override;
     int IsModifierKeyDown() override { return m_ctrlDown || m_shiftDown; }
     QzRenderContext* GetToolViewRenderContext() override;
-    // Over the editor alive (UIK3DSetupLayout.cpp).
-    CUIKSetupLayout* GetSetupLayout() override;
+    CUIKSetupLayout* GetSetupLayout() override { return &setupLayout_; }
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).
@@ -326,8 +335,6 @@ public:
     CUIKString m_fogModeNames[4];
     CUIKString m_toolStatusTexts[37];
     QzObjectArray* m_authorCameras = nullptr;  // the five view cameras ("ViewCameras")
-    int m_importFilterCount = 0;
-    void* m_importFilters = nullptr;
     int m_toolAxisMask[kToolCount] = {};
     int m_mouseButtons = 0;
     int m_mouseX = -1;
@@ -444,6 +451,11 @@ private:
     void HandleSceneChanged();
     int HandleShortcutHelp();
     void DeleteDrawBuffers();
+
+    CUIK3DFrameUpdate frameUpdate_{*this};
+    CUIK3DFileImport fileImport_{*this};
+    CUIK3DObjectForgetter forgetter_{*this};
+    CUIK3DSetupLayout setupLayout_{*this};
 };
 
 // The one 3D layout editor of the application (null while none).

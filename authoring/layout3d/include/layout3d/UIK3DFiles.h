@@ -1,11 +1,36 @@
-// Files brought into the layout: the filter of the open dialog built from
-// the engine's import plug-ins, and the parts of a dropped file's path that
-// name what is made from it.
+// Files brought into the layout: the engine's import plug-ins and a file
+// loaded through them, the filter of the open dialog built from them, and
+// the parts of a dropped file's path that name what is made from it.
 #pragma once
 
 #include <string>
 
+class CUIK3DEditor;
+class QzObjectArray;
 struct QzLoadSavePluginInfo;
+
+// The 3D layout editor's file import: the engine's load/save plug-ins found
+// at start-up and the loading of a file into the current level and scene.
+// The editor owns its file import.
+class CUIK3DFileImport {
+public:
+    explicit CUIK3DFileImport(CUIK3DEditor& editor) : editor_(editor) {}
+
+    // The engine's plug-in table (null and 0 forget it).
+    void SetPlugins(const QzLoadSavePluginInfo* plugins, int count) {
+        plugins_ = plugins;
+        count_ = count;
+    }
+    // Loads a file (asked for when null) into the current level and scene:
+    // flags 1 put animations on the character under the mouse. `loaded`,
+    // when given, receives the objects, positioned on the first.
+    void LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded);
+
+private:
+    CUIK3DEditor& editor_;
+    const QzLoadSavePluginInfo* plugins_ = nullptr;
+    int count_ = 0;
+};
 
 namespace layout3d {
 

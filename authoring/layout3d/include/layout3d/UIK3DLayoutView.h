@@ -16,10 +16,12 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
+#include "layout3d/UIK3DDrops.h"
 #include "layout3d/UIK3DRecords.h"
 #include "uikit/UIKEditor.h"
 
 class CUIK3DEditor;
+class CUIKActionManager;
 class HelperBatches;
 class CUIKButton;
 class CUIKComboBox;
@@ -147,19 +149,15 @@ public:
     // announced, its setup opened when "Auto Show Setup" asks.
     void CreateGridObject();
 
-    // --- drops on the view
-    // Ends the main window's drag over the view and hands each dragged
-    // entity on by its kind; 0.
-    int ProcessDrop(WPARAM word);
-    // A behavior file or building block onto the object under the screen
-    // point (or onto the whole selection when dropped on one of several
-    // selected objects): 1 when handled or reported.
-    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
-    // A snapshot onto the object under the point as its preview: 1, or 0
-    // when there is no editor or no object there.
-    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
-    // The id of the object of that class under the mouse, 0 when none.
-    QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
+    // --- drops on the view (see CUIK3DViewDrops)
+    int ProcessDrop(WPARAM word) { return drops_.ProcessDrop(word); }
+    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+        return drops_.DropBehavior(entity, set, x, y);
+    }
+    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+        return drops_.DropPreviewBitmap(entity, set, x, y);
+    }
+    QZ_ID GetObjectUnderMouse(void* ignored, int* classId) { return drops_.GetObjectUnderMouse(ignored, classId); }
     // Files of the organizer's resources: loaded into the layout (3D
     // entities with flags 11, characters 15, animations 1), or made into a
     // texture, 2D or 3D sprite, wave or MIDI sound named after the file.
@@ -304,6 +302,12 @@ protected:
     CUIKPopupMenu* m_popupMenu = nullptr;
 
 private:
+    // HandleViewEvent's parts: the mouse buttons, and the tools resumed or
+    // suspended as the view gains or loses the activation.
+    void OnMouseButton(CUIK3DEditor* e, CUIKActionManager* actions, CUIKWindow* window, UINT message, WPARAM wParam);
+    void OnActivate(CUIK3DEditor* e, CUIKActionManager* actions);
+    void OnDeactivate(CUIK3DEditor* e, CUIKActionManager* actions);
+
     // The steps of the context menu, top to bottom: the entries (what lies
     // under the mouse, and the current camera), their setups, the cameras,
     // the scripts, the selection commands.
@@ -313,4 +317,6 @@ private:
     void AddCameraItems(CUIKPopupMenu* menu, CUIK3DEditor* e, QZ_ID cameraId);
     void AddScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, bool selected);
     void AddEditScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, int total);
+
+    CUIK3DViewDrops drops_{*this};
 };

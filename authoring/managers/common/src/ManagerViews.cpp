@@ -14,7 +14,7 @@
 #include "uikit/UIKWindow.h"
 
 void ObserveNotifications(CUIKEditor* editor, std::span<const std::uint32_t> ids) {
-    CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr;
+    CUIKNotificationCenter* center = GetHost()->GetNotificationCenter();
     if (!center || !editor) return;
     for (std::uint32_t id : ids) center->AddObserver(editor, id);
 }
@@ -84,7 +84,7 @@ void SetManagerColumns(CUIKEntityTreeCtrl* tree, std::initializer_list<ManagerCo
 CImageList* MakeManagerIconList(std::initializer_list<UINT> ids) {
     auto* list = new CImageList;
     list->Create(11, 11, ILC_COLOR24 | ILC_MASK, static_cast<int>(ids.size()), 1);
-    CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
+    CUIKGDIManager* gdi = GetHost()->GetGDIManager();
     if (!gdi) return list;
     for (UINT id : ids) gdi->AddModuleIconOrDefault(*list, id, 11);
     return list;

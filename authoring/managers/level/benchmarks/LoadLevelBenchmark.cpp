@@ -19,6 +19,7 @@
 #include "QzTestEngine.h"
 #include "managers/level/LevelEditor.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -45,6 +46,7 @@ void LoadLevelAgainstBareTree(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     CWnd top;
     top.CreateEx(0, AfxRegisterWndClass(0), "Level", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 700, nullptr, nullptr);
     app.mainFrame = &top;

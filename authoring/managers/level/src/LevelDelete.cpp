@@ -88,6 +88,93 @@ void LevelView::DeletePlace(QzPlace* place, QzObjectArray* collection, int ask) 
     if (tree_ && tree_->GetSafeHwnd()) tree_->SetFocus();
 }
 
+int LevelView::CollectForDeletion(CUIKTreeItem* item, QzObjectArray* collection, int askPlace) {
+    QzObject* o = ItemObject(item);
+    CUIKTreeItem* container = ContainerOf(item);
+    if (!o || IsWorksetItem(container)) return askPlace;
+    if (SectionOf(item) != levelItem_) {
+        if (IsA(o, QZCID_BEHAVIOR)) {
+            QzBeObject* owner = static_cast<QzBehavior*>(o)->GetOwner();
+            if (IsA(owner, QZCID_SCENE))
+                collection->InsertRear(o);
+            else if (owner)
+                PrintStatus("Please delete object Scripts in the level part.", 1);
+        } else if (IsA(o, QZCID_SCENE)) {
+            collection->InsertRear(o);
+            ForgetScene(static_cast<QzScene*>(o));
+        }
+        return askPlace;
+    }
+    if (!container) return askPlace;
+    QzObject* c = ItemObject(container);
+    if (c && IsA(c, QZCID_GROUP) && container != item) {
+        if (IsA(o, QZCID_BEHAVIOR)) collection->InsertRear(o);
+        return askPlace;
+    }
+    if (IsA(o, QZCID_PLACE)) {
+        DeletePlace(static_cast<QzPlace*>(o), collection, askPlace);
+        return 0;
+    }
+    if (IsA(o, QZCID_LEVEL)) return askPlace;
+    collection->InsertRear(o);
+    if (IsA(o, QZCID_SCENE)) ForgetScene(static_cast<QzScene*>(o));
+    return askPlace;
+}
+
+bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
+    CUIKTreeItem* container = ContainerOf(item);
+    if (!(item->flags & kItemObject) || !item->object) {
+        if (IsWorksetItem(item) && IsWorksetItem(item->parent))
+            tree_->DeleteItem(item, FALSE);
+        else
+            tree_->SelectItem(item, 2 | 8, FALSE);
+        return false;
+    }
+    QzObject* o = QzGetObject(item->object);
+    if (IsWorksetItem(container) || !o) {
+        tree_->DeleteItem(item, FALSE);
+        return false;
+    }
+    QzObject* c = ItemObject(container);
+    const bool inGroup = c && container != item && IsA(c, QZCID_GROUP);
+    if (SectionOf(item) == levelItem_) {
+        if (inGroup && IsA(o, QZCID_BEOBJECT)) {
+            static_cast<QzGroup*>(c)->RemoveObject(static_cast<QzBeObject*>(o));
+            RemoveGroupMemberItems(o, static_cast<QzGroup*>(c), 0);
+        }
+    } else if (inGroup) {
+        PrintStatus("Cannot remove an entity from a group in a scene, please use level part", 1);
+    } else if (QzScene* scene = GetItemScene(item)) {
+        int dependencies = 1;
+        if (IsA(o, QZCID_GROUP) && static_cast<QzGroup*>(o)->GetObjectCount() > 0) {
+            if (question->ask) {
+                question->answer = UIMessageBox("Remove every object in removed group from scene too ?",
+                                                "Remove Group From Scene", MB_YESNO) == IDYES
+                                       ? 1
+                                       : 0;
+                question->ask = 0;
+            }
+            dependencies = question->answer;
+        }
+        scene->RemoveObjectFromScene(o, dependencies);
+        // The engine's report removes the scene's item; without a report
+        // (no host window) the view removes it itself.
+        if (SceneNode* node = FindSceneNode(scene); node && tree_->IsItemSelected(item))
+            if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item) tree_->DeleteItem(item, FALSE);
+    }
+    return true;
+}
+
+void LevelView::SelectNearDeleted(int middle) {
+    int column = 0;
+    std::uint32_t part = 0;
+    CUIKTreeItem* next = tree_->GetSafeHwnd() ? tree_->HitTest(50, middle, &column, &part) : nullptr;
+    if (!next) next = tree_->GetFirstShownItem();
+    if (!next) return;
+    tree_->ClearSelection(FALSE, FALSE);
+    tree_->SelectItem(next, 1 | 16, TRUE);
+}
+
 void LevelView::DeleteSelection() {
     if (!tree_ || tree_->GetSelection().empty()) return;
     QzObjectArray* collection = CreateQzObjectArray();
@@ -95,44 +182,8 @@ void LevelView::DeleteSelection() {
     tree_->EnableDrawing(0);
     CUIKTreeItem* first = tree_->GetSelection().front();
     const int middle = first->top + first->height / 2 - tree_->GetScrollPosition(SB_VERT);
-
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
-        QzObject* o = ItemObject(item);
-        CUIKTreeItem* container = ContainerOf(item);
-        if (!o || IsWorksetItem(container)) continue;
-        const bool levelBranch = SectionOf(item) == levelItem_;
-        if (!levelBranch) {
-            if (IsA(o, QZCID_BEHAVIOR)) {
-                QzBeObject* owner = static_cast<QzBehavior*>(o)->GetOwner();
-                if (IsA(owner, QZCID_SCENE))
-                    collection->InsertRear(o);
-                else if (owner)
-                    PrintStatus("Please delete object Scripts in the level part.", 1);
-            } else if (IsA(o, QZCID_SCENE)) {
-                collection->InsertRear(o);
-                ForgetScene(static_cast<QzScene*>(o));
-            }
-            continue;
-        }
-        if (!container) continue;
-        QzObject* c = ItemObject(container);
-        if (c && IsA(c, QZCID_GROUP) && container != item) {
-            if (IsA(o, QZCID_BEHAVIOR)) collection->InsertRear(o);
-            continue;
-        }
-        if (IsA(o, QZCID_PLACE)) {
-            DeletePlace(static_cast<QzPlace*>(o), collection, askPlace);
-            askPlace = 0;
-        } else if (IsA(o, QZCID_LEVEL)) {
-            continue;
-        } else if (IsA(o, QZCID_SCENE)) {
-            collection->InsertRear(o);
-            ForgetScene(static_cast<QzScene*>(o));
-        } else {
-            collection->InsertRear(o);
-        }
-    }
-
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
+        askPlace = CollectForDeletion(item, collection, askPlace);
     if (collection->GetCount() > 0) {
         if (!DeleteEngineObjects(collection, GetEditor(), 1, 1)) {
             DeleteQzObjectArray(collection);
@@ -144,7 +195,7 @@ void LevelView::DeleteSelection() {
     }
     DeleteQzObjectArray(collection);
 
-    int askGroup = 1, groupAnswer = 1;
+    GroupQuestion question;
     std::vector<CUIKTreeItem*> handled;
     while (!tree_->GetSelection().empty()) {
         CUIKTreeItem* item = tree_->GetSelection().front();
@@ -153,50 +204,7 @@ void LevelView::DeleteSelection() {
             continue;
         }
         handled.push_back(item);
-        CUIKTreeItem* container = ContainerOf(item);
-        if (!(item->flags & kItemObject) || !item->object) {
-            if (IsWorksetItem(item) && IsWorksetItem(item->parent))
-                tree_->DeleteItem(item, FALSE);
-            else
-                tree_->SelectItem(item, 2 | 8, FALSE);
-            continue;
-        }
-        if (IsWorksetItem(container)) {
-            tree_->DeleteItem(item, FALSE);
-            continue;
-        }
-        QzObject* o = QzGetObject(item->object);
-        if (!o) {
-            tree_->DeleteItem(item, FALSE);
-            continue;
-        }
-        QzObject* c = ItemObject(container);
-        const bool inGroup = c && container != item && IsA(c, QZCID_GROUP);
-        if (SectionOf(item) == levelItem_) {
-            if (inGroup && IsA(o, QZCID_BEOBJECT)) {
-                static_cast<QzGroup*>(c)->RemoveObject(static_cast<QzBeObject*>(o));
-                RemoveGroupMemberItems(o, static_cast<QzGroup*>(c), 0);
-            }
-        } else if (inGroup) {
-            PrintStatus("Cannot remove an entity from a group in a scene, please use level part", 1);
-        } else if (QzScene* scene = GetItemScene(item)) {
-            int dependencies = 1;
-            if (IsA(o, QZCID_GROUP) && static_cast<QzGroup*>(o)->GetObjectCount() > 0) {
-                if (askGroup) {
-                    groupAnswer = UIMessageBox("Remove every object in removed group from scene too ?",
-                                               "Remove Group From Scene", MB_YESNO) == IDYES
-                                      ? 1
-                                      : 0;
-                    askGroup = 0;
-                }
-                dependencies = groupAnswer;
-            }
-            scene->RemoveObjectFromScene(o, dependencies);
-            // The engine's report removes the scene's item; without a report
-            // (no host window) the view removes it itself.
-            if (SceneNode* node = FindSceneNode(scene); node && tree_->IsItemSelected(item))
-                if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item) tree_->DeleteItem(item, FALSE);
-        }
+        if (!RemoveReference(item, &question)) continue;
         // Whatever is still selected leaves the selection once.
         if (!tree_->GetSelection().empty() && tree_->GetSelection().front() == item)
             tree_->SelectItem(item, 2 | 8, FALSE);
@@ -207,14 +215,7 @@ void LevelView::DeleteSelection() {
     tree_->EnableDrawing(1);
     tree_->CollectShownItems(nullptr);
     Redraw();
-    int column = 0;
-    std::uint32_t part = 0;
-    CUIKTreeItem* next = tree_->GetSafeHwnd() ? tree_->HitTest(50, middle, &column, &part) : nullptr;
-    if (!next) next = tree_->GetFirstShownItem();
-    if (next) {
-        tree_->ClearSelection(FALSE, FALSE);
-        tree_->SelectItem(next, 1 | 16, TRUE);
-    }
+    SelectNearDeleted(middle);
 }
 
 // ---------------------------------------------------------------- saving

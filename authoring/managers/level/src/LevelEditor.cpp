@@ -56,6 +56,35 @@ bool PairOf(void* data, QzObject** first, QzObject** second) {
     return *first && *second;
 }
 
+// The created object's item in the view, by the object's class.
+void AddCreatedObject(LevelView* v, QzObject* object) {
+    if (QzIsChildClassOf(object, QZCID_SCENE)) {
+        v->AddSceneItem(static_cast<QzScene*>(object), 1, 1, 0);
+    } else if (QzIsChildClassOf(object, QZCID_PLACE)) {
+        v->AddPlaceItem(static_cast<QzPlace*>(object), 1, 1, 0);
+    } else if (QzIsChildClassOf(object, QZCID_BEHAVIOR)) {
+        v->OnBehaviorCreated(static_cast<QzBehavior*>(object));
+    } else if (QzIsChildClassOf(object, QZCID_ANIMATION)) {
+        if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(object);
+        v->AddLevelObjectUnlessInPlace(object, 1, 1);
+    } else if (QzIsChildClassOf(object, QZCID_OBJECTANIMATION)) {
+        v->AddLevelObjectUnlessInPlace(object, 1, 1);
+    }
+}
+
+// An object added to or removed from a scene or a group (data: the pair
+// container, object) in the view's items.
+void FollowMembership(LevelView* v, std::uint32_t id, void* data) {
+    QzObject* a = nullptr;
+    QzObject* b = nullptr;
+    if (!PairOf(data, &a, &b)) return;
+    const bool scene = QzIsChildClassOf(a, QZCID_SCENE) != 0, group = QzIsChildClassOf(a, QZCID_GROUP) != 0;
+    if (id == UINotify::ObjectAddedToScene && scene) v->OnObjectAddedToScene(b, static_cast<QzScene*>(a));
+    if (id == UINotify::ObjectRemovedFromScene && scene) v->OnObjectRemovedFromScene(b, static_cast<QzScene*>(a));
+    if (id == UINotify::ObjectAddedToGroup && group) v->AddGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
+    if (id == UINotify::ObjectRemovedFromGroup && group) v->RemoveGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
+}
+
 }  // namespace
 
 LevelEditor::LevelEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
@@ -83,31 +112,14 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     std::vector<LevelView*> views = GetLevelViews();
     LevelView* first = views.empty() ? nullptr : views.front();
-    QzObject* a = nullptr;
-    QzObject* b = nullptr;
     switch (id) {
     case UINotify::LoadedObjects:
         AddObjectsToLevel(static_cast<QzObjectArray*>(data), 0);
         return 0;
-    case UINotify::ObjectCreated: {
-        QzObject* object = QzGetObject(IdOf(data));
-        if (!object) return 0;
-        for (LevelView* v : views) {
-            if (QzIsChildClassOf(object, QZCID_SCENE)) {
-                v->AddSceneItem(static_cast<QzScene*>(object), 1, 1, 0);
-            } else if (QzIsChildClassOf(object, QZCID_PLACE)) {
-                v->AddPlaceItem(static_cast<QzPlace*>(object), 1, 1, 0);
-            } else if (QzIsChildClassOf(object, QZCID_BEHAVIOR)) {
-                v->OnBehaviorCreated(static_cast<QzBehavior*>(object));
-            } else if (QzIsChildClassOf(object, QZCID_ANIMATION)) {
-                if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(object);
-                v->AddLevelObjectUnlessInPlace(object, 1, 1);
-            } else if (QzIsChildClassOf(object, QZCID_OBJECTANIMATION)) {
-                v->AddLevelObjectUnlessInPlace(object, 1, 1);
-            }
-        }
+    case UINotify::ObjectCreated:
+        if (QzObject* object = QzGetObject(IdOf(data)))
+            for (LevelView* v : views) AddCreatedObject(v, object);
         return 0;
-    }
     case UINotify::ObjectChanged:
         for (LevelView* v : views) v->OnObjectRenamed(IdOf(data), 1);
         return 0;
@@ -156,20 +168,10 @@ int LevelEditor::HandleNotification(CUIKNotification* notification) {
         return 0;
     }
     case UINotify::ObjectAddedToScene:
-        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
-            for (LevelView* v : views) v->OnObjectAddedToScene(b, static_cast<QzScene*>(a));
-        return 0;
     case UINotify::ObjectRemovedFromScene:
-        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
-            for (LevelView* v : views) v->OnObjectRemovedFromScene(b, static_cast<QzScene*>(a));
-        return 0;
     case UINotify::ObjectAddedToGroup:
-        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
-            for (LevelView* v : views) v->AddGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
-        return 0;
     case UINotify::ObjectRemovedFromGroup:
-        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
-            for (LevelView* v : views) v->RemoveGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
+        for (LevelView* v : views) FollowMembership(v, id, data);
         return 0;
     case UINotify::LevelObjectNoted:
         return 0;

@@ -33,8 +33,8 @@ QzBehavior* GetFirstShownScript(QzBeObject* object) {
 
 }  // namespace
 
-QzBehavior* LevelView::CreateScript(CUIKTreeItem* item) {
-    QzObject* object = ItemObject(item);
+QzBehavior* LevelScripts::CreateScript(CUIKTreeItem* item) {
+    QzObject* object = LevelView::ItemObject(item);
     if (!IsA(object, QZCID_BEOBJECT)) return nullptr;
     auto* owner = static_cast<QzBeObject*>(object);
     const std::string name = std::string(GetObjectDisplayName(object)) + " script";
@@ -47,65 +47,124 @@ QzBehavior* LevelView::CreateScript(CUIKTreeItem* item) {
     owner->AddScript(script);
     PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
     AddScriptItems(owner, script);
-    SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, view_.GetEditor(), IdWord(script->GetID()));
     return script;
 }
 
-void LevelView::OnCreateScript() {
-    if (!tree_) return;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+void LevelScripts::OnCreateScript() {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree) return;
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection())) {
         if (!QzGetObject(item->object))
             PrintStatus("Cannot create script, item is not an entity", 1);
         else
             CreateScript(item);
     }
-    Redraw();
+    view_.Redraw();
 }
 
-void LevelView::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
-    if (!tree_ || !owner || !script) return;
+void LevelScripts::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || !owner || !script) return;
     if (IsA(owner, QZCID_LEVEL)) {
-        if (!levelScriptsFolder_) return;
-        if (CUIKTreeItem* s = NewObjectItem(script, levelScriptsFolder_)) SetContainer(s, levelItem_);
-        tree_->SortChildren(levelScriptsFolder_, FALSE);
+        if (!view_.GetLevelScriptsFolder()) return;
+        if (CUIKTreeItem* s = view_.NewObjectItem(script, view_.GetLevelScriptsFolder()))
+            LevelView::SetContainer(s, view_.GetLevelItem());
+        tree->SortChildren(view_.GetLevelScriptsFolder(), FALSE);
         return;
     }
     if (IsA(owner, QZCID_SCENE)) {
-        SceneNode* node = FindSceneNode(static_cast<QzScene*>(owner));
+        SceneNode* node = view_.FindSceneNode(static_cast<QzScene*>(owner));
         if (!node) return;
-        if (CUIKTreeItem* s = NewObjectItem(script, node->gameMaster)) SetContainer(s, node->sceneItem);
-        tree_->SortChildren(node->gameMaster, FALSE);
+        if (CUIKTreeItem* s = view_.NewObjectItem(script, node->gameMaster))
+            LevelView::SetContainer(s, node->sceneItem);
+        tree->SortChildren(node->gameMaster, FALSE);
         return;
     }
     std::vector<CUIKTreeItem*> owners;
-    for (CUIKTreeItem* at = tree_->FindObjectItem(owner->GetID(), nullptr); at;
-         at = tree_->FindNextObjectItem(owner->GetID(), at, 1, nullptr))
+    for (CUIKTreeItem* at = tree->FindObjectItem(owner->GetID(), nullptr); at;
+         at = tree->FindNextObjectItem(owner->GetID(), at, 1, nullptr))
         owners.push_back(at);
     for (CUIKTreeItem* at : owners) {
-        if (CUIKTreeItem* s = NewObjectItem(script, at)) SetContainer(s, at);
-        tree_->SortChildren(at, FALSE);
+        if (CUIKTreeItem* s = view_.NewObjectItem(script, at)) LevelView::SetContainer(s, at);
+        tree->SortChildren(at, FALSE);
     }
 }
 
-void LevelView::LoadScript() {
-    if (!tree_) return;
+void LevelScripts::LoadScript() {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree) return;
     CFileDialog dialog(TRUE, "qsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Scripts (*.qsc)|*.qsc||",
-                       GetWindow() ? GetWindow()->GetWnd() : nullptr);
+                       view_.GetWindow() ? view_.GetWindow()->GetWnd() : nullptr);
     if (dialog.DoModal() == IDOK) {
         if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
         HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-        if (!tree_->GetSelection().empty()) {
+        if (!tree->GetSelection().empty()) {
             CString path = dialog.GetPathName();
-            LoadScriptFile(path, tree_->GetSelection().front());
+            LoadScriptFile(path, tree->GetSelection().front());
         }
         ::SetCursor(previous);
     }
-    Redraw();
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    view_.Redraw();
+    if (tree->GetSafeHwnd()) tree->SetFocus();
 }
 
-void LevelView::LoadScriptFile(const char* path, CUIKTreeItem* item) {
-    QzObject* targetObject = ItemObject(item);
+void LevelScripts::AddLoadedScripts(QzBeObject* target, QzObjectArray* behaviors) {
+    bool added = false;
+    for (int i = 0; i < behaviors->GetCount(); ++i) {
+        auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
+        if (!b) continue;
+        if (IsScript(b)) {
+            QZERROR r = target->AddScript(b);
+            if (r != QZ_OK) {
+                ReportAddBehaviorError(r, target, b, nullptr);
+                DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+            } else {
+                AddScriptItems(target, b);
+                added = true;
+            }
+        } else if (QzBehavior* shown = GetFirstShownScript(target)) {
+            if (shown->AddSubBehavior(b) != QZ_OK) QzDeleteObject(b);
+        } else {
+            QzDeleteObject(b);
+        }
+    }
+    if (added) SendUINotification(UINotify::LoadedObjects, view_.GetEditor(), behaviors);
+}
+
+void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObjectArray* behaviors) {
+    int accepted = 0;
+    std::vector<QzBehavior*> keep;
+    for (int i = 0; i < behaviors->GetCount(); ++i) {
+        auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
+        if (!b) continue;
+        if (!b->IsTargetable() && !QzIsChildClassOf(target, b->GetCompatibleClassID())) {
+            ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, target, b, nullptr);
+            DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+        } else {
+            ++accepted;
+            keep.push_back(b);
+        }
+    }
+    QzBehavior* script = accepted > 0 ? GetFirstShownScript(target) : nullptr;
+    if (accepted > 0 && !script) script = CreateScript(item);
+    if (script) {
+        for (QzBehavior* b : keep) {
+            if (!QzIsChildClassOf(target, b->GetCompatibleClassID())) b->UseTarget(1);
+            QZERROR r = script->AddSubBehavior(b);
+            if (r != QZ_OK) {
+                ReportAddBehaviorError(r, target, nullptr, b);
+                DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+            }
+        }
+        SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, view_.GetEditor(), behaviors);
+    }
+    if (accepted > 0 && accepted < behaviors->GetCount())
+        PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
+}
+
+void LevelScripts::LoadScriptFile(const char* path, CUIKTreeItem* item) {
+    QzObject* targetObject = LevelView::ItemObject(item);
     if (!path || !IsA(targetObject, QZCID_BEOBJECT)) return;
     auto* target = static_cast<QzBeObject*>(targetObject);
     QzObjectArray* loaded = CreateQzObjectArray();
@@ -126,63 +185,16 @@ void LevelView::LoadScriptFile(const char* path, CUIKTreeItem* item) {
         behaviors->InsertRear(o);
         scriptFile = scriptFile || IsScript(static_cast<QzBehavior*>(o));
     }
-    if (scriptFile) {
-        bool added = false;
-        for (int i = 0; i < behaviors->GetCount(); ++i) {
-            auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
-            if (!b) continue;
-            if (IsScript(b)) {
-                QZERROR r = target->AddScript(b);
-                if (r != QZ_OK) {
-                    ReportAddBehaviorError(r, target, b, nullptr);
-                    DeleteEngineObject(b, GetEditor(), 1, 1);
-                } else {
-                    AddScriptItems(target, b);
-                    added = true;
-                }
-            } else if (QzBehavior* shown = GetFirstShownScript(target)) {
-                if (shown->AddSubBehavior(b) != QZ_OK) QzDeleteObject(b);
-            } else {
-                QzDeleteObject(b);
-            }
-        }
-        if (added) SendUINotification(UINotify::LoadedObjects, GetEditor(), behaviors);
-    } else {
-        int accepted = 0;
-        std::vector<QzBehavior*> keep;
-        for (int i = 0; i < behaviors->GetCount(); ++i) {
-            auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
-            if (!b) continue;
-            if (!b->IsTargetable() && !QzIsChildClassOf(target, b->GetCompatibleClassID())) {
-                ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, target, b, nullptr);
-                DeleteEngineObject(b, GetEditor(), 1, 1);
-            } else {
-                ++accepted;
-                keep.push_back(b);
-            }
-        }
-        QzBehavior* script = accepted > 0 ? GetFirstShownScript(target) : nullptr;
-        if (accepted > 0 && !script) script = CreateScript(item);
-        if (script) {
-            for (QzBehavior* b : keep) {
-                if (!QzIsChildClassOf(target, b->GetCompatibleClassID())) b->UseTarget(1);
-                QZERROR r = script->AddSubBehavior(b);
-                if (r != QZ_OK) {
-                    ReportAddBehaviorError(r, target, nullptr, b);
-                    DeleteEngineObject(b, GetEditor(), 1, 1);
-                }
-            }
-            SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, GetEditor(), behaviors);
-        }
-        if (accepted > 0 && accepted < behaviors->GetCount())
-            PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
-    }
+    if (scriptFile)
+        AddLoadedScripts(target, behaviors);
+    else
+        AddLoadedBlocks(target, item, behaviors);
     DeleteQzObjectArray(loaded);
     DeleteQzObjectArray(behaviors);
 }
 
-void LevelView::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
-    QzObject* object = ItemObject(target);
+void LevelScripts::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
+    QzObject* object = LevelView::ItemObject(target);
     if (!script || !IsA(object, QZCID_BEOBJECT)) return;
     if (!QzIsChildClassOf(object, script->GetCompatibleClassID())) {
         PrintStatus((std::string("Incompatible Class, cannot copy Script <") + NameOf(script) + "> to Object <" +
@@ -208,13 +220,14 @@ void LevelView::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
     SendUINotification(UINotify::ScriptCopied, nullptr, copy);
 }
 
-void LevelView::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
-    if (!tree_ || !newOwner || !script) return;
+void LevelScripts::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || !newOwner || !script) return;
     if (oldOwner) oldOwner->RemoveScript(script->GetID());
-    for (CUIKTreeItem* at = tree_->FindObjectItem(script->GetID(), nullptr); at;) {
+    for (CUIKTreeItem* at = tree->FindObjectItem(script->GetID(), nullptr); at;) {
         CUIKTreeItem* parent = at->parent;
-        tree_->DeleteItem(at, FALSE);
-        at = tree_->FindNextObjectItem(script->GetID(), parent, 1, nullptr);
+        tree->DeleteItem(at, FALSE);
+        at = tree->FindNextObjectItem(script->GetID(), parent, 1, nullptr);
     }
     QZERROR r = newOwner->AddScript(script);
     if (r != QZ_OK) {
@@ -226,9 +239,9 @@ void LevelView::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavio
     SendUINotification(UINotify::ScriptCopied, nullptr, script);
 }
 
-void LevelView::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
-    QzObject* object = ItemObject(target);
-    QzObject* s = ItemObject(scriptItem);
+void LevelScripts::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
+    QzObject* object = LevelView::ItemObject(target);
+    QzObject* s = LevelView::ItemObject(scriptItem);
     if (!IsA(object, QZCID_BEOBJECT) || !IsA(s, QZCID_BEHAVIOR)) return;
     auto* script = static_cast<QzBehavior*>(s);
     if (script->GetOwner() == object) return;
@@ -236,10 +249,10 @@ void LevelView::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target,
         MoveScript(static_cast<QzBeObject*>(object), script->GetOwner(), script);
     else
         ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, object, script, nullptr);
-    if (redraw) Redraw();
+    if (redraw) view_.Redraw();
 }
 
-int LevelView::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
+int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
     if (!behavior || !script) return 0;
     QzBeObject* owner = script->GetOwner();
     if (!owner) return 0;
@@ -260,12 +273,12 @@ int LevelView::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int
     if (ask)
         if (LevelViewServices* services = GetLevelViewServices())
             answer = services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1,
-                                                           GetWindow() ? GetWindow()->GetWnd() : nullptr);
+                                                           view_.GetWindow() ? view_.GetWindow()->GetWnd() : nullptr);
     if (answer == IDOK) {
         QZERROR r = script->AddSubBehavior(behavior);
         if (r == QZ_OK) {
-            SendUINotification(UINotify::BehaviorAdded, GetEditor(), behavior);
-            SendUINotification(UINotify::GraphChanged, GetEditor(), nullptr);
+            SendUINotification(UINotify::BehaviorAdded, view_.GetEditor(), behavior);
+            SendUINotification(UINotify::GraphChanged, view_.GetEditor(), nullptr);
             behavior->NotifyEdition();
             return 1;
         }

@@ -28,6 +28,7 @@
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "managers/level/LevelEditor.h"
 #include "mfc/afxwin.h"
 
@@ -682,7 +683,7 @@ void LevelView::ClearTree() {
     levelFolders_ = LevelClassFolders{};
     if (!tree_) return;
     tree_->DeleteAllItems(FALSE);
-    if (!GetUIKApp() || !GetUIKApp()->IsExiting()) BuildLevelPart();
+    if (!GetHost()->IsExiting()) BuildLevelPart();
 }
 
 void LevelView::OnObjectAddedToScene(QzObject* object, QzScene* scene) {

@@ -39,11 +39,11 @@ constexpr int kWorksetIcon = 57;
 bool MoreIdentifiers(QzStateChunk* chunk) { return chunk->GetRemainingWords() >= 2; }
 
 // The entries of a folder or workset, in tree order.
-void WriteEntries(LevelView* view, QzStateChunk* chunk, CUIKTreeItem* folder) {
+void WriteEntries(LevelWorksets* worksets, QzStateChunk* chunk, CUIKTreeItem* folder) {
     for (int i = 0; i < folder->childCount; ++i) {
         CUIKTreeItem* child = folder->children[i];
         if (LevelView::IsWorksetItem(child)) {
-            QzStateChunk* sub = view->WriteWorksetChunk(child);
+            QzStateChunk* sub = worksets->WriteWorksetChunk(child);
             chunk->WriteIdentifier(kWorkset);
             chunk->WriteSubChunk(sub);
             DeleteQzStateChunk(sub);
@@ -56,49 +56,52 @@ void WriteEntries(LevelView* view, QzStateChunk* chunk, CUIKTreeItem* folder) {
 
 }  // namespace
 
-CUIKTreeItem* LevelView::NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
-    if (!tree_) return nullptr;
+CUIKTreeItem* LevelWorksets::NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree) return nullptr;
     if (!parent) {
-        if (!tree_->GetSelection().empty()) {
-            CUIKTreeItem* first = tree_->GetSelection().front();
-            if (IsWorksetItem(first)) {
+        if (!tree->GetSelection().empty()) {
+            CUIKTreeItem* first = tree->GetSelection().front();
+            if (LevelView::IsWorksetItem(first)) {
                 parent = first;
-            } else if (SectionOf(first) == levelItem_) {
-                parent = worksetFolder_;
-            } else if (QzScene* scene = GetItemScene(first)) {
-                if (SceneNode* node = FindSceneNode(scene)) parent = node->worksetFolder;
+            } else if (LevelView::SectionOf(first) == view_.GetLevelItem()) {
+                parent = view_.GetWorksetFolder();
+            } else if (QzScene* scene = view_.GetItemScene(first)) {
+                if (SceneNode* node = view_.FindSceneNode(scene)) parent = node->worksetFolder;
             }
         } else {
-            parent = worksetFolder_;
+            parent = view_.GetWorksetFolder();
         }
     }
     if (!parent) return nullptr;
-    CUIKTreeItem* item = tree_->InsertItem(name ? name : "New Workset", kWorksetIcon, parent);
+    CUIKTreeItem* item = tree->InsertItem(name ? name : "New Workset", kWorksetIcon, parent);
     item->flags |= kItemEditable | UIK_TREE_UNSORTED;
-    SetFolderCells(item);
-    SetSection(item, SectionOf(parent));
-    SetContainer(item, item);
+    view_.SetFolderCells(item);
+    LevelView::SetSection(item, LevelView::SectionOf(parent));
+    LevelView::SetContainer(item, item);
     item->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
     if (select) {
-        SelectAlone(item);
-        Redraw();
-        RenameSelected();
+        view_.SelectAlone(item);
+        view_.Redraw();
+        view_.RenameSelected();
     }
     return item;
 }
 
-void LevelView::CreateWorkset() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    NewWorkset(tree_->GetSelection().front(), nullptr, 1);
+void LevelWorksets::CreateWorkset() {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || tree->GetSelection().empty()) return;
+    NewWorkset(tree->GetSelection().front(), nullptr, 1);
 }
 
-int LevelView::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
-    if (!tree_ || !object || !workset) return 0;
+int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || !object || !workset) return 0;
     // The scene of a workset: the level scene in the level's branch.
     QzScene* scene = nullptr;
-    if (SectionOf(workset) == levelItem_) {
+    if (LevelView::SectionOf(workset) == view_.GetLevelItem()) {
         if (QzLevel* level = QzGetCurrentLevel()) scene = level->GetLevelScene();
-    } else if (QzObject* s = ItemObject(SectionOf(workset)); IsA(s, QZCID_SCENE)) {
+    } else if (QzObject* s = LevelView::ItemObject(LevelView::SectionOf(workset)); IsA(s, QZCID_SCENE)) {
         scene = static_cast<QzScene*>(s);
     }
     if (!scene || !object->IsInScene(scene, nullptr)) {
@@ -108,45 +111,46 @@ int LevelView::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
                     1);
         return 0;
     }
-    if (tree_->FindObjectItem(object->GetID(), workset)) {
+    if (tree->FindObjectItem(object->GetID(), workset)) {
         PrintStatus((std::string("<") + NameOf(object) + "> already present in Workset").c_str(), 1);
         return 0;
     }
-    CUIKTreeItem* entry = NewObjectItem(object, workset);
+    CUIKTreeItem* entry = view_.NewObjectItem(object, workset);
     if (!entry) return 0;
-    SetContainer(entry, workset);
+    LevelView::SetContainer(entry, workset);
     entry->flags &= ~kItemDraggable;
     if (IsA(object, QZCID_BEOBJECT)) {
-        AddOwnScriptItems(object, entry);
+        view_.AddOwnScriptItems(object, entry);
         for (int i = 0; i < entry->childCount; ++i) entry->children[i]->flags &= ~kItemDraggable;
     } else if (IsA(object, QZCID_BEHAVIOR)) {
         auto* cell = new CUIKListCell;
         cell->flags = 0x502;
-        cell->callback = RefreshCellCallback;
-        cell->data = reinterpret_cast<std::uintptr_t>(this);
-        tree_->SetCell(entry, ColumnScriptOwner, cell);
+        cell->callback = LevelView::RefreshCellCallback;
+        cell->data = reinterpret_cast<std::uintptr_t>(&view_);
+        tree->SetCell(entry, ColumnScriptOwner, cell);
     }
     return 1;
 }
 
-int LevelView::SendToWorkset(CUIKTreeItem* workset) {
-    if (!tree_) return 1;
+int LevelWorksets::SendToWorkset(CUIKTreeItem* workset) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree) return 1;
     bool any = false;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
-        if (QzObject* o = ItemObject(item)) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection()))
+        if (QzObject* o = LevelView::ItemObject(item)) {
             any = true;
             AddToWorkset(o, workset);
         }
-    if (any) tree_->Expand(workset, 1 | 2);
+    if (any) tree->Expand(workset, 1 | 2);
     return 1;
 }
 
-void LevelView::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
+void LevelWorksets::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
     if (!item || !array) return;
     for (int i = 0; i < item->childCount; ++i) {
         CUIKTreeItem* child = item->children[i];
-        QzObject* o = ItemObject(child);
-        if (IsWorksetItem(child) || IsA(o, QZCID_BEOBJECT)) {
+        QzObject* o = LevelView::ItemObject(child);
+        if (LevelView::IsWorksetItem(child) || IsA(o, QZCID_BEOBJECT)) {
             CollectScripts(child, array);
         } else if (IsA(o, QZCID_BEHAVIOR) && !array->IDFind(o->GetID())) {
             array->InsertRear(o);
@@ -154,22 +158,23 @@ void LevelView::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
     }
 }
 
-void LevelView::ShowWorksetScripts(int show) {
-    if (!tree_ || tree_->GetSelection().empty()) return;
+void LevelWorksets::ShowWorksetScripts(int show) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || tree->GetSelection().empty()) return;
     QzObjectArray* scripts = CreateQzObjectArray();
-    CollectScripts(tree_->GetSelection().front(), scripts);
-    SendUINotification(show ? 62 : 63, GetEditor(), scripts);
+    CollectScripts(tree->GetSelection().front(), scripts);
+    SendUINotification(show ? 62 : 63, view_.GetEditor(), scripts);
     DeleteQzObjectArray(scripts);
 }
 
-QzStateChunk* LevelView::WriteWorksetChunk(CUIKTreeItem* workset) {
+QzStateChunk* LevelWorksets::WriteWorksetChunk(CUIKTreeItem* workset) {
     QzStateChunk* chunk = CreateQzStateChunk(1);
     chunk->StartWrite();
     chunk->WriteIdentifier(kName);
     chunk->WriteString(workset->text);
     int entries = 0;
     for (int i = 0; i < workset->childCount; ++i)
-        if (IsWorksetItem(workset->children[i]) || workset->children[i]->object) ++entries;
+        if (LevelView::IsWorksetItem(workset->children[i]) || workset->children[i]->object) ++entries;
     chunk->WriteIdentifier(kCount);
     chunk->WriteInt(entries);
     WriteEntries(this, chunk, workset);
@@ -177,7 +182,7 @@ QzStateChunk* LevelView::WriteWorksetChunk(CUIKTreeItem* workset) {
     return chunk;
 }
 
-QzStateChunk* LevelView::WriteSceneWorksetsChunk(SceneNode* node) {
+QzStateChunk* LevelWorksets::WriteSceneWorksetsChunk(SceneNode* node) {
     QzStateChunk* chunk = CreateQzStateChunk(1);
     chunk->StartWrite();
     chunk->WriteIdentifier(kScene);
@@ -187,22 +192,23 @@ QzStateChunk* LevelView::WriteSceneWorksetsChunk(SceneNode* node) {
     return chunk;
 }
 
-QzStateChunk* LevelView::SaveWorksets() {
-    if (!tree_) return nullptr;
+QzStateChunk* LevelWorksets::SaveWorksets() {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree) return nullptr;
     std::vector<SceneNode*> scenes;
-    CUIKTreeItem* root = tree_->GetRootItem();
+    CUIKTreeItem* root = tree->GetRootItem();
     for (int i = 0; i < root->childCount; ++i) {
         auto* n = reinterpret_cast<LevelNode*>(root->children[i]->data);
         if (n && n->kind == LevelNode::Scene && static_cast<SceneNode*>(n)->worksetFolder->childCount > 0)
             scenes.push_back(static_cast<SceneNode*>(n));
     }
-    const bool level = worksetFolder_ && worksetFolder_->childCount > 0;
+    const bool level = view_.GetWorksetFolder() && view_.GetWorksetFolder()->childCount > 0;
     if (!level && scenes.empty()) return nullptr;
     QzStateChunk* chunk = CreateQzStateChunk(1);
     chunk->StartWrite();
     if (level) {
         chunk->WriteIdentifier(kLevelWorksets);
-        WriteEntries(this, chunk, worksetFolder_);
+        WriteEntries(this, chunk, view_.GetWorksetFolder());
     }
     if (!scenes.empty()) {
         chunk->WriteIdentifier(kScenesFollow);
@@ -217,19 +223,20 @@ QzStateChunk* LevelView::SaveWorksets() {
     return chunk;
 }
 
-void LevelView::LoadWorksets(QzStateChunk* chunk) {
-    if (!tree_ || !chunk) return;
+void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
+    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    if (!tree || !chunk) return;
     chunk->StartRead();
-    tree_->EnableDrawing(0);
+    tree->EnableDrawing(0);
     if (chunk->SeekIdentifier(kLevelWorksets)) {
         while (MoreIdentifiers(chunk)) {
             const std::uint32_t id = chunk->ReadIdentifier();
             if (id == kEntry) {
-                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && worksetFolder_)
-                    AddToWorkset(o, worksetFolder_);
+                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && view_.GetWorksetFolder())
+                    AddToWorkset(o, view_.GetWorksetFolder());
             } else if (id == kWorkset) {
                 QzStateChunk* sub = chunk->ReadSubChunk();
-                if (sub && worksetFolder_) ReadWorksetChunk(sub, worksetFolder_);
+                if (sub && view_.GetWorksetFolder()) ReadWorksetChunk(sub, view_.GetWorksetFolder());
                 if (sub) DeleteQzStateChunk(sub);
             } else {
                 break;
@@ -245,11 +252,11 @@ void LevelView::LoadWorksets(QzStateChunk* chunk) {
             }
         }
     }
-    tree_->EnableDrawing(1);
-    Redraw();
+    tree->EnableDrawing(1);
+    view_.Redraw();
 }
 
-void LevelView::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
+void LevelWorksets::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
     if (!chunk || !parent) return;
     chunk->StartRead();
     char* name = nullptr;
@@ -275,12 +282,12 @@ void LevelView::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
     }
 }
 
-void LevelView::ReadSceneWorksetsChunk(QzStateChunk* chunk) {
+void LevelWorksets::ReadSceneWorksetsChunk(QzStateChunk* chunk) {
     if (!chunk) return;
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kScene)) return;
     QzObject* scene = QzGetObject(chunk->ReadObjectID());
-    SceneNode* node = IsA(scene, QZCID_SCENE) ? FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
+    SceneNode* node = IsA(scene, QZCID_SCENE) ? view_.FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
     if (!node) return;
     while (MoreIdentifiers(chunk)) {
         const std::uint32_t id = chunk->ReadIdentifier();

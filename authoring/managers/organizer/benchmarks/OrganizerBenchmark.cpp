@@ -15,6 +15,7 @@
 #include "mfc/afxcmn.h"
 #include "managers/organizer/Organizer.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -31,6 +32,7 @@ void FillDatabaseAgainstWalk(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     CWnd top;
     top.CreateEx(0, AfxRegisterWndClass(0), "Organizer", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 700, nullptr, nullptr);
     app.mainFrame = &top;

@@ -20,7 +20,6 @@
 #include "OrganizerPanes.h"
 #include "managers/common/ManagerViews.h"
 #include "managers/organizer/Organizer.h"
-#include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
@@ -178,8 +177,7 @@ void BuildingBlocksView::FillBlockList(QzObjectArray* blocks) {
     list_->DeleteAllItems();
     if (icons_) {
         icons_->Remove(-1);
-        if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
-            gdi->AddModuleIconOrDefault(*icons_, 538, 16);
+        if (CUIKGDIManager* gdi = GetHost()->GetGDIManager()) gdi->AddModuleIconOrDefault(*icons_, 538, 16);
     }
     for (int i = 0; blocks && i < blocks->GetCount(); ++i) {
         auto* d = static_cast<QzObjectDeclaration*>(blocks->PositionFind(i));

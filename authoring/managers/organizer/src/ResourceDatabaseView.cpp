@@ -184,8 +184,7 @@ void ResourceDatabaseView::BuildFileTypes() {
         fileTypes_.push_back(type);
         fileTypeIcons_.push_back(static_cast<int>(icon));
         if (fileImages_)
-            if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
-                gdi->AddModuleIconOrDefault(*fileImages_, icon, 16);
+            if (CUIKGDIManager* gdi = GetHost()->GetGDIManager()) gdi->AddModuleIconOrDefault(*fileImages_, icon, 16);
     };
     auto known = [&](const std::string& type) {
         return std::any_of(fileTypes_.begin(), fileTypes_.end(),

@@ -19,6 +19,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/editor/UIKSchematicFilterBox.h"
 #include "uikit/UIKListCtrl.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -52,6 +53,7 @@ public:
 
 void ListAndFilterAgainstPlainFill(benchmark::State& state) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     ListingView view;
     auto* script = new VNode;
     auto* band = new VScript(9);

@@ -23,6 +23,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 #include "zelktest/TestSupport.h"
 
@@ -41,6 +42,7 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
     // The engine's files are written and read through the file plug-in.
     QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

@@ -30,6 +30,7 @@
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -50,6 +51,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

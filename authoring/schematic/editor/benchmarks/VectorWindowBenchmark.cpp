@@ -22,6 +22,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -36,6 +37,7 @@ VPointF Place(int i) { return VPointF(160.0f + float(i % kColumns) * 100.0f, 20.
 
 void PaintAndLineScrollAgainstPlainGdi(benchmark::State& state) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

@@ -8,6 +8,7 @@
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -76,10 +77,9 @@ int DebuggingToolsWindow::Create(SchematicDebugView* view) {
         LayOut();
         dialog_->ShowWindow(SW_SHOW);
     }
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKNotificationCenter* center = app->GetNotificationCenter())
-            for (UINT id : {UINotify::CurrentSceneChanged, UINotify::StatusText, UINotify::ClearEnd, UINotify::Reset})
-                center->AddObserver(this, id);
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter())
+        for (UINT id : {UINotify::CurrentSceneChanged, UINotify::StatusText, UINotify::ClearEnd, UINotify::Reset})
+            center->AddObserver(this, id);
     shown_ = 1;
     ShowSceneName();
     shown_ = 0;

@@ -322,8 +322,7 @@ LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
     if (!IsElement(node)) return 0;
     if (IsVNodeKindOf(node, VT_COMPOSITE)) {
         VNode* child = static_cast<VComposite*>(node->GetObject())->GetActiveChild();
-        if (child && (IsVNodeKindOf(child, VT_PARAMPIN) || IsVNodeKindOf(child, VT_PARAMLOCAL) ||
-                      IsVNodeKindOf(child, VT_PARAM) || IsVNodeKindOf(child, VT_BEHAVIORIO)))
+        if (child && (child->IsPin() || IsVNodeKindOf(child, VT_PARAMLOCAL) || IsVNodeKindOf(child, VT_PARAM)))
             return reinterpret_cast<LRESULT>(child);
     }
     return reinterpret_cast<LRESULT>(node);
@@ -603,7 +602,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
     m->GetVisibleRect(vectorWindow_, 0);
     CUIKList* roots = vectorWindow_->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
     m->BuildDrawingOrder(roots, m->GetZoom(vectorWindow_), m->GetVisibleArea(vectorWindow_), -1);
-    VirtualArray& order = m->GetDrawingOrder();
+    VirtualArray& order = m->Drawing().GetDrawingOrder();
     CUIKList work;
     // A node reached twice (as a root and as a child) is traced once.
     std::unordered_set<VNode*> seen;

@@ -23,6 +23,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/clock.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKDialogWindow.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-CUIKActionManager* Actions() { return GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr; }
+CUIKActionManager* Actions() { return GetHost()->GetActionManager(); }
 
 char* CopyName(const char* name) {
     if (!name) return nullptr;
@@ -230,8 +231,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             return 0;
         case kScMove: {
             int t = TypeOf(actionState_.movedNode);
-            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN && !IsVNodeKindOf(actionState_.movedNode, VT_PARAMPIN) &&
-                !IsVNodeKindOf(actionState_.movedNode, VT_BEHAVIORIO))
+            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN && !(actionState_.movedNode && actionState_.movedNode->IsPin()))
                 return 0;
             moving = true;
             break;

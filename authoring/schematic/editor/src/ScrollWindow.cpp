@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 
@@ -25,8 +26,7 @@ BarState ReadBar(HWND wnd) {
 int Clamp(int value, int last) { return std::max(0, std::min(value, std::max(0, last))); }
 
 HBRUSH BackgroundBrush() {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKGDIManager* gdi = app ? app->GetGDIManager() : nullptr;
+    CUIKGDIManager* gdi = GetHost()->GetGDIManager();
     CBrush* brush = gdi ? gdi->GetBrush(GetUIColor(2)) : &theUIBrushes[2];
     return brush ? static_cast<HBRUSH>(brush->GetSafeHandle()) : nullptr;
 }

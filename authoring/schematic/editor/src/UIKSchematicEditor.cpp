@@ -118,7 +118,7 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     SetVManagerBitmapWriteLock(&LockBitmapWrite, &UnlockBitmapWrite);
     Prepare();
     RegisterActions();
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter()) {
         for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
         // Edit > Undo and Redo reach the schematic's history.
         for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
@@ -141,13 +141,13 @@ CUIKSchematicEditor::~CUIKSchematicEditor() {
 int CUIKSchematicEditor::Release() { return CUIKObject::Release(); }
 
 void CUIKSchematicEditor::RegisterActions() {
-    CUIKActionManager* manager = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* manager = GetHost()->GetActionManager();
     if (!manager) return;
     for (const ActionEntry& a : kActions) manager->CreateAction(a.name, a.name, a.name, a.callback, a.states, this, 0);
 }
 
 void CUIKSchematicEditor::UnregisterActions() {
-    CUIKActionManager* manager = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    CUIKActionManager* manager = GetHost()->GetActionManager();
     if (!manager) return;
     for (const char* name : kActionDeletionOrder) manager->DeleteAction(name);
 }
@@ -309,8 +309,7 @@ QzBehavior* ScriptMadeInLayout(QzObject* object, CUIKObject* sender) {
 void SaveGraphOf(QzObject* behavior) {
     if (!IsBehavior(behavior)) return;
     VNode* node = GetNodeFromQzObject(behavior);
-    if (node && (IsVNodeKindOf(node, VT_BEHAVIOR) || IsVNodeKindOf(node, VT_SCRIPT)))
-        VManager::SaveBehaviorGeometry(node, nullptr, 1);
+    if (node && node->CanTakeLink()) VManager::SaveBehaviorGeometry(node, nullptr, 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VTypes.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -206,9 +207,8 @@ int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
     item("", CUIK_GRAPHICITEM_BUTTON, RECT{215, 422, 226, 433}, 2, kParentClearId, nullptr);
     kindMask_ = 0;
     open_ = 0;
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKNotificationCenter* center = app->GetNotificationCenter())
-            center->AddObserver(this, UINotify::CurrentSceneChanged);
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter())
+        center->AddObserver(this, UINotify::CurrentSceneChanged);
     return 1;
 }
 

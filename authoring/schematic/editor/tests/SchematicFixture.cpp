@@ -16,6 +16,8 @@ void Schematic::SetUp() {
     ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
+    host.app = &app;
+    host.actions = app.actions;
     SetHost(&host);
     ResetSchematicSettings();
     theSchematicSettings.showGrid = 0;

@@ -27,6 +27,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKGDIManager.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -410,6 +411,7 @@ std::string Difference(Scene& s, const Picture& limit) {
 
 void BM_GraphPass(benchmark::State& state) {
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
         state.SkipWithError("no resource module");

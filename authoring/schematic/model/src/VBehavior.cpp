@@ -22,6 +22,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "sys/debugout.h"
 #include "uikit/UIKString.h"
@@ -55,8 +56,7 @@ void AppendCopies(CUIKList& from, CUIKList* to) {
 }
 
 void StartSchematicAction(const char* name) {
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKActionManager* actions = app->GetActionManager()) actions->StartAction(CUIKString(name), nullptr);
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), nullptr);
 }
 
 // Column or row of a coordinate in layout units, rounding toward minus
@@ -452,10 +452,7 @@ void VBehavior::RefreshPinsCore(int inputs, int outputs, int inParams, int outPa
             VNode* child = GetChild(i);
             if (!child || !child->GetObject()) continue;
             VObject* e = child->GetObject();
-            if ((IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_PARAMLOCAL) ||
-                 IsVObjectKindOf(e, VT_BEHAVIORIO)) &&
-                !QzGetObject(e->GetQzID()))
-                gone.AddTail(child);
+            if (e->IsPinOrLocal() && !QzGetObject(e->GetQzID())) gone.AddTail(child);
         }
         for (gone.Rewind(); !gone.IsAtEnd(); gone.Next()) RemoveChild(static_cast<VNode*>(gone.GetCurrent()), false);
     }
@@ -1268,7 +1265,7 @@ int VBehavior::OnDoubleClick() {
         openRect_ = rect_;
         return AppError::RedrawWindow;
     }
-    if (IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_BEHAVIORIO)) return 0;
+    if (e->IsPin()) return 0;
     int id = e->GetLocalId();
     if (id == VLID_MINIMIZEBAR) return 0;
     if (id == VLID_RESIZEGRIP) {
@@ -1503,8 +1500,7 @@ int VBehavior::RebuildParameterTwins() {
 void VBehavior::AttachLocalToPins(VManager* manager) {
     VNode* parent = node_ ? node_->GetParent() : nullptr;
     VBehaviorContainer* container = nullptr;
-    if (IsVNodeKindOf(parent, VT_BEHAVIOR) || IsVNodeKindOf(parent, VT_SCRIPT))
-        container = static_cast<VBehaviorContainer*>(parent->GetObject());
+    if (parent && parent->CanTakeLink()) container = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* b = GetQzBehavior();
     QzBehavior* owner = container ? container->GetQzBehavior() : nullptr;
     if (b && owner && manager) {
@@ -1612,8 +1608,7 @@ int VBehavior::SetHighlight(bool on) {
             invalid = true;
             continue;
         }
-        if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || e->GetType() == VT_PARAMLOCAL)
-            continue;
+        if (e->IsPinOrLocal()) continue;
         e->SetHighlight(on);
     }
     // A selection of many boxes changes each one's highlight: the list is

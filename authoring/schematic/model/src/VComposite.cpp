@@ -4,6 +4,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKObject.h"
 #include "uikit/UIKString.h"
@@ -422,11 +423,9 @@ void VComment::SetMinimized(int flag) {
 
 int VComment::OnMouseDown() {
     if (activeElement_ && activeElement_->GetLocalId() == VLID_COMMENT_RECT && !minimized_) {
-        if (CUIKAppServices* app = GetUIKApp()) {
-            if (CUIKActionManager* actions = app->GetActionManager()) {
-                actions->StartAction(CUIKString("Sc ResizePostIt"), nullptr);
-                actions->ProcessActions();
-            }
+        if (CUIKActionManager* actions = GetHost()->GetActionManager()) {
+            actions->StartAction(CUIKString("Sc ResizePostIt"), nullptr);
+            actions->ProcessActions();
         }
     }
     return 0;

@@ -1,7 +1,7 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "schematic/model/VBehavior.h"
-#include "uikit/UIKApp.h"
+#include "host/Host.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ UINT ColorFlagsForDepth(int bits) {
 }  // namespace
 
 CImageList* CreateSchematicImageList() {
-    CUIKAppServices* app = GetUIKApp();
-    const int bits = app ? app->GetScreenBitDepth() : 16;
+    const int bits = GetHost()->GetScreenBitDepth();
     auto* list = new CImageList;
     if (!list->Create(32, 32, ILC_MASK | ColorFlagsForDepth(bits), 1, 1)) {
         delete list;

@@ -19,6 +19,7 @@
 #include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKString.h"
 
@@ -28,8 +29,7 @@ int (*classIconResolver)(QZ_CLASSID) = nullptr;
 void (*ownerSelector)(QzObject*) = nullptr;
 
 void StartSchematicAction(const char* name, void* data) {
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKActionManager* actions = app->GetActionManager()) actions->StartAction(CUIKString(name), data);
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), data);
 }
 
 }  // namespace
@@ -89,8 +89,7 @@ int VScript::SetHighlight(bool on) {
         VNode* part = GetChild(i);
         if (!part || !part->GetObject()) continue;
         VObject* e = part->GetObject();
-        if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_PARAMLOCAL))
-            continue;
+        if (e->IsPinOrLocal()) continue;
         e->SetHighlight(on);
     }
     PurgeInvalidChildren();
@@ -709,14 +708,13 @@ void VScript::SelectActiveLinks(CUIKList* list) {
 
 CBitmap* GetStrechtedBitmap(CBitmap* source, int sw, int sh, int tw, int th) {
     if (!source) return nullptr;
-    CUIKAppServices* app = GetUIKApp();
-    int depth = app ? app->GetScreenBitDepth() : 32;
+    int depth = GetHost()->GetScreenBitDepth();
     auto* made = new CBitmap;
     if (!made->CreateBitmap(tw, th, 1, depth, nullptr)) {
         delete made;
         return nullptr;
     }
-    CWnd* frame = app ? app->GetMainFrameWnd() : nullptr;
+    CWnd* frame = GetHost()->GetMainFrameWnd();
     CDC* screen = frame ? frame->GetDC() : nullptr;
     if (!screen) {
         PrintStatus("Resources low, you should save your level & quit", 1);

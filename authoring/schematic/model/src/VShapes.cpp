@@ -9,6 +9,7 @@
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 
 namespace {
@@ -562,8 +563,7 @@ SIZE VText::GetTextExtents(float zoom, CDC* dc) {
     CWnd* frame = nullptr;
     CDC* borrowed = nullptr;
     if (!dc) {
-        CUIKAppServices* app = GetUIKApp();
-        frame = app ? app->GetMainFrameWnd() : nullptr;
+        frame = GetHost()->GetMainFrameWnd();
         if (frame && frame->GetSafeHwnd()) borrowed = frame->GetDC();
         dc = borrowed;
     }

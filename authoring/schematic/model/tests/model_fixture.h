@@ -1,8 +1,8 @@
 // Fixtures of the schematic model's tests: an application with a
 // notification center, an action manager and a GDI manager over the real
-// resource module (and, when asked, a status bar whose lines are kept), a
-// memory canvas to draw into and read back, and a graph container over a
-// real engine behavior.
+// resource module (and, when asked, a status bar whose lines are kept) that
+// the model reaches through a fake host, a memory canvas to draw into and
+// read back, and a graph container over a real engine behavior.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
@@ -60,6 +61,7 @@ public:
         center = new CUIKNotificationCenter;
         actions = new CUIKActionManager;
         previous_ = SetUIKApp(this);
+        host.actions = actions;
         gdi = new CUIKGDIManager("GDI Manager");
         initialized = gdi->Initialize();
     }
@@ -88,7 +90,6 @@ public:
 
     CUIKNotificationCenter* GetNotificationCenter() override { return center; }
     CUIKGDIManager* GetGDIManager() override { return gdi; }
-    CUIKActionManager* GetActionManager() override { return actions; }
     CUIKStatusBar* GetStatusBar() override { return bar; }
     CUIKWindowHost* GetWindowHost() override { return nullptr; }
     CWnd* GetMainFrameWnd() override { return mainFrame; }
@@ -114,6 +115,8 @@ public:
     CWnd* mainFrame = nullptr;
     CWnd top;
     int initialized = 0;
+    // The application as the model asks it.
+    hosttest::InstalledHost host{this, nullptr};
 
 private:
     CUIKAppServices* previous_ = nullptr;

@@ -14,7 +14,7 @@ using vtest::Canvas;
 
 TEST(VText, MeasuresWithoutAnyDeviceContextFromTheFontHeight) {
     App app;
-    ASSERT_EQ(app.mainFrame, nullptr);
+    ASSERT_EQ(GetHost()->GetMainFrameWnd(), nullptr);
     VText t;
     EXPECT_EQ(t.GetTextExtents(1.0f, nullptr).cx, 0);
     t.SetText("abcd");

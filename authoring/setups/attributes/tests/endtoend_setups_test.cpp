@@ -45,6 +45,55 @@ protected:
     V* Make(const char* type, const char* view) {
         return MakeSetup<E, V>(type, view, 860, 360);
     }
+    // The attribute type "Speed" (Float), created and given to the box in
+    // the dialog the box's attribute page opens, set to 2.5.
+    void GiveSpeed(Qz3dEntity* box) {
+        AttributesDialog dialog;
+        dialog.objects->InsertRear(box);
+        bool ran = false;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || ran) return TRUE;
+            ran = true;
+            dialog.GetDlgItem(IDC_ATTR_TYPE_NAME)->SetWindowText("Speed");
+            auto* types = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_ATTR_PARAMETER_TYPE));
+            types->SetCurSel(types->FindStringExact(-1, "Float"));
+            dialog.SendMessage(WM_COMMAND, IDC_ATTR_CREATE_TYPE, 0);
+            CUIKTreeItem* none = dialog.FindCategoryItem("-No Category-");
+            for (int i = 0; none && i < none->childCount; ++i)
+                if (std::string(static_cast<const char*>(none->children[i]->text)) == "Speed")
+                    dialog.GetTree()->SelectItem(none->children[i], 0x1, FALSE);
+            dialog.SendMessage(WM_COMMAND, IDC_ATTR_ADD_SELECTED, 0);
+            dialog.SendMessage(WM_COMMAND, IDC_ATTR_CLOSE, 0);
+            return TRUE;
+        });
+        dialog.DoModal();
+        WinSetModalScript({});
+        ASSERT_TRUE(ran);
+        QzAttributeManager* manager = QzGetAttributeManager();
+        const int speed = manager->GetAttributeTypeByName("Speed");
+        ASSERT_GE(speed, 0);
+        QzParameterOut* value = QzObjectAttributes::GetAttributeParameter(box, speed);
+        ASSERT_NE(value, nullptr);
+        // What the "Edit parameter" dialog stores for the typed text.
+        value->SetStringValue(const_cast<char*>("2.5"));
+    }
+    // The box's attribute page lists Speed with its value.
+    void ExpectSpeedRowShown(Qz3dEntity* box) {
+        auto* boxEditor = new TestSetupEditor;
+        auto* boxView = static_cast<SetupView*>(boxEditor->CreateView("Test Setup"));
+        Frame(boxEditor, boxView, 700, 300);
+        Open(boxEditor, box, nullptr, kPageAttribute);
+        CUIKEntityListCtrl* list = SetupAttributePage::GetList(boxView);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetRowCount(), 1);
+        CUIKListRow* row = list->GetRow(0);
+        EXPECT_EQ(std::string(static_cast<const char*>(row->text)), "Speed");
+        CUIKListCell* cell = list->GetCell(row, 1);
+        ASSERT_NE(cell, nullptr);
+        UpdateAttributeValueText(row, 1, cell);
+        ASSERT_NE(cell->text, nullptr);
+        EXPECT_EQ(std::string(cell->text).substr(0, 3), "2.5");
+    }
 };
 
 TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
@@ -61,36 +110,8 @@ TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
     QzSprite3D* sprite = Add(CreateQzSprite3D("Flare"));
     sprite->SetMaterial(glow);
 
-    // The attribute type "Speed" (Float), created and given to the box in
-    // the dialog the box's attribute page opens.
-    AttributesDialog dialog;
-    dialog.objects->InsertRear(box);
-    bool ran = false;
-    WinSetModalScript([&](const WinModalState& s) -> BOOL {
-        if (s.kind != WinModalKind::Dialog || ran) return TRUE;
-        ran = true;
-        dialog.GetDlgItem(IDC_ATTR_TYPE_NAME)->SetWindowText("Speed");
-        auto* types = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_ATTR_PARAMETER_TYPE));
-        types->SetCurSel(types->FindStringExact(-1, "Float"));
-        dialog.SendMessage(WM_COMMAND, IDC_ATTR_CREATE_TYPE, 0);
-        CUIKTreeItem* none = dialog.FindCategoryItem("-No Category-");
-        for (int i = 0; none && i < none->childCount; ++i)
-            if (std::string(static_cast<const char*>(none->children[i]->text)) == "Speed")
-                dialog.GetTree()->SelectItem(none->children[i], 0x1, FALSE);
-        dialog.SendMessage(WM_COMMAND, IDC_ATTR_ADD_SELECTED, 0);
-        dialog.SendMessage(WM_COMMAND, IDC_ATTR_CLOSE, 0);
-        return TRUE;
-    });
-    dialog.DoModal();
-    WinSetModalScript({});
-    ASSERT_TRUE(ran);
+    ASSERT_NO_FATAL_FAILURE(GiveSpeed(box));
     QzAttributeManager* manager = QzGetAttributeManager();
-    const int speed = manager->GetAttributeTypeByName("Speed");
-    ASSERT_GE(speed, 0);
-    QzParameterOut* value = QzObjectAttributes::GetAttributeParameter(box, speed);
-    ASSERT_NE(value, nullptr);
-    // What the "Edit parameter" dialog stores for the typed text.
-    value->SetStringValue(const_cast<char*>("2.5"));
 
     auto* material = Make<MaterialEditor, MaterialSetupView>("MaterialEditor", "Material Setup");
     ASSERT_NE(material, nullptr);
@@ -140,20 +161,7 @@ TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
     ASSERT_NE(frames, nullptr);
     Open(static_cast<SetupEditor*>(frames->GetEditor()), frame2);
     EXPECT_EQ(Text(frames->GetPageWindow(), 28), "4.0000");
-    auto* boxEditor = new TestSetupEditor;
-    auto* boxView = static_cast<SetupView*>(boxEditor->CreateView("Test Setup"));
-    Frame(boxEditor, boxView, 700, 300);
-    Open(boxEditor, box2, nullptr, kPageAttribute);
-    CUIKEntityListCtrl* list = SetupAttributePage::GetList(boxView);
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetRowCount(), 1);
-    CUIKListRow* row = list->GetRow(0);
-    EXPECT_EQ(std::string(static_cast<const char*>(row->text)), "Speed");
-    CUIKListCell* cell = list->GetCell(row, 1);
-    ASSERT_NE(cell, nullptr);
-    UpdateAttributeValueText(row, 1, cell);
-    ASSERT_NE(cell->text, nullptr);
-    EXPECT_EQ(std::string(cell->text).substr(0, 3), "2.5");
+    ExpectSpeedRowShown(box2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/Notifications.h"
 #include "host/PreviewBitmaps.h"
 #include "setups/base/SetupView.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -58,8 +59,7 @@ SetupEditor::SetupEditor(CUIKEntitySet* edited, CUIKWindow* frame, QzGUID guid) 
 SetupEditor::~SetupEditor() = default;
 
 void SetupEditor::Observe(std::initializer_list<std::uint32_t> ids) {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr;
+    CUIKNotificationCenter* center = GetHost()->GetNotificationCenter();
     if (!center) return;
     for (std::uint32_t id : ids) center->AddObserver(this, id);
 }
@@ -102,57 +102,114 @@ void SetupEditor::ActivateSubSetup(int page) {
     }
 }
 
+namespace {
+
+// Shows the opened object's name and snapshot and brings the view's page up
+// to date; false when no drawing context is left for the snapshot.
+bool ShowOpenedSetup(SetupView* view, QzObject* object) {
+    CUIKWindow* w = view->GetWindow();
+    SetEditText(w, kIdName, object->GetName());
+    if (CUIKGraphicItem* snapshot = w ? w->GetGraphicItem(kIdSnapshot) : nullptr) {
+        if (CBitmap* preview = GetPreviewBitmap(object->GetID()))
+            snapshot->SetBitmap(preview, 0);
+        else
+            snapshot->SetBitmap(static_cast<int>(kDefaultSnapshotBitmap));
+        CWnd* wnd = w->GetWnd();
+        CDC* dc = wnd && wnd->GetSafeHwnd() ? wnd->GetDC() : nullptr;
+        if (!dc) {
+            PrintStatus(kResourcesLow, 1);
+            return false;
+        }
+        snapshot->Draw(dc);
+        wnd->ReleaseDC(dc);
+    }
+    view->UpdateContextTitle();
+    switch (view->GetCurrentPage()) {
+    case kPageParameter:
+        view->RefreshValues();
+        break;
+    case kPageText:
+        view->RefreshTextPage();
+        break;
+    case kPageAttribute:
+    case -1:
+        view->SelectSubSetup(kPageParameter);
+        view->BuildLines();
+        view->RefreshValues();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The window of the view's parameter page, or null when another page shows.
+CUIKWindow* ParameterPageWindow(SetupView* view) {
+    return view && view->GetCurrentPage() == kPageParameter ? view->GetPageWindow() : nullptr;
+}
+
+// Writes three values into the consecutive edit fields from `first` on.
+void SetTripleText(CUIKWindow* page, UINT first, const float (&values)[3], float factor) {
+    for (UINT k = 0; k < 3; ++k) SetEditText(page, first + k, FormatValue(values[k] * factor));
+}
+
+void RefreshSetupPage(SetupView* view) {
+    view->RefreshSnapshot();
+    if (view->GetCurrentPage() == kPageParameter)
+        view->RefreshValues();
+    else if (view->GetCurrentPage() == kPageText)
+        view->RefreshTextPage();
+    else if (view->GetCurrentPage() == kPageAttribute)
+        if (CUIKSetupAttributePage* attributes = GetSetupAttributePage()) attributes->Refresh(view);
+}
+
+}  // namespace
+
+bool SetupEditor::Concerns(CUIKNotification* n, QzObject* object, QzObject* viewed) const {
+    const std::uint32_t id = n->GetNotificationID();
+    QzObject* data = NotificationObject(n);
+    return id == UINotify::SetupRefresh || (data && (data == object || data == viewed)) ||
+           (id == UINotify::ObjectChanged &&
+            (NotificationId(n) == edited_ || (viewed_ && NotificationId(n) == viewed_)));
+}
+
+void SetupEditor::ShowPlacement(QzObject* object, QzObject* viewed, QzObject* data) {
+    WyVector p(0.0f, 0.0f, 0.0f);
+    static_cast<Qz3dEntity*>(data)->GetPosition(&p, nullptr);
+    const UINT first = data == object ? 28 : (data == viewed ? 41 : 0);
+    if (!first) return;
+    const float values[3] = {p.x, p.y, p.z};
+    for (int i = 0; i < GetSetupViewCount(); ++i)
+        if (CUIKWindow* page = ParameterPageWindow(GetSetupView(i))) SetTripleText(page, first, values, 1.0f);
+}
+
+void SetupEditor::ShowOrientation(QzObject* object) {
+    WyMatrix m;
+    static_cast<Qz3dEntity*>(object)->GetWorldMatrix(m);
+    float a[3] = {0.0f, 0.0f, 0.0f};
+    Wy3DMatrixToEulerAngles(&m, &a[0], &a[1], &a[2]);
+    for (int i = 0; i < GetSetupViewCount(); ++i) {
+        SetupView* view = GetSetupView(i);
+        if (!view) continue;
+        view->SetCachedAngles(a[0], a[1], a[2]);
+        if (CUIKWindow* page = ParameterPageWindow(view)) SetTripleText(page, 31, a, 57.295776f);
+    }
+}
+
 int SetupEditor::HandleNotification(CUIKNotification* n) {
     if (!n) return 0;
     QzObject* object = Resolve(edited_);
     if (!object) return 0;
     QzObject* viewed = Resolve(viewed_);
     const bool entity = QzIsChildClassOf(object, kSetupClass3dEntity) != 0;
-    const std::uint32_t id = n->GetNotificationID();
+    if (!Concerns(n, object, viewed)) return 0;
     QzObject* data = NotificationObject(n);
-    const bool concerns =
-        id == UINotify::SetupRefresh || (data && (data == object || data == viewed)) ||
-        (id == UINotify::ObjectChanged && (NotificationId(n) == edited_ || (viewed_ && NotificationId(n) == viewed_)));
-    if (!concerns) return 0;
     const int count = GetSetupViewCount();
-    switch (id) {
+    switch (n->GetNotificationID()) {
     case UINotify::SetupOpened:
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
-            if (!view) continue;
-            CUIKWindow* w = view->GetWindow();
-            SetEditText(w, kIdName, object->GetName());
-            if (CUIKGraphicItem* snapshot = w ? w->GetGraphicItem(kIdSnapshot) : nullptr) {
-                if (CBitmap* preview = GetPreviewBitmap(object->GetID()))
-                    snapshot->SetBitmap(preview, 0);
-                else
-                    snapshot->SetBitmap(static_cast<int>(kDefaultSnapshotBitmap));
-                CWnd* wnd = w->GetWnd();
-                CDC* dc = wnd && wnd->GetSafeHwnd() ? wnd->GetDC() : nullptr;
-                if (!dc) {
-                    PrintStatus(kResourcesLow, 1);
-                    return 0;
-                }
-                snapshot->Draw(dc);
-                wnd->ReleaseDC(dc);
-            }
-            view->UpdateContextTitle();
-            switch (view->GetCurrentPage()) {
-            case kPageParameter:
-                view->RefreshValues();
-                break;
-            case kPageText:
-                view->RefreshTextPage();
-                break;
-            case kPageAttribute:
-            case -1:
-                view->SelectSubSetup(kPageParameter);
-                view->BuildLines();
-                view->RefreshValues();
-                break;
-            default:
-                break;
-            }
+            if (view && !ShowOpenedSetup(view, object)) return 0;
         }
         break;
     case UINotify::ObjectChanged:
@@ -162,56 +219,24 @@ int SetupEditor::HandleNotification(CUIKNotification* n) {
             if (view && view != n->GetSender()) SetEditText(view->GetWindow(), kIdName, object->GetName());
         }
         break;
-    case UINotify::PlacementChanged: {
-        if (!data || !QzIsChildClassOf(data, kSetupClass3dEntity)) return 0;
-        WyVector p(0.0f, 0.0f, 0.0f);
-        static_cast<Qz3dEntity*>(data)->GetPosition(&p, nullptr);
-        const UINT first = data == object ? 28 : (data == viewed ? 41 : 0);
-        if (!first) break;
-        for (int i = 0; i < count; ++i) {
-            SetupView* view = GetSetupView(i);
-            if (!view || view->GetCurrentPage() != kPageParameter || !view->GetPageWindow()) continue;
-            const float values[3] = {p.x, p.y, p.z};
-            for (UINT k = 0; k < 3; ++k) SetEditText(view->GetPageWindow(), first + k, FormatValue(values[k]));
-        }
+    case UINotify::PlacementChanged:
+        if (data && QzIsChildClassOf(data, kSetupClass3dEntity)) ShowPlacement(object, viewed, data);
         break;
-    }
-    case UINotify::OrientationChanged: {
-        if (!entity) return 0;
-        WyMatrix m;
-        static_cast<Qz3dEntity*>(object)->GetWorldMatrix(m);
-        float a[3] = {0.0f, 0.0f, 0.0f};
-        Wy3DMatrixToEulerAngles(&m, &a[0], &a[1], &a[2]);
-        for (int i = 0; i < count; ++i) {
-            SetupView* view = GetSetupView(i);
-            if (!view) continue;
-            view->SetCachedAngles(a[0], a[1], a[2]);
-            if (view->GetCurrentPage() != kPageParameter || !view->GetPageWindow()) continue;
-            for (UINT k = 0; k < 3; ++k) SetEditText(view->GetPageWindow(), 31 + k, FormatValue(a[k] * 57.295776f));
-        }
+    case UINotify::OrientationChanged:
+        if (entity) ShowOrientation(object);
         break;
-    }
     case UINotify::ScaleChanged:
-        if (!entity) return 0;
+        if (!entity) break;
         for (int i = 0; i < count; ++i) {
             SetupView* view = GetSetupView(i);
-            if (!view || view->GetCurrentPage() != kPageParameter || !view->GetPageWindow()) continue;
+            if (!ParameterPageWindow(view)) continue;
             view->RefreshScaleValues();
             view->RefreshWorldSizeValues();
         }
         break;
     case UINotify::SetupRefresh:
-        for (int i = 0; i < count; ++i) {
-            SetupView* view = GetSetupView(i);
-            if (!view) continue;
-            view->RefreshSnapshot();
-            if (view->GetCurrentPage() == kPageParameter)
-                view->RefreshValues();
-            else if (view->GetCurrentPage() == kPageText)
-                view->RefreshTextPage();
-            else if (view->GetCurrentPage() == kPageAttribute)
-                if (CUIKSetupAttributePage* attributes = GetSetupAttributePage()) attributes->Refresh(view);
-        }
+        for (int i = 0; i < count; ++i)
+            if (SetupView* view = GetSetupView(i)) RefreshSetupPage(view);
         break;
     default:
         break;

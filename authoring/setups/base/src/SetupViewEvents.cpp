@@ -379,47 +379,40 @@ LRESULT SetupView::OnCommand(CUIKWindow* window, UINT id, UINT code, QzObject* o
     }
 }
 
-void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* object, QzObject* entity,
-                         QzObject* viewed) {
-    if (colorBox_ && window == colorBox_) {
-        // Only the box's own reports: a change (0), OK (1), Cancel (2).
-        if (wParam == 0) {
-            TextAnnotation* a = page_ == kPageText ? GetTextAnnotation() : nullptr;
-            if (a && editedColor_ >= 0 && editedColor_ <= 2) {
-                SwatchColor(a, editedColor_) =
-                    RGBAFTOCOLOR(colorBox_->GetRed(), colorBox_->GetGreen(), colorBox_->GetBlue(), 0.0f);
-                CButton* s = editedColor_ == 0 ? &swatchTextBack_ : (editedColor_ == 1 ? &swatchText_ : &swatchLine_);
-                if (s->GetSafeHwnd()) DrawSwatch(kSwatchIds[editedColor_]);
-                Redraw3D();
-            }
-        } else if (wParam == 1 || wParam == 2) {
-            colorBox_ = nullptr;
-            editedColor_ = -1;
+void SetupView::OnColorBoxReport(WPARAM wParam) {
+    // Only the box's own reports: a change (0), OK (1), Cancel (2).
+    if (wParam == 0) {
+        TextAnnotation* a = page_ == kPageText ? GetTextAnnotation() : nullptr;
+        if (a && editedColor_ >= 0 && editedColor_ <= 2) {
+            SwatchColor(a, editedColor_) =
+                RGBAFTOCOLOR(colorBox_->GetRed(), colorBox_->GetGreen(), colorBox_->GetBlue(), 0.0f);
+            CButton* s = editedColor_ == 0 ? &swatchTextBack_ : (editedColor_ == 1 ? &swatchText_ : &swatchLine_);
+            if (s->GetSafeHwnd()) DrawSwatch(kSwatchIds[editedColor_]);
+            Redraw3D();
         }
-        return;
+    } else if (wParam == 1 || wParam == 2) {
+        colorBox_ = nullptr;
+        editedColor_ = -1;
     }
-    if (window == GetWindow() && id == kIdName) {
-        const CUIKString text = GetControlText(GetWindow(), kIdName);
-        object->SetName(const_cast<char*>(static_cast<const char*>(text)));
-        SendUINotification(UINotify::ObjectChanged, this,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
-        QzObject* target = nullptr;
-        if (object->GetClassID() == kSetupClassTargetCamera) target = static_cast<QzTargetCamera*>(object)->GetTarget();
-        if (QzIsChildClassOf(object, kSetupClassTargetLight)) target = static_cast<QzTargetLight*>(object)->GetTarget();
-        if (target) {
-            CUIKString name = text;
-            name += "_Target";
-            target->SetName(const_cast<char*>(static_cast<const char*>(name)));
-            SendUINotification(UINotify::ObjectChanged, this,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(target->GetID())));
-        }
-        return;
-    }
-    if (!pageWindow_ || window != pageWindow_) return;
-    if (id != kIdTextDescription && !entity) return;
-    const float value = ReadNumber(GetControlText(pageWindow_, id));
-    auto* e = static_cast<Qz3dEntity*>(entity);
-    float shown = value;
+}
+
+void SetupView::OnNameCommitted(QzObject* object) {
+    const CUIKString text = GetControlText(GetWindow(), kIdName);
+    object->SetName(const_cast<char*>(static_cast<const char*>(text)));
+    SendUINotification(UINotify::ObjectChanged, this,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+    QzObject* target = nullptr;
+    if (object->GetClassID() == kSetupClassTargetCamera) target = static_cast<QzTargetCamera*>(object)->GetTarget();
+    if (QzIsChildClassOf(object, kSetupClassTargetLight)) target = static_cast<QzTargetLight*>(object)->GetTarget();
+    if (!target) return;
+    CUIKString name = text;
+    name += "_Target";
+    target->SetName(const_cast<char*>(static_cast<const char*>(name)));
+    SendUINotification(UINotify::ObjectChanged, this,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(target->GetID())));
+}
+
+bool SetupView::CommitEntityValue(UINT id, float value, Qz3dEntity* e, QzObject* viewed, float* shown) {
     switch (id) {
     case 28:
     case 29:
@@ -427,14 +420,14 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
     case 41:
     case 42:
     case 43: {
-        auto* target = static_cast<Qz3dEntity*>(id >= 41 ? viewed : entity);
-        if (!target) return;
+        auto* target = id >= 41 ? static_cast<Qz3dEntity*>(viewed) : e;
+        if (!target) return false;
         WyVector p(0.0f, 0.0f, 0.0f);
         target->GetPosition(&p, nullptr);
         float* axes[3] = {&p.x, &p.y, &p.z};
         *axes[id >= 41 ? id - 41 : id - 28] = value;
         target->SetPosition(&p, nullptr, 0);
-        break;
+        return true;
     }
     case 31:
     case 32:
@@ -447,7 +440,7 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
         WyVector dir = m.GetRow(2), up = m.GetRow(1), right = m.GetRow(0);
         e->SetOrientation(&dir, &up, &right, nullptr, 0);
         e->SetScale(&scale, 0);
-        break;
+        return true;
     }
     case 36:
     case 37:
@@ -459,10 +452,10 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
             component = value;
             e->SetScale(&scale, 0);
         } else {
-            shown = component;
+            *shown = component;
         }
         RefreshWorldSizeValues();
-        break;
+        return true;
     }
     case 45:
     case 46:
@@ -479,20 +472,38 @@ void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* o
             component = value / size;
             e->SetScale(&scale, 0);
         } else {
-            shown = size * component;
+            *shown = size * component;
         }
         RefreshScaleValues();
-        break;
+        return true;
     }
-    case kIdTextDescription:
+    default:
+        return false;
+    }
+}
+
+void SetupView::OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* object, QzObject* entity,
+                         QzObject* viewed) {
+    if (colorBox_ && window == colorBox_) {
+        OnColorBoxReport(wParam);
+        return;
+    }
+    if (window == GetWindow() && id == kIdName) {
+        OnNameCommitted(object);
+        return;
+    }
+    if (!pageWindow_ || window != pageWindow_) return;
+    if (id == kIdTextDescription) {
         if (TextAnnotation* a = GetTextAnnotation()) {
             a->description = GetControlText(pageWindow_, id);
             Redraw3D();
         }
         return;
-    default:
-        return;
     }
+    if (!entity) return;
+    const float value = ReadNumber(GetControlText(pageWindow_, id));
+    float shown = value;
+    if (!CommitEntityValue(id, value, static_cast<Qz3dEntity*>(entity), viewed, &shown)) return;
     WriteValue(id, shown);
     Redraw3D();
 }

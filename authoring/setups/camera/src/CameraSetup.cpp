@@ -83,6 +83,12 @@ Qz3dEntity* TargetOf(QzCamera* camera) {
 float ReadFloat(const CUIKString& text) { return text.IsEmpty() ? 0.0f : UIKTypedNumber(text); }
 int ReadInt(const CUIKString& text) { return text.IsEmpty() ? 0 : std::atoi(text); }
 
+// A number shown twice: in its edit field and on its slider.
+void ShowNumber(CUIKWindow* w, UINT edit, UINT slider, float value) {
+    SetEditText(w, edit, Format("%g", value));
+    SetSlider(w, slider, value);
+}
+
 }  // namespace
 
 float FocalFromFov(float fov) { return 18.0f / std::tan(fov / 2.0f); }
@@ -146,12 +152,10 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
             const float degrees = camera->GetFov() * kToDegrees;
             const float focal = FocalFromFov(camera->GetFov());
             if (w->GetControl(kFov) && w->GetControl(kFovSlider)) {
-                SetEditText(w, kFov, Format("%g", degrees));
-                SetSlider(w, kFovSlider, degrees);
+                ShowNumber(w, kFov, kFovSlider, degrees);
             }
             if (w->GetControl(kFocal) && w->GetControl(kFocalSlider)) {
-                SetEditText(w, kFocal, Format("%g", focal));
-                SetSlider(w, kFocalSlider, focal);
+                ShowNumber(w, kFocal, kFocalSlider, focal);
             }
             if (auto* combo = dynamic_cast<CUIKComboBox*>(w->GetControl(kFocalCombo))) {
                 v->MatchFocalPreset(focal);
@@ -164,8 +168,7 @@ int CameraEditor::HandleNotification(CUIKNotification* n) {
         cameraViews([camera](CameraSetupView* v) {
             CUIKWindow* w = v->GetPageWindow();
             if (w->GetControl(kZoom) && w->GetControl(kZoomSlider)) {
-                SetEditText(w, kZoom, Format("%g", camera->GetOrthographicZoom()));
-                SetSlider(w, kZoomSlider, camera->GetOrthographicZoom());
+                ShowNumber(w, kZoom, kZoomSlider, camera->GetOrthographicZoom());
             }
             return true;
         });
@@ -416,18 +419,13 @@ int CameraSetupView::RefreshValues() {
     SetEditText(w, kAspectY, FormatInt("%d", y));
     SetEditText(w, kRatio, Format("%#.4f", y ? static_cast<float>(x) / static_cast<float>(y) : 0.0f));
     const float degrees = camera->GetFov() * kToDegrees;
-    SetEditText(w, kFov, Format("%g", degrees));
-    SetSlider(w, kFovSlider, degrees);
+    ShowNumber(w, kFov, kFovSlider, degrees);
     const float focal = FocalFromFov(camera->GetFov());
-    SetEditText(w, kFocal, Format("%g", focal));
-    SetSlider(w, kFocalSlider, focal);
+    ShowNumber(w, kFocal, kFocalSlider, focal);
     MatchFocalPreset(focal);
-    SetEditText(w, kZoom, Format("%g", camera->GetOrthographicZoom()));
-    SetSlider(w, kZoomSlider, camera->GetOrthographicZoom());
-    SetEditText(w, kNear, Format("%g", camera->GetFrontPlane()));
-    SetSlider(w, kNearSlider, camera->GetFrontPlane());
-    SetEditText(w, kFar, Format("%g", camera->GetBackPlane()));
-    SetSlider(w, kFarSlider, camera->GetBackPlane());
+    ShowNumber(w, kZoom, kZoomSlider, camera->GetOrthographicZoom());
+    ShowNumber(w, kNear, kNearSlider, camera->GetFrontPlane());
+    ShowNumber(w, kFar, kFarSlider, camera->GetBackPlane());
     return 0;
 }
 
@@ -513,86 +511,10 @@ void CameraSetupView::OnCommand(UINT id, UINT code, QzCamera* camera) {
     layout->InvalidateLayoutViews();
 }
 
-void CameraSetupView::OnCommit(UINT id, QzCamera* camera) {
-    CUIKSetupLayout* layout = GetSetupLayout();
+bool CameraSetupView::CommitAspect(UINT id, QzCamera* camera, float value, int whole) {
     CUIKWindow* w = GetPageWindow();
-    const CUIKString text = GetControlText(w, id);
-    const float value = ReadFloat(text);
-    const int whole = ReadInt(text);
-    switch (id) {
-    case kFov: {
-        // Only a field of view strictly between 0 and 180 degrees gives a
-        // finite projection; anything else shows the current one again.
-        if (!(value > 0.0f && value < 180.0f)) {
-            SetEditText(w, kFov, Format("%g", camera->GetFov() * kToDegrees));
-            SetSlider(w, kFovSlider, camera->GetFov() * kToDegrees);
-            return;
-        }
-        const float fov = value * kToRadians;
-        camera->SetFov(fov);
-        const float focal = FocalFromFov(fov);
-        SetEditText(w, kFocal, Format("%g", focal));
-        SetSlider(w, kFocalSlider, focal);
-        MatchFocalPreset(focal);
-        break;
-    }
-    case kFocal: {
-        if (!(value > 0.0f)) {
-            const float focal = FocalFromFov(camera->GetFov());
-            SetEditText(w, kFocal, Format("%g", focal));
-            SetSlider(w, kFocalSlider, focal);
-            return;
-        }
-        const float fov = FovFromFocal(value);
-        camera->SetFov(fov);
-        SetEditText(w, kFov, Format("%g", fov * kToDegrees));
-        SetSlider(w, kFovSlider, fov * kToDegrees);
-        MatchFocalPreset(value);
-        break;
-    }
-    case kNear:
-        if (!(value > 0.0f)) {
-            SetEditText(w, kNear, Format("%g", camera->GetFrontPlane()));
-            SetSlider(w, kNearSlider, camera->GetFrontPlane());
-            return;
-        }
-        camera->SetFrontPlane(value);
-        if (camera->GetBackPlane() < value) {
-            camera->SetBackPlane(value);
-            SetEditText(w, kFar, Format("%g", value));
-            SetSlider(w, kFarSlider, value);
-        }
-        break;
-    case kFar:
-        if (!(value > 0.0f)) {
-            SetEditText(w, kFar, Format("%g", camera->GetBackPlane()));
-            SetSlider(w, kFarSlider, camera->GetBackPlane());
-            return;
-        }
-        camera->SetBackPlane(value);
-        if (camera->GetFrontPlane() > value) {
-            camera->SetFrontPlane(value);
-            SetEditText(w, kNear, Format("%g", value));
-            SetSlider(w, kNearSlider, value);
-        }
-        break;
-    case kAspectX:
-    case kAspectY: {
-        int x = 0, y = 0;
-        camera->GetAspectRatio(x, y);
-        int& component = id == kAspectX ? x : y;
-        if (whole == component) return;
-        if (whole > 0) {
-            component = whole;
-            camera->SetAspectRatio(x, y);
-            SetEditText(w, kRatio, Format("%g", static_cast<float>(x) / static_cast<float>(y)));
-        }
-        SetEditText(w, id, FormatInt("%d", component));
-        MatchAspectPreset(x, y);
-        break;
-    }
-    case kRatio: {
-        int x = 0, y = 0;
+    int x = 0, y = 0;
+    if (id == kRatio) {
         float candidate = 0.0f;
         if (!FindAspectRatio(value, &x, &y, &candidate)) {
             // No ratio to find (0 or less, or beyond the search): the
@@ -605,8 +527,81 @@ void CameraSetupView::OnCommit(UINT id, QzCamera* camera) {
         SetEditText(w, kAspectY, FormatInt("%d", y));
         MatchAspectPreset(x, y);
         camera->SetAspectRatio(x, y);
+        return true;
+    }
+    camera->GetAspectRatio(x, y);
+    int& component = id == kAspectX ? x : y;
+    if (whole == component) return false;
+    if (whole > 0) {
+        component = whole;
+        camera->SetAspectRatio(x, y);
+        SetEditText(w, kRatio, Format("%g", static_cast<float>(x) / static_cast<float>(y)));
+    }
+    SetEditText(w, id, FormatInt("%d", component));
+    MatchAspectPreset(x, y);
+    return true;
+}
+
+void CameraSetupView::OnCommit(UINT id, QzCamera* camera) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    CUIKWindow* w = GetPageWindow();
+    const CUIKString text = GetControlText(w, id);
+    const float value = ReadFloat(text);
+    const int whole = ReadInt(text);
+    switch (id) {
+    case kFov: {
+        // Only a field of view strictly between 0 and 180 degrees gives a
+        // finite projection; anything else shows the current one again.
+        if (!(value > 0.0f && value < 180.0f)) {
+            ShowNumber(w, kFov, kFovSlider, camera->GetFov() * kToDegrees);
+            return;
+        }
+        const float fov = value * kToRadians;
+        camera->SetFov(fov);
+        const float focal = FocalFromFov(fov);
+        ShowNumber(w, kFocal, kFocalSlider, focal);
+        MatchFocalPreset(focal);
         break;
     }
+    case kFocal: {
+        if (!(value > 0.0f)) {
+            const float focal = FocalFromFov(camera->GetFov());
+            ShowNumber(w, kFocal, kFocalSlider, focal);
+            return;
+        }
+        const float fov = FovFromFocal(value);
+        camera->SetFov(fov);
+        ShowNumber(w, kFov, kFovSlider, fov * kToDegrees);
+        MatchFocalPreset(value);
+        break;
+    }
+    case kNear:
+        if (!(value > 0.0f)) {
+            ShowNumber(w, kNear, kNearSlider, camera->GetFrontPlane());
+            return;
+        }
+        camera->SetFrontPlane(value);
+        if (camera->GetBackPlane() < value) {
+            camera->SetBackPlane(value);
+            ShowNumber(w, kFar, kFarSlider, value);
+        }
+        break;
+    case kFar:
+        if (!(value > 0.0f)) {
+            ShowNumber(w, kFar, kFarSlider, camera->GetBackPlane());
+            return;
+        }
+        camera->SetBackPlane(value);
+        if (camera->GetFrontPlane() > value) {
+            camera->SetFrontPlane(value);
+            ShowNumber(w, kNear, kNearSlider, value);
+        }
+        break;
+    case kAspectX:
+    case kAspectY:
+    case kRatio:
+        if (!CommitAspect(id, camera, value, whole)) return;
+        break;
     case kZoom:
         camera->SetOrthographicZoom(value);
         SetSlider(w, kZoomSlider, value);

@@ -533,6 +533,73 @@ void CUIKColorBox::DragTo(POINT p, bool testInside) {
     if (testInside && GetWnd()) GetWnd()->SetCapture();
 }
 
+void CUIKColorBox::OnLeftButtonDown() {
+    POINT p{0, 0};
+    ::GetCursorPos(&p);
+    const int before = dragMode_;
+    dragMode_ = 0;
+    DragTo(p, true);
+    if (dragMode_ || !before) return;
+    POINT client = p;
+    if (GetWnd()) GetWnd()->ScreenToClient(&client);
+    if (client.y <= kTitleHeight) {
+        ::ReleaseCapture();
+    } else {
+        dragMode_ = before;
+    }
+}
+
+bool CUIKColorBox::CloseOnButton(UINT id) {
+    if (id != 1 && id != 2) return false;
+    active_ = 0;
+    if (id == 1) {
+        Tell(kColorBoxOk);
+    } else {
+        red_ = startRed_;
+        green_ = startGreen_;
+        blue_ = startBlue_;
+        Tell(kColorBoxChanged);
+        Tell(kColorBoxCancel);
+    }
+    SetMessageHook(nullptr);
+    Close();
+    return true;
+}
+
+void CUIKColorBox::ApplyTypedValue(UINT id) {
+    auto* edit = dynamic_cast<CUIKEdit*>(GetControl(id));
+    if (!edit) return;
+    CString text;
+    edit->GetText(&text);
+    // Text that reads as no number a float holds ("nan", "inf") counts
+    // as 0, as other text that is no number does.
+    double typed = std::atof(text.GetString());
+    if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
+    const float v = static_cast<float>(typed / 255.0);
+    switch (id) {
+    case 8:
+        SetColor(v, green_, blue_);
+        break;
+    case 11:
+        SetColor(red_, v, blue_);
+        break;
+    case 14:
+        SetColor(red_, green_, v);
+        break;
+    case 17:
+        SetHLS(v, lightness_, saturation_);
+        break;
+    case 20:
+        SetHLS(hue_, lightness_, v);
+        break;
+    case 23:
+        SetHLS(hue_, v, saturation_);
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!active_) return -1;
     switch (message) {
@@ -553,23 +620,9 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
             return ::SendMessage(nm->hwndFrom, CUIKWM_CUSTOMDRAW, 0, lParam);
         break;
     }
-    case WM_LBUTTONDOWN: {
-        POINT p{0, 0};
-        ::GetCursorPos(&p);
-        const int before = dragMode_;
-        dragMode_ = 0;
-        DragTo(p, true);
-        if (!dragMode_ && before) {
-            POINT client = p;
-            if (GetWnd()) GetWnd()->ScreenToClient(&client);
-            if (client.y <= kTitleHeight) {
-                ::ReleaseCapture();
-            } else {
-                dragMode_ = before;
-            }
-        }
+    case WM_LBUTTONDOWN:
+        OnLeftButtonDown();
         break;
-    }
     case WM_MOUSEMOVE:
         if (dragMode_) {
             POINT p{0, 0};
@@ -585,64 +638,12 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
     case CUIKWM_CLICK:
         CancelObjectDrag();
         break;
-    case WM_COMMAND: {
-        const UINT id = LOWORD(wParam);
-        if (id == 1) {
-            active_ = 0;
-            Tell(kColorBoxOk);
-            SetMessageHook(nullptr);
-            Close();
-            return -1;
-        }
-        if (id == 2) {
-            active_ = 0;
-            red_ = startRed_;
-            green_ = startGreen_;
-            blue_ = startBlue_;
-            Tell(kColorBoxChanged);
-            Tell(kColorBoxCancel);
-            SetMessageHook(nullptr);
-            Close();
-            return -1;
-        }
+    case WM_COMMAND:
+        if (CloseOnButton(LOWORD(wParam))) return -1;
         break;
-    }
-    case CUIKWM_VALIDATE: {
-        const UINT id = LOWORD(wParam);
-        if (!id) break;
-        auto* edit = dynamic_cast<CUIKEdit*>(GetControl(id));
-        if (!edit) break;
-        CString text;
-        edit->GetText(&text);
-        // Text that reads as no number a float holds ("nan", "inf") counts
-        // as 0, as other text that is no number does.
-        double typed = std::atof(text.GetString());
-        if (!std::isfinite(typed) || std::fabs(typed) > FLT_MAX) typed = 0.0;
-        const float v = static_cast<float>(typed / 255.0);
-        switch (id) {
-        case 8:
-            SetColor(v, green_, blue_);
-            break;
-        case 11:
-            SetColor(red_, v, blue_);
-            break;
-        case 14:
-            SetColor(red_, green_, v);
-            break;
-        case 17:
-            SetHLS(v, lightness_, saturation_);
-            break;
-        case 20:
-            SetHLS(hue_, lightness_, v);
-            break;
-        case 23:
-            SetHLS(hue_, v, saturation_);
-            break;
-        default:
-            break;
-        }
+    case CUIKWM_VALIDATE:
+        if (const UINT id = LOWORD(wParam)) ApplyTypedValue(id);
         break;
-    }
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -148,6 +149,127 @@ QzCurvePoint* CurveEditor::CurrentPoint(QzCurve* curve, int* index) {
     return nullptr;
 }
 
+namespace {
+
+// The point lines of the page: shown with the page widened for them, or
+// hidden with the page narrowed again.
+bool ShowPointPage(CurveSetupView* v, int show) {
+    v->SetPageSize(0, show ? 860 : 620, 320);
+    v->UpdateSeparator();
+    v->ShowViewedObjectLines(show);
+    v->ShowPointLines(show);
+    v->ShowTCBLines(show);
+    return true;
+}
+
+// False when the page window gives no drawing context.
+bool RewriteLengthsNow(CurveSetupView* v, QzCurve* curve, QzCurvePoint* current) {
+    WindowDC dc(v->GetPageWindow());
+    if (!dc) return false;
+    v->RewriteLengths(dc.get(), curve, current);
+    return true;
+}
+
+}  // namespace
+
+bool CurveEditor::ForEachCurveView(bool shownOnly, const ViewStep& step) {
+    for (int i = 0; i < GetSetupViewCount(); ++i) {
+        auto* v = dynamic_cast<CurveSetupView*>(GetSetupView(i));
+        if (!v || v->GetClassID() != UIK_CLASS_CURVESETUPVIEW) continue;
+        if (shownOnly && (v->GetCurrentPage() != kPageParameter || !v->GetPageWindow())) continue;
+        if (!step(v)) return false;
+    }
+    return true;
+}
+
+void CurveEditor::ShowPointToolState(std::uint32_t id) {
+    for (const PointTool& t : kPointTools) {
+        if (id != t.started && id != t.ended) continue;
+        ForEachCurveView(true, [&](CurveSetupView* v) {
+            if (auto* b = dynamic_cast<CUIKButton*>(v->GetPageWindow()->GetControl(t.button)))
+                b->SetCheck(id == t.started ? 1 : 0);
+            return true;
+        });
+    }
+}
+
+bool CurveEditor::FollowNotifiedPoint(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current) {
+    const std::uint32_t id = n->GetNotificationID();
+    void* data = n->GetData();
+    QzCurvePoint* matched = nullptr;
+    for (int i = 0; i < curve->GetControlPointCount() && !matched; ++i) {
+        QzCurvePoint* p = curve->GetControlPoint(i);
+        if (p && (p == data || (id == UINotify::ObjectDeleting && p == QzGetObject(NotificationId(n))))) matched = p;
+    }
+    if (!matched) return false;
+    if ((id == UINotify::PlacementChanged || id == UINotify::OrientationChanged || id == UINotify::ScaleChanged) &&
+        matched != current)
+        return false;
+    SetViewedObject(matched);
+    return true;
+}
+
+void CurveEditor::NotifyPointChanged(CUIKNotification* n, QzCurvePoint* point) {
+    CUIKNotification copy(*n);
+    copy.SetNotificationID(UINotify::CurvePointChanged);
+    copy.SetData(point);
+    HandleNotification(&copy);
+}
+
+void CurveEditor::OnSetupOpened(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current) {
+    if (curve->GetControlPointCount() == 0) return;
+    if (!current) {
+        SetViewedObject(curve->GetControlPoint(0));
+        current = CurrentPoint(curve, nullptr);
+    }
+    NotifyPointChanged(n, current);
+    ForEachCurveView(false, [](CurveSetupView* v) { return ShowPointPage(v, 1); });
+    PutMarkerOn(curve, current);
+    GetSetupLayout()->InvalidateLayoutViews();
+}
+
+void CurveEditor::OnCurvePointChanged(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current, int index) {
+    CUIKNotification copy(*n);
+    copy.SetNotificationID(UINotify::PlacementChanged);
+    copy.SetData(current);
+    for (int i = 0; i < curve->GetControlPointCount(); ++i) TakeMarkerOff(curve, curve->GetControlPoint(i));
+    ForEachCurveView(false, [&](CurveSetupView* v) {
+        v->RefreshPointValues(nullptr);
+        if (v->GetCurrentPage() != kPageParameter || !v->GetPageWindow()) return true;
+        SetEditText(v->GetPageWindow(), kPointNumber, FormatInt("%d", index + 1));
+        if (!RewriteLengthsNow(v, curve, current)) return false;
+        if (curve->GetControlPointCount() == 1) ShowPointPage(v, 1);
+        SetupEditor::HandleNotification(&copy);
+        return true;
+    });
+}
+
+void CurveEditor::OnPointDeleting(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current, int index) {
+    if (curve->GetControlPointCount() > 1) {
+        QzCurvePoint* next = curve->GetControlPoint(index == 0 ? 1 : index - 1);
+        curve->RemoveControlPoint(current, 0);
+        SetViewedObject(next);
+        NotifyPointChanged(n, next);
+        PutMarkerOn(curve, next);
+        GetSetupLayout()->InvalidateLayoutViews();
+        return;
+    }
+    SetViewedObject(nullptr);
+    ForEachCurveView(true, [](CurveSetupView* v) { return ShowPointPage(v, 0); });
+    curve->RemoveControlPoint(current, 0);
+}
+
+void CurveEditor::OnPointMoved(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current) {
+    CUIKNotification copy(*n);
+    copy.SetNotificationID(UINotify::PlacementChanged);
+    copy.SetData(current);
+    ForEachCurveView(true, [&](CurveSetupView* v) {
+        if (!RewriteLengthsNow(v, curve, current)) return false;
+        SetupEditor::HandleNotification(&copy);
+        return true;
+    });
+}
+
 int CurveEditor::HandleNotification(CUIKNotification* n) {
     CUIKSetupLayout* layout = GetSetupLayout();
     if (!n || !layout || !layout->HasCurrentLayoutView()) return 0;
@@ -156,142 +278,43 @@ int CurveEditor::HandleNotification(CUIKNotification* n) {
     if (!curve) return 0;
     const std::uint32_t id = n->GetNotificationID();
     void* data = n->GetData();
-    auto forEachView = [this](bool shownOnly, auto&& act) {
-        for (int i = 0; i < GetSetupViewCount(); ++i) {
-            auto* v = dynamic_cast<CurveSetupView*>(GetSetupView(i));
-            if (!v || v->GetClassID() != UIK_CLASS_CURVESETUPVIEW) continue;
-            if (shownOnly && (v->GetCurrentPage() != kPageParameter || !v->GetPageWindow())) continue;
-            if (!act(v)) return false;
-        }
-        return true;
-    };
     if (id >= UINotify::AddPointsStarted && id <= UINotify::DeletePointsEnded) {
-        if (data && data != curve) return 0;
-        for (const PointTool& t : kPointTools) {
-            if (id != t.started && id != t.ended) continue;
-            forEachView(true, [&](CurveSetupView* v) {
-                if (auto* b = dynamic_cast<CUIKButton*>(v->GetPageWindow()->GetControl(t.button)))
-                    b->SetCheck(id == t.started ? 1 : 0);
-                return true;
-            });
-        }
+        if (!data || data == curve) ShowPointToolState(id);
         return 0;
     }
     int index = -1;
     QzCurvePoint* current = CurrentPoint(curve, &index);
     if (data != curve) {
-        QzCurvePoint* matched = nullptr;
-        for (int i = 0; i < curve->GetControlPointCount() && !matched; ++i) {
-            QzCurvePoint* p = curve->GetControlPoint(i);
-            if (p && (p == data || (id == UINotify::ObjectDeleting && p == QzGetObject(NotificationId(n)))))
-                matched = p;
-        }
-        if (!matched) return 0;
-        if ((id == UINotify::PlacementChanged || id == UINotify::OrientationChanged || id == UINotify::ScaleChanged) &&
-            matched != current)
-            return 0;
-        SetViewedObject(matched);
+        if (!FollowNotifiedPoint(n, curve, current)) return 0;
         current = CurrentPoint(curve, &index);
     }
-    auto widen = [&](CurveSetupView* v) {
-        v->SetPageSize(0, 860, 320);
-        v->UpdateSeparator();
-        v->ShowViewedObjectLines(1);
-        v->ShowPointLines(1);
-        v->ShowTCBLines(1);
-        return true;
-    };
-    switch (id) {
-    case UINotify::SetupOpened: {
-        if (curve->GetControlPointCount() == 0) break;
-        if (!current) {
-            SetViewedObject(curve->GetControlPoint(0));
-            current = CurrentPoint(curve, &index);
-        }
-        CUIKNotification copy(*n);
-        copy.SetNotificationID(UINotify::CurvePointChanged);
-        copy.SetData(current);
-        HandleNotification(&copy);
-        forEachView(false, widen);
-        PutMarkerOn(curve, current);
-        layout->InvalidateLayoutViews();
-        break;
+    if (id == UINotify::SetupOpened) {
+        OnSetupOpened(n, curve, current);
+        return 0;
     }
-    case UINotify::CurveChanged:
-        forEachView(true, [&](CurveSetupView* v) {
+    if (id == UINotify::CurveChanged) {
+        ForEachCurveView(true, [&](CurveSetupView* v) {
             WindowDC dc(v->GetPageWindow());
             if (!dc) return false;
             if (!current) v->ShowPointLines(0);
             v->RewriteLengths(dc.get(), curve, current);
             return true;
         });
-        break;
-    case UINotify::CurvePointChanged: {
-        if (!current) break;
-        CUIKNotification copy(*n);
-        copy.SetNotificationID(UINotify::PlacementChanged);
-        copy.SetData(current);
-        for (int i = 0; i < curve->GetControlPointCount(); ++i) TakeMarkerOff(curve, curve->GetControlPoint(i));
-        forEachView(false, [&](CurveSetupView* v) {
-            v->RefreshPointValues(nullptr);
-            if (v->GetCurrentPage() != kPageParameter || !v->GetPageWindow()) return true;
-            SetEditText(v->GetPageWindow(), kPointNumber, FormatInt("%d", index + 1));
-            {
-                WindowDC dc(v->GetPageWindow());
-                if (!dc) return false;
-                v->RewriteLengths(dc.get(), curve, current);
-            }
-            if (curve->GetControlPointCount() == 1) widen(v);
-            SetupEditor::HandleNotification(&copy);
-            return true;
-        });
-        break;
+        return 0;
     }
-    case UINotify::ObjectDeleting: {
-        if (!current) break;
-        const int count = curve->GetControlPointCount();
-        if (count > 1) {
-            QzCurvePoint* next = curve->GetControlPoint(index == 0 ? 1 : index - 1);
-            curve->RemoveControlPoint(current, 0);
-            SetViewedObject(next);
-            CUIKNotification copy(*n);
-            copy.SetNotificationID(UINotify::CurvePointChanged);
-            copy.SetData(next);
-            HandleNotification(&copy);
-            PutMarkerOn(curve, next);
-            layout->InvalidateLayoutViews();
-        } else {
-            SetViewedObject(nullptr);
-            forEachView(true, [](CurveSetupView* v) {
-                v->SetPageSize(0, 620, 320);
-                v->UpdateSeparator();
-                v->ShowViewedObjectLines(0);
-                v->ShowPointLines(0);
-                v->ShowTCBLines(0);
-                return true;
-            });
-            curve->RemoveControlPoint(current, 0);
-        }
+    if (!current) return 0;
+    switch (id) {
+    case UINotify::CurvePointChanged:
+        OnCurvePointChanged(n, curve, current, index);
         break;
-    }
+    case UINotify::ObjectDeleting:
+        OnPointDeleting(n, curve, current, index);
+        break;
     case UINotify::PlacementChanged:
     case UINotify::OrientationChanged:
-    case UINotify::ScaleChanged: {
-        if (!current) break;
-        CUIKNotification copy(*n);
-        copy.SetNotificationID(UINotify::PlacementChanged);
-        copy.SetData(current);
-        forEachView(true, [&](CurveSetupView* v) {
-            {
-                WindowDC dc(v->GetPageWindow());
-                if (!dc) return false;
-                v->RewriteLengths(dc.get(), curve, current);
-            }
-            SetupEditor::HandleNotification(&copy);
-            return true;
-        });
+    case UINotify::ScaleChanged:
+        OnPointMoved(n, curve, current);
         break;
-    }
     default:
         break;
     }
@@ -566,6 +589,78 @@ void CurveSetupView::SelectPoint(QzCurve* curve, int index) {
     Notify(UINotify::CurvePointChanged, this, curve);
 }
 
+void CurveSetupView::TogglePointTool(UINT id, QzCurve* curve) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    const PointTool* t = nullptr;
+    for (const PointTool& p : kPointTools)
+        if (p.button == id) t = &p;
+    CUIKActionManager* actions = GetHost()->GetActionManager();
+    if (!actions || !actions->IsActionRunning(layout->ToolName(t->tool))) {
+        layout->SetPointToolCurve(curve->GetID());
+        layout->SetCurrentTool(t->tool, 0, 0);
+        pointToolMode_ = t->mode;
+    } else {
+        layout->EndTool(t->tool);
+        pointToolMode_ = 0;
+    }
+    layout->SetPointReferential(referential_);
+}
+
+void CurveSetupView::TogglePlayerMode(QzCurve* curve) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    CUIKWindow* w = GetPageWindow();
+    QzObjectArray* helpers = layout->SelectionHelpers();
+    if ((!layout->AuthoringMode() && helpers && helpers->PtrFind(curve)) || AnyPointIn(curve, helpers)) {
+        Mark(w, kPlayerMode, true);
+        return;
+    }
+    QzObjectArray* list = layout->PlayerModeCurves();
+    if (list && list->PtrFind(curve)) {
+        Mark(w, kPlayerMode, false);
+        list->Remove(curve);
+    } else if (list) {
+        Mark(w, kPlayerMode, true);
+        list->InsertRear(curve);
+    }
+    if (!layout->AuthoringMode()) layout->ShowSceneCurves(0);
+}
+
+void CurveSetupView::PickReferential() {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    auto* c = dynamic_cast<CUIKComboBox*>(GetPageWindow()->GetControl(kReferential));
+    if (!c) return;
+    const CUIKString text = c->GetSelectedString();
+    for (size_t i = 0; i < referentials_.size(); ++i)
+        if (std::strcmp(referentials_[i].c_str(), text) == 0) {
+            referential_ = static_cast<int>(i);
+            break;
+        }
+    if (layout->CurrentTool() == kSetupToolAddPoints) layout->SetPointReferential(referential_);
+}
+
+bool CurveSetupView::ToggleShownPoints(QzCurve* curve, QzCurvePoint* current) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    CUIKWindow* w = GetPageWindow();
+    QzObjectArray* shown = layout->ShownPointCurves();
+    if (AnyPointIn(curve, layout->SelectionHelpers())) {
+        Mark(w, kShowPoints, true);
+        return false;
+    }
+    const bool hide = shown && shown->PtrFind(curve);
+    if (hide)
+        shown->Remove(curve);
+    else if (shown)
+        shown->InsertRear(curve);
+    Mark(w, kShowPoints, !hide);
+    for (int i = 0; i < curve->GetControlPointCount(); ++i)
+        if (QzCurvePoint* p = curve->GetControlPoint(i)) {
+            if (layout->MarkedPoints()) layout->MarkedPoints()->Remove(p);
+            p->SetPickable(hide ? 0 : 1);
+        }
+    if (!hide) PutMarkerOn(curve, current);
+    return true;
+}
+
 void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
     CUIKSetupLayout* layout = GetSetupLayout();
     auto* editor = dynamic_cast<CurveEditor*>(GetSetupEditor());
@@ -577,23 +672,9 @@ void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
     case kAddPoints:
     case kInsertPoints:
     case kEditPoints:
-    case kDeletePoints: {
-        const PointTool* t = nullptr;
-        for (const PointTool& p : kPointTools)
-            if (p.button == id) t = &p;
-        CUIKAppServices* app = GetUIKApp();
-        CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-        if (!actions || !actions->IsActionRunning(layout->ToolName(t->tool))) {
-            layout->SetPointToolCurve(curve->GetID());
-            layout->SetCurrentTool(t->tool, 0, 0);
-            pointToolMode_ = t->mode;
-        } else {
-            layout->EndTool(t->tool);
-            pointToolMode_ = 0;
-        }
-        layout->SetPointReferential(referential_);
+    case kDeletePoints:
+        TogglePointTool(id, curve);
         break;
-    }
     case kOpened:
         Mark(w, kOpened, true);
         if (!curve->IsOpen()) curve->Open();
@@ -625,27 +706,9 @@ void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
         SelectPoint(curve, to);
         break;
     }
-    case kPlayerMode: {
-        QzObjectArray* helpers = layout->SelectionHelpers();
-        if (!layout->AuthoringMode() && helpers && helpers->PtrFind(curve)) {
-            Mark(w, kPlayerMode, true);
-            return;
-        }
-        if (AnyPointIn(curve, helpers)) {
-            Mark(w, kPlayerMode, true);
-            return;
-        }
-        QzObjectArray* list = layout->PlayerModeCurves();
-        if (list && list->PtrFind(curve)) {
-            Mark(w, kPlayerMode, false);
-            list->Remove(curve);
-        } else if (list) {
-            Mark(w, kPlayerMode, true);
-            list->InsertRear(curve);
-        }
-        if (!layout->AuthoringMode()) layout->ShowSceneCurves(0);
+    case kPlayerMode:
+        TogglePlayerMode(curve);
         return;
-    }
     case kSpline:
     case kLinear:
         Mark(w, id, true);
@@ -655,38 +718,12 @@ void CurveSetupView::OnCommand(UINT id, QzCurve* curve) {
             if (QzCurvePoint* p = curve->GetControlPoint(i)) p->SetLinear(id == kLinear ? 1 : 0);
         RefreshPointValues(nullptr);
         break;
-    case kReferential: {
-        auto* c = dynamic_cast<CUIKComboBox*>(w->GetControl(kReferential));
-        if (!c) return;
-        const CUIKString text = c->GetSelectedString();
-        for (size_t i = 0; i < referentials_.size(); ++i)
-            if (std::strcmp(referentials_[i].c_str(), text) == 0) {
-                referential_ = static_cast<int>(i);
-                break;
-            }
-        if (layout->CurrentTool() == kSetupToolAddPoints) layout->SetPointReferential(referential_);
+    case kReferential:
+        PickReferential();
         return;
-    }
-    case kShowPoints: {
-        QzObjectArray* shown = layout->ShownPointCurves();
-        if (AnyPointIn(curve, layout->SelectionHelpers())) {
-            Mark(w, kShowPoints, true);
-            return;
-        }
-        const bool hide = shown && shown->PtrFind(curve);
-        if (hide)
-            shown->Remove(curve);
-        else if (shown)
-            shown->InsertRear(curve);
-        Mark(w, kShowPoints, !hide);
-        for (int i = 0; i < count; ++i)
-            if (QzCurvePoint* p = curve->GetControlPoint(i)) {
-                if (layout->MarkedPoints()) layout->MarkedPoints()->Remove(p);
-                p->SetPickable(hide ? 0 : 1);
-            }
-        if (!hide) PutMarkerOn(curve, current);
+    case kShowPoints:
+        if (!ToggleShownPoints(curve, current)) return;
         break;
-    }
     default:
         return;
     }
@@ -776,10 +813,9 @@ LRESULT CurveSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
                                         LPARAM lParam) {
     const LRESULT base = SetupView::HandleViewEvent(hook, window, message, wParam, lParam);
     if (base) return base;
-    CUIKAppServices* app = GetUIKApp();
     CUIKSetupLayout* layout = GetSetupLayout();
     QzCurve* curve = EditedCurve(GetSetupEditor());
-    if (!app || !app->GetActionManager() || !app->GetNotificationCenter() || !layout || !curve) return 0;
+    if (!GetHost()->GetActionManager() || !GetHost()->GetNotificationCenter() || !layout || !curve) return 0;
     CUIKWindow* w = GetPageWindow();
     const UINT id = LOWORD(wParam);
     switch (message) {

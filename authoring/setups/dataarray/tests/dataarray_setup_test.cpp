@@ -381,7 +381,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     ScriptGuard guard;
     struct Seen {
         std::string name, type, parameterType;
-        BOOL parameterEnabled = TRUE, enabledAfter = FALSE;
+        BOOL parameterEnabled = TRUE, enabledAfter = FALSE, disabledAgain = FALSE;
     } seen;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
@@ -399,6 +399,11 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
         ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDC_DA_COLUMN_TYPE, CBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(typeCombo));
         seen.enabledAfter = ::IsWindowEnabled(parameterCombo);
+        ::SendMessage(typeCombo, CB_SETCURSEL, 1, 0);
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDC_DA_COLUMN_TYPE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(typeCombo));
+        seen.disabledAgain = !::IsWindowEnabled(parameterCombo);
+        ::SendMessage(typeCombo, CB_SETCURSEL, 4, 0);
         ::SendMessage(parameterCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Float"));
         ::SetDlgItemText(s.window, IDC_DA_COLUMN_NAME, "Weight");
         ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -411,6 +416,7 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     EXPECT_EQ(seen.parameterType, "2D Curve");
     EXPECT_FALSE(seen.parameterEnabled);
     EXPECT_TRUE(seen.enabledAfter);
+    EXPECT_TRUE(seen.disabledAgain) << "another type disables the parameter types again";
     ASSERT_EQ(a->GetColumnCount(), 4);
     EXPECT_EQ(a->GetColumnType(3), QZ_ARRAY_PARAMETER);
     EXPECT_STREQ(a->GetColumnName(3), "Weight");
@@ -418,6 +424,13 @@ TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     CUIKEntityListCtrl* grid = v->GetGrid();
     EXPECT_EQ(grid->GetColumnCount(), 5);
     EXPECT_EQ(CellText(v, 1, 3), "0");
+    HDITEM item{};
+    char title[32] = {};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    grid->GetHeader()->GetItem(4, &item);
+    EXPECT_STREQ(title, "3 : Weight");
 }
 
 TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
@@ -435,6 +448,92 @@ TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
     EXPECT_EQ(width, 160);
     grid->GetColumnPosition(4, &x, &width);
     EXPECT_EQ(width, 100);
+}
+
+TEST_F(DataArraySetupTest, ACancelledDeleteKeepsTheColumnAndTheKeyIsRemovedAgain) {
+    QzDataArray* a = MakeArray(1);
+    a->SetKeyColumn(1);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    EXPECT_EQ(grid->GetMarkedColumn(), 2);
+    RECT header{0, 0, 0, 0};
+    grid->GetHeader()->GetWindowRect(&header);
+    grid->ScreenToClient(&header);
+    int x = 0, width = 0;
+    grid->GetColumnPosition(2, &x, &width);
+    EXPECT_EQ(MenuAt(v, x + width / 2, (header.top + header.bottom) / 2).front(), "Remove Key Column");
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdKeyColumn, 0);
+    EXPECT_EQ(a->GetKeyColumn(), -1);
+    EXPECT_EQ(grid->GetMarkedColumn(), -1);
+    ScriptGuard guard;
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::MessageBox) return TRUE;
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    });
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdDeleteColumn, 0);
+    WinSetModalScript({});
+    EXPECT_EQ(a->GetColumnCount(), 3);
+    EXPECT_EQ(grid->GetColumnCount(), 4);
+}
+
+TEST_F(DataArraySetupTest, TheGridSitsUnderTheButtonsAfterALayout) {
+    ArraySetupView* v = Open(MakeArray(1));
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    v->HandleViewEvent(v, v->GetWindow(), WM_SIZE, 0, 0);
+    RECT page{0, 0, 0, 0}, placed{0, 0, 0, 0};
+    v->GetPageWindow()->GetClientRect(&page);
+    grid->GetWindowRect(&placed);
+    v->GetPageWindow()->GetWnd()->ScreenToClient(&placed);
+    EXPECT_EQ(placed.left, page.left + 6);
+    EXPECT_EQ(placed.top, page.top + 27);
+    EXPECT_EQ(placed.right, page.right - 6);
+    EXPECT_EQ(placed.bottom, page.bottom - 6);
+}
+
+// A Parameter cell: its value through the dialog, its parameter copied
+// alone onto the clipboard, and of several matching parameters pasted the
+// last one stays; the array's own parameter is never offered as a shortcut.
+TEST_F(DataArraySetupTest, ParameterCellsAreEditedCopiedAndPasted) {
+    QzDataArray* a = MakeArray(1);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Value", kFloatType);
+    ArraySetupView* v = Open(a);
+    ScriptGuard guard;
+    QzParameterOut* edited = v->GetValueParameter();
+    WinSetModalScript([edited](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        float value = 4.25f;
+        edited->SetValue(&value, 0);
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    v->EditCell(v->GetGrid()->GetRow(0), 3);
+    WinSetModalScript({});
+    EXPECT_EQ(CellText(v, 0, 3), "4.25");
+    QzParameterOut* stranger = CreateQzParameterOut("Stranger", kFloatType);
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(stranger->GetID(), stranger->GetID(), 0);
+    POINT parameter = CellPoint(v, 0, 4);
+    MenuAt(v, parameter.x, parameter.y);
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdCopyParameter, 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 1) << "the clipboard holds the copied parameter alone";
+    QzArrayCell own = 0;
+    a->GetElement(0, 3, own);
+    EXPECT_EQ(theClipBoard.GetSourceObject(0), reinterpret_cast<QzParameterOut*>(own));
+    EXPECT_NE(MenuAt(v, parameter.x, parameter.y).back(), "Paste As Shortcut") << "the array's own parameter";
+    QzParameterOut* first = CreateQzParameterOut("First", kFloatType);
+    QzParameterOut* second = CreateQzParameterOut("Second", kFloatType);
+    float one = 1.0f, two = 2.0f;
+    first->SetValue(&one, 0);
+    second->SetValue(&two, 0);
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(first->GetID(), first->GetID(), 0);
+    theClipBoard.AddObject(second->GetID(), second->GetID(), 0);
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
+    a->GetElement(0, 3, own);
+    EXPECT_EQ(reinterpret_cast<QzParameterOut*>(own), second);
+    EXPECT_EQ(CellText(v, 0, 3), "(2)");
+    theClipBoard.Clear(0);
 }
 
 }  // namespace

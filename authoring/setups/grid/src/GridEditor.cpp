@@ -16,6 +16,7 @@
 #include "host/Notifications.h"
 #include "setups/grid/GridSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -63,8 +64,7 @@ GridEditor::GridEditor(CUIKEntitySet* edited, CUIKWindow* window) : CUIKEditor(k
     SetClassID(UIK_CLASS_GRIDEDITOR);
     SetUnique(1);
     SetName("GridEditor");
-    CUIKAppServices* app = GetUIKApp();
-    if (CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr)
+    if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter())
         for (UINT id : {UINotify::CurrentSceneChanged, UINotify::CompositionLoaded, UINotify::ClearEnd,
                         UINotify::ObjectsDeleted, UINotify::ObjectChanged, UINotify::ObjectCreated})
             center->AddObserver(this, id);

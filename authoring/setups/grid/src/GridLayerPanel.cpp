@@ -15,6 +15,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "WyColor.h"
 #include "setups/grid/GridSetup.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 
@@ -118,8 +119,7 @@ int GridLayerPanel::OnCreate(LPCREATESTRUCT cs) {
     // The list owns its second image list.
     auto* eyes = new CImageList;
     eyes->Create(11, 11, ILC_MASK | ILC_COLOR4, 5, 1);
-    CUIKAppServices* app = GetUIKApp();
-    if (CUIKGDIManager* gdi = app ? app->GetGDIManager() : nullptr)
+    if (CUIKGDIManager* gdi = GetHost()->GetGDIManager())
         for (UINT icon : {535u, 534u}) {
             HMODULE module = gdi->GetResourceModule();
             HICON h = module ? static_cast<HICON>(::LoadImage(module, MAKEINTRESOURCE(icon), IMAGE_ICON, 11, 11, 0))

@@ -227,6 +227,58 @@ protected:
         SaveLevel(path, first);
         Clear(first);
     }
+    // A time line for the walker, a script event in the cell from 200 ms.
+    void AddScriptEvent(QzLevel* level) {
+        auto* walking = FindIn<Qz3dEntity>(level, "Walker", 33);
+        ASSERT_NE(walking, nullptr);
+        SetTimeManagerDialogs(&answers);
+        answers.objectAnswer = walking->GetID();
+        TimeManagerView* time = OpenTime();
+        timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeAddTimeLine, 0);
+        ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
+        ClickTrack(time, 60);
+        timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeInsertScript, 0);
+        TimeLine* line = QzGetTimeManager()->GetTimeLine(walking, 0);
+        ASSERT_EQ(line->GetEventCount(), 1);
+        EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 200.0f);
+        CloseTime();
+    }
+    // The second line's speed, typed in the array setup.
+    void SetArrayCell(QzLevel* level) {
+        auto* array = FindIn<QzDataArray>(level, "Scores", QZCID_DATAARRAY);
+        ASSERT_NE(array, nullptr);
+        ArraySetupView* arrayView = OpenArray(array);
+        ASSERT_NE(arrayView, nullptr);
+        CUIKEntityListCtrl* cells = arrayView->GetGrid();
+        arrayView->EditCell(cells->GetRow(1), 1);
+        ASSERT_NE(cells->GetLabelEdit(), nullptr);
+        cells->GetLabelEdit()->SetWindowText("3.5");
+        cells->GetLabelEdit()->SendMessage(WM_CHAR, '\r', 0);
+        WinPumpMessages();
+        EXPECT_EQ(std::string(cells->GetCellText(cells->GetRow(1), 1)), "3.5000");
+    }
+    // The default layer's square (2, 3) painted with the value 200.
+    void PaintSquare() {
+        GridSetupView* gridView = OpenGrid();
+        GridLayerPanel* panel = gridView->GetPanel();
+        QzGrid* grid = panel->GetGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_STREQ(grid->GetName(), "Field");
+        // The default layer is picked in the list, the value slider set at 200.
+        CUIKEntityListCtrl* layers = panel->GetLayerList();
+        ASSERT_EQ(layers->GetRowCount(), 2);
+        layers->SelectRow(layers->GetRow(0), 1, FALSE);
+        panel->GetValueSlider()->SetValue(200);
+        GridSquareView* squares = panel->GetSquareView();
+        const int pitch = squares->GetPitch();
+        const int x = 22 + squares->GetOriginX() + 2 * pitch + 1;
+        const int y = 22 + squares->GetOriginY() + (grid->GetLength() - 1 - 3) * pitch + 1;
+        panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        panel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        panel->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        WinPumpMessages();
+        EXPECT_EQ(std::string(gridView->GetInfoText(2)), "200      ");
+    }
     GridEditor* gridEditor = nullptr;
     TimeManagerEditor* timeEditor = nullptr;
     CUIKWindow* timeFrame = nullptr;
@@ -252,52 +304,9 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     gain->SetWindowText("");
     for (char c : std::string("0.5")) gain->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
     EXPECT_FLOAT_EQ(sound->GetGain(), 0.5f);
-    // A time line for the walker, a script event in the cell from 200 ms.
-    auto* walking = FindIn<Qz3dEntity>(loaded, "Walker", 33);
-    ASSERT_NE(walking, nullptr);
-    SetTimeManagerDialogs(&answers);
-    answers.objectAnswer = walking->GetID();
-    TimeManagerView* time = OpenTime();
-    timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeAddTimeLine, 0);
-    ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
-    ClickTrack(time, 60);
-    timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeInsertScript, 0);
-    TimeLine* line = QzGetTimeManager()->GetTimeLine(walking, 0);
-    ASSERT_EQ(line->GetEventCount(), 1);
-    EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 200.0f);
-    CloseTime();
-
-    auto* array = FindIn<QzDataArray>(loaded, "Scores", QZCID_DATAARRAY);
-    ASSERT_NE(array, nullptr);
-    ArraySetupView* arrayView = OpenArray(array);
-    ASSERT_NE(arrayView, nullptr);
-    CUIKEntityListCtrl* cells = arrayView->GetGrid();
-    arrayView->EditCell(cells->GetRow(1), 1);
-    ASSERT_NE(cells->GetLabelEdit(), nullptr);
-    cells->GetLabelEdit()->SetWindowText("3.5");
-    cells->GetLabelEdit()->SendMessage(WM_CHAR, '\r', 0);
-    WinPumpMessages();
-    EXPECT_EQ(std::string(cells->GetCellText(cells->GetRow(1), 1)), "3.5000");
-
-    GridSetupView* gridView = OpenGrid();
-    GridLayerPanel* panel = gridView->GetPanel();
-    QzGrid* grid = panel->GetGrid();
-    ASSERT_NE(grid, nullptr);
-    EXPECT_STREQ(grid->GetName(), "Field");
-    // The default layer is picked in the list, the value slider set at 200.
-    CUIKEntityListCtrl* layers = panel->GetLayerList();
-    ASSERT_EQ(layers->GetRowCount(), 2);
-    layers->SelectRow(layers->GetRow(0), 1, FALSE);
-    panel->GetValueSlider()->SetValue(200);
-    GridSquareView* squares = panel->GetSquareView();
-    const int pitch = squares->GetPitch();
-    const int x = 22 + squares->GetOriginX() + 2 * pitch + 1;
-    const int y = 22 + squares->GetOriginY() + (grid->GetLength() - 1 - 3) * pitch + 1;
-    panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    panel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    panel->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    WinPumpMessages();
-    EXPECT_EQ(std::string(gridView->GetInfoText(2)), "200      ");
+    ASSERT_NO_FATAL_FAILURE(AddScriptEvent(loaded));
+    ASSERT_NO_FATAL_FAILURE(SetArrayCell(loaded));
+    ASSERT_NO_FATAL_FAILURE(PaintSquare());
 
     // Saved, cleared, loaded again.
     SaveLevel(edited, loaded);
@@ -312,28 +321,28 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     soundPage = OpenSound(sound);
     ASSERT_NE(soundPage, nullptr);
     EXPECT_EQ(soundPage->GetControlText(1321), "0.50");
-    walking = FindIn<Qz3dEntity>(again, "Walker", 33);
+    auto* walking = FindIn<Qz3dEntity>(again, "Walker", 33);
     ASSERT_NE(walking, nullptr);
     ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
-    line = QzGetTimeManager()->GetTimeLine(walking, 0);
+    TimeLine* line = QzGetTimeManager()->GetTimeLine(walking, 0);
     ASSERT_EQ(line->GetEventCount(), 1);
     EXPECT_EQ(line->GetEvent(0)->GetType(), QZTIMEEVENT_SCRIPT);
-    time = OpenTime();
+    TimeManagerView* time = OpenTime();
     ASSERT_EQ(time->GetTrack()->GetItemCount(), 1);
     EXPECT_EQ(TrackPixels(time, 65, 66, 23, 24)[0], 0xC8C8C8u)
         << "the event's ellipse, centred at x + 13 of [200, 300)";
     EXPECT_NE(TrackCell(time, 2), TrackCell(time, 4)) << "the event is drawn in [200, 300), not in [400, 500)";
     EXPECT_EQ(TrackCell(time, 4), TrackCell(time, 6)) << "the empty cells of even number look alike";
     CloseTime();
-    array = FindIn<QzDataArray>(again, "Scores", QZCID_DATAARRAY);
+    auto* array = FindIn<QzDataArray>(again, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(ArrayLineElementText(array, 1, 1), "3.5000");
-    arrayView = OpenArray(array);
+    ArraySetupView* arrayView = OpenArray(array);
     ASSERT_NE(arrayView, nullptr);
     EXPECT_EQ(std::string(arrayView->GetGrid()->GetCellText(arrayView->GetGrid()->GetRow(1), 1)), "3.5000");
 
-    gridView = OpenGrid();
-    grid = gridView->GetPanel()->GetGrid();
+    GridSetupView* gridView = OpenGrid();
+    QzGrid* grid = gridView->GetPanel()->GetGrid();
     ASSERT_NE(grid, nullptr);
     QzLayer* standard = grid->GetLayer(1);
     ASSERT_NE(standard, nullptr);

@@ -399,6 +399,117 @@ void LightSetupView::PaintColorFrame(QzLight* light) {
     FillSwatch(colorFrame_, gdi, GetUIColor(7));
 }
 
+void LightSetupView::OnLightCommand(CUIKWindow* window, UINT id, QzLight* light) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    CUIKWindow* w = GetPageWindow();
+    // Leaving for the attribute tab drops the box; only the view's own
+    // tab button means that, not a control of the box with the same id.
+    if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute) && window == GetWindow()) {
+        if (lightBox_) {
+            CUIKColorBox* box = lightBox_;
+            lightBox_ = nullptr;
+            box->Discard();
+        }
+        return;
+    }
+    if (!w || window != w || id == 0 || !w->GetControl(id)) return;
+    auto toggle = [&](QzObjectArray* list, UINT box) {
+        if (!list) return;
+        if (list->PtrFind(light)) {
+            Mark(w, box, false);
+            list->Remove(light);
+        } else {
+            Mark(w, box, true);
+            list->InsertRear(light);
+        }
+    };
+    switch (id) {
+    case kActive:
+        Mark(w, kActive, light->GetActivity() == 0);
+        light->Active(light->GetActivity() ? 0 : 1);
+        break;
+    case kSpecular:
+        Mark(w, kSpecular, light->GetSpecularFlag() == 0);
+        light->SetSpecularFlag(light->GetSpecularFlag() ? 0 : 1);
+        break;
+    case kShowInfluence:
+        toggle(layout->InfluenceLights(), kShowInfluence);
+        break;
+    case kPlayerMode:
+        if (!layout->AuthoringMode() && layout->Selection() && layout->Selection()->PtrFind(light))
+            Mark(w, kPlayerMode, true);
+        else
+            toggle(layout->PlayerModeLights(), kPlayerMode);
+        return;
+    default:
+        return;
+    }
+    layout->InvalidateLayoutViews();
+    return;
+}
+
+void LightSetupView::OnLightValidate(CUIKWindow* window, WPARAM wParam, QzLight* light) {
+    CUIKSetupLayout* layout = GetSetupLayout();
+    CUIKWindow* w = GetPageWindow();
+    if (lightBox_ && window == lightBox_) {
+        if (wParam == 0) {
+            light->SetColor(RGBAFTOCOLOR(lightBox_->GetRed(), lightBox_->GetGreen(), lightBox_->GetBlue(), 0.0f));
+            if (colorFrame_.GetSafeHwnd()) {
+                colorFrame_.Invalidate(FALSE);
+                layout->InvalidateLayoutViews();
+            }
+        } else if (wParam == 1 || wParam == 2) {
+            lightBox_ = nullptr;
+        }
+        return;
+    }
+    const UINT id = LOWORD(wParam);
+    if (!w || window != w || id == 0 || !w->GetGraphicItem(id)) return;
+    const CUIKString text = GetControlText(w, id);
+    const float v = UIKTypedNumber(text);
+    switch (id) {
+    case kConstant:
+        light->SetConstantAttenuation(v);
+        break;
+    case kLinear:
+        light->SetLinearAttenuation(v);
+        break;
+    case kQuadratic:
+        light->SetQuadraticAttenuation(v);
+        break;
+    case kRange:
+        light->SetRange(v);
+        break;
+    case kFallOffShape:
+        light->SetFallOffShape(v);
+        break;
+    case kHotSpot: {
+        const float h = v * kToRadians;
+        light->SetHotSpot(h);
+        if (light->GetFallOff() < h) {
+            light->SetFallOff(h);
+            SetEditText(w, kFallOff, Format("%g", h * kToDegrees));
+            SetSlider(w, kFallOffSlider, h * kToDegrees);
+        }
+        break;
+    }
+    case kFallOff: {
+        const float f = v * kToRadians;
+        light->SetFallOff(f);
+        if (light->GetHotSpot() > f) {
+            light->SetHotSpot(f);
+            SetEditText(w, kHotSpot, Format("%g", f * kToDegrees));
+            SetSlider(w, kHotSpotSlider, f * kToDegrees);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    layout->InvalidateLayoutViews();
+    return;
+}
+
 LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,
                                         LPARAM lParam) {
     const LRESULT base = SetupView::HandleViewEvent(hook, window, message, wParam, lParam);
@@ -406,7 +517,6 @@ LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
     CUIKSetupLayout* layout = GetSetupLayout();
     QzLight* light = EditedLight(GetSetupEditor());
     if (!layout || !light) return 0;
-    CUIKWindow* w = GetPageWindow();
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -429,112 +539,12 @@ LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
             return ::SendMessage(nm->hwndFrom, CUIKWM_CUSTOMDRAW, 0, lParam);
         return 0;
     }
-    case WM_COMMAND: {
-        const UINT id = LOWORD(wParam);
-        // Leaving for the attribute tab drops the box; only the view's own
-        // tab button means that, not a control of the box with the same id.
-        if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute) && window == GetWindow()) {
-            if (lightBox_) {
-                CUIKColorBox* box = lightBox_;
-                lightBox_ = nullptr;
-                box->Discard();
-            }
-            return 0;
-        }
-        if (!w || window != w || id == 0 || !w->GetControl(id)) return 0;
-        auto toggle = [&](QzObjectArray* list, UINT box) {
-            if (!list) return;
-            if (list->PtrFind(light)) {
-                Mark(w, box, false);
-                list->Remove(light);
-            } else {
-                Mark(w, box, true);
-                list->InsertRear(light);
-            }
-        };
-        switch (id) {
-        case kActive:
-            Mark(w, kActive, light->GetActivity() == 0);
-            light->Active(light->GetActivity() ? 0 : 1);
-            break;
-        case kSpecular:
-            Mark(w, kSpecular, light->GetSpecularFlag() == 0);
-            light->SetSpecularFlag(light->GetSpecularFlag() ? 0 : 1);
-            break;
-        case kShowInfluence:
-            toggle(layout->InfluenceLights(), kShowInfluence);
-            break;
-        case kPlayerMode:
-            if (!layout->AuthoringMode() && layout->Selection() && layout->Selection()->PtrFind(light))
-                Mark(w, kPlayerMode, true);
-            else
-                toggle(layout->PlayerModeLights(), kPlayerMode);
-            return 0;
-        default:
-            return 0;
-        }
-        layout->InvalidateLayoutViews();
+    case WM_COMMAND:
+        OnLightCommand(window, LOWORD(wParam), light);
         return 0;
-    }
-    case CUIKWM_VALIDATE: {
-        if (lightBox_ && window == lightBox_) {
-            if (wParam == 0) {
-                light->SetColor(RGBAFTOCOLOR(lightBox_->GetRed(), lightBox_->GetGreen(), lightBox_->GetBlue(), 0.0f));
-                if (colorFrame_.GetSafeHwnd()) {
-                    colorFrame_.Invalidate(FALSE);
-                    layout->InvalidateLayoutViews();
-                }
-            } else if (wParam == 1 || wParam == 2) {
-                lightBox_ = nullptr;
-            }
-            return 0;
-        }
-        const UINT id = LOWORD(wParam);
-        if (!w || window != w || id == 0 || !w->GetGraphicItem(id)) return 0;
-        const CUIKString text = GetControlText(w, id);
-        const float v = UIKTypedNumber(text);
-        switch (id) {
-        case kConstant:
-            light->SetConstantAttenuation(v);
-            break;
-        case kLinear:
-            light->SetLinearAttenuation(v);
-            break;
-        case kQuadratic:
-            light->SetQuadraticAttenuation(v);
-            break;
-        case kRange:
-            light->SetRange(v);
-            break;
-        case kFallOffShape:
-            light->SetFallOffShape(v);
-            break;
-        case kHotSpot: {
-            const float h = v * kToRadians;
-            light->SetHotSpot(h);
-            if (light->GetFallOff() < h) {
-                light->SetFallOff(h);
-                SetEditText(w, kFallOff, Format("%g", h * kToDegrees));
-                SetSlider(w, kFallOffSlider, h * kToDegrees);
-            }
-            break;
-        }
-        case kFallOff: {
-            const float f = v * kToRadians;
-            light->SetFallOff(f);
-            if (light->GetHotSpot() > f) {
-                light->SetHotSpot(f);
-                SetEditText(w, kHotSpot, Format("%g", f * kToDegrees));
-                SetSlider(w, kHotSpotSlider, f * kToDegrees);
-            }
-            break;
-        }
-        default:
-            return 0;
-        }
-        layout->InvalidateLayoutViews();
+    case CUIKWM_VALIDATE:
+        OnLightValidate(window, wParam, light);
         return 0;
-    }
     default:
         return 0;
     }

@@ -19,6 +19,7 @@
 #include "setups/material/MaterialSetup.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -34,6 +35,7 @@ void FillUsedByAgainstDirectWalk(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     QzMaterial* used = CreateQzMaterial(const_cast<char*>("Used"));

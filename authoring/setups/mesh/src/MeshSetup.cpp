@@ -15,6 +15,7 @@
 #include "host/Notifications.h"
 #include "setups/base/SetupItems.h"
 #include "host/SetupLayout.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -297,7 +298,7 @@ int MeshSetupView::BuildLines() {
     // The list owns its image list and deletes it with itself.
     auto* eyes = new CImageList;
     eyes->Create(11, 11, ILC_COLOR24 | ILC_MASK, 5, 1);
-    CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
+    CUIKGDIManager* gdi = GetHost()->GetGDIManager();
     if (gdi)
         for (UINT icon : {534u, 535u}) gdi->AddModuleIconOrDefault(*eyes, icon, 11);
     list->SetImageList2(eyes);

@@ -57,6 +57,125 @@ std::string FormatLine(int width, int height, int bits, std::uint32_t r, std::ui
     return text;
 }
 
+// The page's lines, from back to front. A right edge of kPageRight reaches
+// the page's own right edge.
+constexpr LONG kPageRight = -1;
+const Item kPageItems[] = {
+    {"Sprite Format", 11, 600, {20, 8, 150, 23}, kBlack, 0, {}, nullptr, 1},
+    {"Width/height/bpp (mask)", 11, kSpriteFormat, {150, 8, 300, 23}, kBlack, 1, {}, nullptr, 1},
+    {"Video Memory Format", 11, 800, {20, 25, 150, 40}, kBlack, 0, {}, nullptr, 1},
+    {"Width/height/bpp (mask)", 11, kSpriteVideoFormat, {150, 25, 300, 40}, kBlack, 1, {}, nullptr, 1},
+    {"Lines", 0, 207, {0, 45, kPageRight, 46}, kBlack, 2, {}, nullptr, 0},
+    {"Current Slot Line", 0, 128, {319, 8, 320, 40}, kBlack, 2, {}, nullptr, 0},
+    {"Nb/Nb", 11, kSpriteSlotLabel, {440, 13, 480, 28}, kBlack, 0, {}, nullptr, 2},
+    {"First", 2, kSpriteFirst, {340, 15, 384, 32}, kBlack, 5, {642, 1182, 643, 643, 642}, nullptr, 0},
+    {"Prev.", 2, kSpritePrevious, {390, 15, 434, 32}, kBlack, 5, {650, 1186, 651, 651, 650}, nullptr, 0},
+    {"Next", 2, kSpriteNext, {490, 15, 534, 32}, kBlack, 5, {648, 1185, 649, 649, 648}, nullptr, 0},
+    {"Last", 2, kSpriteLast, {540, 15, 584, 32}, kBlack, 5, {646, 1184, 647, 647, 646}, nullptr, 0},
+    {"Preview", -1, kSpritePreview, {425, 55, 681, 311}, 0, 7, {}, nullptr, 0},
+    {"Alpha Channel", -1, kSpriteAlpha, {700, 55, 956, 311}, 0, 7, {}, nullptr, 0},
+    {"Alpha Frame Box", 0, 128, {699, 54, 957, 312}, kLight, 3, {}, nullptr, 0},
+    {"Tools Line", 0, 128, {599, 8, 600, 40}, kBlack, 2, {}, nullptr, 0},
+    {"Add Textures", 2, kSpriteAddTextures, {620, 5, 724, 22}, kBlack, 5, {1155, 1156, 1157, 1157, 1155}, nullptr, 0},
+    {"Remove Current Slot",
+     2,
+     kSpriteRemoveSlot,
+     {620, 25, 724, 42},
+     kBlack,
+     5,
+     {1161, 1162, 1163, 1163, 1161},
+     nullptr,
+     0},
+    {"Color Line", 0, 128, {225, 55, 226, 105}, kBlack, 2, {}, nullptr, 0},
+    {"Check ColorKey", 2, kSpriteColorKey, {240, 62, 252, 74}, kMid, 5, {609, 611, 610, 612, 609}, nullptr, 0},
+    {"Color Key Transparency", 11, 300, {255, 57, 395, 75}, kBlack, 0, {}, nullptr, 0},
+    {"Picker",
+     2,
+     kSpritePicker,
+     {235, 80, 254, 99},
+     kBlack,
+     5,
+     {1158, 1159, 1160, 1160, 1158},
+     "Pick a color on the texture",
+     0},
+    {"Pick Color", 11, 401, {255, 80, 365, 100}, kBlack, 0, {}, nullptr, 0},
+    {"Pick Color", -1, kSpriteSwatch, {365, 80, 395, 100}, 0, 7, {}, nullptr, 0},
+    {"General Line", 0, 128, {25, 70, 26, 150}, kBlack, 2, {}, nullptr, 0},
+    {"General", 11, 212, {20, 50, 150, 70}, kBlack, 0, {}, nullptr, 0},
+    {"Check Pickable", 2, kSpritePickable, {40, 75, 52, 87}, kMid, 4, {}, nullptr, 0},
+    {"Is Pickable", 11, 261, {55, 70, 195, 85}, kBlack, 0, {}, nullptr, 0},
+    {"Check Homogenous", 2, kSpriteHomogeneous, {40, 95, 52, 107}, kMid, 4, {}, nullptr, 0},
+    {"Homogenous Coordinates", 11, 261, {55, 90, 210, 105}, kBlack, 0, {}, nullptr, 0},
+    {"Check ClipToCam", 2, kSpriteClipToCamera, {40, 115, 52, 127}, kMid, 4, {}, nullptr, 0},
+    {"Clip To Camera", 11, 261, {55, 110, 215, 125}, kBlack, 0, {}, nullptr, 0},
+    {"Check Offset", 2, kSpriteRatioOffset, {40, 135, 52, 147}, kMid, 4, {}, nullptr, 0},
+    {"Camera Ratio Offset", 11, 261, {55, 130, 215, 145}, kBlack, 0, {}, nullptr, 0},
+    {"Camera Ratio Offset Box", 0, 128, {40, 130, 215, 147}, kLight, 3, {}, nullptr, 0},
+    {"", 2, kSpriteChangeFile, {20, 151, 39, 170}, kBlack, 5, {1158, 1159, 1160, 1160, 1158}, "Change File", 0},
+    {"", 11, kSpriteFileName, {40, 151, 210, 170}, kBlack, 0, {}, nullptr, 0},
+    {"Pos Line", 0, 128, {25, 190, 26, 250}, kBlack, 2, {}, nullptr, 0},
+    {"Position", 11, 358, {20, 170, 150, 185}, kBlack, 0, {}, nullptr, 0},
+    {"X:", 11, 350, {65, 190, 90, 205}, kBlack, 0, {}, nullptr, 0},
+    {"X Edit Box", 5, kSpriteX, {90, 193, 130, 205}, kBlack, 6, {}, nullptr, 0},
+    {"Y:", 11, 351, {155, 190, 180, 205}, kBlack, 0, {}, nullptr, 0},
+    {"Y Edit Box", 5, kSpriteY, {180, 193, 220, 205}, kBlack, 6, {}, nullptr, 0},
+    {"Z Order:", 11, 360, {30, 210, 90, 225}, kBlack, 0, {}, nullptr, 0},
+    {"Zorder Edit Box", 5, kSpriteZOrder, {90, 213, 130, 225}, kBlack, 6, {}, nullptr, 0},
+    {"Check background", 2, kSpriteBackground, {40, 237, 52, 249}, kMid, 4, {}, nullptr, 0},
+    {"Background Sprite", 11, 363, {55, 232, 195, 250}, kBlack, 0, {}, nullptr, 0},
+    {"Size Line", 0, 128, {25, 270, 26, 290}, kBlack, 2, {}, nullptr, 0},
+    {"Size", 11, 359, {20, 250, 150, 265}, kBlack, 0, {}, nullptr, 0},
+    {"Width :", 11, 352, {40, 270, 90, 285}, kBlack, 0, {}, nullptr, 0},
+    {"SizeX Edit Box", 5, kSpriteWidth, {90, 273, 130, 285}, kBlack, 6, {}, nullptr, 0},
+    {"Height:", 11, 353, {130, 270, 180, 285}, kBlack, 0, {}, nullptr, 0},
+    {"SizeY Edit Box", 5, kSpriteHeight, {180, 273, 220, 285}, kBlack, 6, {}, nullptr, 0},
+    {"Cropping Line", 0, 128, {225, 190, 226, 230}, kBlack, 2, {}, nullptr, 0},
+    {"Cropping", 11, 259, {220, 170, 290, 185}, kBlack, 0, {}, nullptr, 0},
+    {"Check Cropping", 2, kSpriteCropping, {300, 175, 312, 187}, kMid, 4, {}, nullptr, 0},
+    {"Active", 11, 259, {315, 170, 375, 190}, kBlack, 0, {}, nullptr, 0},
+    {"Left:", 11, 252, {240, 190, 290, 205}, kBlack, 0, {}, nullptr, 0},
+    {"Left EditBox", 5, kSpriteLeft, {290, 193, 330, 205}, kBlack, 6, {}, nullptr, 0},
+    {"Top :", 11, 253, {330, 190, 380, 205}, kBlack, 0, {}, nullptr, 0},
+    {"Top Edit Box", 5, kSpriteTop, {380, 193, 420, 205}, kBlack, 6, {}, nullptr, 0},
+    {"Right :", 11, 250, {240, 210, 290, 225}, kBlack, 0, {}, nullptr, 0},
+    {"Right EditBox", 5, kSpriteRight, {290, 213, 330, 225}, kBlack, 6, {}, nullptr, 0},
+    {"Bottom:", 11, 251, {330, 210, 380, 225}, kBlack, 0, {}, nullptr, 0},
+    {"Bottom Edit Box", 5, kSpriteBottom, {380, 213, 420, 225}, kBlack, 6, {}, nullptr, 0},
+};
+
+constexpr UINT kCheckBitmaps[5] = {609, 611, 610, 612, 609};
+
+// Colours, fonts, alignment and bitmaps of a made item, by its setup kind.
+void SetUpItem(CUIKObject* made, const Item& it) {
+    switch (it.setup) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        if (auto* item = dynamic_cast<CUIKGraphicItem*>(made)) {
+            item->SetBackColor(it.setup == 2 ? kDark : kLight);
+            if (it.setup <= 1) item->SetFontProperties(it.setup == 0 ? 1 : 0);
+            if (it.align == 1) item->SetYAlign(1);
+            if (it.align == 2) item->SetXAlign(1);
+            if (it.setup == 3) item->Hide();
+        }
+        break;
+    case 4:
+    case 5:
+        if (auto* b = dynamic_cast<CUIKButton*>(made)) {
+            const UINT* bm = it.setup == 4 ? kCheckBitmaps : it.bitmaps;
+            b->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
+            b->LoadBitmaps(bm[0], bm[1], bm[2], bm[3], bm[4]);
+        }
+        break;
+    case 6:
+        if (auto* e = dynamic_cast<CUIKEdit*>(made)) e->SetColors(kLight, kBlack, kLight, kLight, kBlack);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 void SpritePreviewSize(int width, int height, int* pw, int* ph) {
@@ -132,142 +251,27 @@ void Sprite2DSetupView::RedrawLayout() {
     if (CUIKSetupLayout* layout = GetSetupLayout()) layout->InvalidateLayoutViews();
 }
 
+void Sprite2DSetupView::RecreateOwnerDrawn(const char* name, UINT id, const RECT& r, CWnd* page) {
+    CButton* button = id == kSpritePreview ? &previewButton_ : id == kSpriteAlpha ? &alphaButton_ : &colourKeyButton_;
+    if (button->GetSafeHwnd()) button->DestroyWindow();
+    if (page) button->Create(name, 0x5800000B, r, page, id);
+    if (id == kSpriteAlpha && button->GetSafeHwnd()) button->ShowWindow(SW_HIDE);
+}
+
 int Sprite2DSetupView::BuildLines() {
     CUIKWindow* w = GetPageWindow();
     if (!w) return 0;
     RECT client{0, 0, 0, 0};
     w->GetClientRect(&client);
     CWnd* page = w->GetWnd();
-    constexpr UINT kCheck[5] = {609, 611, 610, 612, 609};
-    const Item items[] = {
-        {"Sprite Format", 11, 600, {20, 8, 150, 23}, kBlack, 0, {}, nullptr, 1},
-        {"Width/height/bpp (mask)", 11, kSpriteFormat, {150, 8, 300, 23}, kBlack, 1, {}, nullptr, 1},
-        {"Video Memory Format", 11, 800, {20, 25, 150, 40}, kBlack, 0, {}, nullptr, 1},
-        {"Width/height/bpp (mask)", 11, kSpriteVideoFormat, {150, 25, 300, 40}, kBlack, 1, {}, nullptr, 1},
-        {"Lines", 0, 207, {0, 45, client.right, 46}, kBlack, 2, {}, nullptr, 0},
-        {"Current Slot Line", 0, 128, {319, 8, 320, 40}, kBlack, 2, {}, nullptr, 0},
-        {"Nb/Nb", 11, kSpriteSlotLabel, {440, 13, 480, 28}, kBlack, 0, {}, nullptr, 2},
-        {"First", 2, kSpriteFirst, {340, 15, 384, 32}, kBlack, 5, {642, 1182, 643, 643, 642}, nullptr, 0},
-        {"Prev.", 2, kSpritePrevious, {390, 15, 434, 32}, kBlack, 5, {650, 1186, 651, 651, 650}, nullptr, 0},
-        {"Next", 2, kSpriteNext, {490, 15, 534, 32}, kBlack, 5, {648, 1185, 649, 649, 648}, nullptr, 0},
-        {"Last", 2, kSpriteLast, {540, 15, 584, 32}, kBlack, 5, {646, 1184, 647, 647, 646}, nullptr, 0},
-        {"Preview", -1, kSpritePreview, {425, 55, 681, 311}, 0, 7, {}, nullptr, 0},
-        {"Alpha Channel", -1, kSpriteAlpha, {700, 55, 956, 311}, 0, 7, {}, nullptr, 0},
-        {"Alpha Frame Box", 0, 128, {699, 54, 957, 312}, kLight, 3, {}, nullptr, 0},
-        {"Tools Line", 0, 128, {599, 8, 600, 40}, kBlack, 2, {}, nullptr, 0},
-        {"Add Textures",
-         2,
-         kSpriteAddTextures,
-         {620, 5, 724, 22},
-         kBlack,
-         5,
-         {1155, 1156, 1157, 1157, 1155},
-         nullptr,
-         0},
-        {"Remove Current Slot",
-         2,
-         kSpriteRemoveSlot,
-         {620, 25, 724, 42},
-         kBlack,
-         5,
-         {1161, 1162, 1163, 1163, 1161},
-         nullptr,
-         0},
-        {"Color Line", 0, 128, {225, 55, 226, 105}, kBlack, 2, {}, nullptr, 0},
-        {"Check ColorKey", 2, kSpriteColorKey, {240, 62, 252, 74}, kMid, 5, {609, 611, 610, 612, 609}, nullptr, 0},
-        {"Color Key Transparency", 11, 300, {255, 57, 395, 75}, kBlack, 0, {}, nullptr, 0},
-        {"Picker",
-         2,
-         kSpritePicker,
-         {235, 80, 254, 99},
-         kBlack,
-         5,
-         {1158, 1159, 1160, 1160, 1158},
-         "Pick a color on the texture",
-         0},
-        {"Pick Color", 11, 401, {255, 80, 365, 100}, kBlack, 0, {}, nullptr, 0},
-        {"Pick Color", -1, kSpriteSwatch, {365, 80, 395, 100}, 0, 7, {}, nullptr, 0},
-        {"General Line", 0, 128, {25, 70, 26, 150}, kBlack, 2, {}, nullptr, 0},
-        {"General", 11, 212, {20, 50, 150, 70}, kBlack, 0, {}, nullptr, 0},
-        {"Check Pickable", 2, kSpritePickable, {40, 75, 52, 87}, kMid, 4, {}, nullptr, 0},
-        {"Is Pickable", 11, 261, {55, 70, 195, 85}, kBlack, 0, {}, nullptr, 0},
-        {"Check Homogenous", 2, kSpriteHomogeneous, {40, 95, 52, 107}, kMid, 4, {}, nullptr, 0},
-        {"Homogenous Coordinates", 11, 261, {55, 90, 210, 105}, kBlack, 0, {}, nullptr, 0},
-        {"Check ClipToCam", 2, kSpriteClipToCamera, {40, 115, 52, 127}, kMid, 4, {}, nullptr, 0},
-        {"Clip To Camera", 11, 261, {55, 110, 215, 125}, kBlack, 0, {}, nullptr, 0},
-        {"Check Offset", 2, kSpriteRatioOffset, {40, 135, 52, 147}, kMid, 4, {}, nullptr, 0},
-        {"Camera Ratio Offset", 11, 261, {55, 130, 215, 145}, kBlack, 0, {}, nullptr, 0},
-        {"Camera Ratio Offset Box", 0, 128, {40, 130, 215, 147}, kLight, 3, {}, nullptr, 0},
-        {"", 2, kSpriteChangeFile, {20, 151, 39, 170}, kBlack, 5, {1158, 1159, 1160, 1160, 1158}, "Change File", 0},
-        {"", 11, kSpriteFileName, {40, 151, 210, 170}, kBlack, 0, {}, nullptr, 0},
-        {"Pos Line", 0, 128, {25, 190, 26, 250}, kBlack, 2, {}, nullptr, 0},
-        {"Position", 11, 358, {20, 170, 150, 185}, kBlack, 0, {}, nullptr, 0},
-        {"X:", 11, 350, {65, 190, 90, 205}, kBlack, 0, {}, nullptr, 0},
-        {"X Edit Box", 5, kSpriteX, {90, 193, 130, 205}, kBlack, 6, {}, nullptr, 0},
-        {"Y:", 11, 351, {155, 190, 180, 205}, kBlack, 0, {}, nullptr, 0},
-        {"Y Edit Box", 5, kSpriteY, {180, 193, 220, 205}, kBlack, 6, {}, nullptr, 0},
-        {"Z Order:", 11, 360, {30, 210, 90, 225}, kBlack, 0, {}, nullptr, 0},
-        {"Zorder Edit Box", 5, kSpriteZOrder, {90, 213, 130, 225}, kBlack, 6, {}, nullptr, 0},
-        {"Check background", 2, kSpriteBackground, {40, 237, 52, 249}, kMid, 4, {}, nullptr, 0},
-        {"Background Sprite", 11, 363, {55, 232, 195, 250}, kBlack, 0, {}, nullptr, 0},
-        {"Size Line", 0, 128, {25, 270, 26, 290}, kBlack, 2, {}, nullptr, 0},
-        {"Size", 11, 359, {20, 250, 150, 265}, kBlack, 0, {}, nullptr, 0},
-        {"Width :", 11, 352, {40, 270, 90, 285}, kBlack, 0, {}, nullptr, 0},
-        {"SizeX Edit Box", 5, kSpriteWidth, {90, 273, 130, 285}, kBlack, 6, {}, nullptr, 0},
-        {"Height:", 11, 353, {130, 270, 180, 285}, kBlack, 0, {}, nullptr, 0},
-        {"SizeY Edit Box", 5, kSpriteHeight, {180, 273, 220, 285}, kBlack, 6, {}, nullptr, 0},
-        {"Cropping Line", 0, 128, {225, 190, 226, 230}, kBlack, 2, {}, nullptr, 0},
-        {"Cropping", 11, 259, {220, 170, 290, 185}, kBlack, 0, {}, nullptr, 0},
-        {"Check Cropping", 2, kSpriteCropping, {300, 175, 312, 187}, kMid, 4, {}, nullptr, 0},
-        {"Active", 11, 259, {315, 170, 375, 190}, kBlack, 0, {}, nullptr, 0},
-        {"Left:", 11, 252, {240, 190, 290, 205}, kBlack, 0, {}, nullptr, 0},
-        {"Left EditBox", 5, kSpriteLeft, {290, 193, 330, 205}, kBlack, 6, {}, nullptr, 0},
-        {"Top :", 11, 253, {330, 190, 380, 205}, kBlack, 0, {}, nullptr, 0},
-        {"Top Edit Box", 5, kSpriteTop, {380, 193, 420, 205}, kBlack, 6, {}, nullptr, 0},
-        {"Right :", 11, 250, {240, 210, 290, 225}, kBlack, 0, {}, nullptr, 0},
-        {"Right EditBox", 5, kSpriteRight, {290, 213, 330, 225}, kBlack, 6, {}, nullptr, 0},
-        {"Bottom:", 11, 251, {330, 210, 380, 225}, kBlack, 0, {}, nullptr, 0},
-        {"Bottom Edit Box", 5, kSpriteBottom, {380, 213, 420, 225}, kBlack, 6, {}, nullptr, 0},
-    };
-    for (const Item& it : items) {
+    for (const Item& it : kPageItems) {
+        RECT r = it.r;
+        if (r.right == kPageRight) r.right = client.right;
         if (it.setup == 7) {
-            CButton* button = it.id == kSpritePreview ? &previewButton_
-                              : it.id == kSpriteAlpha ? &alphaButton_
-                                                      : &colourKeyButton_;
-            if (button->GetSafeHwnd()) button->DestroyWindow();
-            if (page) button->Create(it.name, 0x5800000B, it.r, page, it.id);
-            if (it.id == kSpriteAlpha && button->GetSafeHwnd()) button->ShowWindow(SW_HIDE);
+            RecreateOwnerDrawn(it.name, it.id, r, page);
             continue;
         }
-        CUIKObject* made = w->AddGraphicItem(it.name, it.kind, it.r, it.color, it.id, it.tip);
-        if (!made) continue;
-        switch (it.setup) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            if (auto* item = dynamic_cast<CUIKGraphicItem*>(made)) {
-                item->SetBackColor(it.setup == 2 ? kDark : kLight);
-                if (it.setup <= 1) item->SetFontProperties(it.setup == 0 ? 1 : 0);
-                if (it.align == 1) item->SetYAlign(1);
-                if (it.align == 2) item->SetXAlign(1);
-                if (it.setup == 3) item->Hide();
-            }
-            break;
-        case 4:
-        case 5:
-            if (auto* b = dynamic_cast<CUIKButton*>(made)) {
-                const UINT* bm = it.setup == 4 ? kCheck : it.bitmaps;
-                b->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
-                b->LoadBitmaps(bm[0], bm[1], bm[2], bm[3], bm[4]);
-            }
-            break;
-        case 6:
-            if (auto* e = dynamic_cast<CUIKEdit*>(made)) e->SetColors(kLight, kBlack, kLight, kLight, kBlack);
-            break;
-        default:
-            break;
-        }
+        if (CUIKObject* made = w->AddGraphicItem(it.name, it.kind, r, it.color, it.id, it.tip)) SetUpItem(made, it);
     }
     return 0;
 }

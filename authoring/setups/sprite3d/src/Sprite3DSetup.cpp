@@ -38,10 +38,9 @@ constexpr UINT kLines = 136;
 constexpr UINT kTitles = 138;
 constexpr UINT kScaleLabels = 142;
 constexpr int kOrientable = 3;
-// The pages offered: "Parameter" (and "Geometry" for an orientable sprite)
-// beside the "Attribute" page every setup view offers.
-constexpr DWORD kParameterOnly = 0x41;
-constexpr DWORD kWithGeometry = 0x43;
+// The pages offered: "Parameter", and "Geometry" for an orientable sprite.
+constexpr DWORD kParameterOnly = 0x01;
+constexpr DWORD kWithGeometry = 0x03;
 
 QZ_ID gPendingDeletedMaterial = 0;
 

@@ -84,7 +84,7 @@ TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
             EXPECT_EQ(after, before);
         }
         EXPECT_EQ(HasGeometryTab(), c.type == 3);
-        EXPECT_EQ(view->GetSubSetupMask() & 0x3u, c.type == 3 ? 3u : 1u);
+        EXPECT_EQ(view->GetSubSetupMask(), c.type == 3 ? 3u : 1u);
     }
 }
 
@@ -103,6 +103,8 @@ TEST_F(Sprite3DSetupTest, ValueEditsWriteTheSprite) {
         {kSpriteOffsetY, "-1", "-1.0000", 2.5f, 2.0f, 0.25f, -1, 0, 0, 1, 1},
         {kSpriteU1, "0.5", "0.5000", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0, 1, 1},
         {kSpriteV2, "0.75", "0.7500", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0, 1, 0.75f},
+        {kSpriteV1, "0.125", "0.1250", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0.125f, 1, 0.75f},
+        {kSpriteU2, "0.625", "0.6250", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0.125f, 0.625f, 0.75f},
     };
     sprite->SetUVMapping(0, 0, 1, 1);
     for (const Case& c : cases) {
@@ -178,6 +180,35 @@ TEST_F(Sprite3DSetupTest, TheSetupRefreshesOnceItsMaterialIsGone) {
     EXPECT_EQ(Materials(view)->GetCurSel(), 1) << "nothing before the deletion is done";
     app.center->SendNotification(21, nullptr, IdData(id));
     EXPECT_EQ(Materials(view)->GetCurSel(), 0) << "the refresh selects -- None --";
+}
+
+TEST_F(Sprite3DSetupTest, TheRefreshShowsTheSpriteInEveryBoxAndTheTypeButton) {
+    sprite->SetSize(1.5f, 2.25f);
+    sprite->SetOffset(0.5f, -0.75f);
+    sprite->SetUVMapping(0.1f, 0.2f, 0.3f, 0.4f);
+    sprite->SetMode(static_cast<WYSPRITE3D_TYPE>(2));
+    view->RefreshValues();
+    struct Box {
+        UINT id;
+        const char* text;
+    };
+    for (const Box& b : {Box{kSpriteWidth, "1.5000"}, Box{kSpriteHeight, "2.2500"}, Box{kSpriteOffsetX, "0.5000"},
+                         Box{kSpriteOffsetY, "-0.7500"}, Box{kSpriteU1, "0.1000"}, Box{kSpriteV1, "0.2000"},
+                         Box{kSpriteU2, "0.3000"}, Box{kSpriteV2, "0.4000"}})
+        EXPECT_EQ(Text(page, b.id), b.text) << b.id;
+    for (UINT b : {kSpriteBillboard, kSpriteXRotate, kSpriteYRotate, kSpriteOrientable})
+        EXPECT_EQ(Check(page, b), b == kSpriteYRotate ? 0 : 1) << b;
+}
+
+TEST_F(Sprite3DSetupTest, HelperMaterialsAreNotOfferedAndOnlyTheSpritesMaterialWaitsForItsDeletion) {
+    QzMaterial* helper = Add(CreateQzMaterial(const_cast<char*>("Helper")));
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    QzMaterial* other = Add(CreateQzMaterial(const_cast<char*>("Other")));
+    view->FillMaterialCombo();
+    EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Glow", "Other"}));
+    app.center->SendNotification(7, nullptr, IdData(other->GetID()));
+    EXPECT_EQ(Sprite3DEditor::GetPendingDeletedMaterial(), 0u) << "not the sprite's material";
+    EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Glow"}));
 }
 
 }  // namespace

@@ -573,6 +573,75 @@ void TextureSetupView::DrawItem(UINT id) {
     page->ReleaseDC(pageDc);
 }
 
+bool TextureSetupView::OnMaterialListNotify(NMHDR* nm) {
+    CUIKWindow* page = GetPageWindow();
+    if (nm->idFrom == 313 && nm->code == NM_RCLICK) {
+        auto* list = page ? dynamic_cast<CUIKListCtrl*>(page->GetControl(313)) : nullptr;
+        if (!list) return false;
+        popupMenu_->RemoveAllItems();
+        popupMenu_->AddItem("Show Material Setup", 315, FALSE, FALSE, list->GetSelectedCount() != 1);
+        POINT p{0, 0};
+        ::GetCursorPos(&p);
+        TrackMenu(p);
+    } else if (nm->idFrom == 313 && nm->code == NM_DBLCLK) {
+        if (!page || !page->GetControl(313)) return false;
+        OpenSelectedMaterial();
+    }
+    return true;
+}
+
+void TextureSetupView::KeyCommand(UINT message, WPARAM key) {
+    if (message == WM_CHAR) {
+        if (key == '+') ZoomCommand(5);
+        if (key == '-') ZoomCommand(6);
+        if (key == 'n') SlotCommand(kSlotNext, nullptr);
+        if (key == 'N' || key == 'p') SlotCommand(kSlotPrevious, nullptr);
+        return;
+    }
+    if (key == 'O') {
+        SlotCommand(kSlotAdd, nullptr);
+    } else if (key == 'R') {
+        SlotCommand((::GetAsyncKeyState(VK_CONTROL) & 0x8000) ? kSlotReplaceAlpha : kSlotReplace, nullptr);
+    } else if (key == 'S') {
+        SlotCommand(kSlotSave, nullptr);
+    } else if (key == VK_MULTIPLY) {
+        ZoomCommand(8);
+    } else if (key == VK_DIVIDE) {
+        ZoomCommand(7);
+    }
+}
+
+bool TextureSetupView::PressOnPage(UINT message) {
+    POINT screen{0, 0};
+    ::GetCursorPos(&screen);
+    CUIKWindow* parent = GetPageParent();
+    CWnd* parentWnd = parent ? parent->GetWnd() : nullptr;
+    if (parentWnd) parentWnd->SetFocus();
+    if (InWindow(colourKeyButton_, screen)) {
+        OpenColorBox();
+        return false;
+    }
+    if (!InWindow(previewButton_, screen)) return false;
+    PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen));
+    if (CUIKWindow* again = GetPageParent())
+        if (CWnd* pw = again->GetWnd()) pw->SetCapture();
+    return true;
+}
+
+void TextureSetupView::OnColourBoxReport(WPARAM wParam) {
+    // Only the box's own reports: a change (0), OK (1), Cancel (2).
+    if (wParam == 1 || wParam == 2) {
+        colourBox_ = nullptr;
+        return;
+    }
+    QzTexture* t = wParam == 0 ? Edited() : nullptr;
+    if (!t) return;
+    t->SetTransparentColor(RGBAFTOCOLOR(colourBox_->GetRed(), colourBox_->GetGreen(), colourBox_->GetBlue(), 0.0f));
+    if (!colourKeyButton_.GetSafeHwnd()) return;
+    colourKeyButton_.Invalidate(FALSE);
+    if (CUIKSetupLayout* layout = GetSetupLayout()) layout->InvalidateLayoutViews();
+}
+
 LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,
                                           LPARAM lParam) {
     if (!GetLive3DLayout() || !Edited()) return 0;
@@ -595,38 +664,12 @@ LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UI
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (!nm) break;
         if (nm->code == NM_CUSTOMDRAW && nm->hwndFrom) return ::SendMessage(nm->hwndFrom, CUIKWM_CUSTOMDRAW, 0, lParam);
-        if (nm->idFrom == 313 && nm->code == NM_RCLICK) {
-            auto* list = page ? dynamic_cast<CUIKListCtrl*>(page->GetControl(313)) : nullptr;
-            if (!list) return 0;
-            popupMenu_->RemoveAllItems();
-            popupMenu_->AddItem("Show Material Setup", 315, FALSE, FALSE, list->GetSelectedCount() != 1);
-            POINT p{0, 0};
-            ::GetCursorPos(&p);
-            TrackMenu(p);
-        } else if (nm->idFrom == 313 && nm->code == NM_DBLCLK) {
-            if (!page || !page->GetControl(313)) return 0;
-            OpenSelectedMaterial();
-        }
+        if (!OnMaterialListNotify(nm)) return 0;
         break;
     }
     case WM_KEYUP:
-        if (wParam == 'O') {
-            SlotCommand(kSlotAdd, nullptr);
-        } else if (wParam == 'R') {
-            SlotCommand((::GetAsyncKeyState(VK_CONTROL) & 0x8000) ? kSlotReplaceAlpha : kSlotReplace, nullptr);
-        } else if (wParam == 'S') {
-            SlotCommand(kSlotSave, nullptr);
-        } else if (wParam == VK_MULTIPLY) {
-            ZoomCommand(8);
-        } else if (wParam == VK_DIVIDE) {
-            ZoomCommand(7);
-        }
-        break;
     case WM_CHAR:
-        if (wParam == '+') ZoomCommand(5);
-        if (wParam == '-') ZoomCommand(6);
-        if (wParam == 'n') SlotCommand(kSlotNext, nullptr);
-        if (wParam == 'N' || wParam == 'p') SlotCommand(kSlotPrevious, nullptr);
+        KeyCommand(message, wParam);
         break;
     case WM_COMMAND:
         if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute)) DeleteColorBox();
@@ -634,24 +677,9 @@ LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UI
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: {
-        if (!mainPage) break;
-        POINT screen{0, 0};
-        ::GetCursorPos(&screen);
-        if (CUIKWindow* parent = GetPageParent())
-            if (CWnd* pw = parent->GetWnd()) pw->SetFocus();
-        if (InWindow(colourKeyButton_, screen)) {
-            OpenColorBox();
-            break;
-        }
-        if (InWindow(previewButton_, screen)) {
-            PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen));
-            if (CUIKWindow* parent = GetPageParent())
-                if (CWnd* pw = parent->GetWnd()) pw->SetCapture();
-            return 0;
-        }
+    case WM_RBUTTONDOWN:
+        if (mainPage && PressOnPage(message)) return 0;
         break;
-    }
     case WM_MOUSEMOVE: {
         if (!mainPage) break;
         POINT screen{0, 0};
@@ -677,20 +705,7 @@ LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UI
         break;
     }
     case CUIKWM_VALIDATE:
-        if (colourBox_ && window == colourBox_) {
-            if (wParam == 0) {
-                if (QzTexture* t = Edited()) {
-                    t->SetTransparentColor(
-                        RGBAFTOCOLOR(colourBox_->GetRed(), colourBox_->GetGreen(), colourBox_->GetBlue(), 0.0f));
-                    if (colourKeyButton_.GetSafeHwnd()) {
-                        colourKeyButton_.Invalidate(FALSE);
-                        if (CUIKSetupLayout* layout = GetSetupLayout()) layout->InvalidateLayoutViews();
-                    }
-                }
-            } else if (wParam == 1 || wParam == 2) {
-                colourBox_ = nullptr;
-            }
-        }
+        if (colourBox_ && window == colourBox_) OnColourBoxReport(wParam);
         break;
     default:
         break;
@@ -705,7 +720,8 @@ void TextureSetupView::BuildColorPreviewMenu(QzTexture* t) {
     popupMenu_->AddItem("Replace slot... (R)", 811, FALSE, FALSE, FALSE);
     popupMenu_->AddItem("Remove slot", 501, FALSE, FALSE, t->GetSlotCount() <= 1);
     popupMenu_->AddItem("Reload slot", 819, FALSE, FALSE, FALSE);
-    popupMenu_->AddItem("Save slot... (S)", 812, FALSE, FALSE, t->GetAviFileName() != nullptr);
+    // The save stays on its key: the menu offers it grayed.
+    popupMenu_->AddItem("Save slot... (S)", 812, FALSE, FALSE, TRUE);
     popupMenu_->AddSeparator();
     popupMenu_->AddItem("Zoom In (+)", 813, FALSE, FALSE, !(zoom_ < zoomPresets_.back()));
     popupMenu_->AddItem("Zoom Out (-)", 814, FALSE, FALSE, !(zoom_ > zoomPresets_.front()));

@@ -79,6 +79,72 @@ bool TextureSetupView::ChooseFiles(int command, QzTexture* t, std::string* direc
     return !names->empty();
 }
 
+int TextureSetupView::AddSlotFiles(QzTexture* t, const std::string& directory, const std::vector<std::string>& names) {
+    int failed = 0;
+    for (const std::string& name : names) {
+        std::string full = directory + name;
+        if (!t->LoadImageA(full.data(), t->GetSlotCount())) ++failed;
+    }
+    if (failed) {
+        const bool one = failed == 1;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Cannot add the picture%sto the texture !\nReason may be that the picture%scan't be read, "
+                      "or %s a different size.",
+                      one ? " " : "s ", one ? " " : "s ", one ? "it has" : "they have");
+        PrintStatus(text, 1);
+        return 0;
+    }
+    t->SetCurrentSlot(t->GetSlotCount() - 1);
+    RefreshSlotInfo();
+    return 1;
+}
+
+int TextureSetupView::ApplySlotFiles(int command, QzTexture* t, const std::string& directory,
+                                     const std::vector<std::string>& names) {
+    const int current = t->GetCurrentSlot();
+    if (command == kSlotSave) {
+        // The current slot's pixels, in the format of the name's extension.
+        std::string full = directory + names.front();
+        if (!t->SaveImage(full.data(), current)) {
+            PrintStatus("Cannot save the current slot !", 1);
+            return 0;
+        }
+        return 1;
+    }
+    if (command == kSlotAdd) return AddSlotFiles(t, directory, names);
+    std::string full = directory + names.front();
+    if (command == kSlotReplace) {
+        const int loaded =
+            t->GetAviFileName() ? t->LoadMovie(full.data(), current, 0, 16) : t->LoadImageA(full.data(), current);
+        if (!loaded) {
+            PrintStatus(
+                "Cannot replace current texture !\nReason may be that the picture can't be read, or it has a "
+                "different size.",
+                1);
+            return 0;
+        }
+        if (t->GetSlotCount() == 1) ResetPreview();
+        RefreshSlotInfo();
+        return 1;
+    }
+    // Replace the alpha channel from the file's colour channels.
+    char alphaName[] = "Alpha";
+    QzTexture* source = CreateQzTexture(alphaName);
+    if (!source) return 0;
+    const int loaded =
+        t->GetAviFileName() ? source->LoadMovie(full.data(), 0, 0, 16) : source->LoadImageA(full.data(), 0);
+    if (!loaded) {
+        PrintStatus("Cannot replace current alpha channel because the picture can't be read !", 1);
+        QzDestroyObject(source);
+        return 0;
+    }
+    ChannelToAlpha(source, channelMask_ | 1);
+    QzDestroyObject(source);
+    RefreshSlotInfo();
+    return 1;
+}
+
 int TextureSetupView::SlotCommand(int command, const char* path) {
     if (command == 0) return 0;
     QzTexture* t = Edited();
@@ -133,65 +199,7 @@ int TextureSetupView::SlotCommand(int command, const char* path) {
         return 0;
     }
     SetBitmapDirectory(directory.c_str());
-    if (command == kSlotSave) {
-        // The current slot's pixels, in the format of the name's extension.
-        std::string full = directory + names.front();
-        if (!t->SaveImage(full.data(), current)) {
-            PrintStatus("Cannot save the current slot !", 1);
-            return 0;
-        }
-        return 1;
-    }
-    if (command == kSlotAdd) {
-        int failed = 0;
-        for (const std::string& name : names) {
-            std::string full = directory + name;
-            if (!t->LoadImageA(full.data(), t->GetSlotCount())) ++failed;
-        }
-        if (failed) {
-            const bool one = failed == 1;
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "Cannot add the picture%sto the texture !\nReason may be that the picture%scan't be read, "
-                          "or %s a different size.",
-                          one ? " " : "s ", one ? " " : "s ", one ? "it has" : "they have");
-            PrintStatus(text, 1);
-            return 0;
-        }
-        t->SetCurrentSlot(t->GetSlotCount() - 1);
-        RefreshSlotInfo();
-        return 1;
-    }
-    std::string full = directory + names.front();
-    if (command == kSlotReplace) {
-        const int loaded =
-            t->GetAviFileName() ? t->LoadMovie(full.data(), current, 0, 16) : t->LoadImageA(full.data(), current);
-        if (!loaded) {
-            PrintStatus(
-                "Cannot replace current texture !\nReason may be that the picture can't be read, or it has a "
-                "different size.",
-                1);
-            return 0;
-        }
-        if (t->GetSlotCount() == 1) ResetPreview();
-        RefreshSlotInfo();
-        return 1;
-    }
-    // Replace the alpha channel from the file's colour channels.
-    char alphaName[] = "Alpha";
-    QzTexture* source = CreateQzTexture(alphaName);
-    if (!source) return 0;
-    const int loaded =
-        t->GetAviFileName() ? source->LoadMovie(full.data(), 0, 0, 16) : source->LoadImageA(full.data(), 0);
-    if (!loaded) {
-        PrintStatus("Cannot replace current alpha channel because the picture can't be read !", 1);
-        QzDestroyObject(source);
-        return 0;
-    }
-    ChannelToAlpha(source, channelMask_ | 1);
-    QzDestroyObject(source);
-    RefreshSlotInfo();
-    return 1;
+    return ApplySlotFiles(command, t, directory, names);
 }
 
 int TextureSetupView::ApplyAlphaOperation(int operation, int value) {

@@ -18,7 +18,9 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKStatusBar.h"
+#include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
@@ -472,6 +474,199 @@ TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsN
     view->PreviewLeftRelease();
     EXPECT_EQ(static_cast<std::uint32_t>(empty->GetTransparentColor()), 0xFF123456u) << "nothing picked";
     EXPECT_EQ(view->ApplyAlphaOperation(17, 0), 0);
+}
+
+TEST_F(TextureSetupTest, TheLinesAndTheColourKeyCheckFollowTheTexture) {
+    QzTexture* t = NewTexture(64, 32);
+    OpenTexture(t);
+    EXPECT_EQ(ItemText(601), "(64x32 32 bits) (8888)");
+    for (int transparent : {1, 0}) {
+        t->SetTransparent(transparent);
+        view->RefreshValues();
+        EXPECT_EQ(Check(page, 301), transparent ? 0 : 1) << "crossed while the key is on";
+    }
+    // The check box switches the key on and off and shows it the same way.
+    for (int expected : {1, 0}) {
+        Click(page, 301);
+        EXPECT_EQ(t->IsTransparent() != 0, expected == 1);
+        EXPECT_EQ(Check(page, 301), expected ? 0 : 1);
+    }
+}
+
+TEST_F(TextureSetupTest, KeysStepTheSlotsAndZoom) {
+    QzTexture* t = NewTexture(1024, 1024, 3);
+    OpenTexture(t);
+    struct Case {
+        UINT message;
+        WPARAM key;
+        int slot;
+        float zoom;
+    };
+    const Case cases[] = {{WM_CHAR, 'n', 1, 0.25f},         {WM_CHAR, 'N', 0, 0.25f}, {WM_CHAR, 'p', 2, 0.25f},
+                          {WM_CHAR, '+', 2, 0.3f},          {WM_CHAR, '-', 2, 0.2f},  {WM_KEYUP, VK_DIVIDE, 2, 1.0f},
+                          {WM_KEYUP, VK_MULTIPLY, 2, 0.25f}};
+    for (const Case& c : cases) {
+        page->GetWnd()->SendMessage(c.message, c.key, 0);
+        EXPECT_EQ(t->GetCurrentSlot(), c.slot) << c.key;
+        EXPECT_FLOAT_EQ(view->GetZoom(), c.zoom) << c.key;
+    }
+}
+
+TEST_F(TextureSetupTest, AFailedReplaceSaysWhyAndChangesNothing) {
+    const std::string big = ImageFile("big.bmp", 32, 32);
+    ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
+    QzTexture* t = NewTexture(16, 16, 2, 0xFF102030u);
+    OpenTexture(t);
+    EXPECT_EQ(view->SlotCommand(kSlotReplace, big.c_str()), 0);
+    EXPECT_EQ(Status(),
+              "Cannot replace current texture !\nReason may be that the picture can't be read, or it has a different "
+              "size.");
+    EXPECT_EQ(t->GetWidth(), 16);
+    bar->PrintMessage("", 0);
+    EXPECT_EQ(view->SlotCommand(kSlotReplaceAlpha, (scratch / "missing.bmp").string().c_str()), 0);
+    EXPECT_EQ(Status(), "Cannot replace current alpha channel because the picture can't be read !");
+    EXPECT_EQ(Alpha(t, 1, 1), 0xFFu);
+}
+
+// The alpha menu's entries, and the channel entries whose choice the next
+// replace of the alpha channel keeps using.
+TEST_F(TextureSetupTest, AlphaMenuEntriesAndTheChannelKeptForTheNextReplace) {
+    const std::string source = SaveImageFile(NewTexture(8, 8, 1, 0xFF336698u), "source.bmp");
+    QzTexture* t = NewTexture(8, 8, 1, 0xFF000000u);
+    OpenTexture(t);
+    auto command = [this](UINT id) { view->HandleViewEvent(view, page, WM_COMMAND, id, 0); };
+    struct Step {
+        UINT id;
+        std::uint32_t alpha;
+    };
+    for (const Step& s : {Step{822, 128}, Step{824, 127}, Step{821, 255}, Step{823, 0}}) {
+        command(s.id);
+        EXPECT_EQ(Alpha(t, 2, 3), s.alpha) << s.id;
+    }
+    struct Channel {
+        UINT id;
+        int mask;
+        std::uint32_t alpha;  // of 0x33, 0x66, 0x98 in red, green and blue
+    };
+    for (const Channel& c :
+         {Channel{825, 2, 0x33}, Channel{826, 4, 0x66}, Channel{827, 8, 0x98}, Channel{828, 14, 101}}) {
+        command(c.id);
+        EXPECT_EQ(view->GetChannelMask(), c.mask) << c.id;
+        ASSERT_EQ(view->SlotCommand(kSlotReplaceAlpha, source.c_str()), 1);
+        EXPECT_EQ(Alpha(t, 2, 3), c.alpha) << c.id << ": the mean rounds down";
+    }
+}
+
+TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
+    QzTexture* t = NewTexture(1024, 1024);
+    OpenTexture(t);
+    // At best fit the whole texture shows: a left drag does not pan.
+    view->PreviewPress(false, POINT{100, 100});
+    EXPECT_FALSE(view->PreviewMove(POINT{90, 100}, true));
+    EXPECT_EQ(view->GetGeometry().sourceX, 0);
+    view->PreviewLeftRelease();
+    ASSERT_EQ(view->ZoomCommand(7), 1);
+    EXPECT_EQ(view->GetGeometry().sourceX, 384 << 16) << "1:1 about the centre";
+    // The image follows the mouse: moving left shows more of the right.
+    view->PreviewPress(false, POINT{100, 100});
+    EXPECT_TRUE(view->PreviewMove(POINT{90, 100}, true));
+    EXPECT_EQ(view->GetGeometry().sourceX, 394 << 16);
+    view->PreviewMove(POINT{-900, 100}, true);
+    EXPECT_EQ(view->GetGeometry().sourceX, 768 << 16) << "stops at the right edge";
+    view->PreviewLeftRelease();
+    // Zooming out at the right edge keeps the window inside the texture.
+    ASSERT_EQ(view->ZoomCommand(6), 1);
+    const TextureSetupView::Geometry g = view->GetGeometry();
+    EXPECT_EQ(g.sourceX + g.sourceWidth, 1024 << 16);
+    // A right click without a drag asks for the menu; one dragged past the
+    // threshold does not.
+    view->PreviewPress(true, POINT{100, 100});
+    EXPECT_TRUE(view->PreviewRightRelease(POINT{100, 100}));
+    view->PreviewPress(true, POINT{100, 100});
+    view->PreviewMove(POINT{130, 100}, true);
+    EXPECT_FALSE(view->PreviewRightRelease(POINT{130, 100}));
+}
+
+TEST_F(TextureSetupTest, PickerAgainPutsTheKeyBackAndTheAttributePageClosesTheBox) {
+    QzTexture* t = NewTexture(64, 64, 1, 0xFF0000FFu);
+    t->SetTransparentColor(0xFF123456u);
+    OpenTexture(t);
+    view->PickerCommand();
+    EXPECT_EQ(Check(page, 400), 1);
+    view->PreviewMove(POINT{100, 100}, true);
+    ASSERT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF0000FFu);
+    view->PickerCommand();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
+    EXPECT_EQ(Check(page, 400), 0);
+    EXPECT_EQ(TextureSetupView::PickState(), 0);
+    view->OpenColorBox();
+    ASSERT_NE(view->GetKeyColorBox(), nullptr);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, 12, 0);
+    EXPECT_EQ(view->GetKeyColorBox(), nullptr);
+}
+
+TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
+    QzTexture* t = NewTexture(8, 8);
+    char n1[] = "Wood", n2[] = "Bark";
+    QzMaterial* wood = Add(CreateQzMaterial(n1));
+    wood->SetTexture(t);
+    OpenTexture(t);
+    auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    const std::string row = std::string("Wood (") + GetObjectClassDisplayName(wood) + ")";
+    CString text;
+    list->GetItemText(&text, 0, 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(text)), row);
+    QzMaterial* bark = Add(CreateQzMaterial(n2));
+    bark->SetTexture(t);
+    EXPECT_EQ(list->GetItemCount(), 1) << "not refilled yet";
+    app.center->SendNotification(10, nullptr, IdData(bark->GetID()));
+    EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+// The menus of a right click on the previews: the colour preview's grays
+// what cannot be done (and always the save, which has its key), the alpha
+// preview's grays nothing.
+TEST_F(TextureSetupTest, ThePreviewMenusGrayWhatCannotBeDone) {
+    QzTexture* t = NewTexture(64, 64, 1);
+    OpenTexture(t);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    auto menuOn = [this](CButton* preview, bool press) {
+        RECT r{0, 0, 0, 0};
+        preview->GetWindowRect(&r);
+        ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Items items;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Menu) return TRUE;
+            CMenu* menu = view->GetPopupMenu()->GetMenu();
+            for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+                CString text;
+                menu->GetMenuString(i, text, MF_BYPOSITION);
+                if (!text.IsEmpty())
+                    items.emplace_back(text.GetString(), (menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0);
+            }
+            return FALSE;
+        });
+        if (press) view->HandleViewEvent(view, page, WM_RBUTTONDOWN, 0, 0);
+        view->HandleViewEvent(view, page, WM_RBUTTONUP, 0, 0);
+        WinSetModalScript({});
+        return items;
+    };
+    const Items colour = {{"Add new slot... (O)", false}, {"Replace slot... (R)", false}, {"Remove slot", true},
+                          {"Reload slot", false},         {"Save slot... (S)", true},     {"Zoom In (+)", false},
+                          {"Zoom Out (-)", false},        {"Zoom 1:1 (/)", false},        {"Zoom Best Fit (*)", false}};
+    EXPECT_EQ(menuOn(view->GetPreviewButton(), true), colour);
+    view->SetZoom(50.0f);
+    Items top = colour;
+    top[5].second = true;
+    EXPECT_EQ(menuOn(view->GetPreviewButton(), true), top) << "no zoom in from the last preset";
+    const Items alpha = {{"Replace alpha... (Shift-R)", false},
+                         {"Set alpha to opaque", false},
+                         {"Set alpha to translucent", false},
+                         {"Set alpha to transparent", false},
+                         {"Invert alpha", false}};
+    EXPECT_EQ(menuOn(view->GetAlphaButton(), false), alpha);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "QzTestEngine.h"
 #include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKWindow.h"
+#include "FakeHost.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -36,6 +37,7 @@ void RepaintAgainstLookUps(benchmark::State& state) {
         return;
     }
     uiktest::FakeApp app;
+    hosttest::InstalledHost appHost(&app, app.actions);
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     Qz3dEntity* actor = CreateQz3dEntity("Actor");

@@ -16,6 +16,7 @@
 #include "host/Notifications.h"
 #include "setups/base/SetupChanges.h"
 #include "setups/timemanager/TimeManager.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -41,8 +42,7 @@ TimeManagerEditor::TimeManagerEditor(CUIKEntitySet* edited, CUIKWindow* window)
 }
 
 void TimeManagerEditor::ObserveNotifications() {
-    CUIKAppServices* app = GetUIKApp();
-    CUIKNotificationCenter* center = app ? app->GetNotificationCenter() : nullptr;
+    CUIKNotificationCenter* center = GetHost()->GetNotificationCenter();
     if (!center) return;
     for (std::uint32_t id : {UINotify::CurrentSceneChanged, UINotify::ClearEnd, UINotify::Reset, UINotify::EngineStep})
         center->AddObserver(this, id);

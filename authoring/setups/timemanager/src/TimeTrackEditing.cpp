@@ -106,6 +106,97 @@ void TimeManagerView::CellMenu(ZELKTRACKNMHDR* record) {
 
 // ---------------------------------------------------------------- notifications
 
+void TimeManagerView::DragOnTrack(ZELKTRACKNMHDR* record) {
+    if (!viewDrag_) {
+        if (static_cast<float>(dropTime_) != cursorTime_) {
+            dropTime_ = static_cast<int>(cursorTime_);
+            Redraw();
+        }
+        return;
+    }
+    if (mouseMode_ == 2) {
+        if (record->pointX == lastMouseX_) return;
+        zoom_ += static_cast<float>(lastMouseX_ - record->pointX) * 0.01f;
+        if (zoom_ < 0.1f) zoom_ = 0.1f;
+        if (zoom_ > 100.0f) zoom_ = 100.0f;
+        lastMouseX_ = record->pointX;
+        int offset = static_cast<int>(static_cast<float>(zoomAnchorOffset_) +
+                                      zoomAnchorTime_ * 26.0f / (100.0f * zoom_) - static_cast<float>(zoomAnchorX_));
+        if (offset < 0) offset = 0;
+        track_.SetSubItemHOffset(offset);
+        Redraw();
+        return;
+    }
+    int offset = track_.GetSubItemHOffset() - record->pointX + lastMouseX_;
+    if (offset < 0) offset = 0;
+    track_.SetSubItemHOffset(offset);
+    lastMouseX_ = record->pointX;
+    Redraw();
+}
+
+void TimeManagerView::EndDragOnTrack(int eventsInCell) {
+    if (viewDrag_) {
+        viewDrag_ = 0;
+    } else {
+        dropTime_ = -1;
+        TimeEvent* dragged = ResolveEvent(draggedEvent_);
+        if (eventsInCell == 0 && dragged && currentLine_)
+            currentLine_->MoveEvent(dragged, static_cast<float>(cellStart_), 1);
+        draggedEvent_ = nullptr;
+    }
+    Redraw();
+}
+
+LRESULT TimeManagerView::BeginDragOnTrack(ZELKTRACKNMHDR* record, const std::list<TimeEvent*>& events, int n) {
+    dropTime_ = -1;
+    if (mouseMode_ == 1 || mouseMode_ == 2 || (mouseMode_ == 0 && n == 0)) {
+        viewDrag_ = 1;
+        lastMouseX_ = record->pointX;
+        lastMouseY_ = record->pointY;
+        if (mouseMode_ == 2) {
+            zoomAnchorX_ = record->trackX;
+            zoomAnchorTime_ = static_cast<float>(zoomAnchorX_) * 100.0f * zoom_ / 26.0f;
+            zoomAnchorOffset_ = track_.GetSubItemHOffset();
+            Redraw();
+        }
+        return 1;
+    }
+    if (n == 1) {
+        draggedEvent_ = events.front();
+        return 1;
+    }
+    return 0;
+}
+
+void TimeManagerView::ShowObjectMenu(ZELKTRACKNMHDR* record) {
+    QzBeObject* object = RowObject(currentRow_);
+    if (!object || !NewMenu()) return;
+    menu_.AppendMenu(MF_STRING, kTimeMenuTitle, object->GetName() ? object->GetName() : "");
+    menu_.AppendMenu(MF_SEPARATOR);
+    menu_.AppendMenu(MF_STRING, kTimeDeleteObject, "Delete");
+    ShowMenu(record);
+}
+
+void TimeManagerView::ShowTimeLineMenu(ZELKTRACKNMHDR* record) {
+    if (!currentLine_ || !NewMenu()) return;
+    menu_.AppendMenu(MF_STRING, kTimeMenuTitle, currentLine_->GetName() ? currentLine_->GetName() : "");
+    menu_.AppendMenu(MF_SEPARATOR);
+    menu_.AppendMenu(MF_STRING, kTimeRenameTimeLine, "Rename");
+    menu_.AppendMenu(MF_STRING, kTimeDeleteTimeLine, "Delete");
+    ShowMenu(record);
+}
+
+void TimeManagerView::ShowCurrentEvent() {
+    if (currentEvent_) {
+        std::string text = Describe(currentEvent_);
+        if (text.size() > kDescriptionLimit) text.resize(kDescriptionLimit);
+        SetStatusSelectionText(text.c_str());
+    } else {
+        SetStatusSelectionText("Nothing Selected");
+    }
+    Redraw();
+}
+
 LRESULT TimeManagerView::OnTrackNotify(ZELKTRACKNMHDR* record) {
     if (!record) return 0;
     const UINT code = record->hdr.code;
@@ -138,76 +229,19 @@ LRESULT TimeManagerView::OnTrackNotify(ZELKTRACKNMHDR* record) {
     if (currentRow_ == -1) return 0;
     std::list<TimeEvent*> events;
     const int n = GetEventsInCell(&events);
-    if (code == ZelkTrackCtrl::kLeftDrag) {
-        if (!viewDrag_) {
-            if (static_cast<float>(dropTime_) != cursorTime_) {
-                dropTime_ = static_cast<int>(cursorTime_);
-                Redraw();
-            }
-        } else if (mouseMode_ == 2) {
-            if (record->pointX != lastMouseX_) {
-                zoom_ += static_cast<float>(lastMouseX_ - record->pointX) * 0.01f;
-                if (zoom_ < 0.1f) zoom_ = 0.1f;
-                if (zoom_ > 100.0f) zoom_ = 100.0f;
-                lastMouseX_ = record->pointX;
-                int offset =
-                    static_cast<int>(static_cast<float>(zoomAnchorOffset_) +
-                                     zoomAnchorTime_ * 26.0f / (100.0f * zoom_) - static_cast<float>(zoomAnchorX_));
-                if (offset < 0) offset = 0;
-                track_.SetSubItemHOffset(offset);
-                Redraw();
-            }
-        } else {
-            int offset = track_.GetSubItemHOffset() - record->pointX + lastMouseX_;
-            if (offset < 0) offset = 0;
-            track_.SetSubItemHOffset(offset);
-            lastMouseX_ = record->pointX;
-            Redraw();
-        }
-    }
-    if (code == ZelkTrackCtrl::kLeftEndDrag) {
-        if (viewDrag_) {
-            viewDrag_ = 0;
-        } else {
-            dropTime_ = -1;
-            TimeEvent* dragged = ResolveEvent(draggedEvent_);
-            if (n == 0 && dragged && currentLine_) currentLine_->MoveEvent(dragged, static_cast<float>(cellStart_), 1);
-            draggedEvent_ = nullptr;
-        }
-        Redraw();
-    }
+    if (code == ZelkTrackCtrl::kLeftDrag) DragOnTrack(record);
+    if (code == ZelkTrackCtrl::kLeftEndDrag) EndDragOnTrack(n);
     if (currentSubRow_ == -1) {
-        if (code == ZelkTrackCtrl::kRightClick) {
-            QzBeObject* object = RowObject(currentRow_);
-            if (object && NewMenu()) {
-                menu_.AppendMenu(MF_STRING, kTimeMenuTitle, object->GetName() ? object->GetName() : "");
-                menu_.AppendMenu(MF_SEPARATOR);
-                menu_.AppendMenu(MF_STRING, kTimeDeleteObject, "Delete");
-                ShowMenu(record);
-            }
-        }
+        if (code == ZelkTrackCtrl::kRightClick) ShowObjectMenu(record);
         return 0;
     }
     if (record->trackX < track_.GetSubItemHOffset()) {
-        if (code == ZelkTrackCtrl::kRightClick && currentLine_ && NewMenu()) {
-            menu_.AppendMenu(MF_STRING, kTimeMenuTitle, currentLine_->GetName() ? currentLine_->GetName() : "");
-            menu_.AppendMenu(MF_SEPARATOR);
-            menu_.AppendMenu(MF_STRING, kTimeRenameTimeLine, "Rename");
-            menu_.AppendMenu(MF_STRING, kTimeDeleteTimeLine, "Delete");
-            ShowMenu(record);
-        }
+        if (code == ZelkTrackCtrl::kRightClick) ShowTimeLineMenu(record);
         return 0;
     }
     switch (code) {
     case ZelkTrackCtrl::kLeftClick:
-        if (currentEvent_) {
-            std::string text = Describe(currentEvent_);
-            if (text.size() > kDescriptionLimit) text.resize(kDescriptionLimit);
-            SetStatusSelectionText(text.c_str());
-        } else {
-            SetStatusSelectionText("Nothing Selected");
-        }
-        Redraw();
+        ShowCurrentEvent();
         return 0;
     case ZelkTrackCtrl::kRightClick:
         CellMenu(record);
@@ -216,24 +250,7 @@ LRESULT TimeManagerView::OnTrackNotify(ZELKTRACKNMHDR* record) {
         if (currentEvent_) EditEvent(currentEvent_);
         return 0;
     case ZelkTrackCtrl::kLeftBeginDrag:
-        dropTime_ = -1;
-        if (mouseMode_ == 1 || mouseMode_ == 2 || (mouseMode_ == 0 && n == 0)) {
-            viewDrag_ = 1;
-            lastMouseX_ = record->pointX;
-            lastMouseY_ = record->pointY;
-            if (mouseMode_ == 2) {
-                zoomAnchorX_ = record->trackX;
-                zoomAnchorTime_ = static_cast<float>(zoomAnchorX_) * 100.0f * zoom_ / 26.0f;
-                zoomAnchorOffset_ = track_.GetSubItemHOffset();
-                Redraw();
-            }
-            return 1;
-        }
-        if (n == 1) {
-            draggedEvent_ = events.front();
-            return 1;
-        }
-        return 0;
+        return BeginDragOnTrack(record, events, n);
     default:
         return 0;
     }

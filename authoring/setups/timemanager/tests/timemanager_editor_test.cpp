@@ -2,21 +2,27 @@
 // labels, the cells and the zoom and pan drags, the menus by cell, the event
 // commands through recorded dialogs, event drags, and the track's pixels.
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
+#include "QzTestConsole.h"
 #include "SetupFixture.h"
 #include "host/Host.h"
 #include "setups/timemanager/TimeManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winmodal.h"
 
 using namespace setuptest;
@@ -116,7 +122,8 @@ protected:
     }
     // Runs a right click; the modal script reads the open menu, then
     // closes it choosing nothing.
-    std::vector<std::pair<UINT, std::string>> MenuOf(int contentX, std::vector<std::vector<UINT>>* submenus = nullptr) {
+    std::vector<std::pair<UINT, std::string>> MenuOf(int contentX, std::vector<std::vector<UINT>>* submenus = nullptr,
+                                                     int subItem = 0) {
         WinSetModalScript([&](const WinModalState& s) {
             if (s.kind == WinModalKind::Menu && submenus) {
                 CMenu* menu = tm->GetContextMenu();
@@ -130,7 +137,7 @@ protected:
             }
             return FALSE;
         });
-        Notify(ZelkTrackCtrl::kRightClick, contentX);
+        Notify(ZelkTrackCtrl::kRightClick, contentX, 0, subItem);
         WinSetModalScript(nullptr);
         std::vector<std::pair<UINT, std::string>> items;
         CMenu* menu = tm->GetContextMenu();
@@ -627,6 +634,125 @@ TEST_F(TimeManagerTest, TheRealParameterDialogOffersTheRowsFirstScript) {
     EXPECT_FALSE(title.empty()) << "the schematic's parameter dialog ran";
     ASSERT_EQ(line->GetEventCount(), 1);
     EXPECT_EQ(static_cast<ScriptTimeEventBase*>(line->GetEvent(0))->GetScript(), script->GetID());
+}
+
+// Each kind of event has its brush, and the ruler counts again from the
+// cell of a blocking event: two cells on, it reads the time of two cells.
+TEST_F(TimeManagerTest, MarkersByKindAndTheRulerCountsFromABlockingEvent) {
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Kinds", &script);
+    TimeSynchro* meet = QzGetTimeManager()->GetTimeSynchroByName("Meet");
+    struct Kind {
+        const char* name;
+        std::function<QZERROR(float)> insert;
+        std::uint32_t brush;
+        bool blocking;
+    };
+    const QZ_ID id = script->GetID();
+    const Kind kinds[] = {
+        {"script", [&](float t) { return line->InsertScriptEvent(id, t); }, 0xC8C8C8u, false},
+        {"blocking", [&](float t) { return line->InsertBlockingScriptEvent(id, t); }, 0xB0B0B0u, true},
+        {"deactivate", [&](float t) { return line->InsertDeActivateScriptEvent(id, t); }, 0x808080u, false},
+        {"synchro", [&](float t) { return line->InsertSynchroEvent(meet, t); }, 0xC8C8C8u, true},
+    };
+    // The label of a cell: its ruler pixels left of the next tick.
+    using Label = std::vector<std::uint32_t>;
+    auto labelAt = [](const TrackPixels& p, int cell) {
+        Label pixels;
+        for (int y = 1; y < 13; ++y)
+            for (int x = cell * 26 + 2; x < cell * 26 + 25; ++x) pixels.push_back(p.At(x, y));
+        return pixels;
+    };
+    Label twoCells;
+    {
+        TrackPixels empty(tm);
+        twoCells = labelAt(empty, 2);
+    }
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(k.insert(250.0f), 0);
+        TrackPixels p(tm);
+        EXPECT_EQ(p.At(65, 23), k.brush);
+        EXPECT_EQ(labelAt(p, 4) == twoCells, k.blocking) << "cell 4 reads 200 ms only after a blocking event";
+        line->RemoveEvent(line->GetEvent(0), 1);
+    }
+}
+
+TEST_F(TimeManagerTest, MenusOfTheObjectRowAndOfTheTimeLinesName) {
+    Lined("Named");
+    using Items = std::vector<std::pair<UINT, std::string>>;
+    EXPECT_EQ(MenuOf(60, nullptr, -1), (Items{{kTimeMenuTitle, "Named"}, {0, ""}, {kTimeDeleteObject, "Delete"}}));
+    EXPECT_EQ(
+        MenuOf(-20),
+        (Items{
+            {kTimeMenuTitle, "TimeLine"}, {0, ""}, {kTimeRenameTimeLine, "Rename"}, {kTimeDeleteTimeLine, "Delete"}}));
+}
+
+TEST_F(TimeManagerTest, ClicksTellTheSelectionAndACrowdedCellIsNotDragged) {
+    ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Clicked", &script);
+    line->InsertScriptEvent(script->GetID(), 250.0f);
+    line->InsertScriptEvent(script->GetID(), 410.0f);
+    line->InsertScriptEvent(script->GetID(), 450.0f);
+    auto selection = [this] {
+        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusSelection);
+        return pane ? std::string(static_cast<const char*>(pane->GetItemText())) : "<no pane>";
+    };
+    char described[QZ_TIMEEVENT_DESCRIPTION_SIZE] = {};
+    line->GetEvent(0)->GetDescription(described, sizeof described);
+    Notify(ZelkTrackCtrl::kLeftClick, 65);
+    EXPECT_EQ(selection(), described);
+    Notify(ZelkTrackCtrl::kLeftClick, 117);
+    EXPECT_EQ(selection(), "Nothing Selected");
+    EXPECT_EQ(Notify(ZelkTrackCtrl::kLeftBeginDrag, 117), 0) << "two events in the cell";
+    EXPECT_EQ(tm->GetDraggedEvent(), nullptr);
+}
+
+TEST_F(TimeManagerTest, ATimeThatPassesTheNextEventIsRefusedOnTheConsole) {
+    qztest::Console console;
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Ordered", &script);
+    line->InsertScriptEvent(script->GetID(), 100.0f);
+    line->InsertScriptEvent(script->GetID(), 300.0f);
+    Notify(ZelkTrackCtrl::kLeftClick, 26);
+    ASSERT_NE(tm->GetCurrentEvent(), nullptr);
+    dialogs.answer[2] = 400;
+    Command(kTimeEditTime);
+    EXPECT_EQ(console.Lines(), (std::vector<std::string>{"Invalid Occuring Time"}));
+    EXPECT_EQ(console.Beeps(), (std::vector<int>{1}));
+    EXPECT_FLOAT_EQ(line->GetEvent(0)->GetRelativeTime(), 100.0f);
+}
+
+TEST_F(TimeManagerTest, EachMouseModeHasItsCursor) {
+    auto cursorOf = [](UINT resource) -> HCURSOR {
+        for (int i = 0; i < 15; ++i)
+            if (kUICursorIds[i] == resource) return theUICursors[i];
+        return nullptr;
+    };
+    ASSERT_NE(cursorOf(352), cursorOf(357));
+    PressButton(kTimeZoom);
+    EXPECT_EQ(::GetCursor(), cursorOf(352));
+    PressButton(kTimePan);
+    EXPECT_EQ(::GetCursor(), cursorOf(357));
+    PressButton(kTimePan);
+    EXPECT_EQ(::GetCursor(), theArrowCursor);
+}
+
+TEST_F(TimeManagerTest, TheLevelsSceneShowsTheLevelsNameAndAnotherSceneItsOwn) {
+    CUIKString context;
+    level->GetLevelScene()->SetName("Stage");
+    app.center->SendNotification(43, nullptr, nullptr);
+    frame->GetGraphicItem(23)->GetText(&context);
+    EXPECT_STREQ(static_cast<const char*>(context), "Level");
+    QzScene* street = CreateQzScene("Street");
+    ASSERT_NE(street, nullptr);
+    level->AddScene(street);
+    ASSERT_EQ(level->LaunchScene(street, 1, 0), 0);
+    ASSERT_EQ(QzGetCurrentScene(), street);
+    app.center->SendNotification(43, nullptr, nullptr);
+    frame->GetGraphicItem(23)->GetText(&context);
+    EXPECT_STREQ(static_cast<const char*>(context), "Street");
 }
 
 }  // namespace

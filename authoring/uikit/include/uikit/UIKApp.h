@@ -4,7 +4,9 @@
 // The application object (built on top of the framework) installs itself with
 // SetUIKApp as a CUIKAppServices; until it does, the helpers answer as they
 // would without an application: no status bar, no notification center, no
-// GDI manager. The framework never reaches the application otherwise.
+// GDI manager. The framework never reaches the application otherwise. Only
+// the framework asks the application object itself (GetUIKApp); the editors
+// ask their host and call the helpers below.
 #pragma once
 
 #include "Qz2/QzTypes.h"
@@ -15,7 +17,6 @@ class CBrush;
 class CFont;
 class CImageList;
 class CWnd;
-class CUIKActionManager;
 class CUIKEditor;
 class CUIKMainWindow;
 class CUIKGDIManager;
@@ -56,7 +57,6 @@ public:
     // null before they exist.
     virtual CUIKNotificationCenter* GetNotificationCenter() = 0;
     virtual CUIKGDIManager* GetGDIManager() = 0;
-    virtual CUIKActionManager* GetActionManager() = 0;
     // The main window's status bar, null without main window or bar.
     virtual CUIKStatusBar* GetStatusBar() = 0;
     // The main window as the framework windows see it, null while none.

@@ -303,6 +303,10 @@ private:
     void EndEdit(BOOL notify);
     CString LabelOf(const CUIKListRow* row) const;
     void ApplyRowColours(HDC dc, const CUIKListRow* row) const;
+    // DrawRow's parts, into the row's memory picture `m` whose left edge is
+    // the client's x `xOrg`: the icon and the label, then the cells.
+    void DrawRowLabel(CUIKListRow* row, HDC m, const RECT& client, int xOrg, int width, BOOL paint);
+    void DrawRowCells(CUIKListRow* row, HDC m, int xOrg, int width, int screenTop, BOOL paint);
     COLORREF RowBackground(const CUIKListRow* row) const;
     void DrawTrackLine(int x, const RECT& column);
     HFONT FontHandle() const;

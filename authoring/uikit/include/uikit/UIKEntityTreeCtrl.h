@@ -253,6 +253,11 @@ protected:
     int OnHeaderNotify(NMHEADER* nm);
 
 private:
+    // DrawItem's parts, into the item's memory picture `m` whose left edge
+    // is the client's x `xOrg`: the button, the icon and the label, then the
+    // cells.
+    void DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& client, int xOrg, BOOL draw);
+    void DrawItemCells(CUIKTreeItem* item, HDC m, int xOrg, int width, int screenTop, BOOL draw);
     // The selection moved onto the item shown after (`down`) or before the
     // last selected one, or extended to it with `shift`.
     void MoveSelection(bool down, BOOL shift);

@@ -9,7 +9,9 @@
 // calls its observers straight from the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,12 @@ public:
     void SetSender(CUIKObject* sender) { sender_ = sender; }
     void* GetData() const { return data_; }
     void SetData(void* data) { data_ = data; }
+
+    // Every send by id makes one and destroys it (one a frame at least):
+    // their blocks are kept for the next ones on the thread that frees them.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 private:
     std::uint32_t id_;
@@ -117,18 +125,12 @@ private:
     int Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter);
     void RemoveFrom(Observers* list, CUIKNotificationReceiver* receiver);
     void DropQueued(std::uint32_t id, const char* warning);
-    // A notification for a send by id: the kept one when nobody holds it.
-    CUIKNotification* TakeNotification(std::uint32_t id, CUIKObject* sender, void* data);
-    void GiveBack(CUIKNotification* n);
-    CUIKNotification* KeptSpare() const;
 
     CUIKList queue_;
     // Indexed by the id's low 16 bits (ids equal there share one list), so
     // that a send finds its list without a search.
     std::vector<std::unique_ptr<Observers>> observers_;
     Delivery* deliveries_ = nullptr;
-    CUIKNotification* spare_ = nullptr;
-    int spareId_ = 0;
     // Every center alive, for the receivers that go.
     CUIKNotificationCenter* nextCenter_ = nullptr;
     CUIKNotificationCenter* previousCenter_ = nullptr;

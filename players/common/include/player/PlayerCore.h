@@ -72,6 +72,10 @@ public:
     // by the settings), ending with a render context or with the state of
     // its failure. True when a render context exists.
     bool Start();
+    // Whether the last start stopped before it reached the engine's start
+    // (the control) or the render context (the plug-in): failed before,
+    // no render manager, or another player owns the engine.
+    bool StoppedEarly() const { return m_stoppedEarly; }
     // Steps of the start: QzInit on the top-level window above the player
     // window with the chosen render engine, the extensions, the context.
     void StartEngine();
@@ -147,6 +151,7 @@ private:
     std::string m_rulePage, m_ruleBase;
     std::set<std::string> m_ruleAnswers;  // asked again, they stand as they are
     bool m_resolving = false;             // the engine asks this core
+    bool m_stoppedEarly = false;
 };
 
 // Holds the engine lock for its lifetime.

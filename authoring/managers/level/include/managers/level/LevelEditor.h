@@ -19,6 +19,8 @@
 
 #include "Qz2/QzTypes.h"
 #include "managers/common/ManagerViews.h"
+#include "managers/level/LevelScripts.h"
+#include "managers/level/LevelWorksets.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 
@@ -334,16 +336,22 @@ public:
     void ActivateSelection(int activate);
     void SetStartActiveSelection(int set);
     void OnCellClick(int modifiers);
-    // Scripts.
-    void OnCreateScript();
-    QzBehavior* CreateScript(CUIKTreeItem* item);
-    void LoadScript();
-    void LoadScriptFile(const char* path, CUIKTreeItem* item);
-    void CopyScriptTo(QzBehavior* script, CUIKTreeItem* target);
-    void MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script);
-    void DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw);
-    int AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask);
-    void AddScriptItems(QzBeObject* owner, QzBehavior* script);
+    // Scripts (the view's scripts part).
+    void OnCreateScript() { scripts_.OnCreateScript(); }
+    QzBehavior* CreateScript(CUIKTreeItem* item) { return scripts_.CreateScript(item); }
+    void LoadScript() { scripts_.LoadScript(); }
+    void LoadScriptFile(const char* path, CUIKTreeItem* item) { scripts_.LoadScriptFile(path, item); }
+    void CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) { scripts_.CopyScriptTo(script, target); }
+    void MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
+        scripts_.MoveScript(newOwner, oldOwner, script);
+    }
+    void DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
+        scripts_.DropScriptOnItem(scriptItem, target, redraw);
+    }
+    int AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
+        return scripts_.AddBehaviorToScript(behavior, script, ask);
+    }
+    void AddScriptItems(QzBeObject* owner, QzBehavior* script) { scripts_.AddScriptItems(owner, script); }
     // Moves and copies.
     int SendToLevel();
     int SendToPlace(QzPlace* place);
@@ -385,21 +393,26 @@ public:
     // Saving.
     void SaveSelection();
     void SaveLevelObjects();
-    // Worksets.
-    CUIKTreeItem* NewWorkset(CUIKTreeItem* parent, const char* name, int select);
-    void CreateWorkset();
-    int AddToWorkset(QzObject* object, CUIKTreeItem* workset);
-    int SendToWorkset(CUIKTreeItem* workset);
-    void ShowWorksetScripts(int show);
-    static void CollectScripts(CUIKTreeItem* item, QzObjectArray* array);
-    QzStateChunk* SaveWorksets();
-    void LoadWorksets(QzStateChunk* chunk);
-    QzStateChunk* WriteWorksetChunk(CUIKTreeItem* workset);
-    QzStateChunk* WriteSceneWorksetsChunk(SceneNode* node);
-    void ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent);
-    void ReadSceneWorksetsChunk(QzStateChunk* chunk);
+    // Worksets (the view's worksets part).
+    CUIKTreeItem* NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
+        return worksets_.NewWorkset(parent, name, select);
+    }
+    void CreateWorkset() { worksets_.CreateWorkset(); }
+    int AddToWorkset(QzObject* object, CUIKTreeItem* workset) { return worksets_.AddToWorkset(object, workset); }
+    int SendToWorkset(CUIKTreeItem* workset) { return worksets_.SendToWorkset(workset); }
+    void ShowWorksetScripts(int show) { worksets_.ShowWorksetScripts(show); }
+    QzStateChunk* SaveWorksets() { return worksets_.SaveWorksets(); }
+    void LoadWorksets(QzStateChunk* chunk) { worksets_.LoadWorksets(chunk); }
+    void ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) { worksets_.ReadWorksetChunk(chunk, parent); }
+    void ReadSceneWorksetsChunk(QzStateChunk* chunk) { worksets_.ReadSceneWorksetsChunk(chunk); }
+    QzStateChunk* WriteWorksetChunk(CUIKTreeItem* workset) { return worksets_.WriteWorksetChunk(workset); }
+    QzStateChunk* WriteSceneWorksetsChunk(SceneNode* node) { return worksets_.WriteSceneWorksetsChunk(node); }
 
 private:
+    // The parts build the tree's items as the view does.
+    friend class LevelScripts;
+    friend class LevelWorksets;
+
     void CreateWindowItems();
     CUIKTreeItem* NewFolder(const char* text, CUIKTreeItem* parent, int image, std::uint32_t flags);
     CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent);
@@ -423,6 +436,19 @@ private:
     void ShowOrHideSelection(int show);
     int HasActiveNowCell(CUIKTreeItem* item);
     void SendSceneChanged();
+    // Deleting: the objects the item's deletion destroys join the collection
+    // (places after the question `askPlace` asks for); the next question flag.
+    int CollectForDeletion(CUIKTreeItem* item, QzObjectArray* collection, int askPlace);
+    // The "remove the group's objects too" answer, asked once per deletion.
+    struct GroupQuestion {
+        int ask = 1;
+        int answer = 1;
+    };
+    // Takes the reference the item shows away; false when the item was only
+    // dropped from the tree or the selection.
+    bool RemoveReference(CUIKTreeItem* item, GroupQuestion* question);
+    // After a deletion, the item shown at the height of the first deleted one.
+    void SelectNearDeleted(int middle);
     QzObjectArray* SelectionObjects();
 
     CUIKEntityTreeCtrl* tree_ = nullptr;
@@ -440,4 +466,6 @@ private:
     int loading_ = 0;
     CImageList* buttonImages_ = nullptr;
     CImageList* cellImages_ = nullptr;
+    LevelScripts scripts_{*this};
+    LevelWorksets worksets_{*this};
 };

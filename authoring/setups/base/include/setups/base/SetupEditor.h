@@ -71,6 +71,11 @@ protected:
     void Observe(std::initializer_list<std::uint32_t> ids);
 
 private:
+    // Whether the notification is about the edited or the viewed object.
+    bool Concerns(CUIKNotification* notification, QzObject* object, QzObject* viewed) const;
+    void ShowPlacement(QzObject* object, QzObject* viewed, QzObject* moved);
+    void ShowOrientation(QzObject* object);
+
     QZ_ID edited_ = 0;
     QZ_ID viewed_ = 0;
     CUIKString viewedTitle_;

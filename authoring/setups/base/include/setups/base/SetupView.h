@@ -21,6 +21,7 @@
 
 class CUIKColorBox;
 class CUIKEntitySet;
+class Qz3dEntity;
 class QzObject;
 class SetupEditor;
 class SetupView;
@@ -188,6 +189,13 @@ protected:
 private:
     LRESULT OnCommand(CUIKWindow* window, UINT id, UINT code, QzObject* object, QzObject* entity);
     void OnCommit(CUIKWindow* window, UINT id, WPARAM wParam, QzObject* object, QzObject* entity, QzObject* viewed);
+    void OnColorBoxReport(WPARAM wParam);
+    // Renames the object and its target, if it has one, after the name edit.
+    void OnNameCommitted(QzObject* object);
+    // Applies a committed position, angle, scale or size field to the entity
+    // (or, for the second position line, the viewed object); false when the
+    // field is none of those. `shown` gets the value the field must show.
+    bool CommitEntityValue(UINT id, float value, Qz3dEntity* e, QzObject* viewed, float* shown);
     void OnScroll(int bar, WPARAM wParam);
     void OnButtonDown(UINT message, CUIKWindow* window, WPARAM wParam);
     void OnMouseDrag();

@@ -50,4 +50,6 @@ public:
 private:
     void OnCommand(UINT id, UINT code, QzCamera* camera);
     void OnCommit(UINT id, QzCamera* camera);
+    // A committed aspect width, height or ratio; false when nothing changed.
+    bool CommitAspect(UINT id, QzCamera* camera, float value, int whole);
 };

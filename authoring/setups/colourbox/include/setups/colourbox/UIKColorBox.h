@@ -71,6 +71,13 @@ private:
     void Refresh(float oldHue, float oldR, float oldG, float oldB);
     void CancelObjectDrag();
     void DragTo(POINT screen, bool testInside);
+    // A press in the title bar lets go of the drag it interrupts.
+    void OnLeftButtonDown();
+    // OK (1) keeps the colour, Cancel (2) restores the first; both close the
+    // box. False for any other button.
+    bool CloseOnButton(UINT id);
+    // The colour after a typed red, green, blue, hue, saturation or lightness.
+    void ApplyTypedValue(UINT id);
     // The field in pixels of `bytesPerPixel` bytes (3, or 4 with the fourth 0).
     void FillField(std::uint8_t* bits, int bytesPerPixel) const;
     bool KeepField();

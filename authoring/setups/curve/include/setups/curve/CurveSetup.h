@@ -7,6 +7,7 @@
 // the 3D layout editor; the view starts and ends them and shows which runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr std::uint32_t UIK_CLASS_CURVEEDITOR = 0xC0000077;
 
 class QzCurve;
 class QzCurvePoint;
+class CurveSetupView;
 
 class CurveEditor : public SetupEditor {
 public:
@@ -27,6 +29,22 @@ public:
 
     // The current point: the viewed object when it is a point of the curve.
     QzCurvePoint* CurrentPoint(QzCurve* curve, int* index);
+
+private:
+    using ViewStep = std::function<bool(CurveSetupView*)>;
+    // Runs the step on each curve view (only those showing the parameter
+    // page, when asked) until one fails; false then.
+    bool ForEachCurveView(bool shownOnly, const ViewStep& step);
+    // The point tool buttons follow a tool's start and end.
+    void ShowPointToolState(std::uint32_t id);
+    // Makes the notified point of the curve the viewed one; false when the
+    // news is about no point of the curve, or moves one that is not current.
+    bool FollowNotifiedPoint(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current);
+    void NotifyPointChanged(CUIKNotification* n, QzCurvePoint* point);
+    void OnSetupOpened(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current);
+    void OnCurvePointChanged(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current, int index);
+    void OnPointDeleting(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current, int index);
+    void OnPointMoved(CUIKNotification* n, QzCurve* curve, QzCurvePoint* current);
 };
 
 class CurveSetupView : public SetupView {
@@ -52,6 +70,12 @@ public:
 
 private:
     void OnCommand(UINT id, QzCurve* curve);
+    // Starts the point tool of the button, or ends it when it runs.
+    void TogglePointTool(UINT id, QzCurve* curve);
+    void TogglePlayerMode(QzCurve* curve);
+    void PickReferential();
+    // False when the curve's points must stay shown (one is a helper).
+    bool ToggleShownPoints(QzCurve* curve, QzCurvePoint* current);
     void OnCommit(UINT id, QzCurve* curve);
     void OnShow(bool shown, QzCurve* curve);
     void SelectPoint(QzCurve* curve, int index);

@@ -44,6 +44,9 @@ private:
     void ShowGroup(bool spot, int show);
     void OpenColorBox(QzLight* light);
     void PaintColorFrame(QzLight* light);
+    void OnLightCommand(CUIKWindow* window, UINT id, QzLight* light);
+    // A typed value of the page, or a report of the colour box.
+    void OnLightValidate(CUIKWindow* window, WPARAM wParam, QzLight* light);
 
     CButton colorFrame_;
     CUIKColorBox* lightBox_ = nullptr;

@@ -109,6 +109,9 @@ private:
     void EditCommitted(UINT id);
     void SetSlotLabel(QzSprite* sprite);
     void SetButtonCheck(UINT id, int state);
+    // The preview, alpha and colour-key buttons draw themselves and are
+    // made again with each build of the page.
+    void RecreateOwnerDrawn(const char* name, UINT id, const RECT& r, CWnd* page);
     void DrawSwatch();
     void DeleteColorBox();
     bool InSwatch() const;

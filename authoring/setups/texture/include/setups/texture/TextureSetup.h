@@ -135,6 +135,14 @@ private:
     void BuildChannelMenu();
     void TrackMenu(POINT screen);
     void PageCommand(UINT id, UINT code);
+    // The material list's menu and double click; false when the list is gone.
+    bool OnMaterialListNotify(NMHDR* nm);
+    // The slot and zoom keys (a key release or a typed character).
+    void KeyCommand(UINT message, WPARAM key);
+    // A press on the main page: opens the colour box over the colour-key
+    // swatch or starts a drag in the preview; true for the preview.
+    bool PressOnPage(UINT message);
+    void OnColourBoxReport(WPARAM wParam);
     void SetTextItem(UINT id, const CUIKString& text, CDC* dc);
     void SetButtonCheck(UINT id, int state);
     void DrawSwatch();
@@ -142,6 +150,11 @@ private:
     bool InWindow(CButton& button, POINT screen) const;
     POINT PreviewClient(POINT screen);
     void DeleteColorBox();
+    // Saves, adds or replaces slots, or the alpha channel, from the chosen
+    // files of the folder.
+    int ApplySlotFiles(int command, QzTexture* texture, const std::string& directory,
+                       const std::vector<std::string>& names);
+    int AddSlotFiles(QzTexture* texture, const std::string& directory, const std::vector<std::string>& names);
     bool ChooseFiles(int command, QzTexture* texture, std::string* directory, std::vector<std::string>* names);
 
     CButton previewButton_;

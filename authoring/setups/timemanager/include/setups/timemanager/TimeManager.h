@@ -197,6 +197,15 @@ private:
     int NewMenu();
     void ShowMenu(ZELKTRACKNMHDR* record);
     void CellMenu(ZELKTRACKNMHDR* record);
+    // Steps of a mouse drag on the track: the drop time, a pan or a zoom of
+    // the view, or the move of the dragged event at the end.
+    void DragOnTrack(ZELKTRACKNMHDR* record);
+    void EndDragOnTrack(int eventsInCell);
+    LRESULT BeginDragOnTrack(ZELKTRACKNMHDR* record, const std::list<TimeEvent*>& events, int eventsInCell);
+    void ShowObjectMenu(ZELKTRACKNMHDR* record);
+    void ShowTimeLineMenu(ZELKTRACKNMHDR* record);
+    // The clicked event's description in the status bar.
+    void ShowCurrentEvent();
     void CheckButton(UINT id, int check);
     int IsButtonChecked(UINT id);
 

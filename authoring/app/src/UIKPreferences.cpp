@@ -1,5 +1,6 @@
-// CUIKApp: the engine options of "Misc Controls", the six file folders and
-// "Save Prefs On Exit" of "General", and the editors' own preferences.
+// The engine options of "Misc Controls" and the six file folders of
+// "General".
+#include "app/UIKPreferences.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +11,8 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
 #include "app/UIKApp.h"
+#include "mfc/afxwin.h"
 #include "sys/files.h"
-#include "uikit/UIKEditor.h"
 
 namespace {
 
@@ -42,28 +43,22 @@ void WriteInt(const char* entry, int value) {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(kUIKEngineSection, entry, value);
 }
 
-template <typename F>
-void ForEachEditor(CUIKList* editors, F&& call) {
-    editors->Rewind();
-    for (void* e = editors->GetCurrent(); !editors->IsAtEnd(); e = editors->Next()) call(static_cast<CUIKEditor*>(e));
-}
-
 }  // namespace
 
-void CUIKApp::SetRenderEngineName(const char* name) {
+void CUIKEngineSettings::SetRenderEngineName(const char* name) {
     CString lower = Lower(name);
     std::strncpy(renderEngineName_, lower, sizeof renderEngineName_ - 1);
     renderEngineName_[sizeof renderEngineName_ - 1] = '\0';
 }
 
-std::uint32_t CUIKApp::GetStartOptions() const {
+std::uint32_t CUIKEngineSettings::GetStartOptions() const {
     std::uint32_t options = 0;
     if (!soundEnabled_) options |= QZSTART_NOSOUND;
     if (!directInputEnabled_) options |= QZSTART_NODIRECTINPUT;
     return options;
 }
 
-int CUIKApp::ReadEngineOptions(int restore) {
+int CUIKEngineSettings::Read(int restore) {
     CString first = EngineFileName(0);
     if (restore) {
         SetRenderEngineName(first);
@@ -105,7 +100,7 @@ int CUIKApp::ReadEngineOptions(int restore) {
     return renderEngineIndex_;
 }
 
-void CUIKApp::LoadPreferences() {
+void CUIKEngineSettings::Load() {
     soundEnabled_ = ReadInt("Sound Enabled", 1);
     directInputEnabled_ = ReadInt("Direct Input Enabled", 1);
     compressedData_ = ReadInt("Compressed Data", 0);
@@ -118,10 +113,9 @@ void CUIKApp::LoadPreferences() {
     SetFileWriteModeBit(kWriteCompressed, compressedData_);
     SetFileWriteModeBit(kWriteExternalTextures, externalTextures_);
     QzSetCompressionLevel(compressionLevel_);
-    ForEachEditor(&editors_, [](CUIKEditor* e) { e->LoadPreferences(); });
 }
 
-void CUIKApp::SavePreferences() {
+void CUIKEngineSettings::Save() const {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileString(kUIKEngineSection, "Render Engine", renderEngineName_);
     WriteInt("Sound Enabled", soundEnabled_);
     WriteInt("Direct Input Enabled", directInputEnabled_);
@@ -130,16 +124,18 @@ void CUIKApp::SavePreferences() {
     WriteInt("Compressed Data Level", compressionLevel_);
     WriteInt("Image Compression Mode", imageCompressionMode_);
     WriteInt("Jpeg Quality", jpegQuality_);
-    ForEachEditor(&editors_, [](CUIKEditor* e) { e->SavePreferences(); });
 }
 
-void CUIKApp::RestoreDefaultPreferences() {
-    ForEachEditor(&editors_, [](CUIKEditor* e) { e->ResetPreferences(); });
+void CUIKEngineSettings::ReadImageOptions() {
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    imageCompressionMode_ = static_cast<int>(app->GetProfileInt(kUIKEngineSection, "Image Compression Mode", 0));
+    jpegQuality_ = static_cast<int>(app->GetProfileInt(kUIKEngineSection, "Jpeg Quality", 10));
 }
 
 // ---------------------------------------------------------------- folders
 
-CUIKString CUIKApp::DefaultDirectory() const {
+CUIKString CUIKAppFolders::DefaultDirectory() const {
     const char* home = std::getenv("HOME");
     std::string folder;
     if (home && *home && zsys::ProgramPath(home, &folder) && zsys::DirectoryExists(folder.c_str()))
@@ -147,30 +143,34 @@ CUIKString CUIKApp::DefaultDirectory() const {
     return applicationFolder_;
 }
 
-void CUIKApp::LoadDirectories() {
+void CUIKAppFolders::SetAll(const CUIKString& folder) {
+    for (CUIKString& d : directories_) d = folder;
+}
+
+void CUIKAppFolders::Load() {
     CWinApp* app = AfxGetApp();
     const CUIKString fallback = DefaultDirectory();
     for (int i = 0; i < kUIKDirectoryCount; ++i)
-        directories_[i] = app ? app->GetProfileString(profileSection_, kDirectoryEntries[i], fallback).GetString()
+        directories_[i] = app ? app->GetProfileString(kUIKGeneralSection, kDirectoryEntries[i], fallback).GetString()
                               : fallback.GetString();
 }
 
-int CUIKApp::SaveDirectories() {
+int CUIKAppFolders::Save() const {
     CWinApp* app = AfxGetApp();
     int result = 0;
     for (int i = 0; i < kUIKDirectoryCount; ++i)
-        result = app ? app->WriteProfileString(profileSection_, kDirectoryEntries[i], directories_[i]) : 0;
+        result = app ? app->WriteProfileString(kUIKGeneralSection, kDirectoryEntries[i], directories_[i]) : 0;
     return result;
 }
 
-const char* CUIKApp::GetDirectory(CUIKDirectory which) const {
+const char* CUIKAppFolders::Get(CUIKDirectory which) const {
     return which >= 0 && which < kUIKDirectoryCount ? directories_[which].GetString() : "";
 }
 
-int CUIKApp::SetDirectory(CUIKDirectory which, const char* folder) {
+int CUIKAppFolders::Set(CUIKDirectory which, const char* folder) {
     if (which < 0 || which >= kUIKDirectoryCount) return 0;
     directories_[which] = folder ? folder : "";
-    return SaveDirectories();
+    return Save();
 }
 
 void SetFileWriteModeBit(std::uint32_t bit, int on) {

@@ -1,0 +1,32 @@
+// The drops on a 3D layout view: what a drag from another window leaves on
+// the view, and which object of a class lies under the mouse for a drag that
+// asks. The view owns its drops part.
+#pragma once
+
+#include "Qz2/QzTypes.h"
+#include "mfc/afxwin.h"
+
+class CUIK3DLayoutView;
+class CUIKEntity;
+class CUIKEntitySet;
+
+class CUIK3DViewDrops {
+public:
+    explicit CUIK3DViewDrops(CUIK3DLayoutView& view) : view_(view) {}
+
+    // Ends the main window's drag over the view and hands each dragged
+    // entity on by its kind; 0.
+    int ProcessDrop(WPARAM word);
+    // A behavior file or building block onto the object under the screen
+    // point (or onto the whole selection when dropped on one of several
+    // selected objects): 1 when handled or reported.
+    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    // A snapshot onto the object under the point as its preview: 1, or 0
+    // when there is no editor or no object there.
+    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    // The id of the object of that class under the mouse, 0 when none.
+    QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
+
+private:
+    CUIK3DLayoutView& view_;
+};

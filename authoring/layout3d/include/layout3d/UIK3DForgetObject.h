@@ -1,0 +1,20 @@
+// What the 3D layout editor lets go of when an engine object is about to be
+// deleted: the selection and its lock, the helper lists, the views' camera
+// and selection-set lists, the targets that depend on the object, and the
+// setup editors that show it. The editor owns its forgetting part.
+#pragma once
+
+class CUIK3DEditor;
+class QzObject;
+
+class CUIK3DObjectForgetter {
+public:
+    explicit CUIK3DObjectForgetter(CUIK3DEditor& editor) : editor_(editor) {}
+
+    // Forgets the object; deletes it too (and what depends on it) when
+    // `del` is set.
+    void Forget(QzObject* object, int del);
+
+private:
+    CUIK3DEditor& editor_;
+};
