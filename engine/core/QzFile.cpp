@@ -508,24 +508,44 @@ void WriteDescriptorTable(std::uint8_t* image, const std::vector<QzObjectDescrip
     }
 }
 
-// Packs the data block in place when the write mode asks for it; a block
-// that does not pack is written as it is, with the mode saying so.
-// Answers the bytes to write.
-std::size_t PackDataBlock(std::vector<std::uint8_t>& image, std::size_t blockStart, QzFileHeader& h) {
-    std::size_t unpacked = image.size() - blockStart;
-    if (!(h.writeMode & (QZFILE_PACK | QZFILE_PACK2))) return image.size();
-    int packedSize = 0;
-    void* packed = QzPackData(image.data() + blockStart, static_cast<int>(unpacked), packedSize);
-    if (!packed) {
-        h.writeMode &= ~(QZFILE_PACK | QZFILE_PACK2);
-        h.packedSize = static_cast<std::uint32_t>(unpacked);
-        return image.size();
+// Where the file image is built: the header, the descriptor table, then
+// the data block. A block to be packed is built in the image's second half
+// and packed from there straight to its place after the table.
+struct FileImage {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t blockStart = 0;
+    std::size_t blockSize = 0;
+    bool pack = false;
+
+    // Every byte is written before the image is: none is cleared first.
+    bool Allocate(std::uint64_t fileSize, std::size_t tableSize, bool packed) {
+        if (fileSize > 0xFFFFFFFFull) return false;
+        blockStart = QZ_FILE_HEADER_SIZE + tableSize;
+        blockSize = static_cast<std::size_t>(fileSize) - blockStart;
+        pack = packed;
+        bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(fileSize) + (pack ? blockSize : 0)]);
+        return bytes != nullptr;
     }
-    h.packedSize = static_cast<std::uint32_t>(packedSize);
-    std::memcpy(image.data() + blockStart, packed, static_cast<std::size_t>(packedSize));
-    delete[] static_cast<std::uint8_t*>(packed);
-    return blockStart + static_cast<std::size_t>(packedSize);
-}
+    // Where the data block is built, as if it followed the table: its
+    // entries' offsets count from the start of the file.
+    std::uint8_t* BlockBase() const { return bytes.get() + (pack ? blockSize : 0); }
+    const std::uint8_t* Block() const { return BlockBase() + blockStart; }
+
+    // Packs the block when asked to; a block that does not pack is written
+    // as it is, with the mode saying so. Answers the bytes to write.
+    std::size_t Finish(QzFileHeader& h) {
+        if (!pack) return blockStart + blockSize;
+        std::size_t packed = QzPackDataInto(bytes.get() + blockStart, blockSize, Block(), blockSize, h.dataCrc);
+        if (!packed) {
+            h.writeMode &= ~(QZFILE_PACK | QZFILE_PACK2);
+            h.packedSize = static_cast<std::uint32_t>(blockSize);
+            std::memcpy(bytes.get() + blockStart, Block(), blockSize);
+            return blockStart + blockSize;
+        }
+        h.packedSize = static_cast<std::uint32_t>(packed);
+        return blockStart + packed;
+    }
+};
 
 }  // namespace
 
@@ -546,42 +566,34 @@ QZERROR QzFile::EndSave() {
     fileSize += SaveManagerChunks(descriptors_, managers);
     fileSize += QZ_FILE_HEADER_SIZE + 8;
 
-    std::vector<std::uint8_t> image;
-    bool allocated = fileSize <= 0xFFFFFFFFull;
-    if (allocated) {
-        try {
-            image.assign(static_cast<std::size_t>(fileSize), 0);
-        } catch (const std::bad_alloc&) {
-            allocated = false;
-        }
-    }
-    if (!allocated) {
+    FileImage image;
+    const std::uint32_t writeMode = QzGetFileWriteMode();
+    if (!image.Allocate(fileSize, static_cast<std::size_t>(tableSize), writeMode & (QZFILE_PACK | QZFILE_PACK2))) {
         ForgetDescriptors();
         return FinishSave(QZERR_OUTOFMEMORY);
     }
-    std::size_t blockStart = QZ_FILE_HEADER_SIZE + static_cast<std::size_t>(tableSize);
-    WriteDataBlock(image.data(), blockStart, highestId_, descriptors_, managers);
-    WriteDescriptorTable(image.data(), descriptors_);
+    WriteDataBlock(image.BlockBase(), image.blockStart, highestId_, descriptors_, managers);
+    WriteDescriptorTable(image.bytes.get(), descriptors_);
 
     QzFileHeader h{};
     std::memcpy(h.magic, QZ_FILE_MAGIC, sizeof h.magic);
     h.engineVersion = QzGetVersion();
     h.fileVersion = QZ_FILE_VERSION;
-    h.writeMode = QzGetFileWriteMode();
+    h.writeMode = writeMode;
     h.managerCount = static_cast<std::uint32_t>(managers.guids.size());
     h.productEdition = QzGetZelkEdition();
     h.productVersion = QzGetZelkVersion();
-    std::size_t unpacked = image.size() - blockStart;
-    h.unpackedSize = static_cast<std::uint32_t>(unpacked);
-    h.dataCrc = QzComputeDataCRC(image.data() + blockStart, unpacked);
+    h.unpackedSize = static_cast<std::uint32_t>(image.blockSize);
+    h.dataCrc = QzComputeDataCRC(image.Block(), image.blockSize);
     h.highestId = highestId_;
     h.objectCount = static_cast<std::uint32_t>(descriptors_.size());
-    std::size_t writeSize = PackDataBlock(image, blockStart, h);
-    std::memcpy(image.data(), &h, sizeof h);
+    std::size_t writeSize = image.Finish(h);
+    std::memcpy(image.bytes.get(), &h, sizeof h);
     ForgetDescriptors();
     ResetLoadModes();
 
-    if (!replacement_->Write(image.data(), writeSize) || !replacement_->Commit()) return FinishSave(QZERR_DISKFULL);
+    if (!replacement_->Write(image.bytes.get(), writeSize) || !replacement_->Commit())
+        return FinishSave(QZERR_DISKFULL);
     return FinishSave(QZ_OK);
 }
 

@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -83,20 +85,17 @@ std::uint32_t QzComputeDataCRC(const void* data, std::size_t size) {
 
 void* QzPackData(const void* data, int size, int& packedSize) {
     if (!data || size <= 0) return nullptr;
-    auto* scratch = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
+    const auto n = static_cast<std::size_t>(size);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[n]);
     if (!scratch) return nullptr;
-    uLongf length = static_cast<uLongf>(size);
-    if (compress2(scratch, &length, static_cast<const Bytef*>(data), static_cast<uLong>(size), g_compressionLevel) !=
-        Z_OK) {
-        delete[] scratch;
-        return nullptr;
-    }
-    auto* out = new (std::nothrow) std::uint8_t[length ? length : 1];
+    std::size_t length = QzPackDataInto(scratch.get(), n, bytes, n, QzComputeDataCRC(bytes, n));
+    if (!length) return nullptr;
+    auto* out = new (std::nothrow) std::uint8_t[length];
     if (out) {
-        std::memcpy(out, scratch, length);
+        std::memcpy(out, scratch.get(), length);
         packedSize = static_cast<int>(length);
     }
-    delete[] scratch;
     return out;
 }
 
@@ -136,7 +135,55 @@ std::uint32_t CRCFromStreamCheck(uLong check, std::size_t n) {
     return (high << 16) | low;
 }
 
+// The other way: the stream's check from the data-block checksum.
+std::uint32_t StreamCheckFromCRC(std::uint32_t sum, std::size_t n) {
+    constexpr std::uint32_t kBase = 65521;
+    std::uint32_t low = ((sum & 0xFFFF) + 1) % kBase;
+    std::uint32_t high = ((sum >> 16) + static_cast<std::uint32_t>(n % kBase)) % kBase;
+    return (high << 16) | low;
+}
+
+// The two header bytes zlib writes for a 32 KB window: the level is told
+// in two bits (fastest, fast, default, best), and the pair made a
+// multiple of 31.
+void PutStreamHeader(std::uint8_t* out, int level) {
+    constexpr unsigned kDeflateWindow32K = 0x78, kLevelShift = 6, kHeaderCheck = 31;
+    constexpr int kDefaultLevel = 6;
+    unsigned levelCode = level < 2 ? 0 : level < kDefaultLevel ? 1 : level == kDefaultLevel ? 2 : 3;
+    unsigned header = (kDeflateWindow32K << 8) | (levelCode << kLevelShift);
+    header += kHeaderCheck - header % kHeaderCheck;
+    out[0] = static_cast<std::uint8_t>(header >> 8);
+    out[1] = static_cast<std::uint8_t>(header);
+}
+
 }  // namespace
+
+std::size_t QzPackDataInto(std::uint8_t* out, std::size_t capacity, const std::uint8_t* data, std::size_t size,
+                           std::uint32_t sum) {
+    if (!out || !data || size == 0 || size > UINT_MAX || capacity < kStreamHeader + kStreamTrailer) return 0;
+    // The data deflated bare between a header and a check of our own: the
+    // same stream as compress2's (same level, window and memory), without
+    // zlib summing the bytes again. The check must fit after the data, as
+    // compress2's own would.
+    constexpr int kMemoryLevel = 8;
+    z_stream stream{};
+    if (deflateInit2(&stream, g_compressionLevel, Z_DEFLATED, -kMaxWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return 0;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out + kStreamHeader;
+    stream.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity - kStreamHeader, UINT_MAX));
+    int status = deflate(&stream, Z_FINISH);
+    std::size_t body = stream.total_out;
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END || kStreamHeader + body + kStreamTrailer > capacity) return 0;
+    PutStreamHeader(out, g_compressionLevel);
+    std::uint32_t check = StreamCheckFromCRC(sum, size);
+    std::uint8_t* trailer = out + kStreamHeader + body;
+    for (int i = 0; i < 4; ++i) trailer[i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
+    return kStreamHeader + body + kStreamTrailer;
+}
 
 std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packedSize, std::uint32_t* sum) {
     if (!data || !sum || unpackedSize <= 0 || packedSize <= 0) return nullptr;

@@ -368,13 +368,18 @@ bool QzStateChunk::ResizeWords(std::uint32_t words) {
         return true;
     }
     std::uint32_t* block;
-    if (ownsData_) {
+    if (ownsData_ && words > size_) {
         block = static_cast<std::uint32_t*>(std::realloc(data_, 4 * static_cast<std::size_t>(words)));
         if (!block) return false;
-        if (words > size_) std::memset(block + size_, 0, 4 * static_cast<std::size_t>(words - size_));
+        std::memset(block + size_, 0, 4 * static_cast<std::size_t>(words - size_));
     } else {
+        // A shrink copies into a block of the new size rather than cutting
+        // the old one in place: the freed block stays whole for the next
+        // chunk that grows to it, where a cut would leave a sliver that
+        // fits nothing (a save closes thousands of chunks).
         block = NewWords(data_, 4 * static_cast<std::size_t>(size_ < words ? size_ : words), words);
         if (!block) return false;
+        if (ownsData_) std::free(data_);
     }
     data_ = block;
     size_ = words;

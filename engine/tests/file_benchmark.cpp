@@ -1,12 +1,18 @@
 // Save and load of a composition of 10,000 objects, beside zlib packing and
 // unpacking the same bytes in the same run. The counter "ratio" is the
-// engine's time over zlib's.
+// engine's time over zlib's. A save puts its file in place as a whole and
+// on disk; the packing it is measured against writes the same bytes the
+// same way (a file beside the target, written, synced, renamed over it,
+// the folder synced), so that both pay the same disk. "ratio_cpu" compares
+// the processor time of the two, which leaves the disk's waits out.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -55,16 +61,53 @@ struct Composition {
         }
     }
     ~Composition() { std::remove(path.c_str()); }
-    double Save() {
-        auto t0 = std::chrono::steady_clock::now();
+    void Save() {
         QzFile* file = CreateQzFile();
         file->StartSave(path.c_str(), 0);
         for (QzObject* o : objects) file->SaveObject(o, 0);
         file->EndSave();
         DeleteQzFile(file);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 };
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The wall time and this thread's processor time of the calls given to Add.
+struct Spent {
+    double wall = 0, processor = 0;
+    template <class F>
+    void Add(F&& f) {
+        auto t0 = std::chrono::steady_clock::now();
+        double p0 = ThreadSeconds();
+        f();
+        processor += ThreadSeconds() - p0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+// `size` bytes put in place at `path` as a save puts its file.
+void WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+    const std::string beside = path + ".limit~";
+    int fd = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::rename(beside.c_str(), path.c_str());
+    ::close(fd);
+    int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
 
 Composition& Shared() {
     static Composition c;
@@ -93,16 +136,18 @@ void BM_SaveVersusCompress(benchmark::State& state) {
     std::vector<std::uint8_t> plain = ReadAll(c.path);
     QzSetFileWriteMode(state.range(0));
     std::vector<std::uint8_t> packed(compressBound(plain.size()));
-    double ours = 0, theirs = 0;
+    Spent ours, theirs;
     for (auto _ : state) {
-        ours += c.Save();
-        auto t0 = std::chrono::steady_clock::now();
-        uLongf n = packed.size();
-        compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
-        benchmark::DoNotOptimize(n);
-        theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ours.Add([&] { c.Save(); });
+        theirs.Add([&] {
+            uLongf n = packed.size();
+            compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
+            benchmark::DoNotOptimize(n);
+            WriteInPlace(c.path, raw.data(), raw.size());
+        });
     }
-    state.counters["ratio"] = ours / theirs;
+    state.counters["ratio"] = ours.wall / theirs.wall;
+    state.counters["ratio_cpu"] = ours.processor / theirs.processor;
     state.counters["bytes"] = static_cast<double>(raw.size());
     QzSetFileWriteMode(0);
 }

@@ -102,6 +102,56 @@ TEST(FileFormat, PackedFilesShrinkAndLoadBack) {
     DeleteQzObjectArray(array);
 }
 
+// A packed file is the plain one with its data block replaced by zlib's
+// compress2 stream of that block, byte for byte, at every level.
+TEST(FileFormat, PackedBlockIsCompress2sStreamOfThePlainBlockAtEveryLevel) {
+    zelktest::TempDir dir;
+    QzObject* holder = CreateQzObject("holder");
+    std::vector<QzObject*> objects{holder};
+    for (int i = 0; i < 600; ++i) {
+        std::string name = i % 5 ? "object " + std::to_string(i) : std::string();
+        char* text = name.empty() ? nullptr : name.data();
+        if (i % 3 == 0) {
+            auto* s = CreateQzStateObject(text);
+            if (i % 2) s->EnterState();
+            objects.push_back(s);
+        } else if (i % 3 == 1) {
+            auto* c = CreateQzCriticalSectionObject(text);
+            c->EnterCriticalSection(holder);
+            objects.push_back(c);
+        } else {
+            auto* r = CreateQzSynchroObject(text);
+            r->SetRendezVousNumberOfWaiters(3);
+            r->CanIPassRendezVous(holder);
+            objects.push_back(r);
+        }
+    }
+    QzSetFileWriteMode(0);
+    ASSERT_EQ(SaveAll(dir / "plain.qcp", objects), QZ_OK);
+    Bytes plain = ReadBytes(dir / "plain.qcp");
+    const std::size_t blockStart = plain.size() - Get32(plain, 36);
+    for (int level = 1; level <= 9; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        QzSetCompressionLevel(level);
+        QzSetFileWriteMode(0x1);
+        ASSERT_EQ(SaveAll(dir / "packed.qcp", objects), QZ_OK);
+        Bytes packed = ReadBytes(dir / "packed.qcp");
+        uLongf n = compressBound(static_cast<uLong>(plain.size()));
+        Bytes stream(n);
+        ASSERT_EQ(compress2(stream.data(), &n, plain.data() + blockStart, plain.size() - blockStart, level), Z_OK);
+        ASSERT_EQ(packed.size(), blockStart + n);
+        EXPECT_EQ(Get32(packed, 32), n);
+        EXPECT_EQ(Get32(packed, 24), 0x1u);
+        EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n),
+                               packed.begin() + static_cast<std::ptrdiff_t>(blockStart)));
+        // The rest is the plain file's: header words but the mode and the
+        // packed size, and the descriptor table.
+        Set32(packed, 24, 0);
+        Set32(packed, 32, Get32(plain, 32));
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(blockStart), packed.begin()));
+    }
+}
+
 TEST(FileFormat, DescriptorsKeepSaveOrderAndNameObjects) {
     zelktest::TempDir dir;
     QzObject* a = CreateQzObject("alpha");
@@ -193,6 +243,45 @@ TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
     EXPECT_EQ(QzPackData(noise.data(), 64, packedSize), nullptr);
     EXPECT_EQ(QzComputeDataCRC("abc", 3),
               static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
+}
+
+// QzPackData gives compress2's stream at every level, and refuses exactly
+// where compress2 into as many bytes as the data holds fails: data whose
+// stream, with its header and check, lands around the data's own size.
+TEST(FileFormat, PackDataIsCompress2IntoTheDataSize) {
+    Bytes data(3000);
+    std::uint32_t noise = 12345;
+    for (std::uint8_t& byte : data) {
+        noise = noise * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(noise >> 24);
+    }
+    int refused = 0, packed = 0;
+    for (int level = 1; level <= 9; ++level) {
+        QzSetCompressionLevel(level);
+        for (std::size_t noisy : {0, 40, 200, 1000}) {
+            for (std::size_t size = noisy + 1; size <= noisy + 60; ++size) {
+                SCOPED_TRACE(testing::Message() << "level " << level << ", " << noisy << " noisy of " << size);
+                Bytes input(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(noisy));
+                input.resize(size, 'a');
+                uLongf n = static_cast<uLongf>(size);
+                Bytes expected(size);
+                bool fits = compress2(expected.data(), &n, input.data(), static_cast<uLong>(size), level) == Z_OK;
+                int packedSize = -1;
+                void* ours = QzPackData(input.data(), static_cast<int>(size), packedSize);
+                ASSERT_EQ(ours != nullptr, fits);
+                if (!ours) {
+                    ++refused;
+                    continue;
+                }
+                ++packed;
+                ASSERT_EQ(static_cast<uLongf>(packedSize), n);
+                EXPECT_EQ(std::memcmp(ours, expected.data(), n), 0);
+                delete[] static_cast<std::uint8_t*>(ours);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(packed, 0);
 }
 
 // The block sum is zlib's adler32, whatever the length (around the vector
