@@ -129,7 +129,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->AddInput("Start");
     ASSERT_EQ(cube->AddScript(script), 0);
-    VNode* scriptNode = view->AddScript(script, 0);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
     ASSERT_NE(scriptNode, nullptr);
     // The script's band made tall enough for its boxes.
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);

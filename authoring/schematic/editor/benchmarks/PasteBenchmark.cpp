@@ -71,7 +71,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->UseGraph();
     owner->AddScript(script);
-    VNode* scriptNode = view->AddScript(script, 0);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * 2 * (kBehaviors / kColumns) + 200.0f);
     std::vector<VNode*> nodes;
     std::vector<QzBehavior*> behaviors;

@@ -90,14 +90,14 @@ bool LeavesGraphsAsTheyAre(UINT command) {
 
 VPointF CUIKSchematicView::GetPointerPoint() {
     VManager* m = GetManager();
-    if (!m || !vectorWindow_) return VPointF();
-    return m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    if (!m || !ctx_.window) return VPointF();
+    return m->ScreenToGraph(mouseEvent_.current, ctx_.window);
 }
 
 int CUIKSchematicView::IsPointerOverScriptHeader() {
-    if (!vectorWindow_ || vectorWindow_->GetMode() != 1) return 0;
-    VManager* m = vectorWindow_->GetManager();
-    const float zoom = m ? m->GetZoom(vectorWindow_) : 1.0f;
+    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
+    VManager* m = ctx_.window->GetManager();
+    const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
     const int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(zoom * ScriptLeftPartWidth) ? 1 : 0;
 }
@@ -105,9 +105,9 @@ int CUIKSchematicView::IsPointerOverScriptHeader() {
 int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
     if (currentActionCode_ == kScLink && currentActionName_) return 0;
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return -1;
+    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
     const VPointF pointer = GetPointerPoint();
-    VNode* picked = vectorWindow_->GetPickedNode();
+    VNode* picked = ctx_.window->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
@@ -122,8 +122,8 @@ int CUIKSchematicView::OnCommand(UINT id) {
 
 int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                   bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
@@ -175,7 +175,8 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         const int kind = command == kScCmdRemoveBehaviorBreakpoint ? VT_BEHAVIORCONTAINER : VT_LINK;
         if (!picked || !IsVNodeKindOf(picked, kind)) return 0;
         modified = true;
-        if (debuggingTools_) debuggingTools_->RemoveBreakpointByElementId(static_cast<std::uint32_t>(picked->GetID()));
+        if (ctx_.debuggingTools)
+            ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(picked->GetID()));
         redraw();
         return 0;
     }
@@ -215,7 +216,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         point->SetPosition(m->ScreenToGraph(mouseEvent_.current, nullptr));
         if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
         link->InsertControlPoint(link->GetHitSegment(), point);
-        vectorWindow_->SetPickedNode(nullptr);
+        ctx_.window->SetPickedNode(nullptr);
         modified = true;
         redraw();
         return 0;
@@ -224,7 +225,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
         return 0;
     case kScCmdShowScriptGraph:
-        if (ShowScriptGraph(picked)) vectorWindow_->SetFocus();
+        if (persistence_.ShowScriptGraph(picked)) ctx_.window->SetFocus();
         return 0;
     case kScCmdRemoveScriptSnapshot:
         if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
@@ -261,7 +262,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
 // A new input or output parameter on the behavior, edited at once: the
 // dialog's Cancel takes it away again.
 void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     auto* vb = static_cast<VBehavior*>(pickedBehavior->GetObject());
     QzBehavior* behavior = vb->GetQzBehavior();
     VNode* pin = input ? vb->AddInputParameter() : vb->AddOutputParameter();
@@ -272,12 +273,12 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
         else
             modified = true;
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
         behavior->NotifyEdition();
         RefreshSealedPins(pickedBehavior);
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 // The behavior's page of the documentation in the reference viewer.
@@ -309,7 +310,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
         behavior->UseTarget(1);
     }
     vb->UpdatePins(1, 1, 1, 1, 1);
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     modified = true;
 }
 
@@ -317,7 +318,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
 void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
     const bool wasPlaying = QzIsPlaying() != 0;
     if (wasPlaying) QzPause();
-    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", vectorWindow_->GetWindow());
+    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", ctx_.window->GetWindow());
     dialog.m_ofn.lpstrInitialDir = GetBitmapDirectory();
     dialog.m_ofn.lpstrTitle = "Select file to save";
     if (dialog.DoModal() == IDOK) {
@@ -326,7 +327,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
             auto* bitmap = new CBitmap;
             bitmap->Attach(handle);
             static_cast<VScript*>(picked->GetObject())->SetSnapshot(bitmap);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         }
         std::string folder = static_cast<const char*>(path);
         const size_t slash = folder.find_last_of("\\/");
@@ -334,7 +335,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
         SetBitmapDirectory(folder.c_str());
     }
     if (wasPlaying) QzPlay();
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
 }
 
 // ---------------------------------------------------------------- edit commands
@@ -390,7 +391,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzStateChunk* saved = nullptr;
     {
         PauseGuard pause;
-        EditParameterDialog dialog(vectorWindow_->GetWindow());
+        EditParameterDialog dialog(ctx_.window->GetWindow());
         const int cls = parameter->GetClassID();
         QzObject* owner = OwnerOf(parameter);
         const bool ownerIsOperation = owner && QzIsChildClassOf(owner->GetClassID(), QZCID_PARAMETEROPERATION);
@@ -470,7 +471,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
             }
         }
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     RefreshSealedPins(picked);
     if (CheckParameterTypeChange(picked, saved) == 1) {
         needRedraw = true;
@@ -482,13 +483,13 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     }
     if (saved) DeleteQzStateChunk(saved);
     if (accepted) modified = true;
-    if (needRedraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (needRedraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return cancelled ? 1 : 0;
 }
 
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
@@ -496,7 +497,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
     case kScCmdEditBehaviorParameters: {
         if (!vb) return 0;
         if (!behavior) {
-            vectorWindow_->SetFocus();
+            ctx_.window->SetFocus();
             return 0;
         }
         bool hasInputs = false;
@@ -527,7 +528,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         }
         vb->UpdateParameterShapes();
         redraw();
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditSettings: {
@@ -548,7 +549,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             redraw();
             Invalidate3DViews();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditPriority: {
@@ -556,11 +557,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         QzBehavior* b = static_cast<VBehaviorContainer*>(picked->GetObject())->GetQzBehavior();
         if (!b) return 0;
         PauseGuard pause;
-        if (EditBehaviorPriority(vectorWindow_->GetWindow(), b) == IDOK) {
+        if (EditBehaviorPriority(ctx_.window->GetWindow(), b) == IDOK) {
             modified = true;
             redraw();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditLinkDelay: {
@@ -573,11 +574,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             return 0;
         }
         PauseGuard pause;
-        if (EditBehaviorLinkDelay(vectorWindow_->GetWindow(), engineLink) == IDOK) {
+        if (EditBehaviorLinkDelay(ctx_.window->GetWindow(), engineLink) == IDOK) {
             modified = true;
             redraw();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditParameterOperation:
@@ -590,15 +591,15 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (!child || !child->GetObject()) return 0;
         QzObject* parameter = child->GetObject()->GetQzObject();
         if (command == kScCmdInputParameterInformation) {
-            InputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            InputParameterInfoDialog dialog(ctx_.window->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         } else {
-            OutputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            OutputParameterInfoDialog dialog(ctx_.window->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdShowShortcutSource:
@@ -613,7 +614,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
 // The parameter operation dialog; the links of the operation's parameters
 // whose types no longer meet go.
 void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return;
     auto* op = static_cast<VParamOp*>(picked->GetObject());
     QzParameterOperation* engineOp = op->GetQzOperation();
@@ -622,7 +623,7 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
     QzParameterManager* pm = QzGetParameterManager();
     if (!pm) return;
     PauseGuard pause;
-    ParameterOperationDialog dialog(vectorWindow_->GetWindow(), -1, -1, -1, -1);
+    ParameterOperationDialog dialog(ctx_.window->GetWindow(), -1, -1, -1, -1);
     dialog.SetOperation(engineOp);
     if (dialog.DoModal() == IDOK && dialog.IsModified()) {
         modified = true;
@@ -655,9 +656,9 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
             for (links.Rewind(); !links.IsAtEnd(); links.Next())
                 DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
         }
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
 }
 
 // Shows the source of a shortcut (or asks to open the setup of the object
@@ -670,7 +671,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     if (command == kScCmdAnalyseShortcutSource) {
         static WindowShower* shower = nullptr;
         delete shower;
-        shower = new WindowShower(vectorWindow_);
+        shower = new WindowShower(ctx_.window);
         auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
         dialog->SetSource(child);
         dialog->SetVectorWindow(shower);
@@ -683,7 +684,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
         SelectOnly(source, 1);
-        vectorWindow_->ShowNode(source, false);
+        ctx_.window->ShowNode(source, false);
         return;
     }
     QzObject* parameter = p->GetQzObject();

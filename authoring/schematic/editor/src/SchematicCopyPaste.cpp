@@ -210,7 +210,7 @@ VPointF CUIKSchematicView::GetCopyOrigin() {
 }
 
 int CUIKSchematicView::CopySelection() {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     ClearCopiedLinks();
     ClearCopiedParameters();
     theCopyPositions.clear();
@@ -242,7 +242,7 @@ int CUIKSchematicView::CopySelection() {
                 break;
             }
             VManager::SaveBehaviorGeometry(node, nullptr, 1);
-            if (vectorWindow_->GetMode() == 2) edit_.loadIntoDraft = 1;
+            if (ctx_.window->GetMode() == 2) edit_.loadIntoDraft = 1;
             const std::uint32_t flags = b->GetFlags();
             b->SetFlags(flags | QZBEHAVIOR_TOPLEVEL);
             QzObject* copy = CopyOf(b);
@@ -385,8 +385,8 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
     if (target && IsVNodeKindOf(target, VT_BEHAVIORCONTAINER))
         parameterOffset =
             static_cast<VBehaviorContainer*>(target->GetObject())->GetShortcutCount() - CountShortcutEntries();
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || !ctx_.window->GetManager()) return;
+    VManager* m = ctx_.window->GetManager();
     if (remap) RemapCopiedLinks();
     // The boxes at the links' ends are found first, in a loop of their own:
     // each look-up misses the cache, and there they overlap. Making links
@@ -446,7 +446,7 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
             }
         }
         if (skip || !pins[0] || !pins[1]) continue;
-        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, vectorWindow_);
+        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, ctx_.window);
         if (!linkNode) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         link->SetSourcePin(pins[0], ends[0]);
@@ -468,7 +468,7 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
             static_cast<VParamAble*>(sourceElement->GetObject())->AddLink(linkNode);
         if (ends[1] != sourceElement) static_cast<VParamAble*>(ends[1]->GetObject())->AddLink(linkNode);
         for (const VPointF& p : r.points) {
-            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, vectorWindow_);
+            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, ctx_.window);
             if (!point) continue;
             point->SetPosition(p + offset);
             AddToSelection(point, 0, 1);
@@ -484,8 +484,8 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
 // was pasted.
 VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
                                         VBehavior* targetBehavior, VScript* targetScript) {
-    VManager* m = vectorWindow_->GetManager();
-    const bool draft = vectorWindow_->GetMode() == 2;
+    VManager* m = ctx_.window->GetManager();
+    const bool draft = ctx_.window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     VNode* made = nullptr;
@@ -550,7 +550,7 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
 // picked container; null when none was pasted.
 VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
                                          QzBehavior* targetEngine) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     VNode* made = nullptr;
     auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
     if (!copy) return nullptr;
@@ -585,7 +585,7 @@ bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript)
 }
 
 int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
     const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
@@ -721,12 +721,12 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
             RestackScripts();
         }
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     DeselectAll(0, 1);
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
@@ -802,7 +802,7 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
         made->SetAbsolutePosition(running + offset);
         AddToSelection(made, 0, 1);
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 

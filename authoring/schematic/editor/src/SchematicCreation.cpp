@@ -115,8 +115,8 @@ void PlaceOperation(VManager* m, VNode* picked, VNode* opNode, VParamOp* op, con
 
 int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                        bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     // The pointer converted again at the moment of creation.
     auto here = [&] { return m->ScreenToGraph(mouseEvent_.current, nullptr); };
     switch (command) {
@@ -144,7 +144,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         }
         modified = true;
         redraw();
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdCreateBehaviorLocalParameter: {
@@ -159,7 +159,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
             if (EditParameter(pickedBehavior, pickedBehavior, modified) == 1) DeleteElement(box, m, 0);
-            vectorWindow_->SetFocus();
+            ctx_.window->SetFocus();
         }
         modified = true;
         redraw();
@@ -186,7 +186,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
                 DeleteElement(box, m, 1);
             else
                 modified = true;
-            vectorWindow_->SetFocus();
+            ctx_.window->SetFocus();
         }
         redraw();
         return 0;
@@ -204,11 +204,11 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         }
         const bool wasPlaying = QzIsPlaying() != 0;
         if (wasPlaying) QzPause();
-        ParameterOperationDialog dialog(vectorWindow_->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
+        ParameterOperationDialog dialog(ctx_.window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
                                         edit_.lastOpOutputType, edit_.lastOpCode);
         if (dialog.DoModal() != IDOK) {
             if (wasPlaying) QzPlay();
-            vectorWindow_->SetFocus();
+            ctx_.window->SetFocus();
             return 0;
         }
         edit_.lastOpInput1Type = dialog.GetInput1Type();
@@ -226,7 +226,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         modified = true;
         redraw();
         if (wasPlaying) QzPlay();
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdAddComment:
@@ -346,7 +346,8 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             } else {
                 VNode* container = nullptr;
                 CUIKList enclosed;
-                int relations = m->FindContainer(view->GetScriptList(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
+                int relations =
+                    m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
                 if (relations & 4) {
                     m->DeleteObject(R);
                 } else if (!container && w->GetMode() == 1) {
@@ -515,12 +516,12 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
             return nullptr;
         }
     }
-    if (!R || !m || !vectorWindow_) {
+    if (!R || !m || !ctx_.window) {
         MarkSchematicEdited();
         return nullptr;
     }
 
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     N->SetPosition(R->GetPosition());
@@ -677,24 +678,24 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
 }
 
 VNode* CUIKSchematicView::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
-    CUIKVectorWindow* current = vectorWindow_;
-    vectorWindow_ = window;
+    CUIKVectorWindow* current = ctx_.window;
+    ctx_.window = window;
     auto* entity = new CUIKEntity(behavior);
     VNode* node = AddDroppedBehavior(entity);
     entity->Release();
-    vectorWindow_ = current;
+    ctx_.window = current;
     return node;
 }
 
 VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
-    if (!entity || !vectorWindow_) return nullptr;
-    VManager* m = vectorWindow_->GetManager();
+    if (!entity || !ctx_.window) return nullptr;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return nullptr;
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
     N->SetPosition(VPointF(at.x - ux, at.y - uy));
     nb->SetRect(VRectF(0, 0, 5 * ux, uy));
 

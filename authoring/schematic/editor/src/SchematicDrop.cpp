@@ -58,12 +58,12 @@ void Discard() {
 }  // namespace
 
 int CUIKSchematicView::OnDrop(UINT controlId) {
-    if (!vectorWindow_) return -1;
-    if (VManager* m = vectorWindow_->GetManager()) {
+    if (!ctx_.window) return -1;
+    if (VManager* m = ctx_.window->GetManager()) {
         m->ClearHighlight();
         m->SetHighlightedNode(nullptr);
     }
-    VNode* picked = vectorWindow_->GetPickedNode();
+    VNode* picked = ctx_.window->GetPickedNode();
     TheSchematicHistory().Prepare(this, picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
@@ -107,7 +107,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
                     VNode* target = nullptr;
                     CUIKList enclosed;
                     FindDropTarget(&target, &enclosed, 0, 0, 0);
-                    if (vectorWindow_->GetMode() == 1 && !target) {
+                    if (ctx_.window->GetMode() == 1 && !target) {
                         char line[512];
                         std::snprintf(line, sizeof line, "%s dropped on nothing", static_cast<const char*>(info));
                         PrintStatus(line, 1);
@@ -124,7 +124,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
             }
         }
         set->Release();
-        if (CWnd* wnd = vectorWindow_->GetWindow())
+        if (CWnd* wnd = ctx_.window->GetWindow())
             if (wnd->GetSafeHwnd() && ::GetFocus() != wnd->GetSafeHwnd()) wnd->SetFocus();
         if (CUIKWindow* window = GetWindow())
             if (CWnd* w = window->GetWnd())
@@ -134,13 +134,13 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
     if (refresh)
         Refresh();
     else
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 int CUIKSchematicView::BeginDragOut(UINT controlId) {
-    if (controlId != kVectorWindowId || !vectorWindow_) return 0;
-    VNode* node = vectorWindow_->GetPickedNode();
+    if (controlId != kVectorWindowId || !ctx_.window) return 0;
+    VNode* node = ctx_.window->GetPickedNode();
     if (!node) return 0;
     if (!IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return 0;
     QzBehavior* b = static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
@@ -152,12 +152,12 @@ int CUIKSchematicView::BeginDragOut(UINT controlId) {
         if (CUIKMainWindow* main = MainWindow()) main->BeginDrag(set, images, 0, 0, this, 0);
         set->Release();
     }
-    vectorWindow_->SetPickedNode(nullptr);
+    ctx_.window->SetPickedNode(nullptr);
     return 0;
 }
 
 int CUIKSchematicView::SetScriptSnapshot(CBitmap* bitmap) {
-    VNode* node = vectorWindow_ ? vectorWindow_->GetPickedNode() : nullptr;
+    VNode* node = ctx_.window ? ctx_.window->GetPickedNode() : nullptr;
     if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
         static_cast<VScript*>(node->GetObject())->SetSnapshot(bitmap);
     } else if (bitmap) {
@@ -176,10 +176,10 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     VNode* probe = new VNode;
     probe->SetObject(new VRectangle);
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
     probe->SetPosition(VPointF(at.x - ux, at.y - uy));
     probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
-    m->FindContainer(&column_.Scripts(), probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, node, enclosed, ctx_.window, 0, 0, -1, 0, 1);
     probe->Release();
 }
 
@@ -235,7 +235,7 @@ int CUIKSchematicView::SaveSelectionCommand() {
         SetBehaviorDirectory(FolderOf(path).c_str());
         VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     return 0;
 }
 
@@ -243,7 +243,7 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
     VNode* container = nullptr;
     CUIKList enclosed;
     FindDropContainer(&container, &enclosed, nullptr, nullptr, 0);
-    if (!container && vectorWindow_->GetMode() == 1) return 0;
+    if (!container && ctx_.window->GetMode() == 1) return 0;
     if (IsVNodeKindOf(container, VT_SCRIPT) && static_cast<VScript*>(container->GetObject())->IsGraphHidden()) {
         PrintStatus("Cannot paste anything on script with hidden graph", 1);
         return 0;
@@ -255,26 +255,26 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
             SetBehaviorDirectory(FolderOf(path).c_str());
             CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
             DropEntity(&entity, container, &enclosed);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         }
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     modified = true;
     return 0;
 }
 
 void CUIKSchematicView::FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point,
                                           VManager* manager, int) {
-    if (!container || !enclosed || !vectorWindow_) return;
+    if (!container || !enclosed || !ctx_.window) return;
     *container = nullptr;
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return;
     const VPointF at = point ? *point : GetPointerPoint();
     auto* probe = new VNode;
     probe->SetObject(new VRectangle);
     probe->GetObject()->SetRect(VRectF(0, 0, 1, 1));
     probe->SetPosition(at);
-    m->FindContainer(&column_.Scripts(), probe, container, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, container, enclosed, ctx_.window, 0, 0, -1, 0, 1);
     probe->Release();
 }
 
@@ -282,8 +282,8 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
     if (!entity) return -1;
     const int cls = entity->GetQzClassID();
     if (cls != QZCID_BEHAVIOR && cls != QZCID_OBJECTDECLARATION) return -1;
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return -1;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
+    VManager* m = ctx_.window->GetManager();
     if (IsVNodeKindOf(target, VT_SCRIPT) && IsPointerOverScriptHeader()) {
         PrintStatus("Cannot drop here", 1);
         return 0;
@@ -300,7 +300,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
             owner = containerBehavior->GetOwner();
         }
     }
-    VPointF drop = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF drop = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
     const float least = 3.0f * VManager::GetUnitX() + kScriptLeftColumn;
     if (drop.x < least) drop.x = least;
     const CUIKString info = entity->GetInfoText();
@@ -324,9 +324,9 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
 
 int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                         const VPointF& drop) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     QzObjectArray* loaded = CreateQzObjectArray();
-    edit_.loadIntoDraft = vectorWindow_->GetMode() != 1;
+    edit_.loadIntoDraft = ctx_.window->GetMode() != 1;
     const CUIKString path = entity->GetInfoText();
     const QZERROR error = LoadFileChecked(path, nullptr, loaded, 0xFFFFFFFF);
     edit_.loadIntoDraft = 0;
@@ -355,7 +355,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
         b->SetInterfaceChunk(nullptr);
         if (!GetNodeFromQzObject(b)) {
-            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
             auto* vb = static_cast<VBehavior*>(node->GetObject());
             vb->SetQzObject(b);
             SetNodeForQzObject(b, node);
@@ -428,14 +428,14 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         if (QzGetObject(s->GetID())) added->InsertRear(s);
     SendUINotification(UINotify::ScriptsLoaded, editor_, added);
     DeleteQzObjectArray(added);
-    for (QzBehavior* s : scripts) AddScript(s, 0);
+    for (QzBehavior* s : scripts) column_.AddScript(s, 0);
     DeleteQzObjectArray(loaded);
     return 1;
 }
 
 int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                          QzBehavior* containerBehavior, const VPointF& drop) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     auto* declaration = static_cast<QzObjectDeclaration*>(entity->GetQzObject());
     if (!declaration) return 0;
     const QzGUID guid = declaration->GetGuid();
@@ -484,7 +484,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
                 }
             }
             DeleteQzObjectArray(all8);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         } else {
             QzDestroyObject(fresh);
         }
@@ -524,7 +524,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->Update();
         vb->Minimize(1);
         vb->FitToPins(1);
-        if (vectorWindow_->GetMode() == 1 && !GetHost()->IsReset()) {
+        if (ctx_.window->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) box->GetObject()->SetColor(GetUIColor(1));
             MarkDroppedWhilePlaying(node);
         }

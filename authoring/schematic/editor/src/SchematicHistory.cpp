@@ -370,7 +370,7 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelectedElement(i)));
+    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(view, s);
         if (kept.copy) pending_.push_back(kept);

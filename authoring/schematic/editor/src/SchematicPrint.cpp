@@ -148,11 +148,12 @@ void PrintSchematicView(CUIKSchematicView& view) {
     const int savedLeftPart = theSchematicSettings.showScriptLeftPart;
 
     float height = 0.0f;
-    if (auto* last = static_cast<VNode*>(view.GetScriptList()->GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
+    if (auto* last = static_cast<VNode*>(view.GetScriptColumn().Scripts().GetTail());
+        last && IsVNodeKindOf(last, VT_SCRIPT))
         height = last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight();
     float width = 0.0f;
-    for (int i = 0; i < view.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view.GetScriptList()->GetAt(i));
+    for (int i = 0; i < view.GetScriptColumn().Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view.GetScriptColumn().Scripts().GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT) || !node->IsVisible()) continue;
         auto* s = static_cast<VScript*>(node->GetObject());
         if (s->IsMinimized()) continue;

@@ -150,15 +150,16 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
 }
 
 int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw) {
-    if (!node || !vectorWindow_) return -3;
-    vectorWindow_->SetPickedNode(nullptr);
+    if (!node || !ctx_.window) return -3;
+    ctx_.window->SetPickedNode(nullptr);
     ForgetHoveredNodes();
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return -3;
-    if (filterBox_ && filterBox_->IsOpen()) filterBox_->RemoveElement(node);
-    if (isolatedBehavior_ && node->GetID() == isolatedBehavior_ && IsVNodeKindOf(node, VT_BEHAVIOR))
+    if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
+    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    if (debuggingTools_) debuggingTools_->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+    if (ctx_.debuggingTools)
+        ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
     if (IsVNodeKindOf(node, VT_PARAM)) RemoveShortcutsOf(node);
     VObject* element = node->GetObject();
     if (!element) return 0;
@@ -272,7 +273,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         m->RemoveObject(node);
     }
     MarkSchematicEdited();
-    if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -333,8 +334,8 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
 }  // namespace
 
 int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
-    if (!vectorWindow_) return -1;
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    if (!ctx_.window) return -1;
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
@@ -345,9 +346,9 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     auto* pe = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* pb = pe->GetQzBehavior();
     if (!pb) return -1;
-    if (isolatedBehavior_ && node->GetID() == isolatedBehavior_) {
+    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior) {
         e->SetIsolated(false);
-        isolatedBehavior_ = 0;
+        ctx_.isolatedBehavior = 0;
         SetButtonCheck(kTbIsolate, 0);
     }
     // The locals that fed the dissolved box's own inputs go, boxes and links
@@ -433,6 +434,6 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
-    if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

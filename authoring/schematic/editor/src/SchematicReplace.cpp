@@ -128,7 +128,7 @@ void ReportReplaceRefused(VNode* parent) {
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
 void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     std::vector<VNode*> doomedBoxes;
     for (int id : doomedLinks) {
         VNode* linkNode = GetSchematicNode(id);
@@ -146,7 +146,7 @@ void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks
 int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
     if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
-    if (!vectorWindow_ || vectorWindow_->GetMode() != 1) return 0;
+    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
     QzBehavior* old = e->GetQzBehavior();
     if (!old) return 0;
@@ -273,7 +273,7 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     // The old behavior gives up what moved.
     if (targetMoved) old->RemoveTargetParameter();
     GiveUpMovedParts(old, fresh, keptIns, keptOuts, keptInputs, keptOutputs);
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     DeleteUnmatchedLinks(doomedLinks, cleanUp);
     if (parentBehavior) parentBehavior->RemoveSubBehavior(old->GetID());
     e->SetQzObject(fresh);
@@ -443,7 +443,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (fits) return 0;
     int answer = 2;
     if (saved) {
-        ParameterTypeChangeDialog dialog(vectorWindow_ ? vectorWindow_->GetWindow() : nullptr);
+        ParameterTypeChangeDialog dialog(ctx_.window ? ctx_.window->GetWindow() : nullptr);
         answer = dialog.DoModal() == IDOK ? 1 : 2;
     }
     if (answer == 1) {

@@ -372,7 +372,7 @@ int SchematicScriptColumn::HideEach(Hide hide) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s) continue;
-        if (hide(node, s, view_.IsInSelection(node) != 0)) changed = true;
+        if (hide(node, s, view_.GetSelection().Contains(node) != 0)) changed = true;
         view_.DeselectInside(node, 0);
     }
     if (changed) UpdateLayout();
@@ -404,7 +404,7 @@ int SchematicScriptColumn::HideScripts(QzObjectArray* array) {
         if (!s) continue;
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
-        if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
+        if (view_.GetSelection().Contains(node)) view_.RemoveFromSelection(node, 1);
         view_.DeselectInside(node, 0);
     }
     if (changed) UpdateLayout();
@@ -461,7 +461,7 @@ int SchematicScriptColumn::ExpandSelected() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && view_.IsInSelection(node) && s->IsMinimized()) s->Minimize(1);
+        if (s && view_.GetSelection().Contains(node) && s->IsMinimized()) s->Minimize(1);
     }
     UpdateLayout();
     return 0;
@@ -471,7 +471,7 @@ int SchematicScriptColumn::CollapseSelected() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && view_.IsInSelection(node) && !s->IsMinimized()) s->Minimize(1);
+        if (s && view_.GetSelection().Contains(node) && !s->IsMinimized()) s->Minimize(1);
     }
     UpdateLayout();
     return 0;

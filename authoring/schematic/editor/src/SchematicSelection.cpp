@@ -239,8 +239,8 @@ int SchematicSelection::SelectUnderMouse(int force) {
 void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
     if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
     int a = -1, b = -1;
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < view_.GetScriptColumn().Scripts().GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(view_.GetScriptColumn().Scripts().GetAt(i));
         if (n == clicked) a = i;
         if (n == anchor) b = i;
     }
@@ -251,7 +251,7 @@ void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int re
     }
     if (replace) DeselectAll(0, 1);
     for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
-        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+        auto* n = static_cast<VNode*>(view_.GetScriptColumn().Scripts().GetAt(i));
         if (n->IsVisible()) Add(n, 0, 1);
     }
 }

@@ -97,7 +97,7 @@ private:
 class ViewFilterSide : public SchematicFilterView {
 public:
     explicit ViewFilterSide(CUIKSchematicView* view) : view_(view) {}
-    CUIKList* GetScriptList() override { return view_->GetScriptList(); }
+    CUIKList* GetScriptList() override { return &view_->GetScriptColumn().Scripts(); }
     int GetSelectionIDs(CUIKList* ids) override { return view_->GetSelectionIDs(ids); }
     int GetSelectionCount() override { return view_->GetSelectionCount(); }
     int AddToSelection(VNode* node, int unique, int notify) override {

@@ -48,10 +48,10 @@ int SchematicViewPersistence::SaveGraphs() {
     ProgressDialog progress(nullptr);
     progress.Open();
     progress.SetText("Saving Behaviors Graphs");
-    progress.SetRange(0, view_.GetScriptList()->GetCount());
+    progress.SetRange(0, view_.GetScriptColumn().Scripts().GetCount());
     progress.SetStep(1);
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < view_.GetScriptColumn().Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view_.GetScriptColumn().Scripts().GetAt(i));
         if (node && IsVNodeKindOf(node, VT_SCRIPT)) VManager::SaveBehaviorGeometry(node, nullptr, 0);
         progress.StepIt();
     }
@@ -60,8 +60,8 @@ int SchematicViewPersistence::SaveGraphs() {
 }
 
 int SchematicViewPersistence::ReleaseGraphChunks() {
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < view_.GetScriptColumn().Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view_.GetScriptColumn().Scripts().GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT)) continue;
         QzObject* o = node->GetObject()->GetQzObject();
         if (IsBehavior(o)) static_cast<QzBehavior*>(o)->SetInterfaceChunk(nullptr);
@@ -136,11 +136,11 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
             VRectF r = e->GetRect();
             r.right = r.left + kScriptLeftPartWidth;
             e->SetRect(r);
-            view_.GetScriptList()->AddUnique(node);
+            view_.GetScriptColumn().Scripts().AddUnique(node);
         } else if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
-            if (!noAppend) view_.AddScript(b, 0);
+            if (!noAppend) view_.GetScriptColumn().AddScript(b, 0);
         } else if (!node) {
-            view_.AddScript(b, 1);
+            view_.GetScriptColumn().AddScript(b, 1);
             // Only a script is shown as a band without graph; its name says so.
             if (b->GetType() == QZBEHAVIOR_TYPE_SCRIPT && !EndsWithInvisible(b->GetName())) {
                 CString name = b->GetName() ? b->GetName() : "";
@@ -154,7 +154,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (declined) PrintStatus(kTooNew, 1);
     progress.Close();
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(view_.GetShortcutRegistry());
+    m->PostLoadShortcuts(&view_.GetShortcuts().Ids());
     if (view_.GetFilterBox() && view_.GetFilterBox()->IsOpen()) view_.GetFilterBox()->Refresh();
     if (processed) {
         view_.UpdateScriptLayout();
@@ -180,11 +180,11 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     m->ResetVersionPrompt();
     if (m->LoadBehaviorGeometry(0, 0, behavior->GetID(), nullptr) == AppError::NewerGraph) PrintStatus(kTooNew, 1);
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(view_.GetShortcutRegistry());
+    m->PostLoadShortcuts(&view_.GetShortcuts().Ids());
     if (!(behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT)) return;
     if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT))
-        view_.GetScriptList()->AddUnique(node);
-    view_.MarkScriptsUnsorted();
+        view_.GetScriptColumn().Scripts().AddUnique(node);
+    view_.GetScriptColumn().MarkUnsorted();
     view_.SortScripts(1);
     view_.RestackScripts(nullptr);
     view_.UpdateScrollbars();
@@ -195,11 +195,11 @@ void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
-    if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
+    if (view_.GetSelection().Contains(node)) view_.RemoveFromSelection(node, 1);
     view_.DeselectInside(node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
     view_.ForgetHoveredNodes();
-    view_.GetScriptList()->Remove(node);
+    view_.GetScriptColumn().Scripts().Remove(node);
     if (QzBehavior* behavior = script->GetQzBehavior()) RemoveQzObjectFromNodeMap(behavior);
     node->DeleteTree(m, true, true);
     m->DeleteObject(node);

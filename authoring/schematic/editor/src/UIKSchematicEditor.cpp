@@ -361,8 +361,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && view) {
             // Scripts attached in a batch are laid out once, at its end (30).
-            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->SetLayoutFrozen(1);
-            view->AddScript(static_cast<QzBehavior*>(behavior), 0);
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->GetScriptColumn().SetLayoutFrozen(1);
+            view->GetScriptColumn().AddScript(static_cast<QzBehavior*>(behavior), 0);
         }
         break;
     }
@@ -395,7 +395,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::GraphChanged:
         if (view) {
-            view->SetLayoutFrozen(0);
+            view->GetScriptColumn().SetLayoutFrozen(0);
             view->UpdateScriptLayout();
         }
         break;

@@ -366,7 +366,7 @@ void CUIKVectorWindow::ReleaseWindowDC(CDC* dc) {
 }
 
 int CUIKVectorWindow::DrawPlane0(CDC* dc, int leftParts) {
-    CUIKList* scripts = ownerView_ ? ownerView_->GetScriptList() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr;
     return manager_->drawObjectListInPlane(scripts, dc, 0, this, leftParts, 1);
 }
 
@@ -414,7 +414,7 @@ int CUIKVectorWindow::Draw(CDC* dc, bool redraw, const RECT* update, bool direct
             // the view's scripts the plane fills the whole area it shows
             // first, which is all that is copied: only a plane that could
             // not draw leaves it to the black.
-            const bool fills = ownerView_ && ownerView_->GetScriptList();
+            const bool fills = ownerView_ != nullptr;
             if (!fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             if (DrawPlane0(&memory, 1) != 0 && fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             RECT v = manager_->GraphToScreenRect(this);
@@ -440,7 +440,7 @@ int CUIKVectorWindow::DrawLeftColumn() {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right, c.bottom);
     CBitmap* old = memory.SelectObject(&bitmap);
-    manager_->DrawScriptLeftParts(ownerView_ ? ownerView_->GetScriptList() : nullptr, &memory, 0, this);
+    manager_->DrawScriptLeftParts(ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr, &memory, 0, this);
     dc->BitBlt(0, 0, width, c.bottom, &memory, 0, 0, SRCCOPY);
     if (old) memory.SelectObject(old);
     window_->ReleaseDC(dc);
@@ -456,7 +456,8 @@ int CUIKVectorWindow::DrawAllPlanes() {
     CRgn region;
     region.CreateRectRgn(v.left, v.top, v.right, v.bottom);
     ::ExtSelectClipRgn(dc->GetSafeHdc(), static_cast<HRGN>(region.GetSafeHandle()), RGN_AND);
-    manager_->drawObjectListInPlane(ownerView_ ? ownerView_->GetScriptList() : nullptr, dc, -1, this, 0, 1);
+    manager_->drawObjectListInPlane(ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr, dc, -1, this, 0,
+                                    1);
     window_->ReleaseDC(dc);
     return 0;
 }
@@ -508,7 +509,7 @@ int CUIKVectorWindow::ScrollBy(int dx, int dy) {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right - c.left, c.bottom - c.top);
     CBitmap* old = memory.SelectObject(&bitmap);
-    CUIKList* scripts = ownerView_ ? ownerView_->GetScriptList() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr;
 
     // The view moves first, so that the strips are drawn at the new origin.
     for (const RECT* s : {&b, &a}) {
@@ -744,7 +745,7 @@ private:
 
 VNode* CUIKVectorWindow::PickAt(int x, int y, int descend) {
     if (!manager_ || !ownerView_) return nullptr;
-    return manager_->PickObject(ownerView_->GetScriptList(), x, y, nullptr, this, descend, 1, -1);
+    return manager_->PickObject(&ownerView_->GetScriptColumn().Scripts(), x, y, nullptr, this, descend, 1, -1);
 }
 
 void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
@@ -790,7 +791,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     // the graph; the script's left part keeps its own double click.
     const bool band = manager_ && x > static_cast<int>(ScriptLeftPartWidth * manager_->GetZoom(this));
     if (band && IsVNodeKindOf(node, VT_SCRIPT) && static_cast<VScript*>(node->GetObject())->IsGraphHidden()) {
-        ownerView_->ShowScriptGraph(node);
+        ownerView_->GetPersistence().ShowScriptGraph(node);
         return;
     }
     if (node && !(flags & kMouseCtrl) && IsVNodeKindOf(node, VT_LINKABLE)) {

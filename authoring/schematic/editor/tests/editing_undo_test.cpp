@@ -399,9 +399,9 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         EXPECT_EQ(script->GetSubBehaviorLinkCount(), step == UINotify::Undo ? 0 : 1);
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
-        EXPECT_TRUE(view->GetScriptList()->Contains(drawn)) << "the view lists the script it draws";
+        EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
         view->SelectOnly(drawn, 0);
-        EXPECT_TRUE(view->IsInSelection(drawn));
+        EXPECT_TRUE(view->GetSelection().Contains(drawn));
         view->DeselectAll(0, 0);
     }
     QzDeleteObject(named);

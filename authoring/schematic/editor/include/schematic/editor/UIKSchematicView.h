@@ -25,6 +25,7 @@
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "uikit/UIKEditor.h"
@@ -48,34 +49,6 @@ class VScript;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
-// Ids of the toolbar's items.
-enum SchematicToolbarId : UINT {
-    kTbPopup = 36,
-    kTbBackground = 9,
-    kTbFreeSpace = 6,
-    kTbIcon = 8,
-    kTbContext = 85,
-    kTbSelection = 35,
-    kTbExpandScripts = 68,
-    kTbCollapseScripts = 69,
-    kTbFilterBox = 55,
-    kTbLink = 32,
-    kTbShowAllScripts = 64,
-    kTbHideAllScripts = 65,
-    kTbHideSelectedScripts = 66,
-    kTbHideUnselectedScripts = 67,
-    kTbGrid = 50,
-    kTbLeftPart = 60,
-    kTbControlPoints = 61,
-    kTbLinkDelay = 52,
-    kTbPriorities = 59,
-    kTbResetZoom = 25,
-    kTbZoom = 18,
-    kTbDebug = 62,
-    kTbTrace = 53,
-    kTbIsolate = 54,
-};
-
 // The context menu's commands (0x1000-0x1FFF reach OnCommand).
 enum SchematicMenuCommand : UINT {
     kCmdEditParameter = 4246,  // 0x1096
@@ -89,7 +62,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView {
+class CUIKSchematicView : public CUIKView, public SchematicElementRemover {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -119,7 +92,7 @@ public:
     // Deletes one element by type: 0 done, -3 for a null node or without
     // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
     // removal of an input, output, input or output parameter.
-    virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
+    int DeleteElement(VNode* node, VManager* manager, int redraw) override;
 
     // ---- the operations the editor's notifications reach
     virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
@@ -170,15 +143,8 @@ public:
     virtual int HideUnselectedScripts() { return column_.HideUnselected(); }
     virtual int ExpandSelectedScripts() { return column_.ExpandSelected(); }
     virtual int CollapseSelectedScripts() { return column_.CollapseSelected(); }
-    // Draws the graph of a script shown without one (a script made without
-    // an editor), laid out from its engine graph; 1 when it did.
-    int ShowScriptGraph(VNode* scriptNode) { return persistence_.ShowScriptGraph(scriptNode); }
 
     // ---- scripts shown
-    // Adds the script behavior's graph to the view (its node, rebuilt from
-    // its geometry when it has one); the node or null.
-    VNode* AddScript(QzBehavior* script, int hidden) { return column_.AddScript(script, hidden); }
-    CUIKList* GetScriptList() { return &column_.Scripts(); }
     SchematicScriptColumn& GetScriptColumn() { return column_; }
     // Places the scripts one under the other and refreshes the ranges.
     void RestackScripts() { column_.Restack(nullptr); }
@@ -201,28 +167,17 @@ public:
     int SetActiveWindowMode(int mode);
     int GetActiveWindowMode() const { return activeWindowMode_; }
     void ActivateWindowByMode(int mode);
-    CUIKList* GetWindowList() { return &vectorWindows_; }
+    CUIKList* GetWindowList() { return &ctx_.windows; }
     // 0; sorts only when sorting is on and allowed and the column unsorted.
     int SortScripts(int restack) { return column_.Sort(restack); }
     int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
     int IsObjectScriptShown(QzObject* object) { return column_.IsObjectScriptShown(object); }
-    void SetLayoutFrozen(int on) { column_.SetLayoutFrozen(on); }
-    int IsLayoutFrozen() const { return column_.IsLayoutFrozen(); }
-    void SetSortAllowed(int on) { column_.SetSortAllowed(on); }
-    int IsSortAllowed() const { return column_.IsSortAllowed(); }
-    int IsSortEnabled() const { return column_.IsSortEnabled(); }
-    int AreScriptsSorted() const { return column_.AreSorted(); }
-    void MarkScriptsUnsorted() { column_.MarkUnsorted(); }
-    void SetHideMinimizedScripts(int on) { column_.SetHideMinimized(on); }
-    int GetHideMinimizedScripts() const { return column_.GetHideMinimized(); }
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
     SchematicViewPersistence& GetPersistence() { return persistence_; }
     int ReleaseGraphChunks(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
     void LoadGraphs(QzObjectArray* objects, int noAppend) { persistence_.LoadGraphs(objects, noAppend); }
-    // 0.
-    int LoadGraphById(QZ_ID behavior) { return persistence_.LoadGraphById(behavior); }
     void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
     // ---- scroll bars of the script window
@@ -252,13 +207,13 @@ public:
     void PrintSchematic() { PrintSchematicView(*this); }
 
     // ---- windows and small operations
-    CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
+    CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
     CUIKVectorWindow* GetVectorWindowOfMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
-    CUIKSchematicFilterBoxBase* GetFilterBox() const { return filterBox_; }
-    DebuggingToolsWindowBase* GetDebuggingTools() const { return debuggingTools_; }
-    CUIKDrawer* GetDrawer() const { return drawer_; }
+    CUIKSchematicFilterBoxBase* GetFilterBox() const { return ctx_.filterBox; }
+    DebuggingToolsWindowBase* GetDebuggingTools() const { return ctx_.debuggingTools; }
+    CUIKDrawer* GetDrawer() const { return ctx_.drawer; }
     int DetectDrag();
     void CaptureMouse();
     void EndIsolationOfClosedScript();
@@ -313,8 +268,6 @@ public:
     void CollectMovingNodes(VNode* dragged) { moveSet_.Collect(dragged); }
     void BeginMove(VNode* dragged) { moveSet_.Begin(dragged); }
     void PrepareMoveRecords(int count) { moveSet_.PrepareRecords(count); }
-    void SaveStepPositions() { moveSet_.SaveStepPositions(); }
-    void PlaceMoveSet(const VPointF& offset) { moveSet_.Place(offset); }
     int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
         return moveSet_.Constrain(node, pointerNode, index);
     }
@@ -332,10 +285,6 @@ public:
     }
     void FreeMoveRecords(int release) { moveSet_.FreeRecords(release); }
     void ClearMovingNodes() { moveSet_.Clear(); }
-    VirtualArray* GetMovingNodes() { return &moveSet_.Nodes(); }
-    const SchematicMoveRecord* GetMoveRecord(int index) const { return moveSet_.GetRecord(index); }
-    int GetMoveRecordCount() const { return moveSet_.GetRecordCount(); }
-    int GetMoveRecordCapacity() const { return moveSet_.GetRecordCapacity(); }
 
     // ---- behavior creation and drops
     VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
@@ -349,7 +298,6 @@ public:
     // A behavior's box dropped while the composition runs: it keeps the
     // fill that says so until the next reset, and the view lists it.
     void MarkDroppedWhilePlaying(VNode* behavior);
-    VirtualArray* GetShortcutRegistry() { return &shortcuts_.Ids(); }
     int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
 
     // ---- context menu tests
@@ -365,10 +313,6 @@ public:
     SchematicSelection& GetSelection() { return selection_; }
     int GetSelectionIDs(CUIKList* ids) { return selection_.GetIds(ids); }
     int GetSelectionCount() { return selection_.GetCount(); }
-    VNode* GetSelectedElement(int index) { return selection_.GetElement(index); }
-    int GetSelectedNodes(CUIKList* nodes) { return selection_.GetNodes(nodes); }
-    int IsInSelection(VNode* node) { return selection_.Contains(node); }
-    int IsSingleSelection() { return selection_.GetCount() == 1; }
     int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
     int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
     int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
@@ -376,13 +320,11 @@ public:
     int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
     int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
     int SelectUnderMouse(int force) { return selection_.SelectUnderMouse(force); }
-    int UpdateSelectionCaption() { return selection_.UpdateCaption(); }
     int RenameFromCaption() { return selection_.RenameFromCaption(); }
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
     VPointF GetPastedTopLeft();
     VirtualArray* GetPastedPositions() { return &pointerArray_; }
-    void SetFreeze(int freeze) { selection_.SetFreeze(freeze); }
     void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
         selection_.SelectScriptRange(clicked, anchor, replace);
     }
@@ -391,28 +333,11 @@ public:
     // The script with the keyboard focus: the focus mark moves from the
     // previous one to it (a node that is not a script clears the focus).
     void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
-    // Null when none, or when the focused script went away.
-    VNode* GetCurrentScript() { return selection_.GetCurrentScript(); }
-    int GetIsolatedBehavior() const { return isolatedBehavior_; }
-    void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
+    int GetIsolatedBehavior() const { return ctx_.isolatedBehavior; }
+    void SetIsolatedBehavior(int id) { ctx_.isolatedBehavior = id; }
 
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
-    int IsLinkGhostShown() const { return linkTool_.IsGhostShown(); }
-    void SetLinkGhostShown(int on) { linkTool_.SetGhostShown(on); }
-    int GetGhostLineStyle() const { return linkTool_.GetGhostLineStyle(); }
-    void SetGhostLineStyle(int style) { linkTool_.SetGhostLineStyle(style); }
-    int IsLinkRubberBandOn() const { return linkTool_.IsRubberBandOn(); }
-    void SetLinkRubberBand(int on) { linkTool_.SetRubberBand(on); }
-    VPointF GetLinkStart() const { return linkTool_.GetStart(); }
-    void SetLinkStart(const VPointF& p) { linkTool_.SetStart(p); }
-    // SchematicLinkTool::kLinking while a link is being drawn.
-    int GetState() const { return linkTool_.GetState(); }
-    void SetState(int state) { linkTool_.SetState(state); }
-    // Ghost line 0 from the link start to the cursor, after restoring the
-    // previous one.
-    void DrawLinkRubberBand() { linkTool_.DrawRubberBand(vectorWindow_, drawer_, mouseEvent_.current); }
-    void EraseLinkRubberBand() { linkTool_.EraseRubberBand(vectorWindow_, drawer_); }
     // A right button that cancels a link also keeps its context menu shut.
     int IsContextMenuSuppressed() const { return suppressContextMenu_; }
     void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
@@ -443,8 +368,8 @@ private:
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
     // Free the records kept by the command operations.
     void FreeGlobalCaches();
-    VNode* NodeFromId(void* id) { return SchematicSelection::NodeOfId(id); }
 
+    SchematicViewContext ctx_;
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
@@ -460,13 +385,10 @@ private:
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
     std::int32_t releasedSincePress_ = 1;
-    CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;
     std::int32_t scrollEnded_ = 0;
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
-    CUIKVectorWindow* vectorWindow_ = nullptr;
-    CUIKList vectorWindows_;
     std::int32_t toolbarHeight_ = 21;
     char* currentActionName_ = nullptr;
     char* secondActionName_ = nullptr;
@@ -482,10 +404,7 @@ private:
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t attachLocals_ = 1;
     VirtualArray pointerArray_{1};
-    std::int32_t isolatedBehavior_ = 0;
     std::int32_t pickFlag_ = 1;
-    CUIKSchematicFilterBoxBase* filterBox_ = nullptr;
-    DebuggingToolsWindowBase* debuggingTools_ = nullptr;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
@@ -514,11 +433,6 @@ public:
     void RefreshSealedPins(VNode* node);
     // 1 when links were deleted.
     int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
-    // 1 when it moved the box off an element it is linked to (or let it
-    // cross into one).
-    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record) {
-        return moveSet_.PushOffLinkedElements(node, container, target, record);
-    }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }

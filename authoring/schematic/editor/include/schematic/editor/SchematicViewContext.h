@@ -1,0 +1,92 @@
+// What the parts of a schematic view (selection, script column, shortcuts,
+// persistence, move set) work on instead of the view itself: the vector
+// window the view works in now (it follows the window a mouse event came
+// from, and a drop builds into the draft window meanwhile), all of the
+// view's vector windows, the drawer, the filter box and debugging tools
+// window, the editor, the frame window that holds the toolbar, the
+// behavior isolated in the debugger, and the view's removal of one element
+// by its type. The view owns one and hands it to each part.
+#pragma once
+
+#include <cstdint>
+
+#include "uikit/UIKList.h"
+#include "win/windows.h"
+
+class CUIKDrawer;
+class CUIKEditor;
+class CUIKSchematicFilterBoxBase;
+class CUIKVectorWindow;
+class CUIKView;
+class CUIKWindow;
+class DebuggingToolsWindowBase;
+class VManager;
+class VNode;
+
+// Ids of the toolbar's items.
+enum SchematicToolbarId : UINT {
+    kTbPopup = 36,
+    kTbBackground = 9,
+    kTbFreeSpace = 6,
+    kTbIcon = 8,
+    kTbContext = 85,
+    kTbSelection = 35,
+    kTbExpandScripts = 68,
+    kTbCollapseScripts = 69,
+    kTbFilterBox = 55,
+    kTbLink = 32,
+    kTbShowAllScripts = 64,
+    kTbHideAllScripts = 65,
+    kTbHideSelectedScripts = 66,
+    kTbHideUnselectedScripts = 67,
+    kTbGrid = 50,
+    kTbLeftPart = 60,
+    kTbControlPoints = 61,
+    kTbLinkDelay = 52,
+    kTbPriorities = 59,
+    kTbResetZoom = 25,
+    kTbZoom = 18,
+    kTbDebug = 62,
+    kTbTrace = 53,
+    kTbIsolate = 54,
+};
+
+// Deleting one element by its type, with everything that goes with it (its
+// breakpoints, its filter box entry, its engine side).
+class SchematicElementRemover {
+public:
+    // 0 done, -3 for a null node or without vector window, or the error of a
+    // building block that refuses the removal.
+    virtual int DeleteElement(VNode* node, VManager* manager, int redraw) = 0;
+
+protected:
+    ~SchematicElementRemover() = default;
+};
+
+struct SchematicViewContext {
+    SchematicViewContext(CUIKView& host, CUIKEditor* editor, SchematicElementRemover& remover)
+        : host(host), editor(editor), remover(remover) {}
+    SchematicViewContext(const SchematicViewContext&) = delete;
+    SchematicViewContext& operator=(const SchematicViewContext&) = delete;
+
+    // The graph manager of the current vector window; null without one.
+    VManager* Manager() const;
+    // The first vector window of the mode (1 the script window, 2 the draft
+    // window); null when none.
+    CUIKVectorWindow* FindWindowByMode(int mode);
+    // The window that holds the toolbar; null before the view has one.
+    CUIKWindow* Frame() const;
+    // The check mark of a toolbar button (nothing when absent).
+    void SetButtonCheck(UINT id, int check) const;
+    bool IsFilterBoxOpen() const;
+
+    CUIKView& host;
+    CUIKEditor* const editor;
+    SchematicElementRemover& remover;
+    CUIKVectorWindow* window = nullptr;
+    CUIKList windows;
+    CUIKDrawer* drawer = nullptr;
+    CUIKSchematicFilterBoxBase* filterBox = nullptr;
+    DebuggingToolsWindowBase* debuggingTools = nullptr;
+    std::int32_t isolatedBehavior = 0;
+};
