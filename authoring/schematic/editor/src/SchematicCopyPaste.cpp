@@ -777,8 +777,7 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
                 sourceNode = static_cast<VParamOp*>(ownerNode->GetObject())->GetOutputPin(0);
             }
         }
-        if (sourceNode && !IsVNodeKindOf(sourceNode, VT_PARAMLOCAL) && !IsVNodeKindOf(sourceNode, VT_PARAMOUT))
-            sourceNode = nullptr;
+        if (sourceNode && !sourceNode->IsParameterSource()) sourceNode = nullptr;
         VNode* made = target->AddShortcut(P.x, P.y, source, edit_.localDisplayMode, 0, -1);
         AddShortcutId(made);
         if (!made || !IsVNodeKindOf(made, VT_PARAMLOCAL)) {

@@ -536,7 +536,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     B->CreateInput("input0");
     nb->Update();
 
-    QzBehavior* P = (C && (IsVNodeKindOf(C, VT_BEHAVIOR) || IsVNodeKindOf(C, VT_SCRIPT))) ? BehaviorOfNode(C) : nullptr;
+    QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
 
     // The parameter owners among the enclosed nodes.
     CUIKList owners;
@@ -632,7 +632,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
 int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     if (!N) return -1;
     QzBehavior* B = BehaviorOfNode(N);
-    QzBehavior* P = (C && (IsVNodeKindOf(C, VT_BEHAVIOR) || IsVNodeKindOf(C, VT_SCRIPT))) ? BehaviorOfNode(C) : nullptr;
+    QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
     std::vector<Moved> moved;
     if (E && B)
         for (E->Rewind(); !E->IsAtEnd(); E->Next()) {

@@ -300,7 +300,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     VLink* l = LinkOf(link_);
     const int result = l->SetDestinationPin(pin, picked);
     VNode* owner = l->GetOwnerNode();
-    const bool ownerOk = owner && (IsVNodeKindOf(owner, VT_BEHAVIOR) || IsVNodeKindOf(owner, VT_SCRIPT));
+    const bool ownerOk = owner && owner->CanTakeLink();
     const int refused =
         l->GetLinkType() == VLINK_IO ? CheckIoLink(c, l, result, ownerOk) : CheckParameterLink(c, l, result, ownerOk);
     if (refused != kActionKeepRunning) return refused;

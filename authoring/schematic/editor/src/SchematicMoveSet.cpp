@@ -349,8 +349,7 @@ int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
     }
 
     // Off the caption column, and never above the script's top.
-    if (type != VT_STARTER && type != VT_SCRIPT && !IsVNodeKindOf(node, VT_PARAMPIN) &&
-        !IsVNodeKindOf(node, VT_BEHAVIORIO)) {
+    if (type != VT_STARTER && type != VT_SCRIPT && !node->IsPin()) {
         VNode* top = container ? container->GetTopParent(0) : nullptr;
         const bool inScript = IsVNodeKindOf(top, VT_SCRIPT);
         if (inScript || (!container && view_.GetVectorWindow() && view_.GetVectorWindow()->GetMode() == 1)) {

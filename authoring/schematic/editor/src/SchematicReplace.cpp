@@ -426,7 +426,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (!child) return 0;
     CUIKList bad;
     bool fits = true;
-    const bool boxOrOut = IsVNodeKindOf(child, VT_PARAMLOCAL) || IsVNodeKindOf(child, VT_PARAMOUT);
+    const bool boxOrOut = child->IsParameterSource();
     auto* p = IsVNodeKindOf(child, VT_PARAM) ? static_cast<VParam*>(child->GetObject()) : nullptr;
     if (!boxOrOut || !p || (!p->HasShortcuts() && !p->IsShortcut())) {
         fits = owner->TestLinkTypes(child, &bad) && fits;

@@ -322,8 +322,7 @@ LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
     if (!IsElement(node)) return 0;
     if (IsVNodeKindOf(node, VT_COMPOSITE)) {
         VNode* child = static_cast<VComposite*>(node->GetObject())->GetActiveChild();
-        if (child && (IsVNodeKindOf(child, VT_PARAMPIN) || IsVNodeKindOf(child, VT_PARAMLOCAL) ||
-                      IsVNodeKindOf(child, VT_PARAM) || IsVNodeKindOf(child, VT_BEHAVIORIO)))
+        if (child && (child->IsPin() || IsVNodeKindOf(child, VT_PARAMLOCAL) || IsVNodeKindOf(child, VT_PARAM)))
             return reinterpret_cast<LRESULT>(child);
     }
     return reinterpret_cast<LRESULT>(node);

@@ -230,8 +230,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             return 0;
         case kScMove: {
             int t = TypeOf(actionState_.movedNode);
-            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN && !IsVNodeKindOf(actionState_.movedNode, VT_PARAMPIN) &&
-                !IsVNodeKindOf(actionState_.movedNode, VT_BEHAVIORIO))
+            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN && !(actionState_.movedNode && actionState_.movedNode->IsPin()))
                 return 0;
             moving = true;
             break;

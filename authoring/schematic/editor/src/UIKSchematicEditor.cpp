@@ -309,8 +309,7 @@ QzBehavior* ScriptMadeInLayout(QzObject* object, CUIKObject* sender) {
 void SaveGraphOf(QzObject* behavior) {
     if (!IsBehavior(behavior)) return;
     VNode* node = GetNodeFromQzObject(behavior);
-    if (node && (IsVNodeKindOf(node, VT_BEHAVIOR) || IsVNodeKindOf(node, VT_SCRIPT)))
-        VManager::SaveBehaviorGeometry(node, nullptr, 1);
+    if (node && node->CanTakeLink()) VManager::SaveBehaviorGeometry(node, nullptr, 1);
 }
 
 }  // namespace

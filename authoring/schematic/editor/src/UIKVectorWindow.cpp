@@ -610,8 +610,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     VObject* element = node->GetObject();
     if (element && element->GetParent() && element->GetParent()->GetNode()) {
         container = element->GetParent()->GetNode();
-        if ((IsVNodeKindOf(node, VT_PARAMPIN) || IsVNodeKindOf(node, VT_BEHAVIORIO)) && container->GetObject() &&
-            container->GetObject()->GetParent())
+        if (node->IsPin() && container->GetObject() && container->GetObject()->GetParent())
             container = container->GetObject()->GetParent()->GetNode();
     } else if (IsVNodeKindOf(node, VT_LINK)) {
         container = static_cast<VLink*>(element)->GetOwnerNode();

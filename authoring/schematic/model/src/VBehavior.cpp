@@ -1503,8 +1503,7 @@ int VBehavior::RebuildParameterTwins() {
 void VBehavior::AttachLocalToPins(VManager* manager) {
     VNode* parent = node_ ? node_->GetParent() : nullptr;
     VBehaviorContainer* container = nullptr;
-    if (IsVNodeKindOf(parent, VT_BEHAVIOR) || IsVNodeKindOf(parent, VT_SCRIPT))
-        container = static_cast<VBehaviorContainer*>(parent->GetObject());
+    if (parent && parent->CanTakeLink()) container = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* b = GetQzBehavior();
     QzBehavior* owner = container ? container->GetQzBehavior() : nullptr;
     if (b && owner && manager) {

@@ -205,8 +205,7 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     chunk->WriteIdentifier(SectionId(script ? 7 : 1, k, false));
     chunk->WriteInt(e->GetLocalId());
     VNode* parent = node->GetParent();
-    chunk->WriteInt(
-        IsVNodeKindOf(parent, VT_BEHAVIOR) || IsVNodeKindOf(parent, VT_SCRIPT) ? parent->GetObject()->GetLocalId() : 0);
+    chunk->WriteInt(parent && parent->CanTakeLink() ? parent->GetObject()->GetLocalId() : 0);
     chunk->WriteObjectID(b->GetID());
     chunk->WriteInt(e->IsMinimized() ? 1 : 0);
     chunk->WriteFloat(node->GetPosition().x);

@@ -1422,9 +1422,7 @@ int InnerPinRelations(CUIKList& inspect, const VRectF& R, CUIKList* out, int ove
         for (int i = 0; i < comp->GetChildCount(); ++i) {
             VNode* P = comp->GetChild(i);
             if (!P || !P->IsVisible()) continue;
-            if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
-                !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
-                continue;
+            if (!P->IsPin() && !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox)) continue;
             VRectF T = P->GetBoundingRect();
             T.Offset(B->GetPosition());
             const int rel = R.GetRelation(&T);

@@ -109,6 +109,12 @@ int VObject::SetMark(bool on) {
 
 int VObject::IsMarked() { return flags_ & VOF_MARK ? 1 : 0; }
 bool VObject::HasLocalId() { return localId_ > 0; }
+
+bool VObject::IsPin() const { return IsVObjectKindOf(this, VT_PARAMPIN) || IsVObjectKindOf(this, VT_BEHAVIORIO); }
+bool VObject::CanTakeLink() const { return IsVObjectKindOf(this, VT_BEHAVIOR) || IsVObjectKindOf(this, VT_SCRIPT); }
+bool VObject::IsParameterSource() const {
+    return IsVObjectKindOf(this, VT_PARAMOUT) || IsVObjectKindOf(this, VT_PARAMLOCAL);
+}
 void VObject::SetGraph(int graph) { graph_ = graph; }
 int VObject::GetGraph() { return graph_; }
 void VObject::SetParent(VObject* parent) { parent_ = parent; }

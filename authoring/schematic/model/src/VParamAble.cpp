@@ -236,7 +236,7 @@ int VParamAble::TestParameterType(VNode* node) {
         }
         return static_cast<QzParameterIn*>(p)->GetType();
     }
-    if (IsVNodeKindOf(node, VT_PARAMOUT) || IsVNodeKindOf(node, VT_PARAMLOCAL)) {
+    if (node && node->IsParameterSource()) {
         QzObject* p = node->GetObject()->GetQzObject();
         if (!p) {
             PrintStatus("parameter without QzParameterOut (VParamAble::TestParameterType)", 1);
@@ -316,7 +316,7 @@ void VParamAble::AttachFeedingLocals(bool attach) {
 
 void VParamAble::RemoveFeedingLocals(int destroy) {
     VNode* parent = node_ ? node_->GetParent() : nullptr;
-    if (!(IsVNodeKindOf(parent, VT_SCRIPT) || IsVNodeKindOf(parent, VT_BEHAVIOR))) return;
+    if (!parent || !parent->CanTakeLink()) return;
     auto* container = static_cast<VBehaviorContainer*>(parent->GetObject());
     CUIKList links;
     GetLinks(&links, 0);

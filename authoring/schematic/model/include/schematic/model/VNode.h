@@ -38,6 +38,10 @@ public:
     // The old element is deleted; the new one learns its node.
     void SetObject(VObject* element);
     VObject* GetObject() const { return element_; }
+    // The element's answers; false for a node without element.
+    bool IsPin() const { return element_ && element_->IsPin(); }
+    bool CanTakeLink() const { return element_ && element_->CanTakeLink(); }
+    bool IsParameterSource() const { return element_ && element_->IsParameterSource(); }
 
     // Stores the point, snaps it on a snapping grid and moves the children
     // by the change; answers the new position.

@@ -123,6 +123,16 @@ public:
     void SetNode(VNode* node) { node_ = node; }
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
+    // The kinds the schematic's decisions ask about again and again.
+    // A parameter pin or a behavior's input or output: what a link ends on
+    // at the edge of a box.
+    bool IsPin() const;
+    // A behavior or a script: the boxes whose graphs hold links, behaviors
+    // and local parameters.
+    bool CanTakeLink() const;
+    // A parameter output or a local parameter: what a parameter link reads
+    // its value from.
+    bool IsParameterSource() const;
     std::uint32_t GetFlags() const { return flags_; }
 
 protected:
