@@ -15,7 +15,9 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "SchematicEditorCommon.h"
@@ -178,10 +180,10 @@ VNode* TakePinFedByBox(VNode* P, VNode* A, VNode* B, VManager* M) {
 }  // namespace
 
 int SchematicMoveSet::CreateParameterLink(VNode* node) {
-    VNode* P = node ? node : view_.GetEditState().crossedNode;
-    VNode* A = view_.GetEditState().crossSourceNode;
-    VNode* B = view_.GetEditState().crossTargetNode;
-    VManager* M = view_.GetVectorWindow() ? view_.GetVectorWindow()->GetManager() : nullptr;
+    VNode* P = node ? node : edit_.crossedNode;
+    VNode* A = edit_.crossSourceNode;
+    VNode* B = edit_.crossTargetNode;
+    VManager* M = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (!P || !A || !M) return 0;
     const VPointF pp = P->GetAbsolutePosition();
     const float px = pp.x, py = pp.y;

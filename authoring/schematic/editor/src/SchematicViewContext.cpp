@@ -3,6 +3,7 @@
 
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/model/VManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKWindow.h"
@@ -26,3 +27,13 @@ void SchematicViewContext::SetButtonCheck(UINT id, int check) const {
 }
 
 bool SchematicViewContext::IsFilterBoxOpen() const { return filterBox && filterBox->IsOpen(); }
+
+void SchematicViewContext::ActivateWindowByMode(int mode) {
+    CUIKVectorWindow* found = FindWindowByMode(mode);
+    if (!found) return;
+    if (window) window->Hide();
+    window = found;
+    found->Show();
+    if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
+    found->Draw(nullptr, true, nullptr, false);
+}

@@ -394,29 +394,15 @@ int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
 
 // ---------------------------------------------------------------- windows, engine objects, emptying, play state
 
-CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) {
-    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
-        if (v && v->GetMode() == mode) return v;
-    }
-    return nullptr;
-}
+CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) { return ctx_.FindWindowByMode(mode); }
 
 int CUIKSchematicView::SetActiveWindowMode(int mode) {
-    const int changed = activeWindowMode_ != mode;
-    activeWindowMode_ = mode;
+    const int changed = ctx_.activeWindowMode != mode;
+    ctx_.activeWindowMode = mode;
     return changed ? 1 : 0;
 }
 
-void CUIKSchematicView::ActivateWindowByMode(int mode) {
-    CUIKVectorWindow* found = FindWindowByMode(mode);
-    if (!found) return;
-    if (ctx_.window) ctx_.window->Hide();
-    ctx_.window = found;
-    found->Show();
-    if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
-    found->Draw(nullptr, true, nullptr, false);
-}
+void CUIKSchematicView::ActivateWindowByMode(int mode) { ctx_.ActivateWindowByMode(mode); }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
     column_.ShowScriptOf(object);

@@ -4,8 +4,8 @@
 // from, and a drop builds into the draft window meanwhile), all of the
 // view's vector windows, the drawer, the filter box and debugging tools
 // window, the editor, the frame window that holds the toolbar, the
-// behavior isolated in the debugger, and the view's removal of one element
-// by its type. The view owns one and hands it to each part.
+// behavior isolated in the debugger, which window shows, and the few
+// operations of the view a part calls. The view owns one and hands it to each part.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ class CUIKVectorWindow;
 class CUIKView;
 class CUIKWindow;
 class DebuggingToolsWindowBase;
+class QzBehavior;
 class VManager;
 class VNode;
 
@@ -51,21 +52,30 @@ enum SchematicToolbarId : UINT {
     kTbIsolate = 54,
 };
 
-// Deleting one element by its type, with everything that goes with it (its
-// breakpoints, its filter box entry, its engine side).
-class SchematicElementRemover {
+// The few operations of the view its parts call: deleting one element by
+// its type (with its breakpoints, filter box entry and engine side), adding
+// the drawn box of a behavior, the script window's scroll bars and what
+// the mouse last hovered.
+class SchematicViewOperations {
 public:
     // 0 done, -3 for a null node or without vector window, or the error of a
     // building block that refuses the removal.
     virtual int DeleteElement(VNode* node, VManager* manager, int redraw) = 0;
+    // The behavior's box added to the window's graph (the view's own window
+    // meanwhile); null when none was made.
+    virtual VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) = 0;
+    virtual void UpdateScrollbars() = 0;
+    virtual void UpdateVScrollbar() = 0;
+    // What the mouse last hovered, forgotten before nodes are deleted.
+    virtual void ForgetHoveredNodes() = 0;
 
 protected:
-    ~SchematicElementRemover() = default;
+    ~SchematicViewOperations() = default;
 };
 
 struct SchematicViewContext {
-    SchematicViewContext(CUIKView& host, CUIKEditor* editor, SchematicElementRemover& remover)
-        : host(host), editor(editor), remover(remover) {}
+    SchematicViewContext(CUIKView& host, CUIKEditor* editor, SchematicViewOperations& ops)
+        : host(host), editor(editor), ops(ops) {}
     SchematicViewContext(const SchematicViewContext&) = delete;
     SchematicViewContext& operator=(const SchematicViewContext&) = delete;
 
@@ -79,14 +89,22 @@ struct SchematicViewContext {
     // The check mark of a toolbar button (nothing when absent).
     void SetButtonCheck(UINT id, int check) const;
     bool IsFilterBoxOpen() const;
+    // The first window of the mode becomes the current one, shown and drawn
+    // in place of the previous one.
+    void ActivateWindowByMode(int mode);
 
     CUIKView& host;
     CUIKEditor* const editor;
-    SchematicElementRemover& remover;
+    SchematicViewOperations& ops;
     CUIKVectorWindow* window = nullptr;
     CUIKList windows;
     CUIKDrawer* drawer = nullptr;
     CUIKSchematicFilterBoxBase* filterBox = nullptr;
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     std::int32_t isolatedBehavior = 0;
+    // 1 while the script window shows, 2 the draft window.
+    std::int32_t activeWindowMode = 1;
+    // Whether the mouse's picks are exact (a composite only where one of its
+    // parts lies); a move clears it while it drags.
+    std::int32_t pickFlag = 1;
 };

@@ -62,7 +62,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView, public SchematicElementRemover {
+class CUIKSchematicView : public CUIKView, public SchematicViewOperations {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -165,7 +165,7 @@ public:
     CUIKVectorWindow* FindWindowByMode(int mode);
     // 1 when the mode changed.
     int SetActiveWindowMode(int mode);
-    int GetActiveWindowMode() const { return activeWindowMode_; }
+    int GetActiveWindowMode() const { return ctx_.activeWindowMode; }
     void ActivateWindowByMode(int mode);
     CUIKList* GetWindowList() { return &ctx_.windows; }
     // 0; sorts only when sorting is on and allowed and the column unsorted.
@@ -181,9 +181,9 @@ public:
     void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
     // ---- scroll bars of the script window
-    void UpdateScrollbars();
+    void UpdateScrollbars() override;
     void UpdateHScrollbar();
-    void UpdateVScrollbar();
+    void UpdateVScrollbar() override;
     void ApplyScrollbarSettings();
 
     // ---- trace display and value boxes
@@ -260,7 +260,7 @@ public:
     int IsMouseDispatchOn() const { return mouseDispatch_; }
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
-    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
+    void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
     // ---- moving nodes (see SchematicMoveSet)
@@ -292,7 +292,7 @@ public:
     int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
     VNode* AddDroppedBehavior(CUIKEntity* entity);
     // The behavior dropped into the given window (the view's own meanwhile).
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
+    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override;
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
     // A behavior's box dropped while the composition runs: it keeps the
@@ -347,8 +347,8 @@ public:
     void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
     void SetJustMoved(int on) { justMoved_ = on; }
     void SetScrollEnded(int on) { scrollEnded_ = on; }
-    int GetPickFlag() const { return pickFlag_; }
-    void SetPickFlag(int on) { pickFlag_ = on; }
+    int GetPickFlag() const { return ctx_.pickFlag; }
+    void SetPickFlag(int on) { ctx_.pickFlag = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
     int GetAttachLocals() const { return attachLocals_; }
 
@@ -396,20 +396,18 @@ private:
     std::int32_t secondActionCode_ = 0;
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
-    SchematicScriptColumn column_{*this};
-    SchematicSelection selection_{*this};
-    SchematicMoveSet moveSet_{*this};
-    SchematicShortcutRegistry shortcuts_{*this};
-    SchematicViewPersistence persistence_{*this};
+    SchematicScriptColumn column_{ctx_, selection_};
+    SchematicSelection selection_{ctx_, column_};
+    SchematicMoveSet moveSet_{ctx_, selection_, edit_};
+    SchematicShortcutRegistry shortcuts_{ctx_};
+    SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t attachLocals_ = 1;
     VirtualArray pointerArray_{1};
-    std::int32_t pickFlag_ = 1;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
     // The column's state beside the fields above.
-    std::int32_t activeWindowMode_ = 1;
     VirtualArray tracedNodeIds_{500};
 
 public:
