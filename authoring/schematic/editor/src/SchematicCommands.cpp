@@ -142,11 +142,11 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdLoadBehavior:
         return LoadBehaviorCommand(modified);
     case kScCmdCopySelection:
-        return CopySelection();
+        return clipboard_.CopySelection();
     case kScCmdPaste:
-        return Paste(picked, pointer, modified);
+        return clipboard_.Paste(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return PasteAsShortcut(picked, pointer, modified);
+        return clipboard_.PasteAsShortcut(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;

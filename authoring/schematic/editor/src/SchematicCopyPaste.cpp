@@ -39,7 +39,13 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
 
@@ -169,26 +175,41 @@ bool FindPasteTarget(VNode* picked, bool onlyParameters, bool overHeader, const 
 
 }  // namespace
 
-void CUIKSchematicView::OnClipboardCleared() {
+SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
+                                       SchematicScriptColumn& column, SchematicViewPersistence& persistence,
+                                       SchematicShortcutRegistry& shortcuts, SchematicEditState& edit)
+    : ctx_(ctx), selection_(selection), column_(column), persistence_(persistence), shortcuts_(shortcuts), edit_(edit) {
+    pastedPositions_.SetCapacity(500);
+}
+
+int SchematicClipboard::HoldsOnlyParameters() {
+    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
+        int c = theClipBoard.GetSourceClassID(i);
+        if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
+    }
+    return 1;
+}
+
+void SchematicClipboard::OnClipboardCleared() {
     theCopyPositions.clear();
     theCopyPositions.reserve(50);
     ClearCopiedLinks();
     ClearCopiedParameters();
 }
 
-void CUIKSchematicView::ClearCopiedLinks() {
+void SchematicClipboard::ClearCopiedLinks() {
     theCopiedLinks.clear();
     theCopiedLinks.shrink_to_fit();
 }
 
-void CUIKSchematicView::ClearCopiedParameters() { theCopiedParameters.clear(); }
+void SchematicClipboard::ClearCopiedParameters() { theCopiedParameters.clear(); }
 
-int CUIKSchematicView::CountShortcutEntries() {
+int SchematicClipboard::CountShortcutEntries() {
     return static_cast<int>(std::count_if(theCopiedParameters.begin(), theCopiedParameters.end(),
                                           [](const CopiedParameter& e) { return e.isShortcut != 0; }));
 }
 
-int CUIKSchematicView::FindShortcutEntry(VNode* node) {
+int SchematicClipboard::FindShortcutEntry(VNode* node) {
     if (!node) return -1;
     int index = 0;
     for (const CopiedParameter& e : theCopiedParameters) {
@@ -199,7 +220,7 @@ int CUIKSchematicView::FindShortcutEntry(VNode* node) {
     return -1;
 }
 
-VPointF CUIKSchematicView::GetCopyOrigin() {
+VPointF SchematicClipboard::GetCopyOrigin() {
     if (theCopyPositions.size() < 2) return VPointF();
     VPointF o(theCopyPositions[0], theCopyPositions[1]);
     for (size_t i = 0; i + 1 < theCopyPositions.size(); i += 2) {
@@ -209,7 +230,7 @@ VPointF CUIKSchematicView::GetCopyOrigin() {
     return o;
 }
 
-int CUIKSchematicView::CopySelection() {
+int SchematicClipboard::CopySelection() {
     VManager* m = ctx_.window->GetManager();
     ClearCopiedLinks();
     ClearCopiedParameters();
@@ -323,7 +344,7 @@ int CUIKSchematicView::CopySelection() {
     return 0;
 }
 
-void CUIKSchematicView::CopyLink(VNode* linkNode) {
+void SchematicClipboard::CopyLink(VNode* linkNode) {
     auto* link = static_cast<VLink*>(linkNode->GetObject());
     VNode* source = link->GetSource();
     VNode* destination = link->GetDestination();
@@ -370,7 +391,7 @@ void PrefetchEndsAhead(const std::vector<std::array<VNode*, 2>>& found, size_t i
 
 }  // namespace
 
-void CUIKSchematicView::RemapCopiedLinks() {
+void SchematicClipboard::RemapCopiedLinks() {
     for (CopiedLink& r : theCopiedLinks) {
         r.mappedSourceElement = r.sourceElement == -1 ? -1 : Mapped(edit_.copyMap, r.sourceElement);
         r.mappedDestinationElement = r.destinationElement == -1 ? -1 : Mapped(edit_.copyMap, r.destinationElement);
@@ -380,7 +401,7 @@ void CUIKSchematicView::RemapCopiedLinks() {
     }
 }
 
-void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int remap) {
+void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int remap) {
     int parameterOffset = 0;
     if (target && IsVNodeKindOf(target, VT_BEHAVIORCONTAINER))
         parameterOffset =
@@ -471,19 +492,19 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
             VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, ctx_.window);
             if (!point) continue;
             point->SetPosition(p + offset);
-            AddToSelection(point, 0, 1);
+            selection_.Add(point, 0, 1);
             link->AddControlPoint(point);
         }
         if (VNode* owner = link->GetOwnerNode()) link->MoveControlPointsTo(owner);
-        AddToSelection(linkNode, 0, 1);
+        selection_.Add(linkNode, 0, 1);
     }
 }
 
 // One behavior of the clipboard: its copy and drawn graph, added to the
 // target behavior or script (or left in the draft window); null when none
 // was pasted.
-VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                        VBehavior* targetBehavior, VScript* targetScript) {
+VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                         VBehavior* targetBehavior, VScript* targetScript) {
     VManager* m = ctx_.window->GetManager();
     const bool draft = ctx_.window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
@@ -531,7 +552,7 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
                 script = targetEngine;
             }
             ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-            DeleteElement(made, m, 1);
+            ctx_.ops.DeleteElement(made, m, 1);
             return nullptr;
         }
         picked->AddChild(made);
@@ -548,8 +569,8 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
 
 // One parameter operation of the clipboard: its copy, unlinked, in the
 // picked container; null when none was pasted.
-VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                         QzBehavior* targetEngine) {
+VNode* SchematicClipboard::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                          QzBehavior* targetEngine) {
     VManager* m = ctx_.window->GetManager();
     VNode* made = nullptr;
     auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
@@ -570,7 +591,7 @@ VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* pic
     return made;
 }
 
-bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
+bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
     // Behaviors pasted into a script only add to it: undo deletes them again
     // and needs no copy of the script. Anything else is kept as every edit is.
     bool onlyBehaviors = true;
@@ -580,21 +601,21 @@ bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript)
         TheSchematicHistory().PrepareAddition(picked);
         return true;
     }
-    TheSchematicHistory().Prepare(this, picked);
+    ctx_.ops.PrepareUndo(picked);
     return false;
 }
 
-int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
+int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
     VManager* m = ctx_.window->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+    const bool accepted = FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
                                           "Cannot paste anything on a minmized behavior/building block",
                                           "Cannot paste there", targetBehavior, targetScript);
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
-    DeselectAll(0, 1);
+    selection_.DeselectAll(0, 1);
     if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
@@ -685,7 +706,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
                     } else {
                         now->SetSourceQzID(was->GetSourceQzID());
                     }
-                    AddShortcutId(made);
+                    shortcuts_.Add(made);
                 } else if (!shortcut) {
                     static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
                 }
@@ -705,35 +726,35 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
             made->SetAbsolutePosition(running + offset);
             ++k;
         }
-        AddToSelection(made, 0, 1);
+        selection_.Add(made, 0, 1);
     }
     if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
     PasteLinks(offset, picked, 1);
     // Nothing pasted: the record is a copy of the script, as for any other
     // command, should a later edit take it as its own.
-    if (!pasted && addition) TheSchematicHistory().Prepare(this, picked);
+    if (!pasted && addition) ctx_.ops.PrepareUndo(picked);
     if (pasted) {
         TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;
         if (targetScript) {
             targetScript->UpdateLayout();
             // Restacking sets the scroll bars too.
-            RestackScripts();
+            column_.Restack(nullptr);
         }
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& modified) {
+int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
     VManager* m = ctx_.window->GetManager();
-    DeselectAll(0, 1);
+    selection_.DeselectAll(0, 1);
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
     VPointF offset, running;
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+    if (!FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
                          "Cannot paste anything on minmized behavior/building block", nullptr, targetBehavior,
                          targetScript))
         return 0;
@@ -779,7 +800,7 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
         }
         if (sourceNode && !sourceNode->IsParameterSource()) sourceNode = nullptr;
         VNode* made = target->AddShortcut(P.x, P.y, source, edit_.localDisplayMode, 0, -1);
-        AddShortcutId(made);
+        shortcuts_.Add(made);
         if (!made || !IsVNodeKindOf(made, VT_PARAMLOCAL)) {
             PrintStatus("Paste as shortcut failed", 1);
             continue;
@@ -799,20 +820,20 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
         running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
         if (i == 0) offset = m->SnapToGrid(P - origin);
         made->SetAbsolutePosition(running + offset);
-        AddToSelection(made, 0, 1);
+        selection_.Add(made, 0, 1);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-VPointF CUIKSchematicView::GetPastedTopLeft() {
-    int pairs = pointerArray_.GetCount() / 2;
+VPointF SchematicClipboard::GetPastedTopLeft() {
+    int pairs = pastedPositions_.GetCount() / 2;
     if (pairs == 0) return VPointF(0.0f, 0.0f);
     float x = FLT_MAX, y = FLT_MAX;
     for (int i = 0; i < pairs; ++i) {
         float px, py;
-        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i));
-        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i + 1));
+        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i));
+        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i + 1));
         std::uint32_t bx = static_cast<std::uint32_t>(wx), by = static_cast<std::uint32_t>(wy);
         std::memcpy(&px, &bx, 4);
         std::memcpy(&py, &by, 4);

@@ -547,14 +547,6 @@ int CUIKSchematicView::CanPasteAsShortcut() {
     return 1;
 }
 
-int CUIKSchematicView::ClipboardHoldsOnlyParameters() {
-    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
-        int c = theClipBoard.GetSourceClassID(i);
-        if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
-    }
-    return 1;
-}
-
 int CUIKSchematicView::ShowContextMenu(int x, int y) {
     if (currentActionCode_ == kScLink) return 0;
     if (suppressContextMenu_) {

@@ -1,3 +1,4 @@
+#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicView.h"
 
 #include <cstring>
@@ -150,7 +151,6 @@ CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* wi
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
     ctx_.drawer = new CUIKDrawer(4);
-    pointerArray_.SetCapacity(500);
 }
 
 CUIKSchematicView::~CUIKSchematicView() {
@@ -553,11 +553,13 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
     return 0;
 }
 
-void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
+void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepare(this, picked); }
+
+void CUIKSchematicView::FreeGlobalCaches() { clipboard_.PastedPositions().Clear(0); }
 
 void ClearSchematicClipboard() {
     CUIKSchematicView::OnClipboardCleared();
     // The records the paste command keeps of the copied graphs' positions.
     auto* editor = dynamic_cast<CUIKSchematicEditor*>(GetHost()->GetPermanentEditor(kUIKSchematicEditorType));
-    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetPastedPositions()->Clear(0);
+    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetClipboard().PastedPositions().Clear(0);
 }

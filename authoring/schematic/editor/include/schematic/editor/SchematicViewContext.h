@@ -54,8 +54,8 @@ enum SchematicToolbarId : UINT {
 
 // The few operations of the view its parts call: deleting one element by
 // its type (with its breakpoints, filter box entry and engine side), adding
-// the drawn box of a behavior, the script window's scroll bars and what
-// the mouse last hovered.
+// the drawn box of a behavior, the script window's scroll bars, what the
+// mouse last hovered, and the undo record made before an edit.
 class SchematicViewOperations {
 public:
     // 0 done, -3 for a null node or without vector window, or the error of a
@@ -68,6 +68,9 @@ public:
     virtual void UpdateVScrollbar() = 0;
     // What the mouse last hovered, forgotten before nodes are deleted.
     virtual void ForgetHoveredNodes() = 0;
+    // The undo record of an edit on `picked` (its script and the selected
+    // elements' scripts), made before the edit changes anything.
+    virtual void PrepareUndo(VNode* picked) = 0;
 
 protected:
     ~SchematicViewOperations() = default;

@@ -18,6 +18,7 @@
 #include "mfc/afxcoll.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicClipboard.h"
 #include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicLinkTool.h"
 #include "schematic/editor/SchematicMoveSet.h"
@@ -258,6 +259,7 @@ public:
     int GetSecondActionCode() const { return secondActionCode_; }
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
+    void PrepareUndo(VNode* picked) override;
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
@@ -304,7 +306,7 @@ public:
     int SelectionHasCopyable();
     int SelectionHasGraphs();
     int CanPasteAsShortcut();
-    int ClipboardHoldsOnlyParameters();
+    int ClipboardHoldsOnlyParameters() { return SchematicClipboard::HoldsOnlyParameters(); }
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
@@ -323,8 +325,7 @@ public:
     int RenameFromCaption() { return selection_.RenameFromCaption(); }
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
-    VPointF GetPastedTopLeft();
-    VirtualArray* GetPastedPositions() { return &pointerArray_; }
+    SchematicClipboard& GetClipboard() { return clipboard_; }
     void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
         selection_.SelectScriptRange(clicked, anchor, replace);
     }
@@ -403,7 +404,6 @@ private:
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t attachLocals_ = 1;
-    VirtualArray pointerArray_{1};
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
@@ -442,12 +442,8 @@ public:
     }
     int RefreshShortcutsOf(VNode* node) { return shortcuts_.RefreshShortcutsOf(node); }
     // The stores the copy leaves for the pastes of every view.
-    static void OnClipboardCleared();
-    static void ClearCopiedLinks();
-    static void ClearCopiedParameters();
-    static int CountShortcutEntries();
-    static int FindShortcutEntry(VNode* node);
-    static VPointF GetCopyOrigin();
+    static void OnClipboardCleared() { SchematicClipboard::OnClipboardCleared(); }
+    static VPointF GetCopyOrigin() { return SchematicClipboard::GetCopyOrigin(); }
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
@@ -455,20 +451,6 @@ private:
     void ShowBehaviorHelp(VBehavior* behavior);
     void ToggleTargetParameter(VBehavior* behavior, bool& modified);
     void LoadScriptSnapshot(VNode* script);
-    int CopySelection();
-    int Paste(VNode* picked, const VPointF& pointer, bool& modified);
-    // The undo record of a paste on `picked` (into `targetScript` when it
-    // goes into a script), made before it changes anything; true when the
-    // record is to name what the paste adds.
-    bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
-    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript);
-    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                          QzBehavior* targetEngine);
-    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
-    void CopyLink(VNode* link);
-    void RemapCopiedLinks();
-    void PasteLinks(const VPointF& offset, VNode* target, int remap);
     int SaveSelectionCommand();
     int LoadBehaviorCommand(bool& modified);
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
@@ -492,4 +474,5 @@ private:
     VNode* GetAdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
+    SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };
