@@ -36,7 +36,12 @@
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicReplacer.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "win/windows.h"
 
@@ -61,7 +66,7 @@ void Refuse(const char* format, const char* item, const char* block) {
 
 }  // namespace
 
-int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
+int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
     VObject* element = node->GetObject();
     VNode* parent = element && element->GetParent() ? element->GetParent()->GetNode() : nullptr;
     if (!parent) {
@@ -87,7 +92,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !IsBehaviorCompatible(b, b->GetOwner())) return -3;
+                if (b->GetOwner() && !SchematicReplacer::IsOwnerCompatible(b, b->GetOwner())) return -3;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);
             } else {
@@ -145,14 +150,14 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
         vb->RemoveInput(localId, m, 1);
     else
         vb->RemoveOutput(localId, m, 1);
-    RefreshSealedPins(parent);
+    replacer_.RefreshSealedPins(parent);
     return 0;
 }
 
-int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw) {
+int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) {
     if (!node || !ctx_.window) return -3;
     ctx_.window->SetPickedNode(nullptr);
-    ForgetHoveredNodes();
+    ctx_.ops.ForgetHoveredNodes();
     VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return -3;
     if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
@@ -160,7 +165,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
     if (ctx_.debuggingTools)
         ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
-    if (IsVNodeKindOf(node, VT_PARAM)) RemoveShortcutsOf(node);
+    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(node);
     VObject* element = node->GetObject();
     if (!element) return 0;
     const int type = element->GetType();
@@ -223,7 +228,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
         if (b) {
             if (topLevel)
-                SendUINotification(UINotify::ObjectDeleting, editor_,
+                SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
             if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
         }
@@ -241,13 +246,13 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
                 static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
             } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
                 static_cast<VScript*>(parent->GetObject())->UpdateLayout();
-                RestackScripts();
+                column_.Restack(nullptr);
             }
         }
         if (topLevel)
-            SendUINotification(UINotify::ObjectsDeleted, editor_,
+            SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-        PurgeShortcuts();
+        shortcuts_.Purge();
         for (VNode* up = parent; up; up = up->GetParent())
             if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
     } else if (type == VT_SCRIPT) {
@@ -259,14 +264,14 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
             RemoveQzObjectFromNodeMap(b);
             node->DeleteTree(m, true, true);
             if (QzBeObject* owner = b->GetOwner()) owner->RemoveScript(id);
-            DeleteEngineObjectByID(id, editor_, 1, 1);
+            DeleteEngineObjectByID(id, ctx_.editor, 1, 1);
         } else {
             node->DeleteTree(m, true, true);
         }
         vs->SetQzObject(nullptr);
         m->DeleteObject(node);
-        RestackScripts();
-        PurgeShortcuts();
+        column_.Restack(nullptr);
+        shortcuts_.Purge();
     } else {
         if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
@@ -333,7 +338,7 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
 
 }  // namespace
 
-int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
+int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
     if (!ctx_.window) return -1;
     VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return 0;
@@ -349,7 +354,7 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior) {
         e->SetIsolated(false);
         ctx_.isolatedBehavior = 0;
-        SetButtonCheck(kTbIsolate, 0);
+        ctx_.SetButtonCheck(kTbIsolate, 0);
     }
     // The locals that fed the dissolved box's own inputs go, boxes and links
     // with them: what they fed is gone.
@@ -365,7 +370,8 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
     if (topLevel)
-        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
     // Children that move up, as they were when the walk began.
@@ -426,11 +432,12 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         static_cast<VBehavior*>(pe)->UpdateDepth(0);
     } else if (IsVNodeKindOf(parent, VT_SCRIPT)) {
         static_cast<VScript*>(pe)->UpdateLayout();
-        RestackScripts();
+        column_.Restack(nullptr);
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    PurgeShortcuts();
+        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    shortcuts_.Purge();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();

@@ -31,7 +31,9 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicReplacer.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 namespace {
@@ -127,7 +129,13 @@ void ReportReplaceRefused(VNode* parent) {
 
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
-void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
+int SchematicReplacer::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+    if (!behavior) return 0;
+    if (!owner) return 1;
+    return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
+}
+
+void SchematicReplacer::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
     VManager* m = ctx_.window->GetManager();
     std::vector<VNode*> doomedBoxes;
     for (int id : doomedLinks) {
@@ -137,13 +145,13 @@ void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks
         if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
             IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
             doomedBoxes.push_back(link->GetSourcePin());
-        DeleteElement(linkNode, m, 0);
+        ctx_.ops.DeleteElement(linkNode, m, 0);
     }
     for (VNode* box : doomedBoxes)
-        if (GetSchematicNode(box->GetID()) == box) DeleteElement(box, m, 0);
+        if (GetSchematicNode(box->GetID()) == box) ctx_.ops.DeleteElement(box, m, 0);
 }
 
-int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
     if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
     if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
@@ -154,10 +162,10 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     if (old->GetTargetParameter()) {
         if (fresh->IsTargetable()) {
             if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsBehaviorCompatible(fresh, owner)) {
+        } else if (!IsOwnerCompatible(fresh, owner)) {
             return 0;
         }
-    } else if (!IsBehaviorCompatible(fresh, owner)) {
+    } else if (!IsOwnerCompatible(fresh, owner)) {
         if (!fresh->IsTargetable()) return 0;
         fresh->UseTarget(1);
     }
@@ -291,7 +299,7 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     return 1;
 }
 
-int CUIKSchematicView::CheckBuildingBlocks() {
+int SchematicReplacer::CheckBuildingBlocks() {
     if (!QzGetObjectManager()) return 0;
     std::string report = "-----Building Blocks Consistency Test-----\n";
     QzObjectArray* all = CreateQzObjectArray();
@@ -366,13 +374,13 @@ int CUIKSchematicView::CheckBuildingBlocks() {
         report += "Some errors were found and corrected";
     }
     PrintStatus(report.c_str(), 1);
-    Repaint();
+    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 // ---------------------------------------------------------------- re-validation
 
-void CUIKSchematicView::RefreshSealedPins(VNode* node) {
+void SchematicReplacer::RefreshSealedPins(VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
     auto* vb = static_cast<VBehavior*>(node->GetObject());
     if (!vb->IsBuildingBlock()) return;
@@ -387,7 +395,7 @@ void CUIKSchematicView::RefreshSealedPins(VNode* node) {
         if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         if (!link->IsValid()) {
-            DeleteElement(linkNode, nullptr, 0);
+            ctx_.ops.DeleteElement(linkNode, nullptr, 0);
             continue;
         }
         for (int end = 0; end < 2; ++end) {
@@ -419,7 +427,7 @@ void CUIKSchematicView::RefreshSealedPins(VNode* node) {
     }
 }
 
-int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
     if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) return 0;
     auto* owner = static_cast<VParamAble*>(node->GetObject());
     VNode* child = owner->GetActiveChild();
@@ -431,7 +439,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (!boxOrOut || !p || (!p->HasShortcuts() && !p->IsShortcut())) {
         fits = owner->TestLinkTypes(child, &bad) && fits;
     } else {
-        fits = CheckShortcutLinkTypes(p->GetQzObject(), &bad) && fits;
+        fits = shortcuts_.CheckLinkTypes(p->GetQzObject(), &bad) && fits;
         if (p->HasShortcuts()) fits = owner->TestLinkTypes(child, &bad) && fits;
         if (p->IsShortcut()) {
             VNode* source = p->GetSourceNode();
@@ -455,7 +463,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     }
     for (bad.Rewind(); !bad.IsAtEnd(); bad.Next()) {
         auto* link = static_cast<VNode*>(bad.GetCurrent());
-        if (link && GetSchematicNode(link->GetID()) == link) DeleteElement(link, nullptr, 0);
+        if (link && GetSchematicNode(link->GetID()) == link) ctx_.ops.DeleteElement(link, nullptr, 0);
     }
     return 1;
 }

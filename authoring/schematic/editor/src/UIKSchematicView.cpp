@@ -365,12 +365,6 @@ void CUIKSchematicView::FocusNode(VNode* node, int select) {
     if (ctx_.window) ctx_.window->ShowNode(node, select != 0);
 }
 
-int CUIKSchematicView::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
-    if (!behavior) return 0;
-    if (!owner) return 1;
-    return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
-}
-
 int CUIKSchematicView::Refresh() {
     if (suspendRefresh_) return 0;
     UpdateScrollBars();

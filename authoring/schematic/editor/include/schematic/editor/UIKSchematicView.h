@@ -23,6 +23,8 @@
 #include "schematic/editor/SchematicLinkTool.h"
 #include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicPrint.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
@@ -93,7 +95,9 @@ public:
     // Deletes one element by type: 0 done, -3 for a null node or without
     // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
     // removal of an input, output, input or output parameter.
-    int DeleteElement(VNode* node, VManager* manager, int redraw) override;
+    int DeleteElement(VNode* node, VManager* manager, int redraw) override {
+        return removal_.DeleteElement(node, manager, redraw);
+    }
 
     // ---- the operations the editor's notifications reach
     virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
@@ -133,7 +137,7 @@ public:
     virtual int UpdateShortcuts(void* parameterElement);
     virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
-    virtual int CheckBuildingBlocks();
+    virtual int CheckBuildingBlocks() { return replacer_.CheckBuildingBlocks(); }
     virtual int Print() {
         PrintSchematicView(*this);
         return 0;
@@ -300,7 +304,9 @@ public:
     // A behavior's box dropped while the composition runs: it keeps the
     // fill that says so until the next reset, and the view lists it.
     void MarkDroppedWhilePlaying(VNode* behavior);
-    int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
+    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsOwnerCompatible(behavior, owner);
+    }
 
     // ---- context menu tests
     int SelectionHasCopyable();
@@ -425,12 +431,18 @@ public:
     // 1 when it ran to its end, 0 when it refused or stopped early.
     int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
     // 1 done, 0 refused (the new behavior is then the caller's).
-    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
+    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+        return replacer_.ReplaceBehavior(node, fresh, cleanUp);
+    }
     // 0 done or nothing to do; -1 refused.
-    int UngroupBehavior(VNode* node, VManager* manager, int redraw);
-    void RefreshSealedPins(VNode* node);
+    int UngroupBehavior(VNode* node, VManager* manager, int redraw) {
+        return removal_.UngroupBehavior(node, manager, redraw);
+    }
+    void RefreshSealedPins(VNode* node) { replacer_.RefreshSealedPins(node); }
     // 1 when links were deleted.
-    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
+    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+        return replacer_.CheckParameterTypeChange(node, saved);
+    }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
@@ -464,8 +476,6 @@ private:
     int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
-    int RemoveGuardedPin(VNode* node, VManager* m);
-    void DeleteUnmatchedLinks(const std::vector<int>& linkIds, int cleanUp);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
@@ -474,5 +484,7 @@ private:
     VNode* GetAdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
+    SchematicReplacer replacer_{ctx_, shortcuts_};
+    SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
     SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };
