@@ -28,6 +28,11 @@
 
 std::uint32_t SchematicTickCount();
 
+CUIKSchematicView* ViewOf(void* editor) {
+    auto* e = static_cast<CUIKSchematicEditor*>(editor);
+    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+}
+
 namespace {
 
 // What the mouse actions work on: the editor's schematic view, its vector

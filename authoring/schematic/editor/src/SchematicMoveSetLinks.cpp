@@ -16,6 +16,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"

@@ -34,8 +34,6 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicScriptColumn.h"
@@ -43,6 +41,7 @@
 #include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
+#include "uikit/UIKEditor.h"
 #include "win/windows.h"
 
 // ---------------------------------------------------------------- removal
@@ -277,7 +276,7 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    MarkSchematicEdited();
+    ctx_.ops.MarkEdited();
     if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -21,8 +21,6 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicViewContext.h"
 #include "uikit/UIKEditor.h"

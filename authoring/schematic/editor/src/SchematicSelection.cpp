@@ -19,7 +19,6 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -234,8 +233,8 @@ int SchematicSelection::SelectUnderMouse(int force) {
 void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
     if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
     int a = -1, b = -1;
-    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
-        auto* n = static_cast<VNode*>(column_.Scripts().GetAt(i));
+    for (int i = 0; i < scripts_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(scripts_.GetAt(i));
         if (n == clicked) a = i;
         if (n == anchor) b = i;
     }
@@ -246,7 +245,7 @@ void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int re
     }
     if (replace) DeselectAll(0, 1);
     for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
-        auto* n = static_cast<VNode*>(column_.Scripts().GetAt(i));
+        auto* n = static_cast<VNode*>(scripts_.GetAt(i));
         if (n->IsVisible()) Add(n, 0, 1);
     }
 }

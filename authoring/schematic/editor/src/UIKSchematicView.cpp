@@ -549,6 +549,10 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepare(this, picked); }
 
+void CUIKSchematicView::RunActions() { RunSchematicActions(); }
+
+void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
+
 void CUIKSchematicView::FreeGlobalCaches() { clipboard_.PastedPositions().Clear(0); }
 
 void ClearSchematicClipboard() {

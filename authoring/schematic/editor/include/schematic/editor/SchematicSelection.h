@@ -10,14 +10,14 @@
 
 #include "uikit/UIKList.h"
 
-class SchematicScriptColumn;
 struct SchematicViewContext;
 class CUIKVectorWindow;
 class VNode;
 
 class SchematicSelection {
 public:
-    SchematicSelection(SchematicViewContext& ctx, SchematicScriptColumn& column) : ctx_(ctx), column_(column) {}
+    // `scripts`: the script nodes of the view's column, in its order.
+    SchematicSelection(SchematicViewContext& ctx, CUIKList& scripts) : ctx_(ctx), scripts_(scripts) {}
 
     // The node of a UI object id; null for 0 or an id of no node.
     static VNode* NodeOfId(void* id);
@@ -60,7 +60,7 @@ private:
     void ForgetIsolatedBehaviorIfGone();
 
     SchematicViewContext& ctx_;
-    SchematicScriptColumn& column_;
+    CUIKList& scripts_;
     VirtualArray ids_{1};
     std::int32_t freeze_ = 0;
     std::int32_t anchorScript_ = 0;

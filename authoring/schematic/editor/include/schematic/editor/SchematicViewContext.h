@@ -55,7 +55,7 @@ enum SchematicToolbarId : UINT {
 // The few operations of the view its parts call: deleting one element by
 // its type (with its breakpoints, filter box entry and engine side), adding
 // the drawn box of a behavior, the script window's scroll bars, what the
-// mouse last hovered, and the undo record made before an edit.
+// mouse last hovered, and the undo records around an edit.
 class SchematicViewOperations {
 public:
     // 0 done, -3 for a null node or without vector window, or the error of a
@@ -71,6 +71,8 @@ public:
     // The undo record of an edit on `picked` (its script and the selected
     // elements' scripts), made before the edit changes anything.
     virtual void PrepareUndo(VNode* picked) = 0;
+    // The drawn graph changed: an edit, and an undo step.
+    virtual void MarkEdited() = 0;
 
 protected:
     ~SchematicViewOperations() = default;

@@ -31,6 +31,7 @@
 #include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 
@@ -65,7 +66,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView, public SchematicViewOperations {
+class CUIKSchematicView : public CUIKView, public SchematicViewOperations, public SchematicWindowOwner {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -84,10 +85,10 @@ public:
     virtual int BeginDragOut(UINT controlId);
     // 0, or -1 without vector window.
     virtual int OnDrop(UINT controlId);
-    virtual int ShowContextMenu(int screenX, int screenY);
+    int ShowContextMenu(int screenX, int screenY) override;
     // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
-    virtual int OnCommand(UINT commandId);
-    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2);
+    int OnCommand(UINT commandId) override;
+    int OnKey(UINT key, int systemKey, int reserved1, int reserved2) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
@@ -131,7 +132,7 @@ public:
     virtual int ApplyPreferences();
     virtual int ApplySettings();
     virtual int UpdateTitle();
-    virtual int RefreshGraphs(QzBehavior* behavior);
+    int RefreshGraphs(QzBehavior* behavior) override;
     virtual int ShowScripts(QzObjectArray* ids) { return column_.ShowScripts(ids); }
     virtual int HideScripts(QzObjectArray* ids) { return column_.HideScripts(ids); }
     virtual int UpdateShortcuts(void* parameterElement);
@@ -224,10 +225,10 @@ public:
     void EndIsolationOfClosedScript();
     void Activate();
     int IsOverScriptLeftPart();
-    int IsNotLinking();
-    void EndLinkAction();
-    void CancelLink();
-    void UpdateScrollBars();
+    int IsNotLinking() override;
+    void EndLinkAction() override;
+    void CancelLink() override;
+    void UpdateScrollBars() override;
     void UpdateScrollRanges();
     void UpdateHorizontalScrollRange();
     void FocusNode(VNode* node, int select);
@@ -241,7 +242,7 @@ public:
     // actions consume; the state those actions share.
     SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
     SchematicActionState& GetActionState() { return actionState_; }
-    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
+    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
     int HandleScriptBorder(VNode* node);
     void ShowHoveredName(VNode* node, VNode* child);
@@ -264,6 +265,13 @@ public:
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
     void PrepareUndo(VNode* picked) override;
+    // ---- what the vector windows ask of the view
+    CUIKView* OwnerView() override { return this; }
+    CUIKList& ScriptNodes() override { return column_.Scripts(); }
+    VNode* MovedNode() override { return actionState_.movedNode; }
+    void RunActions() override;
+    void MarkEdited() override;
+    int ShowScriptGraph(VNode* scriptNode) override { return persistence_.ShowScriptGraph(scriptNode); }
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
@@ -300,7 +308,7 @@ public:
     // The behavior dropped into the given window (the view's own meanwhile).
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override;
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
-    CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
+    CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     // A behavior's box dropped while the composition runs: it keeps the
     // fill that says so until the next reset, and the view lists it.
     void MarkDroppedWhilePlaying(VNode* behavior);
@@ -324,10 +332,10 @@ public:
     int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
     int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
     int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
-    int SelectOnly(VNode* node, int notify) { return selection_.SelectOnly(node, notify); }
+    int SelectOnly(VNode* node, int notify) override { return selection_.SelectOnly(node, notify); }
     int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
     int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
-    int SelectUnderMouse(int force) { return selection_.SelectUnderMouse(force); }
+    int SelectUnderMouse(int force) override { return selection_.SelectUnderMouse(force); }
     int RenameFromCaption() { return selection_.RenameFromCaption(); }
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
@@ -404,7 +412,7 @@ private:
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
     SchematicScriptColumn column_{ctx_, selection_};
-    SchematicSelection selection_{ctx_, column_};
+    SchematicSelection selection_{ctx_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{ctx_};
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
