@@ -602,7 +602,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
     m->GetVisibleRect(ctx_.window, 0);
     CUIKList* roots = ctx_.window->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
     m->BuildDrawingOrder(roots, m->GetZoom(ctx_.window), m->GetVisibleArea(ctx_.window), -1);
-    VirtualArray& order = m->GetDrawingOrder();
+    VirtualArray& order = m->Drawing().GetDrawingOrder();
     CUIKList work;
     // A node reached twice (as a root and as a child) is traced once.
     std::unordered_set<VNode*> seen;

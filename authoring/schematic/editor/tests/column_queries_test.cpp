@@ -109,7 +109,7 @@ TEST_F(Queries, TheDrawingOrderPutsParentsBeforeChildrenAndScriptsLast) {
 
 TEST_F(Queries, SeparatorsComeAndGoOneValueAtATime) {
     VManager* m = Manager();
-    const int before = m->GetSeparatorCount();
+    const int before = m->Drawing().GetMarkerLineCount();
     for (float x : {10.0f, 20.0f, 30.0f}) m->AddSeparator(x);
     struct Step {
         float removed;
@@ -118,7 +118,7 @@ TEST_F(Queries, SeparatorsComeAndGoOneValueAtATime) {
     const Step steps[] = {{20.0f, 2}, {20.0f, 2}, {99.0f, 2}, {10.0f, 1}, {30.0f, 0}};
     for (const Step& s : steps) {
         m->RemoveSeparator(s.removed);
-        EXPECT_EQ(m->GetSeparatorCount(), before + s.left) << s.removed;
+        EXPECT_EQ(m->Drawing().GetMarkerLineCount(), before + s.left) << s.removed;
     }
 }
 

@@ -452,10 +452,7 @@ void VBehavior::RefreshPinsCore(int inputs, int outputs, int inParams, int outPa
             VNode* child = GetChild(i);
             if (!child || !child->GetObject()) continue;
             VObject* e = child->GetObject();
-            if ((IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_PARAMLOCAL) ||
-                 IsVObjectKindOf(e, VT_BEHAVIORIO)) &&
-                !QzGetObject(e->GetQzID()))
-                gone.AddTail(child);
+            if (e->IsPinOrLocal() && !QzGetObject(e->GetQzID())) gone.AddTail(child);
         }
         for (gone.Rewind(); !gone.IsAtEnd(); gone.Next()) RemoveChild(static_cast<VNode*>(gone.GetCurrent()), false);
     }
@@ -1268,7 +1265,7 @@ int VBehavior::OnDoubleClick() {
         openRect_ = rect_;
         return AppError::RedrawWindow;
     }
-    if (IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_BEHAVIORIO)) return 0;
+    if (e->IsPin()) return 0;
     int id = e->GetLocalId();
     if (id == VLID_MINIMIZEBAR) return 0;
     if (id == VLID_RESIZEGRIP) {
@@ -1611,8 +1608,7 @@ int VBehavior::SetHighlight(bool on) {
             invalid = true;
             continue;
         }
-        if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || e->GetType() == VT_PARAMLOCAL)
-            continue;
+        if (e->IsPinOrLocal()) continue;
         e->SetHighlight(on);
     }
     // A selection of many boxes changes each one's highlight: the list is

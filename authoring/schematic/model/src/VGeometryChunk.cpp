@@ -171,6 +171,72 @@ void WriteOperationsAndComments(QzStateChunk* chunk, VNode* node, int k) {
     }
 }
 
+// The graph's own record: ids, place, and a behavior's inner rectangle or a
+// script's starter and height.
+void WriteGraphRecord(QzStateChunk* chunk, VNode* node, QzBehavior* b, bool script, int k) {
+    auto* e = static_cast<VBehaviorContainer*>(node->GetObject());
+    chunk->WriteIdentifier(SectionId(script ? 7 : 1, k, false));
+    chunk->WriteInt(e->GetLocalId());
+    VNode* parent = node->GetParent();
+    chunk->WriteInt(parent && parent->CanTakeLink() ? parent->GetObject()->GetLocalId() : 0);
+    chunk->WriteObjectID(b->GetID());
+    chunk->WriteInt(e->IsMinimized() ? 1 : 0);
+    chunk->WriteFloat(node->GetPosition().x);
+    chunk->WriteFloat(node->GetPosition().y);
+    if (!script) {
+        VRectF r = static_cast<VBehavior*>(e)->GetCurrentRect();
+        chunk->WriteFloat(r.left + UX());
+        chunk->WriteFloat(r.right - UX());
+        chunk->WriteFloat(r.top + UY());
+        chunk->WriteFloat(r.bottom - UY());
+    } else {
+        auto* s = static_cast<VScript*>(e);
+        VStarter* st = s->GetStarter();
+        VNode* sn = st ? st->GetNode() : nullptr;
+        chunk->WriteFloat(sn ? sn->GetPosition().x : 0.0f);
+        chunk->WriteFloat(sn ? sn->GetPosition().y - node->GetPosition().y : 0.0f);
+        chunk->WriteFloat(s->GetHeight());
+    }
+}
+
+// The sources of the graph's shortcut boxes; with the copy flag a source
+// outside the top graph is written as a plain id, which a paste does not
+// remap.
+void WriteShortcuts(QzStateChunk* chunk, VBehaviorContainer* e, int copy) {
+    int n = e->GetShortcutCount();
+    for (int i = 0; i < n; ++i) {
+        VNode* box = e->GetShortcutBoxAt(i);
+        if (!IsVNodeKindOf(box, VT_PARAM)) {
+            PrintStatus("VManager::SaveBehaviorGeometry, error while saving shortcuts", 1);
+            WriteRef(chunk, 0, false);
+            WriteRef(chunk, 0, false);
+            chunk->WriteInt(0);
+            continue;
+        }
+        auto* p = static_cast<VParam*>(box->GetObject());
+        bool plain = copy && !p->IsParameterOwnedWithin(theTopNode);
+        WriteRef(chunk, p->GetSourceOwnerQzID(), plain && p->GetSourceOwnerQzID());
+        WriteRef(chunk, p->GetSourceQzID(), plain);
+        chunk->WriteInt(p->GetSourceType());
+    }
+}
+
+// A behavior's parameter pin cells, open and minimized, inputs then outputs.
+void WritePinCells(QzStateChunk* chunk, VBehavior* vb, int k) {
+    CUIKList a, m;
+    vb->GetInParamPosOpen(&a);
+    vb->GetInParamPosMinimized(&m);
+    chunk->WriteIdentifier(SectionId(5, k, false));
+    WriteCells(chunk, a);
+    WriteCells(chunk, m);
+    CUIKList oa, om;
+    vb->GetOutParamPosOpen(&oa);
+    vb->GetOutParamPosMinimized(&om);
+    chunk->WriteIdentifier(SectionId(6, k, false));
+    WriteCells(chunk, oa);
+    WriteCells(chunk, om);
+}
+
 int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     QzBehavior* b = nullptr;
     bool script = IsVNodeKindOf(node, VT_SCRIPT);
@@ -201,29 +267,7 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     int k = ++theGraphCounter;
     if (k == 0) theTopNode = node;
     auto* e = static_cast<VBehaviorContainer*>(node->GetObject());
-    // Graph record.
-    chunk->WriteIdentifier(SectionId(script ? 7 : 1, k, false));
-    chunk->WriteInt(e->GetLocalId());
-    VNode* parent = node->GetParent();
-    chunk->WriteInt(parent && parent->CanTakeLink() ? parent->GetObject()->GetLocalId() : 0);
-    chunk->WriteObjectID(b->GetID());
-    chunk->WriteInt(e->IsMinimized() ? 1 : 0);
-    chunk->WriteFloat(node->GetPosition().x);
-    chunk->WriteFloat(node->GetPosition().y);
-    if (behavior) {
-        VRectF r = static_cast<VBehavior*>(e)->GetCurrentRect();
-        chunk->WriteFloat(r.left + UX());
-        chunk->WriteFloat(r.right - UX());
-        chunk->WriteFloat(r.top + UY());
-        chunk->WriteFloat(r.bottom - UY());
-    } else {
-        auto* s = static_cast<VScript*>(e);
-        VStarter* st = s->GetStarter();
-        VNode* sn = st ? st->GetNode() : nullptr;
-        chunk->WriteFloat(sn ? sn->GetPosition().x : 0.0f);
-        chunk->WriteFloat(sn ? sn->GetPosition().y - node->GetPosition().y : 0.0f);
-        chunk->WriteFloat(s->GetHeight());
-    }
+    WriteGraphRecord(chunk, node, b, script, k);
     WriteSnapshot(chunk, script ? static_cast<VScript*>(e) : nullptr);
     if (!IsBuildingBlock(b)) {
         WriteLinks(chunk, node, e, behavior, k);
@@ -232,38 +276,9 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
         WriteBoxes(chunk, e, 0);
         chunk->WriteIdentifier(SectionId(9, k, false));
         WriteBoxes(chunk, e, 1);
-        int n = e->GetShortcutCount();
-        for (int i = 0; i < n; ++i) {
-            VNode* box = e->GetShortcutBoxAt(i);
-            if (!IsVNodeKindOf(box, VT_PARAM)) {
-                PrintStatus("VManager::SaveBehaviorGeometry, error while saving shortcuts", 1);
-                WriteRef(chunk, 0, false);
-                WriteRef(chunk, 0, false);
-                chunk->WriteInt(0);
-                continue;
-            }
-            auto* p = static_cast<VParam*>(box->GetObject());
-            bool plain = copy && !p->IsParameterOwnedWithin(theTopNode);
-            WriteRef(chunk, p->GetSourceOwnerQzID(), plain && p->GetSourceOwnerQzID());
-            WriteRef(chunk, p->GetSourceQzID(), plain);
-            chunk->WriteInt(p->GetSourceType());
-        }
+        WriteShortcuts(chunk, e, copy);
     }
-    if (behavior) {
-        auto* vb = static_cast<VBehavior*>(e);
-        CUIKList a, m;
-        vb->GetInParamPosOpen(&a);
-        vb->GetInParamPosMinimized(&m);
-        chunk->WriteIdentifier(SectionId(5, k, false));
-        WriteCells(chunk, a);
-        WriteCells(chunk, m);
-        CUIKList oa, om;
-        vb->GetOutParamPosOpen(&oa);
-        vb->GetOutParamPosMinimized(&om);
-        chunk->WriteIdentifier(SectionId(6, k, false));
-        WriteCells(chunk, oa);
-        WriteCells(chunk, om);
-    }
+    if (behavior) WritePinCells(chunk, static_cast<VBehavior*>(e), k);
     chunk->WriteIdentifier(SectionId(10, k, false));
     chunk->WriteInt(behavior ? static_cast<VBehavior*>(e)->IsIsolated() : static_cast<VScript*>(e)->IsMinimized());
     for (int i = 0; i < node->GetChildCount(); ++i)
@@ -759,6 +774,57 @@ void ReadComments(VGraphLoad& L, VNode* node, int k) {
         }
 }
 
+// The boxes of a graph (section 4) and its shortcut boxes with their
+// sources (section 9); the graph then waits for its shortcuts' re-binding.
+void ReadBoxesAndShortcuts(VGraphLoad& L, VNode* node, VBehaviorContainer* e, int k) {
+    QzStateChunk* c = L.chunk;
+    bool modes = !L.old || L.version >= 8;
+    int count = 0;
+    if (Seek(L, 4, k)) ReadBoxes(c, e, 0, L.version, modes, &count);
+    if ((L.old && L.version < 10) || !Seek(L, 9, k) || !ReadBoxes(c, e, 1, L.version, modes, &count) || count <= 0)
+        return;
+    bool tagged = !L.old && L.version >= 14;
+    if (!c->CheckCount(count, 3)) return;
+    e->SetShortcutBindingCount(count);
+    for (int i = 0; i < count; ++i) {
+        QZ_ID a, bb;
+        if (tagged) {
+            a = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
+            bb = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
+        } else {
+            a = c->ReadObjectID();
+            bb = c->ReadObjectID();
+        }
+        int type = c->ReadInt();
+        e->SetShortcutBinding(i, a, bb, type);
+    }
+    e->RestoreShortcutIds();
+    L.manager->pendingShortcutIds().AddTail(UIKWord(node->GetID()));
+}
+
+// A behavior's parameter pin cells (sections 5 and 6), open and minimized.
+void ReadPinCells(VGraphLoad& L, VBehavior* vb, int k) {
+    QzStateChunk* c = L.chunk;
+    for (int s = 5; s <= 6; ++s) {
+        if (!Seek(L, s, k)) continue;
+        CUIKList open, mini;
+        bool ok = ReadCells(c, &open);
+        if (ok && (!L.old || L.version >= 6)) ok = ReadCells(c, &mini);
+        if (ok) {
+            if (s == 5) {
+                vb->SetInParamPosOpen(&open);
+                vb->SetInParamPosMinimized(&mini);
+            } else {
+                vb->SetOutParamPosOpen(&open);
+                vb->SetOutParamPosMinimized(&mini);
+            }
+        } else {
+            FreeCells(open);
+            FreeCells(mini);
+        }
+    }
+}
+
 void BuildGraph(VGraphLoad& L, int k) {
     QzStateChunk* c = L.chunk;
     bool script = L.scriptKind && k == 0;
@@ -807,50 +873,8 @@ void BuildGraph(VGraphLoad& L, int k) {
     ReadLinks(L, node, b, script, k);
     ReadOperations(L, node, k);
     ReadComments(L, node, k);
-    bool modes = !L.old || L.version >= 8;
-    int count = 0;
-    if (Seek(L, 4, k)) ReadBoxes(c, e, 0, L.version, modes, &count);
-    if ((!L.old || L.version >= 10) && Seek(L, 9, k) && ReadBoxes(c, e, 1, L.version, modes, &count) && count > 0) {
-        bool tagged = !L.old && L.version >= 14;
-        if (c->CheckCount(count, 3)) {
-            e->SetShortcutBindingCount(count);
-            for (int i = 0; i < count; ++i) {
-                QZ_ID a, bb;
-                if (tagged) {
-                    a = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
-                    bb = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
-                } else {
-                    a = c->ReadObjectID();
-                    bb = c->ReadObjectID();
-                }
-                int type = c->ReadInt();
-                e->SetShortcutBinding(i, a, bb, type);
-            }
-            e->RestoreShortcutIds();
-            L.manager->pendingShortcutIds().AddTail(UIKWord(node->GetID()));
-        }
-    }
-    if (!script) {
-        auto* vb = static_cast<VBehavior*>(e);
-        for (int s = 5; s <= 6; ++s) {
-            if (!Seek(L, s, k)) continue;
-            CUIKList open, mini;
-            bool ok = ReadCells(c, &open);
-            if (ok && (!L.old || L.version >= 6)) ok = ReadCells(c, &mini);
-            if (ok) {
-                if (s == 5) {
-                    vb->SetInParamPosOpen(&open);
-                    vb->SetInParamPosMinimized(&mini);
-                } else {
-                    vb->SetOutParamPosOpen(&open);
-                    vb->SetOutParamPosMinimized(&mini);
-                }
-            } else {
-                FreeCells(open);
-                FreeCells(mini);
-            }
-        }
-    }
+    ReadBoxesAndShortcuts(L, node, e, k);
+    if (!script) ReadPinCells(L, static_cast<VBehavior*>(e), k);
     if (L.old || script) {
         e->Update();
     } else {
@@ -930,19 +954,10 @@ void FinishLoadedScript(VManager* m, VNode* first, const VGraphLoad& L) {
 
 }  // namespace
 
-int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
-    QzObject* o = QzGetObject(behaviorId);
-    if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) return 0;
-    auto* behavior = static_cast<QzBehavior*>(o);
-    QzStateChunk* chunk = behavior->GetInterfaceChunk();
-    if (!chunk) return 0;
-    chunk->StartRead();
-    VGraphLoad L;
-    L.manager = this;
-    L.chunk = chunk;
-    L.version = 1;
-    L.old = false;
-    L.scriptKind = false;
+namespace {
+
+// The version the chunk's header gives (1 without one).
+int ReadGeometryVersion(QzStateChunk* chunk) {
     int version = 1;
     if (chunk->SeekIdentifier(1)) {
         version = chunk->ReadInt();
@@ -950,59 +965,102 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         version = chunk->ReadInt();
     }
     if (!chunk->SeekIdentifier(1) && version >= 13) version = 1;
-    theLoadedVersion = version;
-    if (version > kGeometryVersion && versionPromptArmed_) {
-        versionPromptArmed_ = 0;
-        versionPromptAnswer_ = theQuestion ? theQuestion(
-                                                 "Graph file version is too new and not supported\nCritical "
-                                                 "Errors may appear\nDo you want to continue loading ?",
-                                                 "Graph file version not supported")
-                                           : IDYES;
-        if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
-    }
-    if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
-    L.version = version;
-    L.old = version < 13;
+    return version;
+}
+
+// The code a load of the version answers with.
+int VersionResult(int version) {
+    return version > kGeometryVersion ? AppError::NewerGraph : (version < kGeometryVersion ? AppError::OlderGraph : 0);
+}
+
+// Whether the chunk holds a script's graphs or a behavior's; false, with
+// the code to answer, for a chunk that holds neither.
+bool ReadGraphKind(VGraphLoad& L, int* result) {
+    QzStateChunk* chunk = L.chunk;
     if (L.old) {
-        if (chunk->SeekIdentifier(0xB0000002u))
+        if (chunk->SeekIdentifier(0xB0000002u)) {
             L.scriptKind = true;
-        else if (!chunk->SeekIdentifier(0xB0000000u)) {
+        } else if (!chunk->SeekIdentifier(0xB0000000u)) {
             OutputDebugStringA("Can't Load Behavior Geometry, Invalid file");
-            return AppError::OlderGraph;
+            *result = AppError::OlderGraph;
+            return false;
         }
     } else if (chunk->SeekIdentifier(2)) {
         L.scriptKind = true;
     } else if (!chunk->SeekIdentifier(3)) {
         PrintStatus("Can't Load Behavior Graph, Invalid file", 1);
-        return version > kGeometryVersion ? AppError::NewerGraph
-                                          : (version < kGeometryVersion ? AppError::OlderGraph : 0);
+        *result = VersionResult(L.version);
+        return false;
     }
-    int N = chunk->ReadInt();
-    // Each graph needs at least its record: a count the chunk cannot hold is cut.
-    std::int64_t most = chunk->GetDataSize() / 8 + 1;
-    if (N < 0) N = 0;
-    if (N > most) N = static_cast<int>(most);
-    for (int k = 0; k < N; ++k) BuildGraph(L, k);
+    return true;
+}
 
-    // Finishing.
+// The boxes loaded minimized are minimized, and the top graph finished: a
+// script's band, a graph loaded while playing, a behavior's depth styles.
+void FinishLoadedGraphs(VManager* m, VGraphLoad& L) {
     for (int i = L.minimizedOrTop.GetCount() - 1; i >= 0; --i) {
         auto* n = static_cast<VNode*>(L.minimizedOrTop.GetAt(i));
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) static_cast<VBehavior*>(n->GetObject())->Minimize(L.old ? 1 : 0);
     }
     VNode* first = L.minimizedOrTop.GetCount() ? static_cast<VNode*>(L.minimizedOrTop.GetAt(0)) : nullptr;
     if (IsVNodeKindOf(first, VT_SCRIPT)) {
-        FinishLoadedScript(this, first, L);
-    } else if (!IsVManagerAtResetState() && GetCurrentGraph()) {
-        MarkLoadedWhilePlaying(GetCurrentGraph(), first, L.old);
+        FinishLoadedScript(m, first, L);
+    } else if (!IsVManagerAtResetState() && m->GetCurrentGraph()) {
+        MarkLoadedWhilePlaying(m->GetCurrentGraph(), first, L.old);
     } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(first->GetObject());
         if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(0);
     }
     if (!L.old && IsVNodeKindOf(L.top, VT_BEHAVIORCONTAINER)) {
-        RebuildContainers(L.top);
+        VManager::RebuildContainers(L.top);
         static_cast<VBehaviorContainer*>(L.top->GetObject())->UpdateFlagIconsTree();
     }
-    // Links.
+}
+
+// The invalid links deleted (their engine links kept by the valid ones
+// forgotten first) or left shown in red, as the settings say.
+void ReportInvalidLinks(VManager* m, const VGraphLoad& L, const std::vector<VNode*>& invalid,
+                        const std::vector<QZ_ID>& kept) {
+    if (invalid.empty()) return;
+    char text[96];
+    if (L.old || theSchematicSettings.removeInvalidLink) {
+        for (VNode* ln : invalid) {
+            auto* link = static_cast<VLink*>(ln->GetObject());
+            for (QZ_ID e : kept)
+                if (e == link->GetQzID()) link->SetQzObject(nullptr);
+            m->DeleteLink(ln, theSchematicSettings.correctParameterLink, 0);
+        }
+        std::snprintf(text, sizeof(text), "\n%d invalid links have been deleted\n", int(invalid.size()));
+    } else {
+        std::snprintf(text, sizeof(text), "\n%d invalid links have been detected and set in red\n",
+                      int(invalid.size()));
+    }
+    if (!L.old) PrintStatus(text, 1);
+}
+
+// The engine links taken from the behaviors while reading: those a loaded
+// link names go back to it, the others are destroyed.
+void ReparentRemovedLinks(const VGraphLoad& L, std::map<QZ_ID, VLink*>& reparent) {
+    int reparented = 0;
+    for (QZ_ID id : L.removed) {
+        auto it = reparent.find(id);
+        if (it == reparent.end()) {
+            QzDestroyObject(id);
+        } else {
+            it->second->Reparent();
+            ++reparented;
+        }
+    }
+    if (reparented) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Behavior correction : %d links have been reparented", reparented);
+        PrintStatus(text, 1);
+    }
+}
+
+// The loaded links bound to their ends and owners, shown as their owners
+// are, the invalid ones dealt with and the removed engine links settled.
+void FinishLoadedLinks(VManager* m, const VGraphLoad& L) {
     QzParameterManager* pm =
         !L.old && (theSchematicSettings.testParameterLink || theSchematicSettings.correctParameterLink)
             ? QzGetParameterManager()
@@ -1038,43 +1096,53 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         else
             invalid.push_back(ln);
     }
-    if (!invalid.empty()) {
-        char text[96];
-        if (L.old || theSchematicSettings.removeInvalidLink) {
-            for (VNode* ln : invalid) {
-                auto* link = static_cast<VLink*>(ln->GetObject());
-                for (QZ_ID e : E)
-                    if (e == link->GetQzID()) link->SetQzObject(nullptr);
-                DeleteLink(ln, theSchematicSettings.correctParameterLink, 0);
-            }
-            std::snprintf(text, sizeof(text), "\n%d invalid links have been deleted\n", int(invalid.size()));
-        } else {
-            std::snprintf(text, sizeof(text), "\n%d invalid links have been detected and set in red\n",
-                          int(invalid.size()));
-        }
-        if (!L.old) PrintStatus(text, 1);
+    ReportInvalidLinks(m, L, invalid, E);
+    ReparentRemovedLinks(L, reparent);
+}
+
+}  // namespace
+
+int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
+    QzObject* o = QzGetObject(behaviorId);
+    if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) return 0;
+    auto* behavior = static_cast<QzBehavior*>(o);
+    QzStateChunk* chunk = behavior->GetInterfaceChunk();
+    if (!chunk) return 0;
+    chunk->StartRead();
+    VGraphLoad L;
+    L.manager = this;
+    L.chunk = chunk;
+    L.scriptKind = false;
+    const int version = ReadGeometryVersion(chunk);
+    theLoadedVersion = version;
+    if (version > kGeometryVersion && versionPromptArmed_) {
+        versionPromptArmed_ = 0;
+        versionPromptAnswer_ = theQuestion ? theQuestion(
+                                                 "Graph file version is too new and not supported\nCritical "
+                                                 "Errors may appear\nDo you want to continue loading ?",
+                                                 "Graph file version not supported")
+                                           : IDYES;
+        if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
     }
-    int reparented = 0;
-    for (QZ_ID id : L.removed) {
-        auto it = reparent.find(id);
-        if (it == reparent.end()) {
-            QzDestroyObject(id);
-        } else {
-            it->second->Reparent();
-            ++reparented;
-        }
-    }
-    if (reparented) {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Behavior correction : %d links have been reparented", reparented);
-        PrintStatus(text, 1);
-    }
+    if (versionPromptAnswer_ != IDYES) return AppError::NewerGraph;
+    L.version = version;
+    L.old = version < 13;
+    int refused = 0;
+    if (!ReadGraphKind(L, &refused)) return refused;
+    int N = chunk->ReadInt();
+    // Each graph needs at least its record: a count the chunk cannot hold is cut.
+    std::int64_t most = chunk->GetDataSize() / 8 + 1;
+    if (N < 0) N = 0;
+    if (N > most) N = static_cast<int>(most);
+    for (int k = 0; k < N; ++k) BuildGraph(L, k);
+    FinishLoadedGraphs(this, L);
+    FinishLoadedLinks(this, L);
     if (IsVNodeKindOf(L.top, VT_SCRIPT) && L.topMinimized)
         static_cast<VScript*>(L.top->GetObject())->Minimize(L.old ? 1 : 0);
     behavior->SetInterfaceChunk(nullptr);
     if (top) *top = L.top;
     if (L.old) return AppError::OlderGraph;
-    return version > kGeometryVersion ? AppError::NewerGraph : (version < kGeometryVersion ? AppError::OlderGraph : 0);
+    return VersionResult(version);
 }
 
 int VManager::CheckLoadedBehaviors() {

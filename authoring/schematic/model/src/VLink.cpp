@@ -1072,6 +1072,102 @@ void VLink::Fail(const char* text, int withEnds) {
     ReportLoadError(withEnds);
 }
 
+namespace {
+
+const char* const kLoadedEndKinds[] = {"an output parameter", "an input parameter", "a local parameter", "a shortcut",
+                                       "a target parameter"};
+
+// The engine parameter a parameter link's end names on its node.
+QzObject* LoadedEndParameter(VNode* n, int kind, int index) {
+    VObject* e = n->GetObject();
+    if (!IsVObjectKindOf(e, VT_PARAMABLE)) return nullptr;
+    auto* pa = static_cast<VParamAble*>(e);
+    switch (kind) {
+    case VLE_TARGET:
+    case VLE_INPUT:
+        return static_cast<QzObject*>(pa->GetInputParameter(index));
+    case VLE_SHORTCUT:
+        return pa->GetShortcutSource(index);
+    case VLE_LOCAL:
+        return static_cast<QzObject*>(pa->GetLocalParameter(index));
+    default:
+        return static_cast<QzObject*>(pa->GetOutputParameter(index));
+    }
+}
+
+}  // namespace
+
+void VLink::BindBehaviorLinkEnds(QzObject* l) {
+    auto* link = l && l->GetClassID() == QZCID_BEHAVIORLINK ? static_cast<QzBehaviorLink*>(l) : nullptr;
+    if (!link) {
+        Fail("\nloaded link without attached qz object", 0);
+        return;
+    }
+    if (link->GetName() && *link->GetName()) link->SetName(nullptr);
+    if (!link->GetInBehaviorIO() || !link->GetOutBehaviorIO()) {
+        Fail("\nloaded qzbehaviorlink without input/output", 0);
+        return;
+    }
+    srcQzId_ = link->GetInBehaviorIO()->GetID();
+    dstQzId_ = link->GetOutBehaviorIO()->GetID();
+    VNode* p = dstNode_ ? dstNode_->GetParent() : nullptr;
+    if (srcKind_ == VLE_START && IsVNodeKindOf(p, VT_SCRIPT)) {
+        VStarter* st = static_cast<VScript*>(p->GetObject())->GetStarter();
+        if (st && st->GetNode()) {
+            srcNode_ = st->GetNode();
+        } else {
+            srcNode_ = p;
+            Fail("`\ninput/ouput link invalid while loading (starter not present)", 0);
+        }
+    }
+}
+
+void VLink::BindParameterLinkEnds(QzParameterManager* manager) {
+    if (!srcNode_ || !dstNode_) {
+        srcQzId_ = dstQzId_ = 0;
+        Fail("\nError - Vlink:Postload, assumption : try to reconstruct a graph with parameter link to shortcut", 0);
+        return;
+    }
+    QzObject* sp = LoadedEndParameter(srcNode_, srcKind_, srcIndex_);
+    if (sp) {
+        srcQzId_ = sp->GetID();
+    } else {
+        srcQzId_ = 0;
+        Fail(("\nParameter link without source [" + std::string(kLoadedEndKinds[srcKind_ % 5]) + "]").c_str(), 0);
+    }
+    QzObject* dp = LoadedEndParameter(dstNode_, dstKind_, dstIndex_);
+    if (dp) {
+        dstQzId_ = dp->GetID();
+    } else {
+        dstQzId_ = 0;
+        Fail(("\nParameter link without destination [" + std::string(kLoadedEndKinds[dstKind_ % 5]) + "]").c_str(), 0);
+    }
+    if (!postLoadFailed_ && manager) {
+        int st = ParameterTypeOf(sp), dt = ParameterTypeOf(dp);
+        if (!manager->IsDerivedFrom(st, dt) && !manager->IsDerivedFrom(dt, st))
+            Fail("\nParameter link incompatible found", 1);
+    }
+}
+
+void VLink::PairTwinPins() {
+    VBehavior* so2 = VBehaviorOf(srcNode_);
+    VBehavior* do2 = VBehaviorOf(dstNode_);
+    if (!IsParameterLink() || !so2 || !do2) return;
+    QzObject* p = QzGetObject(srcQzId_);
+    VNode *a = nullptr, *b = nullptr;
+    if (srcKind_ != VLE_OUTPUT) {
+        a = so2->GetInputParameterPinOf(static_cast<QzParameterIn*>(p));
+        b = do2->GetInputParameterPinOf(static_cast<QzParameterIn*>(p));
+    } else {
+        a = do2->GetOutputParameterPinOf(static_cast<QzParameterOut*>(p));
+        b = so2->GetOutputParameterPinOf(static_cast<QzParameterOut*>(p));
+    }
+    if (IsVNodeKindOf(a, VT_PARAMPIN) && IsVNodeKindOf(b, VT_PARAMPIN)) {
+        static_cast<VParamPin*>(a->GetObject())->SetTwinSource(b);
+        static_cast<VParamPin*>(b->GetObject())->SetTwin(a);
+    }
+}
+
 int VLink::PostLoad(QzParameterManager* manager) {
     postLoadFailed_ = 0;
     QzObject* l = QzGetObject(qzId_);
@@ -1089,74 +1185,10 @@ int VLink::PostLoad(QzParameterManager* manager) {
         return AppError::ElementUnbound;
     }
     dstNode_ = GetNodeFromQzObject(dobj);
-    static const char* const kWhat[] = {"an output parameter", "an input parameter", "a local parameter", "a shortcut",
-                                        "a target parameter"};
-    if (!IsParameterLink()) {
-        auto* link = l && l->GetClassID() == QZCID_BEHAVIORLINK ? static_cast<QzBehaviorLink*>(l) : nullptr;
-        if (!link) {
-            Fail("\nloaded link without attached qz object", 0);
-        } else {
-            if (link->GetName() && *link->GetName()) link->SetName(nullptr);
-            if (!link->GetInBehaviorIO() || !link->GetOutBehaviorIO()) {
-                Fail("\nloaded qzbehaviorlink without input/output", 0);
-            } else {
-                srcQzId_ = link->GetInBehaviorIO()->GetID();
-                dstQzId_ = link->GetOutBehaviorIO()->GetID();
-                VNode* p = dstNode_ ? dstNode_->GetParent() : nullptr;
-                if (srcKind_ == VLE_START && IsVNodeKindOf(p, VT_SCRIPT)) {
-                    VStarter* st = static_cast<VScript*>(p->GetObject())->GetStarter();
-                    if (st && st->GetNode()) {
-                        srcNode_ = st->GetNode();
-                    } else {
-                        srcNode_ = p;
-                        Fail("`\ninput/ouput link invalid while loading (starter not present)", 0);
-                    }
-                }
-            }
-        }
-    } else {
-        if (!srcNode_ || !dstNode_) {
-            srcQzId_ = dstQzId_ = 0;
-            Fail("\nError - Vlink:Postload, assumption : try to reconstruct a graph with parameter link to shortcut",
-                 0);
-        } else {
-            auto find = [](VNode* n, int kind, int index) -> QzObject* {
-                VObject* e = n->GetObject();
-                if (!IsVObjectKindOf(e, VT_PARAMABLE)) return nullptr;
-                auto* pa = static_cast<VParamAble*>(e);
-                switch (kind) {
-                case VLE_TARGET:
-                case VLE_INPUT:
-                    return static_cast<QzObject*>(pa->GetInputParameter(index));
-                case VLE_SHORTCUT:
-                    return pa->GetShortcutSource(index);
-                case VLE_LOCAL:
-                    return static_cast<QzObject*>(pa->GetLocalParameter(index));
-                default:
-                    return static_cast<QzObject*>(pa->GetOutputParameter(index));
-                }
-            };
-            QzObject* sp = find(srcNode_, srcKind_, srcIndex_);
-            if (sp) {
-                srcQzId_ = sp->GetID();
-            } else {
-                srcQzId_ = 0;
-                Fail(("\nParameter link without source [" + std::string(kWhat[srcKind_ % 5]) + "]").c_str(), 0);
-            }
-            QzObject* dp = find(dstNode_, dstKind_, dstIndex_);
-            if (dp) {
-                dstQzId_ = dp->GetID();
-            } else {
-                dstQzId_ = 0;
-                Fail(("\nParameter link without destination [" + std::string(kWhat[dstKind_ % 5]) + "]").c_str(), 0);
-            }
-            if (!postLoadFailed_ && manager) {
-                int st = ParameterTypeOf(sp), dt = ParameterTypeOf(dp);
-                if (!manager->IsDerivedFrom(st, dt) && !manager->IsDerivedFrom(dt, st))
-                    Fail("\nParameter link incompatible found", 1);
-            }
-        }
-    }
+    if (!IsParameterLink())
+        BindBehaviorLinkEnds(l);
+    else
+        BindParameterLinkEnds(manager);
     if (!srcNode_ || !dstNode_) Fail("\nIncorrect loaded link : no valid source/destination", 1);
     if (!postLoadFailed_) {
         VNode* a = GetSourcePin();
@@ -1170,23 +1202,7 @@ int VLink::PostLoad(QzParameterManager* manager) {
         if (srcQzId_ == dstQzId_ || IsTwin()) {
             SetTwin(true);
             SetColor(kLinkTwinColor);
-            VBehavior* so2 = VBehaviorOf(srcNode_);
-            VBehavior* do2 = VBehaviorOf(dstNode_);
-            if (IsParameterLink() && so2 && do2) {
-                QzObject* p = QzGetObject(srcQzId_);
-                VNode *a = nullptr, *b = nullptr;
-                if (srcKind_ != VLE_OUTPUT) {
-                    a = so2->GetInputParameterPinOf(static_cast<QzParameterIn*>(p));
-                    b = do2->GetInputParameterPinOf(static_cast<QzParameterIn*>(p));
-                } else {
-                    a = do2->GetOutputParameterPinOf(static_cast<QzParameterOut*>(p));
-                    b = so2->GetOutputParameterPinOf(static_cast<QzParameterOut*>(p));
-                }
-                if (IsVNodeKindOf(a, VT_PARAMPIN) && IsVNodeKindOf(b, VT_PARAMPIN)) {
-                    static_cast<VParamPin*>(a->GetObject())->SetTwinSource(b);
-                    static_cast<VParamPin*>(b->GetObject())->SetTwin(a);
-                }
-            }
+            PairTwinPins();
         }
         FitToChildren();
         if (IsParameterLink() && srcKind_ == VLE_LOCAL && dstKind_ == VLE_INPUT) {

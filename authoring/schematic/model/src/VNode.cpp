@@ -32,9 +32,7 @@ VNode::VNode() : CUIKObject(1) { SetClassID(UIK_GRAPHNODE_CLASS); }
 
 VNode::~VNode() {
     ++theGeometryChanges;
-    if (element_ && (IsVObjectKindOf(element_, VT_BEHAVIOR) || IsVObjectKindOf(element_, VT_SCRIPT)) &&
-        element_->GetQzID())
-        RemoveQzIDFromNodeMap(element_->GetQzID());
+    if (element_ && element_->CanTakeLink() && element_->GetQzID()) RemoveQzIDFromNodeMap(element_->GetQzID());
     RemoveAllChildren();
     Detach();
     AnnounceDeletion(this, element_);

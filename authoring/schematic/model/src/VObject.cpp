@@ -111,6 +111,7 @@ int VObject::IsMarked() { return flags_ & VOF_MARK ? 1 : 0; }
 bool VObject::HasLocalId() { return localId_ > 0; }
 
 bool VObject::IsPin() const { return IsVObjectKindOf(this, VT_PARAMPIN) || IsVObjectKindOf(this, VT_BEHAVIORIO); }
+bool VObject::IsPinOrLocal() const { return IsPin() || IsVObjectKindOf(this, VT_PARAMLOCAL); }
 bool VObject::CanTakeLink() const { return IsVObjectKindOf(this, VT_BEHAVIOR) || IsVObjectKindOf(this, VT_SCRIPT); }
 bool VObject::IsParameterSource() const {
     return IsVObjectKindOf(this, VT_PARAMOUT) || IsVObjectKindOf(this, VT_PARAMLOCAL);

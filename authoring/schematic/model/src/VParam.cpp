@@ -284,7 +284,7 @@ int VParamPin::IsOwnerBuildingBlock() const {
 }
 
 VNode* VParamPin::FindPeerInOwner() const {
-    if (!parent_ || !(IsVObjectKindOf(parent_, VT_BEHAVIOR) || IsVObjectKindOf(parent_, VT_SCRIPT))) return nullptr;
+    if (!parent_ || !parent_->CanTakeLink()) return nullptr;
     auto* owner = static_cast<VParamAble*>(parent_);
     QzObject* p = qzId_ ? QzGetObject(qzId_) : nullptr;
     if (!p) return nullptr;

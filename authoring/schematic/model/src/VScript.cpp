@@ -89,8 +89,7 @@ int VScript::SetHighlight(bool on) {
         VNode* part = GetChild(i);
         if (!part || !part->GetObject()) continue;
         VObject* e = part->GetObject();
-        if (IsVObjectKindOf(e, VT_BEHAVIORIO) || IsVObjectKindOf(e, VT_PARAMPIN) || IsVObjectKindOf(e, VT_PARAMLOCAL))
-            continue;
+        if (e->IsPinOrLocal()) continue;
         e->SetHighlight(on);
     }
     PurgeInvalidChildren();

@@ -14,8 +14,11 @@ struct KindQuestion {
 };
 
 const KindQuestion kQuestions[] = {
-    {"IsPin", &VNode::IsPin,
-     [](VNode* n) { return IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO); }},
+    {"IsPin", &VNode::IsPin, [](VNode* n) { return IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO); }},
+    {"IsPinOrLocal", &VNode::IsPinOrLocal,
+     [](VNode* n) {
+         return IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_BEHAVIORIO) || IsVNodeKindOf(n, VT_PARAMLOCAL);
+     }},
     {"CanTakeLink", &VNode::CanTakeLink,
      [](VNode* n) { return IsVNodeKindOf(n, VT_BEHAVIOR) || IsVNodeKindOf(n, VT_SCRIPT); }},
     {"IsParameterSource", &VNode::IsParameterSource,

@@ -3,6 +3,9 @@
 // walk that stops under a covering box, picking and containment.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "model_fixture.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
@@ -57,7 +60,7 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     App app;
     Manager g;
     EXPECT_EQ(g.m->CreateObject(258), nullptr);
-    EXPECT_EQ(VManager::GetNextLocalId(), 1);  // no id used
+    EXPECT_EQ(VElementFactory::NextLocalId(), 1);  // no id used
     VNode* a = g.m->CreateObject(VT_RECTANGLE);
     VNode* b = g.m->CreateObject(VT_TEXT);
     VNode* l = g.m->CreateObject(VT_LINK);
@@ -86,7 +89,7 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     EXPECT_EQ(g.m->GetHighlightedNode(), nullptr);
     loose->Release();
     g.m->ClearAll(1, 0);
-    EXPECT_EQ(VManager::GetNextLocalId(), 1);
+    EXPECT_EQ(VElementFactory::NextLocalId(), 1);
 }
 
 TEST(VManagerViews, RegistrationAndPlanes) {
@@ -219,4 +222,97 @@ TEST(VManagerPicking, TheLeftColumnPicksOnlyTheScriptBand) {
     EXPECT_EQ(container, sn);  // the band, with no relation bit
     g.m->ClearAll(1, 0);
     QzDestroyObject(b);
+}
+
+namespace {
+
+// Boxes nested around a probe, one box it holds, one it overlaps, and a
+// script band above them all.
+struct ContainmentScene {
+    explicit ContainmentScene(Manager& g) : m(g.m) {
+        behavior = CreateQzBehavior("S");
+        script = m->CreateObject(VT_SCRIPT);
+        script->GetObject()->SetQzObject(behavior);
+        static_cast<VBehaviorContainer*>(script->GetObject())->Update();
+        outer = Box(VT_RECTANGLE, 120, 20, 260, 220);
+        inner = Box(VT_RECTANGLE, 160, 40, 160, 160);
+        local = Box(VT_PARAMLOCAL, 180, 60, 120, 120);
+        probe = Box(VT_RECTANGLE, 200, 80, 60, 60);
+        held = Box(VT_RECTANGLE, 220, 100, 10, 10);
+        overlapped = Box(VT_RECTANGLE, 240, 120, 40, 40);
+        alone = Box(VT_RECTANGLE, 40, 0, 10, 10);
+    }
+    ~ContainmentScene() {
+        m->ClearAll(1, 0);
+        QzDestroyObject(behavior);
+    }
+    VNode* Box(int type, float x, float y, float w, float h) {
+        VNode* n = m->CreateObject(type);
+        n->GetObject()->SetRect(VRectF(0, 0, w, h));
+        n->SetPosition(VPointF(x, y));
+        return n;
+    }
+    VManager* m;
+    QzBehavior* behavior;
+    VNode *script, *outer, *inner, *local, *probe, *held, *overlapped, *alone;
+};
+
+std::vector<VNode*> Listed(CUIKList& list) {
+    std::vector<VNode*> nodes;
+    for (list.Rewind(); !list.IsAtEnd(); list.Next()) nodes.push_back(static_cast<VNode*>(list.GetCurrent()));
+    return nodes;
+}
+
+}  // namespace
+
+TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
+    App app;
+    Manager g;
+    ContainmentScene s(g);
+    CUIKList* elements = g.m->GetElementList(0);
+    struct Case {
+        const char* name;
+        std::function<int(VNode*, VNode**, CUIKList*)> search;
+        VNode* container;
+        std::vector<VNode*> listed;
+    };
+    const Case cases[] = {
+        // The smallest box of any kind, pins' boxes included; only the boxes held listed.
+        {"in the plane",
+         [&](VNode* n, VNode** c, CUIKList* out) { return g.m->FindContainerInPlane(n, c, out, 1, 0); },
+         s.local,
+         {s.held}},
+        // The same, overlapped boxes listed when asked.
+        {"in every plane",
+         [&](VNode* n, VNode** c, CUIKList* out) { return g.m->FindContainerInAllPlanes(n, c, out, 1, 0); },
+         s.local,
+         {s.held, s.overlapped}},
+        // The first frame from the front; a local box is no frame.
+        {"from the front",
+         [&](VNode* n, VNode** c, CUIKList* out) {
+             return g.m->FindContainer(elements, n, c, out, &g.view, 1, 0, -1, 0, 0);
+         },
+         s.inner,
+         {s.overlapped, s.held}},
+        {"in the list",
+         [&](VNode* n, VNode** c, CUIKList* out) {
+             return g.m->FindContainerInList(elements, n, c, out, &g.view, 0, 0, -1);
+         },
+         s.local,
+         {s.held}},
+    };
+    for (const Case& c : cases) {
+        VNode* container = nullptr;
+        CUIKList out;
+        const int relations = c.search(s.probe, &container, &out);
+        EXPECT_EQ(container, c.container) << c.name;
+        EXPECT_EQ(Listed(out), c.listed) << c.name;
+        EXPECT_EQ(relations, VREL_INSIDE_ARGUMENT | VREL_CONTAINS | VREL_OVERLAP) << c.name;
+        // Outside every box the script's band holds the node.
+        container = nullptr;
+        out.RemoveAll();
+        EXPECT_EQ(c.search(s.alone, &container, &out), 0) << c.name;
+        EXPECT_EQ(container, s.script) << c.name;
+        EXPECT_EQ(out.GetCount(), 0) << c.name;
+    }
 }

@@ -230,6 +230,13 @@ private:
     QzObject* EndObject(bool source);
     int ParameterTypeOf(QzObject* o);
     void Fail(const char* text, int withEnds);
+    // The steps of PostLoad: the ends of an IO link read from its engine
+    // link, the ends of a parameter link from its pins' parameters (checked
+    // against each other by the manager), and the pins of a twin link told
+    // of each other.
+    void BindBehaviorLinkEnds(QzObject* l);
+    void BindParameterLinkEnds(QzParameterManager* manager);
+    void PairTwinPins();
     // Parameter `p` of class `cid` (input, output or local parameter) on
     // `owner` as the source or destination end.
     int SetParameterSource(QzObject* p, VNode* owner, QZ_CLASSID cid);

@@ -1,10 +1,11 @@
-// VManager: the owner of a schematic's drawable elements. Its factory makes
-// every element from a type code, wraps it in a node and keeps the node in
-// the element or link list of its plane (one plane, 0, exists); it keeps one
+// VManager: the owner of a schematic's drawable elements. It keeps each node
+// in the element or link list of its plane (one plane, 0, exists) and one
 // view record (origin, zoom, visible area) per vector window that shows it,
-// draws the elements into those windows front to back, converts
-// coordinates, picks under the mouse, finds containers, and saves and loads
-// the geometry chunk a graph leaves on its top engine behavior.
+// converts coordinates, and saves and loads the geometry chunk a graph
+// leaves on its top engine behavior. Three parts it owns do the rest: its
+// factory makes the elements from type codes (VElementFactory), its drawing
+// draws them into the windows front to back (VGraphDrawing), and its picking
+// finds what lies under the mouse and what contains a node (VGraphPicking).
 //
 // The maps hold pointers where the original layout held 32-bit words; they
 // widen to the machine's pointer size. The geometry chunk itself holds only
@@ -17,7 +18,10 @@
 
 #include "Qz2/QzTypes.h"
 #include "host/Errors.h"
+#include "schematic/model/VElementFactory.h"
 #include "schematic/model/VGeometry.h"
+#include "schematic/model/VGraphDrawing.h"
+#include "schematic/model/VGraphPicking.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
 #include "win/windows.h"
@@ -88,9 +92,6 @@ public:
     static void SetUnitY(float u);
     static COLORREF GetBackgroundColor();
     static void SetBackgroundColor(COLORREF color);
-    // Names of new behaviors: "User Bhv%d" of the next number.
-    static int NextUserBehaviorNumber();
-    static int GetNextLocalId();
 
     // ---- views
     int AddGraph(VGraphWindow* view);
@@ -104,10 +105,15 @@ public:
     }
     ViewRecord* GetViewRecord(VGraphWindow* view);
 
+    // ---- the parts that make, draw and pick the elements
+    VElementFactory& Factory() { return factory_; }
+    VGraphDrawing& Drawing() { return drawing_; }
+    VGraphPicking& Picking() { return picking_; }
+
     // ---- the factory and the lists
-    VNode* CreateElement(int type, int plane);
-    VNode* CreateObject(int type);
-    VNode* CreateObjectInGraph(int type, VGraphWindow* view);
+    VNode* CreateElement(int type, int plane) { return factory_.CreateElement(type, plane); }
+    VNode* CreateObject(int type) { return factory_.CreateObject(type); }
+    VNode* CreateObjectInGraph(int type, VGraphWindow* view) { return factory_.CreateObjectInGraph(type, view); }
     VNode* FindObjectByID(int id);
     VNode* FindObjectByIDInPlane(int id, int plane);
     VNode* FindObjectByName(std::string name);
@@ -134,36 +140,41 @@ public:
 
     // ---- drawing
     int drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
-                              int rebuildOrder);
+                              int rebuildOrder) {
+        return drawing_.DrawListInPlane(list, dc, plane, view, drawLeftParts, rebuildOrder);
+    }
     int drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
-    int drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
+    int drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip) {
+        return drawing_.DrawList(list, dc, view, drawInnerGraph, clip);
+    }
     int Redraw(CDC* dc, VGraphWindow* view) { return drawObjectListInPlane(nullptr, dc, -1, view, 0, 1); }
-    int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
-    void BuildDrawingOrder(CUIKList* list, float zoom, const VRectF& area, int plane);
-    void AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, int plane);
+    int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
+        return drawing_.DrawScriptLeftParts(list, dc, plane, view);
+    }
+    // The zoom plays no part: the area is in graph coordinates.
+    void BuildDrawingOrder(CUIKList* list, float, const VRectF& area, int plane) {
+        drawing_.BuildDrawingOrder(list, area, plane);
+    }
+    void AddToDrawingOrder(VNode* node, float, const VRectF& area, int plane) {
+        drawing_.AddToDrawingOrder(node, area, plane);
+    }
     int DrawAllPlanes(CDC* dc, VGraphWindow* view);
-    int DrawPlane(CDC* dc, int plane, VGraphWindow* view);
-    int DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
-    static void DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane);
-    static void CollectVisibleTree(VNode* node, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
-                                   int plane);
-    static void CollectVisibleTreeList(CUIKList* roots, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
-                                       int plane);
-    VirtualArray& GetDrawingOrder() { return drawingOrder_; }
-    CUIKList& GetDrawnScripts() { return drawnScripts_; }
+    int DrawPlane(CDC* dc, int plane, VGraphWindow* view) { return drawing_.DrawPlane(dc, plane, view); }
+    int DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
+        return drawing_.DrawTreeList(list, dc, plane, view);
+    }
+    static void DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane) {
+        VGraphDrawing::DrawTree(node, dc, origin, zoom, area, plane);
+    }
     void ClearLinkDrawMarks(int plane);
-    int UpdateDrawingOrder(int plane);
+    int UpdateDrawingOrder(int plane) { return drawing_.UpdateDrawingOrder(plane); }
     int UpdateAllDrawingOrders();
 
     // ---- marker lines, window size, origin limits, grid
-    void AddSeparator(float x);
+    void AddSeparator(float x) { drawing_.AddMarkerLine(x); }
     void AddMarkerLine(float x) { AddSeparator(x); }
-    void RemoveSeparator(float x);
-    int GetSeparatorCount() const { return markerLineCount_; }
-    void SetWindowSize(int width, int height) {
-        viewWidth_ = width;
-        viewHeight_ = height;
-    }
+    void RemoveSeparator(float x) { drawing_.RemoveMarkerLine(x); }
+    void SetWindowSize(int width, int height) { drawing_.SetViewSize(width, height); }
     void SetOriginLimits(float lowX, float lowY, float extentX, float extentY);
     VPointF GetExtent() const { return extent_; }
     VGrid* GetGrid() const { return grid_; }
@@ -192,32 +203,51 @@ public:
     void SetExtentTracking(int on) { extentTracking_ = on; }
 
     // ---- picking and containment
-    VNode* PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
-    VNode* PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
-    static int HitsPart(VNode* node, const VPointF& p);
-    int UpdateHighlight(int x, int y, VGraphWindow* view);
-    int ClearHighlight();
-    VNode* GetHighlightedNode() const { return highlightedNode_; }
-    void SetHighlightedNode(VNode* node) { highlightedNode_ = node; }
+    VNode* PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise) {
+        return picking_.PickAt(true, 0, x, y, offset, view, searchLinks, precise);
+    }
+    VNode* PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise) {
+        return picking_.PickAt(false, plane, x, y, offset, view, searchLinks, precise);
+    }
+    static int HitsPart(VNode* node, const VPointF& p) { return VGraphPicking::HitsPart(node, p); }
+    int UpdateHighlight(int x, int y, VGraphWindow* view) { return picking_.UpdateHighlight(x, y, view); }
+    int ClearHighlight() { return picking_.ClearHighlight(); }
+    VNode* GetHighlightedNode() const { return picking_.GetHighlightedNode(); }
+    void SetHighlightedNode(VNode* node) { picking_.SetHighlightedNode(node); }
+    // The containers in the element lists, of the node's plane or of every
+    // plane; both list the boxes the node covers, the second also those it
+    // overlaps when pins overlapped are listed.
     int FindContainerInPlane(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
                              int includePins);
     int FindContainerInAllPlanes(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
                                  int includePins);
-    static int RemoveNestedNodes(CUIKList* list);
+    static int RemoveNestedNodes(CUIKList* list) { return VGraphPicking::RemoveNestedNodes(list); }
     static int KeepOutermost(CUIKList* list) { return RemoveNestedNodes(list); }
     int CollectNodesOfType(CUIKList* list, int type);
     int CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type);
     int IsObjectVisible(VNode* node, VGraphWindow* view);
-    VNode* FindScriptAtPoint(const POINT& p, VGraphWindow* view);
+    VNode* FindScriptAtPoint(const POINT& p, VGraphWindow* view) { return picking_.FindScriptAtPoint(p, view); }
     // Fills the pick array with the visible element nodes of the list that
-    // meet the rectangle, each before its children.
-    void CollectVisibleNodes(CUIKList* list, const VRectF& query, float zoom, int graphFilter, CUIKList* links);
+    // meet the rectangle, each before its children. The zoom plays no part.
+    void CollectVisibleNodes(CUIKList* list, const VRectF& query, float, int graphFilter, CUIKList* links) {
+        picking_.CollectVisibleNodes(list, query, graphFilter, links);
+    }
     VNode* PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
-                      int graphFilter);
+                      int graphFilter) {
+        return picking_.PickObject(list, x, y, out, view, descend, exact, graphFilter);
+    }
     VNode* PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int withLinks, int exact,
-                              int graphFilter);
-    static VNode* PickInsideBox(VNode* node, const VPointF& p, float zoom);
+                              int graphFilter) {
+        return picking_.PickSmallestObject(list, x, y, out, view, withLinks, exact, graphFilter);
+    }
+    static VNode* PickInsideBox(VNode* node, const VPointF& p, float zoom) {
+        return VGraphPicking::PickInsideBox(node, p, zoom);
+    }
     static int HitCompositePart(VNode* node, const VPointF& p) { return HitsPart(node, p); }
+    // The containers among the visible nodes of the list: the first from the
+    // front (behaviors, frames, operations and comments; filled rectangles
+    // and the crossing links of the container's graph with `links`), or the
+    // smallest of every box kind.
     int FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view, int overlaps,
                       int innerPins, int graphFilter, int links, int nodeArea);
     int FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view,
@@ -259,55 +289,42 @@ public:
     CUIKList& loadedBehaviorIds() { return loadedBehaviors_; }
     CUIKList& pendingShortcutIds() { return pendingShortcuts_; }
     VNode*& isolatedNodeRef() { return isolatedNode_; }
-    int GetLoadState() {
-        int s = loadState_;
-        loadState_ = 0;
-        return s;
-    }
 
 protected:
     ~VManager() override;
 
 private:
+    // The parts reach the lists, planes and views they work on.
+    friend class VElementFactory;
+    friend class VGraphDrawing;
+    friend class VGraphPicking;
+
+    // The view's record, the view becoming the current one; null (with the
+    // error) without a view or record.
     ViewRecord* Start(VGraphWindow* view, int* error);
+    bool HasPlane(int plane) const { return plane >= lowestPlane_ && plane <= highestPlane_; }
     VNode* FindNodeOfElementFrom(VObject* element, bool next);
-    VNode* PickAt(bool everyPlane, int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
-                  int precise);
     void ClampOrigin(ViewRecord* r);
     CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
-    VNode* PickIn(int plane, const VPointF& p, bool leftColumn, bool shiftScripts, int searchLinks, int precise,
-                  VNode*& best, float& bestArea, VNode*& band, const VPointF& origin);
-    int FindContainerImpl(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins, int includePins,
-                          bool allPlanes);
-    int LoadOld(QzStateChunk* chunk, class QzBehavior* behavior, VNode** top);
-    void DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1);
-    RECT CoveredArea(VNode* box, const VPointF& origin, float zoom, float left);
-    void FillBehindBoxes(CDC* dc, const RECT& area, COLORREF color, const VPointF& origin, float zoom, float left);
 
     CUIKList pendingShortcuts_;
-    int loadState_ = 0;
     std::map<int, CUIKList*> elementLists_;
     std::map<int, CUIKList*> linkLists_;
     std::map<VGraphWindow*, ViewRecord*> viewRecords_;
     std::uint16_t lowestPlane_ = 0;
     std::uint16_t highestPlane_ = 0;
     VGraphWindow* currentView_ = nullptr;
-    VNode* highlightedNode_ = nullptr;
     VGrid* grid_ = nullptr;
-    float* markerLines_ = nullptr;
-    int markerLineCount_ = 0;
-    int viewWidth_ = 0;
-    int viewHeight_ = 0;
     int extentTracking_ = 0;
     VPointF extent_;
     VPointF lowestOrigin_;
     CUIKList loadedBehaviors_;
     int versionPromptArmed_ = 1;
     int versionPromptAnswer_ = 6;
-    CUIKList drawnScripts_;
-    VirtualArray drawingOrder_{1000};
-    VirtualArray pickArray_{1000};
     VNode* isolatedNode_ = nullptr;
+    VElementFactory factory_{*this};
+    VGraphDrawing drawing_{*this};
+    VGraphPicking picking_{*this};
 };
 
 // The layout units, as the model's sources write them.

@@ -40,6 +40,7 @@ public:
     VObject* GetObject() const { return element_; }
     // The element's answers; false for a node without element.
     bool IsPin() const { return element_ && element_->IsPin(); }
+    bool IsPinOrLocal() const { return element_ && element_->IsPinOrLocal(); }
     bool CanTakeLink() const { return element_ && element_->CanTakeLink(); }
     bool IsParameterSource() const { return element_ && element_->IsParameterSource(); }
 

@@ -127,6 +127,9 @@ public:
     // A parameter pin or a behavior's input or output: what a link ends on
     // at the edge of a box.
     bool IsPin() const;
+    // A pin or a local parameter box: the parts a box shows of its graph's
+    // interface.
+    bool IsPinOrLocal() const;
     // A behavior or a script: the boxes whose graphs hold links, behaviors
     // and local parameters.
     bool CanTakeLink() const;
