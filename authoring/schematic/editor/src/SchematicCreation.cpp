@@ -113,12 +113,12 @@ void PlaceOperation(VManager* m, VNode* picked, VNode* opNode, VParamOp* op, con
 
 }  // namespace
 
-int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
+int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                        bool& modified) {
     VManager* m = ctx_.window->GetManager();
     auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     // The pointer converted again at the moment of creation.
-    auto here = [&] { return m->ScreenToGraph(mouseEvent_.current, nullptr); };
+    auto here = [&] { return m->ScreenToGraph(mouse_.current, nullptr); };
     switch (command) {
     case kScCmdCreateThisParameter: {
         if (IsHiddenScript(picked)) {
@@ -158,7 +158,8 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         if (VNode* box = vb->AddLocalParameter(p.x, p.y, nullptr, edit_.localDisplayMode, 0)) {
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
-            if (EditParameter(pickedBehavior, pickedBehavior, modified) == 1) DeleteElement(box, m, 0);
+            if (ctx_.ops.EditParameter(pickedBehavior, pickedBehavior, modified) == 1)
+                ctx_.ops.DeleteElement(box, m, 0);
             ctx_.window->SetFocus();
         }
         modified = true;
@@ -182,8 +183,8 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         if (box) {
             box->SetAbsolutePosition(p);
             vs->SetActiveChild(box);
-            if (EditParameter(picked, nullptr, modified) == 1)
-                DeleteElement(box, m, 1);
+            if (ctx_.ops.EditParameter(picked, nullptr, modified) == 1)
+                ctx_.ops.DeleteElement(box, m, 1);
             else
                 modified = true;
             ctx_.window->SetFocus();
@@ -378,7 +379,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
 // The links of a behavior moved into the new box N: a link to the outside
 // goes; one between enclosed elements moves into N's graph, with its engine
 // link and its control points.
-void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
+void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
     auto* able = static_cast<VParamAble*>(n->GetObject());
     CUIKList links;
     able->GetLinks(&links, 0);
@@ -396,7 +397,7 @@ void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
             if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
         }
         if (!otherInside) {
-            DeleteElement(ln, GetManager(), 0);
+            ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
         } else if (l->GetSource() != C && l->GetDestination() != C) {
             if (QzBehaviorLink* el = l->GetQzLink()) {
                 if (P) P->RemoveSubBehaviorLink(el->GetID());
@@ -460,7 +461,7 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
 
 // Local parameters of the container that the new box covers move into it;
 // the links from those it leaves outside to enclosed behaviors go.
-void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
+void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     // N's bounding rectangle, with the rows and columns of its pins, shrunk
     // by one unit on each side.
@@ -484,22 +485,22 @@ void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                 if (!l) continue;
                 VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
                 if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
-                    DeleteElement(ln, GetManager(), 0);
+                    ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
             }
         } else {
-            MoveCoveredLocal(p, N, C, E, links, GetManager());
+            MoveCoveredLocal(p, N, C, E, links, ctx_.Manager());
         }
         container->SaveLocalParamPositionList(0);
     }
     container->SaveLocalParamPositionList(0);
     if (IsVNodeKindOf(C, VT_SCRIPT)) {
         static_cast<VScript*>(C->GetObject())->UpdateLayout();
-        RefreshGraphs(nullptr);
+        ctx_.ops.RefreshGraphs(nullptr);
     }
 }
 
-VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
-    VManager* m = GetManager();
+VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
+    VManager* m = ctx_.Manager();
     if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
         PrintStatus("Cannot create behavior on script with hidden graph", 1);
         if (R && m) m->DeleteObject(R);
@@ -554,7 +555,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
             QzObject* o = n->GetObject()->GetQzObject();
             if (IsBehaviorObject(o)) {
                 auto* b = static_cast<QzBehavior*>(o);
-                TakeOut(P, b, editor_);
+                TakeOut(P, b, ctx_.editor);
                 QZERROR r = B->AddSubBehavior(b);
                 if (r != QZ_OK) {
                     ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -581,7 +582,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     bool placed = false;
     if (!C) {
         B->SetFlags(B->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        SendUINotification(UINotify::ObjectCreated, editor_,
+        SendUINotification(UINotify::ObjectCreated, ctx_.editor,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
     } else {
         B->SetFlags(B->GetFlags() & ~QZBEHAVIOR_TOPLEVEL);
@@ -598,7 +599,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     N->RemoveChild(mv.node);
                     C->AddChild(mv.node);
                 }
-                DeleteElement(N, m, 0);
+                ctx_.ops.DeleteElement(N, m, 0);
                 MarkSchematicEdited();
                 return nullptr;
             }
@@ -616,7 +617,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         if (l->GetOwnerNode() == N)
             l->MoveControlPointsTo(N);
         else
-            DeleteElement(ln, m, 0);
+            ctx_.ops.DeleteElement(ln, m, 0);
     }
 
     nb->UpdateDepth(0);
@@ -629,7 +630,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     return N;
 }
 
-int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
+int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     if (!N) return -1;
     QzBehavior* B = BehaviorOfNode(N);
     QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
@@ -640,7 +641,7 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
             QzObject* o = n && n->GetObject() ? n->GetObject()->GetQzObject() : nullptr;
             if (!IsBehaviorObject(o)) continue;
             auto* b = static_cast<QzBehavior*>(o);
-            TakeOut(P, b, editor_);
+            TakeOut(P, b, ctx_.editor);
             QZERROR r = B->AddSubBehavior(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -677,7 +678,7 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     return 0;
 }
 
-VNode* CUIKSchematicView::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
+VNode* SchematicCreation::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
     CUIKVectorWindow* current = ctx_.window;
     ctx_.window = window;
     auto* entity = new CUIKEntity(behavior);
@@ -687,7 +688,7 @@ VNode* CUIKSchematicView::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehav
     return node;
 }
 
-VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
+VNode* SchematicCreation::AddDroppedBehavior(CUIKEntity* entity) {
     if (!entity || !ctx_.window) return nullptr;
     VManager* m = ctx_.window->GetManager();
     if (!m) return nullptr;
@@ -695,7 +696,7 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
+    VPointF at = m->ScreenToGraph(mouse_.current, ctx_.window);
     N->SetPosition(VPointF(at.x - ux, at.y - uy));
     nb->SetRect(VRectF(0, 0, 5 * ux, uy));
 
@@ -736,4 +737,11 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     }
     if (nb->GetMinHeightInUnits(true, false) > nb->GetHeightInUnits()) nb->FitToPins(1);
     return N;
+}
+
+void SchematicCreation::MarkDroppedWhilePlaying(VNode* behavior) {
+    constexpr int kDroppedWhilePlayingFill = 2;
+    if (VNode* box = static_cast<VBehavior*>(behavior->GetObject())->FindChildById(VLID_MAINBOX))
+        box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
+    droppedWhilePlaying_.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(behavior->GetID())));
 }

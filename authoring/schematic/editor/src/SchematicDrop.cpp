@@ -526,7 +526,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->FitToPins(1);
         if (ctx_.window->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) box->GetObject()->SetColor(GetUIColor(1));
-            MarkDroppedWhilePlaying(node);
+            creation_.MarkDroppedWhilePlaying(node);
         }
         vb->UpdateDepth(0);
         node->SetVisible(true, false, nullptr);
@@ -540,11 +540,4 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         UpdateScrollBars();
     }
     return 1;
-}
-
-void CUIKSchematicView::MarkDroppedWhilePlaying(VNode* behavior) {
-    constexpr int kDroppedWhilePlayingFill = 2;
-    if (VNode* box = static_cast<VBehavior*>(behavior->GetObject())->FindChildById(VLID_MAINBOX))
-        box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
-    m_behaviorsDroppedWhilePlaying.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(behavior->GetID())));
 }

@@ -283,7 +283,7 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
     for (std::size_t k : places) {
         VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
         // Its frame is the one its depth gives, as at the drop.
-        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->MarkDroppedWhilePlaying(node);
+        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->GetCreation().MarkDroppedWhilePlaying(node);
     }
 }
 

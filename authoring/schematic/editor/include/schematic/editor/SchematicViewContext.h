@@ -73,6 +73,11 @@ public:
     virtual void PrepareUndo(VNode* picked) = 0;
     // The drawn graph changed: an edit, and an undo step.
     virtual void MarkEdited() = 0;
+    // The edit dialog of the parameter picked on `picked` (or its box); 1
+    // when it was cancelled.
+    virtual int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) = 0;
+    // Scripts placed one under the other again and the scroll ranges.
+    virtual int RefreshGraphs(QzBehavior* behavior) = 0;
 
 protected:
     ~SchematicViewOperations() = default;

@@ -19,6 +19,7 @@
 #include "schematic/model/VGeometry.h"
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicLinkTool.h"
 #include "schematic/editor/SchematicMoveSet.h"
@@ -265,6 +266,7 @@ public:
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
     void PrepareUndo(VNode* picked) override;
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }
     CUIKList& ScriptNodes() override { return column_.Scripts(); }
@@ -301,17 +303,21 @@ public:
     void ClearMovingNodes() { moveSet_.Clear(); }
 
     // ---- behavior creation and drops
-    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
+    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed) {
+        return creation_.CreateBehaviorFromRect(rectangle, container, enclosed);
+    }
     // 0, or -1 when the container's behavior refused the new one.
-    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
-    VNode* AddDroppedBehavior(CUIKEntity* entity);
+    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed) {
+        return creation_.PlaceBehavior(behavior, container, enclosed);
+    }
+    VNode* AddDroppedBehavior(CUIKEntity* entity) { return creation_.AddDroppedBehavior(entity); }
     // The behavior dropped into the given window (the view's own meanwhile).
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override;
+    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
+        return creation_.AddDroppedBehaviorIn(window, behavior);
+    }
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
-    // A behavior's box dropped while the composition runs: it keeps the
-    // fill that says so until the next reset, and the view lists it.
-    void MarkDroppedWhilePlaying(VNode* behavior);
+    SchematicCreation& GetCreation() { return creation_; }
     static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
         return SchematicReplacer::IsOwnerCompatible(behavior, owner);
     }
@@ -365,7 +371,6 @@ public:
     int GetPickFlag() const { return ctx_.pickFlag; }
     void SetPickFlag(int on) { ctx_.pickFlag = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
-    int GetAttachLocals() const { return attachLocals_; }
 
 private:
     void AddToolbar(const RECT& client);
@@ -417,7 +422,6 @@ private:
     SchematicShortcutRegistry shortcuts_{ctx_};
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
-    std::int32_t attachLocals_ = 1;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
@@ -473,11 +477,6 @@ private:
     void LoadScriptSnapshot(VNode* script);
     int SaveSelectionCommand();
     int LoadBehaviorCommand(bool& modified);
-    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
-    int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
-    void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
-                       QzBehavior* boxBehavior, CUIKList& owners);
-    void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
     void EditParameterOperation(VNode* picked, bool& modified);
     void ShortcutSourceCommand(int command, VNode* picked);
@@ -493,6 +492,7 @@ private:
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
+    SchematicCreation creation_{ctx_, mouseEvent_, edit_, m_behaviorsDroppedWhilePlaying};
     SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
     SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };
