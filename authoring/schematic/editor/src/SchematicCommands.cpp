@@ -120,12 +120,41 @@ int CUIKSchematicView::OnCommand(UINT id) {
     return result;
 }
 
+namespace {
+
+// The display mode of the local parameter box picked on `picked` set from
+// one of the four display commands, and kept as the mode of the next new
+// box; false when nothing was picked.
+bool SetLocalDisplayMode(VNode* picked, int command, std::uint32_t& mode) {
+    if (!picked || !IsVNodeKindOf(picked, VT_COMPOSITE)) return false;
+    VNode* child = static_cast<VComposite*>(picked->GetObject())->GetActiveChild();
+    if (!child || !IsVNodeKindOf(child, VT_PARAMLOCAL)) return false;
+    static const std::uint32_t modes[] = {0x400, 0x200, 0x2000, 0x1000};
+    mode = modes[command - kScCmdDisplayClosed];
+    auto* box = static_cast<VParamLocal*>(child->GetObject());
+    box->SetDisplayMode(mode);
+    box->UpdateShape(box->GetShapeVariant(), 1, 0);
+    return true;
+}
+
+// A control point put at `at` on the picked link's hit segment; false when
+// no link was picked or the point could not be made.
+bool InsertControlPoint(VNode* picked, VManager* m, const VPointF& at) {
+    if (!picked || !IsVNodeKindOf(picked, VT_LINK)) return false;
+    auto* link = static_cast<VLink*>(picked->GetObject());
+    VNode* point = m->CreateObject(VT_FILLEDRECT);
+    if (!point) return false;
+    point->SetPosition(at);
+    if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
+    link->InsertControlPoint(link->GetHitSegment(), point);
+    return true;
+}
+
+}  // namespace
+
 int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                   bool& modified) {
-    VManager* m = ctx_.window->GetManager();
-    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
-    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
         StartAction(kScCreateBehavior, 16);
@@ -153,6 +182,38 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdToggleTargetParameter:
         ToggleTargetParameter(vb, modified);
         return 0;
+    case kScCmdCreateBehaviorLocalParameter:
+    case kScCmdCreateScriptLocalParameter:
+    case kScCmdCreateThisParameter:
+    case kScCmdCreateParameterOperation:
+    case kScCmdCreateScriptParameterOperation:
+    case kScCmdAddComment:
+    case kScCmdAddScriptComment:
+        return creation_.CreationCommand(command, picked, pickedBehavior, pointer, modified);
+    case kScCmdEditParameter:
+        return EditParameter(picked, pickedBehavior, modified);
+    case kScCmdEditSealedBehaviorParameters:
+    case kScCmdEditBehaviorParameters:
+    case kScCmdEditSettings:
+    case kScCmdEditPriority:
+    case kScCmdEditLinkDelay:
+    case kScCmdEditParameterOperation:
+    case kScCmdInputParameterInformation:
+    case kScCmdOutputParameterInformation:
+    case kScCmdShowShortcutSource:
+    case kScCmdAnalyseShortcutSource:
+        return EditCommand(command, picked, pickedBehavior, modified);
+    default:
+        return ElementCommand(command, picked, pickedBehavior, modified);
+    }
+}
+
+int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    switch (command) {
     case kScCmdAddInput:
     case kScCmdAddOutput: {
         if (!vb) return 0;
@@ -195,32 +256,19 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdDisplayClosed:
     case kScCmdDisplayName:
     case kScCmdDisplayValue:
-    case kScCmdDisplayNameAndValue: {
-        if (!picked || !IsVNodeKindOf(picked, VT_COMPOSITE)) return 0;
-        VNode* child = static_cast<VComposite*>(picked->GetObject())->GetActiveChild();
-        if (!child || !IsVNodeKindOf(child, VT_PARAMLOCAL)) return 0;
-        static const std::uint32_t modes[] = {0x400, 0x200, 0x2000, 0x1000};
-        edit_.localDisplayMode = modes[command - kScCmdDisplayClosed];
-        auto* box = static_cast<VParamLocal*>(child->GetObject());
-        box->SetDisplayMode(edit_.localDisplayMode);
-        box->UpdateShape(box->GetShapeVariant(), 1, 0);
-        modified = true;
-        redraw();
+    case kScCmdDisplayNameAndValue:
+        if (SetLocalDisplayMode(picked, command, edit_.localDisplayMode)) {
+            modified = true;
+            redraw();
+        }
         return 0;
-    }
-    case kScCmdInsertControlPoint: {
-        if (!picked || !IsVNodeKindOf(picked, VT_LINK)) return 0;
-        auto* link = static_cast<VLink*>(picked->GetObject());
-        VNode* point = m->CreateObject(VT_FILLEDRECT);
-        if (!point) return 0;
-        point->SetPosition(m->ScreenToGraph(mouseEvent_.current, nullptr));
-        if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
-        link->InsertControlPoint(link->GetHitSegment(), point);
-        ctx_.window->SetPickedNode(nullptr);
-        modified = true;
-        redraw();
+    case kScCmdInsertControlPoint:
+        if (InsertControlPoint(picked, m, m->ScreenToGraph(mouseEvent_.current, nullptr))) {
+            ctx_.window->SetPickedNode(nullptr);
+            modified = true;
+            redraw();
+        }
         return 0;
-    }
     case kScCmdLoadScriptSnapshot:
         if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
         return 0;
@@ -233,27 +281,6 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         modified = true;
         redraw();
         return 0;
-    case kScCmdCreateBehaviorLocalParameter:
-    case kScCmdCreateScriptLocalParameter:
-    case kScCmdCreateThisParameter:
-    case kScCmdCreateParameterOperation:
-    case kScCmdCreateScriptParameterOperation:
-    case kScCmdAddComment:
-    case kScCmdAddScriptComment:
-        return creation_.CreationCommand(command, picked, pickedBehavior, pointer, modified);
-    case kScCmdEditParameter:
-        return EditParameter(picked, pickedBehavior, modified);
-    case kScCmdEditSealedBehaviorParameters:
-    case kScCmdEditBehaviorParameters:
-    case kScCmdEditSettings:
-    case kScCmdEditPriority:
-    case kScCmdEditLinkDelay:
-    case kScCmdEditParameterOperation:
-    case kScCmdInputParameterInformation:
-    case kScCmdOutputParameterInformation:
-    case kScCmdShowShortcutSource:
-    case kScCmdAnalyseShortcutSource:
-        return EditCommand(command, picked, pickedBehavior, modified);
     default:
         return 0;
     }
@@ -488,49 +515,13 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
 }
 
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
-    VManager* m = ctx_.window->GetManager();
     auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
     case kScCmdEditSealedBehaviorParameters:
-    case kScCmdEditBehaviorParameters: {
-        if (!vb) return 0;
-        if (!behavior) {
-            ctx_.window->SetFocus();
-            return 0;
-        }
-        bool hasInputs = false;
-        for (int i = 0; i < behavior->GetInputParameterCount() && !hasInputs; ++i)
-            hasInputs = behavior->GetInputParameter(i) != nullptr;
-        const bool sealed = command == kScCmdEditSealedBehaviorParameters;
-        const bool something =
-            hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
-        if (something) {
-            BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-            QzObject* owner = behavior->GetOwner();
-            dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
-            vb->AttachLocalToPins(m);
-            PauseGuard pause;
-            if (dialog.DoModal() == IDOK) {
-                modified = true;
-                if (sealed) {
-                    behavior->NotifyEdition();
-                    RefreshSealedPins(pickedBehavior);
-                }
-            }
-        } else if (sealed) {
-            behavior->NotifyEdition();
-            RefreshSealedPins(pickedBehavior);
-            return 0;
-        } else {
-            return 0;
-        }
-        vb->UpdateParameterShapes();
-        redraw();
-        ctx_.window->SetFocus();
-        return 0;
-    }
+    case kScCmdEditBehaviorParameters:
+        return EditBehaviorParameters(command == kScCmdEditSealedBehaviorParameters, pickedBehavior, modified);
     case kScCmdEditSettings: {
         if (!behavior) return 0;
         bool settings = (behavior->GetFlags() & 0x20) != 0;
@@ -609,6 +600,46 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
     default:
         return 0;
     }
+}
+
+int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    if (!vb) return 0;
+    if (!behavior) {
+        ctx_.window->SetFocus();
+        return 0;
+    }
+    bool hasInputs = false;
+    for (int i = 0; i < behavior->GetInputParameterCount() && !hasInputs; ++i)
+        hasInputs = behavior->GetInputParameter(i) != nullptr;
+    const bool something =
+        hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
+    if (something) {
+        BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+        QzObject* owner = behavior->GetOwner();
+        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        vb->AttachLocalToPins(m);
+        PauseGuard pause;
+        if (dialog.DoModal() == IDOK) {
+            modified = true;
+            if (sealed) {
+                behavior->NotifyEdition();
+                RefreshSealedPins(pickedBehavior);
+            }
+        }
+    } else if (sealed) {
+        behavior->NotifyEdition();
+        RefreshSealedPins(pickedBehavior);
+        return 0;
+    } else {
+        return 0;
+    }
+    vb->UpdateParameterShapes();
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    ctx_.window->SetFocus();
+    return 0;
 }
 
 // The parameter operation dialog; the links of the operation's parameters

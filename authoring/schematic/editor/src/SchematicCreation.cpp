@@ -193,66 +193,74 @@ int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* picked
         return 0;
     }
     case kScCmdCreateParameterOperation:
-    case kScCmdCreateScriptParameterOperation: {
-        if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
-        if (IsClosedContainer(picked)) {
-            PrintStatus("Cannot create parameter operation on minmized behavior/script", 1);
-            return 0;
-        }
-        if (IsHiddenScript(picked)) {
-            PrintStatus("Cannot create parameter operation on script with hidden graph", 1);
-            return 0;
-        }
-        const bool wasPlaying = QzIsPlaying() != 0;
-        if (wasPlaying) QzPause();
-        ParameterOperationDialog dialog(ctx_.window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
-                                        edit_.lastOpOutputType, edit_.lastOpCode);
-        if (dialog.DoModal() != IDOK) {
-            if (wasPlaying) QzPlay();
-            ctx_.window->SetFocus();
-            return 0;
-        }
-        edit_.lastOpInput1Type = dialog.GetInput1Type();
-        edit_.lastOpInput2Type = dialog.GetInput2Type();
-        edit_.lastOpOutputType = dialog.GetOutputType();
-        edit_.lastOpCode = dialog.GetOperationCode();
-        VNode* opNode = m->CreateObject(VT_PARAMOP);
-        auto* op = opNode ? static_cast<VParamOp*>(opNode->GetObject()) : nullptr;
-        if (op && op->CreateOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type,
-                                      edit_.lastOpInput2Type) < 0) {
-            m->RemoveObject(opNode);
-            op = nullptr;
-        }
-        if (op) PlaceOperation(m, picked, opNode, op, pointer);
-        modified = true;
-        redraw();
+    case kScCmdCreateScriptParameterOperation:
+        return CreateParameterOperation(picked, pointer, modified);
+    case kScCmdAddComment:
+    case kScCmdAddScriptComment:
+        return AddComment(picked, modified);
+    default:
+        return 0;
+    }
+}
+
+int SchematicCreation::AddComment(VNode* picked, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
+    if (IsHiddenScript(picked)) {
+        PrintStatus("Cannot create comment on script with hidden graph", 1);
+        return 0;
+    }
+    if (IsClosedContainer(picked)) {
+        PrintStatus("Cannot create comment on minimized behavior/script", 1);
+        return 0;
+    }
+    if (VNode* comment = m->CreateObject(VT_COMMENT)) {
+        picked->AddChild(comment);
+        comment->SetAbsolutePosition(m->ScreenToGraph(mouse_.current, nullptr));
+        static_cast<VComment*>(comment->GetObject())->Build();
+    }
+    modified = true;
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int SchematicCreation::CreateParameterOperation(VNode* picked, const VPointF& pointer, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
+    if (IsClosedContainer(picked)) {
+        PrintStatus("Cannot create parameter operation on minmized behavior/script", 1);
+        return 0;
+    }
+    if (IsHiddenScript(picked)) {
+        PrintStatus("Cannot create parameter operation on script with hidden graph", 1);
+        return 0;
+    }
+    const bool wasPlaying = QzIsPlaying() != 0;
+    if (wasPlaying) QzPause();
+    ParameterOperationDialog dialog(ctx_.window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
+                                    edit_.lastOpOutputType, edit_.lastOpCode);
+    if (dialog.DoModal() != IDOK) {
         if (wasPlaying) QzPlay();
         ctx_.window->SetFocus();
         return 0;
     }
-    case kScCmdAddComment:
-    case kScCmdAddScriptComment: {
-        if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
-        if (IsHiddenScript(picked)) {
-            PrintStatus("Cannot create comment on script with hidden graph", 1);
-            return 0;
-        }
-        if (IsClosedContainer(picked)) {
-            PrintStatus("Cannot create comment on minimized behavior/script", 1);
-            return 0;
-        }
-        if (VNode* comment = m->CreateObject(VT_COMMENT)) {
-            picked->AddChild(comment);
-            comment->SetAbsolutePosition(here());
-            static_cast<VComment*>(comment->GetObject())->Build();
-        }
-        modified = true;
-        redraw();
-        return 0;
+    edit_.lastOpInput1Type = dialog.GetInput1Type();
+    edit_.lastOpInput2Type = dialog.GetInput2Type();
+    edit_.lastOpOutputType = dialog.GetOutputType();
+    edit_.lastOpCode = dialog.GetOperationCode();
+    VNode* opNode = m->CreateObject(VT_PARAMOP);
+    auto* op = opNode ? static_cast<VParamOp*>(opNode->GetObject()) : nullptr;
+    if (op && op->CreateOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type,
+                                  edit_.lastOpInput2Type) < 0) {
+        m->RemoveObject(opNode);
+        op = nullptr;
     }
-    default:
-        return 0;
-    }
+    if (op) PlaceOperation(m, picked, opNode, op, pointer);
+    modified = true;
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (wasPlaying) QzPlay();
+    ctx_.window->SetFocus();
+    return 0;
 }
 
 // ---------------------------------------------------------------- new behaviors

@@ -40,6 +40,9 @@ public:
     void MarkDroppedWhilePlaying(VNode* behavior);
 
 private:
+    // The steps of the creation commands; each answers the command's result.
+    int CreateParameterOperation(VNode* picked, const VPointF& pointer, bool& modified);
+    int AddComment(VNode* picked, bool& modified);
     void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
                        QzBehavior* boxBehavior, CUIKList& owners);
     void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);

@@ -471,6 +471,9 @@ public:
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    // The commands on the picked element: its pins, breakpoints, inputs and
+    // outputs, local parameter display, control points and snapshot.
+    int ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
     void AddParameterPin(bool input, VNode* pickedBehavior, bool& modified);
     void ShowBehaviorHelp(VBehavior* behavior);
     void ToggleTargetParameter(VBehavior* behavior, bool& modified);
@@ -478,6 +481,9 @@ private:
     int SaveSelectionCommand();
     int LoadBehaviorCommand(bool& modified);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
+    // The parameters dialog of the picked behavior (`sealed`: of a building
+    // block, whose pins follow the edit).
+    int EditBehaviorParameters(bool sealed, VNode* pickedBehavior, bool& modified);
     void EditParameterOperation(VNode* picked, bool& modified);
     void ShortcutSourceCommand(int command, VNode* picked);
     int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
