@@ -174,6 +174,28 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         }
         return 0;
     }
+    case VK_F2:
+        if (window)
+            if (CUIKGraphicItem* item = window->GetGraphicItem(kTbSelection))
+                if (CUIKWrapper* control = item->GetControl())
+                    if (CWnd* w = control->GetCWnd()) w->SetFocus();
+        return 0;
+    case VK_ADD:
+        Zoom(true);
+        return 0;
+    case VK_SUBTRACT:
+        Zoom(false);
+        return 0;
+    default:
+        return OnLetterKey(key, alt, ctrl, shift);
+    }
+}
+
+int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
+    VManager* m = GetManager();
+    CUIKWindow* window = GetWindow();
+    auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
+    switch (key) {
     case 'B': {
         if (!ctrl) return 0;
         VNode* focused = selection_.GetCurrentScript();
@@ -254,18 +276,6 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     case 'V':
         if (ctrl) command(shift ? kScCmdPasteAsShortcut : kScCmdPaste);
-        return 0;
-    case VK_F2:
-        if (window)
-            if (CUIKGraphicItem* item = window->GetGraphicItem(kTbSelection))
-                if (CUIKWrapper* control = item->GetControl())
-                    if (CWnd* w = control->GetCWnd()) w->SetFocus();
-        return 0;
-    case VK_ADD:
-        Zoom(true);
-        return 0;
-    case VK_SUBTRACT:
-        Zoom(false);
         return 0;
     default:
         return 0;
@@ -519,6 +529,49 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
     }
 }
 
+// The entries of the picked part of a behavior box (an input or output, an
+// input, output or local parameter); false when no part is picked.
+bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& plan) {
+    const int ct = child && child->GetObject() ? child->GetObject()->GetType() : 0;
+    if (ct == VT_BEHAVIORINPUT || ct == VT_BEHAVIOROUTPUT) {
+        plan.paste = false;
+        if (QzObject* io = child->GetObject()->GetQzObject()) {
+            plan.partPicked = true;
+            bool active = static_cast<QzBehaviorIO*>(io)->IsActive() != 0;
+            menu.InsertAt(0, active ? "Deactivate" : "Activate", active ? 0x108F : 0x108E);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildInputParameter()) {
+        plan.paste = false;
+        if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
+            plan.partPicked = true;
+            menu.InsertAt(0, "Parameter Information", 0x10A1);
+            menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildOutputParameter()) {
+        plan.paste = false;
+        if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
+            plan.partPicked = true;
+            menu.InsertAt(0, "Parameter Information", 0x10A2);
+            if (static_cast<VParam*>(child->GetObject())->HasShortcuts())
+                menu.InsertAt(0, "Analyse shortcut source", 0x10A3);
+            menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildLocalParameter()) {
+        plan.paste = false;
+        if (child && child->GetObject()->GetQzObject()) {
+            plan.partPicked = true;
+            AddLocalEntries(menu, child);
+            plan.show = true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CUIKSchematicView::SelectionHasCopyable() {
@@ -586,41 +639,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
-            const int ct = child && child->GetObject() ? child->GetObject()->GetType() : 0;
-            if (ct == VT_BEHAVIORINPUT || ct == VT_BEHAVIOROUTPUT) {
-                plan.paste = false;
-                if (QzObject* io = child->GetObject()->GetQzObject()) {
-                    plan.partPicked = true;
-                    bool active = static_cast<QzBehaviorIO*>(io)->IsActive() != 0;
-                    menu.InsertAt(0, active ? "Deactivate" : "Activate", active ? 0x108F : 0x108E);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildInputParameter()) {
-                plan.paste = false;
-                if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    plan.partPicked = true;
-                    menu.InsertAt(0, "Parameter Information", 0x10A1);
-                    menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildOutputParameter()) {
-                plan.paste = false;
-                if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    plan.partPicked = true;
-                    menu.InsertAt(0, "Parameter Information", 0x10A2);
-                    if (static_cast<VParam*>(child->GetObject())->HasShortcuts())
-                        menu.InsertAt(0, "Analyse shortcut source", 0x10A3);
-                    menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildLocalParameter()) {
-                plan.paste = false;
-                if (child && child->GetObject()->GetQzObject()) {
-                    plan.partPicked = true;
-                    AddLocalEntries(menu, child);
-                    plan.show = true;
-                }
-            } else {
+            if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
                 AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }

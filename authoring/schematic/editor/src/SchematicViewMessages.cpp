@@ -110,6 +110,20 @@ void CUIKSchematicView::SaveSettings() {
     if (!GetHost()->IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
 }
 
+void CUIKSchematicView::ResetZoom() {
+    SetButtonCheck(kTbResetZoom, 0);
+    if (VManager* m = GetManager()) {
+        m->SetOrigin(VPointF(0.0f, 0.0f), ctx_.window);
+        m->GetVisibleRect(ctx_.window, 0);
+        VPointF fixed = m->GetOrigin(ctx_.window);
+        m->SetZoom(1.0f, &fixed, ctx_.window);
+        m->GetVisibleRect(ctx_.window, 0);
+    }
+    Repaint();
+    UpdateScrollRanges();
+    SetButtonCheck(kTbResetZoom, 0);
+}
+
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     SchematicSettings& s = theSchematicSettings;
     auto toggle = [&](int& setting, bool checkShowsValue) {
@@ -130,17 +144,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         }
         break;
     case kTbResetZoom:
-        SetButtonCheck(kTbResetZoom, 0);
-        if (VManager* m = GetManager()) {
-            m->SetOrigin(VPointF(0.0f, 0.0f), ctx_.window);
-            m->GetVisibleRect(ctx_.window, 0);
-            VPointF fixed = m->GetOrigin(ctx_.window);
-            m->SetZoom(1.0f, &fixed, ctx_.window);
-            m->GetVisibleRect(ctx_.window, 0);
-        }
-        Repaint();
-        UpdateScrollRanges();
-        SetButtonCheck(kTbResetZoom, 0);
+        ResetZoom();
         break;
     case kTbLink:
         if (HasCurrentAction() && currentActionCode_ == kScLink) {

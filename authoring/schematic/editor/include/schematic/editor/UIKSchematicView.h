@@ -378,6 +378,8 @@ private:
     void ShowActionName(const char* name);
     VNode* PickUnder(const POINT& screen);
     LRESULT OnToolbarCommand(UINT id);
+    // Zoom 1 at the graph's origin.
+    void ResetZoom();
     void ToggleLeftPart();
     void ToggleDebuggingTools();
     void OnLinkDelayRightClick();
@@ -490,6 +492,8 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    // The letter keys of OnKey, with the modifiers it read.
+    int OnLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
