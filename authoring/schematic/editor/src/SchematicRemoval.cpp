@@ -190,70 +190,9 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
         else
             m->RemoveObject(node);
     } else if (type == VT_PARAMOP) {
-        auto* op = static_cast<VParamOp*>(element);
-        op->RemoveFeedingLocals(1);
-        VNode* parent = node->GetParent();
-        if (auto* engineOp = op->GetQzOperation()) {
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
-                auto* pb = static_cast<VBehavior*>(parent->GetObject());
-                if (QzParameterIn* a = engineOp->GetInParameter1()) pb->RemoveInputParameter(a, m, 0);
-                if (QzParameterIn* a = engineOp->GetInParameter2()) pb->RemoveInputParameter(a, m, 0);
-                if (QzParameterOut* o = engineOp->GetOutParameter()) pb->RemoveOutputParameter(o, m, 0);
-            }
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
-                if (QzBehavior* pb = static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior())
-                    pb->RemoveParameterOperation(engineOp->GetID());
-        }
-        m->DeleteLinksOf(node, 0);
-        RemoveQzObjectFromNodeMap(op->GetQzObject());
-        op->DestroyQzObject();
-        if (parent) parent->RemoveChild(node);
-        m->DeleteObject(node);
+        DeleteOperation(node, m);
     } else if (type == VT_BEHAVIOR) {
-        auto* vb = static_cast<VBehavior*>(element);
-        VNode* parent = node->GetParent();
-        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
-            static_cast<VBehavior*>(parent->GetObject())->RebuildParameterTwins();
-        QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
-                                         ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
-                                         : nullptr;
-        // The boxes of the locals that fed its inputs go with the engine
-        // locals: left behind, they would stand for parameters that no
-        // longer exist.
-        vb->RemoveFeedingLocals(1);
-        vb->DeleteLocalsOfInputs();
-        QzBehavior* b = vb->GetQzBehavior();
-        const QZ_ID id = b ? b->GetID() : 0;
-        const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
-        if (b) {
-            if (topLevel)
-                SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
-                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-            if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
-        }
-        vb->RemoveTwinnedParameters(false);
-        m->DeleteLinksOf(node, 0);
-        if (b) RemoveQzObjectFromNodeMap(b);
-        node->DeleteTree(m, true, true);
-        if (parent) parent->RemoveChild(node);
-        m->DeleteObject(node);
-        // The engine behavior is in no graph any more: a saved composition
-        // must not carry it.
-        if (QzObject* gone = id ? QzGetObject(id) : nullptr) QzDestroyObject(gone);
-        if (id) {
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
-                static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
-            } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
-                static_cast<VScript*>(parent->GetObject())->UpdateLayout();
-                column_.Restack(nullptr);
-            }
-        }
-        if (topLevel)
-            SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-        shortcuts_.Purge();
-        for (VNode* up = parent; up; up = up->GetParent())
-            if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
+        DeleteBehavior(node, m);
     } else if (type == VT_SCRIPT) {
         auto* vs = static_cast<VScript*>(element);
         QzBehavior* b = vs->GetQzBehavior();
@@ -279,6 +218,75 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
     ctx_.ops.MarkEdited();
     if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
+}
+
+void SchematicRemoval::DeleteOperation(VNode* node, VManager* m) {
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    op->RemoveFeedingLocals(1);
+    VNode* parent = node->GetParent();
+    if (auto* engineOp = op->GetQzOperation()) {
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+            auto* pb = static_cast<VBehavior*>(parent->GetObject());
+            if (QzParameterIn* a = engineOp->GetInParameter1()) pb->RemoveInputParameter(a, m, 0);
+            if (QzParameterIn* a = engineOp->GetInParameter2()) pb->RemoveInputParameter(a, m, 0);
+            if (QzParameterOut* o = engineOp->GetOutParameter()) pb->RemoveOutputParameter(o, m, 0);
+        }
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
+            if (QzBehavior* pb = static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior())
+                pb->RemoveParameterOperation(engineOp->GetID());
+    }
+    m->DeleteLinksOf(node, 0);
+    RemoveQzObjectFromNodeMap(op->GetQzObject());
+    op->DestroyQzObject();
+    if (parent) parent->RemoveChild(node);
+    m->DeleteObject(node);
+}
+
+void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
+    auto* vb = static_cast<VBehavior*>(node->GetObject());
+    VNode* parent = node->GetParent();
+    if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
+        static_cast<VBehavior*>(parent->GetObject())->RebuildParameterTwins();
+    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
+                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
+                                     : nullptr;
+    // The boxes of the locals that fed its inputs go with the engine
+    // locals: left behind, they would stand for parameters that no
+    // longer exist.
+    vb->RemoveFeedingLocals(1);
+    vb->DeleteLocalsOfInputs();
+    QzBehavior* b = vb->GetQzBehavior();
+    const QZ_ID id = b ? b->GetID() : 0;
+    const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    if (b) {
+        if (topLevel)
+            SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
+    }
+    vb->RemoveTwinnedParameters(false);
+    m->DeleteLinksOf(node, 0);
+    if (b) RemoveQzObjectFromNodeMap(b);
+    node->DeleteTree(m, true, true);
+    if (parent) parent->RemoveChild(node);
+    m->DeleteObject(node);
+    // The engine behavior is in no graph any more: a saved composition
+    // must not carry it.
+    if (QzObject* gone = id ? QzGetObject(id) : nullptr) QzDestroyObject(gone);
+    if (id) {
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+            static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
+        } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
+            static_cast<VScript*>(parent->GetObject())->UpdateLayout();
+            column_.Restack(nullptr);
+        }
+    }
+    if (topLevel)
+        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    shortcuts_.Purge();
+    for (VNode* up = parent; up; up = up->GetParent())
+        if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }
 
 // ---------------------------------------------------------------- ungroup

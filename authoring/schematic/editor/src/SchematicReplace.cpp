@@ -151,52 +151,22 @@ void SchematicReplacer::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks
         if (GetSchematicNode(box->GetID()) == box) ctx_.ops.DeleteElement(box, m, 0);
 }
 
-int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
-    if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
-    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
-    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
-    auto* e = static_cast<VBehavior*>(node->GetObject());
-    QzBehavior* old = e->GetQzBehavior();
-    if (!old) return 0;
-    QzObject* owner = old->GetOwner();
-    if (old->GetTargetParameter()) {
-        if (fresh->IsTargetable()) {
-            if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsOwnerCompatible(fresh, owner)) {
-            return 0;
-        }
-    } else if (!IsOwnerCompatible(fresh, owner)) {
-        if (!fresh->IsTargetable()) return 0;
-        fresh->UseTarget(1);
-    }
-    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
-    const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
-    RemoveQzObjectFromNodeMap(old);
-    SetNodeForQzObject(fresh, node);
-    auto giveBack = [&] {
-        RemoveQzObjectFromNodeMap(fresh);
-        SetNodeForQzObject(old, node);
-    };
-    QzParameterManager* pm = QzGetParameterManager();
-    if (hadNode || hadChunk || !e->IsBuildingBlock() || !pm) {
-        giveBack();
-        return 0;
-    }
-    VNode* parent = node->GetParent();
-    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
-                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
-                                     : nullptr;
-    if (parentBehavior && parentBehavior->AddSubBehavior(fresh) != 0) {
-        ReportReplaceRefused(parent);
-        giveBack();
-        return 0;
-    }
-    CopySettings(old, fresh, pm);
-    const bool targetMoved = MoveTargetParameter(e, node, old, fresh);
+namespace {
+
+// What the fresh behavior takes over from the old one: the parameters,
+// inputs and outputs matched by name (or place) and type, each moved into
+// it with its links renumbered, and the links of what found no match.
+struct PartMatch {
     std::vector<QzParameterIn*> keptIns;
     std::vector<QzParameterOut*> keptOuts;
-    std::vector<QzBehaviorIO*> keptInputs, keptOutputs;
+    std::vector<QzBehaviorIO*> keptInputs;
+    std::vector<QzBehaviorIO*> keptOutputs;
     std::vector<int> doomedLinks;
+};
+
+PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fresh, QzParameterManager* pm) {
+    PartMatch result;
+    auto& [keptIns, keptOuts, keptInputs, keptOutputs, doomedLinks] = result;
     auto collect = [&](QzObject* o, CUIKList* links) { e->GetLinksOfQzID(o->GetID(), links, 0); };
     auto doom = [&](CUIKList& links) {
         for (links.Rewind(); !links.IsAtEnd(); links.Next())
@@ -278,6 +248,55 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
             Reindex(links, node, io->GetID(), match);
         }
     }
+    return result;
+}
+
+}  // namespace
+
+int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+    if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
+    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
+    auto* e = static_cast<VBehavior*>(node->GetObject());
+    QzBehavior* old = e->GetQzBehavior();
+    if (!old) return 0;
+    QzObject* owner = old->GetOwner();
+    if (old->GetTargetParameter()) {
+        if (fresh->IsTargetable()) {
+            if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
+        } else if (!IsOwnerCompatible(fresh, owner)) {
+            return 0;
+        }
+    } else if (!IsOwnerCompatible(fresh, owner)) {
+        if (!fresh->IsTargetable()) return 0;
+        fresh->UseTarget(1);
+    }
+    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
+    const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
+    RemoveQzObjectFromNodeMap(old);
+    SetNodeForQzObject(fresh, node);
+    auto giveBack = [&] {
+        RemoveQzObjectFromNodeMap(fresh);
+        SetNodeForQzObject(old, node);
+    };
+    QzParameterManager* pm = QzGetParameterManager();
+    if (hadNode || hadChunk || !e->IsBuildingBlock() || !pm) {
+        giveBack();
+        return 0;
+    }
+    VNode* parent = node->GetParent();
+    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
+                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
+                                     : nullptr;
+    if (parentBehavior && parentBehavior->AddSubBehavior(fresh) != 0) {
+        ReportReplaceRefused(parent);
+        giveBack();
+        return 0;
+    }
+    CopySettings(old, fresh, pm);
+    const bool targetMoved = MoveTargetParameter(e, node, old, fresh);
+    PartMatch match = MatchParts(e, node, old, fresh, pm);
+    auto& [keptIns, keptOuts, keptInputs, keptOutputs, doomedLinks] = match;
     // The old behavior gives up what moved.
     if (targetMoved) old->RemoveTargetParameter();
     GiveUpMovedParts(old, fresh, keptIns, keptOuts, keptInputs, keptOutputs);

@@ -28,6 +28,12 @@ private:
     // A pin or parameter pin of a building block: 0 removed, or the error
     // of a block whose prototype keeps it.
     int RemoveGuardedPin(VNode* node, VManager* m);
+    // A parameter operation with its engine operation and the parameters it
+    // gave its behavior.
+    void DeleteOperation(VNode* node, VManager* m);
+    // A behavior box with its subtree and its engine behavior, the links and
+    // locals that fed it, and the layout of what held it.
+    void DeleteBehavior(VNode* node, VManager* m);
 
     SchematicViewContext& ctx_;
     SchematicScriptColumn& column_;
