@@ -173,6 +173,76 @@ bool FindPasteTarget(VNode* picked, bool onlyParameters, bool overHeader, const 
     return true;
 }
 
+// A copied output or local parameter shown again in the target: a new local
+// parameter box copying it, or a shortcut to its source (`made`, possibly
+// null); false when there is nothing to show.
+bool PasteParameterBox(QzObject* o, QZ_ID sourceId, const CopiedParameter* current, VBehaviorContainer* target,
+                       VBehavior* targetBehavior, const VPointF& P, std::unordered_map<QZ_ID, QZ_ID>& copyMap,
+                       SchematicShortcutRegistry& shortcuts, VNode*& made) {
+    const bool shortcut = current && current->isShortcut;
+    QzObject* shown = nullptr;
+    if (shortcut) {
+        shown = QzGetObject(sourceId);
+    } else {
+        shown = CopyOf(o);
+        if (shown) copyMap[sourceId] = shown->GetID();
+    }
+    if (!shown) return false;
+    const std::uint32_t mode = current ? current->displayMode : 0;
+    made = shortcut ? target->AddShortcut(P.x, P.y, shown, mode, 0, -1)
+                    : target->AddLocalParameter(P.x, P.y, static_cast<QzParameterLocal*>(shown), mode, 0);
+    if (targetBehavior) targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+    if (made) made->SetAbsolutePosition(P);
+    VNode* copied = current ? NodeOfId(current->nodeId) : nullptr;
+    if (shortcut && made && IsVNodeKindOf(made, VT_PARAMLOCAL) && IsVNodeKindOf(copied, VT_PARAMLOCAL)) {
+        auto* was = static_cast<VParam*>(copied->GetObject());
+        auto* now = static_cast<VParam*>(made->GetObject());
+        if (VNode* source = was->GetSourceNode()) {
+            if (IsVNodeKindOf(source, VT_PARAM)) static_cast<VParam*>(source->GetObject())->AddShortcut(made);
+            now->SetSource(source);
+        } else {
+            now->SetSourceQzID(was->GetSourceQzID());
+        }
+        shortcuts.Add(made);
+    } else if (!shortcut) {
+        static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
+    }
+    return true;
+}
+
+// A copied output or local parameter: a local parameter box keeps its place,
+// display mode and shortcut mark; an output parameter pin is known by the
+// last pin of its twin chain.
+void CopyParameter(VNode* node, QzObject* o, int& shortcutCounter) {
+    if (IsVNodeKindOf(node, VT_PARAMLOCAL)) {
+        auto* box = static_cast<VParamLocal*>(node->GetObject());
+        CopiedParameter entry;
+        entry.displayMode = box->GetDisplayMode();
+        entry.nodeId = node->GetID();
+        if (box->IsShortcut()) {
+            entry.isShortcut = 1;
+            entry.shortcutIndex = shortcutCounter++;
+        }
+        const VPointF p = node->GetAbsolutePosition();
+        theCopyPositions.push_back(p.x);
+        theCopyPositions.push_back(p.y);
+        theClipBoard.CopyObject(o->GetID(), 0);
+        theCopiedParameters.push_back(entry);
+    } else if (IsVNodeKindOf(node, VT_PARAMOUT)) {
+        VNode* last = node;
+        for (VNode* at = node; at && IsVNodeKindOf(at, VT_PARAMOUT);) {
+            auto* pin = static_cast<VParamPin*>(at->GetObject());
+            if (!pin->HasTwin()) break;
+            last = pin->GetTwin();
+            at = last;
+        }
+        CopiedParameter entry;
+        entry.nodeId = last ? last->GetID() : 0;
+        theCopiedParameters.push_back(entry);
+        theClipBoard.CopyObject(o->GetID(), 0);
+    }
+}
+
 }  // namespace
 
 SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
@@ -293,33 +363,7 @@ int SchematicClipboard::CopySelection() {
         } else if (cls == QZCID_PARAMETERIN) {
             theClipBoard.CopyObject(o->GetID(), 0);
         } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
-            if (IsVNodeKindOf(node, VT_PARAMLOCAL)) {
-                auto* box = static_cast<VParamLocal*>(element);
-                CopiedParameter entry;
-                entry.displayMode = box->GetDisplayMode();
-                entry.nodeId = node->GetID();
-                if (box->IsShortcut()) {
-                    entry.isShortcut = 1;
-                    entry.shortcutIndex = shortcutCounter++;
-                }
-                const VPointF p = node->GetAbsolutePosition();
-                theCopyPositions.push_back(p.x);
-                theCopyPositions.push_back(p.y);
-                theClipBoard.CopyObject(o->GetID(), 0);
-                theCopiedParameters.push_back(entry);
-            } else if (IsVNodeKindOf(node, VT_PARAMOUT)) {
-                VNode* last = node;
-                for (VNode* at = node; at && IsVNodeKindOf(at, VT_PARAMOUT);) {
-                    auto* pin = static_cast<VParamPin*>(at->GetObject());
-                    if (!pin->HasTwin()) break;
-                    last = pin->GetTwin();
-                    at = last;
-                }
-                CopiedParameter entry;
-                entry.nodeId = last ? last->GetID() : 0;
-                theCopiedParameters.push_back(entry);
-                theClipBoard.CopyObject(o->GetID(), 0);
-            }
+            CopyParameter(node, o, shortcutCounter);
         }
     }
     // The links among what was copied, each once, in the order first met.
@@ -681,35 +725,9 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
                 pasted = true;
             } else {
                 ++entry;
-                const bool shortcut = current && current->isShortcut;
-                QzObject* shown = nullptr;
-                if (shortcut) {
-                    shown = QzGetObject(sourceId);
-                } else {
-                    shown = CopyOf(o);
-                    if (shown) edit_.copyMap[sourceId] = shown->GetID();
-                }
-                if (!shown) continue;
-                const std::uint32_t mode = current ? current->displayMode : 0;
-                made = shortcut ? target->AddShortcut(P.x, P.y, shown, mode, 0, -1)
-                                : target->AddLocalParameter(P.x, P.y, static_cast<QzParameterLocal*>(shown), mode, 0);
-                if (targetBehavior) targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-                if (made) made->SetAbsolutePosition(P);
-                VNode* copied = current ? NodeOfId(current->nodeId) : nullptr;
-                if (shortcut && made && IsVNodeKindOf(made, VT_PARAMLOCAL) && IsVNodeKindOf(copied, VT_PARAMLOCAL)) {
-                    auto* was = static_cast<VParam*>(copied->GetObject());
-                    auto* now = static_cast<VParam*>(made->GetObject());
-                    if (VNode* source = was->GetSourceNode()) {
-                        if (IsVNodeKindOf(source, VT_PARAM))
-                            static_cast<VParam*>(source->GetObject())->AddShortcut(made);
-                        now->SetSource(source);
-                    } else {
-                        now->SetSourceQzID(was->GetSourceQzID());
-                    }
-                    shortcuts_.Add(made);
-                } else if (!shortcut) {
-                    static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
-                }
+                if (!PasteParameterBox(o, sourceId, current, target, targetBehavior, P, edit_.copyMap, shortcuts_,
+                                       made))
+                    continue;
                 pasted = true;
             }
         } else {

@@ -289,6 +289,11 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     }
     if (e.flags & kMouseDoubleClick) return 0;
 
+    return PressOnPicked(isMove, inLeftColumn, space);
+}
+
+int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space) {
+    SchematicMouseEvent& e = mouseEvent_;
     VNode* P = ctx_.window->GetPickedNode();
     auto deliverClick = [&]() {
         // A press that did not become a drag is a click: its release runs now.

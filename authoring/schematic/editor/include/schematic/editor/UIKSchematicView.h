@@ -245,6 +245,9 @@ public:
     SchematicActionState& GetActionState() { return actionState_; }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
+    // The left button held over the picked node: a scroll, a link, a move
+    // or, without a drag, a click.
+    int PressOnPicked(bool isMove, bool inLeftColumn, bool space);
     int HandleScriptBorder(VNode* node);
     void ShowHoveredName(VNode* node, VNode* child);
     void ShowScriptHover(VNode* node, VNode* child);
