@@ -243,6 +243,32 @@ void CopyParameter(VNode* node, QzObject* o, int& shortcutCounter) {
     }
 }
 
+// A copied input parameter added to the target behavior (`made`: its pin);
+// false without a target behavior or a copy.
+bool PasteInputParameter(QzObject* o, VBehavior* targetBehavior, QzBehavior* targetEngine, VNode*& made) {
+    if (!targetBehavior || !targetEngine) return false;
+    auto* copy = static_cast<QzParameterIn*>(CopyOf(o));
+    if (!copy) return false;
+    copy->SetDirectSource(nullptr);
+    copy->ShareSourceWith(nullptr);
+    targetEngine->AddInputParameter(copy);
+    targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+    made = targetBehavior->GetInputParameterPinOf(copy);
+    return true;
+}
+
+// The k-th pasted element put where its original was copied from, moved by
+// the offset of the paste; an element copied without a position goes one
+// unit below and right of the previous one (`running`).
+void PlacePasted(VNode* made, int k, VPointF& running, const VPointF& offset) {
+    const size_t ix = 2 * static_cast<size_t>(k);
+    const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
+    const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
+    running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
+    running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+    made->SetAbsolutePosition(running + offset);
+}
+
 }  // namespace
 
 SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
@@ -690,14 +716,7 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
             if (!made) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETERIN) {
-            if (!targetBehavior || !targetEngine) continue;
-            auto* copy = static_cast<QzParameterIn*>(CopyOf(o));
-            if (!copy) continue;
-            copy->SetDirectSource(nullptr);
-            copy->ShareSourceWith(nullptr);
-            targetEngine->AddInputParameter(copy);
-            targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-            made = targetBehavior->GetInputParameterPinOf(copy);
+            if (!PasteInputParameter(o, targetBehavior, targetEngine, made)) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
             const CopiedParameter* current = entry < theCopiedParameters.size() ? &theCopiedParameters[entry] : nullptr;
@@ -735,14 +754,8 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
         }
         if (!made) continue;
         if (!IsVNodeKindOf(made, VT_PARAMPIN)) {
-            const size_t ix = 2 * static_cast<size_t>(k);
-            const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
-            const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
-            running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
-            running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
             if (k == 0) offset = m->SnapToGrid(P - origin);
-            made->SetAbsolutePosition(running + offset);
-            ++k;
+            PlacePasted(made, k++, running, offset);
         }
         selection_.Add(made, 0, 1);
     }

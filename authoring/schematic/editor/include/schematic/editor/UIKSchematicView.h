@@ -141,7 +141,7 @@ public:
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
     virtual int CheckBuildingBlocks() { return replacer_.CheckBuildingBlocks(); }
     virtual int Print() {
-        PrintSchematicView(*this);
+        PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids());
         return 0;
     }
     virtual int ShowAllScripts() { return column_.ShowAll(); }
@@ -211,7 +211,7 @@ public:
     int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
 
     // ---- printing the current window's graph
-    void PrintSchematic() { PrintSchematicView(*this); }
+    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
 
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
