@@ -269,6 +269,33 @@ void PlacePasted(VNode* made, int k, VPointF& running, const VPointF& offset) {
     made->SetAbsolutePosition(running + offset);
 }
 
+// A copied output parameter from outside the schematic: an output parameter
+// of the target behavior, or in a script a local parameter holding its
+// state (`made`: the pin or box); false when it could not be copied.
+bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* targetBehavior, QzBehavior* targetEngine,
+                          const VPointF& P, VNode*& made) {
+    if (targetBehavior && targetEngine) {
+        auto* copy = static_cast<QzParameterOut*>(CopyOf(o));
+        if (!copy) return false;
+        targetEngine->AddOutputParameter(copy);
+        copy->RemoveAllDestinations();
+        targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+        made = targetBehavior->GetOutputParameterPinOf(copy);
+        return true;
+    }
+    QzStateChunk* state = o->SaveState(0xFFFFFFFF);
+    made = target->AddLocalParameter(P.x, P.y, nullptr, 0x1000, 0);
+    if (made) made->SetAbsolutePosition(P);
+    if (made && made->GetObject()->GetQzObject() && state) {
+        auto* local = static_cast<QzParameterOut*>(made->GetObject()->GetQzObject());
+        local->ReadState(state);
+        local->RemoveAllDestinations();
+        if (targetEngine) local->SetOwner(targetEngine);
+    }
+    if (state) DeleteQzStateChunk(state);
+    return true;
+}
+
 }  // namespace
 
 SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
@@ -722,25 +749,7 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
             const CopiedParameter* current = entry < theCopiedParameters.size() ? &theCopiedParameters[entry] : nullptr;
             const bool fromSchematic = current && NodeOfId(current->nodeId);
             if (cls == QZCID_PARAMETEROUT && !fromSchematic) {
-                if (targetBehavior && targetEngine) {
-                    auto* copy = static_cast<QzParameterOut*>(CopyOf(o));
-                    if (!copy) continue;
-                    targetEngine->AddOutputParameter(copy);
-                    copy->RemoveAllDestinations();
-                    targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-                    made = targetBehavior->GetOutputParameterPinOf(copy);
-                } else {
-                    QzStateChunk* state = o->SaveState(0xFFFFFFFF);
-                    made = target->AddLocalParameter(P.x, P.y, nullptr, 0x1000, 0);
-                    if (made) made->SetAbsolutePosition(P);
-                    if (made && made->GetObject()->GetQzObject() && state) {
-                        auto* local = static_cast<QzParameterOut*>(made->GetObject()->GetQzObject());
-                        local->ReadState(state);
-                        local->RemoveAllDestinations();
-                        if (targetEngine) local->SetOwner(targetEngine);
-                    }
-                    if (state) DeleteQzStateChunk(state);
-                }
+                if (!PasteOutputParameter(o, target, targetBehavior, targetEngine, P, made)) continue;
                 pasted = true;
             } else {
                 ++entry;

@@ -55,6 +55,59 @@ CUIKMainWindow* MainWindow() { return GetHost()->GetMainWindow(); }
 void Discard() {
     if (CUIKMainWindow* main = MainWindow()) main->EndDrag(nullptr, nullptr, nullptr);
 }
+// A new building block made from the prototype of the GUID, named `name`.
+QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    if (!b) return nullptr;
+    b->InitFromGuid(guid);
+    b->SetName(const_cast<char*>(name));
+    return b;
+}
+
+// Every drawn building block made from the same prototype as the target's
+// replaced by a new one from the GUID.
+void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+    QzObjectArray* all8 = CreateQzObjectArray();
+    QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
+    QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
+    const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
+    std::vector<QZ_ID> ids;
+    for (int i = 0; i < all8->GetCount(); ++i)
+        ids.push_back(all8->PositionFind(i) ? all8->PositionFind(i)->GetID() : 0);
+    for (QZ_ID id : ids) {
+        auto* b = static_cast<QzBehavior*>(QzGetObject(id));
+        if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
+        VNode* node = GetNodeFromQzObject(b);
+        const QzGUID g = b->GetPrototypeGuid();
+        if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
+        QzBehavior* other = MakeBlock(guid, name);
+        if (other && !replacer.ReplaceBehavior(node, other, 1)) {
+            PrintStatus("Behavior replacement has failed", 1);
+            QzDestroyObject(other);
+        }
+    }
+    DeleteQzObjectArray(all8);
+}
+
+// The drawn graphs of loaded top behaviors that are not scripts: read from
+// their geometry chunks, or a bare box for one without.
+void DrawLoadedBehaviors(VManager* m, CUIKVectorWindow* window, const std::vector<QzBehavior*>& tops) {
+    for (QzBehavior* b : tops) {
+        if ((b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) || GetNodeFromQzObject(b)) continue;
+        m->ResetVersionPrompt();
+        VNode* top = nullptr;
+        if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
+        b->SetInterfaceChunk(nullptr);
+        if (!GetNodeFromQzObject(b)) {
+            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, window);
+            auto* vb = static_cast<VBehavior*>(node->GetObject());
+            vb->SetQzObject(b);
+            SetNodeForQzObject(b, node);
+            vb->Update();
+        }
+    }
+}
+
 }  // namespace
 
 int CUIKSchematicView::OnDrop(UINT controlId) {
@@ -347,21 +400,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         tops.push_back(b);
         anyScript = anyScript || (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT);
     }
-    // The drawn graphs of the loaded behaviors.
-    for (QzBehavior* b : tops) {
-        if ((b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) || GetNodeFromQzObject(b)) continue;
-        m->ResetVersionPrompt();
-        VNode* top = nullptr;
-        if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
-        b->SetInterfaceChunk(nullptr);
-        if (!GetNodeFromQzObject(b)) {
-            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
-            auto* vb = static_cast<VBehavior*>(node->GetObject());
-            vb->SetQzObject(b);
-            SetNodeForQzObject(b, node);
-            vb->Update();
-        }
-    }
+    DrawLoadedBehaviors(m, ctx_.window, tops);
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(&shortcuts_.Ids());
     int behaviors = 0, placed = 0;
@@ -440,14 +479,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     if (!declaration) return 0;
     const QzGUID guid = declaration->GetGuid();
     if (!guid.d1 || !guid.d2) return 0;
-    auto make = [&]() -> QzBehavior* {
-        QzBehavior* b = CreateQzBehavior(nullptr);
-        if (!b) return nullptr;
-        b->InitFromGuid(guid);
-        b->SetName(const_cast<char*>(declaration->GetName()));
-        return b;
-    };
-    QzBehavior* fresh = make();
+    QzBehavior* fresh = MakeBlock(guid, declaration->GetName());
     if (!fresh) return 0;
     if (IsVNodeKindOf(target, VT_BEHAVIOR) && static_cast<VBehavior*>(target->GetObject())->IsBuildingBlock()) {
         const char* targetName = target->GetObject()->GetName() ? target->GetObject()->GetName() : "";
@@ -464,26 +496,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
             }
         } else if (answer == 3 && QzGetObjectManager()) {
             QzDestroyObject(fresh);
-            QzObjectArray* all8 = CreateQzObjectArray();
-            QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
-            QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
-            const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
-            std::vector<QZ_ID> ids;
-            for (int i = 0; i < all8->GetCount(); ++i)
-                ids.push_back(all8->PositionFind(i) ? all8->PositionFind(i)->GetID() : 0);
-            for (QZ_ID id : ids) {
-                auto* b = static_cast<QzBehavior*>(QzGetObject(id));
-                if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
-                VNode* node = GetNodeFromQzObject(b);
-                const QzGUID g = b->GetPrototypeGuid();
-                if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
-                QzBehavior* other = make();
-                if (other && !ReplaceBehavior(node, other, 1)) {
-                    PrintStatus("Behavior replacement has failed", 1);
-                    QzDestroyObject(other);
-                }
-            }
-            DeleteQzObjectArray(all8);
+            ReplaceAllLike(replacer_, target, guid, declaration->GetName());
             ctx_.window->Draw(nullptr, true, nullptr, false);
         } else {
             QzDestroyObject(fresh);

@@ -293,6 +293,37 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
 
 namespace {
 
+// The behaviors, parameter operations, control points and comments of a
+// dissolved behavior box move up into its container, keeping their place;
+// the engine behaviors and operations follow.
+void MoveChildrenUp(VNode* node, VNode* parent, QzBehavior* b, QzBehavior* pb) {
+    // As they were when the walk began.
+    CUIKList children;
+    for (int i = 0; i < node->GetChildCount(); ++i) children.AddTail(node->GetChild(i));
+    for (children.Rewind(); !children.IsAtEnd(); children.Next()) {
+        auto* c = static_cast<VNode*>(children.GetCurrent());
+        if (!c || !c->GetObject()) continue;
+        const int type = c->GetObject()->GetType();
+        if (type == VT_BEHAVIOR) {
+            if (QzBehavior* sub = static_cast<VBehavior*>(c->GetObject())->GetQzBehavior()) {
+                b->RemoveSubBehavior(sub->GetID());
+                const int error = pb->AddSubBehavior(sub);
+                if (error) ReportAddBehaviorError(error, pb->GetOwner(), pb, sub);
+            }
+        } else if (type == VT_PARAMOP) {
+            if (QzParameterOperation* op = static_cast<VParamOp*>(c->GetObject())->GetQzOperation()) {
+                b->RemoveParameterOperation(op->GetID());
+                pb->AddParameterOperation(op);
+            }
+        } else if (type != VT_FILLEDRECT && type != VT_COMMENT) {
+            continue;
+        }
+        const VPointF at = c->GetAbsolutePosition();
+        parent->AddChild(c);
+        c->SetAbsolutePosition(at);
+    }
+}
+
 // The dissolved box's local parameter and shortcut boxes get new boxes in
 // the parent, their links going with them.
 void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContainer* pe, VManager* m) {
@@ -381,31 +412,7 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
-    // Children that move up, as they were when the walk began.
-    CUIKList children;
-    for (int i = 0; i < node->GetChildCount(); ++i) children.AddTail(node->GetChild(i));
-    for (children.Rewind(); !children.IsAtEnd(); children.Next()) {
-        auto* c = static_cast<VNode*>(children.GetCurrent());
-        if (!c || !c->GetObject()) continue;
-        const int type = c->GetObject()->GetType();
-        if (type == VT_BEHAVIOR) {
-            if (QzBehavior* sub = static_cast<VBehavior*>(c->GetObject())->GetQzBehavior()) {
-                b->RemoveSubBehavior(sub->GetID());
-                const int error = pb->AddSubBehavior(sub);
-                if (error) ReportAddBehaviorError(error, pb->GetOwner(), pb, sub);
-            }
-        } else if (type == VT_PARAMOP) {
-            if (QzParameterOperation* op = static_cast<VParamOp*>(c->GetObject())->GetQzOperation()) {
-                b->RemoveParameterOperation(op->GetID());
-                pb->AddParameterOperation(op);
-            }
-        } else if (type != VT_FILLEDRECT && type != VT_COMMENT) {
-            continue;
-        }
-        const VPointF at = c->GetAbsolutePosition();
-        parent->AddChild(c);
-        c->SetAbsolutePosition(at);
-    }
+    MoveChildrenUp(node, parent, b, pb);
 
     MoveLocalBoxesUp(node, e, parent, pe, m);
 
