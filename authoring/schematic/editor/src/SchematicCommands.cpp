@@ -150,6 +150,32 @@ bool InsertControlPoint(VNode* picked, VManager* m, const VPointF& at) {
     return true;
 }
 
+// The pin or box of an edited output or local parameter takes its new name
+// (a shortcut without source keeps its own); true when a box's shape
+// changed and wants a redraw.
+bool ShowEditedOutput(VNode* child, QzParameterOut* out, bool isLocal, const std::string& oldName,
+                      bool orphanShortcut) {
+    if (IsVNodeKindOf(child, VT_PARAMOUT)) {
+        child->GetObject()->SetName(out->GetName());
+        return false;
+    }
+    if (!IsVNodeKindOf(child, VT_PARAMLOCAL)) return false;
+    auto* local = static_cast<VParamLocal*>(child->GetObject());
+    bool changed = false;
+    const std::string newName = out->GetName() ? out->GetName() : "";
+    const bool showsValue = local->IsValueShown() || local->IsNameAndValueShown();
+    if (isLocal && newName != oldName) {
+        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+        changed = true;
+    } else if (showsValue && !orphanShortcut) {
+        local->SetName(out->GetName());
+        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+        changed = true;
+    }
+    if (!orphanShortcut) local->SetName(out->GetName());
+    return changed;
+}
+
 }  // namespace
 
 int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
@@ -475,23 +501,8 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
                     RefreshSealedPins(pickedBehavior);
                 }
-                const bool box = IsVNodeKindOf(child, VT_PARAMLOCAL);
-                auto* local = box ? static_cast<VParamLocal*>(child->GetObject()) : nullptr;
-                if (IsVNodeKindOf(child, VT_PARAMOUT)) {
-                    child->GetObject()->SetName(out->GetName());
-                } else if (local) {
-                    const std::string newName = out->GetName() ? out->GetName() : "";
-                    const bool showsValue = local->IsValueShown() || local->IsNameAndValueShown();
-                    if (cls == QZCID_PARAMETERLOCAL && newName != oldName) {
-                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
-                        needRedraw = true;
-                    } else if (showsValue && !orphanShortcut) {
-                        local->SetName(out->GetName());
-                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
-                        needRedraw = true;
-                    }
-                    if (!orphanShortcut) local->SetName(out->GetName());
-                }
+                if (ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut))
+                    needRedraw = true;
             } else {
                 if (saved) out->ReadState(saved);
                 cancelled = true;

@@ -465,6 +465,69 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
     for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
 
+// A container that takes no new behavior: a script whose graph is hidden,
+// a closed box or a building block; the refusal on the status bar.
+bool RefusesNewBehavior(VNode* C) {
+    if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
+        PrintStatus("Cannot create behavior on script with hidden graph", 1);
+        return true;
+    }
+    if (C && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) {
+        auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
+        QzBehavior* cb = container->GetQzBehavior();
+        bool minimized = container->IsMinimized() ||
+                         (IsVNodeKindOf(C, VT_BEHAVIOR) && cb && (cb->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE));
+        if (minimized) {
+            PrintStatus("Cannot create behavior on minmized behavior/script", 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The engine behavior of a new box: a graph with one input, for any object.
+QzBehavior* NewGraphBehavior(VNode* N, VBehavior* nb) {
+    QzBehavior* B = CreateQzBehavior(nullptr);
+    B->SetCompatibleClassID(QZCID_BEOBJECT);
+    B->UseGraph();
+    SetNodeForQzObject(B, N);
+    nb->SetQzObject(B);
+    B->CreateInput("input0");
+    nb->Update();
+    return B;
+}
+
+// The parameter owners among the enclosed nodes.
+void CollectOwners(CUIKList* E, CUIKList& owners) {
+    if (!E) return;
+    for (E->Rewind(); !E->IsAtEnd(); E->Next()) {
+        auto* n = static_cast<VNode*>(E->GetCurrent());
+        if (n && IsVNodeKindOf(n, VT_PARAMABLE)) owners.AddTail(n);
+    }
+}
+
+// A new box's depth, icons and pins brought up to date, and its height
+// grown to hold its pins.
+void FitNewBehavior(VBehavior* nb) {
+    nb->UpdateDepth(0);
+    nb->UpdateFlagIcons();
+    nb->RefreshPins();
+    int needed = nb->GetMinHeightInUnits(true, false);
+    if (needed > nb->GetHeightInUnits())
+        nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
+}
+
+// The behaviors a refused new box took in go back to the container they
+// came from.
+void GiveBack(const std::vector<Moved>& moved, VNode* N, QzBehavior* B, VNode* C, QzBehavior* P) {
+    for (const Moved& mv : moved) {
+        B->RemoveSubBehavior(mv.behavior->GetID());
+        PutBack(P, mv.behavior);
+        N->RemoveChild(mv.node);
+        C->AddChild(mv.node);
+    }
+}
+
 }  // namespace
 
 // Local parameters of the container that the new box covers move into it;
@@ -509,21 +572,9 @@ void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
 
 VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
     VManager* m = ctx_.Manager();
-    if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
-        PrintStatus("Cannot create behavior on script with hidden graph", 1);
+    if (RefusesNewBehavior(C)) {
         if (R && m) m->DeleteObject(R);
         return nullptr;
-    }
-    if (C && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) {
-        auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
-        QzBehavior* cb = container->GetQzBehavior();
-        bool minimized = container->IsMinimized() ||
-                         (IsVNodeKindOf(C, VT_BEHAVIOR) && cb && (cb->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE));
-        if (minimized) {
-            PrintStatus("Cannot create behavior on minmized behavior/script", 1);
-            if (R && m) m->DeleteObject(R);
-            return nullptr;
-        }
     }
     if (!R || !m || !ctx_.window) {
         MarkSchematicEdited();
@@ -537,23 +588,13 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     nb->SetRect(R->GetObject()->GetRect());
     m->DeleteObject(R);
 
-    QzBehavior* B = CreateQzBehavior(nullptr);
-    B->SetCompatibleClassID(QZCID_BEOBJECT);
-    B->UseGraph();
-    SetNodeForQzObject(B, N);
-    nb->SetQzObject(B);
-    B->CreateInput("input0");
-    nb->Update();
+    QzBehavior* B = NewGraphBehavior(N, nb);
 
     QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
 
     // The parameter owners among the enclosed nodes.
     CUIKList owners;
-    if (E)
-        for (E->Rewind(); !E->IsAtEnd(); E->Next()) {
-            auto* n = static_cast<VNode*>(E->GetCurrent());
-            if (n && IsVNodeKindOf(n, VT_PARAMABLE)) owners.AddTail(n);
-        }
+    CollectOwners(E, owners);
     std::vector<Moved> moved;
     CUIKList operationLinks;
     if (E)
@@ -601,12 +642,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                 ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptOfNode(C), B);
                 // The container refused the new behavior: what it took in
                 // goes back, so that nothing is left in no graph.
-                for (const Moved& mv : moved) {
-                    B->RemoveSubBehavior(mv.behavior->GetID());
-                    PutBack(P, mv.behavior);
-                    N->RemoveChild(mv.node);
-                    C->AddChild(mv.node);
-                }
+                GiveBack(moved, N, B, C, P);
                 ctx_.ops.DeleteElement(N, m, 0);
                 MarkSchematicEdited();
                 return nullptr;
@@ -618,6 +654,8 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
 
     if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) TakeCoveredLocals(N, C, E);
 
+    // The links of the operations taken in: those now inside keep their
+    // control points with them, the others go.
     for (operationLinks.Rewind(); !operationLinks.IsAtEnd(); operationLinks.Next()) {
         auto* ln = static_cast<VNode*>(operationLinks.GetCurrent());
         VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
@@ -627,13 +665,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         else
             ctx_.ops.DeleteElement(ln, m, 0);
     }
-
-    nb->UpdateDepth(0);
-    nb->UpdateFlagIcons();
-    nb->RefreshPins();
-    int needed = nb->GetMinHeightInUnits(true, false);
-    if (needed > nb->GetHeightInUnits())
-        nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
+    FitNewBehavior(nb);
     MarkSchematicEdited();
     return N;
 }
