@@ -501,8 +501,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
                     RefreshSealedPins(pickedBehavior);
                 }
-                if (ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut))
-                    needRedraw = true;
+                needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
             } else {
                 if (saved) out->ReadState(saved);
                 cancelled = true;
