@@ -145,10 +145,8 @@ void ListCrossingGraphLinks(VNode* container, const VRectF& R, CUIKList* out) {
 bool LinksHidden(VNode* best, VNode* band, bool leftColumn) {
     if (band && (leftColumn || static_cast<VParamAble*>(band->GetObject())->IsActiveChildParameter())) return true;
     if (leftColumn || !best) return false;
-    int t = best->GetObject()->GetType();
-    if (t == VT_FILLEDRECT || t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT || t == VT_PARAMIN || t == VT_PARAMOUT ||
-        t == VT_PARAMLOCAL)
-        return true;
+    const int t = best->GetObject()->GetType();
+    if (t == VT_FILLEDRECT || (IsPinType(t) && t != VT_BEHAVIORIO)) return true;
     if (IsVNodeKindOf(best, VT_BEHAVIOR) && static_cast<VComposite*>(best->GetObject())->IsActiveChildIO()) return true;
     if (IsVNodeKindOf(best, VT_PARAMABLE)) {
         auto* pa = static_cast<VParamAble*>(best->GetObject());

@@ -1,10 +1,6 @@
 #include "schematic/model/VManager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <unordered_set>
-#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "VGraphWalks.h"
@@ -13,11 +9,7 @@
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VParam.h"
-#include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
-#include "schematic/model/VSettings.h"
-#include "schematic/model/VShapes.h"
-#include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
 using vgraph::Mapped;

@@ -105,10 +105,9 @@ public:
     }
     ViewRecord* GetViewRecord(VGraphWindow* view);
 
-    // ---- the parts that make, draw and pick the elements
-    VElementFactory& Factory() { return factory_; }
+    // The part that draws the elements, with its drawing order and marker
+    // lines.
     VGraphDrawing& Drawing() { return drawing_; }
-    VGraphPicking& Picking() { return picking_; }
 
     // ---- the factory and the lists
     VNode* CreateElement(int type, int plane) { return factory_.CreateElement(type, plane); }
