@@ -181,7 +181,7 @@ void ReleaseMoveSet(const Target& t) {
     view->SetJustMoved(1);
     if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
     ::ReleaseCapture();
-    view->SetPickFlag(1);
+    view->GetContext().pickFlag = 1;
     CUIKList scripts, blocks;
     bool changed = false;
     VNode* drop = w->GetPickedNode();
@@ -446,12 +446,12 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     if (moved) {
         e.forcedRun = 1;
         if (code != kScMove) {
-            view->GetLinkTool().EraseRubberBand(view->GetVectorWindow(), view->GetDrawer());
+            view->GetLinkTool().EraseRubberBand(view->GetVectorWindow(), view->GetContext().drawer);
             w->EraseDragRect();
             w->Draw(nullptr, true, nullptr, false);
             w->RedrawDragRect();
             if (view->GetLinkTool().IsRubberBandOn() && view->GetLinkTool().IsLinking())
-                view->GetLinkTool().DrawRubberBand(view->GetVectorWindow(), view->GetDrawer(), e.current);
+                view->GetLinkTool().DrawRubberBand(view->GetVectorWindow(), view->GetContext().drawer, e.current);
         }
     }
     return 0;

@@ -377,7 +377,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         m->DeleteObject(R);
         R = nullptr;
     }
-    view->SetButtonCheck(view->GetCurrentActionButton(), 0);
+    view->GetContext().SetButtonCheck(view->GetCurrentActionButton(), 0);
     view->ClearCurrentAction();
     return kActionFinished;
 }

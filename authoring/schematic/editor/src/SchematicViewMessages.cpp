@@ -111,7 +111,7 @@ void CUIKSchematicView::SaveSettings() {
 }
 
 void CUIKSchematicView::ResetZoom() {
-    SetButtonCheck(kTbResetZoom, 0);
+    ctx_.SetButtonCheck(kTbResetZoom, 0);
     if (VManager* m = GetManager()) {
         m->SetOrigin(VPointF(0.0f, 0.0f), ctx_.window);
         m->GetVisibleRect(ctx_.window, 0);
@@ -121,14 +121,14 @@ void CUIKSchematicView::ResetZoom() {
     }
     Repaint();
     UpdateScrollRanges();
-    SetButtonCheck(kTbResetZoom, 0);
+    ctx_.SetButtonCheck(kTbResetZoom, 0);
 }
 
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     SchematicSettings& s = theSchematicSettings;
     auto toggle = [&](int& setting, bool checkShowsValue) {
         setting = !setting;
-        SetButtonCheck(id, checkShowsValue ? setting : !setting);
+        ctx_.SetButtonCheck(id, checkShowsValue ? setting : !setting);
         SaveSettings();
         Repaint();
     };
@@ -137,9 +137,9 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         if (currentActionCode_ != kScZoom) {
             mouseEvent_.current = POINT{-1, -1};
             StartAction(kScZoom, kTbZoom);
-            SetButtonCheck(kTbZoom, 1);
+            ctx_.SetButtonCheck(kTbZoom, 1);
         } else {
-            SetButtonCheck(kTbZoom, 0);
+            ctx_.SetButtonCheck(kTbZoom, 0);
             StartAction(0, 0);
         }
         break;
@@ -148,13 +148,13 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         break;
     case kTbLink:
         if (HasCurrentAction() && currentActionCode_ == kScLink) {
-            SetButtonCheck(kTbLink, 0);
+            ctx_.SetButtonCheck(kTbLink, 0);
             StartAction(kScScroll, 20);
             mouseDispatch_ = 1;
         } else {
             mouseEvent_.current = POINT{-1, -1};
             StartAction(kScLink, kTbLink);
-            SetButtonCheck(kTbLink, 1);
+            ctx_.SetButtonCheck(kTbLink, 1);
         }
         break;
     case kTbGrid:
@@ -167,7 +167,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         if (GetButtonCheck(kTbTrace)) {
             GetHost()->SetTraceMode(1);
         } else if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
-            SetButtonCheck(kTbTrace, 1);
+            ctx_.SetButtonCheck(kTbTrace, 1);
         } else {
             GetHost()->SetTraceMode(0);
         }
@@ -194,27 +194,27 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         return 0;
     case kTbShowAllScripts:
         ShowAllScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideAllScripts:
         HideAllScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideSelectedScripts:
         HideSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideUnselectedScripts:
         HideUnselectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbExpandScripts:
         ExpandSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbCollapseScripts:
         CollapseSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     default:
         return 0;
@@ -230,7 +230,7 @@ void CUIKSchematicView::ToggleLeftPart() {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
         UpdateHorizontalScrollRange();
-        SetButtonCheck(kTbLeftPart, 1);
+        ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
             VPointF origin = m->GetOrigin(ctx_.window);
@@ -243,7 +243,7 @@ void CUIKSchematicView::ToggleLeftPart() {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
         UpdateHorizontalScrollRange();
-        SetButtonCheck(kTbLeftPart, 0);
+        ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
             VPointF origin = m->GetOrigin(ctx_.window);
@@ -262,14 +262,14 @@ void CUIKSchematicView::ToggleDebuggingTools() {
     CUIKWindow* window = GetWindow();
     if (!window || !window->GetControl(kTbDebug)) return;
     if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
-        SetButtonCheck(kTbDebug, 0);
+        ctx_.SetButtonCheck(kTbDebug, 0);
         ctx_.debuggingTools->HideWindow();
-        SetButtonCheck(kTbTrace, 0);
+        ctx_.SetButtonCheck(kTbTrace, 0);
         GetHost()->SetTraceMode(0);
     } else {
-        SetButtonCheck(kTbDebug, 1);
+        ctx_.SetButtonCheck(kTbDebug, 1);
         if (ctx_.debuggingTools) ctx_.debuggingTools->ShowWindow(true);
-        SetButtonCheck(kTbTrace, 1);
+        ctx_.SetButtonCheck(kTbTrace, 1);
         GetHost()->SetTraceMode(1);
     }
 }
@@ -361,7 +361,7 @@ int CUIKSchematicView::ApplySettings() {
     VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (s.showScriptLeftPart) {
         ScriptLeftPartWidth = kScriptLeftColumn;
-        SetButtonCheck(kTbLeftPart, 0);
+        ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
             UpdateHScrollbar();
@@ -373,7 +373,7 @@ int CUIKSchematicView::ApplySettings() {
         }
     } else {
         ScriptLeftPartWidth = 0.0f;
-        SetButtonCheck(kTbLeftPart, 1);
+        ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, kScriptLeftColumn, 0.0f);
             UpdateHScrollbar();
@@ -384,11 +384,11 @@ int CUIKSchematicView::ApplySettings() {
             }
         }
     }
-    SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
-    SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
+    ctx_.SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
+    ctx_.SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
     // Checked means the priorities are shown, as the toggle leaves it.
-    SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
-    SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
+    ctx_.SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
+    ctx_.SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
     return 0;
 }
 
@@ -433,7 +433,7 @@ void CUIKSchematicView::RevealNode(VNode* node, int flag) {
 
 void CUIKSchematicView::ReleaseDebugToolsButton() {
     if (ctx_.window) ctx_.window->SetFocus();
-    SetButtonCheck(kTbDebug, 0);
+    ctx_.SetButtonCheck(kTbDebug, 0);
     if (CUIKWindow* window = GetWindow()) window->DrawGraphicItems();
     if (ctx_.window) ctx_.window->SetFocus();
 }
@@ -569,7 +569,7 @@ void CUIKSchematicView::ClearTraceMarks() {
     }
     tracedNodeIds_.Clear(0);
     if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
-    SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
+    ctx_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 
 int CUIKSchematicView::OnFrame() {
@@ -579,7 +579,7 @@ int CUIKSchematicView::OnFrame() {
     }
     // Outside trace mode only the breakpoints are looked at.
     if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached() && !ctx_.debuggingTools->IsShown()) {
-        SetButtonCheck(kTbDebug, 1);
+        ctx_.SetButtonCheck(kTbDebug, 1);
         ctx_.debuggingTools->ShowWindow(false);
     }
     return 0;
@@ -651,7 +651,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
     if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached()) {
         if (redrawOnBreakpoint_) ctx_.window->Draw(nullptr, true, nullptr, false);
         if (!ctx_.debuggingTools->IsShown()) {
-            SetButtonCheck(kTbDebug, 1);
+            ctx_.SetButtonCheck(kTbDebug, 1);
             ctx_.debuggingTools->ShowWindow(false);
         }
     }

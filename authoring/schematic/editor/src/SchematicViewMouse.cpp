@@ -91,15 +91,15 @@ void CUIKSchematicView::StartAction(int code, UINT button) {
         if (manager) manager->StopAction(name);
         delete[] name;
     }
-    SetButtonCheck(currentActionButton_, 0);
+    ctx_.SetButtonCheck(currentActionButton_, 0);
     if (code == 0) {
-        SetButtonCheck(button, 0);
+        ctx_.SetButtonCheck(button, 0);
     } else {
         currentActionName_ = CopyName(GetSchematicActionName(code));
         currentActionCode_ = code;
         currentActionButton_ = button;
         if (manager && currentActionName_) manager->StartAction(currentActionName_, nullptr);
-        SetButtonCheck(button, 1);
+        ctx_.SetButtonCheck(button, 1);
         if (!IsDragInProgress()) ShowActionName(currentActionName_);
     }
     // The action may have finished at once and cleared the slot.
@@ -124,13 +124,13 @@ void CUIKSchematicView::StartSecondAction(int code, UINT button) {
         if (manager) manager->StopAction(name);
         delete[] name;
     }
-    SetButtonCheck(secondActionButton_, 0);
+    ctx_.SetButtonCheck(secondActionButton_, 0);
     if (code == 0) {
-        SetButtonCheck(button, 0);
+        ctx_.SetButtonCheck(button, 0);
     } else {
         secondActionName_ = CopyName(GetSchematicActionName(code));
         if (manager && secondActionName_) manager->StartAction(secondActionName_, nullptr);
-        SetButtonCheck(button, 1);
+        ctx_.SetButtonCheck(button, 1);
     }
     secondActionButton_ = button;
     secondActionCode_ = secondActionName_ ? code : 0;
@@ -140,7 +140,7 @@ void CUIKSchematicView::ClearCurrentAction() {
     delete[] currentActionName_;
     currentActionName_ = nullptr;
     currentActionCode_ = 0;
-    SetButtonCheck(currentActionButton_, 0);
+    ctx_.SetButtonCheck(currentActionButton_, 0);
     currentActionButton_ = 0;
     ShowActionName(nullptr);
 }
@@ -149,7 +149,7 @@ void CUIKSchematicView::ClearSecondAction() {
     delete[] secondActionName_;
     secondActionName_ = nullptr;
     secondActionCode_ = 0;
-    SetButtonCheck(secondActionButton_, 0);
+    ctx_.SetButtonCheck(secondActionButton_, 0);
     secondActionButton_ = 0;
 }
 

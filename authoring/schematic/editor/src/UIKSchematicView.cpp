@@ -323,12 +323,6 @@ CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
 
 VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
 
-void CUIKSchematicView::SetButtonCheck(UINT id, int check) {
-    CUIKWindow* window = GetWindow();
-    if (!window) return;
-    if (auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id))) button->SetCheck(check);
-}
-
 int CUIKSchematicView::GetButtonCheck(UINT id) {
     CUIKWindow* window = GetWindow();
     if (!window) return 0;

@@ -247,7 +247,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetWindowList()->AddTail(draft);
+    view->GetContext().windows.AddTail(draft);
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
@@ -399,7 +399,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     read->AddStateChunk(chunk);
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
     EXPECT_EQ(view->ReadViewState(read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);

@@ -306,7 +306,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     // Trace off: every mark goes and button 53 is unchecked.
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
     view->UpdateTraceDisplay();
-    view->SetButtonCheck(kTbTrace, 1);
+    view->GetContext().SetButtonCheck(kTbTrace, 1);
     GetHost()->SetTraceMode(0);
     view->ClearTraceMarks();
     EXPECT_FALSE(box->IsSelected());
@@ -322,7 +322,7 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetWindowList()->AddTail(draft);
+    view->GetContext().windows.AddTail(draft);
     CUIKVectorWindow* script = view->FindWindowByMode(1);
     EXPECT_EQ(view->FindWindowByMode(2), draft);
     EXPECT_EQ(view->FindWindowByMode(3), nullptr);
@@ -337,7 +337,7 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
     view->ShowScriptOf(o);
     EXPECT_EQ(view->GetVectorWindow(), script);
-    EXPECT_EQ(view->GetActiveWindowMode(), 1);
+    EXPECT_EQ(view->GetContext().activeWindowMode, 1);
     EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);
 }
 

@@ -119,7 +119,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         view->CollectMovingNodes(c.dragged);
         view->BeginMove(c.dragged);
         VirtualArray* moving = &view->GetMoveSet().Nodes();
-        EXPECT_EQ(view->GetPickFlag(), c.exactPick) << c.name;
+        EXPECT_EQ(view->GetContext().pickFlag, c.exactPick) << c.name;
         ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
         ASSERT_EQ(view->GetMoveSet().GetRecordCount(), moving->GetCount()) << c.name;
         for (int i = 0; i < moving->GetCount(); ++i) {
@@ -136,7 +136,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
             view->ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
-        view->SetPickFlag(1);  // as the move's end does
+        view->GetContext().pickFlag = 1;  // as the move's end does
         EXPECT_EQ(moving->GetCount(), 0) << c.name;
     }
 }

@@ -177,8 +177,8 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
-    ASSERT_EQ(view->GetDebuggingTools()->AddBreakpoint(Drawn("First")), 1);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    ASSERT_EQ(view->GetContext().debuggingTools->AddBreakpoint(Drawn("First")), 1);
     auto marked = [this](const char* name) {
         VNode* node = Drawn(name);
         return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();

@@ -191,10 +191,10 @@ TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     ASSERT_EQ(second->Create("Second", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(first);
     EXPECT_EQ(CountingTools::made, 1);
-    DebuggingToolsWindowBase* tools = fresh->GetDebuggingTools();
+    DebuggingToolsWindowBase* tools = fresh->GetContext().debuggingTools;
     fresh->SetWindowsFrame(second);
     EXPECT_EQ(CountingTools::made, 1);
-    EXPECT_EQ(fresh->GetDebuggingTools(), tools);
+    EXPECT_EQ(fresh->GetContext().debuggingTools, tools);
     EXPECT_NE(fresh->GetVectorWindow(), nullptr);
     fresh->SetWindowsFrame(nullptr);
     first->Release();
@@ -222,7 +222,7 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     auto* window = new CUIKWindow;
     ASSERT_EQ(window->Create("Reach", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(window);
-    auto* tools = static_cast<ReachingTools*>(fresh->GetDebuggingTools());
+    auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 0);
     // The step's notification reaches each view.

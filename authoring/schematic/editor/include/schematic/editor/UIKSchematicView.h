@@ -172,9 +172,7 @@ public:
     CUIKVectorWindow* FindWindowByMode(int mode);
     // 1 when the mode changed.
     int SetActiveWindowMode(int mode);
-    int GetActiveWindowMode() const { return ctx_.activeWindowMode; }
     void ActivateWindowByMode(int mode);
-    CUIKList* GetWindowList() { return &ctx_.windows; }
     // 0; sorts only when sorting is on and allowed and the column unsorted.
     int SortScripts(int restack) { return column_.Sort(restack); }
     int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
@@ -215,12 +213,12 @@ public:
 
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
+    // The windows, drawer, filter box, debugging tools and window state the
+    // view's parts share.
+    SchematicViewContext& GetContext() { return ctx_; }
     CUIKVectorWindow* GetVectorWindowOfMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
-    CUIKSchematicFilterBoxBase* GetFilterBox() const { return ctx_.filterBox; }
-    DebuggingToolsWindowBase* GetDebuggingTools() const { return ctx_.debuggingTools; }
-    CUIKDrawer* GetDrawer() const { return ctx_.drawer; }
     int DetectDrag();
     void CaptureMouse();
     void EndIsolationOfClosedScript();
@@ -233,8 +231,6 @@ public:
     void UpdateScrollRanges();
     void UpdateHorizontalScrollRange();
     void FocusNode(VNode* node, int select);
-    // The check mark of a toolbar button (nothing when absent).
-    void SetButtonCheck(UINT id, int check);
     int GetButtonCheck(UINT id);
     int SetRedrawOnBreakpoint(int redraw);
 
@@ -357,8 +353,6 @@ public:
     // The script with the keyboard focus: the focus mark moves from the
     // previous one to it (a node that is not a script clears the focus).
     void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
-    int GetIsolatedBehavior() const { return ctx_.isolatedBehavior; }
-    void SetIsolatedBehavior(int id) { ctx_.isolatedBehavior = id; }
 
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
@@ -371,8 +365,6 @@ public:
     void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
     void SetJustMoved(int on) { justMoved_ = on; }
     void SetScrollEnded(int on) { scrollEnded_ = on; }
-    int GetPickFlag() const { return ctx_.pickFlag; }
-    void SetPickFlag(int on) { ctx_.pickFlag = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
 
 private:
