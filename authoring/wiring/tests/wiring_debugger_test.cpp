@@ -129,7 +129,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->AddInput("Start");
     ASSERT_EQ(cube->AddScript(script), 0);
-    VNode* scriptNode = view->AddScript(script, 0);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
     ASSERT_NE(scriptNode, nullptr);
     // The script's band made tall enough for its boxes.
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);
@@ -151,8 +151,8 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     HWND viewWindow = view->GetWindow()->GetWnd()->GetSafeHwnd();
     ::SendMessage(viewWindow, WM_COMMAND, kTbDebug, 0);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 1);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
     DebuggingToolsDialog* debugger = FindDebugger();
     ASSERT_NE(debugger, nullptr);
 
@@ -184,7 +184,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     std::vector<std::string> messages = debugger->GetMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Breakpoint on behavior <Per Frame Counter> --> reached"),
               messages.end());
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 1);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
 
     // The reach indicator blinks eleven ticks and stays lit.
     int ticks = 0;
@@ -204,7 +204,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     escape.wParam = VK_ESCAPE;
     theApp.PreTranslateMessage(&escape);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 0);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
 }
 

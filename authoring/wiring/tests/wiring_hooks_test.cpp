@@ -236,7 +236,7 @@ protected:
         script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
         script->AddInput("Start");
         ASSERT_EQ(cube->AddScript(script), 0);
-        scriptNode = view->AddScript(script, 0);
+        scriptNode = view->GetScriptColumn().AddScript(script, 0);
         ASSERT_NE(scriptNode, nullptr);
         static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);
         view->RestackScripts();
@@ -264,7 +264,8 @@ protected:
         RECT client = window->GetClientRect();
         for (int y = client.top; y < client.bottom; ++y)
             for (int x = client.left; x < client.right; ++x)
-                if (Manager()->PickObject(view->GetScriptList(), x, y, nullptr, window, 1, 1, -1) == linkNode) {
+                if (Manager()->PickObject(&view->GetScriptColumn().Scripts(), x, y, nullptr, window, 1, 1, -1) ==
+                    linkNode) {
                     *at = POINT{x, y};
                     return true;
                 }

@@ -134,7 +134,7 @@ TEST_F(Services, TheFirstShownScriptIsTheOneTheSchematicShows) {
     ASSERT_GE(ViewCount(schematic), 1);
     auto* view = dynamic_cast<CUIKSchematicView*>(schematic->GetView(0));
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->AddScript(second, 0), nullptr);
+    ASSERT_NE(view->GetScriptColumn().AddScript(second, 0), nullptr);
     EXPECT_EQ(GetLevelViewServices()->GetFirstShownScript(s.owner), second);
 }
 
@@ -149,7 +149,7 @@ TEST_F(Services, TheLayoutHostAsksTheSchematicForTheShownScriptAndTheParametersD
     ASSERT_NE(schematic, nullptr);
     auto* view = ViewCount(schematic) > 0 ? dynamic_cast<CUIKSchematicView*>(schematic->GetView(0)) : nullptr;
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->AddScript(s.script, 0), nullptr);
+    ASSERT_NE(view->GetScriptColumn().AddScript(s.script, 0), nullptr);
     EXPECT_EQ(host->GetFirstShownScript(s.owner), s.script);
 
     QzBehavior* block = CreateQzBehavior("Turn");

@@ -69,14 +69,14 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
         QzBehavior* script = CreateQzBehavior(("Script " + n).c_str());
         script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
         owner->AddScript(script);
-        view->AddScript(script, 0);
+        view->GetScriptColumn().AddScript(script, 0);
         behaviors->InsertRear(script);
         for (int b = 0; b < kBlocks; ++b) {
             QzBehavior* block = CreateQzBehavior(("Block " + std::to_string(b)).c_str());
             block->CreateInput("In");
             block->CreateOutput("Out");
             script->AddSubBehavior(block);
-            view->AddScript(block, 0);
+            view->GetScriptColumn().AddScript(block, 0);
             behaviors->InsertRear(block);
         }
     }

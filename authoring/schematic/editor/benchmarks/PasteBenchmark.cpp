@@ -44,6 +44,34 @@ constexpr int kPastesPerRun = 20;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Each box's first output linked to the next box's first input.
+std::vector<VNode*> ChainLinks(VManager* m, CUIKVectorWindow* w, const std::vector<VNode*>& nodes) {
+    std::vector<VNode*> links;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        VNode* node = m->CreateObjectInGraph(VT_LINK, w);
+        auto* link = static_cast<VLink*>(node->GetObject());
+        auto* a = static_cast<VBehavior*>(nodes[i]->GetObject());
+        auto* b = static_cast<VBehavior*>(nodes[i + 1]->GetObject());
+        link->SetSourcePin(a->GetOutputIOPin(0), nodes[i]);
+        link->SetDestinationPin(b->GetInputIOPin(0), nodes[i + 1]);
+        link->Reparent();
+        a->AddLink(node);
+        b->AddLink(node);
+        links.push_back(node);
+    }
+    return links;
+}
+
+// The run's totals as the counters: our copy and paste over the limit, the
+// paste alone over it, the copy's share and the times of one.
+void ReportRatios(benchmark::State& state, double ours, double limit, double copying, double pasting) {
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["ratio_paste"] = limit > 0.0 ? pasting / limit : 0.0;
+    state.counters["copy_share"] = ours > 0.0 ? copying / ours : 0.0;
+    state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = 1e3 * limit / static_cast<double>(state.iterations());
+}
+
 void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     qztest::Engine engine;
     if (!engine.Started() || QzParseDll(ZELK_BLOCKS_DIR) != 0) {
@@ -73,7 +101,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->UseGraph();
     owner->AddScript(script);
-    VNode* scriptNode = view->AddScript(script, 0);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * 2 * (kBehaviors / kColumns) + 200.0f);
     std::vector<VNode*> nodes;
     std::vector<QzBehavior*> behaviors;
@@ -93,19 +121,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         nodes.push_back(node);
         behaviors.push_back(b);
     }
-    std::vector<VNode*> links;
-    for (int i = 0; i + 1 < kBehaviors; ++i) {
-        VNode* node = m->CreateObjectInGraph(VT_LINK, w);
-        auto* link = static_cast<VLink*>(node->GetObject());
-        auto* a = static_cast<VBehavior*>(nodes[i]->GetObject());
-        auto* b = static_cast<VBehavior*>(nodes[i + 1]->GetObject());
-        link->SetSourcePin(a->GetOutputIOPin(0), nodes[i]);
-        link->SetDestinationPin(b->GetInputIOPin(0), nodes[i + 1]);
-        link->Reparent();
-        a->AddLink(node);
-        b->AddLink(node);
-        links.push_back(node);
-    }
+    const std::vector<VNode*> links = ChainLinks(m, w, nodes);
     view->RestackScripts();
     // The window was painted before anyone pastes in it: its first paint,
     // which makes the bitmap it draws in, is not the paste's.
@@ -147,11 +163,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }
-    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
-    state.counters["ratio_paste"] = limit > 0.0 ? pasting / limit : 0.0;
-    state.counters["copy_share"] = ours > 0.0 ? copying / ours : 0.0;
-    state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
-    state.counters["limit_ms"] = 1e3 * limit / static_cast<double>(state.iterations());
+    ReportRatios(state, ours, limit, copying, pasting);
     view->Clear();
     editor->Release();
     frame->Release();

@@ -60,7 +60,7 @@ void PaintAndLineScrollAgainstPlainGdi(benchmark::State& state) {
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->UseGraph();
     owner->AddScript(script);
-    VNode* scriptNode = view->AddScript(script, 0);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * (kBehaviors / kColumns) + 80.0f);
     std::vector<std::string> names;
     for (int i = 0; i < kBehaviors; ++i) {

@@ -28,6 +28,11 @@
 
 std::uint32_t SchematicTickCount();
 
+CUIKSchematicView* ViewOf(void* editor) {
+    auto* e = static_cast<CUIKSchematicEditor*>(editor);
+    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+}
+
 namespace {
 
 // What the mouse actions work on: the editor's schematic view, its vector
@@ -117,7 +122,7 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
         view->BeginMove(M);
         s.grabOffset = CursorGraph(e, m, w) - M->GetPosition();
     }
-    if (!M || view->GetMovingNodes()->GetCount() <= 0) {
+    if (!M || view->GetMoveSet().Nodes().GetCount() <= 0) {
         action->SetState(MoveActionState::Done);
         result = kActionCallAgain;
         return -1;
@@ -134,12 +139,12 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
 void DragMoveSet(const Target& t) {
     auto [view, w, m, e, s] = t;
     VNode* M = s.movedNode;
-    VirtualArray* set = view->GetMovingNodes();
+    VirtualArray* set = &view->GetMoveSet().Nodes();
     const VPointF old = M->GetPosition();
     const VPointF P = M->SetPosition(CursorGraph(e, m, w) - s.grabOffset);
     if (P.x == old.x && P.y == old.y) return;
     M->SetPosition(old);
-    view->SaveStepPositions();
+    view->GetMoveSet().SaveStepPositions();
     const VPointF delta = P - old;
     VPointF tried = delta;
     VPointF corrected = delta;
@@ -151,7 +156,7 @@ void DragMoveSet(const Target& t) {
             n->Offset(tried);
             if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
                 anyCorrected = true;
-                const SchematicMoveRecord* r = view->GetMoveRecord(i);
+                const SchematicMoveRecord* r = view->GetMoveSet().GetRecord(i);
                 VPointF d = n->GetPosition() - (r ? r->previous : n->GetPosition());
                 if (std::fabs(d.x) < std::fabs(corrected.x)) corrected.x = d.x;
                 if (std::fabs(d.y) < std::fabs(corrected.y)) corrected.y = d.y;
@@ -160,10 +165,10 @@ void DragMoveSet(const Target& t) {
         bool retry = anyCorrected && !(corrected.x == tried.x && corrected.y == tried.y) &&
                      !(corrected.x == 0.0f && corrected.y == 0.0f);
         if (!retry) break;
-        view->PlaceMoveSet(VPointF());
+        view->GetMoveSet().Place(VPointF());
         tried = corrected;
     }
-    if (anyCorrected) view->PlaceMoveSet(corrected);
+    if (anyCorrected) view->GetMoveSet().Place(corrected);
     w->Draw(nullptr, true, nullptr, false);
 }
 
@@ -172,11 +177,11 @@ void DragMoveSet(const Target& t) {
 void ReleaseMoveSet(const Target& t) {
     auto [view, w, m, e, s] = t;
     VNode*& M = s.movedNode;
-    VirtualArray* set = view->GetMovingNodes();
+    VirtualArray* set = &view->GetMoveSet().Nodes();
     view->SetJustMoved(1);
     if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
     ::ReleaseCapture();
-    view->SetPickFlag(1);
+    view->GetContext().pickFlag = 1;
     CUIKList scripts, blocks;
     bool changed = false;
     VNode* drop = w->GetPickedNode();
@@ -373,7 +378,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->GetObject()->SetRect(VRectF(0, 0, size.x, size.y));
             CUIKList found;
             VNode* container = nullptr;
-            m->FindContainer(view->GetScriptList(), R, &container, &found, w,
+            m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &found, w,
                              theSchematicSettings.strictMultiSelection ? 0 : 1, 1, -1, 1, 1);
             if (!(e.flags & kMouseShift)) view->DeselectAll(1, 1);
             for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
@@ -383,7 +388,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->Release();
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
-            view->UpdateSelectionCaption();
+            view->GetSelection().UpdateCaption();
             w->Draw(nullptr, true, nullptr, false);
             action->SetState(SelectActionState::Done);
             state = SelectActionState::Done;
@@ -418,7 +423,7 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     e.forcedRun = 0;
     const int code = view->GetCurrentActionCode();
     bool follow = code == kScMove || code == kScSelect || code == kScCreateBehavior || code == kScResizeBehavior ||
-                  code == kScResizePostIt || (code == kScLink && view->IsLinkRubberBandOn()) ||
+                  code == kScResizePostIt || (code == kScLink && view->GetLinkTool().IsRubberBandOn()) ||
                   view->IsScriptBorderDragged();
     if (!follow || !theSchematicSettings.automaticScroll) return 0;
     if (!m) return 0;
@@ -441,11 +446,12 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     if (moved) {
         e.forcedRun = 1;
         if (code != kScMove) {
-            view->EraseLinkRubberBand();
+            view->GetLinkTool().EraseRubberBand(view->GetVectorWindow(), view->GetContext().drawer);
             w->EraseDragRect();
             w->Draw(nullptr, true, nullptr, false);
             w->RedrawDragRect();
-            if (view->IsLinkRubberBandOn() && view->GetLinkTool().IsLinking()) view->DrawLinkRubberBand();
+            if (view->GetLinkTool().IsRubberBandOn() && view->GetLinkTool().IsLinking())
+                view->GetLinkTool().DrawRubberBand(view->GetVectorWindow(), view->GetContext().drawer, e.current);
         }
     }
     return 0;

@@ -90,14 +90,14 @@ bool LeavesGraphsAsTheyAre(UINT command) {
 
 VPointF CUIKSchematicView::GetPointerPoint() {
     VManager* m = GetManager();
-    if (!m || !vectorWindow_) return VPointF();
-    return m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    if (!m || !ctx_.window) return VPointF();
+    return m->ScreenToGraph(mouseEvent_.current, ctx_.window);
 }
 
 int CUIKSchematicView::IsPointerOverScriptHeader() {
-    if (!vectorWindow_ || vectorWindow_->GetMode() != 1) return 0;
-    VManager* m = vectorWindow_->GetManager();
-    const float zoom = m ? m->GetZoom(vectorWindow_) : 1.0f;
+    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
+    VManager* m = ctx_.window->GetManager();
+    const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
     const int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(zoom * ScriptLeftPartWidth) ? 1 : 0;
 }
@@ -105,9 +105,9 @@ int CUIKSchematicView::IsPointerOverScriptHeader() {
 int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
     if (currentActionCode_ == kScLink && currentActionName_) return 0;
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return -1;
+    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
     const VPointF pointer = GetPointerPoint();
-    VNode* picked = vectorWindow_->GetPickedNode();
+    VNode* picked = ctx_.window->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
@@ -120,12 +120,67 @@ int CUIKSchematicView::OnCommand(UINT id) {
     return result;
 }
 
+namespace {
+
+// The display mode of the local parameter box picked on `picked` set from
+// one of the four display commands, and kept as the mode of the next new
+// box; false when nothing was picked.
+bool SetLocalDisplayMode(VNode* picked, int command, std::uint32_t& mode) {
+    if (!picked || !IsVNodeKindOf(picked, VT_COMPOSITE)) return false;
+    VNode* child = static_cast<VComposite*>(picked->GetObject())->GetActiveChild();
+    if (!child || !IsVNodeKindOf(child, VT_PARAMLOCAL)) return false;
+    static const std::uint32_t modes[] = {0x400, 0x200, 0x2000, 0x1000};
+    mode = modes[command - kScCmdDisplayClosed];
+    auto* box = static_cast<VParamLocal*>(child->GetObject());
+    box->SetDisplayMode(mode);
+    box->UpdateShape(box->GetShapeVariant(), 1, 0);
+    return true;
+}
+
+// A control point put at `at` on the picked link's hit segment; false when
+// no link was picked or the point could not be made.
+bool InsertControlPoint(VNode* picked, VManager* m, const VPointF& at) {
+    if (!picked || !IsVNodeKindOf(picked, VT_LINK)) return false;
+    auto* link = static_cast<VLink*>(picked->GetObject());
+    VNode* point = m->CreateObject(VT_FILLEDRECT);
+    if (!point) return false;
+    point->SetPosition(at);
+    if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
+    link->InsertControlPoint(link->GetHitSegment(), point);
+    return true;
+}
+
+// The pin or box of an edited output or local parameter takes its new name
+// (a shortcut without source keeps its own); true when a box's shape
+// changed and wants a redraw.
+bool ShowEditedOutput(VNode* child, QzParameterOut* out, bool isLocal, const std::string& oldName,
+                      bool orphanShortcut) {
+    if (IsVNodeKindOf(child, VT_PARAMOUT)) {
+        child->GetObject()->SetName(out->GetName());
+        return false;
+    }
+    if (!IsVNodeKindOf(child, VT_PARAMLOCAL)) return false;
+    auto* local = static_cast<VParamLocal*>(child->GetObject());
+    bool changed = false;
+    const std::string newName = out->GetName() ? out->GetName() : "";
+    const bool showsValue = local->IsValueShown() || local->IsNameAndValueShown();
+    if (isLocal && newName != oldName) {
+        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+        changed = true;
+    } else if (showsValue && !orphanShortcut) {
+        local->SetName(out->GetName());
+        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+        changed = true;
+    }
+    if (!orphanShortcut) local->SetName(out->GetName());
+    return changed;
+}
+
+}  // namespace
+
 int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                   bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
-    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
         StartAction(kScCreateBehavior, 16);
@@ -142,17 +197,49 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdLoadBehavior:
         return LoadBehaviorCommand(modified);
     case kScCmdCopySelection:
-        return CopySelection();
+        return clipboard_.CopySelection();
     case kScCmdPaste:
-        return Paste(picked, pointer, modified);
+        return clipboard_.Paste(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return PasteAsShortcut(picked, pointer, modified);
+        return clipboard_.PasteAsShortcut(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;
     case kScCmdToggleTargetParameter:
         ToggleTargetParameter(vb, modified);
         return 0;
+    case kScCmdCreateBehaviorLocalParameter:
+    case kScCmdCreateScriptLocalParameter:
+    case kScCmdCreateThisParameter:
+    case kScCmdCreateParameterOperation:
+    case kScCmdCreateScriptParameterOperation:
+    case kScCmdAddComment:
+    case kScCmdAddScriptComment:
+        return creation_.CreationCommand(command, picked, pickedBehavior, pointer, modified);
+    case kScCmdEditParameter:
+        return EditParameter(picked, pickedBehavior, modified);
+    case kScCmdEditSealedBehaviorParameters:
+    case kScCmdEditBehaviorParameters:
+    case kScCmdEditSettings:
+    case kScCmdEditPriority:
+    case kScCmdEditLinkDelay:
+    case kScCmdEditParameterOperation:
+    case kScCmdInputParameterInformation:
+    case kScCmdOutputParameterInformation:
+    case kScCmdShowShortcutSource:
+    case kScCmdAnalyseShortcutSource:
+        return EditCommand(command, picked, pickedBehavior, modified);
+    default:
+        return ElementCommand(command, picked, pickedBehavior, modified);
+    }
+}
+
+int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    switch (command) {
     case kScCmdAddInput:
     case kScCmdAddOutput: {
         if (!vb) return 0;
@@ -175,7 +262,8 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         const int kind = command == kScCmdRemoveBehaviorBreakpoint ? VT_BEHAVIORCONTAINER : VT_LINK;
         if (!picked || !IsVNodeKindOf(picked, kind)) return 0;
         modified = true;
-        if (debuggingTools_) debuggingTools_->RemoveBreakpointByElementId(static_cast<std::uint32_t>(picked->GetID()));
+        if (ctx_.debuggingTools)
+            ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(picked->GetID()));
         redraw();
         return 0;
     }
@@ -194,37 +282,24 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdDisplayClosed:
     case kScCmdDisplayName:
     case kScCmdDisplayValue:
-    case kScCmdDisplayNameAndValue: {
-        if (!picked || !IsVNodeKindOf(picked, VT_COMPOSITE)) return 0;
-        VNode* child = static_cast<VComposite*>(picked->GetObject())->GetActiveChild();
-        if (!child || !IsVNodeKindOf(child, VT_PARAMLOCAL)) return 0;
-        static const std::uint32_t modes[] = {0x400, 0x200, 0x2000, 0x1000};
-        edit_.localDisplayMode = modes[command - kScCmdDisplayClosed];
-        auto* box = static_cast<VParamLocal*>(child->GetObject());
-        box->SetDisplayMode(edit_.localDisplayMode);
-        box->UpdateShape(box->GetShapeVariant(), 1, 0);
-        modified = true;
-        redraw();
+    case kScCmdDisplayNameAndValue:
+        if (SetLocalDisplayMode(picked, command, edit_.localDisplayMode)) {
+            modified = true;
+            redraw();
+        }
         return 0;
-    }
-    case kScCmdInsertControlPoint: {
-        if (!picked || !IsVNodeKindOf(picked, VT_LINK)) return 0;
-        auto* link = static_cast<VLink*>(picked->GetObject());
-        VNode* point = m->CreateObject(VT_FILLEDRECT);
-        if (!point) return 0;
-        point->SetPosition(m->ScreenToGraph(mouseEvent_.current, nullptr));
-        if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
-        link->InsertControlPoint(link->GetHitSegment(), point);
-        vectorWindow_->SetPickedNode(nullptr);
-        modified = true;
-        redraw();
+    case kScCmdInsertControlPoint:
+        if (InsertControlPoint(picked, m, m->ScreenToGraph(mouseEvent_.current, nullptr))) {
+            ctx_.window->SetPickedNode(nullptr);
+            modified = true;
+            redraw();
+        }
         return 0;
-    }
     case kScCmdLoadScriptSnapshot:
         if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
         return 0;
     case kScCmdShowScriptGraph:
-        if (ShowScriptGraph(picked)) vectorWindow_->SetFocus();
+        if (persistence_.ShowScriptGraph(picked)) ctx_.window->SetFocus();
         return 0;
     case kScCmdRemoveScriptSnapshot:
         if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
@@ -232,27 +307,6 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         modified = true;
         redraw();
         return 0;
-    case kScCmdCreateBehaviorLocalParameter:
-    case kScCmdCreateScriptLocalParameter:
-    case kScCmdCreateThisParameter:
-    case kScCmdCreateParameterOperation:
-    case kScCmdCreateScriptParameterOperation:
-    case kScCmdAddComment:
-    case kScCmdAddScriptComment:
-        return CreationCommand(command, picked, pickedBehavior, pointer, modified);
-    case kScCmdEditParameter:
-        return EditParameter(picked, pickedBehavior, modified);
-    case kScCmdEditSealedBehaviorParameters:
-    case kScCmdEditBehaviorParameters:
-    case kScCmdEditSettings:
-    case kScCmdEditPriority:
-    case kScCmdEditLinkDelay:
-    case kScCmdEditParameterOperation:
-    case kScCmdInputParameterInformation:
-    case kScCmdOutputParameterInformation:
-    case kScCmdShowShortcutSource:
-    case kScCmdAnalyseShortcutSource:
-        return EditCommand(command, picked, pickedBehavior, modified);
     default:
         return 0;
     }
@@ -261,7 +315,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
 // A new input or output parameter on the behavior, edited at once: the
 // dialog's Cancel takes it away again.
 void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     auto* vb = static_cast<VBehavior*>(pickedBehavior->GetObject());
     QzBehavior* behavior = vb->GetQzBehavior();
     VNode* pin = input ? vb->AddInputParameter() : vb->AddOutputParameter();
@@ -272,12 +326,12 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
         else
             modified = true;
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
         behavior->NotifyEdition();
         RefreshSealedPins(pickedBehavior);
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 // The behavior's page of the documentation in the reference viewer.
@@ -309,7 +363,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
         behavior->UseTarget(1);
     }
     vb->UpdatePins(1, 1, 1, 1, 1);
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     modified = true;
 }
 
@@ -317,7 +371,7 @@ void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
 void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
     const bool wasPlaying = QzIsPlaying() != 0;
     if (wasPlaying) QzPause();
-    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", vectorWindow_->GetWindow());
+    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", ctx_.window->GetWindow());
     dialog.m_ofn.lpstrInitialDir = GetBitmapDirectory();
     dialog.m_ofn.lpstrTitle = "Select file to save";
     if (dialog.DoModal() == IDOK) {
@@ -326,7 +380,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
             auto* bitmap = new CBitmap;
             bitmap->Attach(handle);
             static_cast<VScript*>(picked->GetObject())->SetSnapshot(bitmap);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         }
         std::string folder = static_cast<const char*>(path);
         const size_t slash = folder.find_last_of("\\/");
@@ -334,7 +388,7 @@ void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
         SetBitmapDirectory(folder.c_str());
     }
     if (wasPlaying) QzPlay();
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
 }
 
 // ---------------------------------------------------------------- edit commands
@@ -390,7 +444,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     QzStateChunk* saved = nullptr;
     {
         PauseGuard pause;
-        EditParameterDialog dialog(vectorWindow_->GetWindow());
+        EditParameterDialog dialog(ctx_.window->GetWindow());
         const int cls = parameter->GetClassID();
         QzObject* owner = OwnerOf(parameter);
         const bool ownerIsOperation = owner && QzIsChildClassOf(owner->GetClassID(), QZCID_PARAMETEROPERATION);
@@ -447,30 +501,14 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
                     RefreshSealedPins(pickedBehavior);
                 }
-                const bool box = IsVNodeKindOf(child, VT_PARAMLOCAL);
-                auto* local = box ? static_cast<VParamLocal*>(child->GetObject()) : nullptr;
-                if (IsVNodeKindOf(child, VT_PARAMOUT)) {
-                    child->GetObject()->SetName(out->GetName());
-                } else if (local) {
-                    const std::string newName = out->GetName() ? out->GetName() : "";
-                    const bool showsValue = local->IsValueShown() || local->IsNameAndValueShown();
-                    if (cls == QZCID_PARAMETERLOCAL && newName != oldName) {
-                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
-                        needRedraw = true;
-                    } else if (showsValue && !orphanShortcut) {
-                        local->SetName(out->GetName());
-                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
-                        needRedraw = true;
-                    }
-                    if (!orphanShortcut) local->SetName(out->GetName());
-                }
+                needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
             } else {
                 if (saved) out->ReadState(saved);
                 cancelled = true;
             }
         }
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     RefreshSealedPins(picked);
     if (CheckParameterTypeChange(picked, saved) == 1) {
         needRedraw = true;
@@ -482,54 +520,18 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     }
     if (saved) DeleteQzStateChunk(saved);
     if (accepted) modified = true;
-    if (needRedraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (needRedraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return cancelled ? 1 : 0;
 }
 
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
     switch (command) {
     case kScCmdEditSealedBehaviorParameters:
-    case kScCmdEditBehaviorParameters: {
-        if (!vb) return 0;
-        if (!behavior) {
-            vectorWindow_->SetFocus();
-            return 0;
-        }
-        bool hasInputs = false;
-        for (int i = 0; i < behavior->GetInputParameterCount() && !hasInputs; ++i)
-            hasInputs = behavior->GetInputParameter(i) != nullptr;
-        const bool sealed = command == kScCmdEditSealedBehaviorParameters;
-        const bool something =
-            hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
-        if (something) {
-            BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-            QzObject* owner = behavior->GetOwner();
-            dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
-            vb->AttachLocalToPins(m);
-            PauseGuard pause;
-            if (dialog.DoModal() == IDOK) {
-                modified = true;
-                if (sealed) {
-                    behavior->NotifyEdition();
-                    RefreshSealedPins(pickedBehavior);
-                }
-            }
-        } else if (sealed) {
-            behavior->NotifyEdition();
-            RefreshSealedPins(pickedBehavior);
-            return 0;
-        } else {
-            return 0;
-        }
-        vb->UpdateParameterShapes();
-        redraw();
-        vectorWindow_->SetFocus();
-        return 0;
-    }
+    case kScCmdEditBehaviorParameters:
+        return EditBehaviorParameters(command == kScCmdEditSealedBehaviorParameters, pickedBehavior, modified);
     case kScCmdEditSettings: {
         if (!behavior) return 0;
         bool settings = (behavior->GetFlags() & 0x20) != 0;
@@ -548,7 +550,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             redraw();
             Invalidate3DViews();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditPriority: {
@@ -556,11 +558,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         QzBehavior* b = static_cast<VBehaviorContainer*>(picked->GetObject())->GetQzBehavior();
         if (!b) return 0;
         PauseGuard pause;
-        if (EditBehaviorPriority(vectorWindow_->GetWindow(), b) == IDOK) {
+        if (EditBehaviorPriority(ctx_.window->GetWindow(), b) == IDOK) {
             modified = true;
             redraw();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditLinkDelay: {
@@ -573,11 +575,11 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             return 0;
         }
         PauseGuard pause;
-        if (EditBehaviorLinkDelay(vectorWindow_->GetWindow(), engineLink) == IDOK) {
+        if (EditBehaviorLinkDelay(ctx_.window->GetWindow(), engineLink) == IDOK) {
             modified = true;
             redraw();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdEditParameterOperation:
@@ -590,15 +592,15 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (!child || !child->GetObject()) return 0;
         QzObject* parameter = child->GetObject()->GetQzObject();
         if (command == kScCmdInputParameterInformation) {
-            InputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            InputParameterInfoDialog dialog(ctx_.window->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         } else {
-            OutputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            OutputParameterInfoDialog dialog(ctx_.window->GetWindow());
             dialog.SetParameter(parameter);
             dialog.DoModal();
         }
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdShowShortcutSource:
@@ -610,10 +612,50 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
     }
 }
 
+int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    if (!vb) return 0;
+    if (!behavior) {
+        ctx_.window->SetFocus();
+        return 0;
+    }
+    bool hasInputs = false;
+    for (int i = 0; i < behavior->GetInputParameterCount() && !hasInputs; ++i)
+        hasInputs = behavior->GetInputParameter(i) != nullptr;
+    const bool something =
+        hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
+    if (something) {
+        BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+        QzObject* owner = behavior->GetOwner();
+        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        vb->AttachLocalToPins(m);
+        PauseGuard pause;
+        if (dialog.DoModal() == IDOK) {
+            modified = true;
+            if (sealed) {
+                behavior->NotifyEdition();
+                RefreshSealedPins(pickedBehavior);
+            }
+        }
+    } else if (sealed) {
+        behavior->NotifyEdition();
+        RefreshSealedPins(pickedBehavior);
+        return 0;
+    } else {
+        return 0;
+    }
+    vb->UpdateParameterShapes();
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    ctx_.window->SetFocus();
+    return 0;
+}
+
 // The parameter operation dialog; the links of the operation's parameters
 // whose types no longer meet go.
 void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return;
     auto* op = static_cast<VParamOp*>(picked->GetObject());
     QzParameterOperation* engineOp = op->GetQzOperation();
@@ -622,7 +664,7 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
     QzParameterManager* pm = QzGetParameterManager();
     if (!pm) return;
     PauseGuard pause;
-    ParameterOperationDialog dialog(vectorWindow_->GetWindow(), -1, -1, -1, -1);
+    ParameterOperationDialog dialog(ctx_.window->GetWindow(), -1, -1, -1, -1);
     dialog.SetOperation(engineOp);
     if (dialog.DoModal() == IDOK && dialog.IsModified()) {
         modified = true;
@@ -655,9 +697,9 @@ void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
             for (links.Rewind(); !links.IsAtEnd(); links.Next())
                 DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
         }
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
 }
 
 // Shows the source of a shortcut (or asks to open the setup of the object
@@ -670,7 +712,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     if (command == kScCmdAnalyseShortcutSource) {
         static WindowShower* shower = nullptr;
         delete shower;
-        shower = new WindowShower(vectorWindow_);
+        shower = new WindowShower(ctx_.window);
         auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
         dialog->SetSource(child);
         dialog->SetVectorWindow(shower);
@@ -683,7 +725,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
         SelectOnly(source, 1);
-        vectorWindow_->ShowNode(source, false);
+        ctx_.window->ShowNode(source, false);
         return;
     }
     QzObject* parameter = p->GetQzObject();

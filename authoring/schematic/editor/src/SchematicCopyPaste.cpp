@@ -39,7 +39,13 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
 
@@ -167,28 +173,166 @@ bool FindPasteTarget(VNode* picked, bool onlyParameters, bool overHeader, const 
     return true;
 }
 
+// A copied output or local parameter shown again in the target: a new local
+// parameter box copying it, or a shortcut to its source (`made`, possibly
+// null); false when there is nothing to show.
+bool PasteParameterBox(QzObject* o, QZ_ID sourceId, const CopiedParameter* current, VBehaviorContainer* target,
+                       VBehavior* targetBehavior, const VPointF& P, std::unordered_map<QZ_ID, QZ_ID>& copyMap,
+                       SchematicShortcutRegistry& shortcuts, VNode*& made) {
+    const bool shortcut = current && current->isShortcut;
+    QzObject* shown = nullptr;
+    if (shortcut) {
+        shown = QzGetObject(sourceId);
+    } else {
+        shown = CopyOf(o);
+        if (shown) copyMap[sourceId] = shown->GetID();
+    }
+    if (!shown) return false;
+    const std::uint32_t mode = current ? current->displayMode : 0;
+    made = shortcut ? target->AddShortcut(P.x, P.y, shown, mode, 0, -1)
+                    : target->AddLocalParameter(P.x, P.y, static_cast<QzParameterLocal*>(shown), mode, 0);
+    if (targetBehavior) targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+    if (made) made->SetAbsolutePosition(P);
+    VNode* copied = current ? NodeOfId(current->nodeId) : nullptr;
+    if (shortcut && made && IsVNodeKindOf(made, VT_PARAMLOCAL) && IsVNodeKindOf(copied, VT_PARAMLOCAL)) {
+        auto* was = static_cast<VParam*>(copied->GetObject());
+        auto* now = static_cast<VParam*>(made->GetObject());
+        if (VNode* source = was->GetSourceNode()) {
+            if (IsVNodeKindOf(source, VT_PARAM)) static_cast<VParam*>(source->GetObject())->AddShortcut(made);
+            now->SetSource(source);
+        } else {
+            now->SetSourceQzID(was->GetSourceQzID());
+        }
+        shortcuts.Add(made);
+    } else if (!shortcut) {
+        static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
+    }
+    return true;
+}
+
+// A copied output or local parameter: a local parameter box keeps its place,
+// display mode and shortcut mark; an output parameter pin is known by the
+// last pin of its twin chain.
+void CopyParameter(VNode* node, QzObject* o, int& shortcutCounter) {
+    if (IsVNodeKindOf(node, VT_PARAMLOCAL)) {
+        auto* box = static_cast<VParamLocal*>(node->GetObject());
+        CopiedParameter entry;
+        entry.displayMode = box->GetDisplayMode();
+        entry.nodeId = node->GetID();
+        if (box->IsShortcut()) {
+            entry.isShortcut = 1;
+            entry.shortcutIndex = shortcutCounter++;
+        }
+        const VPointF p = node->GetAbsolutePosition();
+        theCopyPositions.push_back(p.x);
+        theCopyPositions.push_back(p.y);
+        theClipBoard.CopyObject(o->GetID(), 0);
+        theCopiedParameters.push_back(entry);
+    } else if (IsVNodeKindOf(node, VT_PARAMOUT)) {
+        VNode* last = node;
+        for (VNode* at = node; at && IsVNodeKindOf(at, VT_PARAMOUT);) {
+            auto* pin = static_cast<VParamPin*>(at->GetObject());
+            if (!pin->HasTwin()) break;
+            last = pin->GetTwin();
+            at = last;
+        }
+        CopiedParameter entry;
+        entry.nodeId = last ? last->GetID() : 0;
+        theCopiedParameters.push_back(entry);
+        theClipBoard.CopyObject(o->GetID(), 0);
+    }
+}
+
+// A copied input parameter added to the target behavior (`made`: its pin);
+// false without a target behavior or a copy.
+bool PasteInputParameter(QzObject* o, VBehavior* targetBehavior, QzBehavior* targetEngine, VNode*& made) {
+    if (!targetBehavior || !targetEngine) return false;
+    auto* copy = static_cast<QzParameterIn*>(CopyOf(o));
+    if (!copy) return false;
+    copy->SetDirectSource(nullptr);
+    copy->ShareSourceWith(nullptr);
+    targetEngine->AddInputParameter(copy);
+    targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+    made = targetBehavior->GetInputParameterPinOf(copy);
+    return true;
+}
+
+// The k-th pasted element put where its original was copied from, moved by
+// the offset of the paste; an element copied without a position goes one
+// unit below and right of the previous one (`running`).
+void PlacePasted(VNode* made, int k, VPointF& running, const VPointF& offset) {
+    const size_t ix = 2 * static_cast<size_t>(k);
+    const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
+    const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
+    running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
+    running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+    made->SetAbsolutePosition(running + offset);
+}
+
+// A copied output parameter from outside the schematic: an output parameter
+// of the target behavior, or in a script a local parameter holding its
+// state (`made`: the pin or box); false when it could not be copied.
+bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* targetBehavior, QzBehavior* targetEngine,
+                          const VPointF& P, VNode*& made) {
+    if (targetBehavior && targetEngine) {
+        auto* copy = static_cast<QzParameterOut*>(CopyOf(o));
+        if (!copy) return false;
+        targetEngine->AddOutputParameter(copy);
+        copy->RemoveAllDestinations();
+        targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+        made = targetBehavior->GetOutputParameterPinOf(copy);
+        return true;
+    }
+    QzStateChunk* state = o->SaveState(0xFFFFFFFF);
+    made = target->AddLocalParameter(P.x, P.y, nullptr, 0x1000, 0);
+    if (made) made->SetAbsolutePosition(P);
+    if (made && made->GetObject()->GetQzObject() && state) {
+        auto* local = static_cast<QzParameterOut*>(made->GetObject()->GetQzObject());
+        local->ReadState(state);
+        local->RemoveAllDestinations();
+        if (targetEngine) local->SetOwner(targetEngine);
+    }
+    if (state) DeleteQzStateChunk(state);
+    return true;
+}
+
 }  // namespace
 
-void CUIKSchematicView::OnClipboardCleared() {
+SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
+                                       SchematicScriptColumn& column, SchematicViewPersistence& persistence,
+                                       SchematicShortcutRegistry& shortcuts, SchematicEditState& edit)
+    : ctx_(ctx), selection_(selection), column_(column), persistence_(persistence), shortcuts_(shortcuts), edit_(edit) {
+    pastedPositions_.SetCapacity(500);
+}
+
+int SchematicClipboard::HoldsOnlyParameters() {
+    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
+        int c = theClipBoard.GetSourceClassID(i);
+        if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
+    }
+    return 1;
+}
+
+void SchematicClipboard::OnClipboardCleared() {
     theCopyPositions.clear();
     theCopyPositions.reserve(50);
     ClearCopiedLinks();
     ClearCopiedParameters();
 }
 
-void CUIKSchematicView::ClearCopiedLinks() {
+void SchematicClipboard::ClearCopiedLinks() {
     theCopiedLinks.clear();
     theCopiedLinks.shrink_to_fit();
 }
 
-void CUIKSchematicView::ClearCopiedParameters() { theCopiedParameters.clear(); }
+void SchematicClipboard::ClearCopiedParameters() { theCopiedParameters.clear(); }
 
-int CUIKSchematicView::CountShortcutEntries() {
+int SchematicClipboard::CountShortcutEntries() {
     return static_cast<int>(std::count_if(theCopiedParameters.begin(), theCopiedParameters.end(),
                                           [](const CopiedParameter& e) { return e.isShortcut != 0; }));
 }
 
-int CUIKSchematicView::FindShortcutEntry(VNode* node) {
+int SchematicClipboard::FindShortcutEntry(VNode* node) {
     if (!node) return -1;
     int index = 0;
     for (const CopiedParameter& e : theCopiedParameters) {
@@ -199,7 +343,7 @@ int CUIKSchematicView::FindShortcutEntry(VNode* node) {
     return -1;
 }
 
-VPointF CUIKSchematicView::GetCopyOrigin() {
+VPointF SchematicClipboard::GetCopyOrigin() {
     if (theCopyPositions.size() < 2) return VPointF();
     VPointF o(theCopyPositions[0], theCopyPositions[1]);
     for (size_t i = 0; i + 1 < theCopyPositions.size(); i += 2) {
@@ -209,8 +353,8 @@ VPointF CUIKSchematicView::GetCopyOrigin() {
     return o;
 }
 
-int CUIKSchematicView::CopySelection() {
-    VManager* m = vectorWindow_->GetManager();
+int SchematicClipboard::CopySelection() {
+    VManager* m = ctx_.window->GetManager();
     ClearCopiedLinks();
     ClearCopiedParameters();
     theCopyPositions.clear();
@@ -242,7 +386,7 @@ int CUIKSchematicView::CopySelection() {
                 break;
             }
             VManager::SaveBehaviorGeometry(node, nullptr, 1);
-            if (vectorWindow_->GetMode() == 2) edit_.loadIntoDraft = 1;
+            if (ctx_.window->GetMode() == 2) edit_.loadIntoDraft = 1;
             const std::uint32_t flags = b->GetFlags();
             b->SetFlags(flags | QZBEHAVIOR_TOPLEVEL);
             QzObject* copy = CopyOf(b);
@@ -272,33 +416,7 @@ int CUIKSchematicView::CopySelection() {
         } else if (cls == QZCID_PARAMETERIN) {
             theClipBoard.CopyObject(o->GetID(), 0);
         } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
-            if (IsVNodeKindOf(node, VT_PARAMLOCAL)) {
-                auto* box = static_cast<VParamLocal*>(element);
-                CopiedParameter entry;
-                entry.displayMode = box->GetDisplayMode();
-                entry.nodeId = node->GetID();
-                if (box->IsShortcut()) {
-                    entry.isShortcut = 1;
-                    entry.shortcutIndex = shortcutCounter++;
-                }
-                const VPointF p = node->GetAbsolutePosition();
-                theCopyPositions.push_back(p.x);
-                theCopyPositions.push_back(p.y);
-                theClipBoard.CopyObject(o->GetID(), 0);
-                theCopiedParameters.push_back(entry);
-            } else if (IsVNodeKindOf(node, VT_PARAMOUT)) {
-                VNode* last = node;
-                for (VNode* at = node; at && IsVNodeKindOf(at, VT_PARAMOUT);) {
-                    auto* pin = static_cast<VParamPin*>(at->GetObject());
-                    if (!pin->HasTwin()) break;
-                    last = pin->GetTwin();
-                    at = last;
-                }
-                CopiedParameter entry;
-                entry.nodeId = last ? last->GetID() : 0;
-                theCopiedParameters.push_back(entry);
-                theClipBoard.CopyObject(o->GetID(), 0);
-            }
+            CopyParameter(node, o, shortcutCounter);
         }
     }
     // The links among what was copied, each once, in the order first met.
@@ -323,7 +441,7 @@ int CUIKSchematicView::CopySelection() {
     return 0;
 }
 
-void CUIKSchematicView::CopyLink(VNode* linkNode) {
+void SchematicClipboard::CopyLink(VNode* linkNode) {
     auto* link = static_cast<VLink*>(linkNode->GetObject());
     VNode* source = link->GetSource();
     VNode* destination = link->GetDestination();
@@ -370,7 +488,7 @@ void PrefetchEndsAhead(const std::vector<std::array<VNode*, 2>>& found, size_t i
 
 }  // namespace
 
-void CUIKSchematicView::RemapCopiedLinks() {
+void SchematicClipboard::RemapCopiedLinks() {
     for (CopiedLink& r : theCopiedLinks) {
         r.mappedSourceElement = r.sourceElement == -1 ? -1 : Mapped(edit_.copyMap, r.sourceElement);
         r.mappedDestinationElement = r.destinationElement == -1 ? -1 : Mapped(edit_.copyMap, r.destinationElement);
@@ -380,13 +498,13 @@ void CUIKSchematicView::RemapCopiedLinks() {
     }
 }
 
-void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int remap) {
+void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int remap) {
     int parameterOffset = 0;
     if (target && IsVNodeKindOf(target, VT_BEHAVIORCONTAINER))
         parameterOffset =
             static_cast<VBehaviorContainer*>(target->GetObject())->GetShortcutCount() - CountShortcutEntries();
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || !ctx_.window->GetManager()) return;
+    VManager* m = ctx_.window->GetManager();
     if (remap) RemapCopiedLinks();
     // The boxes at the links' ends are found first, in a loop of their own:
     // each look-up misses the cache, and there they overlap. Making links
@@ -446,7 +564,7 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
             }
         }
         if (skip || !pins[0] || !pins[1]) continue;
-        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, vectorWindow_);
+        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, ctx_.window);
         if (!linkNode) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         link->SetSourcePin(pins[0], ends[0]);
@@ -468,24 +586,24 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
             static_cast<VParamAble*>(sourceElement->GetObject())->AddLink(linkNode);
         if (ends[1] != sourceElement) static_cast<VParamAble*>(ends[1]->GetObject())->AddLink(linkNode);
         for (const VPointF& p : r.points) {
-            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, vectorWindow_);
+            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, ctx_.window);
             if (!point) continue;
             point->SetPosition(p + offset);
-            AddToSelection(point, 0, 1);
+            selection_.Add(point, 0, 1);
             link->AddControlPoint(point);
         }
         if (VNode* owner = link->GetOwnerNode()) link->MoveControlPointsTo(owner);
-        AddToSelection(linkNode, 0, 1);
+        selection_.Add(linkNode, 0, 1);
     }
 }
 
 // One behavior of the clipboard: its copy and drawn graph, added to the
 // target behavior or script (or left in the draft window); null when none
 // was pasted.
-VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                        VBehavior* targetBehavior, VScript* targetScript) {
-    VManager* m = vectorWindow_->GetManager();
-    const bool draft = vectorWindow_->GetMode() == 2;
+VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                         VBehavior* targetBehavior, VScript* targetScript) {
+    VManager* m = ctx_.window->GetManager();
+    const bool draft = ctx_.window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     VNode* made = nullptr;
@@ -531,7 +649,7 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
                 script = targetEngine;
             }
             ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-            DeleteElement(made, m, 1);
+            ctx_.ops.DeleteElement(made, m, 1);
             return nullptr;
         }
         picked->AddChild(made);
@@ -548,9 +666,9 @@ VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pick
 
 // One parameter operation of the clipboard: its copy, unlinked, in the
 // picked container; null when none was pasted.
-VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                         QzBehavior* targetEngine) {
-    VManager* m = vectorWindow_->GetManager();
+VNode* SchematicClipboard::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                          QzBehavior* targetEngine) {
+    VManager* m = ctx_.window->GetManager();
     VNode* made = nullptr;
     auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
     if (!copy) return nullptr;
@@ -570,7 +688,7 @@ VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* pic
     return made;
 }
 
-bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
+bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript) {
     // Behaviors pasted into a script only add to it: undo deletes them again
     // and needs no copy of the script. Anything else is kept as every edit is.
     bool onlyBehaviors = true;
@@ -580,21 +698,21 @@ bool CUIKSchematicView::PrepareUndoOfPaste(VNode* picked, VScript* targetScript)
         TheSchematicHistory().PrepareAddition(picked);
         return true;
     }
-    TheSchematicHistory().Prepare(this, picked);
+    ctx_.ops.PrepareUndo(picked);
     return false;
 }
 
-int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
+int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    const bool accepted = FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+    const bool accepted = FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
                                           "Cannot paste anything on a minmized behavior/building block",
                                           "Cannot paste there", targetBehavior, targetScript);
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
-    DeselectAll(0, 1);
+    selection_.DeselectAll(0, 1);
     if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
@@ -625,70 +743,19 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
             if (!made) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETERIN) {
-            if (!targetBehavior || !targetEngine) continue;
-            auto* copy = static_cast<QzParameterIn*>(CopyOf(o));
-            if (!copy) continue;
-            copy->SetDirectSource(nullptr);
-            copy->ShareSourceWith(nullptr);
-            targetEngine->AddInputParameter(copy);
-            targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-            made = targetBehavior->GetInputParameterPinOf(copy);
+            if (!PasteInputParameter(o, targetBehavior, targetEngine, made)) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
             const CopiedParameter* current = entry < theCopiedParameters.size() ? &theCopiedParameters[entry] : nullptr;
             const bool fromSchematic = current && NodeOfId(current->nodeId);
             if (cls == QZCID_PARAMETEROUT && !fromSchematic) {
-                if (targetBehavior && targetEngine) {
-                    auto* copy = static_cast<QzParameterOut*>(CopyOf(o));
-                    if (!copy) continue;
-                    targetEngine->AddOutputParameter(copy);
-                    copy->RemoveAllDestinations();
-                    targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-                    made = targetBehavior->GetOutputParameterPinOf(copy);
-                } else {
-                    QzStateChunk* state = o->SaveState(0xFFFFFFFF);
-                    made = target->AddLocalParameter(P.x, P.y, nullptr, 0x1000, 0);
-                    if (made) made->SetAbsolutePosition(P);
-                    if (made && made->GetObject()->GetQzObject() && state) {
-                        auto* local = static_cast<QzParameterOut*>(made->GetObject()->GetQzObject());
-                        local->ReadState(state);
-                        local->RemoveAllDestinations();
-                        if (targetEngine) local->SetOwner(targetEngine);
-                    }
-                    if (state) DeleteQzStateChunk(state);
-                }
+                if (!PasteOutputParameter(o, target, targetBehavior, targetEngine, P, made)) continue;
                 pasted = true;
             } else {
                 ++entry;
-                const bool shortcut = current && current->isShortcut;
-                QzObject* shown = nullptr;
-                if (shortcut) {
-                    shown = QzGetObject(sourceId);
-                } else {
-                    shown = CopyOf(o);
-                    if (shown) edit_.copyMap[sourceId] = shown->GetID();
-                }
-                if (!shown) continue;
-                const std::uint32_t mode = current ? current->displayMode : 0;
-                made = shortcut ? target->AddShortcut(P.x, P.y, shown, mode, 0, -1)
-                                : target->AddLocalParameter(P.x, P.y, static_cast<QzParameterLocal*>(shown), mode, 0);
-                if (targetBehavior) targetBehavior->UpdatePins(1, 1, 1, 1, 1);
-                if (made) made->SetAbsolutePosition(P);
-                VNode* copied = current ? NodeOfId(current->nodeId) : nullptr;
-                if (shortcut && made && IsVNodeKindOf(made, VT_PARAMLOCAL) && IsVNodeKindOf(copied, VT_PARAMLOCAL)) {
-                    auto* was = static_cast<VParam*>(copied->GetObject());
-                    auto* now = static_cast<VParam*>(made->GetObject());
-                    if (VNode* source = was->GetSourceNode()) {
-                        if (IsVNodeKindOf(source, VT_PARAM))
-                            static_cast<VParam*>(source->GetObject())->AddShortcut(made);
-                        now->SetSource(source);
-                    } else {
-                        now->SetSourceQzID(was->GetSourceQzID());
-                    }
-                    AddShortcutId(made);
-                } else if (!shortcut) {
-                    static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
-                }
+                if (!PasteParameterBox(o, sourceId, current, target, targetBehavior, P, edit_.copyMap, shortcuts_,
+                                       made))
+                    continue;
                 pasted = true;
             }
         } else {
@@ -696,44 +763,38 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         }
         if (!made) continue;
         if (!IsVNodeKindOf(made, VT_PARAMPIN)) {
-            const size_t ix = 2 * static_cast<size_t>(k);
-            const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
-            const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
-            running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
-            running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
             if (k == 0) offset = m->SnapToGrid(P - origin);
-            made->SetAbsolutePosition(running + offset);
-            ++k;
+            PlacePasted(made, k++, running, offset);
         }
-        AddToSelection(made, 0, 1);
+        selection_.Add(made, 0, 1);
     }
     if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
     PasteLinks(offset, picked, 1);
     // Nothing pasted: the record is a copy of the script, as for any other
     // command, should a later edit take it as its own.
-    if (!pasted && addition) TheSchematicHistory().Prepare(this, picked);
+    if (!pasted && addition) ctx_.ops.PrepareUndo(picked);
     if (pasted) {
         TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;
         if (targetScript) {
             targetScript->UpdateLayout();
             // Restacking sets the scroll bars too.
-            RestackScripts();
+            column_.Restack(nullptr);
         }
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    DeselectAll(0, 1);
+int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool overHeader, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    selection_.DeselectAll(0, 1);
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
     VPointF offset, running;
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+    if (!FindPasteTarget(picked, HoldsOnlyParameters() != 0, overHeader,
                          "Cannot paste anything on minmized behavior/building block", nullptr, targetBehavior,
                          targetScript))
         return 0;
@@ -779,7 +840,7 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
         }
         if (sourceNode && !sourceNode->IsParameterSource()) sourceNode = nullptr;
         VNode* made = target->AddShortcut(P.x, P.y, source, edit_.localDisplayMode, 0, -1);
-        AddShortcutId(made);
+        shortcuts_.Add(made);
         if (!made || !IsVNodeKindOf(made, VT_PARAMLOCAL)) {
             PrintStatus("Paste as shortcut failed", 1);
             continue;
@@ -799,20 +860,20 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
         running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
         if (i == 0) offset = m->SnapToGrid(P - origin);
         made->SetAbsolutePosition(running + offset);
-        AddToSelection(made, 0, 1);
+        selection_.Add(made, 0, 1);
     }
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-VPointF CUIKSchematicView::GetPastedTopLeft() {
-    int pairs = pointerArray_.GetCount() / 2;
+VPointF SchematicClipboard::GetPastedTopLeft() {
+    int pairs = pastedPositions_.GetCount() / 2;
     if (pairs == 0) return VPointF(0.0f, 0.0f);
     float x = FLT_MAX, y = FLT_MAX;
     for (int i = 0; i < pairs; ++i) {
         float px, py;
-        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i));
-        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i + 1));
+        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i));
+        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i + 1));
         std::uint32_t bx = static_cast<std::uint32_t>(wx), by = static_cast<std::uint32_t>(wy);
         std::memcpy(&px, &bx, 4);
         std::memcpy(&py, &by, 4);

@@ -113,12 +113,12 @@ void PlaceOperation(VManager* m, VNode* picked, VNode* opNode, VParamOp* op, con
 
 }  // namespace
 
-int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
+int SchematicCreation::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                        bool& modified) {
-    VManager* m = vectorWindow_->GetManager();
-    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    VManager* m = ctx_.window->GetManager();
+    auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     // The pointer converted again at the moment of creation.
-    auto here = [&] { return m->ScreenToGraph(mouseEvent_.current, nullptr); };
+    auto here = [&] { return m->ScreenToGraph(mouse_.current, nullptr); };
     switch (command) {
     case kScCmdCreateThisParameter: {
         if (IsHiddenScript(picked)) {
@@ -144,7 +144,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         }
         modified = true;
         redraw();
-        vectorWindow_->SetFocus();
+        ctx_.window->SetFocus();
         return 0;
     }
     case kScCmdCreateBehaviorLocalParameter: {
@@ -158,8 +158,9 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         if (VNode* box = vb->AddLocalParameter(p.x, p.y, nullptr, edit_.localDisplayMode, 0)) {
             box->SetAbsolutePosition(p);
             vb->SetActiveChild(box);
-            if (EditParameter(pickedBehavior, pickedBehavior, modified) == 1) DeleteElement(box, m, 0);
-            vectorWindow_->SetFocus();
+            if (ctx_.ops.EditParameter(pickedBehavior, pickedBehavior, modified) == 1)
+                ctx_.ops.DeleteElement(box, m, 0);
+            ctx_.window->SetFocus();
         }
         modified = true;
         redraw();
@@ -182,76 +183,84 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
         if (box) {
             box->SetAbsolutePosition(p);
             vs->SetActiveChild(box);
-            if (EditParameter(picked, nullptr, modified) == 1)
-                DeleteElement(box, m, 1);
+            if (ctx_.ops.EditParameter(picked, nullptr, modified) == 1)
+                ctx_.ops.DeleteElement(box, m, 1);
             else
                 modified = true;
-            vectorWindow_->SetFocus();
+            ctx_.window->SetFocus();
         }
         redraw();
         return 0;
     }
     case kScCmdCreateParameterOperation:
-    case kScCmdCreateScriptParameterOperation: {
-        if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
-        if (IsClosedContainer(picked)) {
-            PrintStatus("Cannot create parameter operation on minmized behavior/script", 1);
-            return 0;
-        }
-        if (IsHiddenScript(picked)) {
-            PrintStatus("Cannot create parameter operation on script with hidden graph", 1);
-            return 0;
-        }
-        const bool wasPlaying = QzIsPlaying() != 0;
-        if (wasPlaying) QzPause();
-        ParameterOperationDialog dialog(vectorWindow_->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
-                                        edit_.lastOpOutputType, edit_.lastOpCode);
-        if (dialog.DoModal() != IDOK) {
-            if (wasPlaying) QzPlay();
-            vectorWindow_->SetFocus();
-            return 0;
-        }
-        edit_.lastOpInput1Type = dialog.GetInput1Type();
-        edit_.lastOpInput2Type = dialog.GetInput2Type();
-        edit_.lastOpOutputType = dialog.GetOutputType();
-        edit_.lastOpCode = dialog.GetOperationCode();
-        VNode* opNode = m->CreateObject(VT_PARAMOP);
-        auto* op = opNode ? static_cast<VParamOp*>(opNode->GetObject()) : nullptr;
-        if (op && op->CreateOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type,
-                                      edit_.lastOpInput2Type) < 0) {
-            m->RemoveObject(opNode);
-            op = nullptr;
-        }
-        if (op) PlaceOperation(m, picked, opNode, op, pointer);
-        modified = true;
-        redraw();
-        if (wasPlaying) QzPlay();
-        vectorWindow_->SetFocus();
-        return 0;
-    }
+    case kScCmdCreateScriptParameterOperation:
+        return CreateParameterOperation(picked, pointer, modified);
     case kScCmdAddComment:
-    case kScCmdAddScriptComment: {
-        if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
-        if (IsHiddenScript(picked)) {
-            PrintStatus("Cannot create comment on script with hidden graph", 1);
-            return 0;
-        }
-        if (IsClosedContainer(picked)) {
-            PrintStatus("Cannot create comment on minimized behavior/script", 1);
-            return 0;
-        }
-        if (VNode* comment = m->CreateObject(VT_COMMENT)) {
-            picked->AddChild(comment);
-            comment->SetAbsolutePosition(here());
-            static_cast<VComment*>(comment->GetObject())->Build();
-        }
-        modified = true;
-        redraw();
-        return 0;
-    }
+    case kScCmdAddScriptComment:
+        return AddComment(picked, modified);
     default:
         return 0;
     }
+}
+
+int SchematicCreation::AddComment(VNode* picked, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
+    if (IsHiddenScript(picked)) {
+        PrintStatus("Cannot create comment on script with hidden graph", 1);
+        return 0;
+    }
+    if (IsClosedContainer(picked)) {
+        PrintStatus("Cannot create comment on minimized behavior/script", 1);
+        return 0;
+    }
+    if (VNode* comment = m->CreateObject(VT_COMMENT)) {
+        picked->AddChild(comment);
+        comment->SetAbsolutePosition(m->ScreenToGraph(mouse_.current, nullptr));
+        static_cast<VComment*>(comment->GetObject())->Build();
+    }
+    modified = true;
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int SchematicCreation::CreateParameterOperation(VNode* picked, const VPointF& pointer, bool& modified) {
+    VManager* m = ctx_.window->GetManager();
+    if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
+    if (IsClosedContainer(picked)) {
+        PrintStatus("Cannot create parameter operation on minmized behavior/script", 1);
+        return 0;
+    }
+    if (IsHiddenScript(picked)) {
+        PrintStatus("Cannot create parameter operation on script with hidden graph", 1);
+        return 0;
+    }
+    const bool wasPlaying = QzIsPlaying() != 0;
+    if (wasPlaying) QzPause();
+    ParameterOperationDialog dialog(ctx_.window->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
+                                    edit_.lastOpOutputType, edit_.lastOpCode);
+    if (dialog.DoModal() != IDOK) {
+        if (wasPlaying) QzPlay();
+        ctx_.window->SetFocus();
+        return 0;
+    }
+    edit_.lastOpInput1Type = dialog.GetInput1Type();
+    edit_.lastOpInput2Type = dialog.GetInput2Type();
+    edit_.lastOpOutputType = dialog.GetOutputType();
+    edit_.lastOpCode = dialog.GetOperationCode();
+    VNode* opNode = m->CreateObject(VT_PARAMOP);
+    auto* op = opNode ? static_cast<VParamOp*>(opNode->GetObject()) : nullptr;
+    if (op && op->CreateOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type,
+                                  edit_.lastOpInput2Type) < 0) {
+        m->RemoveObject(opNode);
+        op = nullptr;
+    }
+    if (op) PlaceOperation(m, picked, opNode, op, pointer);
+    modified = true;
+    ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (wasPlaying) QzPlay();
+    ctx_.window->SetFocus();
+    return 0;
 }
 
 // ---------------------------------------------------------------- new behaviors
@@ -346,7 +355,8 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             } else {
                 VNode* container = nullptr;
                 CUIKList enclosed;
-                int relations = m->FindContainer(view->GetScriptList(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
+                int relations =
+                    m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
                 if (relations & 4) {
                     m->DeleteObject(R);
                 } else if (!container && w->GetMode() == 1) {
@@ -367,7 +377,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         m->DeleteObject(R);
         R = nullptr;
     }
-    view->SetButtonCheck(view->GetCurrentActionButton(), 0);
+    view->GetContext().SetButtonCheck(view->GetCurrentActionButton(), 0);
     view->ClearCurrentAction();
     return kActionFinished;
 }
@@ -377,7 +387,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
 // The links of a behavior moved into the new box N: a link to the outside
 // goes; one between enclosed elements moves into N's graph, with its engine
 // link and its control points.
-void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
+void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
     auto* able = static_cast<VParamAble*>(n->GetObject());
     CUIKList links;
     able->GetLinks(&links, 0);
@@ -395,7 +405,7 @@ void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
             if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
         }
         if (!otherInside) {
-            DeleteElement(ln, GetManager(), 0);
+            ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
         } else if (l->GetSource() != C && l->GetDestination() != C) {
             if (QzBehaviorLink* el = l->GetQzLink()) {
                 if (P) P->RemoveSubBehaviorLink(el->GetID());
@@ -455,11 +465,74 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
     for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
 
+// A container that takes no new behavior: a script whose graph is hidden,
+// a closed box or a building block; the refusal on the status bar.
+bool RefusesNewBehavior(VNode* C) {
+    if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
+        PrintStatus("Cannot create behavior on script with hidden graph", 1);
+        return true;
+    }
+    if (C && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) {
+        auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
+        QzBehavior* cb = container->GetQzBehavior();
+        bool minimized = container->IsMinimized() ||
+                         (IsVNodeKindOf(C, VT_BEHAVIOR) && cb && (cb->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE));
+        if (minimized) {
+            PrintStatus("Cannot create behavior on minmized behavior/script", 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The engine behavior of a new box: a graph with one input, for any object.
+QzBehavior* NewGraphBehavior(VNode* N, VBehavior* nb) {
+    QzBehavior* B = CreateQzBehavior(nullptr);
+    B->SetCompatibleClassID(QZCID_BEOBJECT);
+    B->UseGraph();
+    SetNodeForQzObject(B, N);
+    nb->SetQzObject(B);
+    B->CreateInput("input0");
+    nb->Update();
+    return B;
+}
+
+// The parameter owners among the enclosed nodes.
+void CollectOwners(CUIKList* E, CUIKList& owners) {
+    if (!E) return;
+    for (E->Rewind(); !E->IsAtEnd(); E->Next()) {
+        auto* n = static_cast<VNode*>(E->GetCurrent());
+        if (n && IsVNodeKindOf(n, VT_PARAMABLE)) owners.AddTail(n);
+    }
+}
+
+// A new box's depth, icons and pins brought up to date, and its height
+// grown to hold its pins.
+void FitNewBehavior(VBehavior* nb) {
+    nb->UpdateDepth(0);
+    nb->UpdateFlagIcons();
+    nb->RefreshPins();
+    int needed = nb->GetMinHeightInUnits(true, false);
+    if (needed > nb->GetHeightInUnits())
+        nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
+}
+
+// The behaviors a refused new box took in go back to the container they
+// came from.
+void GiveBack(const std::vector<Moved>& moved, VNode* N, QzBehavior* B, VNode* C, QzBehavior* P) {
+    for (const Moved& mv : moved) {
+        B->RemoveSubBehavior(mv.behavior->GetID());
+        PutBack(P, mv.behavior);
+        N->RemoveChild(mv.node);
+        C->AddChild(mv.node);
+    }
+}
+
 }  // namespace
 
 // Local parameters of the container that the new box covers move into it;
 // the links from those it leaves outside to enclosed behaviors go.
-void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
+void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     // N's bounding rectangle, with the rows and columns of its pins, shrunk
     // by one unit on each side.
@@ -483,67 +556,45 @@ void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                 if (!l) continue;
                 VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
                 if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
-                    DeleteElement(ln, GetManager(), 0);
+                    ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
             }
         } else {
-            MoveCoveredLocal(p, N, C, E, links, GetManager());
+            MoveCoveredLocal(p, N, C, E, links, ctx_.Manager());
         }
         container->SaveLocalParamPositionList(0);
     }
     container->SaveLocalParamPositionList(0);
     if (IsVNodeKindOf(C, VT_SCRIPT)) {
         static_cast<VScript*>(C->GetObject())->UpdateLayout();
-        RefreshGraphs(nullptr);
+        ctx_.ops.RefreshGraphs(nullptr);
     }
 }
 
-VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
-    VManager* m = GetManager();
-    if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
-        PrintStatus("Cannot create behavior on script with hidden graph", 1);
+VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
+    VManager* m = ctx_.Manager();
+    if (RefusesNewBehavior(C)) {
         if (R && m) m->DeleteObject(R);
         return nullptr;
     }
-    if (C && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) {
-        auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
-        QzBehavior* cb = container->GetQzBehavior();
-        bool minimized = container->IsMinimized() ||
-                         (IsVNodeKindOf(C, VT_BEHAVIOR) && cb && (cb->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE));
-        if (minimized) {
-            PrintStatus("Cannot create behavior on minmized behavior/script", 1);
-            if (R && m) m->DeleteObject(R);
-            return nullptr;
-        }
-    }
-    if (!R || !m || !vectorWindow_) {
+    if (!R || !m || !ctx_.window) {
         MarkSchematicEdited();
         return nullptr;
     }
 
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     N->SetPosition(R->GetPosition());
     nb->SetRect(R->GetObject()->GetRect());
     m->DeleteObject(R);
 
-    QzBehavior* B = CreateQzBehavior(nullptr);
-    B->SetCompatibleClassID(QZCID_BEOBJECT);
-    B->UseGraph();
-    SetNodeForQzObject(B, N);
-    nb->SetQzObject(B);
-    B->CreateInput("input0");
-    nb->Update();
+    QzBehavior* B = NewGraphBehavior(N, nb);
 
     QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
 
     // The parameter owners among the enclosed nodes.
     CUIKList owners;
-    if (E)
-        for (E->Rewind(); !E->IsAtEnd(); E->Next()) {
-            auto* n = static_cast<VNode*>(E->GetCurrent());
-            if (n && IsVNodeKindOf(n, VT_PARAMABLE)) owners.AddTail(n);
-        }
+    CollectOwners(E, owners);
     std::vector<Moved> moved;
     CUIKList operationLinks;
     if (E)
@@ -553,7 +604,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
             QzObject* o = n->GetObject()->GetQzObject();
             if (IsBehaviorObject(o)) {
                 auto* b = static_cast<QzBehavior*>(o);
-                TakeOut(P, b, editor_);
+                TakeOut(P, b, ctx_.editor);
                 QZERROR r = B->AddSubBehavior(b);
                 if (r != QZ_OK) {
                     ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -580,7 +631,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     bool placed = false;
     if (!C) {
         B->SetFlags(B->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        SendUINotification(UINotify::ObjectCreated, editor_,
+        SendUINotification(UINotify::ObjectCreated, ctx_.editor,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
     } else {
         B->SetFlags(B->GetFlags() & ~QZBEHAVIOR_TOPLEVEL);
@@ -591,13 +642,8 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                 ReportAddBehaviorError(r, static_cast<QzBehavior*>(co)->GetOwner(), ScriptOfNode(C), B);
                 // The container refused the new behavior: what it took in
                 // goes back, so that nothing is left in no graph.
-                for (const Moved& mv : moved) {
-                    B->RemoveSubBehavior(mv.behavior->GetID());
-                    PutBack(P, mv.behavior);
-                    N->RemoveChild(mv.node);
-                    C->AddChild(mv.node);
-                }
-                DeleteElement(N, m, 0);
+                GiveBack(moved, N, B, C, P);
+                ctx_.ops.DeleteElement(N, m, 0);
                 MarkSchematicEdited();
                 return nullptr;
             }
@@ -608,6 +654,8 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
 
     if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) TakeCoveredLocals(N, C, E);
 
+    // The links of the operations taken in: those now inside keep their
+    // control points with them, the others go.
     for (operationLinks.Rewind(); !operationLinks.IsAtEnd(); operationLinks.Next()) {
         auto* ln = static_cast<VNode*>(operationLinks.GetCurrent());
         VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
@@ -615,20 +663,14 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         if (l->GetOwnerNode() == N)
             l->MoveControlPointsTo(N);
         else
-            DeleteElement(ln, m, 0);
+            ctx_.ops.DeleteElement(ln, m, 0);
     }
-
-    nb->UpdateDepth(0);
-    nb->UpdateFlagIcons();
-    nb->RefreshPins();
-    int needed = nb->GetMinHeightInUnits(true, false);
-    if (needed > nb->GetHeightInUnits())
-        nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
+    FitNewBehavior(nb);
     MarkSchematicEdited();
     return N;
 }
 
-int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
+int SchematicCreation::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     if (!N) return -1;
     QzBehavior* B = BehaviorOfNode(N);
     QzBehavior* P = (C && C->CanTakeLink()) ? BehaviorOfNode(C) : nullptr;
@@ -639,7 +681,7 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
             QzObject* o = n && n->GetObject() ? n->GetObject()->GetQzObject() : nullptr;
             if (!IsBehaviorObject(o)) continue;
             auto* b = static_cast<QzBehavior*>(o);
-            TakeOut(P, b, editor_);
+            TakeOut(P, b, ctx_.editor);
             QZERROR r = B->AddSubBehavior(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, B->GetOwner(), ScriptOfNode(N), B);
@@ -676,25 +718,25 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     return 0;
 }
 
-VNode* CUIKSchematicView::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
-    CUIKVectorWindow* current = vectorWindow_;
-    vectorWindow_ = window;
+VNode* SchematicCreation::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
+    CUIKVectorWindow* current = ctx_.window;
+    ctx_.window = window;
     auto* entity = new CUIKEntity(behavior);
     VNode* node = AddDroppedBehavior(entity);
     entity->Release();
-    vectorWindow_ = current;
+    ctx_.window = current;
     return node;
 }
 
-VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
-    if (!entity || !vectorWindow_) return nullptr;
-    VManager* m = vectorWindow_->GetManager();
+VNode* SchematicCreation::AddDroppedBehavior(CUIKEntity* entity) {
+    if (!entity || !ctx_.window) return nullptr;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return nullptr;
-    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+    VNode* N = m->CreateObjectInGraph(VT_BEHAVIOR, ctx_.window);
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouse_.current, ctx_.window);
     N->SetPosition(VPointF(at.x - ux, at.y - uy));
     nb->SetRect(VRectF(0, 0, 5 * ux, uy));
 
@@ -735,4 +777,11 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     }
     if (nb->GetMinHeightInUnits(true, false) > nb->GetHeightInUnits()) nb->FitToPins(1);
     return N;
+}
+
+void SchematicCreation::MarkDroppedWhilePlaying(VNode* behavior) {
+    constexpr int kDroppedWhilePlayingFill = 2;
+    if (VNode* box = static_cast<VBehavior*>(behavior->GetObject())->FindChildById(VLID_MAINBOX))
+        box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
+    droppedWhilePlaying_.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(behavior->GetID())));
 }

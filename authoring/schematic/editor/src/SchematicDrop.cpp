@@ -55,15 +55,68 @@ CUIKMainWindow* MainWindow() { return GetHost()->GetMainWindow(); }
 void Discard() {
     if (CUIKMainWindow* main = MainWindow()) main->EndDrag(nullptr, nullptr, nullptr);
 }
+// A new building block made from the prototype of the GUID, named `name`.
+QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    if (!b) return nullptr;
+    b->InitFromGuid(guid);
+    b->SetName(const_cast<char*>(name));
+    return b;
+}
+
+// Every drawn building block made from the same prototype as the target's
+// replaced by a new one from the GUID.
+void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+    QzObjectArray* all8 = CreateQzObjectArray();
+    QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
+    QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
+    const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
+    std::vector<QZ_ID> ids;
+    for (int i = 0; i < all8->GetCount(); ++i)
+        ids.push_back(all8->PositionFind(i) ? all8->PositionFind(i)->GetID() : 0);
+    for (QZ_ID id : ids) {
+        auto* b = static_cast<QzBehavior*>(QzGetObject(id));
+        if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
+        VNode* node = GetNodeFromQzObject(b);
+        const QzGUID g = b->GetPrototypeGuid();
+        if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
+        QzBehavior* other = MakeBlock(guid, name);
+        if (other && !replacer.ReplaceBehavior(node, other, 1)) {
+            PrintStatus("Behavior replacement has failed", 1);
+            QzDestroyObject(other);
+        }
+    }
+    DeleteQzObjectArray(all8);
+}
+
+// The drawn graphs of loaded top behaviors that are not scripts: read from
+// their geometry chunks, or a bare box for one without.
+void DrawLoadedBehaviors(VManager* m, CUIKVectorWindow* window, const std::vector<QzBehavior*>& tops) {
+    for (QzBehavior* b : tops) {
+        if ((b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) || GetNodeFromQzObject(b)) continue;
+        m->ResetVersionPrompt();
+        VNode* top = nullptr;
+        if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
+        b->SetInterfaceChunk(nullptr);
+        if (!GetNodeFromQzObject(b)) {
+            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, window);
+            auto* vb = static_cast<VBehavior*>(node->GetObject());
+            vb->SetQzObject(b);
+            SetNodeForQzObject(b, node);
+            vb->Update();
+        }
+    }
+}
+
 }  // namespace
 
 int CUIKSchematicView::OnDrop(UINT controlId) {
-    if (!vectorWindow_) return -1;
-    if (VManager* m = vectorWindow_->GetManager()) {
+    if (!ctx_.window) return -1;
+    if (VManager* m = ctx_.window->GetManager()) {
         m->ClearHighlight();
         m->SetHighlightedNode(nullptr);
     }
-    VNode* picked = vectorWindow_->GetPickedNode();
+    VNode* picked = ctx_.window->GetPickedNode();
     TheSchematicHistory().Prepare(this, picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
@@ -107,7 +160,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
                     VNode* target = nullptr;
                     CUIKList enclosed;
                     FindDropTarget(&target, &enclosed, 0, 0, 0);
-                    if (vectorWindow_->GetMode() == 1 && !target) {
+                    if (ctx_.window->GetMode() == 1 && !target) {
                         char line[512];
                         std::snprintf(line, sizeof line, "%s dropped on nothing", static_cast<const char*>(info));
                         PrintStatus(line, 1);
@@ -124,7 +177,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
             }
         }
         set->Release();
-        if (CWnd* wnd = vectorWindow_->GetWindow())
+        if (CWnd* wnd = ctx_.window->GetWindow())
             if (wnd->GetSafeHwnd() && ::GetFocus() != wnd->GetSafeHwnd()) wnd->SetFocus();
         if (CUIKWindow* window = GetWindow())
             if (CWnd* w = window->GetWnd())
@@ -134,13 +187,13 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
     if (refresh)
         Refresh();
     else
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 int CUIKSchematicView::BeginDragOut(UINT controlId) {
-    if (controlId != kVectorWindowId || !vectorWindow_) return 0;
-    VNode* node = vectorWindow_->GetPickedNode();
+    if (controlId != kVectorWindowId || !ctx_.window) return 0;
+    VNode* node = ctx_.window->GetPickedNode();
     if (!node) return 0;
     if (!IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return 0;
     QzBehavior* b = static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
@@ -152,12 +205,12 @@ int CUIKSchematicView::BeginDragOut(UINT controlId) {
         if (CUIKMainWindow* main = MainWindow()) main->BeginDrag(set, images, 0, 0, this, 0);
         set->Release();
     }
-    vectorWindow_->SetPickedNode(nullptr);
+    ctx_.window->SetPickedNode(nullptr);
     return 0;
 }
 
 int CUIKSchematicView::SetScriptSnapshot(CBitmap* bitmap) {
-    VNode* node = vectorWindow_ ? vectorWindow_->GetPickedNode() : nullptr;
+    VNode* node = ctx_.window ? ctx_.window->GetPickedNode() : nullptr;
     if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
         static_cast<VScript*>(node->GetObject())->SetSnapshot(bitmap);
     } else if (bitmap) {
@@ -176,10 +229,10 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     VNode* probe = new VNode;
     probe->SetObject(new VRectangle);
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
     probe->SetPosition(VPointF(at.x - ux, at.y - uy));
     probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
-    m->FindContainer(&column_.Scripts(), probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, node, enclosed, ctx_.window, 0, 0, -1, 0, 1);
     probe->Release();
 }
 
@@ -235,7 +288,7 @@ int CUIKSchematicView::SaveSelectionCommand() {
         SetBehaviorDirectory(FolderOf(path).c_str());
         VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     return 0;
 }
 
@@ -243,7 +296,7 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
     VNode* container = nullptr;
     CUIKList enclosed;
     FindDropContainer(&container, &enclosed, nullptr, nullptr, 0);
-    if (!container && vectorWindow_->GetMode() == 1) return 0;
+    if (!container && ctx_.window->GetMode() == 1) return 0;
     if (IsVNodeKindOf(container, VT_SCRIPT) && static_cast<VScript*>(container->GetObject())->IsGraphHidden()) {
         PrintStatus("Cannot paste anything on script with hidden graph", 1);
         return 0;
@@ -255,26 +308,26 @@ int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
             SetBehaviorDirectory(FolderOf(path).c_str());
             CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
             DropEntity(&entity, container, &enclosed);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         }
     }
-    vectorWindow_->SetFocus();
+    ctx_.window->SetFocus();
     modified = true;
     return 0;
 }
 
 void CUIKSchematicView::FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point,
                                           VManager* manager, int) {
-    if (!container || !enclosed || !vectorWindow_) return;
+    if (!container || !enclosed || !ctx_.window) return;
     *container = nullptr;
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return;
     const VPointF at = point ? *point : GetPointerPoint();
     auto* probe = new VNode;
     probe->SetObject(new VRectangle);
     probe->GetObject()->SetRect(VRectF(0, 0, 1, 1));
     probe->SetPosition(at);
-    m->FindContainer(&column_.Scripts(), probe, container, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, container, enclosed, ctx_.window, 0, 0, -1, 0, 1);
     probe->Release();
 }
 
@@ -282,8 +335,8 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
     if (!entity) return -1;
     const int cls = entity->GetQzClassID();
     if (cls != QZCID_BEHAVIOR && cls != QZCID_OBJECTDECLARATION) return -1;
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return -1;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || !ctx_.window->GetManager()) return -1;
+    VManager* m = ctx_.window->GetManager();
     if (IsVNodeKindOf(target, VT_SCRIPT) && IsPointerOverScriptHeader()) {
         PrintStatus("Cannot drop here", 1);
         return 0;
@@ -300,7 +353,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
             owner = containerBehavior->GetOwner();
         }
     }
-    VPointF drop = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    VPointF drop = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
     const float least = 3.0f * VManager::GetUnitX() + kScriptLeftColumn;
     if (drop.x < least) drop.x = least;
     const CUIKString info = entity->GetInfoText();
@@ -324,9 +377,9 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
 
 int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                         const VPointF& drop) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     QzObjectArray* loaded = CreateQzObjectArray();
-    edit_.loadIntoDraft = vectorWindow_->GetMode() != 1;
+    edit_.loadIntoDraft = ctx_.window->GetMode() != 1;
     const CUIKString path = entity->GetInfoText();
     const QZERROR error = LoadFileChecked(path, nullptr, loaded, 0xFFFFFFFF);
     edit_.loadIntoDraft = 0;
@@ -347,21 +400,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         tops.push_back(b);
         anyScript = anyScript || (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT);
     }
-    // The drawn graphs of the loaded behaviors.
-    for (QzBehavior* b : tops) {
-        if ((b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) || GetNodeFromQzObject(b)) continue;
-        m->ResetVersionPrompt();
-        VNode* top = nullptr;
-        if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
-        b->SetInterfaceChunk(nullptr);
-        if (!GetNodeFromQzObject(b)) {
-            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
-            auto* vb = static_cast<VBehavior*>(node->GetObject());
-            vb->SetQzObject(b);
-            SetNodeForQzObject(b, node);
-            vb->Update();
-        }
-    }
+    DrawLoadedBehaviors(m, ctx_.window, tops);
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(&shortcuts_.Ids());
     int behaviors = 0, placed = 0;
@@ -428,26 +467,19 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         if (QzGetObject(s->GetID())) added->InsertRear(s);
     SendUINotification(UINotify::ScriptsLoaded, editor_, added);
     DeleteQzObjectArray(added);
-    for (QzBehavior* s : scripts) AddScript(s, 0);
+    for (QzBehavior* s : scripts) column_.AddScript(s, 0);
     DeleteQzObjectArray(loaded);
     return 1;
 }
 
 int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
                                          QzBehavior* containerBehavior, const VPointF& drop) {
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     auto* declaration = static_cast<QzObjectDeclaration*>(entity->GetQzObject());
     if (!declaration) return 0;
     const QzGUID guid = declaration->GetGuid();
     if (!guid.d1 || !guid.d2) return 0;
-    auto make = [&]() -> QzBehavior* {
-        QzBehavior* b = CreateQzBehavior(nullptr);
-        if (!b) return nullptr;
-        b->InitFromGuid(guid);
-        b->SetName(const_cast<char*>(declaration->GetName()));
-        return b;
-    };
-    QzBehavior* fresh = make();
+    QzBehavior* fresh = MakeBlock(guid, declaration->GetName());
     if (!fresh) return 0;
     if (IsVNodeKindOf(target, VT_BEHAVIOR) && static_cast<VBehavior*>(target->GetObject())->IsBuildingBlock()) {
         const char* targetName = target->GetObject()->GetName() ? target->GetObject()->GetName() : "";
@@ -464,27 +496,8 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
             }
         } else if (answer == 3 && QzGetObjectManager()) {
             QzDestroyObject(fresh);
-            QzObjectArray* all8 = CreateQzObjectArray();
-            QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
-            QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
-            const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
-            std::vector<QZ_ID> ids;
-            for (int i = 0; i < all8->GetCount(); ++i)
-                ids.push_back(all8->PositionFind(i) ? all8->PositionFind(i)->GetID() : 0);
-            for (QZ_ID id : ids) {
-                auto* b = static_cast<QzBehavior*>(QzGetObject(id));
-                if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
-                VNode* node = GetNodeFromQzObject(b);
-                const QzGUID g = b->GetPrototypeGuid();
-                if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
-                QzBehavior* other = make();
-                if (other && !ReplaceBehavior(node, other, 1)) {
-                    PrintStatus("Behavior replacement has failed", 1);
-                    QzDestroyObject(other);
-                }
-            }
-            DeleteQzObjectArray(all8);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ReplaceAllLike(replacer_, target, guid, declaration->GetName());
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         } else {
             QzDestroyObject(fresh);
         }
@@ -524,9 +537,9 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->Update();
         vb->Minimize(1);
         vb->FitToPins(1);
-        if (vectorWindow_->GetMode() == 1 && !GetHost()->IsReset()) {
+        if (ctx_.window->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) box->GetObject()->SetColor(GetUIColor(1));
-            MarkDroppedWhilePlaying(node);
+            creation_.MarkDroppedWhilePlaying(node);
         }
         vb->UpdateDepth(0);
         node->SetVisible(true, false, nullptr);
@@ -540,11 +553,4 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         UpdateScrollBars();
     }
     return 1;
-}
-
-void CUIKSchematicView::MarkDroppedWhilePlaying(VNode* behavior) {
-    constexpr int kDroppedWhilePlayingFill = 2;
-    if (VNode* box = static_cast<VBehavior*>(behavior->GetObject())->FindChildById(VLID_MAINBOX))
-        box->GetObject()->SetBackColor(GetUIColor(kDroppedWhilePlayingFill));
-    m_behaviorsDroppedWhilePlaying.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(behavior->GetID())));
 }

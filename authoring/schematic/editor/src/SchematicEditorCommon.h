@@ -1,5 +1,5 @@
-// What the schematic editor's sources share: the view of an editor, and what
-// a node of the graph stands for.
+// What the schematic editor's sources share: what a node of the graph stands
+// for.
 #pragma once
 
 #include "Qz2/QzBehavior.h"
@@ -9,16 +9,7 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
 #include "win/windows.h"
-
-// The editor's current view when it is a schematic view.
-inline CUIKSchematicView* ViewOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-}
 
 // The type of the node's object; 0 for none.
 inline int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }

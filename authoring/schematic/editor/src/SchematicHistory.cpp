@@ -283,7 +283,7 @@ void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavi
     for (std::size_t k : places) {
         VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
         // Its frame is the one its depth gives, as at the drop.
-        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->MarkDroppedWhilePlaying(node);
+        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->GetCreation().MarkDroppedWhilePlaying(node);
     }
 }
 
@@ -311,10 +311,10 @@ std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematic
         LiveBox box{b->GetID(), false, RunStateOf(b)};
         VNode* node = GetNodeFromQzObject(b);
         if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
-            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && view->GetDebuggingTools()) {
+            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && view->GetContext().debuggingTools) {
             box.breakpoint = true;
             // The box goes with the restore: its record goes now.
-            view->GetDebuggingTools()->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+            view->GetContext().debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
         }
         boxes.push_back(std::move(box));
     }
@@ -331,8 +331,8 @@ void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<Live
         const auto it = byBehavior.find(kept.behaviors[k]);
         if (it == byBehavior.end()) continue;
         ApplyRunState(behaviors[k], it->second->run);
-        if (!it->second->breakpoint || !view->GetDebuggingTools()) continue;
-        if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetDebuggingTools()->AddBreakpoint(node);
+        if (!it->second->breakpoint || !view->GetContext().debuggingTools) continue;
+        if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetContext().debuggingTools->AddBreakpoint(node);
     }
 }
 
@@ -370,7 +370,7 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelectedElement(i)));
+    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(view, s);
         if (kept.copy) pending_.push_back(kept);

@@ -48,12 +48,12 @@ bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 int CUIKSchematicView::SelectionHasScript() {
     for (int i = 0; i < selection_.Ids().GetCount(); ++i)
-        if (IsVNodeKindOf(NodeFromId(selection_.Ids().ElementAt(i)), VT_SCRIPT)) return 1;
+        if (IsVNodeKindOf(SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i)), VT_SCRIPT)) return 1;
     return 0;
 }
 
 VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
-    if (!node) node = GetCurrentScript();
+    if (!node) node = selection_.GetCurrentScript();
     if (!node || !column_.Scripts().Find(node)) return node;
     const int at = column_.Scripts().GetCurrentIndex();
     const int n = column_.Scripts().GetCount();
@@ -66,8 +66,8 @@ VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
 
 void CUIKSchematicView::Zoom(bool in) {
     VManager* m = GetManager();
-    if (!m || !vectorWindow_) return;
-    const float z = m->GetZoom(vectorWindow_);
+    if (!m || !ctx_.window) return;
+    const float z = m->GetZoom(ctx_.window);
     float next;
     if (in)
         next = z >= 0.7f ? 1.0f : (z >= 0.4f ? 0.7f : 0.4f);
@@ -75,41 +75,41 @@ void CUIKSchematicView::Zoom(bool in) {
         next = z > 0.7f ? 0.7f : 0.4f;
     // The window's top-left corner stays where it is.
     const POINT fixed{0, 0};
-    m->SetZoomAtViewPoint(next, &fixed, vectorWindow_);
-    m->GetVisibleRect(vectorWindow_, 0);
-    vectorWindow_->SyncScrollBars();
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    m->SetZoomAtViewPoint(next, &fixed, ctx_.window);
+    m->GetVisibleRect(ctx_.window, 0);
+    ctx_.window->SyncScrollBars();
+    ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     VManager* m = GetManager();
     RECT client{0, 0, 0, 0};
-    vectorWindow_->GetClientRect(&client);
-    const float zoom = m ? m->GetZoom(vectorWindow_) : 1.0f;
+    ctx_.window->GetClientRect(&client);
+    const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
     const float pageX = (client.right - client.left) / zoom, pageY = (client.bottom - client.top) / zoom;
     const float step = 2.0f * VManager::GetUnitX();
-    auto scroll = [&](float dx, float dy) { vectorWindow_->Scroll(dx, dy, true, true, true); };
+    auto scroll = [&](float dx, float dy) { ctx_.window->Scroll(dx, dy, true, true, true); };
     if (key == VK_LEFT || key == VK_RIGHT) {
         const float sign = key == VK_LEFT ? -1.0f : 1.0f;
         if (!SelectionHasScript()) {
             scroll(sign * (ctrl ? pageX : step), 0.0f);
             return;
         }
-        VNode* focused = GetCurrentScript();
+        VNode* focused = selection_.GetCurrentScript();
         if (focused && IsVNodeKindOf(focused, VT_SCRIPT)) {
             auto* s = static_cast<VScript*>(focused->GetObject());
             if ((key == VK_LEFT) != (s->IsMinimized() != 0)) {
                 s->Minimize(1);
                 RestackScripts();
                 UpdateScrollBars();
-                vectorWindow_->Draw(nullptr, true, nullptr, false);
+                ctx_.window->Draw(nullptr, true, nullptr, false);
             }
         }
         return;
     }
     // Up and Down.
     const bool next = key == VK_DOWN;
-    VNode* focused = GetCurrentScript();
+    VNode* focused = selection_.GetCurrentScript();
     VNode* target = SelectionHasScript() && focused ? GetAdjacentVisibleScript(nullptr, next) : nullptr;
     if (!target || !IsVNodeKindOf(target, VT_SCRIPT)) {
         scroll(0.0f, (next ? 1.0f : -1.0f) * (ctrl ? pageY : step));
@@ -124,11 +124,11 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         SetAnchorScript(target);
     }
     SetCurrentScript(target);
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
-    if (QzIsPlaying() || !vectorWindow_) return 0;
+    if (QzIsPlaying() || !ctx_.window) return 0;
     if (!ctrl) ctrl = KeyDown(VK_CONTROL);
     if (!shift) shift = KeyDown(VK_SHIFT);
     VManager* m = GetManager();
@@ -141,16 +141,16 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     case VK_PRIOR:
     case VK_NEXT: {
         RECT client{0, 0, 0, 0};
-        vectorWindow_->GetClientRect(&client);
-        const float page = (client.bottom - client.top) / (m ? m->GetZoom(vectorWindow_) : 1.0f);
-        vectorWindow_->Scroll(0.0f, key == VK_PRIOR ? -page : page, true, true, true);
-        if (key == VK_NEXT && m) m->GetVisibleRect(vectorWindow_, 0);
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->GetClientRect(&client);
+        const float page = (client.bottom - client.top) / (m ? m->GetZoom(ctx_.window) : 1.0f);
+        ctx_.window->Scroll(0.0f, key == VK_PRIOR ? -page : page, true, true, true);
+        if (key == VK_NEXT && m) m->GetVisibleRect(ctx_.window, 0);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
         return 0;
     }
     case VK_HOME:
     case VK_END:
-        if (vectorWindow_->GetMode() == 1) ScrollToColumnEnd(key == VK_END, ctrl != 0, shift != 0);
+        if (ctx_.window->GetMode() == 1) ScrollToColumnEnd(key == VK_END, ctrl != 0, shift != 0);
         return 0;
     case VK_LEFT:
     case VK_RIGHT:
@@ -161,7 +161,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     case VK_DELETE: {
         // Both commands see what the key found: the selection and the
         // picked node.
-        VNode* picked = vectorWindow_->GetPickedNode();
+        VNode* picked = ctx_.window->GetPickedNode();
         const int pickedId = picked ? picked->GetID() : 0;
         const int saved = selection_.IsFrozen();
         selection_.SetFreeze(1);
@@ -169,24 +169,46 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
-            if (pickedId && GetSchematicNode(pickedId) == picked) vectorWindow_->SetPickedNode(picked);
+            if (pickedId && GetSchematicNode(pickedId) == picked) ctx_.window->SetPickedNode(picked);
             command(kScCmdUngroupBehavior);
         }
         return 0;
     }
+    case VK_F2:
+        if (window)
+            if (CUIKGraphicItem* item = window->GetGraphicItem(kTbSelection))
+                if (CUIKWrapper* control = item->GetControl())
+                    if (CWnd* w = control->GetCWnd()) w->SetFocus();
+        return 0;
+    case VK_ADD:
+        Zoom(true);
+        return 0;
+    case VK_SUBTRACT:
+        Zoom(false);
+        return 0;
+    default:
+        return OnLetterKey(key, alt, ctrl, shift);
+    }
+}
+
+int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
+    VManager* m = GetManager();
+    CUIKWindow* window = GetWindow();
+    auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
+    switch (key) {
     case 'B': {
         if (!ctrl) return 0;
-        VNode* focused = GetCurrentScript();
+        VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
             SelectScriptRange(focused, GetAnchorScript(), 0);
-        } else if (IsInSelection(focused)) {
+        } else if (selection_.Contains(focused)) {
             RemoveFromSelection(focused, 1);
         } else {
             AddToSelection(focused, 1, 1);
         }
         SetAnchorScript(focused);
-        vectorWindow_->DrawLeftColumn();
+        ctx_.window->DrawLeftColumn();
         return 0;
     }
     case 'C':
@@ -210,8 +232,8 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     case 'I':
     case 'O': {
         if (selection_.Ids().GetCount() == 1) {
-            VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
-            if (IsVNodeKindOf(n, VT_BEHAVIOR)) vectorWindow_->SetPickedNode(n);
+            VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
+            if (IsVNodeKindOf(n, VT_BEHAVIOR)) ctx_.window->SetPickedNode(n);
         }
         if (key == 'I')
             command(alt ? kScCmdAddInputParameter : kScCmdAddInput);
@@ -221,7 +243,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     }
     case 'L': {
         if (alt) {
-            VNode* picked = vectorWindow_->GetPickedNode();
+            VNode* picked = ctx_.window->GetPickedNode();
             if (IsVNodeKindOf(picked, VT_SCRIPT))
                 command(kScCmdCreateScriptLocalParameter);
             else if (IsVNodeKindOf(picked, VT_BEHAVIOR))
@@ -238,13 +260,13 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         if (alt && !shift) command(kScCmdCreateParameterOperation);
         return 0;
     case 'R':
-        if (shift) vectorWindow_->ResetClip();
+        if (shift) ctx_.window->ResetClip();
         return 0;
     case 'S':
         if (ctrl && shift) {
             if (m) m->CheckLoadedBehaviors();
             RefreshGraphs(nullptr);
-            vectorWindow_->Draw(nullptr, true, nullptr, false);
+            ctx_.window->Draw(nullptr, true, nullptr, false);
         } else if (alt) {
             command(kScCmdSaveSelection);
         }
@@ -254,18 +276,6 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     case 'V':
         if (ctrl) command(shift ? kScCmdPasteAsShortcut : kScCmdPaste);
-        return 0;
-    case VK_F2:
-        if (window)
-            if (CUIKGraphicItem* item = window->GetGraphicItem(kTbSelection))
-                if (CUIKWrapper* control = item->GetControl())
-                    if (CWnd* w = control->GetCWnd()) w->SetFocus();
-        return 0;
-    case VK_ADD:
-        Zoom(true);
-        return 0;
-    case VK_SUBTRACT:
-        Zoom(false);
         return 0;
     default:
         return 0;
@@ -277,7 +287,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
         if (!ctrl) DeselectAll(0, 1);
-        VNode* focused = GetCurrentScript();
+        VNode* focused = selection_.GetCurrentScript();
         if (focused && column_.Scripts().Find(focused)) {
             for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
                  i += end ? 1 : -1) {
@@ -292,15 +302,15 @@ void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
         if (!last || !IsVNodeKindOf(last, VT_SCRIPT)) return;
         origin = VPointF(0.0f, last->GetPosition().y);
     }
-    vectorWindow_->ScrollTo(&origin, true, true);
+    ctx_.window->ScrollTo(&origin, true, true);
 }
 
 // E: the dialog of the single selected behavior, parameter or link.
 void CUIKSchematicView::EditSelectedElement() {
-    VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
+    VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(0));
     if (!n) return;
     if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
-        vectorWindow_->SetPickedNode(n);
+        ctx_.window->SetPickedNode(n);
         OnCommand(static_cast<VBehavior*>(n->GetObject())->IsBuildingBlock() ? kScCmdEditSealedBehaviorParameters
                                                                              : kScCmdEditBehaviorParameters);
     } else if (IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) || IsVNodeKindOf(n, VT_PARAM)) {
@@ -308,10 +318,10 @@ void CUIKSchematicView::EditSelectedElement() {
         VNode* container = parent ? parent->GetNode() : nullptr;
         if (!container || !IsVNodeKindOf(container, VT_BEHAVIORCONTAINER)) return;
         static_cast<VComposite*>(container->GetObject())->SetActiveChild(n);
-        vectorWindow_->SetPickedNode(container);
+        ctx_.window->SetPickedNode(container);
         OnCommand(kScCmdEditParameter);
     } else if (IsVNodeKindOf(n, VT_LINK)) {
-        vectorWindow_->SetPickedNode(n);
+        ctx_.window->SetPickedNode(n);
         OnCommand(kScCmdEditLinkDelay);
     }
 }
@@ -519,11 +529,54 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
     }
 }
 
+// The entries of the picked part of a behavior box (an input or output, an
+// input, output or local parameter); false when no part is picked.
+bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& plan) {
+    const int ct = child && child->GetObject() ? child->GetObject()->GetType() : 0;
+    if (ct == VT_BEHAVIORINPUT || ct == VT_BEHAVIOROUTPUT) {
+        plan.paste = false;
+        if (QzObject* io = child->GetObject()->GetQzObject()) {
+            plan.partPicked = true;
+            bool active = static_cast<QzBehaviorIO*>(io)->IsActive() != 0;
+            menu.InsertAt(0, active ? "Deactivate" : "Activate", active ? 0x108F : 0x108E);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildInputParameter()) {
+        plan.paste = false;
+        if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
+            plan.partPicked = true;
+            menu.InsertAt(0, "Parameter Information", 0x10A1);
+            menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildOutputParameter()) {
+        plan.paste = false;
+        if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
+            plan.partPicked = true;
+            menu.InsertAt(0, "Parameter Information", 0x10A2);
+            if (static_cast<VParam*>(child->GetObject())->HasShortcuts())
+                menu.InsertAt(0, "Analyse shortcut source", 0x10A3);
+            menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
+            plan.show = true;
+        }
+    } else if (vb->IsActiveChildLocalParameter()) {
+        plan.paste = false;
+        if (child && child->GetObject()->GetQzObject()) {
+            plan.partPicked = true;
+            AddLocalEntries(menu, child);
+            plan.show = true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CUIKSchematicView::SelectionHasCopyable() {
     for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
+        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
         if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
         int t = n->GetObject()->GetType();
         if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
@@ -533,7 +586,7 @@ int CUIKSchematicView::SelectionHasCopyable() {
 
 int CUIKSchematicView::SelectionHasGraphs() {
     for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
+        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
         if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
             static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
             return 1;
@@ -544,14 +597,6 @@ int CUIKSchematicView::SelectionHasGraphs() {
 int CUIKSchematicView::CanPasteAsShortcut() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i)
         if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
-    return 1;
-}
-
-int CUIKSchematicView::ClipboardHoldsOnlyParameters() {
-    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
-        int c = theClipBoard.GetSourceClassID(i);
-        if (c != QZCID_PARAMETERIN && c != QZCID_PARAMETEROUT) return 0;
-    }
     return 1;
 }
 
@@ -574,7 +619,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
                          creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
 
-    VNode* picked = vectorWindow_ ? vectorWindow_->GetPickedNode() : nullptr;
+    VNode* picked = ctx_.window ? ctx_.window->GetPickedNode() : nullptr;
     VObject* element = picked ? picked->GetObject() : nullptr;
     const int type = element ? element->GetType() : 0;
     if (element) {
@@ -594,41 +639,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
-            const int ct = child && child->GetObject() ? child->GetObject()->GetType() : 0;
-            if (ct == VT_BEHAVIORINPUT || ct == VT_BEHAVIOROUTPUT) {
-                plan.paste = false;
-                if (QzObject* io = child->GetObject()->GetQzObject()) {
-                    plan.partPicked = true;
-                    bool active = static_cast<QzBehaviorIO*>(io)->IsActive() != 0;
-                    menu.InsertAt(0, active ? "Deactivate" : "Activate", active ? 0x108F : 0x108E);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildInputParameter()) {
-                plan.paste = false;
-                if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    plan.partPicked = true;
-                    menu.InsertAt(0, "Parameter Information", 0x10A1);
-                    menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildOutputParameter()) {
-                plan.paste = false;
-                if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    plan.partPicked = true;
-                    menu.InsertAt(0, "Parameter Information", 0x10A2);
-                    if (static_cast<VParam*>(child->GetObject())->HasShortcuts())
-                        menu.InsertAt(0, "Analyse shortcut source", 0x10A3);
-                    menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    plan.show = true;
-                }
-            } else if (vb->IsActiveChildLocalParameter()) {
-                plan.paste = false;
-                if (child && child->GetObject()->GetQzObject()) {
-                    plan.partPicked = true;
-                    AddLocalEntries(menu, child);
-                    plan.show = true;
-                }
-            } else {
+            if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
                 AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }

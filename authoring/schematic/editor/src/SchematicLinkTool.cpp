@@ -348,20 +348,20 @@ void SchematicLinkTool::AttachToOwner(const Context& c, VLink* l) {
 }
 
 int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
-    EraseRubberBand(c.window, c.view.GetDrawer());
+    EraseRubberBand(c.window, c.view.GetContext().drawer);
     VPointF p = KeepPointInside(l->ConstrainNextPoint(c.manager->ScreenToGraph(c.event.current, c.window)), l);
     if (VNode* point = c.manager->CreateObjectInGraph(VT_FILLEDRECT, c.window)) {
         start_ = point->SetPosition(p);
         l->AddControlPoint(point);
     }
     c.window->Draw(nullptr, true, nullptr, false);
-    DrawRubberBand(c.window, c.view.GetDrawer(), c.event.current);
+    DrawRubberBand(c.window, c.view.GetContext().drawer, c.event.current);
     EndStep(c.event);
     return kActionKeepRunning;
 }
 
 int SchematicLinkTool::End(const Context& c) {
-    EraseRubberBand(c.window, c.view.GetDrawer());
+    EraseRubberBand(c.window, c.view.GetContext().drawer);
     rubberBand_ = 0;
     c.view.DeselectAll(0, 1);
     state_ = 0;
@@ -377,7 +377,7 @@ int SchematicLinkTool::End(const Context& c) {
         link_ = nullptr;
     }
     c.window->Draw(nullptr, true, nullptr, false);
-    c.view.SetButtonCheck(c.view.GetCurrentActionButton(), 0);
+    c.view.GetContext().SetButtonCheck(c.view.GetCurrentActionButton(), 0);
     c.view.ClearCurrentAction();
     return kActionFinished;
 }

@@ -18,7 +18,10 @@
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicMoveSet.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
@@ -132,8 +135,8 @@ void SchematicMoveSet::Collect(VNode* dragged) {
     VNode* container = ContainerOf(dragged);
     const bool other = type != VT_PARAMLOCAL && type != VT_BEHAVIORINPUT && type != VT_BEHAVIOROUTPUT &&
                        !IsVNodeKindOf(dragged, VT_PARAMIN) && !IsVNodeKindOf(dragged, VT_PARAMOUT);
-    for (int i = 0; i < view_.GetSelection().Ids().GetCount(); ++i) {
-        VNode* n = SchematicSelection::NodeOfId(view_.GetSelection().Ids().ElementAt(i));
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
         if (!IsVNodeKindOf(n, VT_OBJECT) || ContainerOf(n) != container) continue;
         const int t = TypeOf(n);
         if (type == VT_PARAMLOCAL) {
@@ -230,7 +233,7 @@ void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_
         // While a parameter pin moves, a pick over a box's empty space
         // answers the box, so that the pin can be dropped onto it; the move's
         // end makes picks exact again.
-        view_.SetPickFlag(0);
+        ctx_.pickFlag = 0;
         if (block && blocks) blocks->AddUnique(block);
         // An exported output stays; an input leaves while it is neither
         // exported nor fed, as the engine would refuse its export.
@@ -272,9 +275,9 @@ void SchematicMoveSet::Place(const VPointF& offset) {
 // ---------------------------------------------------------------- the drag
 
 void SchematicMoveSet::SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
-    view_.GetEditState().crossedNode = node;
-    view_.GetEditState().crossSourceNode = source;
-    view_.GetEditState().crossTargetNode = target;
+    edit_.crossedNode = node;
+    edit_.crossSourceNode = source;
+    edit_.crossTargetNode = target;
 }
 
 int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
@@ -315,7 +318,7 @@ int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
                 // makes it a parameter link there.
                 changed |= MoveTo(node, VPointF(back.x, node->GetPosition().y));
                 SetBorderCrossing(node, container, target);
-            } else if (r.mayCross && view_.GetEditState().crossedNode == node) {
+            } else if (r.mayCross && edit_.crossedNode == node) {
                 // Back over its own element: nothing to link any more.
                 SetBorderCrossing(nullptr, nullptr, nullptr);
             }
@@ -337,7 +340,7 @@ int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
                     changed |= pushed;
                 }
             }
-            if (!crossed && view_.GetEditState().crossedNode == node) SetBorderCrossing(nullptr, nullptr, nullptr);
+            if (!crossed && edit_.crossedNode == node) SetBorderCrossing(nullptr, nullptr, nullptr);
             if (!crossed && !pushed) changed |= PushOffLinkedElements(node, container, target, r);
         }
     }
@@ -352,7 +355,7 @@ int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
     if (type != VT_STARTER && type != VT_SCRIPT && !node->IsPin()) {
         VNode* top = container ? container->GetTopParent(0) : nullptr;
         const bool inScript = IsVNodeKindOf(top, VT_SCRIPT);
-        if (inScript || (!container && view_.GetVectorWindow() && view_.GetVectorWindow()->GetMode() == 1)) {
+        if (inScript || (!container && ctx_.window && ctx_.window->GetMode() == 1)) {
             const float least = kScriptLeftColumn + (type == VT_FILLEDRECT ? 1.5f : 3.0f) * ux;
             const VPointF p = node->GetAbsolutePosition();
             float dy = 0.0f;
@@ -429,7 +432,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
     const SchematicMoveRecord& r = record ? *record : none;
     const int type = TypeOf(node);
     // The crossing recorded during the drag, when it is this node's.
-    const bool crossing = view_.GetEditState().crossedNode == node;
+    const bool crossing = edit_.crossedNode == node;
 
     if (type == VT_PARAMLOCAL) {
         auto* box = static_cast<VParamLocal*>(node->GetObject());
@@ -441,13 +444,13 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
             QzObject* parameter = box->GetQzObject();
             const int id = node->GetID();
             if (CreateParameterLink(node) == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
-                if (index == 0) view_.DeselectAll(0, 1);
+                if (index == 0) selection_.DeselectAll(0, 1);
                 auto* local = static_cast<QzParameterLocal*>(parameter);
                 VNode* ownerNode = local->GetOwner() ? GetNodeFromQzObject(local->GetOwner()) : nullptr;
                 if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
                     if (VNode* now =
                             static_cast<VBehaviorContainer*>(ownerNode->GetObject())->GetLocalParameterNodeOf(local))
-                        view_.AddToSelection(now, 1, 1);
+                        selection_.Add(now, 1, 1);
                 return 1;
             }
             // Refused: the box goes back where the drag began.
@@ -466,7 +469,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
         VNode* owner = node->GetParentObjectNode();
         const int ownerId = owner ? owner->GetID() : 0;
         if (CreateParameterLink(node) != 1) return 0;
-        if (index == 0) view_.DeselectAll(0, 1);
+        if (index == 0) selection_.DeselectAll(0, 1);
         // The pin that now stands for the parameter: the owner's, followed
         // out through its twins.
         VNode* shown = nullptr;
@@ -481,7 +484,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
                 shown = twin;
             }
         }
-        if (shown) view_.AddToSelection(shown, 1, 1);
+        if (shown) selection_.Add(shown, 1, 1);
         return 1;
     }
 
@@ -519,7 +522,7 @@ int SchematicMoveSet::Settle(VNode* node, VNode*, int index, CUIKList* scripts, 
             if (pin && blocks) blocks->AddUnique(element);
         }
     }
-    if (IsVNodeKindOf(node, VT_BEHAVIOR) && view_.GetVectorWindow() && view_.GetVectorWindow()->GetMode() == 1) {
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) && ctx_.window && ctx_.window->GetMode() == 1) {
         const VPointF p = node->GetAbsolutePosition();
         if (p.x < ScriptLeftPartWidth) changed |= MoveBy(node, ScriptLeftPartWidth - p.x, 0.0f);
     }

@@ -15,7 +15,10 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicMoveSet.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "SchematicEditorCommon.h"
@@ -175,22 +178,89 @@ VNode* TakePinFedByBox(VNode* P, VNode* A, VNode* B, VManager* M) {
     return pin;
 }
 
+// The link of a crossing joins the graphs of both behaviors; C's pins take
+// their places again.
+void AttachCrossingLink(VNode* linkNode, VBehavior* ce, VBehavior* ae) {
+    if (linkNode) {
+        ce->AddLink(linkNode);
+        ae->AddLink(linkNode);
+    }
+    ce->UpdatePinPositions();
+}
+
+void WarnCrossing(int kind) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
+    PrintStatus(text, 1);
+}
+
+// The pin a crossing makes on behavior C (`ce`) for the crossing element of
+// A (`ae`): an exported input or output parameter (kinds 1 and 3, 2), a new
+// input or output (kinds 4, 5); null when none was made.
+VNode* MakeCrossingPin(int kind, VBehavior* ae, VBehavior* ce, QzObject* p) {
+    VNode* made = nullptr;
+    if (kind == 1 || kind == 3) {
+        if (p && p->GetClassID() == QZCID_PARAMETERIN)
+            ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
+        else
+            OutputDebugStringA("CreateParameterLink error 1");
+    } else if (kind == 2) {
+        if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
+            ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
+        else
+            OutputDebugStringA("CreateParameterLink error 2");
+    } else if (kind == 4) {
+        made = ce->AddInput();
+    } else if (kind == 5) {
+        made = ce->AddOutput();
+    }
+    return made;
+}
+
+// The parameter link from the exported pin on C to the parameter of A.
+void SetParameterLinkEnds(VLink* link, QzObject* p, VNode* C, VNode* A, bool output) {
+    if (!output) {
+        link->SetInputParameterSource(p, C);
+        link->SetInputParameterDestination(p, A, 1);
+    } else {
+        link->SetOutputParameterSource(p, C);
+        link->SetOutputParameterDestination(p, A, 1);
+    }
+}
+
+// A new input or output of C named after the crossing one of A and put at
+// `at`, and the link between them, with no delay, in C's engine graph.
+void NameAndLinkCrossingIo(VNode* made, VObject* pe, const VPointF& at, VLink* link, bool input, VNode* C, VNode* A,
+                           VBehavior* ce) {
+    made->GetObject()->SetName(pe->GetName());
+    QzObject* io = made->GetObject()->GetQzObject();
+    if (io) io->SetName(const_cast<char*>(pe->GetName() ? pe->GetName() : ""));
+    made->SetAbsolutePosition(at);
+    if (!link) return;
+    const int end = input ? VLE_INPUT : VLE_OUTPUT;
+    link->SetIOSource(io, C, end);
+    link->SetIODestination(pe->GetQzObject(), A, end);
+    if (QzBehaviorLink* engineLink = link->GetQzLink()) {
+        engineLink->SetActivationDelay(0);
+        engineLink->SetInitialActivationDelay(0);
+        if (QzBehavior* cb = ce->GetQzBehavior()) cb->AddSubBehaviorLink(engineLink);
+    }
+}
+
 }  // namespace
 
 int SchematicMoveSet::CreateParameterLink(VNode* node) {
-    VNode* P = node ? node : view_.GetEditState().crossedNode;
-    VNode* A = view_.GetEditState().crossSourceNode;
-    VNode* B = view_.GetEditState().crossTargetNode;
-    VManager* M = view_.GetVectorWindow() ? view_.GetVectorWindow()->GetManager() : nullptr;
+    VNode* P = node ? node : edit_.crossedNode;
+    VNode* A = edit_.crossSourceNode;
+    VNode* B = edit_.crossTargetNode;
+    VManager* M = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (!P || !A || !M) return 0;
     const VPointF pp = P->GetAbsolutePosition();
     const float px = pp.x, py = pp.y;
     VObject* pe = P->GetObject();
     const int kind = CrossingKindOf(pe);
     if (kind && !pe->GetQzObject()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
-        PrintStatus(text, 1);
+        WarnCrossing(kind);
         return 0;
     }
     const bool inward = B && B->IsDescendantOf(A);
@@ -214,7 +284,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
         if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(py < boxContainer->GetAbsolutePosition().y)) return 0;
         if (!box->GetQzObject()) {
-            PrintStatus("Warning 3 : CUIKSchematicView::CreateParameterLink()", 1);
+            WarnCrossing(3);
             return 0;
         }
         VNode* pin = TakePinFedByBox(P, A, B, M);
@@ -244,22 +314,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         }
         auto* ae = static_cast<VBehavior*>(A->GetObject());
         QzObject* p = pe ? pe->GetQzObject() : nullptr;
-        VNode* made = nullptr;
-        if (kind == 1 || kind == 3) {
-            if (p && p->GetClassID() == QZCID_PARAMETERIN)
-                ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
-            else
-                OutputDebugStringA("CreateParameterLink error 1");
-        } else if (kind == 2) {
-            if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
-                ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
-            else
-                OutputDebugStringA("CreateParameterLink error 2");
-        } else if (kind == 4) {
-            made = ce->AddInput();
-        } else if (kind == 5) {
-            made = ce->AddOutput();
-        }
+        VNode* made = MakeCrossingPin(kind, ae, ce, p);
         if (!made) return kind == 3 ? 0 : 1;
         VNode* linkNode = M->CreateObject(VT_LINK);
         auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
@@ -274,36 +329,12 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
                 static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 0 : 1);
             }
             made->SetAbsolutePosition(place);
-            if (link) {
-                if (kind != 2) {
-                    link->SetInputParameterSource(p, C);
-                    link->SetInputParameterDestination(p, A, 1);
-                } else {
-                    link->SetOutputParameterSource(p, C);
-                    link->SetOutputParameterDestination(p, A, 1);
-                }
-            }
+            if (link) SetParameterLinkEnds(link, p, C, A, kind == 2);
         } else {
-            made->GetObject()->SetName(pe->GetName());
-            QzObject* io = made->GetObject()->GetQzObject();
-            if (io) io->SetName(const_cast<char*>(pe->GetName() ? pe->GetName() : ""));
-            made->SetAbsolutePosition(kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py));
-            if (link) {
-                const int end = kind == 4 ? VLE_INPUT : VLE_OUTPUT;
-                link->SetIOSource(io, C, end);
-                link->SetIODestination(pe->GetQzObject(), A, end);
-                if (QzBehaviorLink* engineLink = link->GetQzLink()) {
-                    engineLink->SetActivationDelay(0);
-                    engineLink->SetInitialActivationDelay(0);
-                    if (QzBehavior* cb = ce->GetQzBehavior()) cb->AddSubBehaviorLink(engineLink);
-                }
-            }
+            const VPointF at = kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py);
+            NameAndLinkCrossingIo(made, pe, at, link, kind == 4, C, A, ce);
         }
-        if (linkNode) {
-            ce->AddLink(linkNode);
-            ae->AddLink(linkNode);
-        }
-        ce->UpdatePinPositions();
+        AttachCrossingLink(linkNode, ce, ae);
         P = made;
         pe = made->GetObject();
         A = C;

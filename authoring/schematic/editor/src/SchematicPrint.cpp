@@ -17,7 +17,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicPrintDialog.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/memory.h"
 
@@ -86,6 +86,70 @@ std::string ChooseOutputFile(CWnd* parent) {
     return static_cast<const char*>(dialog.GetPathName());
 }
 
+// The size of the graph to print: as high as the column of scripts, as
+// wide as the widest open script shown; false when there is nothing.
+bool MeasureGraph(CUIKList& scripts, float& width, float& height) {
+    height = 0.0f;
+    if (auto* last = static_cast<VNode*>(scripts.GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
+        height = last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight();
+    width = 0.0f;
+    for (int i = 0; i < scripts.GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(scripts.GetAt(i));
+        if (!node || !IsVNodeKindOf(node, VT_SCRIPT) || !node->IsVisible()) continue;
+        auto* s = static_cast<VScript*>(node->GetObject());
+        if (s->IsMinimized()) continue;
+        width = std::max(width, s->GetContentWidth() - kBeyondRightmost);
+    }
+    if (width <= kNarrowest) width = kNarrowest;
+    return width != 0.0f && height != 0.0f;
+}
+
+void ShowLayout(SchematicPrintDialog& dialog, const SchematicPageLayout& L) {
+    dialog.horizontalPixelsPerMm = L.unitsPerMmX;
+    dialog.verticalPixelsPerMm = L.unitsPerMmY;
+    dialog.horizontalResolution = L.resolutionX;
+    dialog.verticalResolution = L.resolutionY;
+    dialog.horizontalPages = L.pagesX;
+    dialog.verticalPages = L.pagesY;
+    dialog.pageWidth = L.paperWidth;
+    dialog.pageHeight = L.paperLength;
+    dialog.horizontalMargin = L.marginX;
+    dialog.verticalMargin = L.marginY;
+    dialog.totalWidth = L.graphWidth;
+    dialog.totalHeight = L.graphHeight;
+}
+
+// The selected elements print without their highlight; the ones it was
+// taken from.
+std::vector<VObject*> Unhighlight(VirtualArray& selected) {
+    std::vector<VObject*> highlighted;
+    for (int i = 0; i < selected.GetCount(); ++i) {
+        VNode* node = SchematicSelection::NodeOfId(selected.ElementAt(i));
+        if (node && node->GetObject()) {
+            node->GetObject()->SetHighlight(false);
+            highlighted.push_back(node->GetObject());
+        }
+    }
+    return highlighted;
+}
+
+// The document ended (or abandoned after a failed page), and its outcome on
+// the status bar.
+void EndDocument(const SchematicPrintCalls& calls, HDC dc, int job, bool failed, const std::string& output) {
+    if (failed) {
+        calls.abortDoc(dc);
+        PrintStatus("Printing Schematic Error", 1);
+    } else if (job <= 0) {
+        // No document was started: there is nothing to end.
+        PrintStatus("Printing Schematic Error", 1);
+    } else {
+        const int result = calls.endDoc(dc);
+        for (const StatusOfEnd& e : kEndMessages)
+            if (e.result == result) PrintStatus(e.text, 1);
+        if (result > 0) PrintStatus(("Schematic printed to " + output).c_str(), 0);
+    }
+}
+
 }  // namespace
 
 SchematicPrintCalls DefaultSchematicPrintCalls() {
@@ -139,27 +203,15 @@ bool ComputeSchematicPageLayout(const DEVMODEA& mode, float graphWidth, float gr
     return true;
 }
 
-void PrintSchematicView(CUIKSchematicView& view) {
-    CUIKVectorWindow* window = view.GetVectorWindow();
+void PrintSchematicView(CUIKVectorWindow* window, CUIKList& scripts, VirtualArray& selected) {
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow()) return;
     const VPointF savedOrigin = m->GetOrigin(window);
     const float savedZoom = m->GetZoom(window);
     const int savedLeftPart = theSchematicSettings.showScriptLeftPart;
 
-    float height = 0.0f;
-    if (auto* last = static_cast<VNode*>(view.GetScriptList()->GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
-        height = last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight();
-    float width = 0.0f;
-    for (int i = 0; i < view.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view.GetScriptList()->GetAt(i));
-        if (!node || !IsVNodeKindOf(node, VT_SCRIPT) || !node->IsVisible()) continue;
-        auto* s = static_cast<VScript*>(node->GetObject());
-        if (s->IsMinimized()) continue;
-        width = std::max(width, s->GetContentWidth() - kBeyondRightmost);
-    }
-    if (width <= kNarrowest) width = kNarrowest;
-    if (width == 0.0f || height == 0.0f) return;
+    float width = 0.0f, height = 0.0f;
+    if (!MeasureGraph(scripts, width, height)) return;
 
     PRINTDLGA pd{};
     pd.lStructSize = sizeof pd;
@@ -189,18 +241,7 @@ void PrintSchematicView(CUIKSchematicView& view) {
     }
 
     SchematicPrintDialog dialog(window->GetWindow());
-    dialog.horizontalPixelsPerMm = L.unitsPerMmX;
-    dialog.verticalPixelsPerMm = L.unitsPerMmY;
-    dialog.horizontalResolution = L.resolutionX;
-    dialog.verticalResolution = L.resolutionY;
-    dialog.horizontalPages = L.pagesX;
-    dialog.verticalPages = L.pagesY;
-    dialog.pageWidth = L.paperWidth;
-    dialog.pageHeight = L.paperLength;
-    dialog.horizontalMargin = L.marginX;
-    dialog.verticalMargin = L.marginY;
-    dialog.totalWidth = L.graphWidth;
-    dialog.totalHeight = L.graphHeight;
+    ShowLayout(dialog, L);
     if (dialog.DoModal() != IDOK) {
         release();
         return;
@@ -219,14 +260,7 @@ void PrintSchematicView(CUIKSchematicView& view) {
     const RECT page{0, 0, resolutionX, resolutionY};
     m->SetZoom(1.0f, &savedOrigin, window);
     m->SetVisibleArea(VRectF(0.0f, 0.0f, static_cast<float>(resolutionX), static_cast<float>(resolutionY)), window);
-    std::vector<VObject*> highlighted;
-    for (int i = 0; i < view.GetSelection().Ids().GetCount(); ++i) {
-        VNode* node = SchematicSelection::NodeOfId(view.GetSelection().Ids().ElementAt(i));
-        if (node && node->GetObject()) {
-            node->GetObject()->SetHighlight(false);
-            highlighted.push_back(node->GetObject());
-        }
-    }
+    const std::vector<VObject*> highlighted = Unhighlight(selected);
 
     const SchematicPrintCalls calls = Calls();
     CDC dc;
@@ -252,18 +286,7 @@ void PrintSchematicView(CUIKSchematicView& view) {
             if (calls.endPage(pd.hDC) <= 0) failed = true;
         }
     }
-    if (failed) {
-        calls.abortDoc(pd.hDC);
-        PrintStatus("Printing Schematic Error", 1);
-    } else if (job <= 0) {
-        // No document was started: there is nothing to end.
-        PrintStatus("Printing Schematic Error", 1);
-    } else {
-        const int result = calls.endDoc(pd.hDC);
-        for (const StatusOfEnd& e : kEndMessages)
-            if (e.result == result) PrintStatus(e.text, 1);
-        if (result > 0) PrintStatus(("Schematic printed to " + output).c_str(), 0);
-    }
+    EndDocument(calls, pd.hDC, job, failed, output);
     dc.Detach();
 
     SchematicPrintSwitches.printing = 0;

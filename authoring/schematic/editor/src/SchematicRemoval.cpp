@@ -34,10 +34,14 @@
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicHistory.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicReplacer.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
+#include "uikit/UIKEditor.h"
 #include "win/windows.h"
 
 // ---------------------------------------------------------------- removal
@@ -61,7 +65,7 @@ void Refuse(const char* format, const char* item, const char* block) {
 
 }  // namespace
 
-int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
+int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
     VObject* element = node->GetObject();
     VNode* parent = element && element->GetParent() ? element->GetParent()->GetNode() : nullptr;
     if (!parent) {
@@ -87,7 +91,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !IsBehaviorCompatible(b, b->GetOwner())) return -3;
+                if (b->GetOwner() && !SchematicReplacer::IsOwnerCompatible(b, b->GetOwner())) return -3;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);
             } else {
@@ -145,21 +149,22 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
         vb->RemoveInput(localId, m, 1);
     else
         vb->RemoveOutput(localId, m, 1);
-    RefreshSealedPins(parent);
+    replacer_.RefreshSealedPins(parent);
     return 0;
 }
 
-int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw) {
-    if (!node || !vectorWindow_) return -3;
-    vectorWindow_->SetPickedNode(nullptr);
-    ForgetHoveredNodes();
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) {
+    if (!node || !ctx_.window) return -3;
+    ctx_.window->SetPickedNode(nullptr);
+    ctx_.ops.ForgetHoveredNodes();
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return -3;
-    if (filterBox_ && filterBox_->IsOpen()) filterBox_->RemoveElement(node);
-    if (isolatedBehavior_ && node->GetID() == isolatedBehavior_ && IsVNodeKindOf(node, VT_BEHAVIOR))
+    if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
+    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    if (debuggingTools_) debuggingTools_->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
-    if (IsVNodeKindOf(node, VT_PARAM)) RemoveShortcutsOf(node);
+    if (ctx_.debuggingTools)
+        ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(node);
     VObject* element = node->GetObject();
     if (!element) return 0;
     const int type = element->GetType();
@@ -185,70 +190,9 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         else
             m->RemoveObject(node);
     } else if (type == VT_PARAMOP) {
-        auto* op = static_cast<VParamOp*>(element);
-        op->RemoveFeedingLocals(1);
-        VNode* parent = node->GetParent();
-        if (auto* engineOp = op->GetQzOperation()) {
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
-                auto* pb = static_cast<VBehavior*>(parent->GetObject());
-                if (QzParameterIn* a = engineOp->GetInParameter1()) pb->RemoveInputParameter(a, m, 0);
-                if (QzParameterIn* a = engineOp->GetInParameter2()) pb->RemoveInputParameter(a, m, 0);
-                if (QzParameterOut* o = engineOp->GetOutParameter()) pb->RemoveOutputParameter(o, m, 0);
-            }
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
-                if (QzBehavior* pb = static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior())
-                    pb->RemoveParameterOperation(engineOp->GetID());
-        }
-        m->DeleteLinksOf(node, 0);
-        RemoveQzObjectFromNodeMap(op->GetQzObject());
-        op->DestroyQzObject();
-        if (parent) parent->RemoveChild(node);
-        m->DeleteObject(node);
+        DeleteOperation(node, m);
     } else if (type == VT_BEHAVIOR) {
-        auto* vb = static_cast<VBehavior*>(element);
-        VNode* parent = node->GetParent();
-        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
-            static_cast<VBehavior*>(parent->GetObject())->RebuildParameterTwins();
-        QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
-                                         ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
-                                         : nullptr;
-        // The boxes of the locals that fed its inputs go with the engine
-        // locals: left behind, they would stand for parameters that no
-        // longer exist.
-        vb->RemoveFeedingLocals(1);
-        vb->DeleteLocalsOfInputs();
-        QzBehavior* b = vb->GetQzBehavior();
-        const QZ_ID id = b ? b->GetID() : 0;
-        const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
-        if (b) {
-            if (topLevel)
-                SendUINotification(UINotify::ObjectDeleting, editor_,
-                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-            if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
-        }
-        vb->RemoveTwinnedParameters(false);
-        m->DeleteLinksOf(node, 0);
-        if (b) RemoveQzObjectFromNodeMap(b);
-        node->DeleteTree(m, true, true);
-        if (parent) parent->RemoveChild(node);
-        m->DeleteObject(node);
-        // The engine behavior is in no graph any more: a saved composition
-        // must not carry it.
-        if (QzObject* gone = id ? QzGetObject(id) : nullptr) QzDestroyObject(gone);
-        if (id) {
-            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
-                static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
-            } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
-                static_cast<VScript*>(parent->GetObject())->UpdateLayout();
-                RestackScripts();
-            }
-        }
-        if (topLevel)
-            SendUINotification(UINotify::ObjectsDeleted, editor_,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-        PurgeShortcuts();
-        for (VNode* up = parent; up; up = up->GetParent())
-            if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
+        DeleteBehavior(node, m);
     } else if (type == VT_SCRIPT) {
         auto* vs = static_cast<VScript*>(element);
         QzBehavior* b = vs->GetQzBehavior();
@@ -258,27 +202,127 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
             RemoveQzObjectFromNodeMap(b);
             node->DeleteTree(m, true, true);
             if (QzBeObject* owner = b->GetOwner()) owner->RemoveScript(id);
-            DeleteEngineObjectByID(id, editor_, 1, 1);
+            DeleteEngineObjectByID(id, ctx_.editor, 1, 1);
         } else {
             node->DeleteTree(m, true, true);
         }
         vs->SetQzObject(nullptr);
         m->DeleteObject(node);
-        RestackScripts();
-        PurgeShortcuts();
+        column_.Restack(nullptr);
+        shortcuts_.Purge();
     } else {
         if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    MarkSchematicEdited();
-    if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    ctx_.ops.MarkEdited();
+    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
+}
+
+void SchematicRemoval::DeleteOperation(VNode* node, VManager* m) {
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    op->RemoveFeedingLocals(1);
+    VNode* parent = node->GetParent();
+    if (auto* engineOp = op->GetQzOperation()) {
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+            auto* pb = static_cast<VBehavior*>(parent->GetObject());
+            if (QzParameterIn* a = engineOp->GetInParameter1()) pb->RemoveInputParameter(a, m, 0);
+            if (QzParameterIn* a = engineOp->GetInParameter2()) pb->RemoveInputParameter(a, m, 0);
+            if (QzParameterOut* o = engineOp->GetOutParameter()) pb->RemoveOutputParameter(o, m, 0);
+        }
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
+            if (QzBehavior* pb = static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior())
+                pb->RemoveParameterOperation(engineOp->GetID());
+    }
+    m->DeleteLinksOf(node, 0);
+    RemoveQzObjectFromNodeMap(op->GetQzObject());
+    op->DestroyQzObject();
+    if (parent) parent->RemoveChild(node);
+    m->DeleteObject(node);
+}
+
+void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
+    auto* vb = static_cast<VBehavior*>(node->GetObject());
+    VNode* parent = node->GetParent();
+    if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
+        static_cast<VBehavior*>(parent->GetObject())->RebuildParameterTwins();
+    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
+                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
+                                     : nullptr;
+    // The boxes of the locals that fed its inputs go with the engine
+    // locals: left behind, they would stand for parameters that no
+    // longer exist.
+    vb->RemoveFeedingLocals(1);
+    vb->DeleteLocalsOfInputs();
+    QzBehavior* b = vb->GetQzBehavior();
+    const QZ_ID id = b ? b->GetID() : 0;
+    const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    if (b) {
+        if (topLevel)
+            SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
+    }
+    vb->RemoveTwinnedParameters(false);
+    m->DeleteLinksOf(node, 0);
+    if (b) RemoveQzObjectFromNodeMap(b);
+    node->DeleteTree(m, true, true);
+    if (parent) parent->RemoveChild(node);
+    m->DeleteObject(node);
+    // The engine behavior is in no graph any more: a saved composition
+    // must not carry it.
+    if (QzObject* gone = id ? QzGetObject(id) : nullptr) QzDestroyObject(gone);
+    if (id) {
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+            static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
+        } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
+            static_cast<VScript*>(parent->GetObject())->UpdateLayout();
+            column_.Restack(nullptr);
+        }
+    }
+    if (topLevel)
+        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    shortcuts_.Purge();
+    for (VNode* up = parent; up; up = up->GetParent())
+        if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }
 
 // ---------------------------------------------------------------- ungroup
 
 namespace {
+
+// The behaviors, parameter operations, control points and comments of a
+// dissolved behavior box move up into its container, keeping their place;
+// the engine behaviors and operations follow.
+void MoveChildrenUp(VNode* node, VNode* parent, QzBehavior* b, QzBehavior* pb) {
+    // As they were when the walk began.
+    CUIKList children;
+    for (int i = 0; i < node->GetChildCount(); ++i) children.AddTail(node->GetChild(i));
+    for (children.Rewind(); !children.IsAtEnd(); children.Next()) {
+        auto* c = static_cast<VNode*>(children.GetCurrent());
+        if (!c || !c->GetObject()) continue;
+        const int type = c->GetObject()->GetType();
+        if (type == VT_BEHAVIOR) {
+            if (QzBehavior* sub = static_cast<VBehavior*>(c->GetObject())->GetQzBehavior()) {
+                b->RemoveSubBehavior(sub->GetID());
+                const int error = pb->AddSubBehavior(sub);
+                if (error) ReportAddBehaviorError(error, pb->GetOwner(), pb, sub);
+            }
+        } else if (type == VT_PARAMOP) {
+            if (QzParameterOperation* op = static_cast<VParamOp*>(c->GetObject())->GetQzOperation()) {
+                b->RemoveParameterOperation(op->GetID());
+                pb->AddParameterOperation(op);
+            }
+        } else if (type != VT_FILLEDRECT && type != VT_COMMENT) {
+            continue;
+        }
+        const VPointF at = c->GetAbsolutePosition();
+        parent->AddChild(c);
+        c->SetAbsolutePosition(at);
+    }
+}
 
 // The dissolved box's local parameter and shortcut boxes get new boxes in
 // the parent, their links going with them.
@@ -332,9 +376,9 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
 
 }  // namespace
 
-int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
-    if (!vectorWindow_) return -1;
-    VManager* m = manager ? manager : vectorWindow_->GetManager();
+int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
+    if (!ctx_.window) return -1;
+    VManager* m = manager ? manager : ctx_.window->GetManager();
     if (!m) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
@@ -345,10 +389,10 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     auto* pe = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* pb = pe->GetQzBehavior();
     if (!pb) return -1;
-    if (isolatedBehavior_ && node->GetID() == isolatedBehavior_) {
+    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior) {
         e->SetIsolated(false);
-        isolatedBehavior_ = 0;
-        SetButtonCheck(kTbIsolate, 0);
+        ctx_.isolatedBehavior = 0;
+        ctx_.SetButtonCheck(kTbIsolate, 0);
     }
     // The locals that fed the dissolved box's own inputs go, boxes and links
     // with them: what they fed is gone.
@@ -364,34 +408,11 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
     if (topLevel)
-        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
-    // Children that move up, as they were when the walk began.
-    CUIKList children;
-    for (int i = 0; i < node->GetChildCount(); ++i) children.AddTail(node->GetChild(i));
-    for (children.Rewind(); !children.IsAtEnd(); children.Next()) {
-        auto* c = static_cast<VNode*>(children.GetCurrent());
-        if (!c || !c->GetObject()) continue;
-        const int type = c->GetObject()->GetType();
-        if (type == VT_BEHAVIOR) {
-            if (QzBehavior* sub = static_cast<VBehavior*>(c->GetObject())->GetQzBehavior()) {
-                b->RemoveSubBehavior(sub->GetID());
-                const int error = pb->AddSubBehavior(sub);
-                if (error) ReportAddBehaviorError(error, pb->GetOwner(), pb, sub);
-            }
-        } else if (type == VT_PARAMOP) {
-            if (QzParameterOperation* op = static_cast<VParamOp*>(c->GetObject())->GetQzOperation()) {
-                b->RemoveParameterOperation(op->GetID());
-                pb->AddParameterOperation(op);
-            }
-        } else if (type != VT_FILLEDRECT && type != VT_COMMENT) {
-            continue;
-        }
-        const VPointF at = c->GetAbsolutePosition();
-        parent->AddChild(c);
-        c->SetAbsolutePosition(at);
-    }
+    MoveChildrenUp(node, parent, b, pb);
 
     MoveLocalBoxesUp(node, e, parent, pe, m);
 
@@ -425,14 +446,15 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         static_cast<VBehavior*>(pe)->UpdateDepth(0);
     } else if (IsVNodeKindOf(parent, VT_SCRIPT)) {
         static_cast<VScript*>(pe)->UpdateLayout();
-        RestackScripts();
+        column_.Restack(nullptr);
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    PurgeShortcuts();
+        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    shortcuts_.Purge();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
-    if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

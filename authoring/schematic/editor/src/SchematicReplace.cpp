@@ -31,7 +31,9 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicReplacer.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 namespace {
@@ -127,8 +129,14 @@ void ReportReplaceRefused(VNode* parent) {
 
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
-void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
-    VManager* m = vectorWindow_->GetManager();
+int SchematicReplacer::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+    if (!behavior) return 0;
+    if (!owner) return 1;
+    return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
+}
+
+void SchematicReplacer::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
+    VManager* m = ctx_.window->GetManager();
     std::vector<VNode*> doomedBoxes;
     for (int id : doomedLinks) {
         VNode* linkNode = GetSchematicNode(id);
@@ -137,58 +145,28 @@ void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks
         if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
             IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
             doomedBoxes.push_back(link->GetSourcePin());
-        DeleteElement(linkNode, m, 0);
+        ctx_.ops.DeleteElement(linkNode, m, 0);
     }
     for (VNode* box : doomedBoxes)
-        if (GetSchematicNode(box->GetID()) == box) DeleteElement(box, m, 0);
+        if (GetSchematicNode(box->GetID()) == box) ctx_.ops.DeleteElement(box, m, 0);
 }
 
-int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
-    if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
-    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
-    if (!vectorWindow_ || vectorWindow_->GetMode() != 1) return 0;
-    auto* e = static_cast<VBehavior*>(node->GetObject());
-    QzBehavior* old = e->GetQzBehavior();
-    if (!old) return 0;
-    QzObject* owner = old->GetOwner();
-    if (old->GetTargetParameter()) {
-        if (fresh->IsTargetable()) {
-            if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsBehaviorCompatible(fresh, owner)) {
-            return 0;
-        }
-    } else if (!IsBehaviorCompatible(fresh, owner)) {
-        if (!fresh->IsTargetable()) return 0;
-        fresh->UseTarget(1);
-    }
-    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
-    const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
-    RemoveQzObjectFromNodeMap(old);
-    SetNodeForQzObject(fresh, node);
-    auto giveBack = [&] {
-        RemoveQzObjectFromNodeMap(fresh);
-        SetNodeForQzObject(old, node);
-    };
-    QzParameterManager* pm = QzGetParameterManager();
-    if (hadNode || hadChunk || !e->IsBuildingBlock() || !pm) {
-        giveBack();
-        return 0;
-    }
-    VNode* parent = node->GetParent();
-    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
-                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
-                                     : nullptr;
-    if (parentBehavior && parentBehavior->AddSubBehavior(fresh) != 0) {
-        ReportReplaceRefused(parent);
-        giveBack();
-        return 0;
-    }
-    CopySettings(old, fresh, pm);
-    const bool targetMoved = MoveTargetParameter(e, node, old, fresh);
+namespace {
+
+// What the fresh behavior takes over from the old one: the parameters,
+// inputs and outputs matched by name (or place) and type, each moved into
+// it with its links renumbered, and the links of what found no match.
+struct PartMatch {
     std::vector<QzParameterIn*> keptIns;
     std::vector<QzParameterOut*> keptOuts;
-    std::vector<QzBehaviorIO*> keptInputs, keptOutputs;
+    std::vector<QzBehaviorIO*> keptInputs;
+    std::vector<QzBehaviorIO*> keptOutputs;
     std::vector<int> doomedLinks;
+};
+
+PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fresh, QzParameterManager* pm) {
+    PartMatch result;
+    auto& [keptIns, keptOuts, keptInputs, keptOutputs, doomedLinks] = result;
     auto collect = [&](QzObject* o, CUIKList* links) { e->GetLinksOfQzID(o->GetID(), links, 0); };
     auto doom = [&](CUIKList& links) {
         for (links.Rewind(); !links.IsAtEnd(); links.Next())
@@ -270,10 +248,59 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
             Reindex(links, node, io->GetID(), match);
         }
     }
+    return result;
+}
+
+}  // namespace
+
+int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+    if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
+    if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
+    auto* e = static_cast<VBehavior*>(node->GetObject());
+    QzBehavior* old = e->GetQzBehavior();
+    if (!old) return 0;
+    QzObject* owner = old->GetOwner();
+    if (old->GetTargetParameter()) {
+        if (fresh->IsTargetable()) {
+            if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
+        } else if (!IsOwnerCompatible(fresh, owner)) {
+            return 0;
+        }
+    } else if (!IsOwnerCompatible(fresh, owner)) {
+        if (!fresh->IsTargetable()) return 0;
+        fresh->UseTarget(1);
+    }
+    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
+    const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
+    RemoveQzObjectFromNodeMap(old);
+    SetNodeForQzObject(fresh, node);
+    auto giveBack = [&] {
+        RemoveQzObjectFromNodeMap(fresh);
+        SetNodeForQzObject(old, node);
+    };
+    QzParameterManager* pm = QzGetParameterManager();
+    if (hadNode || hadChunk || !e->IsBuildingBlock() || !pm) {
+        giveBack();
+        return 0;
+    }
+    VNode* parent = node->GetParent();
+    QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
+                                     ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
+                                     : nullptr;
+    if (parentBehavior && parentBehavior->AddSubBehavior(fresh) != 0) {
+        ReportReplaceRefused(parent);
+        giveBack();
+        return 0;
+    }
+    CopySettings(old, fresh, pm);
+    const bool targetMoved = MoveTargetParameter(e, node, old, fresh);
+    PartMatch match = MatchParts(e, node, old, fresh, pm);
+    auto& [keptIns, keptOuts, keptInputs, keptOutputs, doomedLinks] = match;
     // The old behavior gives up what moved.
     if (targetMoved) old->RemoveTargetParameter();
     GiveUpMovedParts(old, fresh, keptIns, keptOuts, keptInputs, keptOutputs);
-    VManager* m = vectorWindow_->GetManager();
+    VManager* m = ctx_.window->GetManager();
     DeleteUnmatchedLinks(doomedLinks, cleanUp);
     if (parentBehavior) parentBehavior->RemoveSubBehavior(old->GetID());
     e->SetQzObject(fresh);
@@ -291,7 +318,7 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     return 1;
 }
 
-int CUIKSchematicView::CheckBuildingBlocks() {
+int SchematicReplacer::CheckBuildingBlocks() {
     if (!QzGetObjectManager()) return 0;
     std::string report = "-----Building Blocks Consistency Test-----\n";
     QzObjectArray* all = CreateQzObjectArray();
@@ -366,13 +393,13 @@ int CUIKSchematicView::CheckBuildingBlocks() {
         report += "Some errors were found and corrected";
     }
     PrintStatus(report.c_str(), 1);
-    Repaint();
+    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
 // ---------------------------------------------------------------- re-validation
 
-void CUIKSchematicView::RefreshSealedPins(VNode* node) {
+void SchematicReplacer::RefreshSealedPins(VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
     auto* vb = static_cast<VBehavior*>(node->GetObject());
     if (!vb->IsBuildingBlock()) return;
@@ -387,7 +414,7 @@ void CUIKSchematicView::RefreshSealedPins(VNode* node) {
         if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
         auto* link = static_cast<VLink*>(linkNode->GetObject());
         if (!link->IsValid()) {
-            DeleteElement(linkNode, nullptr, 0);
+            ctx_.ops.DeleteElement(linkNode, nullptr, 0);
             continue;
         }
         for (int end = 0; end < 2; ++end) {
@@ -419,7 +446,7 @@ void CUIKSchematicView::RefreshSealedPins(VNode* node) {
     }
 }
 
-int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
     if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) return 0;
     auto* owner = static_cast<VParamAble*>(node->GetObject());
     VNode* child = owner->GetActiveChild();
@@ -431,7 +458,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (!boxOrOut || !p || (!p->HasShortcuts() && !p->IsShortcut())) {
         fits = owner->TestLinkTypes(child, &bad) && fits;
     } else {
-        fits = CheckShortcutLinkTypes(p->GetQzObject(), &bad) && fits;
+        fits = shortcuts_.CheckLinkTypes(p->GetQzObject(), &bad) && fits;
         if (p->HasShortcuts()) fits = owner->TestLinkTypes(child, &bad) && fits;
         if (p->IsShortcut()) {
             VNode* source = p->GetSourceNode();
@@ -443,7 +470,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (fits) return 0;
     int answer = 2;
     if (saved) {
-        ParameterTypeChangeDialog dialog(vectorWindow_ ? vectorWindow_->GetWindow() : nullptr);
+        ParameterTypeChangeDialog dialog(ctx_.window ? ctx_.window->GetWindow() : nullptr);
         answer = dialog.DoModal() == IDOK ? 1 : 2;
     }
     if (answer == 1) {
@@ -455,7 +482,7 @@ int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     }
     for (bad.Rewind(); !bad.IsAtEnd(); bad.Next()) {
         auto* link = static_cast<VNode*>(bad.GetCurrent());
-        if (link && GetSchematicNode(link->GetID()) == link) DeleteElement(link, nullptr, 0);
+        if (link && GetSchematicNode(link->GetID()) == link) ctx_.ops.DeleteElement(link, nullptr, 0);
     }
     return 1;
 }

@@ -21,9 +21,9 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "uikit/UIKEditor.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKEntity.h"
@@ -91,7 +91,7 @@ bool Before(const ScriptKey& a, const ScriptKey& b) {
 // ---------------------------------------------------------------- adding
 
 VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
-    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return nullptr;
     if (behavior->GetType() == QZBEHAVIOR_TYPE_SCRIPT) return AddScriptBand(behavior, hidden, window, m);
@@ -108,7 +108,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
         OutputDebugStringA("SchematicView::AddScript, behavior without owner");
         if (VNode* node = GetNodeFromQzObject(behavior)) {
             if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) node->GetObject()->SetQzObject(nullptr);
-            view_.DeleteElement(node, m, 1);
+            ctx_.ops.DeleteElement(node, m, 1);
         }
         return nullptr;
     }
@@ -120,7 +120,7 @@ VNode* SchematicScriptColumn::AddScript(QzBehavior* behavior, int hidden) {
     const bool collapsed = s->IsMinimized() != 0;
 
     VNode* node = GetNodeFromQzObject(behavior);
-    if (!node) node = view_.AddDroppedBehaviorIn(window, behavior);
+    if (!node) node = ctx_.ops.AddDroppedBehaviorIn(window, behavior);
     if (node) {
         const float ux = VManager::GetUnitX();
         node->SetVisible(true, true, nullptr);
@@ -284,7 +284,7 @@ void SchematicScriptColumn::Restack(QzBehavior* anchor) {
         if (node->IsVisible()) s->ComputeContentWidth(nullptr);
         if (counts) y += s->GetHeight();
     }
-    view_.UpdateScrollbars();
+    ctx_.ops.UpdateScrollbars();
 }
 
 void SchematicScriptColumn::UpdateLayout() {
@@ -292,11 +292,11 @@ void SchematicScriptColumn::UpdateLayout() {
     sorted_ = 0;
     Sort(0);
     Restack(nullptr);
-    if (!view_.GetVectorWindow()) return;
-    if (VManager* m = view_.GetVectorWindow()->GetManager()) m->UpdateExtent(nullptr);
-    view_.UpdateVScrollbar();
-    view_.GetVectorWindow()->SyncScrollBars();
-    view_.GetVectorWindow()->Draw(nullptr, true, nullptr, false);
+    if (!ctx_.window) return;
+    if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
+    ctx_.ops.UpdateVScrollbar();
+    ctx_.window->SyncScrollBars();
+    ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 int SchematicScriptColumn::Sort(int restack) {
@@ -318,8 +318,8 @@ int SchematicScriptColumn::Sort(int restack) {
 }
 
 void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
-    if (!view_.GetVectorWindow() || !object) {
-        view_.UpdateScrollbars();
+    if (!ctx_.window || !object) {
+        ctx_.ops.UpdateScrollbars();
         return;
     }
     VNode* node = GetNodeFromQzObject(object);
@@ -334,21 +334,22 @@ void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
         if (!node->IsVisible()) node->SetVisible(true, !s->IsMinimized(), nullptr);
         if (s->IsMinimized()) s->Minimize(1);
         s->SetViewMinimized(0);
-        if (view_.GetActiveWindowMode() == 2) {
-            if (CUIKWindow* w = view_.GetWindow()) w->SetGraphicItemText(80, "SCRIPT");
-            if (view_.SetActiveWindowMode(1)) view_.ActivateWindowByMode(1);
+        if (ctx_.activeWindowMode == 2) {
+            if (CUIKWindow* w = ctx_.Frame()) w->SetGraphicItemText(80, "SCRIPT");
+            ctx_.activeWindowMode = 1;
+            ctx_.ActivateWindowByMode(1);
         }
-        if (VManager* m = view_.GetVectorWindow()->GetManager()) m->UpdateExtent(nullptr);
+        if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
         sorted_ = 0;
         Sort(0);
         Restack(nullptr);
-        view_.GetVectorWindow()->ShowNode(node, false);
+        ctx_.window->ShowNode(node, false);
     }
-    view_.UpdateScrollbars();
+    ctx_.ops.UpdateScrollbars();
 }
 
 void SchematicScriptColumn::PurgeDeleted() {
-    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m) return;
     std::vector<VNode*> gone;
@@ -358,9 +359,9 @@ void SchematicScriptColumn::PurgeDeleted() {
     }
     for (VNode* n : gone) {
         n->GetObject()->SetQzObject(nullptr);
-        view_.DeleteElement(n, m, 0);
+        ctx_.ops.DeleteElement(n, m, 0);
     }
-    if (!gone.empty()) view_.Redraw();
+    if (!gone.empty()) ctx_.host.Redraw();
 }
 
 // ---------------------------------------------------------------- showing and hiding
@@ -372,8 +373,8 @@ int SchematicScriptColumn::HideEach(Hide hide) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s) continue;
-        if (hide(node, s, view_.IsInSelection(node) != 0)) changed = true;
-        view_.DeselectInside(node, 0);
+        if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
+        selection_.DeselectInside(node, 0);
     }
     if (changed) UpdateLayout();
     return 0;
@@ -404,8 +405,8 @@ int SchematicScriptColumn::HideScripts(QzObjectArray* array) {
         if (!s) continue;
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
-        if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
-        view_.DeselectInside(node, 0);
+        if (selection_.Contains(node)) selection_.Remove(node, 1);
+        selection_.DeselectInside(node, 0);
     }
     if (changed) UpdateLayout();
     return 0;
@@ -430,7 +431,7 @@ int SchematicScriptColumn::HideAll() {
         bool changed = !s->IsViewMinimized();
         s->SetViewMinimized(1);
         if (selected) {
-            view_.RemoveFromSelection(node, 1);
+            selection_.Remove(node, 1);
             changed = true;
         }
         return changed;
@@ -442,7 +443,7 @@ int SchematicScriptColumn::HideSelected() {
     return HideEach([this](VNode* node, VScript* s, bool selected) {
         if (!selected) return false;
         s->SetViewMinimized(1);
-        view_.RemoveFromSelection(node, 1);
+        selection_.Remove(node, 1);
         return true;
     });
 }
@@ -461,7 +462,7 @@ int SchematicScriptColumn::ExpandSelected() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && view_.IsInSelection(node) && s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.Contains(node) && s->IsMinimized()) s->Minimize(1);
     }
     UpdateLayout();
     return 0;
@@ -471,7 +472,7 @@ int SchematicScriptColumn::CollapseSelected() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
-        if (s && view_.IsInSelection(node) && !s->IsMinimized()) s->Minimize(1);
+        if (s && selection_.Contains(node) && !s->IsMinimized()) s->Minimize(1);
     }
     UpdateLayout();
     return 0;

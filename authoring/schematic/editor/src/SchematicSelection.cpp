@@ -19,11 +19,12 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKEditor.h"
 #include "uikit/UIKWindow.h"
 
 namespace {
@@ -63,13 +64,6 @@ VNode* SchematicSelection::NodeOfId(void* id) {
     if (value == 0) return nullptr;
     CUIKObject* object = GetSchematicObjectByID(value);
     return object && object->GetClassID() == VT_NODE ? static_cast<VNode*>(object) : nullptr;
-}
-
-CUIKVectorWindow* SchematicSelection::Window() const { return view_.GetVectorWindow(); }
-
-bool SchematicSelection::IsFilterBoxOpen() const {
-    CUIKSchematicFilterBoxBase* box = view_.GetFilterBox();
-    return box && box->IsOpen();
 }
 
 VNode* GetParamOwnerNode(VNode* node) {
@@ -112,7 +106,7 @@ int SchematicSelection::Add(VNode* node, int unique, int notify) {
         ids_.Append(IdWord(node));
         appended = true;
     }
-    if (appended && notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnElementSelected(node);
+    if (appended && notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnElementSelected(node);
     return 0;
 }
 
@@ -120,20 +114,20 @@ int SchematicSelection::Remove(VNode* node, int notify) {
     if (freeze_) return 0;
     if (!node || !ids_.RemoveValue(IdWord(node), 1)) return -23;
     Mark(node, false);
-    if (notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnElementDeselected(node);
+    if (notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnElementDeselected(node);
     return 0;
 }
 
 int SchematicSelection::DeselectAll(int redraw, int notify) {
     if (freeze_) return 0;
-    if (Window() && Window()->GetManager())
+    if (ctx_.window && ctx_.window->GetManager())
         for (int i = 0; i < ids_.GetCount(); ++i) {
             PrefetchMarkAhead(ids_, i);
             if (VNode* n = NodeOfId(ids_.ElementAt(i))) Mark(n, false);
         }
     ids_.Clear(0);
-    if (notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
-    if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+    if (notify && ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
+    if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -143,9 +137,9 @@ int SchematicSelection::SelectOnly(VNode* node, int notify) {
     if (node) {
         Mark(node, true);
         ids_.Append(IdWord(node));
-        if (notify && IsFilterBoxOpen()) {
-            view_.GetFilterBox()->OnSelectionCleared();
-            view_.GetFilterBox()->OnElementSelected(node);
+        if (notify && ctx_.IsFilterBoxOpen()) {
+            ctx_.filterBox->OnSelectionCleared();
+            ctx_.filterBox->OnElementSelected(node);
         }
     }
     return 0;
@@ -154,8 +148,8 @@ int SchematicSelection::SelectOnly(VNode* node, int notify) {
 int SchematicSelection::Set(CUIKList* ids, int notify, int redraw) {
     if (!ids) return -3;
     DeselectAll(0, notify);
-    bool tell = notify && IsFilterBoxOpen();
-    if (tell) view_.GetFilterBox()->OnSelectionCleared();
+    bool tell = notify && ctx_.IsFilterBoxOpen();
+    if (tell) ctx_.filterBox->OnSelectionCleared();
     CUIKList nodes;
     for (ids->Rewind(); !ids->IsAtEnd(); ids->Next()) {
         VNode* n = NodeOfId(ids->GetCurrent());
@@ -164,8 +158,8 @@ int SchematicSelection::Set(CUIKList* ids, int notify, int redraw) {
         ids_.Append(IdWord(n));
         nodes.AddTail(n);
     }
-    if (tell) view_.GetFilterBox()->OnElementsSelected(&nodes);
-    if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+    if (tell) ctx_.filterBox->OnElementsSelected(&nodes);
+    if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -184,8 +178,8 @@ int SchematicSelection::DeselectInside(VNode* node, int redraw) {
         ++removed;
     }
     if (removed) {
-        if (IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
-        if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+        if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
+        if (redraw && ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
@@ -193,9 +187,9 @@ int SchematicSelection::DeselectInside(VNode* node, int redraw) {
 int SchematicSelection::SelectUnderMouse(int force) {
     const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (!Window()) return 0;
-    if (!Window()->GetManager()) return -1;
-    VNode* target = Window()->GetPickedNode();
+    if (!ctx_.window) return 0;
+    if (!ctx_.window->GetManager()) return -1;
+    VNode* target = ctx_.window->GetPickedNode();
     if (target && IsVNodeKindOf(target, VT_COMPOSITE)) {
         VNode* child = static_cast<VComposite*>(target->GetObject())->GetActiveChild();
         if (IsPinOrBox(child)) target = child;
@@ -228,10 +222,10 @@ int SchematicSelection::SelectUnderMouse(int force) {
             SetAnchorScript(target);
             SetCurrentScript(target);
         }
-    } else if (IsFilterBoxOpen()) {
-        view_.GetFilterBox()->OnSelectionCleared();
+    } else if (ctx_.IsFilterBoxOpen()) {
+        ctx_.filterBox->OnSelectionCleared();
     }
-    Window()->Draw(nullptr, true, nullptr, false);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     UpdateCaption();
     return 0;
 }
@@ -239,8 +233,8 @@ int SchematicSelection::SelectUnderMouse(int force) {
 void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
     if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
     int a = -1, b = -1;
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < scripts_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(scripts_.GetAt(i));
         if (n == clicked) a = i;
         if (n == anchor) b = i;
     }
@@ -251,7 +245,7 @@ void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int re
     }
     if (replace) DeselectAll(0, 1);
     for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
-        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+        auto* n = static_cast<VNode*>(scripts_.GetAt(i));
         if (n->IsVisible()) Add(n, 0, 1);
     }
 }
@@ -280,7 +274,7 @@ VNode* SchematicSelection::GetCurrentScript() {
 }
 
 int SchematicSelection::UpdateCaption() {
-    if (!Window()) return 0;
+    if (!ctx_.window) return 0;
     CUIKString text;
     if (ids_.GetCount() == 1) {
         VNode* n = NodeOfId(ids_.ElementAt(0));
@@ -291,12 +285,12 @@ int SchematicSelection::UpdateCaption() {
     } else {
         text = "Multi selection";
     }
-    if (CUIKWindow* frame = view_.GetWindow()) frame->SetGraphicItemText(kTbSelection, text);
+    if (CUIKWindow* frame = ctx_.Frame()) frame->SetGraphicItemText(kTbSelection, text);
     return 0;
 }
 
 int SchematicSelection::RenameFromCaption() {
-    if (!Window() || ids_.GetCount() != 1) return 0;
+    if (!ctx_.window || ids_.GetCount() != 1) return 0;
     VNode* node = NodeOfId(ids_.ElementAt(0));
     if (!node) return 0;
     VObject* element = node->GetObject();
@@ -307,39 +301,39 @@ int SchematicSelection::RenameFromCaption() {
     }
     if (type == VT_PARAMOP || type == VT_FILLEDRECT || type == VT_LINK) return 0;
     CUIKString text;
-    if (CUIKWindow* frame = view_.GetWindow()) frame->GetGraphicItemText(kTbSelection, &text);
+    if (CUIKWindow* frame = ctx_.Frame()) frame->GetGraphicItemText(kTbSelection, &text);
     if (element) {
         element->SetName(text);
         if (QzObject* object = element->GetQzObject()) {
             object->SetName(text);
             if (type == VT_SCRIPT)
-                SendUINotification(UINotify::ObjectChanged, view_.GetSchematicEditor(),
+                SendUINotification(UINotify::ObjectChanged, ctx_.editor,
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
-            if (IsFilterBoxOpen()) view_.GetFilterBox()->RenameElement(node);
+            if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->RenameElement(node);
             if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
         }
     }
-    VManager* m = Window()->GetManager();
+    VManager* m = ctx_.window->GetManager();
     if (!m || !element) return 0;
     if (type == VT_PARAMLOCAL) static_cast<VParamLocal*>(element)->UpdateShape(0, 1, 0);
     if (type == VT_SCRIPT) static_cast<VScript*>(element)->UpdateCaption();
     if (type == VT_BEHAVIOR && node->GetChildCount() == 0) {
         CUIKList one;
         one.AddTail(node);
-        if (CDC* dc = Window()->GetWindowDC()) {
-            m->drawObjectListInPlane(&one, dc, 0, Window(), 0, 0);
-            Window()->ReleaseWindowDC(dc);
+        if (CDC* dc = ctx_.window->GetWindowDC()) {
+            m->drawObjectListInPlane(&one, dc, 0, ctx_.window, 0, 0);
+            ctx_.window->ReleaseWindowDC(dc);
         }
     } else if (type == VT_BEHAVIOR || type == VT_SCRIPT || type == VT_COMMENT || type == VT_PARAMLOCAL) {
-        Window()->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
 
 int SchematicSelection::Reset() {
-    if (CUIKWindow* frame = view_.GetWindow()) frame->SetGraphicItemText(kTbSelection, "");
+    if (CUIKWindow* frame = ctx_.Frame()) frame->SetGraphicItemText(kTbSelection, "");
     DeselectAll(0, 1);
-    if (Window()) Window()->SetPickedNode(nullptr);
+    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
     return 0;
 }
 
@@ -349,7 +343,7 @@ int SchematicSelection::DeleteAll(int redraw) {
         return 0;
     }
     if (freeze_) return 0;
-    if (!Window()) return -1;
+    if (!ctx_.window) return -1;
     int scripts = 0;
     for (int i = 0; i < ids_.GetCount(); ++i) {
         VNode* n = NodeOfId(ids_.ElementAt(i));
@@ -377,28 +371,28 @@ int SchematicSelection::DeleteAll(int redraw) {
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) behaviorDeleted = true;
         bool isScript = IsVNodeKindOf(n, VT_SCRIPT);
         Mark(n, false);
-        view_.DeleteElement(n, nullptr, 0);
+        ctx_.ops.DeleteElement(n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
-    SendUINotification(UINotify::ObjectsDeleted, view_.GetSchematicEditor(), nullptr);
-    if (view_.GetDebuggingTools()) view_.GetDebuggingTools()->RemoveBreakpointsOfElements(&ids_);
+    SendUINotification(UINotify::ObjectsDeleted, ctx_.editor, nullptr);
+    if (ctx_.debuggingTools) ctx_.debuggingTools->RemoveBreakpointsOfElements(&ids_);
     ids_.Clear(0);
-    Window()->SetPickedNode(nullptr);
-    if (redraw) Window()->Draw(nullptr, true, nullptr, false);
-    if (IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
+    ctx_.window->SetPickedNode(nullptr);
+    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->OnSelectionCleared();
     if (behaviorDeleted) Invalidate3DViews();
     ForgetIsolatedBehaviorIfGone();
     delete progress;
-    Window()->SetFocus();
+    ctx_.window->SetFocus();
     return 0;
 }
 
 void SchematicSelection::ForgetIsolatedBehaviorIfGone() {
-    const int isolated = view_.GetIsolatedBehavior();
+    const int isolated = ctx_.isolatedBehavior;
     if (!isolated) return;
     VNode* iso = NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolated)));
     if (!iso || !IsVNodeKindOf(iso, VT_BEHAVIOR)) {
-        view_.SetButtonCheck(kTbIsolate, 0);
-        view_.SetIsolatedBehavior(0);
+        ctx_.SetButtonCheck(kTbIsolate, 0);
+        ctx_.isolatedBehavior = 0;
     }
 }

@@ -5,7 +5,6 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
-#include "schematic/editor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
@@ -18,7 +17,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/ParameterTypeChangeDialog.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 namespace {
@@ -36,14 +35,14 @@ int SchematicShortcutRegistry::Purge() {
         VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
         if (!node || !IsVNodeKindOf(node, VT_PARAM) || node->GetObject()->GetQzObject()) continue;
         ids_.RemoveAt(i, 1);
-        view_.DeleteElement(node, view_.GetManager(), 0);
+        ctx_.ops.DeleteElement(node, ctx_.Manager(), 0);
         removed = 1;
     }
     return removed;
 }
 
 void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
-    if (!node || !view_.GetVectorWindow() || !IsVNodeKindOf(node, VT_PARAM)) return;
+    if (!node || !ctx_.window || !IsVNodeKindOf(node, VT_PARAM)) return;
     auto* p = static_cast<VParam*>(node->GetObject());
     if (p->IsShortcut()) {
         ids_.RemoveValue(ShortcutWord(node->GetID()), 1);
@@ -62,7 +61,7 @@ void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
         if (!s || GetSchematicNode(s->GetID()) != s) continue;
         if (s->GetParentObjectNode() != container || s->GetObject()->GetQzObject()) {
             ids_.RemoveValue(ShortcutWord(s->GetID()), 1);
-            view_.DeleteElement(s, view_.GetManager(), 0);
+            ctx_.ops.DeleteElement(s, ctx_.Manager(), 0);
         }
     }
 }

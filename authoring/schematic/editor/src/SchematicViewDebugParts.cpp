@@ -38,7 +38,7 @@ public:
     void SelectOnly(VNode* node) override { view_->SelectOnly(node, 1); }
     void Redraw() override { view_->Redraw(); }
     void UncheckDebugButton() override {
-        view_->SetButtonCheck(kTbDebug, 0);
+        view_->GetContext().SetButtonCheck(kTbDebug, 0);
         view_->Redraw();
     }
     CWnd* GetDebugParentWindow() override { return ViewWindow(view_); }
@@ -97,7 +97,7 @@ private:
 class ViewFilterSide : public SchematicFilterView {
 public:
     explicit ViewFilterSide(CUIKSchematicView* view) : view_(view) {}
-    CUIKList* GetScriptList() override { return view_->GetScriptList(); }
+    CUIKList* GetScriptList() override { return &view_->GetScriptColumn().Scripts(); }
     int GetSelectionIDs(CUIKList* ids) override { return view_->GetSelectionIDs(ids); }
     int GetSelectionCount() override { return view_->GetSelectionCount(); }
     int AddToSelection(VNode* node, int unique, int notify) override {
@@ -113,7 +113,7 @@ public:
     void ShowNode(VNode* node) override {
         if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->ShowNode(node, false);
     }
-    void SetFilterBoxButton(int check) override { view_->SetButtonCheck(kTbFilterBox, check); }
+    void SetFilterBoxButton(int check) override { view_->GetContext().SetButtonCheck(kTbFilterBox, check); }
     void FocusGraphWindow() override {
         if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->SetFocus();
     }

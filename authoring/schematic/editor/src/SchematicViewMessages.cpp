@@ -60,10 +60,10 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     case WM_SIZE:
         LayoutWindow();
         UpdateScrollRanges();
-        if (vectorWindow_) {
-            vectorWindow_->ResetClip();
-            if (VManager* m = vectorWindow_->GetManager()) m->GetVisibleRect(vectorWindow_, 0);
-            vectorWindow_->SyncScrollBars();
+        if (ctx_.window) {
+            ctx_.window->ResetClip();
+            if (VManager* m = ctx_.window->GetManager()) m->GetVisibleRect(ctx_.window, 0);
+            ctx_.window->SyncScrollBars();
             Repaint();
         }
         return 0;
@@ -103,18 +103,32 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
 }
 
 void CUIKSchematicView::Repaint() {
-    if (vectorWindow_) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 void CUIKSchematicView::SaveSettings() {
     if (!GetHost()->IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
 }
 
+void CUIKSchematicView::ResetZoom() {
+    ctx_.SetButtonCheck(kTbResetZoom, 0);
+    if (VManager* m = GetManager()) {
+        m->SetOrigin(VPointF(0.0f, 0.0f), ctx_.window);
+        m->GetVisibleRect(ctx_.window, 0);
+        VPointF fixed = m->GetOrigin(ctx_.window);
+        m->SetZoom(1.0f, &fixed, ctx_.window);
+        m->GetVisibleRect(ctx_.window, 0);
+    }
+    Repaint();
+    UpdateScrollRanges();
+    ctx_.SetButtonCheck(kTbResetZoom, 0);
+}
+
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     SchematicSettings& s = theSchematicSettings;
     auto toggle = [&](int& setting, bool checkShowsValue) {
         setting = !setting;
-        SetButtonCheck(id, checkShowsValue ? setting : !setting);
+        ctx_.SetButtonCheck(id, checkShowsValue ? setting : !setting);
         SaveSettings();
         Repaint();
     };
@@ -123,34 +137,24 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         if (currentActionCode_ != kScZoom) {
             mouseEvent_.current = POINT{-1, -1};
             StartAction(kScZoom, kTbZoom);
-            SetButtonCheck(kTbZoom, 1);
+            ctx_.SetButtonCheck(kTbZoom, 1);
         } else {
-            SetButtonCheck(kTbZoom, 0);
+            ctx_.SetButtonCheck(kTbZoom, 0);
             StartAction(0, 0);
         }
         break;
     case kTbResetZoom:
-        SetButtonCheck(kTbResetZoom, 0);
-        if (VManager* m = GetManager()) {
-            m->SetOrigin(VPointF(0.0f, 0.0f), vectorWindow_);
-            m->GetVisibleRect(vectorWindow_, 0);
-            VPointF fixed = m->GetOrigin(vectorWindow_);
-            m->SetZoom(1.0f, &fixed, vectorWindow_);
-            m->GetVisibleRect(vectorWindow_, 0);
-        }
-        Repaint();
-        UpdateScrollRanges();
-        SetButtonCheck(kTbResetZoom, 0);
+        ResetZoom();
         break;
     case kTbLink:
         if (HasCurrentAction() && currentActionCode_ == kScLink) {
-            SetButtonCheck(kTbLink, 0);
+            ctx_.SetButtonCheck(kTbLink, 0);
             StartAction(kScScroll, 20);
             mouseDispatch_ = 1;
         } else {
             mouseEvent_.current = POINT{-1, -1};
             StartAction(kScLink, kTbLink);
-            SetButtonCheck(kTbLink, 1);
+            ctx_.SetButtonCheck(kTbLink, 1);
         }
         break;
     case kTbGrid:
@@ -162,18 +166,18 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     case kTbTrace:
         if (GetButtonCheck(kTbTrace)) {
             GetHost()->SetTraceMode(1);
-        } else if (debuggingTools_ && debuggingTools_->IsShown()) {
-            SetButtonCheck(kTbTrace, 1);
+        } else if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
+            ctx_.SetButtonCheck(kTbTrace, 1);
         } else {
             GetHost()->SetTraceMode(0);
         }
         break;
     case kTbFilterBox:
-        if (filterBox_) {
-            if (filterBox_->IsOpen())
-                filterBox_->Close();
+        if (ctx_.filterBox) {
+            if (ctx_.filterBox->IsOpen())
+                ctx_.filterBox->Close();
             else
-                filterBox_->Open();
+                ctx_.filterBox->Open();
         }
         return 0;
     case kTbPriorities:
@@ -190,27 +194,27 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         return 0;
     case kTbShowAllScripts:
         ShowAllScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideAllScripts:
         HideAllScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideSelectedScripts:
         HideSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbHideUnselectedScripts:
         HideUnselectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbExpandScripts:
         ExpandSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     case kTbCollapseScripts:
         CollapseSelectedScripts();
-        SetButtonCheck(id, 0);
+        ctx_.SetButtonCheck(id, 0);
         break;
     default:
         return 0;
@@ -226,26 +230,26 @@ void CUIKSchematicView::ToggleLeftPart() {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
         UpdateHorizontalScrollRange();
-        SetButtonCheck(kTbLeftPart, 1);
+        ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
-            VPointF origin = m->GetOrigin(vectorWindow_);
+            VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x < kScriptLeftColumn) {
                 VPointF target(kScriptLeftColumn, origin.y);
-                vectorWindow_->ScrollTo(&target, false, true);
+                ctx_.window->ScrollTo(&target, false, true);
             }
         }
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
         UpdateHorizontalScrollRange();
-        SetButtonCheck(kTbLeftPart, 0);
+        ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
-            VPointF origin = m->GetOrigin(vectorWindow_);
+            VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x == kScriptLeftColumn) {
                 VPointF target(0.0f, origin.y);
-                vectorWindow_->ScrollTo(&target, false, true);
+                ctx_.window->ScrollTo(&target, false, true);
             }
         }
     }
@@ -257,15 +261,15 @@ void CUIKSchematicView::ToggleLeftPart() {
 void CUIKSchematicView::ToggleDebuggingTools() {
     CUIKWindow* window = GetWindow();
     if (!window || !window->GetControl(kTbDebug)) return;
-    if (debuggingTools_ && debuggingTools_->IsShown()) {
-        SetButtonCheck(kTbDebug, 0);
-        debuggingTools_->HideWindow();
-        SetButtonCheck(kTbTrace, 0);
+    if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
+        ctx_.SetButtonCheck(kTbDebug, 0);
+        ctx_.debuggingTools->HideWindow();
+        ctx_.SetButtonCheck(kTbTrace, 0);
         GetHost()->SetTraceMode(0);
     } else {
-        SetButtonCheck(kTbDebug, 1);
-        if (debuggingTools_) debuggingTools_->ShowWindow(true);
-        SetButtonCheck(kTbTrace, 1);
+        ctx_.SetButtonCheck(kTbDebug, 1);
+        if (ctx_.debuggingTools) ctx_.debuggingTools->ShowWindow(true);
+        ctx_.SetButtonCheck(kTbTrace, 1);
         GetHost()->SetTraceMode(1);
     }
 }
@@ -285,7 +289,7 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
 
 void CUIKSchematicView::Activate() {
     if (!IsActive()) {
-        if (vectorWindow_) vectorWindow_->SetPickedNode(nullptr);
+        if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
         StartSecondAction(kScContext, 0);
         StartAction(0, 0);
         mouseDispatch_ = 1;
@@ -297,7 +301,7 @@ void CUIKSchematicView::Activate() {
 }
 
 void CUIKSchematicView::Deactivate() {
-    if (vectorWindow_) vectorWindow_->SetPickedNode(nullptr);
+    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
     if (!IsActive()) return;
     SetActive(0);
     StartAction(0, 0);
@@ -307,17 +311,17 @@ void CUIKSchematicView::Deactivate() {
 }
 
 VNode* CUIKSchematicView::PickUnder(const POINT& screen) {
-    if (!vectorWindow_ || !vectorWindow_->GetWindow()) return nullptr;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || !ctx_.window->GetWindow()) return nullptr;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return nullptr;
-    m->GetVisibleRect(vectorWindow_, 0);
+    m->GetVisibleRect(ctx_.window, 0);
     POINT p = screen;
-    vectorWindow_->GetWindow()->ScreenToClient(&p);
-    return m->PickObject(&column_.Scripts(), p.x, p.y, nullptr, vectorWindow_, 1, 1, -1);
+    ctx_.window->GetWindow()->ScreenToClient(&p);
+    return m->PickObject(&column_.Scripts(), p.x, p.y, nullptr, ctx_.window, 1, 1, -1);
 }
 
 LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
-    if (!screen || !vectorWindow_ || !vectorWindow_->GetManager()) return 0;
+    if (!screen || !ctx_.window || !ctx_.window->GetManager()) return 0;
     VNode* node = PickUnder(*screen);
     if (!IsElement(node)) return 0;
     if (IsVNodeKindOf(node, VT_COMPOSITE)) {
@@ -329,7 +333,7 @@ LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {
 }
 
 LRESULT CUIKSchematicView::AnswerObjectAt(const POINT* screen, int classId) {
-    if (!screen || !vectorWindow_ || !vectorWindow_->GetManager()) return 0;
+    if (!screen || !ctx_.window || !ctx_.window->GetManager()) return 0;
     VNode* node = PickUnder(*screen);
     if (!IsElement(node)) return 0;
     auto ofClass = [classId](QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), classId); };
@@ -354,44 +358,44 @@ LRESULT CUIKSchematicView::AnswerObjectAt(const POINT* screen, int classId) {
 int CUIKSchematicView::ApplySettings() {
     if (!editor_) return -1;
     const SchematicSettings& s = theSchematicSettings;
-    VManager* m = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (s.showScriptLeftPart) {
         ScriptLeftPartWidth = kScriptLeftColumn;
-        SetButtonCheck(kTbLeftPart, 0);
+        ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
             UpdateHScrollbar();
-            VPointF origin = m->GetOrigin(vectorWindow_);
+            VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x == kScriptLeftColumn) {
                 VPointF to(0.0f, origin.y);
-                vectorWindow_->ScrollTo(&to, false, true);
+                ctx_.window->ScrollTo(&to, false, true);
             }
         }
     } else {
         ScriptLeftPartWidth = 0.0f;
-        SetButtonCheck(kTbLeftPart, 1);
+        ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, kScriptLeftColumn, 0.0f);
             UpdateHScrollbar();
-            VPointF origin = m->GetOrigin(vectorWindow_);
+            VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x < kScriptLeftColumn) {
                 VPointF to(kScriptLeftColumn, origin.y);
-                vectorWindow_->ScrollTo(&to, false, true);
+                ctx_.window->ScrollTo(&to, false, true);
             }
         }
     }
-    SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
-    SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
+    ctx_.SetButtonCheck(kTbControlPoints, s.showControlPoints ? 0 : 1);
+    ctx_.SetButtonCheck(kTbLinkDelay, s.showLinkDelay ? 0 : 1);
     // Checked means the priorities are shown, as the toggle leaves it.
-    SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
-    SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
+    ctx_.SetButtonCheck(kTbPriorities, s.showPriorities ? 1 : 0);
+    ctx_.SetButtonCheck(kTbGrid, s.showGrid ? 1 : 0);
     return 0;
 }
 
 void CUIKSchematicView::RefreshAfterToolbarCommand() {
     // The first command after the view was made resets the mouse actions.
     Activate();
-    if (vectorWindow_) vectorWindow_->SetFocus();
+    if (ctx_.window) ctx_.window->SetFocus();
 }
 
 int CUIKSchematicView::UpdateTitle() {
@@ -411,7 +415,7 @@ void CUIKSchematicView::UpdateSceneCaption() {
         }
     }
     RestackScripts(nullptr);
-    if (vectorWindow_ && vectorWindow_->GetMode() == 1) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (ctx_.window && ctx_.window->GetMode() == 1) ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::AfterClear() {
@@ -420,18 +424,18 @@ int CUIKSchematicView::AfterClear() {
 }
 
 void CUIKSchematicView::ResetFilterBox() {
-    if (filterBox_) filterBox_->Clear();
+    if (ctx_.filterBox) ctx_.filterBox->Clear();
 }
 
 void CUIKSchematicView::RevealNode(VNode* node, int flag) {
-    if (vectorWindow_ && node) vectorWindow_->ShowNode(node, flag != 0);
+    if (ctx_.window && node) ctx_.window->ShowNode(node, flag != 0);
 }
 
 void CUIKSchematicView::ReleaseDebugToolsButton() {
-    if (vectorWindow_) vectorWindow_->SetFocus();
-    SetButtonCheck(kTbDebug, 0);
+    if (ctx_.window) ctx_.window->SetFocus();
+    ctx_.SetButtonCheck(kTbDebug, 0);
     if (CUIKWindow* window = GetWindow()) window->DrawGraphicItems();
-    if (vectorWindow_) vectorWindow_->SetFocus();
+    if (ctx_.window) ctx_.window->SetFocus();
 }
 
 // ---------------------------------------------------------------- scroll bars
@@ -524,8 +528,8 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
     for (int i = 0; i < column_.Scripts().GetCount() && !first; ++i)
         if (VScript* s = ScriptOf(static_cast<VNode*>(column_.Scripts().GetAt(i)))) first = s->GetQzBehavior();
     RestackScripts(first);
-    for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
+    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
     UpdateScrollbars();
@@ -534,17 +538,17 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
 // ---------------------------------------------------------------- value boxes and trace
 
 int CUIKSchematicView::RefreshValueBoxes(int redraw) {
-    if (!vectorWindow_) return 0;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window) return 0;
+    VManager* m = ctx_.window->GetManager();
     bool any = false;
     for (int i = 0; m && i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         VScript* s = ScriptOf(node);
-        if (!s || !m->IsObjectVisible(node, vectorWindow_) || s->IsMinimized()) continue;
+        if (!s || !m->IsObjectVisible(node, ctx_.window) || s->IsMinimized()) continue;
         if (s->RefreshValueBoxes(nullptr)) any = true;
     }
     if (redraw) {
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
         return 0;
     }
     return any ? 1 : 0;
@@ -557,7 +561,7 @@ int CUIKSchematicView::RefreshActiveState() {
 
 void CUIKSchematicView::ClearTraceMarks() {
     for (int i = 0; i < tracedNodeIds_.GetCount(); ++i) {
-        VNode* node = NodeFromId(tracedNodeIds_.ElementAt(i));
+        VNode* node = SchematicSelection::NodeOfId(tracedNodeIds_.ElementAt(i));
         if (!node || !node->GetObject()) continue;
         node->GetObject()->SetSelected(false);
         if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER))
@@ -565,7 +569,7 @@ void CUIKSchematicView::ClearTraceMarks() {
     }
     tracedNodeIds_.Clear(0);
     if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
-    SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
+    ctx_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 
 int CUIKSchematicView::OnFrame() {
@@ -574,20 +578,20 @@ int CUIKSchematicView::OnFrame() {
         return 0;
     }
     // Outside trace mode only the breakpoints are looked at.
-    if (debuggingTools_ && debuggingTools_->CheckBreakpointsReached() && !debuggingTools_->IsShown()) {
-        SetButtonCheck(kTbDebug, 1);
-        debuggingTools_->ShowWindow(false);
+    if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached() && !ctx_.debuggingTools->IsShown()) {
+        ctx_.SetButtonCheck(kTbDebug, 1);
+        ctx_.debuggingTools->ShowWindow(false);
     }
     return 0;
 }
 
 void CUIKSchematicView::UpdateTraceDisplay() {
-    if (!vectorWindow_ || vectorWindow_->GetMode() == 0) return;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window || ctx_.window->GetMode() == 0) return;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return;
     // The previous step's marks.
     for (int i = 0; i < tracedNodeIds_.GetCount(); ++i) {
-        VNode* node = NodeFromId(tracedNodeIds_.ElementAt(i));
+        VNode* node = SchematicSelection::NodeOfId(tracedNodeIds_.ElementAt(i));
         if (!node || !node->GetObject()) continue;
         if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(node->GetObject())->CommitSelectionMark();
@@ -599,9 +603,9 @@ void CUIKSchematicView::UpdateTraceDisplay() {
 
     auto ran = [](QzBehavior* b) { return b && (b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME); };
     // The nodes the last paint would draw, in drawing order.
-    m->GetVisibleRect(vectorWindow_, 0);
-    CUIKList* roots = vectorWindow_->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
-    m->BuildDrawingOrder(roots, m->GetZoom(vectorWindow_), m->GetVisibleArea(vectorWindow_), -1);
+    m->GetVisibleRect(ctx_.window, 0);
+    CUIKList* roots = ctx_.window->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
+    m->BuildDrawingOrder(roots, m->GetZoom(ctx_.window), m->GetVisibleArea(ctx_.window), -1);
     VirtualArray& order = m->Drawing().GetDrawingOrder();
     CUIKList work;
     // A node reached twice (as a root and as a child) is traced once.
@@ -643,12 +647,12 @@ void CUIKSchematicView::UpdateTraceDisplay() {
         }
         work.RemoveAll();
     }
-    if (!redrawOnBreakpoint_) vectorWindow_->Draw(nullptr, true, nullptr, false);
-    if (debuggingTools_ && debuggingTools_->CheckBreakpointsReached()) {
-        if (redrawOnBreakpoint_) vectorWindow_->Draw(nullptr, true, nullptr, false);
-        if (!debuggingTools_->IsShown()) {
-            SetButtonCheck(kTbDebug, 1);
-            debuggingTools_->ShowWindow(false);
+    if (!redrawOnBreakpoint_) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (ctx_.debuggingTools && ctx_.debuggingTools->CheckBreakpointsReached()) {
+        if (redrawOnBreakpoint_) ctx_.window->Draw(nullptr, true, nullptr, false);
+        if (!ctx_.debuggingTools->IsShown()) {
+            ctx_.SetButtonCheck(kTbDebug, 1);
+            ctx_.debuggingTools->ShowWindow(false);
         }
     }
 }

@@ -92,15 +92,15 @@ void CUIKSchematicView::StartAction(int code, UINT button) {
         if (manager) manager->StopAction(name);
         delete[] name;
     }
-    SetButtonCheck(currentActionButton_, 0);
+    ctx_.SetButtonCheck(currentActionButton_, 0);
     if (code == 0) {
-        SetButtonCheck(button, 0);
+        ctx_.SetButtonCheck(button, 0);
     } else {
         currentActionName_ = CopyName(GetSchematicActionName(code));
         currentActionCode_ = code;
         currentActionButton_ = button;
         if (manager && currentActionName_) manager->StartAction(currentActionName_, nullptr);
-        SetButtonCheck(button, 1);
+        ctx_.SetButtonCheck(button, 1);
         if (!IsDragInProgress()) ShowActionName(currentActionName_);
     }
     // The action may have finished at once and cleared the slot.
@@ -125,13 +125,13 @@ void CUIKSchematicView::StartSecondAction(int code, UINT button) {
         if (manager) manager->StopAction(name);
         delete[] name;
     }
-    SetButtonCheck(secondActionButton_, 0);
+    ctx_.SetButtonCheck(secondActionButton_, 0);
     if (code == 0) {
-        SetButtonCheck(button, 0);
+        ctx_.SetButtonCheck(button, 0);
     } else {
         secondActionName_ = CopyName(GetSchematicActionName(code));
         if (manager && secondActionName_) manager->StartAction(secondActionName_, nullptr);
-        SetButtonCheck(button, 1);
+        ctx_.SetButtonCheck(button, 1);
     }
     secondActionButton_ = button;
     secondActionCode_ = secondActionName_ ? code : 0;
@@ -141,7 +141,7 @@ void CUIKSchematicView::ClearCurrentAction() {
     delete[] currentActionName_;
     currentActionName_ = nullptr;
     currentActionCode_ = 0;
-    SetButtonCheck(currentActionButton_, 0);
+    ctx_.SetButtonCheck(currentActionButton_, 0);
     currentActionButton_ = 0;
     ShowActionName(nullptr);
 }
@@ -150,7 +150,7 @@ void CUIKSchematicView::ClearSecondAction() {
     delete[] secondActionName_;
     secondActionName_ = nullptr;
     secondActionCode_ = 0;
-    SetButtonCheck(secondActionButton_, 0);
+    ctx_.SetButtonCheck(secondActionButton_, 0);
     secondActionButton_ = 0;
 }
 
@@ -185,27 +185,27 @@ void CUIKSchematicView::ResumeSecondAction() {
 void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) {
     SchematicMouseEvent& e = mouseEvent_;
     e.pending = 1;
-    if (window) vectorWindow_ = window;
+    if (window) ctx_.window = window;
     e.previous = e.current;
     e.current = POINT{x, y};
     e.delta = POINT{e.current.x - e.previous.x, e.current.y - e.previous.y};
     e.previousFlags = e.flags;
     e.flags = flags;
-    if (currentActionCode_ == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() && vectorWindow_)
-        DrawLinkRubberBand();
+    if (currentActionCode_ == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() && ctx_.window)
+        linkTool_.DrawRubberBand(ctx_.window, ctx_.drawer, e.current);
     if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
     if (mouseDispatch_ && !ctrlSelectionLatch_) DispatchMouse(isMove);
 }
 
 int CUIKSchematicView::DispatchMouse(bool isMove) {
-    if (!vectorWindow_) return 0;
-    VManager* m = vectorWindow_->GetManager();
+    if (!ctx_.window) return 0;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return 0;
     SchematicMouseEvent& e = mouseEvent_;
     const bool left = (e.flags & kMouseLeftHeld) != 0;
-    const float zoom = m->GetZoom(vectorWindow_);
+    const float zoom = m->GetZoom(ctx_.window);
     const bool inLeftColumn =
-        vectorWindow_->GetMode() == 1 && e.current.x >= 0 && e.current.x <= static_cast<int>(kScriptLeftColumn * zoom);
+        ctx_.window->GetMode() == 1 && e.current.x >= 0 && e.current.x <= static_cast<int>(kScriptLeftColumn * zoom);
     const bool space = KeyHeld(VK_SPACE);
     const bool ctrl = KeyHeld(VK_CONTROL);
     const bool navigation = KeyHeld(VK_LEFT) || KeyHeld(VK_RIGHT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ||
@@ -243,13 +243,13 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     }
 
     if (VNode* h = m->GetHighlightedNode())
-        if (h->GetObject() && h->GetObject()->IsHighlighted() && !IsInSelection(h)) {
+        if (h->GetObject() && h->GetObject()->IsHighlighted() && !selection_.Contains(h)) {
             h->GetObject()->SetHighlight(false);
             m->SetHighlightedNode(nullptr);
         }
 
-    VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1,
-                                pickFlag_, -1);
+    VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, ctx_.window, moving ? 0 : 1,
+                                ctx_.pickFlag, -1);
 
     VNode* child = ActiveChild(node);
     ShowHoveredName(node, child);
@@ -271,13 +271,13 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (!releasedSincePress_) return 0;
 
     if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && currentActionCode_ != kScSelect) {
-        if (!HasCurrentAction() && vectorWindow_->GetWindow()) {
+        if (!HasCurrentAction() && ctx_.window->GetWindow()) {
             POINT p{0, 0};
             ::GetCursorPos(&p);
-            if (SchematicDetectDrag(vectorWindow_->GetWindow()->GetSafeHwnd(), p)) {
+            if (SchematicDetectDrag(ctx_.window->GetWindow()->GetSafeHwnd(), p)) {
                 ctrlSelectionLatch_ = 1;
                 StartAction(kScSelect, 0);
-                vectorWindow_->SetPickedNode(nullptr);
+                ctx_.window->SetPickedNode(nullptr);
                 return 0;
             }
         }
@@ -290,11 +290,16 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     }
     if (e.flags & kMouseDoubleClick) return 0;
 
-    VNode* P = vectorWindow_->GetPickedNode();
+    return PressOnPicked(isMove, inLeftColumn, space);
+}
+
+int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space) {
+    SchematicMouseEvent& e = mouseEvent_;
+    VNode* P = ctx_.window->GetPickedNode();
     auto deliverClick = [&]() {
         // A press that did not become a drag is a click: its release runs now.
-        vectorWindow_->OnLeftUp(e.current.x, e.current.y,
-                                e.flags & ~static_cast<std::uint32_t>(kMouseLeftHeld | kMouseLeftPressed));
+        ctx_.window->OnLeftUp(e.current.x, e.current.y,
+                              e.flags & ~static_cast<std::uint32_t>(kMouseLeftHeld | kMouseLeftPressed));
     };
     VNode* pc = ActiveChild(P);
     bool emptyLike = !P || (IsVNodeKindOf(P, VT_SCRIPT) && TypeOf(pc) != VT_PARAMLOCAL) || inLeftColumn || space;
@@ -370,14 +375,14 @@ void CUIKSchematicView::ShowScriptHover(VNode* node, VNode* child) {
     if (script) changed |= static_cast<VScript*>(script->GetObject())->OnHoverEnter() != 0;
     hoveredScript_ = script;
     hoveredChild_ = child;
-    if (changed) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (changed) ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 // A press selects what it picked; a release on nothing or a script's body
 // clears the selection, and a release inside a group selects the one.
 void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     SchematicMouseEvent& e = mouseEvent_;
-    VNode* P = vectorWindow_->GetPickedNode();
+    VNode* P = ctx_.window->GetPickedNode();
     bool scriptBody = P && IsVNodeKindOf(P, VT_SCRIPT) && !static_cast<VScript*>(P->GetObject())->IsPickedInside() &&
                       !static_cast<VScript*>(P->GetObject())->IsActiveChildLocalParameter();
     bool groupRelease = false;
@@ -401,11 +406,11 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
 }
 
 int CUIKSchematicView::HandleScriptBorder(VNode* node) {
-    if (currentActionCode_ == kScMove || !vectorWindow_) return 0;
-    VManager* m = vectorWindow_->GetManager();
+    if (currentActionCode_ == kScMove || !ctx_.window) return 0;
+    VManager* m = ctx_.window->GetManager();
     if (!m) return 0;
     SchematicMouseEvent& e = mouseEvent_;
-    const VPointF g = m->ScreenToGraph(e.current, vectorWindow_);
+    const VPointF g = m->ScreenToGraph(e.current, ctx_.window);
     if (node && IsVNodeKindOf(node, VT_SCRIPT) && !borderDrag_) {
         auto* script = static_cast<VScript*>(node->GetObject());
         if (script->IsMinimized()) return 0;
@@ -422,21 +427,21 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
             borderEdgeHovered_ = 0;
         }
     }
-    CWnd* wnd = vectorWindow_->GetWindow();
+    CWnd* wnd = ctx_.window->GetWindow();
     if (!borderEdgeHovered_ && borderDrag_) {
         RECT client{0, 0, 0, 0};
-        vectorWindow_->GetClientRect(&client);
+        ctx_.window->GetClientRect(&client);
         if (e.flags & kMouseLeftHeld) {
-            if (wnd && drawer_) {
-                drawer_->RestoreGhostLine(wnd, 0);
+            if (wnd && ctx_.drawer) {
+                ctx_.drawer->RestoreGhostLine(wnd, 0);
                 POINT a{client.left, e.current.y}, b{client.right, e.current.y};
-                drawer_->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+                ctx_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
             }
             return 1;
         }
-        if (wnd && drawer_) {
-            drawer_->RestoreGhostLine(wnd, 0);
-            drawer_->SetGhostLineSaved(0, 0);
+        if (wnd && ctx_.drawer) {
+            ctx_.drawer->RestoreGhostLine(wnd, 0);
+            ctx_.drawer->SetGhostLineSaved(0, 0);
         }
         borderDrag_ = 0;
         VNode* dragged = borderScript_;
@@ -448,7 +453,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 const float before = script->GetHeight();
                 script->SetHeight(g.y - sy);
                 RestackScripts();
-                vectorWindow_->Draw(nullptr, true, nullptr, false);
+                ctx_.window->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
                 if (script->GetHeight() != before) MarkSchematicEdited();
             } else {
@@ -462,8 +467,8 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 dragged->OffsetCompositeChildrenOfType(VPointF(0.0f, d), VT_PARAMLOCAL);
                 script->AddHeight(d);
                 RestackScripts();
-                vectorWindow_->Scroll(0.0f, d, false, true, true);
-                vectorWindow_->Draw(nullptr, true, nullptr, false);
+                ctx_.window->Scroll(0.0f, d, false, true, true);
+                ctx_.window->Draw(nullptr, true, nullptr, false);
                 if (d != 0.0f) MarkSchematicEdited();
             }
         }
@@ -474,19 +479,19 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
     ::SetCursor(::LoadCursor(nullptr, borderTopEdge_ ? IDC_SIZENS : IDC_SIZENS));
     if ((e.flags & kMouseLeftPressed) && DetectDrag()) {
         RECT client{0, 0, 0, 0};
-        vectorWindow_->GetClientRect(&client);
-        if (wnd && drawer_) {
+        ctx_.window->GetClientRect(&client);
+        if (wnd && ctx_.drawer) {
             POINT a{client.left, e.current.y}, b{client.right, e.current.y};
-            drawer_->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+            ctx_.drawer->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
         }
         borderEdgeHovered_ = 0;
         borderDrag_ = 1;
         borderScript_ = node;
         CaptureMouse();
         if (!node || !column_.Scripts().Contains(node)) {
-            if (wnd && drawer_) {
-                drawer_->RestoreGhostLine(wnd, 0);
-                drawer_->SetGhostLineSaved(0, 0);
+            if (wnd && ctx_.drawer) {
+                ctx_.drawer->RestoreGhostLine(wnd, 0);
+                ctx_.drawer->SetGhostLineSaved(0, 0);
             }
             borderDrag_ = 0;
             borderScript_ = nullptr;

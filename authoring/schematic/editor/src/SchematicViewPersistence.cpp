@@ -20,7 +20,12 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
@@ -41,17 +46,17 @@ bool EndsWithInvisible(const char* name) {
 
 }  // namespace
 
-bool SchematicViewPersistence::LoadIntoDraft() const { return view_.GetEditState().loadIntoDraft != 0; }
+bool SchematicViewPersistence::LoadIntoDraft() const { return edit_.loadIntoDraft != 0; }
 
 int SchematicViewPersistence::SaveGraphs() {
-    if (!view_.GetVectorWindow() || !view_.GetVectorWindow()->GetManager()) return 0;
+    if (!ctx_.window || !ctx_.window->GetManager()) return 0;
     ProgressDialog progress(nullptr);
     progress.Open();
     progress.SetText("Saving Behaviors Graphs");
-    progress.SetRange(0, view_.GetScriptList()->GetCount());
+    progress.SetRange(0, column_.Scripts().GetCount());
     progress.SetStep(1);
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (node && IsVNodeKindOf(node, VT_SCRIPT)) VManager::SaveBehaviorGeometry(node, nullptr, 0);
         progress.StepIt();
     }
@@ -60,8 +65,8 @@ int SchematicViewPersistence::SaveGraphs() {
 }
 
 int SchematicViewPersistence::ReleaseGraphChunks() {
-    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT)) continue;
         QzObject* o = node->GetObject()->GetQzObject();
         if (IsBehavior(o)) static_cast<QzBehavior*>(o)->SetInterfaceChunk(nullptr);
@@ -81,7 +86,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
         return;
     }
 
-    CUIKVectorWindow* target = LoadIntoDraft() ? view_.GetVectorWindow() : view_.FindWindowByMode(1);
+    CUIKVectorWindow* target = LoadIntoDraft() ? ctx_.window : ctx_.FindWindowByMode(1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return;
     ProgressDialog progress(nullptr);
@@ -136,11 +141,11 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
             VRectF r = e->GetRect();
             r.right = r.left + kScriptLeftPartWidth;
             e->SetRect(r);
-            view_.GetScriptList()->AddUnique(node);
+            column_.Scripts().AddUnique(node);
         } else if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
-            if (!noAppend) view_.AddScript(b, 0);
+            if (!noAppend) column_.AddScript(b, 0);
         } else if (!node) {
-            view_.AddScript(b, 1);
+            column_.AddScript(b, 1);
             // Only a script is shown as a band without graph; its name says so.
             if (b->GetType() == QZBEHAVIOR_TYPE_SCRIPT && !EndsWithInvisible(b->GetName())) {
                 CString name = b->GetName() ? b->GetName() : "";
@@ -154,18 +159,18 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (declined) PrintStatus(kTooNew, 1);
     progress.Close();
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(view_.GetShortcutRegistry());
-    if (view_.GetFilterBox() && view_.GetFilterBox()->IsOpen()) view_.GetFilterBox()->Refresh();
+    m->PostLoadShortcuts(&shortcuts_.Ids());
+    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
     if (processed) {
-        view_.UpdateScriptLayout();
+        column_.UpdateLayout();
     } else {
-        view_.UpdateScrollbars();
+        ctx_.ops.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);
     }
 }
 
 int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
-    CUIKVectorWindow* target = view_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
+    CUIKVectorWindow* target = ctx_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
     m->ResetVersionPrompt();
@@ -174,39 +179,39 @@ int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
 }
 
 void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
-    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return;
     m->ResetVersionPrompt();
     if (m->LoadBehaviorGeometry(0, 0, behavior->GetID(), nullptr) == AppError::NewerGraph) PrintStatus(kTooNew, 1);
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(view_.GetShortcutRegistry());
+    m->PostLoadShortcuts(&shortcuts_.Ids());
     if (!(behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT)) return;
     if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT))
-        view_.GetScriptList()->AddUnique(node);
-    view_.MarkScriptsUnsorted();
-    view_.SortScripts(1);
-    view_.RestackScripts(nullptr);
-    view_.UpdateScrollbars();
+        column_.Scripts().AddUnique(node);
+    column_.MarkUnsorted();
+    column_.Sort(1);
+    column_.Restack(nullptr);
+    ctx_.ops.UpdateScrollbars();
 }
 
 void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
-    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
-    if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
-    view_.DeselectInside(node, 0);
+    if (selection_.Contains(node)) selection_.Remove(node, 1);
+    selection_.DeselectInside(node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
-    view_.ForgetHoveredNodes();
-    view_.GetScriptList()->Remove(node);
+    ctx_.ops.ForgetHoveredNodes();
+    column_.Scripts().Remove(node);
     if (QzBehavior* behavior = script->GetQzBehavior()) RemoveQzObjectFromNodeMap(behavior);
     node->DeleteTree(m, true, true);
     m->DeleteObject(node);
 }
 
 int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
-    CUIKVectorWindow* window = view_.FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     QzBehavior* behavior = script ? script->GetQzBehavior() : nullptr;
@@ -223,9 +228,9 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
     ReloadGraph(behavior);
     if (VNode* shown = GetNodeFromQzObject(behavior); shown && IsVNodeKindOf(shown, VT_SCRIPT)) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
-        view_.RestackScripts(nullptr);
+        column_.Restack(nullptr);
     }
-    view_.UpdateScrollbars();
+    ctx_.ops.UpdateScrollbars();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;
@@ -247,22 +252,22 @@ int SchematicViewPersistence::WriteViewState(QzInterfaceObjectManager* manager) 
 int SchematicViewPersistence::WriteViewState(QzStateChunk* chunk) {
     if (!chunk) return 0;
     std::int32_t n = 0;
-    for (int i = 0; i < view_.GetWindowList()->GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(view_.GetWindowList()->GetAt(i));
+    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
         if (v && v->GetMode() == 1 && v->GetManager()) ++n;
     }
     chunk->WriteIdentifier(kViewStateMark);
     chunk->WriteIdentifier(kWindowOrigins);
     chunk->WriteInt(n);
-    for (int i = 0; i < view_.GetWindowList()->GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(view_.GetWindowList()->GetAt(i));
+    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
         if (!v || v->GetMode() != 1 || !v->GetManager()) continue;
         VPointF origin = v->GetManager()->GetOrigin(v);
         chunk->WriteFloat(origin.x);
         chunk->WriteFloat(origin.y);
     }
     chunk->WriteIdentifier(kDebugPart);
-    if (view_.GetDebuggingTools()) view_.GetDebuggingTools()->SaveBreakpoints(chunk);
+    if (ctx_.debuggingTools) ctx_.debuggingTools->SaveBreakpoints(chunk);
     return 0;
 }
 
@@ -277,8 +282,8 @@ int SchematicViewPersistence::ReadViewState(QzInterfaceObjectManager* manager) {
         found = chunk->SeekIdentifier(kViewStateMark) != 0;
     }
     if (found) ReadViewState(chunk);
-    view_.RestackScripts(nullptr);
-    if (view_.GetVectorWindow()) view_.GetVectorWindow()->Draw(nullptr, true, nullptr, false);
+    column_.Restack(nullptr);
+    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -290,7 +295,7 @@ int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
         int n = chunk->ReadInt();
         // A count the chunk cannot hold reads nothing.
         if (n > 0 && !chunk->CheckCount(n, 2)) n = 0;
-        CUIKVectorWindow* window = view_.FindWindowByMode(1);
+        CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
         for (int i = 0; i < n; ++i) {
             VPointF origin;
             origin.x = chunk->ReadFloat();
@@ -298,7 +303,6 @@ int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
             if (window && window->GetManager()) window->ScrollTo(&origin, false, true);
         }
     }
-    if (chunk->SeekIdentifier(kDebugPart) && view_.GetDebuggingTools())
-        view_.GetDebuggingTools()->LoadBreakpoints(chunk);
+    if (chunk->SeekIdentifier(kDebugPart) && ctx_.debuggingTools) ctx_.debuggingTools->LoadBreakpoints(chunk);
     return 0;
 }

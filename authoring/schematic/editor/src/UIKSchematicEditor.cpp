@@ -312,6 +312,12 @@ void SaveGraphOf(QzObject* behavior) {
     if (node && node->CanTakeLink()) VManager::SaveBehaviorGeometry(node, nullptr, 1);
 }
 
+// Calls `call` with each of the editor's schematic views.
+template <class F>
+void EachView(CUIKList* views, F&& call) {
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
+}
+
 }  // namespace
 
 int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
@@ -319,11 +325,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     const std::uint32_t id = notification->GetNotificationID();
     CUIKSchematicView* view = schematicView_;
-    auto each = [this](auto&& call) {
-        CUIKList* views = GetViews();
-        for (views->Rewind(); !views->IsAtEnd(); views->Next())
-            call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
-    };
+    auto each = [this](auto&& call) { EachView(GetViews(), call); };
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
     switch (id) {
@@ -360,8 +362,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && view) {
             // Scripts attached in a batch are laid out once, at its end (30).
-            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->SetLayoutFrozen(1);
-            view->AddScript(static_cast<QzBehavior*>(behavior), 0);
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->GetScriptColumn().SetLayoutFrozen(1);
+            view->GetScriptColumn().AddScript(static_cast<QzBehavior*>(behavior), 0);
         }
         break;
     }
@@ -394,7 +396,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::GraphChanged:
         if (view) {
-            view->SetLayoutFrozen(0);
+            view->GetScriptColumn().SetLayoutFrozen(0);
             view->UpdateScriptLayout();
         }
         break;
@@ -409,6 +411,15 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         }
         break;
     }
+    default:
+        return ReceiveViewNotification(id, data);
+    }
+    return 0;
+}
+
+int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
+    auto each = [this](auto&& call) { EachView(GetViews(), call); };
+    switch (id) {
     case UINotify::ShowInSchematic:
         each([&](CUIKSchematicView* v) { v->UpdateObjectScripts(static_cast<QzObject*>(data)); });
         break;

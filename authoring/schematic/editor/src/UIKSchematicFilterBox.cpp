@@ -705,129 +705,132 @@ LRESULT CUIKSchematicFilterBox::HandleMessage(CWnd* panel, UINT message, WPARAM 
         Close();
         return 0;
     }
-    if (message == WM_NOTIFY) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header) return -1;
-        const int code = static_cast<int>(header->code);
-        // Nothing is kept per row: a cleared list need not tell each row, and
-        // an added row asks for nothing (answered here, not passed on to the
-        // frame's handling, since lists are filled by the thousand).
-        if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return TRUE;
-        if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_INSERTITEM)) return 0;
-        if (header->idFrom == kListId && code == -101 && !syncing_) {
-            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if (change->uChanged & LVIF_STATE)
-                OnListItemChanged(change->iItem, (change->uNewState & LVIS_SELECTED) != 0);
-            return -1;
+    if (message == WM_NOTIFY) return HandleNotify(lParam);
+    if (message == WM_COMMAND) return HandleCommand(wParam);
+    return -1;
+}
+
+LRESULT CUIKSchematicFilterBox::HandleCommand(WPARAM wParam) {
+    const UINT id = LOWORD(wParam);
+    auto uncheck = [this](UINT control) {
+        if (auto* button = dynamic_cast<CUIKButton*>(GetControl(control))) button->SetCheck(0);
+    };
+    switch (id) {
+    case 0x101:
+        Cancel();
+        uncheck(id);
+        return 0;
+    case 0x102:
+        uncheck(id);
+        Select();
+        return 0;
+    case 0x110:
+        ToggleKind(kFilterScripts);
+        break;
+    case 0x111:
+        ToggleKind(kFilterBehaviors);
+        break;
+    case 0x112:
+        ToggleKind(kFilterBuildingBlocks);
+        break;
+    case 0x113:
+        ToggleKind(kFilterComments);
+        break;
+    case 0x121:
+        ToggleKind(kFilterShortcuts);
+        break;
+    case 0x114:
+    case 0x115:
+    case 0x116:
+    case 0x117:
+    case 0x118:
+    case 0x119:
+        ToggleKind(1u << (5 + (id - 0x114)));
+        break;
+    case 0x120:
+        ToggleKind(0x800);
+        break;
+    case 0x130:
+        uncheck(id);
+        SelectAll();
+        return 0;
+    case 0x131:
+        uncheck(id);
+        ClearSelection();
+        return 0;
+    case 0x132:
+        uncheck(id);
+        InvertSelection();
+        return 0;
+    case 0x133:
+        uncheck(id);
+        ShowInSchematic();
+        return 0;
+    case 0x136:
+        uncheck(id);
+        DeleteSelection();
+        return 0;
+    case 0x137:
+        ToggleTreeView();
+        return 0;
+    case kTextFilterId:
+        if (HIWORD(wParam) == EN_CHANGE) {
+            char text[256] = {};
+            if (CUIKWrapper* edit = GetControl(kTextFilterId))
+                if (CWnd* w = edit->GetCWnd()) w->GetWindowText(text, sizeof text);
+            SetTextFilter(text);
         }
-        if (header->idFrom == kTreeId && code == -402 && !syncing_ && tree_) {
-            syncing_ = 1;
-            selectedIds_.RemoveAll();
-            if (list_) list_->DeselectAll();
-            const auto* change = reinterpret_cast<const NMTREEVIEW*>(lParam);
-            if (view_) view_->SelectOnly(NodeOf(static_cast<DWORD>(change->itemNew.lParam)), 0);
-            syncing_ = 0;
-            ScheduleSync();
-            return -1;
+        return 0;
+    case kParentClearId:
+        uncheck(id);
+        if (parentId_) {
+            parentId_ = 0;
+            SetGraphicItemText(kParentNameId, "");
+            RefreshList(1);
         }
-        if (code == -3) {
-            ShowInSchematic();
-            return -1;
-        }
-        if (header->idFrom == kListId && code == -5 && list_) {
-            int index = -1;
-            DWORD data = 0;
-            CUIKString text;
-            list_->GetClickedItem(&index, &text, &data);
-            KeepOnlyChildrenOf(index >= 0 ? NodeOf(data) : nullptr);
-            return -1;
-        }
+        return 0;
+    default:
         return -1;
     }
-    if (message == WM_COMMAND) {
-        const UINT id = LOWORD(wParam);
-        auto uncheck = [this](UINT control) {
-            if (auto* button = dynamic_cast<CUIKButton*>(GetControl(control))) button->SetCheck(0);
-        };
-        switch (id) {
-        case 0x101:
-            Cancel();
-            uncheck(id);
-            return 0;
-        case 0x102:
-            uncheck(id);
-            Select();
-            return 0;
-        case 0x110:
-            ToggleKind(kFilterScripts);
-            break;
-        case 0x111:
-            ToggleKind(kFilterBehaviors);
-            break;
-        case 0x112:
-            ToggleKind(kFilterBuildingBlocks);
-            break;
-        case 0x113:
-            ToggleKind(kFilterComments);
-            break;
-        case 0x121:
-            ToggleKind(kFilterShortcuts);
-            break;
-        case 0x114:
-        case 0x115:
-        case 0x116:
-        case 0x117:
-        case 0x118:
-        case 0x119:
-            ToggleKind(1u << (5 + (id - 0x114)));
-            break;
-        case 0x120:
-            ToggleKind(0x800);
-            break;
-        case 0x130:
-            uncheck(id);
-            SelectAll();
-            return 0;
-        case 0x131:
-            uncheck(id);
-            ClearSelection();
-            return 0;
-        case 0x132:
-            uncheck(id);
-            InvertSelection();
-            return 0;
-        case 0x133:
-            uncheck(id);
-            ShowInSchematic();
-            return 0;
-        case 0x136:
-            uncheck(id);
-            DeleteSelection();
-            return 0;
-        case 0x137:
-            ToggleTreeView();
-            return 0;
-        case kTextFilterId:
-            if (HIWORD(wParam) == EN_CHANGE) {
-                char text[256] = {};
-                if (CUIKWrapper* edit = GetControl(kTextFilterId))
-                    if (CWnd* w = edit->GetCWnd()) w->GetWindowText(text, sizeof text);
-                SetTextFilter(text);
-            }
-            return 0;
-        case kParentClearId:
-            uncheck(id);
-            if (parentId_) {
-                parentId_ = 0;
-                SetGraphicItemText(kParentNameId, "");
-                RefreshList(1);
-            }
-            return 0;
-        default:
-            return -1;
-        }
-        RefreshList(0);
-        return 0;
+    RefreshList(0);
+    return 0;
+}
+
+LRESULT CUIKSchematicFilterBox::HandleNotify(LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header) return -1;
+    const int code = static_cast<int>(header->code);
+    // Nothing is kept per row: a cleared list need not tell each row, and
+    // an added row asks for nothing (answered here, not passed on to the
+    // frame's handling, since lists are filled by the thousand).
+    if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return TRUE;
+    if (header->idFrom == kListId && header->code == static_cast<UINT>(LVN_INSERTITEM)) return 0;
+    if (header->idFrom == kListId && code == -101 && !syncing_) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (change->uChanged & LVIF_STATE) OnListItemChanged(change->iItem, (change->uNewState & LVIS_SELECTED) != 0);
+        return -1;
+    }
+    if (header->idFrom == kTreeId && code == -402 && !syncing_ && tree_) {
+        syncing_ = 1;
+        selectedIds_.RemoveAll();
+        if (list_) list_->DeselectAll();
+        const auto* change = reinterpret_cast<const NMTREEVIEW*>(lParam);
+        if (view_) view_->SelectOnly(NodeOf(static_cast<DWORD>(change->itemNew.lParam)), 0);
+        syncing_ = 0;
+        ScheduleSync();
+        return -1;
+    }
+    if (code == -3) {
+        ShowInSchematic();
+        return -1;
+    }
+    if (header->idFrom == kListId && code == -5 && list_) {
+        int index = -1;
+        DWORD data = 0;
+        CUIKString text;
+        list_->GetClickedItem(&index, &text, &data);
+        KeepOnlyChildrenOf(index >= 0 ? NodeOf(data) : nullptr);
+        return -1;
     }
     return -1;
 }

@@ -1,3 +1,4 @@
+#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicView.h"
 
 #include <cstring>
@@ -146,18 +147,17 @@ void AddTreeOnce(VManager* m, VNode* node) {
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
-    : CUIKView(editor, window, 0), editor_(editor) {
+    : CUIKView(editor, window, 0), ctx_(*this, editor, *this), editor_(editor) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
-    drawer_ = new CUIKDrawer(4);
-    pointerArray_.SetCapacity(500);
+    ctx_.drawer = new CUIKDrawer(4);
 }
 
 CUIKSchematicView::~CUIKSchematicView() {
-    delete debuggingTools_;
-    debuggingTools_ = nullptr;
-    if (drawer_) drawer_->Release();
-    drawer_ = nullptr;
+    delete ctx_.debuggingTools;
+    ctx_.debuggingTools = nullptr;
+    if (ctx_.drawer) ctx_.drawer->Release();
+    ctx_.drawer = nullptr;
     CloseView();
     FreeGlobalCaches();
     FreeMoveRecords(1);
@@ -208,25 +208,25 @@ int CUIKSchematicView::InitializeView() {
     window->GetClientRect(&client);
     AddToolbar(client);
 
-    vectorWindow_ = new CUIKVectorWindow;
-    vectorWindow_->SetManager(editor_ ? editor_->CreateManager() : nullptr);
+    ctx_.window = new CUIKVectorWindow;
+    ctx_.window->SetManager(editor_ ? editor_->CreateManager() : nullptr);
     RECT r{client.left + 7, client.top + toolbarHeight_, client.right, client.bottom};
-    vectorWindow_->Create("vectorwindow", r, window, kVectorWindowId, true);
-    vectorWindow_->SetMode(1);
-    vectorWindow_->SetOwnerView(this);
-    vectorWindow_->Show();
-    vectorWindows_.AddTail(vectorWindow_);
+    ctx_.window->Create("vectorwindow", r, window, kVectorWindowId, true);
+    ctx_.window->SetMode(1);
+    ctx_.window->SetOwnerView(this);
+    ctx_.window->Show();
+    ctx_.windows.AddTail(ctx_.window);
 
     if (SchematicFilterBoxMaker make = GetSchematicFilterBoxMaker()) {
-        filterBox_ = make();
-        if (filterBox_) filterBox_->Create(this);
+        ctx_.filterBox = make();
+        if (ctx_.filterBox) ctx_.filterBox->Create(this);
     }
     // The debugging tools window lives as long as the view: a view given
     // another window keeps the one it has.
-    if (!debuggingTools_)
+    if (!ctx_.debuggingTools)
         if (DebuggingToolsWindowMaker make = GetDebuggingToolsWindowMaker()) {
-            debuggingTools_ = make();
-            if (debuggingTools_) debuggingTools_->Create(this);
+            ctx_.debuggingTools = make();
+            if (ctx_.debuggingTools) ctx_.debuggingTools->Create(this);
         }
     return 0;
 }
@@ -238,29 +238,29 @@ int CUIKSchematicView::LayoutWindow() {
     window->GetClientRect(&c);
     window->SetGraphicItemRect(kTbBackground, c.left + 6, c.top, c.right, c.top + toolbarHeight_);
     window->SetGraphicItemRect(kTbFreeSpace, 0, c.top + 21, 7, c.bottom);
-    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
         v->MoveWindow(c.left + 7, c.top + toolbarHeight_, (c.right - c.left) - 6, (c.bottom - c.top) - toolbarHeight_,
-                      v == vectorWindow_);
+                      v == ctx_.window);
     }
     return 0;
 }
 
 int CUIKSchematicView::CloseView() {
     FreeGlobalCaches();
-    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
         // The editor's reference to the window's graph manager leaves with
         // it; the window gives back its own.
         VManager* manager = v->GetManager();
         if (editor_ && editor_->RemoveManager(manager) == 0) manager->Release();
         v->Release();
     }
-    vectorWindows_.RemoveAll();
-    vectorWindow_ = nullptr;
+    ctx_.windows.RemoveAll();
+    ctx_.window = nullptr;
     StartAction(0, 0);
-    delete filterBox_;
-    filterBox_ = nullptr;
+    delete ctx_.filterBox;
+    ctx_.filterBox = nullptr;
     ClearCurrentAction();
     ClearSecondAction();
     return 0;
@@ -270,10 +270,10 @@ int CUIKSchematicView::Redraw() {
     if (CUIKWindow* window = GetWindow())
         if (CWnd* wnd = window->GetWnd())
             if (wnd->GetSafeHwnd()) wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    if (vectorWindow_) {
-        if (CWnd* wnd = vectorWindow_->GetWindow())
+    if (ctx_.window) {
+        if (CWnd* wnd = ctx_.window->GetWindow())
             if (wnd->GetSafeHwnd()) wnd->Invalidate(FALSE);
-        vectorWindow_->Draw(nullptr, true, nullptr, false);
+        ctx_.window->Draw(nullptr, true, nullptr, false);
     }
     return 0;
 }
@@ -284,49 +284,44 @@ int CUIKSchematicView::RedrawSelection() {
 }
 
 void CUIKSchematicView::RedrawNode(VNode*) {
-    if (vectorWindow_) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
 int CUIKSchematicView::DetectDrag() {
     TimePauseGuard pause;
-    if (!vectorWindow_ || !vectorWindow_->GetWindow()) return 0;
+    if (!ctx_.window || !ctx_.window->GetWindow()) return 0;
     POINT p{0, 0};
     ::GetCursorPos(&p);
-    return SchematicDetectDrag(vectorWindow_->GetWindow()->GetSafeHwnd(), p);
+    return SchematicDetectDrag(ctx_.window->GetWindow()->GetSafeHwnd(), p);
 }
 
 void CUIKSchematicView::CaptureMouse() {
-    if (vectorWindow_ && vectorWindow_->GetWindow()) vectorWindow_->GetWindow()->SetCapture();
+    if (ctx_.window && ctx_.window->GetWindow()) ctx_.window->GetWindow()->SetCapture();
 }
 
 void CUIKSchematicView::EndIsolationOfClosedScript() {
-    VNode* node = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolatedBehavior_)));
+    VNode* node =
+        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
     VNode* top = node->GetTopParent(0);
     if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
     auto* script = static_cast<VScript*>(top->GetObject());
     if (!script || !script->IsMinimized() || !GetWindow()) return;
     static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    isolatedBehavior_ = 0;
+    ctx_.isolatedBehavior = 0;
     script->Minimize(1);
     script->Minimize(1);
 }
 
 CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
-    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
         if (v->GetMode() == mode) return v;
     }
     return nullptr;
 }
 
-VManager* CUIKSchematicView::GetManager() const { return vectorWindow_ ? vectorWindow_->GetManager() : nullptr; }
-
-void CUIKSchematicView::SetButtonCheck(UINT id, int check) {
-    CUIKWindow* window = GetWindow();
-    if (!window) return;
-    if (auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id))) button->SetCheck(check);
-}
+VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
 
 int CUIKSchematicView::GetButtonCheck(UINT id) {
     CUIKWindow* window = GetWindow();
@@ -342,8 +337,8 @@ int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
 }
 
 int CUIKSchematicView::IsOverScriptLeftPart() {
-    if (!vectorWindow_ || vectorWindow_->GetMode() != 1 || !vectorWindow_->GetManager()) return 0;
-    float zoom = vectorWindow_->GetManager()->GetZoom(vectorWindow_);
+    if (!ctx_.window || ctx_.window->GetMode() != 1 || !ctx_.window->GetManager()) return 0;
+    float zoom = ctx_.window->GetManager()->GetZoom(ctx_.window);
     int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(ScriptLeftPartWidth * zoom) ? 1 : 0;
 }
@@ -361,13 +356,7 @@ void CUIKSchematicView::CancelLink() {
 }
 
 void CUIKSchematicView::FocusNode(VNode* node, int select) {
-    if (vectorWindow_) vectorWindow_->ShowNode(node, select != 0);
-}
-
-int CUIKSchematicView::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
-    if (!behavior) return 0;
-    if (!owner) return 1;
-    return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
+    if (ctx_.window) ctx_.window->ShowNode(node, select != 0);
 }
 
 int CUIKSchematicView::Refresh() {
@@ -393,29 +382,15 @@ int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
 
 // ---------------------------------------------------------------- windows, engine objects, emptying, play state
 
-CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) {
-    for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
-        if (v && v->GetMode() == mode) return v;
-    }
-    return nullptr;
-}
+CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) { return ctx_.FindWindowByMode(mode); }
 
 int CUIKSchematicView::SetActiveWindowMode(int mode) {
-    const int changed = activeWindowMode_ != mode;
-    activeWindowMode_ = mode;
+    const int changed = ctx_.activeWindowMode != mode;
+    ctx_.activeWindowMode = mode;
     return changed ? 1 : 0;
 }
 
-void CUIKSchematicView::ActivateWindowByMode(int mode) {
-    CUIKVectorWindow* found = FindWindowByMode(mode);
-    if (!found) return;
-    if (vectorWindow_) vectorWindow_->Hide();
-    vectorWindow_ = found;
-    found->Show();
-    if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
-    found->Draw(nullptr, true, nullptr, false);
-}
+void CUIKSchematicView::ActivateWindowByMode(int mode) { ctx_.ActivateWindowByMode(mode); }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
     column_.ShowScriptOf(object);
@@ -436,7 +411,7 @@ int CUIKSchematicView::OnObjectRenamed(QzObject* object) {
     bool redraw = false;
     VNode* node = GetNodeFromQzObject(object);
     if (node && node->GetObject()) {
-        if (filterBox_ && filterBox_->IsOpen()) filterBox_->RenameElement(node);
+        if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RenameElement(node);
         node->GetObject()->SetName(object->GetName());
         const int t = node->GetObject()->GetType();
         if (t == VT_BEHAVIOR || t == VT_SCRIPT || t == VT_PARAMLOCAL) redraw = true;
@@ -468,7 +443,7 @@ int CUIKSchematicView::Clear() {
 
 void CUIKSchematicView::ResetView() {
     SetSchematicClearing(1);
-    isolatedBehavior_ = 0;
+    ctx_.isolatedBehavior = 0;
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLink();
@@ -484,8 +459,8 @@ void CUIKSchematicView::ResetView() {
     shortcuts_.Ids().Clear(0);
     ClearMovingNodes();
     m_behaviorsDroppedWhilePlaying.RemoveAll();
-    for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
-        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
+    for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
         VManager* m = v ? v->GetManager() : nullptr;
         if (!m || !v->GetWindow() || !v->GetWindow()->GetSafeHwnd()) continue;
         m->ClearAll(1, 0);
@@ -524,7 +499,7 @@ int CUIKSchematicView::OnStep() {
 int CUIKSchematicView::OnReset() {
     RefreshValueBoxes(0);
     for (int i = 0; i < m_behaviorsDroppedWhilePlaying.GetCount(); ++i) {
-        VNode* node = NodeFromId(m_behaviorsDroppedWhilePlaying.GetAt(i));
+        VNode* node = SchematicSelection::NodeOfId(m_behaviorsDroppedWhilePlaying.GetAt(i));
         if (!node || !node->GetObject()) continue;
         VObject* e = node->GetObject();
         if (IsVNodeKindOf(node, VT_SCRIPT)) {
@@ -553,7 +528,7 @@ int CUIKSchematicView::EditBehavior(void* data) {
 
 int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
     if (!behavior) return -3;
-    VManager* m = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (!m) return -1;
     VNode* node = GetNodeFromQzObject(behavior);
     if (!node) {
@@ -561,16 +536,22 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
         return -1;
     }
     AddTreeOnce(m, node);
-    m->SetOrigin(node->GetPosition(), vectorWindow_);
-    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    m->SetOrigin(node->GetPosition(), ctx_.window);
+    ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
-void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
+void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepare(this, picked); }
+
+void CUIKSchematicView::RunActions() { RunSchematicActions(); }
+
+void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
+
+void CUIKSchematicView::FreeGlobalCaches() { clipboard_.PastedPositions().Clear(0); }
 
 void ClearSchematicClipboard() {
     CUIKSchematicView::OnClipboardCleared();
     // The records the paste command keeps of the copied graphs' positions.
     auto* editor = dynamic_cast<CUIKSchematicEditor*>(GetHost()->GetPermanentEditor(kUIKSchematicEditorType));
-    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetPastedPositions()->Clear(0);
+    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetClipboard().PastedPositions().Clear(0);
 }

@@ -1,4 +1,3 @@
-#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKVectorWindow.h"
 
 #include <algorithm>
@@ -17,8 +16,8 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKFrame.h"
@@ -319,7 +318,7 @@ void CUIKVectorWindow::SetManager(VManager* manager) {
     }
 }
 
-CUIKView* CUIKVectorWindow::GetOwnerView() { return ownerView_; }
+CUIKView* CUIKVectorWindow::GetOwnerView() { return ownerView_ ? ownerView_->OwnerView() : nullptr; }
 
 void CUIKVectorWindow::AddBehaviorDroppedWhilePlaying(int id) {
     if (ownerView_)
@@ -366,7 +365,7 @@ void CUIKVectorWindow::ReleaseWindowDC(CDC* dc) {
 }
 
 int CUIKVectorWindow::DrawPlane0(CDC* dc, int leftParts) {
-    CUIKList* scripts = ownerView_ ? ownerView_->GetScriptList() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->ScriptNodes() : nullptr;
     return manager_->drawObjectListInPlane(scripts, dc, 0, this, leftParts, 1);
 }
 
@@ -414,7 +413,7 @@ int CUIKVectorWindow::Draw(CDC* dc, bool redraw, const RECT* update, bool direct
             // the view's scripts the plane fills the whole area it shows
             // first, which is all that is copied: only a plane that could
             // not draw leaves it to the black.
-            const bool fills = ownerView_ && ownerView_->GetScriptList();
+            const bool fills = ownerView_ != nullptr;
             if (!fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             if (DrawPlane0(&memory, 1) != 0 && fills) memory.PatBlt(0, 0, size.cx, size.cy, BLACKNESS);
             RECT v = manager_->GraphToScreenRect(this);
@@ -440,7 +439,7 @@ int CUIKVectorWindow::DrawLeftColumn() {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right, c.bottom);
     CBitmap* old = memory.SelectObject(&bitmap);
-    manager_->DrawScriptLeftParts(ownerView_ ? ownerView_->GetScriptList() : nullptr, &memory, 0, this);
+    manager_->DrawScriptLeftParts(ownerView_ ? &ownerView_->ScriptNodes() : nullptr, &memory, 0, this);
     dc->BitBlt(0, 0, width, c.bottom, &memory, 0, 0, SRCCOPY);
     if (old) memory.SelectObject(old);
     window_->ReleaseDC(dc);
@@ -456,7 +455,7 @@ int CUIKVectorWindow::DrawAllPlanes() {
     CRgn region;
     region.CreateRectRgn(v.left, v.top, v.right, v.bottom);
     ::ExtSelectClipRgn(dc->GetSafeHdc(), static_cast<HRGN>(region.GetSafeHandle()), RGN_AND);
-    manager_->drawObjectListInPlane(ownerView_ ? ownerView_->GetScriptList() : nullptr, dc, -1, this, 0, 1);
+    manager_->drawObjectListInPlane(ownerView_ ? &ownerView_->ScriptNodes() : nullptr, dc, -1, this, 0, 1);
     window_->ReleaseDC(dc);
     return 0;
 }
@@ -508,7 +507,7 @@ int CUIKVectorWindow::ScrollBy(int dx, int dy) {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right - c.left, c.bottom - c.top);
     CBitmap* old = memory.SelectObject(&bitmap);
-    CUIKList* scripts = ownerView_ ? ownerView_->GetScriptList() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->ScriptNodes() : nullptr;
 
     // The view moves first, so that the strips are drawn at the new origin.
     for (const RECT* s : {&b, &a}) {
@@ -639,7 +638,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
         if (ownerView_) ownerView_->RefreshGraphs(nullptr);
     }
     if (ownerView_) {
-        ownerView_->ActivateTab();
+        ownerView_->OwnerView()->ActivateTab();
         ownerView_->UpdateScrollBars();
     }
     VPointF target = node->GetAbsolutePosition();
@@ -720,12 +719,12 @@ public:
           able_(ParamAble(node)),
           minimized_(able_ ? able_->IsMinimized() : 0),
           rect_(node ? node->GetBoundingRect() : VRectF()) {}
-    void MarkIfChanged() const {
-        if (!able_ || GetSchematicNode(id_) != node_) return;
+    bool Changed() const {
+        if (!able_ || GetSchematicNode(id_) != node_) return false;
         const VRectF now = node_->GetBoundingRect();
         const bool moved =
             now.left != rect_.left || now.top != rect_.top || now.right != rect_.right || now.bottom != rect_.bottom;
-        if (able_->IsMinimized() != minimized_ || moved) MarkSchematicEdited();
+        return able_->IsMinimized() != minimized_ || moved;
     }
 
 private:
@@ -743,7 +742,7 @@ private:
 
 VNode* CUIKVectorWindow::PickAt(int x, int y, int descend) {
     if (!manager_ || !ownerView_) return nullptr;
-    return manager_->PickObject(ownerView_->GetScriptList(), x, y, nullptr, this, descend, 1, -1);
+    return manager_->PickObject(&ownerView_->ScriptNodes(), x, y, nullptr, this, descend, 1, -1);
 }
 
 void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
@@ -754,15 +753,15 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     if (node) node->BringToFront();
     // A press may start a move, a link or a resize: what it can change is
     // kept for undo before the gesture runs.
-    TheSchematicHistory().Prepare(ownerView_, node);
+    ownerView_->PrepareUndo(node);
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
-    RunSchematicActions();
+    ownerView_->RunActions();
 }
 
 void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    VNode* moved = ownerView_->GetActionState().movedNode;
+    VNode* moved = ownerView_->MovedNode();
     int wasPickable = moved ? moved->IsPickable() : 0;
     if (moved) moved->SetPickable(true);
     VNode* node = PickAt(x, y, 1);
@@ -771,14 +770,14 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) {
             const BoxShape before(node);
             events->OnMouseUp();
-            before.MarkIfChanged();
+            if (before.Changed()) ownerView_->MarkEdited();
         }
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseLeftReleased, this, false);
     // The actions take the release now, as they take a press: the view
     // keeps one mouse event, and a busy program handles the next press
     // before its next pass, which would leave a drag without its end.
-    RunSchematicActions();
+    ownerView_->RunActions();
 }
 
 void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
@@ -796,13 +795,13 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
         VNode* child = static_cast<VComposite*>(node->GetObject())->GetActiveChild();
         bool runOwn = true;
         if (child && IsVNodeKindOf(child, VT_PARAMPIN)) {
-            ownerView_->OnCommand(kCmdEditParameter);
+            ownerView_->OnCommand(kScCmdEditParameter);
         } else if (child && IsVNodeKindOf(child, VT_PARAMLOCAL) && child->GetObject()) {
             auto* local = static_cast<VParamLocal*>(child->GetObject());
             VNode* inner = local->GetActiveChild();
             int id = inner && inner->GetObject() ? inner->GetObject()->GetLocalId() : 0;
             if ((local->IsValueShown() || local->IsNameAndValueShown()) && (id == 0x101 || id == 0x104)) {
-                ownerView_->OnCommand(kCmdEditParameter);
+                ownerView_->OnCommand(kScCmdEditParameter);
                 runOwn = false;
             }
         }
@@ -810,14 +809,14 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
             int result = 0;
             const BoxShape before(node);
             if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) result = events->OnDoubleClick();
-            before.MarkIfChanged();
+            if (before.Changed()) ownerView_->MarkEdited();
             SetFocus();
             if (result == AppError::RedrawWindow) Draw(nullptr, true, nullptr, false);
         }
     }
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseLeftPressed, this, false);
-    RunSchematicActions();
+    ownerView_->RunActions();
 }
 
 void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {

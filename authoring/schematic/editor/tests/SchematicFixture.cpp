@@ -47,7 +47,7 @@ void Schematic::SetUp() {
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     script->UseGraph();
     ASSERT_EQ(owner->AddScript(script), 0);
-    scriptNode = view->AddScript(script, 0);
+    scriptNode = view->GetScriptColumn().AddScript(script, 0);
     ASSERT_NE(scriptNode, nullptr);
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(400);
     view->RestackScripts();
@@ -147,7 +147,7 @@ POINT Schematic::PointOn(VNode* owner, VNode* pin) {
     POINT b = At(VPointF(shift.x + r.right + 25, shift.y + r.bottom + 25));
     for (int y = a.y; y <= b.y; ++y)
         for (int x = a.x; x <= b.x; ++x) {
-            VNode* n = Manager()->PickObject(view->GetScriptList(), x, y, nullptr, Window(), 1, 1, -1);
+            VNode* n = Manager()->PickObject(&view->GetScriptColumn().Scripts(), x, y, nullptr, Window(), 1, 1, -1);
             if (n == owner && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == pin) return POINT{x, y};
         }
     ADD_FAILURE() << "no point picks the pin";

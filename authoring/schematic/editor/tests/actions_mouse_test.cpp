@@ -47,7 +47,7 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(a->GetPosition().x, before.x);
     EXPECT_EQ(a->GetPosition().y, before.y);
     ASSERT_EQ(view->GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetSelectedElement(0), a);
+    EXPECT_EQ(view->GetSelection().GetElement(0), a);
 }
 
 TEST_F(Actions, DraggingEmptySpacePans) {
@@ -75,8 +75,8 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
     HoldCtrl(false);
     Release(to.x, to.y);
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->IsInSelection(a), 1);
-    EXPECT_EQ(view->IsInSelection(b), 1);
+    EXPECT_EQ(view->GetSelection().Contains(a), 1);
+    EXPECT_EQ(view->GetSelection().Contains(b), 1);
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
@@ -119,9 +119,9 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
     first->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     first->UseGraph();
     owner->AddScript(first);
-    view->AddScript(first, 0);
-    view->GetScriptList()->Remove(scriptNode);
-    view->GetScriptList()->AddTail(scriptNode);
+    view->GetScriptColumn().AddScript(first, 0);
+    view->GetScriptColumn().Scripts().Remove(scriptNode);
+    view->GetScriptColumn().Scripts().AddTail(scriptNode);
     view->RestackScripts();
     ASSERT_GT(scriptNode->GetPosition().y, 0.0f);
     const float h0 = s->GetHeight();

@@ -74,7 +74,7 @@ protected:
     // A script of the fixture's owner tall and wide enough to scroll in.
     VNode* BigScript() {
         QzBehavior* s = NewScript(owner, "Big");
-        VNode* n = view->AddScript(s, 0);
+        VNode* n = view->GetScriptColumn().AddScript(s, 0);
         ScriptOf(n)->SetHeight(3000.0f);
         AddGraphBehavior(n, "Far", 4000.0f, 40.0f, 100.0f, 60.0f);
         view->RestackScripts(nullptr);
@@ -107,10 +107,10 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* s = NewScript(o, "S");
     QzBehavior* t = NewScript(o, "T");
-    VNode* sn = view->AddScript(s, 0);
+    VNode* sn = view->GetScriptColumn().AddScript(s, 0);
     QzBehavior* block = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(block), 0);
-    view->AddScript(block, 0);
+    view->GetScriptColumn().AddScript(block, 0);
     ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
     ASSERT_NE(s->GetInterfaceChunk(), nullptr);
     view->ResetView();
@@ -120,7 +120,7 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
         array->InsertRear(ob);
     view->LoadGraphs(array, 0);
     DeleteQzObjectArray(array);
-    CUIKList* column = view->GetScriptList();
+    CUIKList* column = &view->GetScriptColumn().Scripts();
     ASSERT_EQ(column->GetCount(), 2);
     EXPECT_NE(GetNodeFromQzObject(s), GetNodeFromQzObject(t));
     EXPECT_STREQ(t->GetName(), "T (invisible)");
@@ -133,10 +133,10 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
 // comes into the column drawn as its source was; no chunk stays behind.
 TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithItsGraph) {
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
-    view->AddScript(s, 0);
+    view->GetScriptColumn().AddScript(s, 0);
     QzBehavior* block = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(block), 0);
-    VNode* blockNode = view->AddScript(block, 0);
+    VNode* blockNode = view->GetScriptColumn().AddScript(block, 0);
     blockNode->SetPosition(VPointF(300.0f, 40.0f));
 
     SendUINotification(UINotify::ScriptAboutToCopy, nullptr, s);
@@ -152,8 +152,8 @@ TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithIts
     VNode* copyNode = GetNodeFromQzObject(copy);
     ASSERT_TRUE(IsVNodeKindOf(copyNode, VT_SCRIPT));
     bool inColumn = false;
-    for (int i = 0; i < view->GetScriptList()->GetCount(); ++i)
-        inColumn = inColumn || view->GetScriptList()->GetAt(i) == copyNode;
+    for (int i = 0; i < view->GetScriptColumn().Scripts().GetCount(); ++i)
+        inColumn = inColumn || view->GetScriptColumn().Scripts().GetAt(i) == copyNode;
     EXPECT_TRUE(inColumn);
     ASSERT_EQ(copy->GetSubBehaviorCount(), 1);
     VNode* copiedBlock = GetNodeFromQzObject(copy->GetSubBehavior(0));
@@ -171,7 +171,7 @@ TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithIts
 TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
     QzBeObject* o = CreateQzBeObject("O");
     std::vector<QzBehavior*> scripts{NewScript(o, "A"), NewScript(o, "B")};
-    for (QzBehavior* s : scripts) view->AddScript(s, 0);
+    for (QzBehavior* s : scripts) view->GetScriptColumn().AddScript(s, 0);
     SendUINotification(UINotify::SaveBegin, nullptr, nullptr);
     for (QzBehavior* s : scripts) EXPECT_NE(s->GetInterfaceChunk(), nullptr);
     SendUINotification(UINotify::SaveEnd, nullptr, nullptr);
@@ -196,7 +196,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
     // Each stays in the column, shown without its graph.
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 3);
+    EXPECT_EQ(view->GetScriptColumn().Scripts().GetCount(), 3);
     for (int i = 0; i < array->GetCount(); ++i) {
         QzObject* s = array->PositionFind(i);
         EXPECT_STREQ(s->GetName(), (std::string(1, static_cast<char>('A' + i)) + " (invisible)").c_str());
@@ -208,7 +208,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
 TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* fresh = NewScript(o, "Fresh");
-    VNode* n = view->AddScript(fresh, 0);
+    VNode* n = view->GetScriptColumn().AddScript(fresh, 0);
     ASSERT_EQ(VManager::SaveBehaviorGeometry(n, nullptr, 0), 0);
     view->ResetView();
     QzObjectArray* batch = CreateQzObjectArray();
@@ -218,7 +218,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
         view->LoadGraphs(batch, 0);
     };
     load(fresh);
-    ASSERT_EQ(view->GetScriptList()->GetCount(), 1);
+    ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
 
     QzBehavior* old = NewScript(o, "Old");
     old->SetInterfaceChunk(ChunkOfVersion(2));
@@ -231,7 +231,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     view->ResetView();
     load(fresh);
     EXPECT_EQ(Count("A too Old file has been loaded."), 1);
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
+    EXPECT_EQ(view->GetScriptColumn().Scripts().GetCount(), 0);
     EXPECT_EQ(GetNodeFromQzObject(fresh), nullptr);
 
     // A current graph read another way lets the batches through again.
@@ -247,9 +247,9 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetWindowList()->AddTail(draft);
+    view->GetContext().windows.AddTail(draft);
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
-    view->AddScript(s, 0);
+    view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
     view->ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
@@ -307,7 +307,7 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 
     // With "Vertical Scrollbar" off the vertical bar is left alone.
     theSchematicSettings.verticalScrollbar = 0;
-    ScriptOf(view->FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptList()->GetAt(0)) : nullptr)
+    ScriptOf(view->FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0)) : nullptr)
         ->SetHeight(5000.0f);
     view->RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
@@ -355,10 +355,10 @@ TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
 TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     BigScript();
     QzBehavior* s = NewScript(owner, "Host");
-    view->AddScript(s, 0);
+    view->GetScriptColumn().AddScript(s, 0);
     QzBehavior* b = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(b), 0);
-    ASSERT_NE(view->AddScript(b, 0), nullptr);
+    ASSERT_NE(view->GetScriptColumn().AddScript(b, 0), nullptr);
     VPointF at(420.0f, 60.0f);
     Window()->ScrollTo(&at, false, true);
     ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
@@ -399,7 +399,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     read->AddStateChunk(chunk);
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
     EXPECT_EQ(view->ReadViewState(read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
@@ -427,11 +427,11 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     QzBeObject* second = CreateQzBeObject("Second");
     QzBehavior* s1 = NewScript(first, "Walk");
     QzBehavior* s2 = NewScript(second, "Talk");
-    view->AddScript(s1, 0);
-    view->AddScript(s2, 0);
+    view->GetScriptColumn().AddScript(s1, 0);
+    view->GetScriptColumn().AddScript(s2, 0);
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s1->AddSubBehavior(delayer), 0);
-    view->AddScript(delayer, 0);
+    view->GetScriptColumn().AddScript(delayer, 0);
     view->UpdateScriptLayout();
     ScriptOf(GetNodeFromQzObject(s2))->SetHeight(3000.0f);
     AddGraphBehavior(GetNodeFromQzObject(s2), "Far", 4000.0f, 3000.0f, 100.0f, 60.0f);
@@ -445,7 +445,7 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     };
     auto snapshot = [&]() {
         std::vector<Drawn> d;
-        CUIKList* column = view->GetScriptList();
+        CUIKList* column = &view->GetScriptColumn().Scripts();
         for (int i = 0; i < column->GetCount(); ++i) {
             auto* n = static_cast<VNode*>(column->GetAt(i));
             d.push_back({ScriptOf(n)->GetQzBehavior()->GetName(), n->GetPosition()});
@@ -483,7 +483,7 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
                         static_cast<QzObject*>(first), static_cast<QzObject*>(second)})
         QzDeleteObject(o);
     SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
-    ASSERT_EQ(view->GetScriptList()->GetCount(), 0);
+    ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 0);
 
     // Reopen.
     QzObjectArray* loaded = CreateQzObjectArray();

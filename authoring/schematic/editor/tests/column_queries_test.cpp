@@ -34,18 +34,20 @@ TEST_F(Queries, TheSmallestBoxIsFoundWhereTheTopmostOneWouldBe) {
     Nest();
     VNode* container = nullptr;
     CUIKList covered;
-    Manager()->FindContainer(view->GetScriptList(), inner, &container, &covered, Window(), 0, 0, -1, 0, 0);
+    Manager()->FindContainer(&view->GetScriptColumn().Scripts(), inner, &container, &covered, Window(), 0, 0, -1, 0, 0);
     EXPECT_EQ(container, big) << "the topmost";
-    Manager()->FindContainerInList(view->GetScriptList(), inner, &container, &covered, Window(), 0, 0, -1);
+    Manager()->FindContainerInList(&view->GetScriptColumn().Scripts(), inner, &container, &covered, Window(), 0, 0, -1);
     EXPECT_EQ(container, small);
 
     const POINT p = CenterOf(inner);
-    EXPECT_EQ(Manager()->PickSmallestObject(view->GetScriptList(), p.x, p.y, nullptr, Window(), 1, 1, -1), inner);
+    EXPECT_EQ(Manager()->PickSmallestObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1),
+              inner);
     // Inside the small box, away from the inner one.
     const POINT q =
         At(VPointF(scriptNode->GetAbsolutePosition().x + 310.0f, scriptNode->GetAbsolutePosition().y + 110.0f));
-    EXPECT_EQ(Manager()->PickObject(view->GetScriptList(), q.x, q.y, nullptr, Window(), 0, 0, -1), big);
-    EXPECT_EQ(Manager()->PickSmallestObject(view->GetScriptList(), q.x, q.y, nullptr, Window(), 1, 0, -1), small);
+    EXPECT_EQ(Manager()->PickObject(&view->GetScriptColumn().Scripts(), q.x, q.y, nullptr, Window(), 0, 0, -1), big);
+    EXPECT_EQ(Manager()->PickSmallestObject(&view->GetScriptColumn().Scripts(), q.x, q.y, nullptr, Window(), 1, 0, -1),
+              small);
 }
 
 TEST_F(Queries, TheBoxesANodeCoversBringTheirPinsWhenAskedFor) {
@@ -61,8 +63,8 @@ TEST_F(Queries, TheBoxesANodeCoversBringTheirPinsWhenAskedFor) {
         SCOPED_TRACE(innerPins);
         VNode* container = nullptr;
         CUIKList covered;
-        const int relations = Manager()->FindContainerInList(view->GetScriptList(), around, &container, &covered,
-                                                             Window(), 0, innerPins, -1);
+        const int relations = Manager()->FindContainerInList(&view->GetScriptColumn().Scripts(), around, &container,
+                                                             &covered, Window(), 0, innerPins, -1);
         EXPECT_EQ(container, scriptNode) << "the band, with no box around";
         EXPECT_TRUE(relations & VREL_CONTAINS);
         EXPECT_TRUE(Holds(covered, box));

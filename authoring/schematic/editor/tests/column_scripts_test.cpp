@@ -38,7 +38,7 @@ protected:
 
     std::vector<std::string> ColumnNames() {
         std::vector<std::string> names;
-        CUIKList* scripts = view->GetScriptList();
+        CUIKList* scripts = &view->GetScriptColumn().Scripts();
         for (int i = 0; i < scripts->GetCount(); ++i) {
             auto* node = static_cast<VNode*>(scripts->GetAt(i));
             QzBehavior* b = static_cast<VScript*>(node->GetObject())->GetQzBehavior();
@@ -56,7 +56,7 @@ TEST_F(Column, ScriptsStackFromTheTopWithTheirStartElement) {
     QzBehavior* second = NewScript(a, "Second");
     ASSERT_EQ(first->GetInputCount(), 0);
 
-    VNode* n1 = view->AddScript(first, 0);
+    VNode* n1 = view->GetScriptColumn().AddScript(first, 0);
     ASSERT_TRUE(IsVNodeKindOf(n1, VT_SCRIPT));
     EXPECT_FLOAT_EQ(n1->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(n1->GetPosition().y, 0.0f);
@@ -72,32 +72,32 @@ TEST_F(Column, ScriptsStackFromTheTopWithTheirStartElement) {
     EXPECT_EQ(start->GetQzObject(), first->GetInput(0));
     EXPECT_TRUE(first->GetFlags() & QZBEHAVIOR_TOPLEVEL);
 
-    VNode* n2 = view->AddScript(second, 0);
+    VNode* n2 = view->GetScriptColumn().AddScript(second, 0);
     EXPECT_FLOAT_EQ(n2->GetPosition().y, 100.0f);
     // Added again, a script goes to the bottom computed from every listed
     // script, its own height included, and is listed once.
-    EXPECT_EQ(view->AddScript(first, 0), n1);
+    EXPECT_EQ(view->GetScriptColumn().AddScript(first, 0), n1);
     EXPECT_FLOAT_EQ(n1->GetPosition().y, 200.0f);
-    EXPECT_EQ(view->GetScriptList()->GetCount(), 2);
+    EXPECT_EQ(view->GetScriptColumn().Scripts().GetCount(), 2);
 
     QzBehavior* hidden = NewScript(a, "Hidden");
-    VNode* n3 = view->AddScript(hidden, 1);
+    VNode* n3 = view->GetScriptColumn().AddScript(hidden, 1);
     EXPECT_EQ(ScriptOf(n3)->GetStarter(), nullptr);
     EXPECT_EQ(ScriptOf(n3)->IsGraphHidden(), 1);
 }
 
 TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
-    view->AddScript(NewScript(CreateQzBeObject("Other"), "Before"), 0);
+    view->GetScriptColumn().AddScript(NewScript(CreateQzBeObject("Other"), "Before"), 0);
     // A block goes into its owner's first shown script.
     QzBeObject* a = CreateQzBeObject("A");
     QzBehavior* s = NewScript(a, "S");
-    VNode* sn = view->AddScript(s, 0);
+    VNode* sn = view->GetScriptColumn().AddScript(s, 0);
     const float sy = sn->GetPosition().y;
     ASSERT_FLOAT_EQ(sy, 100.0f);
 
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(delayer), 0);
-    VNode* d = view->AddScript(delayer, 0);
+    VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
     ASSERT_TRUE(IsVNodeKindOf(d, VT_BEHAVIOR));
     EXPECT_EQ(d->GetParent(), sn);
     EXPECT_FLOAT_EQ(d->GetPosition().x, 220.0f);
@@ -116,19 +116,19 @@ TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);
     ASSERT_EQ(s->AddSubBehavior(counter), 0);
     const float bottom = d->GetBoundingRect().bottom;
-    VNode* c = view->AddScript(counter, 0);
+    VNode* c = view->GetScriptColumn().AddScript(counter, 0);
     EXPECT_FLOAT_EQ(c->GetPosition().y, bottom - 20.0f + 40.0f);
 
     // A behavior without inputs is placed but not linked.
     QzBehavior* plain = CreateQzBehavior("NoInput");
     ASSERT_EQ(s->AddSubBehavior(plain), 0);
-    ASSERT_NE(view->AddScript(plain, 0), nullptr);
+    ASSERT_NE(view->GetScriptColumn().AddScript(plain, 0), nullptr);
     EXPECT_EQ(s->GetSubBehaviorLinkCount(), 2);
 }
 
 TEST_F(Column, ABlockWithoutOwnerIsRefused) {
     QzBehavior* loose = Block(zblocks::kDelayer);
-    EXPECT_EQ(view->AddScript(loose, 0), nullptr);
+    EXPECT_EQ(view->GetScriptColumn().AddScript(loose, 0), nullptr);
     EXPECT_NE(Lines().find("Warning : schematic view, behavior without owner (::AddScript)"), std::string::npos);
 }
 
@@ -149,7 +149,7 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
                              {place, "p"}, {b, "x"},          {level, "l"}, {a, "dup"}, {a, "dup"}};
     std::vector<QzBehavior*> made;
     for (const Entry& en : entries) made.push_back(NewScript(en.holder, en.name));
-    for (QzBehavior* s : made) view->AddScript(s, 0);
+    for (QzBehavior* s : made) view->GetScriptColumn().AddScript(s, 0);
     view->UpdateScriptLayout();
 
     const std::string beObject = QzClassIDToString(QZCID_BEOBJECT);
@@ -161,9 +161,9 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     expected.push_back("s");
     expected.push_back("Free");
     EXPECT_EQ(ColumnNames(), expected);
-    EXPECT_EQ(view->AreScriptsSorted(), 1);
+    EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
     // Equal keys keep the order they were added in.
-    CUIKList* scripts = view->GetScriptList();
+    CUIKList* scripts = &view->GetScriptColumn().Scripts();
     std::vector<QzBehavior*> dups;
     for (int i = 0; i < scripts->GetCount(); ++i) {
         QzBehavior* s = ScriptOf(static_cast<VNode*>(scripts->GetAt(i)))->GetQzBehavior();
@@ -174,8 +174,8 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     EXPECT_EQ(dups[1], made[9]);
 
     // With the sort toggle off a new script stays at the end.
-    view->SetSortAllowed(0);
-    view->AddScript(NewScript(level, "a"), 0);
+    view->GetScriptColumn().SetSortAllowed(0);
+    view->GetScriptColumn().AddScript(NewScript(level, "a"), 0);
     view->UpdateScriptLayout();
     EXPECT_EQ(ColumnNames().back(), "a");
 }
@@ -185,7 +185,7 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     QzBehavior* A = NewScript(o, "A");
     QzBehavior* B = NewScript(o, "B");
     QzBehavior* C = NewScript(o, "C");
-    for (QzBehavior* s : {A, B, C}) view->AddScript(s, 0);
+    for (QzBehavior* s : {A, B, C}) view->GetScriptColumn().AddScript(s, 0);
     view->UpdateScriptLayout();
     ASSERT_EQ(ColumnNames(), (std::vector<std::string>{"A", "B", "C"}));
     QzObjectArray* array = CreateQzObjectArray();
@@ -193,7 +193,7 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     array->InsertRear(A);
     SendUINotification(UINotify::ShowScripts, nullptr, array);
     EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"C", "B", "A"}));
-    EXPECT_EQ(view->IsSortEnabled(), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsSortEnabled(), 0);
 
     // 63 hides them: they leave the column's height.
     SendUINotification(UINotify::HideScripts, nullptr, array);
@@ -209,8 +209,8 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* A = NewScript(o, "A");
     QzBehavior* B = NewScript(o, "B");
-    VNode* a = view->AddScript(A, 0);
-    VNode* b = view->AddScript(B, 0);
+    VNode* a = view->GetScriptColumn().AddScript(A, 0);
+    VNode* b = view->GetScriptColumn().AddScript(B, 0);
     view->UpdateScriptLayout();
     // A node moved by hand (on the grid) shows whether the column was laid out again.
     auto moved = [&]() { return b->GetPosition().y == 1000.0f; };
@@ -236,7 +236,7 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
         (view->*s.op)();
         EXPECT_EQ(!moved(), s.laidOut);
     }
-    EXPECT_EQ(view->IsSortEnabled(), 1);
+    EXPECT_EQ(view->GetScriptColumn().IsSortEnabled(), 1);
 
     // A script still selected counts as a change of "hide all".
     view->HideAllScripts();
@@ -244,7 +244,7 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     move();
     view->HideAllScripts();
     EXPECT_FALSE(moved());
-    EXPECT_EQ(view->IsInSelection(a), 0);
+    EXPECT_EQ(view->GetSelection().Contains(a), 0);
 
     // Only the owner's first script in column order answers for it.
     view->ShowAllScripts();
@@ -259,9 +259,9 @@ TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
     QzBehavior* A = NewScript(o, "A");
     QzBehavior* B = NewScript(o, "B");
     QzBehavior* C = NewScript(o, "C");
-    VNode* a = view->AddScript(A, 0);
-    VNode* b = view->AddScript(B, 0);
-    VNode* c = view->AddScript(C, 0);
+    VNode* a = view->GetScriptColumn().AddScript(A, 0);
+    VNode* b = view->GetScriptColumn().AddScript(B, 0);
+    VNode* c = view->GetScriptColumn().AddScript(C, 0);
     a->SetPosition(VPointF(0.0f, 40.0f));
     b->SetPosition(VPointF(0.0f, 500.0f));
     view->RestackScripts(B);
@@ -274,20 +274,20 @@ TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
     EXPECT_FALSE(b->IsVisible());
     EXPECT_FLOAT_EQ(c->GetPosition().y, 100.0f);
     // A frozen layout changes nothing.
-    view->SetLayoutFrozen(1);
+    view->GetScriptColumn().SetLayoutFrozen(1);
     c->SetPosition(VPointF(0.0f, 60.0f));
     view->UpdateScriptLayout();
     EXPECT_FLOAT_EQ(c->GetPosition().y, 60.0f);
-    view->SetLayoutFrozen(0);
+    view->GetScriptColumn().SetLayoutFrozen(0);
 }
 
 TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* s = NewScript(o, "S");
-    view->AddScript(s, 0);
+    view->GetScriptColumn().AddScript(s, 0);
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(delayer), 0);
-    VNode* d = view->AddScript(delayer, 0);
+    VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
     view->UpdateScriptLayout();
     auto* box = static_cast<VBehavior*>(d->GetObject());
 
@@ -306,7 +306,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     // Trace off: every mark goes and button 53 is unchecked.
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
     view->UpdateTraceDisplay();
-    view->SetButtonCheck(kTbTrace, 1);
+    view->GetContext().SetButtonCheck(kTbTrace, 1);
     GetHost()->SetTraceMode(0);
     view->ClearTraceMarks();
     EXPECT_FALSE(box->IsSelected());
@@ -322,7 +322,7 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetWindowList()->AddTail(draft);
+    view->GetContext().windows.AddTail(draft);
     CUIKVectorWindow* script = view->FindWindowByMode(1);
     EXPECT_EQ(view->FindWindowByMode(2), draft);
     EXPECT_EQ(view->FindWindowByMode(3), nullptr);
@@ -333,11 +333,11 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
 
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* s = NewScript(o, "S");
-    view->AddScript(s, 0);
+    view->GetScriptColumn().AddScript(s, 0);
     ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
     view->ShowScriptOf(o);
     EXPECT_EQ(view->GetVectorWindow(), script);
-    EXPECT_EQ(view->GetActiveWindowMode(), 1);
+    EXPECT_EQ(view->GetContext().activeWindowMode, 1);
     EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);
 }
 

@@ -55,7 +55,7 @@ protected:
         const POINT b = At(VPointF(r.right, r.bottom));
         for (int y = a.y; y <= b.y; ++y)
             for (int x = a.x; x <= b.x; ++x) {
-                VNode* n = Manager()->PickObject(view->GetScriptList(), x, y, nullptr, Window(), 1, 1, -1);
+                VNode* n = Manager()->PickObject(&view->GetScriptColumn().Scripts(), x, y, nullptr, Window(), 1, 1, -1);
                 if (n == owner && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == box) return POINT{x, y};
             }
         ADD_FAILURE() << "no point picks the box";
@@ -118,13 +118,13 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         for (VNode* n : c.selection) view->AddToSelection(n, 1, 0);
         view->CollectMovingNodes(c.dragged);
         view->BeginMove(c.dragged);
-        VirtualArray* moving = view->GetMovingNodes();
-        EXPECT_EQ(view->GetPickFlag(), c.exactPick) << c.name;
+        VirtualArray* moving = &view->GetMoveSet().Nodes();
+        EXPECT_EQ(view->GetContext().pickFlag, c.exactPick) << c.name;
         ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
-        ASSERT_EQ(view->GetMoveRecordCount(), moving->GetCount()) << c.name;
+        ASSERT_EQ(view->GetMoveSet().GetRecordCount(), moving->GetCount()) << c.name;
         for (int i = 0; i < moving->GetCount(); ++i) {
             const Expected& e = c.moving[static_cast<std::size_t>(i)];
-            const SchematicMoveRecord* r = view->GetMoveRecord(i);
+            const SchematicMoveRecord* r = view->GetMoveSet().GetRecord(i);
             EXPECT_EQ(moving->ElementAt(i), e.node) << c.name << " " << i;
             EXPECT_EQ(r->onBorder, e.onBorder) << c.name << " " << i;
             EXPECT_EQ(r->kind, e.kind) << c.name << " " << i;
@@ -136,7 +136,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
             view->ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
-        view->SetPickFlag(1);  // as the move's end does
+        view->GetContext().pickFlag = 1;  // as the move's end does
         EXPECT_EQ(moving->GetCount(), 0) << c.name;
     }
 }
@@ -170,29 +170,29 @@ TEST_F(Moves, TheRecordsOfABigMoveServeTheNextOnes) {
     for (VNode* n : blocks) view->AddToSelection(n, 1, 0);
     view->CollectMovingNodes(blocks[0]);
     view->BeginMove(blocks[0]);
-    EXPECT_EQ(view->GetMoveRecordCount(), 60);
-    EXPECT_EQ(view->GetMoveRecordCapacity(), 60);
-    const SchematicMoveRecord* storage = view->GetMoveRecord(0);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 60);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 60);
+    const SchematicMoveRecord* storage = view->GetMoveSet().GetRecord(0);
     view->FreeMoveRecords(0);
     view->ClearMovingNodes();
-    EXPECT_EQ(view->GetMoveRecordCount(), 0);
-    EXPECT_EQ(view->GetMoveRecord(0), nullptr);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
+    EXPECT_EQ(view->GetMoveSet().GetRecord(0), nullptr);
 
     Select({blocks[0], blocks[1], blocks[2]});
     view->CollectMovingNodes(blocks[1]);
     view->BeginMove(blocks[1]);
-    EXPECT_EQ(view->GetMoveRecordCount(), 3);
-    EXPECT_EQ(view->GetMoveRecordCapacity(), 60);
-    EXPECT_EQ(view->GetMoveRecord(0), storage);
-    EXPECT_FLOAT_EQ(view->GetMoveRecord(2)->start.x, blocks[2]->GetPosition().x);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 3);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 60);
+    EXPECT_EQ(view->GetMoveSet().GetRecord(0), storage);
+    EXPECT_FLOAT_EQ(view->GetMoveSet().GetRecord(2)->start.x, blocks[2]->GetPosition().x);
 
     // A small first move gets the smallest allocation; freeing for good
     // leaves nothing.
     view->FreeMoveRecords(1);
     view->PrepareMoveRecords(3);
-    EXPECT_EQ(view->GetMoveRecordCapacity(), 50);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 50);
     view->FreeMoveRecords(1);
-    EXPECT_EQ(view->GetMoveRecordCapacity(), 0);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 0);
 }
 
 // One pointer step through the named steps: each node is offset, then
@@ -247,7 +247,7 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
              EXPECT_EQ(view->GetEditState().crossedNode, nullptr);
          }},
         {"fed pin in the middle of its block", pin, VPointF(0, 40),
-         [&] { EXPECT_FLOAT_EQ(pin->GetPosition().y, view->GetMoveRecord(0)->start.y); }},
+         [&] { EXPECT_FLOAT_EQ(pin->GetPosition().y, view->GetMoveSet().GetRecord(0)->start.y); }},
         {"box in the script into the caption column", lone, VPointF(-200, 0),
          [&] { EXPECT_FLOAT_EQ(lone->GetAbsolutePosition().x, 200.0f); }},
         {"box onto the block it feeds", fed, VPointF(120, 0),
@@ -261,8 +261,8 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         Select({c.node});
         view->CollectMovingNodes(c.node);
         view->BeginMove(c.node);
-        ASSERT_EQ(view->GetMovingNodes()->GetCount(), 1) << c.name;
-        view->SaveStepPositions();
+        ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 1) << c.name;
+        view->GetMoveSet().SaveStepPositions();
         c.node->Offset(c.step);
         // The pointer lies over the script's background.
         view->ConstrainMovedNode(c.node, scriptNode, 0);
@@ -350,10 +350,10 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
     VNode* moved = nullptr;
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
-    EXPECT_EQ(view->IsInSelection(moved), 1);
+    EXPECT_EQ(view->GetSelection().Contains(moved), 1);
     EXPECT_EQ(view->GetSelectionCount(), 1);
-    EXPECT_EQ(view->GetMovingNodes()->GetCount(), 0);
-    EXPECT_EQ(view->GetMoveRecordCount(), 0);
+    EXPECT_EQ(view->GetMoveSet().Nodes().GetCount(), 0);
+    EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
 }
 
 // An input pin dragged out of its block is exported on the enclosing
@@ -374,9 +374,9 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
         Select({pin});
         view->CollectMovingNodes(pin);
         view->BeginMove(pin);
-        ASSERT_EQ(view->GetMoveRecord(0)->mayCross, 1) << c.name;
+        ASSERT_EQ(view->GetMoveSet().GetRecord(0)->mayCross, 1) << c.name;
         auto step = [&](VPointF d, VNode* pointer) {
-            view->SaveStepPositions();
+            view->GetMoveSet().SaveStepPositions();
             pin->Offset(d);
             view->ConstrainMovedNode(pin, pointer, 0);
         };
@@ -406,7 +406,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     second->UseGraph();
     owner->AddScript(second);
-    VNode* other = view->AddScript(second, 0);
+    VNode* other = view->GetScriptColumn().AddScript(second, 0);
     ASSERT_NE(other, nullptr);
     view->RestackScripts();
     VNode* scripts[2] = {scriptNode, other};
@@ -451,7 +451,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     };
     for (const Step& s : steps) {
         s.act();
-        EXPECT_EQ(view->GetCurrentScript(), scripts[s.focused]) << s.name;
+        EXPECT_EQ(view->GetSelection().GetCurrentScript(), scripts[s.focused]) << s.name;
         const std::vector<int> now = inks();
         for (int i = 0; i < 2; ++i) {
             const auto* script = static_cast<VScript*>(scripts[i]->GetObject());
@@ -468,7 +468,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     const std::vector<int> after = inks();
     for (int i = 0; i < 2; ++i)
         EXPECT_LT(after[static_cast<std::size_t>(i)], plain[static_cast<std::size_t>(i)] + 20) << i;
-    EXPECT_EQ(view->GetCurrentScript(), nullptr);
+    EXPECT_EQ(view->GetSelection().GetCurrentScript(), nullptr);
     theSchematicSettings.showScriptLeftPart = shown;
 }
 

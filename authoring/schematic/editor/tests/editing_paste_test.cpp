@@ -69,7 +69,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
                 ++fresh;
                 VNode* n = GetNodeFromQzObject(b);
                 ASSERT_NE(n, nullptr);
-                EXPECT_TRUE(view->IsInSelection(n));
+                EXPECT_TRUE(view->GetSelection().Contains(n));
                 EXPECT_EQ(n->GetParent(), scriptNode);
             }
         }

@@ -29,9 +29,9 @@ TEST_F(Editing, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(static_cast<VParam*>(first->GetObject())->GetSourceNode(), source);
     EXPECT_TRUE(static_cast<VParam*>(source->GetObject())->HasShortcuts());
-    const int registered = view->GetShortcutRegistry()->GetCount();
+    const int registered = view->GetShortcuts().Ids().GetCount();
     view->AddShortcutId(first);
-    EXPECT_EQ(view->GetShortcutRegistry()->GetCount(), registered);
+    EXPECT_EQ(view->GetShortcuts().Ids().GetCount(), registered);
 
     // A shortcut left without its parameter is purged, once.
     second->GetObject()->SetQzObject(nullptr);

@@ -177,8 +177,8 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
-    ASSERT_EQ(view->GetDebuggingTools()->AddBreakpoint(Drawn("First")), 1);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    ASSERT_EQ(view->GetContext().debuggingTools->AddBreakpoint(Drawn("First")), 1);
     auto marked = [this](const char* name) {
         VNode* node = Drawn(name);
         return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();
@@ -399,9 +399,9 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         EXPECT_EQ(script->GetSubBehaviorLinkCount(), step == UINotify::Undo ? 0 : 1);
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
-        EXPECT_TRUE(view->GetScriptList()->Contains(drawn)) << "the view lists the script it draws";
+        EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
         view->SelectOnly(drawn, 0);
-        EXPECT_TRUE(view->IsInSelection(drawn));
+        EXPECT_TRUE(view->GetSelection().Contains(drawn));
         view->DeselectAll(0, 0);
     }
     QzDeleteObject(named);

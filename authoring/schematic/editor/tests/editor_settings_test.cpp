@@ -160,11 +160,11 @@ TEST_F(Schematic, NotificationFifteenFreezesTheLayoutUntilThirty) {
     other->UseGraph();
     owner->AddScript(other);
     app.center->SendNotification(15, nullptr, other);
-    EXPECT_EQ(view->IsLayoutFrozen(), 1);
-    EXPECT_TRUE(view->GetScriptList()->Contains(GetNodeFromQzObject(other)));
+    EXPECT_EQ(view->GetScriptColumn().IsLayoutFrozen(), 1);
+    EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(GetNodeFromQzObject(other)));
     app.center->SendNotification(30, nullptr, nullptr);
-    EXPECT_EQ(view->IsLayoutFrozen(), 0);
-    EXPECT_EQ(view->AreScriptsSorted(), 1);
+    EXPECT_EQ(view->GetScriptColumn().IsLayoutFrozen(), 0);
+    EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
 }
 
 TEST_F(Schematic, NotificationThirtyTwoClearsTheChunkWithoutAView) {

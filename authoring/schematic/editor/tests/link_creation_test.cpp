@@ -185,14 +185,14 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     Window()->Draw(nullptr, true, nullptr, false);
     Command(kTbLink);
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
-    EXPECT_EQ(view->GetState(), 5);
+    EXPECT_EQ(view->GetLinkTool().GetState(), 5);
     POINT p = At(VPointF(500, 300));
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
     Idle();
     ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     Idle();
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetState(), 0);
+    EXPECT_EQ(view->GetLinkTool().GetState(), 0);
     auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetItemCount(), 0);

@@ -55,7 +55,9 @@ protected:
         VPointF a = l->GetSourceAnchor(), b = l->GetDestinationAnchor();
         for (float t = 0.3f; t <= 0.7f; t += 0.02f) {
             POINT p = At(VPointF(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
-            if (Manager()->PickObject(view->GetScriptList(), p.x, p.y, nullptr, Window(), 1, 1, -1) == link) return p;
+            if (Manager()->PickObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1) ==
+                link)
+                return p;
         }
         ADD_FAILURE() << "no point picks the link";
         return POINT{-1, -1};
@@ -73,7 +75,7 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     for (const Case& c : cases) {
         view->DeselectAll(0, 0);
         for (VNode* n : c.selected) view->AddToSelection(n, 1, 0);
-        view->UpdateSelectionCaption();
+        view->GetSelection().UpdateCaption();
         EXPECT_EQ(Caption(), c.caption);
     }
     EXPECT_EQ(view->RemoveFromSelection(a, 0), -23);
@@ -189,10 +191,10 @@ TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     ASSERT_EQ(second->Create("Second", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(first);
     EXPECT_EQ(CountingTools::made, 1);
-    DebuggingToolsWindowBase* tools = fresh->GetDebuggingTools();
+    DebuggingToolsWindowBase* tools = fresh->GetContext().debuggingTools;
     fresh->SetWindowsFrame(second);
     EXPECT_EQ(CountingTools::made, 1);
-    EXPECT_EQ(fresh->GetDebuggingTools(), tools);
+    EXPECT_EQ(fresh->GetContext().debuggingTools, tools);
     EXPECT_NE(fresh->GetVectorWindow(), nullptr);
     fresh->SetWindowsFrame(nullptr);
     first->Release();
@@ -220,7 +222,7 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     auto* window = new CUIKWindow;
     ASSERT_EQ(window->Create("Reach", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(window);
-    auto* tools = static_cast<ReachingTools*>(fresh->GetDebuggingTools());
+    auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 0);
     // The step's notification reaches each view.

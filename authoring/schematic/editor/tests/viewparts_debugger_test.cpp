@@ -21,25 +21,25 @@ const bool theParts = (InstallSchematicViewParts(), true);
 }  // namespace
 
 TEST_F(Schematic, TheDebuggingButtonStartsAndEndsDebugMode) {
-    ASSERT_NE(view->GetDebuggingTools(), nullptr);
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 0);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
     Command(kTbDebug);
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 1);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
     EXPECT_EQ(GetHost()->IsDebugMode(), 1);
     Command(kTbDebug);
-    EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 0);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
     EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
 }
 
 TEST_F(Schematic, TheFilterBoxButtonOpensAndClosesTheBox) {
-    ASSERT_NE(view->GetFilterBox(), nullptr);
-    EXPECT_EQ(view->GetFilterBox()->IsOpen(), 0);
+    ASSERT_NE(view->GetContext().filterBox, nullptr);
+    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
     Command(kTbFilterBox);
-    EXPECT_EQ(view->GetFilterBox()->IsOpen(), 1);
+    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 1);
     EXPECT_EQ(view->GetButtonCheck(kTbFilterBox), 1);
     Command(kTbFilterBox);
-    EXPECT_EQ(view->GetFilterBox()->IsOpen(), 0);
+    EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbFilterBox), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "win/windows.h"
 
 class CUIKAction;
+class CUIKSchematicView;
 class VNode;
 
 enum SchematicActionCode : int {
@@ -88,6 +89,9 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor);
 int SchematicMinOrMaximizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor);
+// The editor's current view when it is a schematic view (the editor an
+// action runs for).
+CUIKSchematicView* ViewOf(void* editor);
 
 // One step of the running actions of the application's action manager;
 // whether one ran.

@@ -13,7 +13,9 @@
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
-class CUIKSchematicView;
+class SchematicSelection;
+struct SchematicEditState;
+struct SchematicViewContext;
 class VNode;
 
 // One moving node's record while the move action drags: where the node
@@ -34,7 +36,8 @@ struct SchematicMoveRecord {
 
 class SchematicMoveSet {
 public:
-    explicit SchematicMoveSet(CUIKSchematicView& view) : view_(view) {}
+    SchematicMoveSet(SchematicViewContext& ctx, SchematicSelection& selection, SchematicEditState& edit)
+        : ctx_(ctx), selection_(selection), edit_(edit) {}
     ~SchematicMoveSet() { FreeRecords(1); }
     SchematicMoveSet(const SchematicMoveSet&) = delete;
     SchematicMoveSet& operator=(const SchematicMoveSet&) = delete;
@@ -72,7 +75,10 @@ public:
     int GetRecordCapacity() const { return recordCapacity_; }
 
 private:
-    CUIKSchematicView& view_;
+    SchematicViewContext& ctx_;
+    SchematicSelection& selection_;
+    // The last border crossing is kept there.
+    SchematicEditState& edit_;
     SchematicMoveRecord* records_ = nullptr;
     std::int32_t recordCount_ = 0;
     std::int32_t recordCapacity_ = 0;

@@ -12,7 +12,9 @@
 // per millimetre across and down, page resolutions (graph units on one
 // page), pages across and down, paper width and length in tenths of a
 // millimetre, margins in millimetres, graph width and height.
-class CUIKSchematicView;
+class CUIKList;
+class CUIKVectorWindow;
+class VirtualArray;
 
 struct SchematicPageLayout {
     std::int32_t unitsPerMmX = 4;
@@ -50,7 +52,8 @@ SchematicPrintCalls DefaultSchematicPrintCalls();
 // Puts calls in place for the following prints; answers the former ones.
 SchematicPrintCalls SetSchematicPrintCalls(const SchematicPrintCalls& calls);
 
-// Prints the view's current window: the print set-up dialog chooses the
-// printer and paper, the print parameters dialog the scale and the pages,
-// and the graph is cut into a grid of pages printed row by row.
-void PrintSchematicView(CUIKSchematicView& view);
+// Prints the graph of a view's current window (its script column, the
+// selected elements without their highlight): the print set-up dialog
+// chooses the printer and paper, the print parameters dialog the scale and
+// the pages, and the graph is cut into a grid of pages printed row by row.
+void PrintSchematicView(CUIKVectorWindow* window, CUIKList& scripts, VirtualArray& selected);

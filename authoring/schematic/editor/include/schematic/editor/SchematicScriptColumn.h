@@ -8,7 +8,7 @@
 
 #include "uikit/UIKList.h"
 
-class CUIKSchematicView;
+class SchematicSelection;
 class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
@@ -16,10 +16,12 @@ class QzObjectArray;
 class VManager;
 class VNode;
 class VScript;
+struct SchematicViewContext;
 
 class SchematicScriptColumn {
 public:
-    explicit SchematicScriptColumn(CUIKSchematicView& view) : view_(view) {}
+    SchematicScriptColumn(SchematicViewContext& ctx, SchematicSelection& selection)
+        : ctx_(ctx), selection_(selection) {}
 
     CUIKList& Scripts() { return scripts_; }
 
@@ -75,7 +77,8 @@ private:
     template <class Hide>
     int HideEach(Hide hide);
 
-    CUIKSchematicView& view_;
+    SchematicViewContext& ctx_;
+    SchematicSelection& selection_;
     CUIKList scripts_;
     std::int32_t sorted_ = 0;
     std::int32_t layoutFrozen_ = 0;

@@ -10,13 +10,14 @@
 
 #include "uikit/UIKList.h"
 
-class CUIKSchematicView;
+struct SchematicViewContext;
 class CUIKVectorWindow;
 class VNode;
 
 class SchematicSelection {
 public:
-    explicit SchematicSelection(CUIKSchematicView& view) : view_(view) {}
+    // `scripts`: the script nodes of the view's column, in its order.
+    SchematicSelection(SchematicViewContext& ctx, CUIKList& scripts) : ctx_(ctx), scripts_(scripts) {}
 
     // The node of a UI object id; null for 0 or an id of no node.
     static VNode* NodeOfId(void* id);
@@ -56,11 +57,10 @@ public:
     void ForgetScripts() { anchorScript_ = currentScript_ = 0; }
 
 private:
-    CUIKVectorWindow* Window() const;
-    bool IsFilterBoxOpen() const;
     void ForgetIsolatedBehaviorIfGone();
 
-    CUIKSchematicView& view_;
+    SchematicViewContext& ctx_;
+    CUIKList& scripts_;
     VirtualArray ids_{1};
     std::int32_t freeze_ = 0;
     std::int32_t anchorScript_ = 0;

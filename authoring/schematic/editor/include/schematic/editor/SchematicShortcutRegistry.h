@@ -6,13 +6,13 @@
 
 #include "uikit/UIKList.h"
 
-class CUIKSchematicView;
 class QzObject;
 class VNode;
+struct SchematicViewContext;
 
 class SchematicShortcutRegistry {
 public:
-    explicit SchematicShortcutRegistry(CUIKSchematicView& view) : view_(view) {}
+    explicit SchematicShortcutRegistry(SchematicViewContext& ctx) : ctx_(ctx) {}
 
     VirtualArray& Ids() { return ids_; }
     void Add(VNode* node);
@@ -29,6 +29,6 @@ public:
     int RefreshShortcutsOf(VNode* node);
 
 private:
-    CUIKSchematicView& view_;
+    SchematicViewContext& ctx_;
     VirtualArray ids_{1};
 };

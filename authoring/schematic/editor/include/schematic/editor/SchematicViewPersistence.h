@@ -10,7 +10,11 @@
 
 #include "Qz2/QzTypes.h"
 
-class CUIKSchematicView;
+class SchematicScriptColumn;
+class SchematicSelection;
+class SchematicShortcutRegistry;
+struct SchematicEditState;
+struct SchematicViewContext;
 class QzBehavior;
 class QzInterfaceObjectManager;
 class QzObjectArray;
@@ -19,7 +23,9 @@ class VNode;
 
 class SchematicViewPersistence {
 public:
-    explicit SchematicViewPersistence(CUIKSchematicView& view) : view_(view) {}
+    SchematicViewPersistence(SchematicViewContext& ctx, SchematicScriptColumn& column, SchematicSelection& selection,
+                             SchematicShortcutRegistry& shortcuts, const SchematicEditState& edit)
+        : ctx_(ctx), column_(column), selection_(selection), shortcuts_(shortcuts), edit_(edit) {}
 
     // Each script's graph into its behavior's interface chunk; 0.
     int SaveGraphs();
@@ -49,5 +55,9 @@ private:
     // draft window (the view's edit state).
     bool LoadIntoDraft() const;
 
-    CUIKSchematicView& view_;
+    SchematicViewContext& ctx_;
+    SchematicScriptColumn& column_;
+    SchematicSelection& selection_;
+    SchematicShortcutRegistry& shortcuts_;
+    const SchematicEditState& edit_;
 };

@@ -65,6 +65,9 @@ public:
     CUIKSchematicOptions& Options() override;
 
 private:
+    // The notifications that only show, refresh or run what the views
+    // display.
+    int ReceiveViewNotification(std::uint32_t id, void* data);
     void RegisterActions();
     void UnregisterActions();
     // The help page of the schematic's shortcuts; 1.

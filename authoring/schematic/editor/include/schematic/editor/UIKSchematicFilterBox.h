@@ -121,6 +121,9 @@ public:
     static constexpr UINT_PTR kSyncTimer = 0x8A14F8;
 
 private:
+    // The list's and tree's notifications, and the box's buttons and edits.
+    LRESULT HandleNotify(LPARAM lParam);
+    LRESULT HandleCommand(WPARAM wParam);
     VNode* NodeOf(DWORD id) const;
     void AddCandidates(VNode* node, const int changes[12], int* added);
     void AddItem(VNode* node, int image);

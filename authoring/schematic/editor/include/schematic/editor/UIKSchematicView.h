@@ -18,15 +18,21 @@
 #include "mfc/afxcoll.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicLinkTool.h"
 #include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicPrint.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 
@@ -48,34 +54,6 @@ class VScript;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
-// Ids of the toolbar's items.
-enum SchematicToolbarId : UINT {
-    kTbPopup = 36,
-    kTbBackground = 9,
-    kTbFreeSpace = 6,
-    kTbIcon = 8,
-    kTbContext = 85,
-    kTbSelection = 35,
-    kTbExpandScripts = 68,
-    kTbCollapseScripts = 69,
-    kTbFilterBox = 55,
-    kTbLink = 32,
-    kTbShowAllScripts = 64,
-    kTbHideAllScripts = 65,
-    kTbHideSelectedScripts = 66,
-    kTbHideUnselectedScripts = 67,
-    kTbGrid = 50,
-    kTbLeftPart = 60,
-    kTbControlPoints = 61,
-    kTbLinkDelay = 52,
-    kTbPriorities = 59,
-    kTbResetZoom = 25,
-    kTbZoom = 18,
-    kTbDebug = 62,
-    kTbTrace = 53,
-    kTbIsolate = 54,
-};
-
 // The context menu's commands (0x1000-0x1FFF reach OnCommand).
 enum SchematicMenuCommand : UINT {
     kCmdEditParameter = 4246,  // 0x1096
@@ -89,7 +67,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView {
+class CUIKSchematicView : public CUIKView, public SchematicViewOperations, public SchematicWindowOwner {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -108,10 +86,10 @@ public:
     virtual int BeginDragOut(UINT controlId);
     // 0, or -1 without vector window.
     virtual int OnDrop(UINT controlId);
-    virtual int ShowContextMenu(int screenX, int screenY);
+    int ShowContextMenu(int screenX, int screenY) override;
     // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
-    virtual int OnCommand(UINT commandId);
-    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2);
+    int OnCommand(UINT commandId) override;
+    int OnKey(UINT key, int systemKey, int reserved1, int reserved2) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
@@ -119,7 +97,9 @@ public:
     // Deletes one element by type: 0 done, -3 for a null node or without
     // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
     // removal of an input, output, input or output parameter.
-    virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
+    int DeleteElement(VNode* node, VManager* manager, int redraw) override {
+        return removal_.DeleteElement(node, manager, redraw);
+    }
 
     // ---- the operations the editor's notifications reach
     virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
@@ -153,15 +133,15 @@ public:
     virtual int ApplyPreferences();
     virtual int ApplySettings();
     virtual int UpdateTitle();
-    virtual int RefreshGraphs(QzBehavior* behavior);
+    int RefreshGraphs(QzBehavior* behavior) override;
     virtual int ShowScripts(QzObjectArray* ids) { return column_.ShowScripts(ids); }
     virtual int HideScripts(QzObjectArray* ids) { return column_.HideScripts(ids); }
     virtual int UpdateShortcuts(void* parameterElement);
     virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
-    virtual int CheckBuildingBlocks();
+    virtual int CheckBuildingBlocks() { return replacer_.CheckBuildingBlocks(); }
     virtual int Print() {
-        PrintSchematicView(*this);
+        PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids());
         return 0;
     }
     virtual int ShowAllScripts() { return column_.ShowAll(); }
@@ -170,15 +150,8 @@ public:
     virtual int HideUnselectedScripts() { return column_.HideUnselected(); }
     virtual int ExpandSelectedScripts() { return column_.ExpandSelected(); }
     virtual int CollapseSelectedScripts() { return column_.CollapseSelected(); }
-    // Draws the graph of a script shown without one (a script made without
-    // an editor), laid out from its engine graph; 1 when it did.
-    int ShowScriptGraph(VNode* scriptNode) { return persistence_.ShowScriptGraph(scriptNode); }
 
     // ---- scripts shown
-    // Adds the script behavior's graph to the view (its node, rebuilt from
-    // its geometry when it has one); the node or null.
-    VNode* AddScript(QzBehavior* script, int hidden) { return column_.AddScript(script, hidden); }
-    CUIKList* GetScriptList() { return &column_.Scripts(); }
     SchematicScriptColumn& GetScriptColumn() { return column_; }
     // Places the scripts one under the other and refreshes the ranges.
     void RestackScripts() { column_.Restack(nullptr); }
@@ -199,36 +172,23 @@ public:
     CUIKVectorWindow* FindWindowByMode(int mode);
     // 1 when the mode changed.
     int SetActiveWindowMode(int mode);
-    int GetActiveWindowMode() const { return activeWindowMode_; }
     void ActivateWindowByMode(int mode);
-    CUIKList* GetWindowList() { return &vectorWindows_; }
     // 0; sorts only when sorting is on and allowed and the column unsorted.
     int SortScripts(int restack) { return column_.Sort(restack); }
     int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
     int IsObjectScriptShown(QzObject* object) { return column_.IsObjectScriptShown(object); }
-    void SetLayoutFrozen(int on) { column_.SetLayoutFrozen(on); }
-    int IsLayoutFrozen() const { return column_.IsLayoutFrozen(); }
-    void SetSortAllowed(int on) { column_.SetSortAllowed(on); }
-    int IsSortAllowed() const { return column_.IsSortAllowed(); }
-    int IsSortEnabled() const { return column_.IsSortEnabled(); }
-    int AreScriptsSorted() const { return column_.AreSorted(); }
-    void MarkScriptsUnsorted() { column_.MarkUnsorted(); }
-    void SetHideMinimizedScripts(int on) { column_.SetHideMinimized(on); }
-    int GetHideMinimizedScripts() const { return column_.GetHideMinimized(); }
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
     SchematicViewPersistence& GetPersistence() { return persistence_; }
     int ReleaseGraphChunks(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
     void LoadGraphs(QzObjectArray* objects, int noAppend) { persistence_.LoadGraphs(objects, noAppend); }
-    // 0.
-    int LoadGraphById(QZ_ID behavior) { return persistence_.LoadGraphById(behavior); }
     void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
 
     // ---- scroll bars of the script window
-    void UpdateScrollbars();
+    void UpdateScrollbars() override;
     void UpdateHScrollbar();
-    void UpdateVScrollbar();
+    void UpdateVScrollbar() override;
     void ApplyScrollbarSettings();
 
     // ---- trace display and value boxes
@@ -249,30 +209,28 @@ public:
     int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
 
     // ---- printing the current window's graph
-    void PrintSchematic() { PrintSchematicView(*this); }
+    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
 
     // ---- windows and small operations
-    CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
+    CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
+    // The windows, drawer, filter box, debugging tools and window state the
+    // view's parts share.
+    SchematicViewContext& GetContext() { return ctx_; }
     CUIKVectorWindow* GetVectorWindowOfMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
-    CUIKSchematicFilterBoxBase* GetFilterBox() const { return filterBox_; }
-    DebuggingToolsWindowBase* GetDebuggingTools() const { return debuggingTools_; }
-    CUIKDrawer* GetDrawer() const { return drawer_; }
     int DetectDrag();
     void CaptureMouse();
     void EndIsolationOfClosedScript();
     void Activate();
     int IsOverScriptLeftPart();
-    int IsNotLinking();
-    void EndLinkAction();
-    void CancelLink();
-    void UpdateScrollBars();
+    int IsNotLinking() override;
+    void EndLinkAction() override;
+    void CancelLink() override;
+    void UpdateScrollBars() override;
     void UpdateScrollRanges();
     void UpdateHorizontalScrollRange();
     void FocusNode(VNode* node, int select);
-    // The check mark of a toolbar button (nothing when absent).
-    void SetButtonCheck(UINT id, int check);
     int GetButtonCheck(UINT id);
     int SetRedrawOnBreakpoint(int redraw);
 
@@ -281,8 +239,11 @@ public:
     // actions consume; the state those actions share.
     SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
     SchematicActionState& GetActionState() { return actionState_; }
-    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
+    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
+    // The left button held over the picked node: a scroll, a link, a move
+    // or, without a drag, a click.
+    int PressOnPicked(bool isMove, bool inLeftColumn, bool space);
     int HandleScriptBorder(VNode* node);
     void ShowHoveredName(VNode* node, VNode* child);
     void ShowScriptHover(VNode* node, VNode* child);
@@ -303,9 +264,18 @@ public:
     int GetSecondActionCode() const { return secondActionCode_; }
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
+    void PrepareUndo(VNode* picked) override;
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
+    // ---- what the vector windows ask of the view
+    CUIKView* OwnerView() override { return this; }
+    CUIKList& ScriptNodes() override { return column_.Scripts(); }
+    VNode* MovedNode() override { return actionState_.movedNode; }
+    void RunActions() override;
+    void MarkEdited() override;
+    int ShowScriptGraph(VNode* scriptNode) override { return persistence_.ShowScriptGraph(scriptNode); }
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
-    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
+    void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
     // ---- moving nodes (see SchematicMoveSet)
@@ -313,8 +283,6 @@ public:
     void CollectMovingNodes(VNode* dragged) { moveSet_.Collect(dragged); }
     void BeginMove(VNode* dragged) { moveSet_.Begin(dragged); }
     void PrepareMoveRecords(int count) { moveSet_.PrepareRecords(count); }
-    void SaveStepPositions() { moveSet_.SaveStepPositions(); }
-    void PlaceMoveSet(const VPointF& offset) { moveSet_.Place(offset); }
     int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
         return moveSet_.Constrain(node, pointerNode, index);
     }
@@ -332,31 +300,32 @@ public:
     }
     void FreeMoveRecords(int release) { moveSet_.FreeRecords(release); }
     void ClearMovingNodes() { moveSet_.Clear(); }
-    VirtualArray* GetMovingNodes() { return &moveSet_.Nodes(); }
-    const SchematicMoveRecord* GetMoveRecord(int index) const { return moveSet_.GetRecord(index); }
-    int GetMoveRecordCount() const { return moveSet_.GetRecordCount(); }
-    int GetMoveRecordCapacity() const { return moveSet_.GetRecordCapacity(); }
 
     // ---- behavior creation and drops
-    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
+    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed) {
+        return creation_.CreateBehaviorFromRect(rectangle, container, enclosed);
+    }
     // 0, or -1 when the container's behavior refused the new one.
-    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
-    VNode* AddDroppedBehavior(CUIKEntity* entity);
+    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed) {
+        return creation_.PlaceBehavior(behavior, container, enclosed);
+    }
+    VNode* AddDroppedBehavior(CUIKEntity* entity) { return creation_.AddDroppedBehavior(entity); }
     // The behavior dropped into the given window (the view's own meanwhile).
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
+    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
+        return creation_.AddDroppedBehaviorIn(window, behavior);
+    }
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
-    CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
-    // A behavior's box dropped while the composition runs: it keeps the
-    // fill that says so until the next reset, and the view lists it.
-    void MarkDroppedWhilePlaying(VNode* behavior);
-    VirtualArray* GetShortcutRegistry() { return &shortcuts_.Ids(); }
-    int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
+    CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
+    SchematicCreation& GetCreation() { return creation_; }
+    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsOwnerCompatible(behavior, owner);
+    }
 
     // ---- context menu tests
     int SelectionHasCopyable();
     int SelectionHasGraphs();
     int CanPasteAsShortcut();
-    int ClipboardHoldsOnlyParameters();
+    int ClipboardHoldsOnlyParameters() { return SchematicClipboard::HoldsOnlyParameters(); }
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
@@ -365,24 +334,17 @@ public:
     SchematicSelection& GetSelection() { return selection_; }
     int GetSelectionIDs(CUIKList* ids) { return selection_.GetIds(ids); }
     int GetSelectionCount() { return selection_.GetCount(); }
-    VNode* GetSelectedElement(int index) { return selection_.GetElement(index); }
-    int GetSelectedNodes(CUIKList* nodes) { return selection_.GetNodes(nodes); }
-    int IsInSelection(VNode* node) { return selection_.Contains(node); }
-    int IsSingleSelection() { return selection_.GetCount() == 1; }
     int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
     int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
     int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
-    int SelectOnly(VNode* node, int notify) { return selection_.SelectOnly(node, notify); }
+    int SelectOnly(VNode* node, int notify) override { return selection_.SelectOnly(node, notify); }
     int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
     int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
-    int SelectUnderMouse(int force) { return selection_.SelectUnderMouse(force); }
-    int UpdateSelectionCaption() { return selection_.UpdateCaption(); }
+    int SelectUnderMouse(int force) override { return selection_.SelectUnderMouse(force); }
     int RenameFromCaption() { return selection_.RenameFromCaption(); }
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
-    VPointF GetPastedTopLeft();
-    VirtualArray* GetPastedPositions() { return &pointerArray_; }
-    void SetFreeze(int freeze) { selection_.SetFreeze(freeze); }
+    SchematicClipboard& GetClipboard() { return clipboard_; }
     void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
         selection_.SelectScriptRange(clicked, anchor, replace);
     }
@@ -391,28 +353,9 @@ public:
     // The script with the keyboard focus: the focus mark moves from the
     // previous one to it (a node that is not a script clears the focus).
     void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
-    // Null when none, or when the focused script went away.
-    VNode* GetCurrentScript() { return selection_.GetCurrentScript(); }
-    int GetIsolatedBehavior() const { return isolatedBehavior_; }
-    void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
 
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
-    int IsLinkGhostShown() const { return linkTool_.IsGhostShown(); }
-    void SetLinkGhostShown(int on) { linkTool_.SetGhostShown(on); }
-    int GetGhostLineStyle() const { return linkTool_.GetGhostLineStyle(); }
-    void SetGhostLineStyle(int style) { linkTool_.SetGhostLineStyle(style); }
-    int IsLinkRubberBandOn() const { return linkTool_.IsRubberBandOn(); }
-    void SetLinkRubberBand(int on) { linkTool_.SetRubberBand(on); }
-    VPointF GetLinkStart() const { return linkTool_.GetStart(); }
-    void SetLinkStart(const VPointF& p) { linkTool_.SetStart(p); }
-    // SchematicLinkTool::kLinking while a link is being drawn.
-    int GetState() const { return linkTool_.GetState(); }
-    void SetState(int state) { linkTool_.SetState(state); }
-    // Ghost line 0 from the link start to the cursor, after restoring the
-    // previous one.
-    void DrawLinkRubberBand() { linkTool_.DrawRubberBand(vectorWindow_, drawer_, mouseEvent_.current); }
-    void EraseLinkRubberBand() { linkTool_.EraseRubberBand(vectorWindow_, drawer_); }
     // A right button that cancels a link also keeps its context menu shut.
     int IsContextMenuSuppressed() const { return suppressContextMenu_; }
     void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
@@ -422,10 +365,7 @@ public:
     void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
     void SetJustMoved(int on) { justMoved_ = on; }
     void SetScrollEnded(int on) { scrollEnded_ = on; }
-    int GetPickFlag() const { return pickFlag_; }
-    void SetPickFlag(int on) { pickFlag_ = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
-    int GetAttachLocals() const { return attachLocals_; }
 
 private:
     void AddToolbar(const RECT& client);
@@ -433,6 +373,8 @@ private:
     void ShowActionName(const char* name);
     VNode* PickUnder(const POINT& screen);
     LRESULT OnToolbarCommand(UINT id);
+    // Zoom 1 at the graph's origin.
+    void ResetZoom();
     void ToggleLeftPart();
     void ToggleDebuggingTools();
     void OnLinkDelayRightClick();
@@ -443,8 +385,8 @@ private:
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
     // Free the records kept by the command operations.
     void FreeGlobalCaches();
-    VNode* NodeFromId(void* id) { return SchematicSelection::NodeOfId(id); }
 
+    SchematicViewContext ctx_;
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
@@ -460,13 +402,10 @@ private:
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
     std::int32_t releasedSincePress_ = 1;
-    CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;
     std::int32_t scrollEnded_ = 0;
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
-    CUIKVectorWindow* vectorWindow_ = nullptr;
-    CUIKList vectorWindows_;
     std::int32_t toolbarHeight_ = 21;
     char* currentActionName_ = nullptr;
     char* secondActionName_ = nullptr;
@@ -474,23 +413,16 @@ private:
     std::int32_t secondActionCode_ = 0;
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
-    SchematicScriptColumn column_{*this};
-    SchematicSelection selection_{*this};
-    SchematicMoveSet moveSet_{*this};
-    SchematicShortcutRegistry shortcuts_{*this};
-    SchematicViewPersistence persistence_{*this};
+    SchematicScriptColumn column_{ctx_, selection_};
+    SchematicSelection selection_{ctx_, column_.Scripts()};
+    SchematicMoveSet moveSet_{ctx_, selection_, edit_};
+    SchematicShortcutRegistry shortcuts_{ctx_};
+    SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
-    std::int32_t attachLocals_ = 1;
-    VirtualArray pointerArray_{1};
-    std::int32_t isolatedBehavior_ = 0;
-    std::int32_t pickFlag_ = 1;
-    CUIKSchematicFilterBoxBase* filterBox_ = nullptr;
-    DebuggingToolsWindowBase* debuggingTools_ = nullptr;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
 
     // The column's state beside the fields above.
-    std::int32_t activeWindowMode_ = 1;
     VirtualArray tracedNodeIds_{500};
 
 public:
@@ -508,16 +440,17 @@ public:
     // 1 when it ran to its end, 0 when it refused or stopped early.
     int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
     // 1 done, 0 refused (the new behavior is then the caller's).
-    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
+    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
+        return replacer_.ReplaceBehavior(node, fresh, cleanUp);
+    }
     // 0 done or nothing to do; -1 refused.
-    int UngroupBehavior(VNode* node, VManager* manager, int redraw);
-    void RefreshSealedPins(VNode* node);
+    int UngroupBehavior(VNode* node, VManager* manager, int redraw) {
+        return removal_.UngroupBehavior(node, manager, redraw);
+    }
+    void RefreshSealedPins(VNode* node) { replacer_.RefreshSealedPins(node); }
     // 1 when links were deleted.
-    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
-    // 1 when it moved the box off an element it is linked to (or let it
-    // cross into one).
-    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record) {
-        return moveSet_.PushOffLinkedElements(node, container, target, record);
+    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+        return replacer_.CheckParameterTypeChange(node, saved);
     }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
@@ -530,49 +463,32 @@ public:
     }
     int RefreshShortcutsOf(VNode* node) { return shortcuts_.RefreshShortcutsOf(node); }
     // The stores the copy leaves for the pastes of every view.
-    static void OnClipboardCleared();
-    static void ClearCopiedLinks();
-    static void ClearCopiedParameters();
-    static int CountShortcutEntries();
-    static int FindShortcutEntry(VNode* node);
-    static VPointF GetCopyOrigin();
+    static void OnClipboardCleared() { SchematicClipboard::OnClipboardCleared(); }
+    static VPointF GetCopyOrigin() { return SchematicClipboard::GetCopyOrigin(); }
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    // The commands on the picked element: its pins, breakpoints, inputs and
+    // outputs, local parameter display, control points and snapshot.
+    int ElementCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
     void AddParameterPin(bool input, VNode* pickedBehavior, bool& modified);
     void ShowBehaviorHelp(VBehavior* behavior);
     void ToggleTargetParameter(VBehavior* behavior, bool& modified);
     void LoadScriptSnapshot(VNode* script);
-    int CopySelection();
-    int Paste(VNode* picked, const VPointF& pointer, bool& modified);
-    // The undo record of a paste on `picked` (into `targetScript` when it
-    // goes into a script), made before it changes anything; true when the
-    // record is to name what the paste adds.
-    bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
-    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript);
-    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                          QzBehavior* targetEngine);
-    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
-    void CopyLink(VNode* link);
-    void RemapCopiedLinks();
-    void PasteLinks(const VPointF& offset, VNode* target, int remap);
     int SaveSelectionCommand();
     int LoadBehaviorCommand(bool& modified);
-    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
-    int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
-    void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
-                       QzBehavior* boxBehavior, CUIKList& owners);
-    void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
+    // The parameters dialog of the picked behavior (`sealed`: of a building
+    // block, whose pins follow the edit).
+    int EditBehaviorParameters(bool sealed, VNode* pickedBehavior, bool& modified);
     void EditParameterOperation(VNode* picked, bool& modified);
     void ShortcutSourceCommand(int command, VNode* picked);
     int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
-    int RemoveGuardedPin(VNode* node, VManager* m);
-    void DeleteUnmatchedLinks(const std::vector<int>& linkIds, int cleanUp);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    // The letter keys of OnKey, with the modifiers it read.
+    int OnLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
@@ -580,4 +496,8 @@ private:
     VNode* GetAdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
+    SchematicReplacer replacer_{ctx_, shortcuts_};
+    SchematicCreation creation_{ctx_, mouseEvent_, edit_, m_behaviorsDroppedWhilePlaying};
+    SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
+    SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };

@@ -24,10 +24,48 @@ constexpr UINT kVectorDragEnded = 1130;
 constexpr UINT kVectorFocusTaken = 1134;
 
 class CUIKFrame;
-class CUIKSchematicView;
+class CUIKList;
 class CUIKVectorWindow;
+class CUIKView;
 class CUIKWindow;
+class QzBehavior;
 class VNode;
+
+// What a vector window asks of the view it draws for: the script nodes it
+// draws and picks among, the mouse and key events and commands it hands on,
+// and the few answers and refreshes its own handling needs.
+class SchematicWindowOwner {
+public:
+    virtual CUIKView* OwnerView() = 0;
+    virtual CUIKList& ScriptNodes() = 0;
+    virtual CUIKList* GetBehaviorsDroppedWhilePlaying() = 0;
+    virtual int RefreshGraphs(QzBehavior* behavior) = 0;
+    virtual void UpdateScrollBars() = 0;
+    virtual int SelectOnly(VNode* node, int notify) = 0;
+    virtual int SelectUnderMouse(int force) = 0;
+    // 1 unless a link is being drawn.
+    virtual int IsNotLinking() = 0;
+    virtual void CancelLink() = 0;
+    virtual void EndLinkAction() = 0;
+    // The undo record of what a gesture starting on `picked` may change.
+    virtual void PrepareUndo(VNode* picked) = 0;
+    // The drawn graph changed by the window's own handling of a click: an
+    // edit, and an undo step.
+    virtual void MarkEdited() = 0;
+    // The node the running move drags; null when none.
+    virtual VNode* MovedNode() = 0;
+    virtual void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) = 0;
+    // One step of the running mouse actions, right after an event.
+    virtual void RunActions() = 0;
+    // Draws the graph of a script shown without one; 1 when it did.
+    virtual int ShowScriptGraph(VNode* scriptNode) = 0;
+    virtual int OnCommand(UINT commandId) = 0;
+    virtual int ShowContextMenu(int screenX, int screenY) = 0;
+    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2) = 0;
+
+protected:
+    ~SchematicWindowOwner() = default;
+};
 
 // The flag word of every schematic mouse event: held buttons and keys, plus
 // the one event bit the window adds.
@@ -104,8 +142,7 @@ public:
 
     void SetManager(VManager* manager);
     VManager* GetManager() const { return manager_; }
-    void SetOwnerView(CUIKSchematicView* view) { ownerView_ = view; }
-    CUIKSchematicView* GetSchematicView() const { return ownerView_; }
+    void SetOwnerView(SchematicWindowOwner* owner) { ownerView_ = owner; }
     void SetPickedNode(VNode* node) override { pickedNode_ = node; }
     void SetRootNode(VNode* node) override { pickedNode_ = node; }
     VNode* GetPickedNode() const { return pickedNode_; }
@@ -174,7 +211,7 @@ private:
     std::int32_t dragBorder_ = 0;
     CUIKWinVectorWnd* window_ = nullptr;
     VManager* manager_ = nullptr;
-    CUIKSchematicView* ownerView_ = nullptr;
+    SchematicWindowOwner* ownerView_ = nullptr;
     VNode* pickedNode_ = nullptr;
     std::int32_t mode_ = 0;
     std::int32_t visibleRectValid_ = 0;

@@ -1,0 +1,120 @@
+// What the parts of a schematic view (selection, script column, shortcuts,
+// persistence, move set) work on instead of the view itself: the vector
+// window the view works in now (it follows the window a mouse event came
+// from, and a drop builds into the draft window meanwhile), all of the
+// view's vector windows, the drawer, the filter box and debugging tools
+// window, the editor, the frame window that holds the toolbar, the
+// behavior isolated in the debugger, which window shows, and the few
+// operations of the view a part calls. The view owns one and hands it to each part.
+#pragma once
+
+#include <cstdint>
+
+#include "uikit/UIKList.h"
+#include "win/windows.h"
+
+class CUIKDrawer;
+class CUIKEditor;
+class CUIKSchematicFilterBoxBase;
+class CUIKVectorWindow;
+class CUIKView;
+class CUIKWindow;
+class DebuggingToolsWindowBase;
+class QzBehavior;
+class VManager;
+class VNode;
+
+// Ids of the toolbar's items.
+enum SchematicToolbarId : UINT {
+    kTbPopup = 36,
+    kTbBackground = 9,
+    kTbFreeSpace = 6,
+    kTbIcon = 8,
+    kTbContext = 85,
+    kTbSelection = 35,
+    kTbExpandScripts = 68,
+    kTbCollapseScripts = 69,
+    kTbFilterBox = 55,
+    kTbLink = 32,
+    kTbShowAllScripts = 64,
+    kTbHideAllScripts = 65,
+    kTbHideSelectedScripts = 66,
+    kTbHideUnselectedScripts = 67,
+    kTbGrid = 50,
+    kTbLeftPart = 60,
+    kTbControlPoints = 61,
+    kTbLinkDelay = 52,
+    kTbPriorities = 59,
+    kTbResetZoom = 25,
+    kTbZoom = 18,
+    kTbDebug = 62,
+    kTbTrace = 53,
+    kTbIsolate = 54,
+};
+
+// The few operations of the view its parts call: deleting one element by
+// its type (with its breakpoints, filter box entry and engine side), adding
+// the drawn box of a behavior, the script window's scroll bars, what the
+// mouse last hovered, and the undo records around an edit.
+class SchematicViewOperations {
+public:
+    // 0 done, -3 for a null node or without vector window, or the error of a
+    // building block that refuses the removal.
+    virtual int DeleteElement(VNode* node, VManager* manager, int redraw) = 0;
+    // The behavior's box added to the window's graph (the view's own window
+    // meanwhile); null when none was made.
+    virtual VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) = 0;
+    virtual void UpdateScrollbars() = 0;
+    virtual void UpdateVScrollbar() = 0;
+    // What the mouse last hovered, forgotten before nodes are deleted.
+    virtual void ForgetHoveredNodes() = 0;
+    // The undo record of an edit on `picked` (its script and the selected
+    // elements' scripts), made before the edit changes anything.
+    virtual void PrepareUndo(VNode* picked) = 0;
+    // The drawn graph changed: an edit, and an undo step.
+    virtual void MarkEdited() = 0;
+    // The edit dialog of the parameter picked on `picked` (or its box); 1
+    // when it was cancelled.
+    virtual int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) = 0;
+    // Scripts placed one under the other again and the scroll ranges.
+    virtual int RefreshGraphs(QzBehavior* behavior) = 0;
+
+protected:
+    ~SchematicViewOperations() = default;
+};
+
+struct SchematicViewContext {
+    SchematicViewContext(CUIKView& host, CUIKEditor* editor, SchematicViewOperations& ops)
+        : host(host), editor(editor), ops(ops) {}
+    SchematicViewContext(const SchematicViewContext&) = delete;
+    SchematicViewContext& operator=(const SchematicViewContext&) = delete;
+
+    // The graph manager of the current vector window; null without one.
+    VManager* Manager() const;
+    // The first vector window of the mode (1 the script window, 2 the draft
+    // window); null when none.
+    CUIKVectorWindow* FindWindowByMode(int mode);
+    // The window that holds the toolbar; null before the view has one.
+    CUIKWindow* Frame() const;
+    // The check mark of a toolbar button (nothing when absent).
+    void SetButtonCheck(UINT id, int check) const;
+    bool IsFilterBoxOpen() const;
+    // The first window of the mode becomes the current one, shown and drawn
+    // in place of the previous one.
+    void ActivateWindowByMode(int mode);
+
+    CUIKView& host;
+    CUIKEditor* const editor;
+    SchematicViewOperations& ops;
+    CUIKVectorWindow* window = nullptr;
+    CUIKList windows;
+    CUIKDrawer* drawer = nullptr;
+    CUIKSchematicFilterBoxBase* filterBox = nullptr;
+    DebuggingToolsWindowBase* debuggingTools = nullptr;
+    std::int32_t isolatedBehavior = 0;
+    // 1 while the script window shows, 2 the draft window.
+    std::int32_t activeWindowMode = 1;
+    // Whether the mouse's picks are exact (a composite only where one of its
+    // parts lies); a move clears it while it drags.
+    std::int32_t pickFlag = 1;
+};
