@@ -2,6 +2,7 @@
 // list's order, the cells' texts, and which notifications the editor
 // follows.
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzPlace.h"
@@ -123,6 +125,62 @@ TEST_F(LevelTree, PriorityCellShowsEveryIntInFull) {
         ASSERT_NE(cell, nullptr);
         view->RefreshCell(item, ColumnPriority, cell);
         EXPECT_STREQ(cell->GetText(), c.text);
+    }
+}
+
+TEST_F(LevelTree, SortOrdersPutPinnedFirstThenNamesOrTheHigherPriority) {
+    Qz3dEntity* low = AddEntity("alpha");
+    low->SetPriority(1);
+    // Above the level's own priority: the level still comes first.
+    Qz3dEntity* high = AddEntity("beta");
+    high->SetPriority(40000);
+    Qz3dEntity* twin = AddEntity("Gamma");
+    twin->SetPriority(40000);
+    Qz3dEntity* unnamed = AddEntity("");
+    // An animation is no behavioral object: it has no priority.
+    QzObject* still = AddObject(CreateQzKeyedAnimation("Zed"));
+    // Items as the tree holds them: an object item names its object by id,
+    // a folder has only its text.
+    auto item = [](QZ_ID object, const char* text, std::uint32_t flags) {
+        auto* i = new CUIKTreeItem;
+        i->object = object;
+        i->text = text;
+        i->flags = flags | (object ? kItemObject : 0);
+        return std::unique_ptr<CUIKTreeItem>(i);
+    };
+    auto lv = item(level->GetID(), "", 0), a = item(low->GetID(), "", 0), b = item(high->GetID(), "", 0),
+         g = item(twin->GetID(), "", 0), none = item(unnamed->GetID(), "", 0), m = item(still->GetID(), "", 0),
+         folder = item(0, "Camera", 0), pinned = item(0, "Workset", kItemPinned),
+         pinned2 = item(0, "Game Master Level", kItemPinned);
+    using Compare = int (*)(const void*, const void*);
+    struct Case {
+        Compare compare;
+        CUIKTreeItem* first;
+        CUIKTreeItem* second;
+        int sign;
+    };
+    const Case cases[] = {
+        {LevelView::CompareItemsByName, pinned.get(), a.get(), -1},
+        {LevelView::CompareItemsByName, a.get(), folder.get(), -1},
+        {LevelView::CompareItemsByName, folder.get(), g.get(), -1},
+        {LevelView::CompareItemsByName, b.get(), g.get(), -1},
+        {LevelView::CompareItemsByName, none.get(), a.get(), -1},
+        {LevelView::CompareItemsByName, pinned2.get(), pinned.get(), -1},
+        {LevelView::CompareItemsByPriority, pinned.get(), lv.get(), -1},
+        {LevelView::CompareItemsByPriority, pinned2.get(), pinned.get(), -1},
+        {LevelView::CompareItemsByPriority, lv.get(), b.get(), -1},
+        {LevelView::CompareItemsByPriority, b.get(), a.get(), -1},
+        {LevelView::CompareItemsByPriority, b.get(), g.get(), -1},
+        {LevelView::CompareItemsByPriority, m.get(), a.get(), 0},
+        {LevelView::CompareItemsByPriority, folder.get(), a.get(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Label(c.first)) + " / " + Label(c.second));
+        const CUIKTreeItem* x = c.first;
+        const CUIKTreeItem* y = c.second;
+        auto sign = [](int v) { return (v > 0) - (v < 0); };
+        EXPECT_EQ(sign(c.compare(&x, &y)), c.sign);
+        EXPECT_EQ(sign(c.compare(&y, &x)), -c.sign);
     }
 }
 
