@@ -106,6 +106,48 @@ TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
     EXPECT_EQ(missing.back().rfind("Cannot load file, Error : ", 0), 0u) << missing.back();
 }
 
+// A building block joins a script when its owner fits the block's class
+// (or the block can take a target) and the parameters dialog, when asked,
+// says OK; otherwise the block is gone.
+TEST_F(LevelScripts, ABlockJoinsAScriptWhenItFitsAndTheDialogAgrees) {
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    QzBehavior* script = view->CreateScript(tree->FindObjectItem(e->GetID(), view->GetLevelItem()));
+    ASSERT_NE(script, nullptr);
+    struct Case {
+        QZ_CLASSID compatible;
+        bool targetable;
+        int ask;
+        int answer;
+        int added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QZCID_BEOBJECT, false, 1, IDOK, 1, false},     {QZCID_MESH, false, 1, IDOK, 0, true},
+        {QZCID_MESH, true, 1, IDOK, 1, false},          {QZCID_BEOBJECT, false, 1, IDCANCEL, 0, false},
+        {QZCID_BEOBJECT, false, 0, IDCANCEL, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        QzBehavior* block = CreateQzBehavior("Block");
+        block->SetCompatibleClassID(c.compatible);
+        if (c.targetable) block->SetAsTargetable(1);
+        const QZ_ID id = block->GetID();
+        const int before = script->GetSubBehaviorCount();
+        services.calls.clear();
+        services.parametersAnswer = c.answer;
+        NewLines();
+        EXPECT_EQ(view->AddBehaviorToScript(block, script, c.ask), c.added);
+        EXPECT_EQ(script->GetSubBehaviorCount(), before + c.added);
+        EXPECT_EQ(QzGetObject(id) != nullptr, c.added == 1);
+        if (c.added) {
+            EXPECT_EQ(block->IsUsingTarget() != 0, c.targetable);
+        }
+        EXPECT_EQ(Contains(NewLines(), "Incompatible Class, cannot add behavior <Block> to Object <E>"), c.refused);
+        EXPECT_EQ(services.calls.size(), c.ask && !c.refused ? 1u : 0u);
+    }
+}
+
 TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
     Qz3dEntity* a = AddEntity("A");
     Qz3dEntity* b = AddEntity("B");
