@@ -1,6 +1,7 @@
 // Scripts created, loaded, copied and moved from the level view, and the
 // objects it sends to places, scenes and groups or pastes onto them.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
@@ -199,6 +201,58 @@ TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
     EXPECT_EQ(f->GetReferencePlace(), nullptr);
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/E"), nullptr);
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+// Each send refuses, with its own words, a script whose class its target
+// does not fit and, for a place, anything but a 3D entity; sending to the
+// level takes placed entities out of their places.
+TEST_F(LevelScripts, SendsRefuseWhatTheirTargetCannotTakeAndTheLevelUnplaces) {
+    QzPlace* p = AddPlace("P");
+    QzScene* s = AddScene("S");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    m->AddScript(script);
+    script->SetCompatibleClassID(QZCID_MESH);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* si = Item(lv + "/Trans-Place/Mesh/M/Walk");
+    CUIKTreeItem* mi = Item(lv + "/Trans-Place/Mesh/M");
+    ASSERT_TRUE(si && mi);
+    struct Case {
+        std::function<int()> send;
+        std::vector<CUIKTreeItem*> selection;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[&] { return view->SendToGroup(g); }, {si}, "Cannot move script <Walk> on group, incompatible ClassID"},
+        {[&] { return view->SendToPlace(p); }, {si}, "Cannot move script <Walk> on place, incompatible ClassID"},
+        {[&] { return view->SendToScene(s); }, {si}, "Cannot move script <Walk> on scene, incompatible ClassID"},
+        {[&] { return view->SendToPlace(p); },
+         {mi},
+         "Cannot move object <M> in place, can only add object derived from 3d Entity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* item : c.selection) tree->SelectItem(item, 9, FALSE);
+        NewLines();
+        c.send();
+        EXPECT_TRUE(Contains(NewLines(), c.line));
+        EXPECT_EQ(script->GetOwner(), m);
+    }
+
+    CUIKTreeItem* placed = Item(lv + "/Place/P/Frame/E");
+    ASSERT_NE(placed, nullptr);
+    Select({placed});
+    EXPECT_EQ(view->SendToLevel(), 1);
+    EXPECT_EQ(e->GetReferencePlace(), nullptr);
+    EXPECT_EQ(Item(lv + "/Place/P/Frame/E"), nullptr);
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E"), nullptr);
 }
 
 TEST_F(LevelScripts, TwoNonEmptyGroupsSentToASceneAskOnce) {
