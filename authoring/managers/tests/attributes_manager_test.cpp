@@ -170,6 +170,42 @@ TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     EXPECT_TRUE(Has(NewLines(), "This category cannot be deleted."));
 }
 
+// An attribute type goes without a question when it may, and stays with a
+// message when it may not; a cancelled category stays with its types.
+TEST_F(Attributes, DeletingTypesAsksNothingAndACancelledCategoryStays) {
+    am->AddCategory("Zoo", 3);
+    const int speed = Type("speed", "Zoo", 3);
+    const int fixed = Type("fixed", "Zoo", 1);
+    view->RebuildTree();
+    apptest::Listener heard({56, 57, 47});
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo/speed"), 9, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo/fixed"), 9, FALSE);
+    NewLines();
+    {
+        apptest::ScriptedBoxes boxes;
+        view->DeleteSelected();
+        EXPECT_TRUE(apptest::ScriptedBoxes::Texts().empty());
+    }
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{56, 47}));
+    EXPECT_FALSE(am->IsAttributeIndexValid(speed));
+    EXPECT_EQ(Find("Zoo/speed"), nullptr);
+    EXPECT_TRUE(Has(NewLines(), "This attribute cannot be deleted."));
+    EXPECT_TRUE(am->IsAttributeIndexValid(fixed));
+    EXPECT_NE(Find("Zoo/fixed"), nullptr);
+
+    heard.heard.clear();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo"), 9, FALSE);
+    {
+        apptest::ScriptedBoxes boxes({IDCANCEL});
+        view->DeleteSelected();
+    }
+    EXPECT_TRUE(heard.heard.empty());
+    EXPECT_NE(am->GetCategoryByName("Zoo"), -1);
+    EXPECT_NE(Find("Zoo/fixed"), nullptr);
+}
+
 // Each column of the value list sorts by its own text first and breaks ties
 // by the other two.
 TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
