@@ -338,4 +338,54 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     EXPECT_EQ(list->GetRowCount(), 2);
 }
 
+// A paste says why it cannot take the clipboard, and a row whose object
+// lost its attribute goes at the next refresh.
+TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {
+    const int speed = Type("speed", nullptr, 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    Qz3dEntity* b = CreateQz3dEntity("B");
+    QzGetCurrentLevel()->AddObject(a);
+    QzGetCurrentLevel()->AddObject(b);
+    QzObjectAttributes::SetAttribute(a, speed);
+    QzObjectAttributes::SetAttribute(b, speed);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 2);
+    list->SelectRange(0, list->GetRowCount() - 1, 1);
+    float before = 1.5f;
+    QzObjectAttributes::GetAttributeParameter(a, speed)->SetValue(&before);
+
+    QzParameterOut* text = CreateQzParameterOut("words", "String");
+    struct Case {
+        std::vector<QzObject*> clipboard;
+        std::string line;
+        int lines;
+    };
+    const Case cases[] = {
+        {{}, "Nothing to paste", 1},
+        {{a}, "Can only paste value from a parameter", 1},
+        {{text}, "Parameters are not of same type", 2},
+    };
+    for (const Case& c : cases) {
+        theClipBoard.Clear(0);
+        for (QzObject* o : c.clipboard) theClipBoard.AddObject(o->GetID(), o->GetID(), 0);
+        NewLines();
+        view->PasteValue();
+        const std::vector<std::string> lines = NewLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), c.lines) << c.line;
+        float read = 0.0f;
+        QzObjectAttributes::GetAttributeParameter(a, speed)->GetValue(&read);
+        EXPECT_FLOAT_EQ(read, before) << c.line;
+    }
+    theClipBoard.Clear(0);
+
+    QzObjectAttributes::RemoveAttribute(b, speed);
+    view->Refresh();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetRow(0)->object, a->GetID());
+}
+
 }  // namespace
