@@ -13,6 +13,7 @@
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSound.h"
@@ -182,6 +183,49 @@ TEST_F(LevelTree, SortOrdersPutPinnedFirstThenNamesOrTheHigherPriority) {
         EXPECT_EQ(sign(c.compare(&x, &y)), c.sign);
         EXPECT_EQ(sign(c.compare(&y, &x)), -c.sign);
     }
+}
+
+// The editor hands each notification it follows to its view: loaded
+// objects join the level, a renamed scene is listed under its new name, a
+// deleted object leaves the tree, and a new composition fills the tree.
+TEST_F(LevelTree, TheEditorPassesEachNotificationOnToItsView) {
+    auto word = [](QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); };
+    QzScene* s = AddScene("Before");
+    QzScene* gone = AddScene("Gone");
+    Reload();
+
+    s->SetName("After");
+    SendUINotification(UINotify::ObjectChanged, nullptr, word(s));
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 2);
+    CString text;
+    list->GetText(0, text);
+    EXPECT_EQ(std::string(static_cast<const char*>(text)), "After");
+
+    // A scene leaves no report of its own when it goes: only the deletion
+    // notice takes its branch and its list entry away.
+    const QZ_ID goneId = gone->GetID();
+    QzDestroyObject(gone);
+    SendUINotification(UINotify::ObjectsDeleted, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(goneId)));
+    EXPECT_EQ(tree->FindObjectItem(goneId, nullptr), nullptr);
+    EXPECT_EQ(list->GetCount(), 1);
+
+    QzScene* loadedScene = CreateQzScene("Loaded");
+    QzPlace* loadedPlace = CreateQzPlace("Loaded place");
+    Qz3dEntity* loadedEntity = CreateQz3dEntity("Loaded entity");
+    QzObjectArray* loaded = CreateQzObjectArray();
+    for (QzObject* o : std::initializer_list<QzObject*>{loadedScene, loadedPlace, loadedEntity}) loaded->InsertRear(o);
+    const int scenes = level->GetSceneCount(), places = level->GetPlaceCount();
+    SendUINotification(UINotify::LoadedObjects, nullptr, loaded);
+    DeleteQzObjectArray(loaded);
+    EXPECT_EQ(level->GetSceneCount(), scenes + 1);
+    EXPECT_EQ(level->GetPlaceCount(), places + 1);
+    EXPECT_TRUE(loadedEntity->IsInScene(level->GetLevelScene(), nullptr));
+
+    view->ClearTree();
+    ASSERT_EQ(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
+    EXPECT_NE(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
 }
 
 TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
