@@ -281,6 +281,38 @@ TEST_F(LevelWorksets, ASelectionOfScriptsSavesAScriptFileAndTheBoxSilencesTheSch
     }
 }
 
+// Saving the objects of a scene writes the behavioral objects that scene
+// references, between notifications 19 and 20.
+TEST_F(LevelWorksets, ASceneSavesTheObjectsItReferences) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* in = AddEntity("Inside");
+    AddEntity("Outside");
+    s->AddObjectToScene(in, 1);
+    Reload();
+    cdtest::TempFolder dir;
+    Select({tree->FindObjectItem(s->GetID(), nullptr)});
+    apptest::Listener listener({19, 20});
+    cdtest::Script steps;
+    steps.steps = {[&](const WinModalState& st) {
+        HWND frame = cdtest::DialogOf(st);
+        ::SetDlgItemText(frame, edt1, (dir / "scene").c_str());
+        ::SetFocus(::GetDlgItem(frame, edt1));
+        cdtest::Press(VK_RETURN);
+    }};
+    steps.Install();
+    view->SaveLevelObjects();
+    WinSetModalScript({});
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{19, 20}));
+    QzObjectArray* loaded = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad((dir / "scene.qob").c_str(), nullptr, loaded, 0), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < loaded->GetCount(); ++i)
+        if (loaded->PositionFind(i)->GetName()) names.push_back(loaded->PositionFind(i)->GetName());
+    DeleteQzObjectArray(loaded);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Inside"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Outside"), names.end());
+}
+
 TEST_F(LevelWorksets, AFailedSaveSaysWhyInAMessageBox) {
     AddEntity("E");
     Reload();
