@@ -307,6 +307,28 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     view->ShowLevel(0);
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
+
+    // A click on the Level button that left it up only puts it down again;
+    // one that put it down launches the level scene.
+    auto* levelButton = dynamic_cast<CUIKButton*>(w->GetControl(kLevelLevelButton));
+    auto* sceneButton = dynamic_cast<CUIKButton*>(w->GetControl(kLevelSceneButton));
+    ASSERT_TRUE(levelButton && sceneButton);
+    view->ShowScene(s);
+    ASSERT_EQ(QzGetCurrentScene(), s);
+    levelButton->SetCheck(0);
+    view->OnCommand(kLevelLevelButton, 0);
+    EXPECT_EQ(down(kLevelLevelButton), 1);
+    EXPECT_EQ(QzGetCurrentScene(), s);
+    levelButton->SetCheck(1);
+    view->OnCommand(kLevelLevelButton, 0);
+    EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
+    EXPECT_EQ(down(kLevelSceneButton), 0);
+    // The Scene button with no scene chosen in the list stays up.
+    view->GetSceneList()->SetCurSel(-1);
+    sceneButton->SetCheck(1);
+    view->OnCommand(kLevelSceneButton, 0);
+    EXPECT_EQ(down(kLevelSceneButton), 0);
+    EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
 }
 
 }  // namespace
