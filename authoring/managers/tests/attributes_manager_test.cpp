@@ -170,6 +170,42 @@ TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     EXPECT_TRUE(Has(NewLines(), "This category cannot be deleted."));
 }
 
+// An attribute type goes without a question when it may, and stays with a
+// message when it may not; a cancelled category stays with its types.
+TEST_F(Attributes, DeletingTypesAsksNothingAndACancelledCategoryStays) {
+    am->AddCategory("Zoo", 3);
+    const int speed = Type("speed", "Zoo", 3);
+    const int fixed = Type("fixed", "Zoo", 1);
+    view->RebuildTree();
+    apptest::Listener heard({56, 57, 47});
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo/speed"), 9, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo/fixed"), 9, FALSE);
+    NewLines();
+    {
+        apptest::ScriptedBoxes boxes;
+        view->DeleteSelected();
+        EXPECT_TRUE(apptest::ScriptedBoxes::Texts().empty());
+    }
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{56, 47}));
+    EXPECT_FALSE(am->IsAttributeIndexValid(speed));
+    EXPECT_EQ(Find("Zoo/speed"), nullptr);
+    EXPECT_TRUE(Has(NewLines(), "This attribute cannot be deleted."));
+    EXPECT_TRUE(am->IsAttributeIndexValid(fixed));
+    EXPECT_NE(Find("Zoo/fixed"), nullptr);
+
+    heard.heard.clear();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo"), 9, FALSE);
+    {
+        apptest::ScriptedBoxes boxes({IDCANCEL});
+        view->DeleteSelected();
+    }
+    EXPECT_TRUE(heard.heard.empty());
+    EXPECT_NE(am->GetCategoryByName("Zoo"), -1);
+    EXPECT_NE(Find("Zoo/fixed"), nullptr);
+}
+
 // Each column of the value list sorts by its own text first and breaks ties
 // by the other two.
 TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
@@ -300,6 +336,56 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     EXPECT_EQ(IsLevelModified(), 1) << "attributes removed";
     EXPECT_FALSE(QzObjectAttributes::HasAttribute(b, speed));
     EXPECT_EQ(list->GetRowCount(), 2);
+}
+
+// A paste says why it cannot take the clipboard, and a row whose object
+// lost its attribute goes at the next refresh.
+TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {
+    const int speed = Type("speed", nullptr, 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    Qz3dEntity* b = CreateQz3dEntity("B");
+    QzGetCurrentLevel()->AddObject(a);
+    QzGetCurrentLevel()->AddObject(b);
+    QzObjectAttributes::SetAttribute(a, speed);
+    QzObjectAttributes::SetAttribute(b, speed);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 2);
+    list->SelectRange(0, list->GetRowCount() - 1, 1);
+    float before = 1.5f;
+    QzObjectAttributes::GetAttributeParameter(a, speed)->SetValue(&before);
+
+    QzParameterOut* text = CreateQzParameterOut("words", "String");
+    struct Case {
+        std::vector<QzObject*> clipboard;
+        std::string line;
+        int lines;
+    };
+    const Case cases[] = {
+        {{}, "Nothing to paste", 1},
+        {{a}, "Can only paste value from a parameter", 1},
+        {{text}, "Parameters are not of same type", 2},
+    };
+    for (const Case& c : cases) {
+        theClipBoard.Clear(0);
+        for (QzObject* o : c.clipboard) theClipBoard.AddObject(o->GetID(), o->GetID(), 0);
+        NewLines();
+        view->PasteValue();
+        const std::vector<std::string> lines = NewLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), c.lines) << c.line;
+        float read = 0.0f;
+        QzObjectAttributes::GetAttributeParameter(a, speed)->GetValue(&read);
+        EXPECT_FLOAT_EQ(read, before) << c.line;
+    }
+    theClipBoard.Clear(0);
+
+    QzObjectAttributes::RemoveAttribute(b, speed);
+    view->Refresh();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetRow(0)->object, a->GetID());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The catalogue of building blocks: categories split into a two-level tree,
 // the blocks' list and its sort keys, help pages and block drags.
+#include <algorithm>
 #include <string>
 
 #include "OrganizerFixture.h"
@@ -54,7 +55,11 @@ TEST_F(Blocks, CategoriesSplitAtTheirFirstSlashIntoOneRootEach) {
     Declare("Gate", "Test Logics");
     Declare("Spin", "3D Test Transformations/Basic/Extra");
     Declare("Lower", "test logics/loops");
+    Declare("Loose Test Block", nullptr);
     view->BuildCatalogue();
+    EXPECT_NE(Find(view->GetTree(), "No Category"), nullptr) << "a block without category";
+    const std::vector<std::string> loose = Listed("No Category");
+    EXPECT_NE(std::find(loose.begin(), loose.end(), "Loose Test Block"), loose.end());
     EXPECT_EQ(Children("Test Logics"), (std::vector<std::string>{"Calculator", "Loops"}));
     EXPECT_EQ(Listed("Test Logics"), (std::vector<std::string>{"Gate"})) << "the root holds its direct block only";
     EXPECT_EQ(Sorted(Listed("Test Logics/Loops")), (std::vector<std::string>{"Loop", "Lower"}))

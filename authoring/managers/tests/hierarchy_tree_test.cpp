@@ -3,6 +3,7 @@
 // its refusals, the sort of children and the filter chunk.
 #include "ManagersFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBodyPart.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
@@ -101,8 +102,14 @@ TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) 
     Qz3dEntity* a = Entity("A");
     Qz3dEntity* b = Entity("B", a);
     Qz3dEntity* c = Entity("C");
+    // A parent away from the origin: only a move that keeps the world
+    // position leaves its child where it was.
+    WyVector away(10.0f, -2.0f, 7.0f);
+    a->SetPosition(&away, nullptr, 0);
     WyVector at(3.0f, 4.0f, 5.0f);
     b->SetPosition(&at, nullptr, 0);
+    QzBodyPart* part = CreateQzBodyPart("Arm");
+    level->AddObject(part);
     QzMesh* mesh = CreateQzMesh("M");
     QzMaterial* material = CreateQzMaterial(const_cast<char*>("Mat"));
     mesh->SetFaceCount(1);
@@ -113,7 +120,13 @@ TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) 
     view->Rebuild();
     CUIKEntityTreeCtrl* tree = view->GetTree();
 
-    // Different depths, a cycle.
+    // A body part, different depths, a cycle.
+    tree->ClearSelection(FALSE, FALSE);
+    ASSERT_NE(ItemOf(part), nullptr);
+    tree->SelectItem(ItemOf(part), 9, FALSE);
+    EXPECT_EQ(view->BeginDragItems(), 0);
+    EXPECT_TRUE(Has(NewLines(), "Cannot modify character hierarchy"));
+    EXPECT_FALSE(theCUIKApp.GetMainWindow()->IsDragging());
     tree->ClearSelection(FALSE, FALSE);
     tree->SelectItem(ItemOf(a), 9, FALSE);
     tree->SelectItem(ItemOf(b), 9, FALSE);

@@ -1,10 +1,12 @@
 // Deleting from the level view: what each branch destroys or only takes
 // away, the place question asked once per deletion, and the selection left.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
@@ -134,6 +136,43 @@ TEST_F(LevelDelete, GroupMembersAndWorksetEntriesLeaveWithoutDestruction) {
     EXPECT_EQ(Item(lv + "/Workset/W"), nullptr);
     EXPECT_NE(Item(lv + "/Workset"), nullptr);
     EXPECT_EQ(tree->GetSelectedCount(), 1);
+}
+
+// In a scene's branch an object's script and a group's member are not the
+// scene's to delete: each is refused with its reason and nothing is
+// destroyed.
+TEST_F(LevelDelete, ScriptsAndGroupMembersInASceneSayWhereToDeleteThem) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* a = AddEntity("A");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    g->AddObject(a);
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    a->AddScript(script);
+    s->AddObjectToScene(g, 1);
+    Reload();
+    struct Case {
+        std::string item;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"S/Entity/Frame/A/Walk", "Please delete object Scripts in the level part."},
+        {"S/Entity/Group/G/Objects/A", "Cannot remove an entity from a group in a scene, please use level part"},
+    };
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = Item(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        Select({item});
+        NewLines();
+        view->DeleteSelection();
+        Pump();
+        const std::vector<std::string> lines = NewLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.item;
+        EXPECT_NE(QzGetObject(script->GetID()), nullptr) << c.item;
+        EXPECT_TRUE(a->IsInGroup(g)) << c.item;
+    }
 }
 
 }  // namespace

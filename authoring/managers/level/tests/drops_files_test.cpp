@@ -17,6 +17,7 @@
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMidiSound.h"
+#include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
@@ -188,6 +189,31 @@ TEST_F(Drops, AnAnimationDroppedOnAFolderLandsInGlobalsAnimation) {
     for (const std::string& path : Paths())
         if (path.find("Wave") != std::string::npos) found += path + ";";
     EXPECT_NE(Item(lv + "/Trans-Place/Globals Animation/Wave"), nullptr) << found;
+}
+
+// An animation file dropped on an entity gives the entity its object
+// animations, each named after the entity when the file left it unnamed.
+TEST_F(Drops, AnAnimationDroppedOnAnEntityJoinsItUnderItsName) {
+    Qz3dEntity* e = AddEntity("Door");
+    Reload();
+    const std::string file = (dir / "swing.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(CreateQzObjectAnimation(""));
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        QzDestroyObject(array->PositionFind(0));
+        DeleteQzObjectArray(array);
+    }
+    CUIKTreeItem* item = tree->FindObjectItem(e->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    apptest::Listener created({6});
+    view->DropSetOnItem(Files(16, {file}), resources, item, 0);
+    ASSERT_EQ(e->GetAnimationCount(), 1);
+    QzObject* animation = QzGetObjectByName("Door Animation");
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->GetClassID(), QZCID_OBJECTANIMATION);
+    EXPECT_EQ(static_cast<QzObjectAnimation*>(animation)->Get3dEntity(), e);
+    EXPECT_EQ(created.Count(6), 1);
 }
 
 TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {

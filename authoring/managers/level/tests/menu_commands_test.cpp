@@ -1,6 +1,7 @@
 // The level view's context menu for each kind of clicked item and
 // selection, its place and scene commands, and the keys that mark the
 // composition modified.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
@@ -208,6 +210,55 @@ TEST_F(LevelMenu, PlaceCommandsSendTheSelectionToTheIndexedPlace) {
     EXPECT_NE(Item(lv + "/Place/P0/Frame/F"), nullptr);
     EXPECT_EQ(Item(lv + "/Place/P1/Frame/F"), nullptr);
     EXPECT_EQ(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+// Show and hide act on entities and meshes only, and their "Visible" cell
+// follows; the creation buttons make objects under their fixed names.
+TEST_F(LevelMenu, ShowHideAndTheCreationButtonsDoWhatTheySay) {
+    Qz3dEntity* f = AddEntity("F");
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* fi = Item(lv + "/Trans-Place/Frame/F");
+    CUIKTreeItem* mi = Item(lv + "/Trans-Place/Mesh/M");
+    CUIKTreeItem* gi = Item(lv + "/Trans-Place/Group/G");
+    ASSERT_TRUE(fi && mi && gi);
+    const std::uint32_t groupFlags = g->GetBeObjectFlags();
+    struct Step {
+        UINT command;
+        int visible;
+        std::uint32_t cell;
+    };
+    const Step steps[] = {{kLevelCmdHideEntities, 0, kCellOff}, {kLevelCmdShowEntities, 1, kCellOn}};
+    for (const Step& s : steps) {
+        Select({fi, mi, gi});
+        view->OnCommand(s.command, 0);
+        EXPECT_EQ(f->IsVisible() != 0, s.visible != 0) << s.command;
+        EXPECT_EQ(m->IsVisible() != 0, s.visible != 0) << s.command;
+        EXPECT_EQ(g->GetBeObjectFlags(), groupFlags) << s.command;
+        for (CUIKTreeItem* item : {fi, mi}) {
+            CUIKListCell* cell = tree->GetCell(item, ColumnVisible);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->flags & (kCellOn | kCellOff), s.cell) << s.command;
+        }
+        EXPECT_EQ(tree->GetCell(gi, ColumnVisible), nullptr);
+    }
+
+    NewLines();
+    const int scenes = level->GetSceneCount(), places = level->GetPlaceCount();
+    view->OnCommand(kLevelCreateScene, 0);
+    view->OnCommand(kLevelCreatePlace, 0);
+    ASSERT_EQ(level->GetSceneCount(), scenes + 1);
+    ASSERT_EQ(level->GetPlaceCount(), places + 1);
+    EXPECT_STREQ(level->GetScene(scenes)->GetName(), "New Scene");
+    EXPECT_STREQ(level->GetPlace(places)->GetName(), "New Place");
+    const std::vector<std::string> lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Place Created  : New Place"), lines.end());
+    // The new place is the selection.
+    CUIKTreeItem* placeItem = tree->FindObjectItem(level->GetPlace(places)->GetID(), view->GetLevelItem());
+    ASSERT_EQ(tree->GetSelection().size(), 1u);
+    EXPECT_EQ(tree->GetSelection().front(), placeItem);
 }
 
 // The menu commands and buttons that edit the composition mark it modified

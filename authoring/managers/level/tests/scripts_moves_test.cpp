@@ -1,6 +1,7 @@
 // Scripts created, loaded, copied and moved from the level view, and the
 // objects it sends to places, scenes and groups or pastes onto them.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
@@ -106,6 +108,48 @@ TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
     EXPECT_EQ(missing.back().rfind("Cannot load file, Error : ", 0), 0u) << missing.back();
 }
 
+// A building block joins a script when its owner fits the block's class
+// (or the block can take a target) and the parameters dialog, when asked,
+// says OK; otherwise the block is gone.
+TEST_F(LevelScripts, ABlockJoinsAScriptWhenItFitsAndTheDialogAgrees) {
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    QzBehavior* script = view->CreateScript(tree->FindObjectItem(e->GetID(), view->GetLevelItem()));
+    ASSERT_NE(script, nullptr);
+    struct Case {
+        QZ_CLASSID compatible;
+        bool targetable;
+        int ask;
+        int answer;
+        int added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QZCID_BEOBJECT, false, 1, IDOK, 1, false},     {QZCID_MESH, false, 1, IDOK, 0, true},
+        {QZCID_MESH, true, 1, IDOK, 1, false},          {QZCID_BEOBJECT, false, 1, IDCANCEL, 0, false},
+        {QZCID_BEOBJECT, false, 0, IDCANCEL, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        QzBehavior* block = CreateQzBehavior("Block");
+        block->SetCompatibleClassID(c.compatible);
+        if (c.targetable) block->SetAsTargetable(1);
+        const QZ_ID id = block->GetID();
+        const int before = script->GetSubBehaviorCount();
+        services.calls.clear();
+        services.parametersAnswer = c.answer;
+        NewLines();
+        EXPECT_EQ(view->AddBehaviorToScript(block, script, c.ask), c.added);
+        EXPECT_EQ(script->GetSubBehaviorCount(), before + c.added);
+        EXPECT_EQ(QzGetObject(id) != nullptr, c.added == 1);
+        if (c.added) {
+            EXPECT_EQ(block->IsUsingTarget() != 0, c.targetable);
+        }
+        EXPECT_EQ(Contains(NewLines(), "Incompatible Class, cannot add behavior <Block> to Object <E>"), c.refused);
+        EXPECT_EQ(services.calls.size(), c.ask && !c.refused ? 1u : 0u);
+    }
+}
+
 TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
     Qz3dEntity* a = AddEntity("A");
     Qz3dEntity* b = AddEntity("B");
@@ -157,6 +201,58 @@ TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
     EXPECT_EQ(f->GetReferencePlace(), nullptr);
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/E"), nullptr);
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+// Each send refuses, with its own words, a script whose class its target
+// does not fit and, for a place, anything but a 3D entity; sending to the
+// level takes placed entities out of their places.
+TEST_F(LevelScripts, SendsRefuseWhatTheirTargetCannotTakeAndTheLevelUnplaces) {
+    QzPlace* p = AddPlace("P");
+    QzScene* s = AddScene("S");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    m->AddScript(script);
+    script->SetCompatibleClassID(QZCID_MESH);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* si = Item(lv + "/Trans-Place/Mesh/M/Walk");
+    CUIKTreeItem* mi = Item(lv + "/Trans-Place/Mesh/M");
+    ASSERT_TRUE(si && mi);
+    struct Case {
+        std::function<int()> send;
+        std::vector<CUIKTreeItem*> selection;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[&] { return view->SendToGroup(g); }, {si}, "Cannot move script <Walk> on group, incompatible ClassID"},
+        {[&] { return view->SendToPlace(p); }, {si}, "Cannot move script <Walk> on place, incompatible ClassID"},
+        {[&] { return view->SendToScene(s); }, {si}, "Cannot move script <Walk> on scene, incompatible ClassID"},
+        {[&] { return view->SendToPlace(p); },
+         {mi},
+         "Cannot move object <M> in place, can only add object derived from 3d Entity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* item : c.selection) tree->SelectItem(item, 9, FALSE);
+        NewLines();
+        c.send();
+        EXPECT_TRUE(Contains(NewLines(), c.line));
+        EXPECT_EQ(script->GetOwner(), m);
+    }
+
+    CUIKTreeItem* placed = Item(lv + "/Place/P/Frame/E");
+    ASSERT_NE(placed, nullptr);
+    Select({placed});
+    EXPECT_EQ(view->SendToLevel(), 1);
+    EXPECT_EQ(e->GetReferencePlace(), nullptr);
+    EXPECT_EQ(Item(lv + "/Place/P/Frame/E"), nullptr);
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E"), nullptr);
 }
 
 TEST_F(LevelScripts, TwoNonEmptyGroupsSentToASceneAskOnce) {

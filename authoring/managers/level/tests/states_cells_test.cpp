@@ -1,5 +1,6 @@
 // The per-scene states of objects edited from the level view: label and
-// priority edits, initial conditions, and the "Active Now" cell.
+// priority edits, initial conditions, and the clicks on the state cells.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,51 @@ TEST_F(LevelStates, ActiveNowCellOnAnUnselectedItemTogglesThatObjectOnly) {
         view->OnCellClick(0);
         EXPECT_EQ((levelScene->GetObjectFlags(f) ^ before) & 8u, 8u) << "click " << click;
         EXPECT_EQ(levelScene->GetObjectFlags(g), gBefore) << "click " << click;
+    }
+}
+
+// A click on a cell of a selected item gives its new state to every
+// selected item; each cell reads its own state.
+TEST_F(LevelStates, ACellClickOnASelectedItemChangesTheWholeSelection) {
+    Qz3dEntity* f = AddEntity("F");
+    Qz3dEntity* g = AddEntity("G");
+    Reload();
+    QzScene* levelScene = level->GetLevelScene();
+    CUIKTreeItem* fi = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* gi = tree->FindObjectItem(g->GetID(), view->GetLevelItem());
+    ASSERT_TRUE(fi && gi);
+    tree->Expand(view->GetLevelItem(), 2);
+    tree->Expand(view->GetTransPlaceFolder(), 2);
+    tree->Expand(fi->parent, 2);
+    tree->MoveWindow(0, 0, 900, 600, TRUE);
+    view->Redraw();
+    Pump();
+    struct Case {
+        int cell;
+        std::function<bool(Qz3dEntity*, CUIKTreeItem*)> state;
+    };
+    const Case cases[] = {
+        {ColumnShowHide, [](Qz3dEntity*, CUIKTreeItem* i) { return (i->flags & kItemHiddenMark) != 0; }},
+        {ColumnVisible, [](Qz3dEntity* e, CUIKTreeItem*) { return e->IsVisible() != 0; }},
+        {ColumnActiveAtStart,
+         [levelScene](Qz3dEntity* e, CUIKTreeItem*) { return (levelScene->GetObjectFlags(e) & 1u) != 0; }},
+        {ColumnActiveNow,
+         [levelScene](Qz3dEntity* e, CUIKTreeItem*) { return (levelScene->GetObjectFlags(e) & 8u) != 0; }},
+    };
+    for (const Case& c : cases) {
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE("cell " + std::to_string(c.cell) + " click " + std::to_string(click));
+            Select({fi, gi});
+            const bool before = c.state(f, fi);
+            RECT column{0, 0, 0, 0};
+            tree->GetColumnRect(c.cell + 1, &column);
+            POINT p{(column.left + column.right) / 2, fi->top + fi->height / 2 - tree->GetScrollPosition(SB_VERT)};
+            tree->ClientToScreen(&p);
+            ::SetCursorPos(p.x, p.y);
+            view->OnCellClick(0);
+            EXPECT_EQ(c.state(f, fi), !before);
+            EXPECT_EQ(c.state(g, gi), !before);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // list's order, the cells' texts, and which notifications the editor
 // follows.
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSound.h"
@@ -126,6 +129,105 @@ TEST_F(LevelTree, PriorityCellShowsEveryIntInFull) {
     }
 }
 
+TEST_F(LevelTree, SortOrdersPutPinnedFirstThenNamesOrTheHigherPriority) {
+    Qz3dEntity* low = AddEntity("alpha");
+    low->SetPriority(1);
+    // Above the level's own priority: the level still comes first.
+    Qz3dEntity* high = AddEntity("beta");
+    high->SetPriority(40000);
+    Qz3dEntity* twin = AddEntity("Gamma");
+    twin->SetPriority(40000);
+    Qz3dEntity* unnamed = AddEntity("");
+    // An animation is no behavioral object: it has no priority.
+    QzObject* still = AddObject(CreateQzKeyedAnimation("Zed"));
+    // Items as the tree holds them: an object item names its object by id,
+    // a folder has only its text.
+    auto item = [](QZ_ID object, const char* text, std::uint32_t flags) {
+        auto* i = new CUIKTreeItem;
+        i->object = object;
+        i->text = text;
+        i->flags = flags | (object ? kItemObject : 0);
+        return std::unique_ptr<CUIKTreeItem>(i);
+    };
+    auto lv = item(level->GetID(), "", 0), a = item(low->GetID(), "", 0), b = item(high->GetID(), "", 0),
+         g = item(twin->GetID(), "", 0), none = item(unnamed->GetID(), "", 0), m = item(still->GetID(), "", 0),
+         folder = item(0, "Camera", 0), pinned = item(0, "Workset", kItemPinned),
+         pinned2 = item(0, "Game Master Level", kItemPinned);
+    using Compare = int (*)(const void*, const void*);
+    struct Case {
+        Compare compare;
+        CUIKTreeItem* first;
+        CUIKTreeItem* second;
+        int sign;
+    };
+    const Case cases[] = {
+        {LevelView::CompareItemsByName, pinned.get(), a.get(), -1},
+        {LevelView::CompareItemsByName, a.get(), folder.get(), -1},
+        {LevelView::CompareItemsByName, folder.get(), g.get(), -1},
+        {LevelView::CompareItemsByName, b.get(), g.get(), -1},
+        {LevelView::CompareItemsByName, none.get(), a.get(), -1},
+        {LevelView::CompareItemsByName, pinned2.get(), pinned.get(), -1},
+        {LevelView::CompareItemsByPriority, pinned.get(), lv.get(), -1},
+        {LevelView::CompareItemsByPriority, pinned2.get(), pinned.get(), -1},
+        {LevelView::CompareItemsByPriority, lv.get(), b.get(), -1},
+        {LevelView::CompareItemsByPriority, b.get(), a.get(), -1},
+        {LevelView::CompareItemsByPriority, b.get(), g.get(), -1},
+        {LevelView::CompareItemsByPriority, m.get(), a.get(), 0},
+        {LevelView::CompareItemsByPriority, folder.get(), a.get(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Label(c.first)) + " / " + Label(c.second));
+        const CUIKTreeItem* x = c.first;
+        const CUIKTreeItem* y = c.second;
+        auto sign = [](int v) { return (v > 0) - (v < 0); };
+        EXPECT_EQ(sign(c.compare(&x, &y)), c.sign);
+        EXPECT_EQ(sign(c.compare(&y, &x)), -c.sign);
+    }
+}
+
+// The editor hands each notification it follows to its view: loaded
+// objects join the level, a renamed scene is listed under its new name, a
+// deleted object leaves the tree, and a new composition fills the tree.
+TEST_F(LevelTree, TheEditorPassesEachNotificationOnToItsView) {
+    auto word = [](QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); };
+    QzScene* s = AddScene("Before");
+    QzScene* gone = AddScene("Gone");
+    Reload();
+
+    s->SetName("After");
+    SendUINotification(UINotify::ObjectChanged, nullptr, word(s));
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 2);
+    CString text;
+    list->GetText(0, text);
+    EXPECT_EQ(std::string(static_cast<const char*>(text)), "After");
+
+    // A scene leaves no report of its own when it goes: only the deletion
+    // notice takes its branch and its list entry away.
+    const QZ_ID goneId = gone->GetID();
+    QzDestroyObject(gone);
+    SendUINotification(UINotify::ObjectsDeleted, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(goneId)));
+    EXPECT_EQ(tree->FindObjectItem(goneId, nullptr), nullptr);
+    EXPECT_EQ(list->GetCount(), 1);
+
+    QzScene* loadedScene = CreateQzScene("Loaded");
+    QzPlace* loadedPlace = CreateQzPlace("Loaded place");
+    Qz3dEntity* loadedEntity = CreateQz3dEntity("Loaded entity");
+    QzObjectArray* loaded = CreateQzObjectArray();
+    for (QzObject* o : std::initializer_list<QzObject*>{loadedScene, loadedPlace, loadedEntity}) loaded->InsertRear(o);
+    const int scenes = level->GetSceneCount(), places = level->GetPlaceCount();
+    SendUINotification(UINotify::LoadedObjects, nullptr, loaded);
+    DeleteQzObjectArray(loaded);
+    EXPECT_EQ(level->GetSceneCount(), scenes + 1);
+    EXPECT_EQ(level->GetPlaceCount(), places + 1);
+    EXPECT_TRUE(loadedEntity->IsInScene(level->GetLevelScene(), nullptr));
+
+    view->ClearTree();
+    ASSERT_EQ(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
+    SendUINotification(UINotify::CompositionLoaded, nullptr, nullptr);
+    EXPECT_NE(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
+}
+
 TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
     struct Case {
         std::uint32_t id;
@@ -205,6 +307,28 @@ TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
     view->ShowLevel(0);
     EXPECT_EQ(down(kLevelLevelButton), 1);
     EXPECT_EQ(down(kLevelSceneButton), 0);
+
+    // A click on the Level button that left it up only puts it down again;
+    // one that put it down launches the level scene.
+    auto* levelButton = dynamic_cast<CUIKButton*>(w->GetControl(kLevelLevelButton));
+    auto* sceneButton = dynamic_cast<CUIKButton*>(w->GetControl(kLevelSceneButton));
+    ASSERT_TRUE(levelButton && sceneButton);
+    view->ShowScene(s);
+    ASSERT_EQ(QzGetCurrentScene(), s);
+    levelButton->SetCheck(0);
+    view->OnCommand(kLevelLevelButton, 0);
+    EXPECT_EQ(down(kLevelLevelButton), 1);
+    EXPECT_EQ(QzGetCurrentScene(), s);
+    levelButton->SetCheck(1);
+    view->OnCommand(kLevelLevelButton, 0);
+    EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
+    EXPECT_EQ(down(kLevelSceneButton), 0);
+    // The Scene button with no scene chosen in the list stays up.
+    view->GetSceneList()->SetCurSel(-1);
+    sceneButton->SetCheck(1);
+    view->OnCommand(kLevelSceneButton, 0);
+    EXPECT_EQ(down(kLevelSceneButton), 0);
+    EXPECT_EQ(QzGetCurrentScene(), level->GetLevelScene());
 }
 
 }  // namespace

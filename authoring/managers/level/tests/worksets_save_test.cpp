@@ -1,6 +1,8 @@
 // Worksets in the tree and in the level editor's interface data, and the
 // saving of selected objects and scripts.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LevelFixture.h"
@@ -95,6 +97,56 @@ TEST_F(LevelWorksets, SceneWorksetsAloneAndEmptyLevels) {
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(Layout(chunk), "1008 1002 {1006 1004}");
     DeleteQzStateChunk(chunk);
+}
+
+// Hears notifications 62 and 63 with the ids of the scripts they carry.
+class ScriptShowing : public CUIKNotificationReceiver {
+public:
+    ScriptShowing() {
+        for (UINT id : {62u, 63u}) theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    ~ScriptShowing() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        std::vector<QZ_ID> ids;
+        auto* scripts = static_cast<QzObjectArray*>(n->GetData());
+        for (int i = 0; scripts && i < scripts->GetCount(); ++i) ids.push_back(scripts->PositionFind(i)->GetID());
+        heard.push_back({n->GetNotificationID(), ids});
+        return 0;
+    }
+    std::vector<std::pair<UINT, std::vector<QZ_ID>>> heard;
+};
+
+// A workset that lists one script of an entity and then the entity shows
+// and hides each of the entity's scripts once.
+TEST_F(LevelWorksets, ShowingAWorksetsScriptsSendsEachScriptOnce) {
+    Qz3dEntity* e = AddEntity("E");
+    std::vector<QzBehavior*> scripts;
+    for (const char* name : {"Walk", "Run"}) {
+        QzBehavior* script = CreateQzBehavior(name);
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->SetCompatibleClassID(QZCID_BEOBJECT);
+        e->AddScript(script);
+        scripts.push_back(script);
+    }
+    Reload();
+    CUIKTreeItem* workset = view->NewWorkset(view->GetWorksetFolder(), "W", 0);
+    ASSERT_EQ(view->AddToWorkset(scripts[1], workset), 1);
+    ASSERT_EQ(view->AddToWorkset(e, workset), 1);
+    ScriptShowing heard;
+    Select({workset});
+    view->ShowWorksetScripts(1);
+    view->ShowWorksetScripts(0);
+    const std::vector<QZ_ID> once{scripts[1]->GetID(), scripts[0]->GetID()};
+    ASSERT_EQ(heard.heard.size(), 2u);
+    EXPECT_EQ(heard.heard[0].first, 62u);
+    EXPECT_EQ(heard.heard[1].first, 63u);
+    for (const auto& h : heard.heard) {
+        std::vector<QZ_ID> got = h.second;
+        std::sort(got.begin(), got.end());
+        std::vector<QZ_ID> want = once;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << h.first;
+    }
 }
 
 TEST_F(LevelWorksets, AddingRefusesObjectsOutsideTheSceneAndDuplicates) {
@@ -227,6 +279,38 @@ TEST_F(LevelWorksets, ASelectionOfScriptsSavesAScriptFileAndTheBoxSilencesTheSch
         EXPECT_TRUE(found);
         DeleteQzObjectArray(loaded);
     }
+}
+
+// Saving the objects of a scene writes the behavioral objects that scene
+// references, between notifications 19 and 20.
+TEST_F(LevelWorksets, ASceneSavesTheObjectsItReferences) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* in = AddEntity("Inside");
+    AddEntity("Outside");
+    s->AddObjectToScene(in, 1);
+    Reload();
+    cdtest::TempFolder dir;
+    Select({tree->FindObjectItem(s->GetID(), nullptr)});
+    apptest::Listener listener({19, 20});
+    cdtest::Script steps;
+    steps.steps = {[&](const WinModalState& st) {
+        HWND frame = cdtest::DialogOf(st);
+        ::SetDlgItemText(frame, edt1, (dir / "scene").c_str());
+        ::SetFocus(::GetDlgItem(frame, edt1));
+        cdtest::Press(VK_RETURN);
+    }};
+    steps.Install();
+    view->SaveLevelObjects();
+    WinSetModalScript({});
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{19, 20}));
+    QzObjectArray* loaded = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad((dir / "scene.qob").c_str(), nullptr, loaded, 0), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < loaded->GetCount(); ++i)
+        if (loaded->PositionFind(i)->GetName()) names.push_back(loaded->PositionFind(i)->GetName());
+    DeleteQzObjectArray(loaded);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Inside"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Outside"), names.end());
 }
 
 TEST_F(LevelWorksets, AFailedSaveSaysWhyInAMessageBox) {
