@@ -421,6 +421,12 @@ void QzBehavior::AddLocalParameter(QzParameterLocal* p) {
     locals_->InsertRear(p);
     p->SetOwner(this);
 }
+QzParameterLocal* QzBehavior::ReplaceLocalParameter(int i, QzParameterLocal* p) {
+    if (!locals_ || !locals_->PositionSeek(i)) return nullptr;
+    auto* old = static_cast<QzParameterLocal*>(locals_->GetData());
+    locals_->SetData(p);
+    return old;
+}
 QzParameterLocal* QzBehavior::RemoveLocalParameter(int i) { return static_cast<QzParameterLocal*>(TakeAt(locals_, i)); }
 QzParameterLocal* QzBehavior::GetLocalParameter(int i) { return static_cast<QzParameterLocal*>(At(locals_, i)); }
 int QzBehavior::GetLocalParameterCount() const { return CountOf(locals_); }

@@ -1,5 +1,6 @@
 // Behavior file and state chunks, the objects a behavior adds to a save,
 // and the copy of a whole graph with its id remapping.
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -45,15 +46,32 @@ QzObjectManager* Om() { return QzGetObjectManager(); }
 // The parameters of one list held against the prototype's declarations of
 // that list: one of a type the declaration does not take is given the
 // declared type (and its default value), and named in the load's message.
-// A block reads and writes its parameters in buffers of the declared types.
-template <class Parameter, class Get>
-void FitDeclaredTypes(QzBehavior* b, int count, QZPARAMETER_DESC** declared, int declaredCount, Get get) {
+// A block reads and writes its parameters in buffers of the declared types,
+// so a slot whose parameter another slot of the block already holds, or
+// (for a block, whose inputs are all its own) one that belongs to another
+// object, gets a parameter of its own: one parameter cannot take two types.
+template <class Parameter, class Get, class Replace, class Make>
+void FitDeclaredTypes(QzBehavior* b, int count, QZPARAMETER_DESC** declared, int declaredCount, Get get,
+                      Replace replace, Make make) {
     QzParameterManager* pm = QzGetParameterManager();
+    std::vector<Parameter*> held;
     for (int i = 0; i < count && i < declaredCount; ++i) {
         Parameter* p = (b->*get)(i);
         if (!p || !declared[i]) continue;
         const int type = pm->ParameterGuidToType(QzReplaceRetiredParameterGuid(declared[i]->type));
-        if (type < 0 || QzParamTypeFits(p->GetType(), type)) continue;
+        const bool twice = std::find(held.begin(), held.end(), p) != held.end();
+        held.push_back(p);
+        if (type < 0) continue;
+        if (twice || (b->IsUsingFunction() && p->GetOwner() != b)) {
+            Parameter* own = make(declared[i]->name, type);
+            if (!own) continue;
+            QzNoteWrongTypeParameter(b, p, QzParamTypeName(p->GetType()).c_str(), QzParamTypeName(type).c_str());
+            own->SetOwner(b);
+            (b->*replace)(i, own);
+            held.back() = own;
+            continue;
+        }
+        if (QzParamTypeFits(p->GetType(), type)) continue;
         QzNoteWrongTypeParameter(b, p, QzParamTypeName(p->GetType()).c_str(), QzParamTypeName(type).c_str());
         p->SetType(type);
     }
@@ -63,11 +81,16 @@ void FitPrototypeTypes(QzBehavior* b) {
     QzBehaviorPrototype* p = QzGetPrototypeFromGuid(b->GetPrototypeGuid());
     if (!p) return;
     FitDeclaredTypes<QzParameterIn>(b, b->GetInputParameterCount(), p->GetInParameterList(), p->GetInParameterCount(),
-                                    &QzBehavior::GetInputParameter);
+                                    &QzBehavior::GetInputParameter, &QzBehavior::ReplaceInputParameter,
+                                    [](const char* name, int type) { return CreateQzParameterIn(name, type); });
     FitDeclaredTypes<QzParameterOut>(b, b->GetOutputParameterCount(), p->GetOutParameterList(),
-                                     p->GetOutParameterCount(), &QzBehavior::GetOutputParameter);
+                                     p->GetOutParameterCount(), &QzBehavior::GetOutputParameter,
+                                     &QzBehavior::ReplaceOutputParameter,
+                                     [](const char* name, int type) { return CreateQzParameterOut(name, type); });
     FitDeclaredTypes<QzParameterLocal>(b, b->GetLocalParameterCount(), p->GetLocalParameterList(),
-                                       p->GetLocalParameterCount(), &QzBehavior::GetLocalParameter);
+                                       p->GetLocalParameterCount(), &QzBehavior::GetLocalParameter,
+                                       &QzBehavior::ReplaceLocalParameter,
+                                       [](const char* name, int type) { return CreateQzParameterLocal(name, type); });
 }
 
 // The object an old id maps to inside the open copy (itself outside one).

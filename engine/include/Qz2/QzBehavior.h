@@ -273,6 +273,7 @@ public:
     QzParameterLocal* CreateLocalParameter(const char* name, QzGUID guid);
     void AddLocalParameter(QzParameterLocal* p);
     QzParameterLocal* RemoveLocalParameter(int i);
+    QzParameterLocal* ReplaceLocalParameter(int i, QzParameterLocal* p);
     QzParameterLocal* GetLocalParameter(int i);
     int GetLocalParameterCount() const;
     int GetLocalParameterPosition(QzParameterLocal* p);

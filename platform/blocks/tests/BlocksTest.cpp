@@ -175,6 +175,47 @@ TEST_F(Blocks, AnInputOfAnotherTypeThanTheBlockDeclaresTakesTheDeclaredTypeOnLoa
     r.owner->ExecuteBehaviors(16);
 }
 
+// A block reads each input slot in a buffer of the slot's declared type, so
+// a file whose block lists one parameter in two slots, or a parameter of
+// another block, gives each such slot a parameter of its own on load.
+TEST_F(Blocks, ABlocksInputsAreItsOwnAndOnePerSlotAfterALoad) {
+    struct Case {
+        const char* what;
+        bool otherBlocks;  // the Angle slot takes the other Rotate's Axis, else its own
+    };
+    for (const Case& c : {Case{"one parameter in two slots", false}, Case{"another block's parameter", true}}) {
+        SCOPED_TRACE(c.what);
+        Qz3dEntity* e = CreateQz3dEntity("turning");
+        QzBehavior* rotate = nullptr;
+        QzBehavior* other = nullptr;
+        Script(e, zblocks::kRotate, &rotate);
+        other = nullptr;
+        Qz3dEntity* second = CreateQz3dEntity("second");
+        Script(second, zblocks::kRotate, &other);
+        rotate->SetName("first rotate");
+        other->SetName("other rotate");
+        QzParameterIn* shared = (c.otherBlocks ? other : rotate)->GetInputParameter(zblocks::kRotateAxis);
+        rotate->ReplaceInputParameter(zblocks::kRotateAngle, shared);
+        e->AddChild(second);
+        Reloaded r = SaveAndLoad(e, rotate, [](std::string&) {});
+        ASSERT_NE(r.block, nullptr);
+        QzParameterIn* axis = r.block->GetInputParameter(zblocks::kRotateAxis);
+        QzParameterIn* angle = r.block->GetInputParameter(zblocks::kRotateAngle);
+        ASSERT_NE(axis, nullptr);
+        ASSERT_NE(angle, nullptr);
+        EXPECT_NE(axis, angle);
+        EXPECT_EQ(angle->GetOwner(), r.block);
+        EXPECT_EQ(angle->GetType(), TypeOf("Angle"));
+        EXPECT_EQ(axis->GetType(), TypeOf("Vector"));
+        if (auto* loadedOther = static_cast<QzBehavior*>(QzGetObjectByName("other rotate", QZCID_BEHAVIOR, nullptr))) {
+            EXPECT_EQ(loadedOther->GetInputParameter(zblocks::kRotateAxis)->GetType(), TypeOf("Vector"))
+                << "the other block's input keeps its type";
+        }
+        r.owner->ExecuteBehaviors(16);
+        QzClearAll();
+    }
+}
+
 // Wait Message takes its input as a text up to its zero: a text saved
 // without it (one byte of the file changed), or a source of 4 bytes
 // without a zero, must not be read past.
