@@ -608,6 +608,10 @@ int QzBehavior::EndOfPass(std::int64_t start) {
             return 0;
         }
     }
+    return Settle(start);
+}
+
+int QzBehavior::Settle(std::int64_t start) {
     if (!(flags_ & QZBEHAVIOR_USEFUNCTION)) {
         // A member may have changed the graph during the pass.
         if (!cache_) BuildGraphCache();
@@ -827,10 +831,7 @@ std::int64_t QzBehavior::StartPass() {
 int QzBehavior::Execute(int deltaTime) {
     const std::int64_t start = StartPass();
     if (flags_ & QZBEHAVIOR_USEFUNCTION) {
-        if (!function_) {
-            AddElapsed(start);
-            return 0;
-        }
+        if (!function_) return Settle(start);
         int result = RunFunction(deltaTime, true);
         AddElapsed(start);
         return result;

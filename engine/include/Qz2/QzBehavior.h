@@ -420,6 +420,9 @@ private:
     void QueueLink(QzBehaviorLink* link);
     void StackInsert(QzBehavior* b);
     int EndOfPass(std::int64_t start);
+    // The end of every pass but a block's call: whether a graph stays
+    // active, its time, and a finished script's mark in the current scene.
+    int Settle(std::int64_t start);
     void AddElapsed(std::int64_t start);
 
     QZ_ID owner_ = 0;

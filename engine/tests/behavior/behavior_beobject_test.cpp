@@ -358,6 +358,27 @@ TEST(BeObjectScenes, FinishedScriptClearsItsActiveFlagInTheCurrentScene) {
     EXPECT_EQ(scene->GetObjectFlags(s) & QZ_SCENEOBJECT_ACTIVE, 0u);
 }
 
+TEST(BeObjectScenes, AScriptBlockWithoutAFunctionLosesItsActiveFlagOnlyWhenInactive) {
+    QzLevel* level = CreateQzLevel("level");
+    QzSetCurrentLevel(level);
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_EQ(level->AddScene(scene), 0);
+    level->LaunchScene(scene, 0, 0);
+    QzBeObject* o = CreateQzBeObject("o");
+    scene->AddObjectToScene(o, 0);
+    for (const int active : {0, 1}) {
+        SCOPED_TRACE(active);
+        QzBehavior* s = Graph("s", true);
+        s->UseFunction();
+        o->AddScript(s);
+        scene->SetObjectFlags(s, QZ_SCENEOBJECT_ACTIVE);
+        s->Activate(active, 0);
+        EXPECT_EQ(s->Execute(1), 0);
+        EXPECT_EQ(s->IsActive() != 0, active != 0);
+        EXPECT_EQ(scene->GetObjectFlags(s) & QZ_SCENEOBJECT_ACTIVE, active ? QZ_SCENEOBJECT_ACTIVE : 0u);
+    }
+}
+
 }  // namespace
 
 namespace {

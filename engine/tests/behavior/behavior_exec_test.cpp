@@ -81,6 +81,39 @@ TEST_F(GraphExecution, AMemberActivatedDuringThePassWaitsForHigherPrioritiesOnTh
     }
 }
 
+TEST_F(GraphExecution, AMemberInsertedUnderAHigherOneStopsAboveItsEqualsAndLower) {
+    // S (9) and M (5) start from the graph's input; S activates H (7),
+    // which goes on top, then X, which goes below H and above every
+    // behavior of its priority or lower.
+    struct Case {
+        int priority;
+        Names ran;
+    };
+    const Case cases[] = {
+        {4, {"S", "H", "M", "X"}},
+        {5, {"S", "H", "X", "M"}},
+        {6, {"S", "H", "X", "M"}},
+        {7, {"S", "X", "H", "M"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        Ran().clear();
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* s = Block("S", 9, Pass);
+        QzBehavior* m = Block("M", 5, Done);
+        QzBehavior* h = Block("H", 7, Done);
+        QzBehavior* x = Block("X", c.priority, Done);
+        for (QzBehavior* b : {s, m, h, x}) g->AddSubBehavior(b);
+        Link(g, g->GetInput(0), s->GetInput(0));
+        Link(g, g->GetInput(0), m->GetInput(0));
+        Link(g, s->GetOutput(0), h->GetInput(0));
+        Link(g, s->GetOutput(0), x->GetInput(0));
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), c.ran);
+    }
+}
+
 TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
     QzBehavior* g = Graph("G", false);
     QzBehaviorLink* l = Link(g, g->GetInput(0), g->GetOutput(0));
@@ -122,6 +155,42 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     EXPECT_EQ(Ran(), (Names{"A", "B"}));
     EXPECT_EQ(g->IsActive(), 0u);
     EXPECT_EQ(g->GetLinkActiveInNFramesList(), nullptr);
+}
+
+TEST_F(GraphExecution, ADelayedLinkCountsItsWholeDelayEachTimeItFires) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Ran().clear();
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), (Names{"A"}));
+        EXPECT_EQ(slow->GetActivationDelay(), 0);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    }
+}
+
+TEST_F(GraphExecution, AMemberWaitingForAMessageKeepsItsGraphActive) {
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* w = Block("W", 0, Done);
+        g->AddSubBehavior(w);
+        Link(g, g->GetInput(0), w->GetInput(0));
+        w->SetWaitForMessage(waits);
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(w->IsActive(), 0u);
+        EXPECT_EQ(g->IsActive() != 0, waits);
+    }
 }
 
 int gLoops = 0;
