@@ -279,6 +279,11 @@ TEST(BeObjectScenes, ScriptsFollowTheirObjectIntoAndOutOfScenes) {
     EXPECT_EQ(member->IsParentScriptActiveInScene(scene), 0);
     QzScene* elsewhere = CreateQzScene("elsewhere");
     EXPECT_EQ(t->IsParentScriptActiveInScene(elsewhere), 0);
+    // A level's scripts run in every scene.
+    QzLevel* level = CreateQzLevel("level");
+    QzBehavior* levelScript = Script("levelScript", 0);
+    level->AddScript(levelScript);
+    EXPECT_EQ(levelScript->IsParentScriptActiveInScene(elsewhere), 1);
 
     o->RemoveFromAllScenes();
     EXPECT_EQ(o->GetSceneCount(), 0);

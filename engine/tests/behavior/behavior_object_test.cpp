@@ -256,6 +256,56 @@ TEST(Behavior, AttachRefusedKeepsTheOwnerFieldButAddSubRestoresIt) {
     EXPECT_EQ(g->GetSubBehaviorCount(), 0);
 }
 
+long Throw(int, QzBehavior*, void*) { throw "attach failed"; }
+
+TEST(Behavior, AFaultInTheAttachCallbackIsReportedAndAccepted) {
+    Console console;
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetCallbackFunction(Throw, QZCBMASK_ATTACH, nullptr);
+    EXPECT_EQ(b->SetOwner(o), 0);
+    EXPECT_EQ(b->GetOwner(), o);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_NE(console.Lines()[0].find("attach failed(Attach)"), std::string::npos);
+}
+
+TEST(Behavior, RemovingTheNarrowestMemberWidensTheGraphsClass) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* wide = Block("wide", 0, Done);
+    QzBehavior* narrow = Block("narrow", 0, Done);
+    narrow->SetCompatibleClassID(QZCID_3DENTITY);
+    g->AddSubBehavior(wide);
+    g->AddSubBehavior(narrow);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_3DENTITY);
+    EXPECT_EQ(g->RemoveSubBehavior(narrow->GetID()), narrow);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 1);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
+}
+
+TEST(Behavior, ATopLevelScriptsPriorityReordersItsOwnersScripts) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* first = Graph("first", true);
+    QzBehavior* second = Graph("second", true);
+    o->AddScript(first);
+    o->AddScript(second);
+    QzBehavior* low = o->GetScript(1);
+    low->SetPriority(10);
+    EXPECT_EQ(o->GetScript(0), low);
+}
+
+TEST(Behavior, DeletingTheTargetParameterDropsTheTarget) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetOwner(o);
+    b->SetAsTargetable(1);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    QzParameterIn* target = b->GetTargetParameter();
+    ASSERT_NE(target, nullptr);
+    b->Notify(QZNOTIFY_DELETE, target->GetID(), 0);
+    EXPECT_EQ(b->IsUsingTarget(), 0);
+    EXPECT_EQ(b->GetTarget(), o);
+}
+
 TEST(Behavior, NotifyUseAndDeletion) {
     QzBehavior* g = Graph("g", false);
     QzBehavior* a = Block("a", 0, Done);
