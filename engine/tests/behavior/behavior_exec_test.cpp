@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -377,6 +379,61 @@ TEST(BehaviorCallbacks, CallsAndReports) {
     gSeen.clear();
     b->Execute(1);
     EXPECT_EQ(gSeen, (std::vector<int>{QZCB_PREEXECUTE, QZCB_POSTEXECUTE}));
+}
+
+long Fail(int, QzBehavior*, void*) { throw "no"; }
+
+TEST(BehaviorCallbacks, ReportsNameEachMessage) {
+    const struct {
+        int message;
+        const char* name;
+    } cases[] = {{1, "Pre Save"},
+                 {2, "Delete"},
+                 {3, "Attach"},
+                 {4, "Detach"},
+                 {5, "Pause"},
+                 {6, "Resume"},
+                 {7, "Pre Execute"},
+                 {8, "Post Execute"},
+                 {9, "Reset"},
+                 {10, "Post Save"},
+                 {11, "Load"},
+                 {12, "Parameters Edition"},
+                 {13, "Settings Edition"},
+                 {14, "Read State"},
+                 {15, "New Scene"},
+                 {16, "Activate Script"},
+                 {17, "Deactivate Script"},
+                 {0, "Execution"},
+                 {18, "Execution"}};
+    QzBehavior* b = Block("Hook", 0, Stay);
+    b->SetCallbackFunction(Fail, 0, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Console console;
+        EXPECT_EQ(b->CallCallbackFunction(c.message, nullptr), -1);
+        ASSERT_EQ(console.Lines().size(), 1u);
+        EXPECT_EQ(console.Lines()[0], std::string("Hook=>no(") + c.name + ")\nScript:Hook\nNot applied to any object");
+    }
+}
+
+TEST(BehaviorCallbacks, EditionNoticesGoOnlyWhereTheirBitAsks) {
+    const struct {
+        std::uint32_t mask;
+        std::vector<int> heard;
+    } cases[] = {{0, {}},
+                 {QZCBMASK_EDITED, {QZCB_EDITED}},
+                 {QZCBMASK_SETTINGSEDITED, {QZCB_SETTINGSEDITED}},
+                 {QZCBMASK_EDITED | QZCBMASK_SETTINGSEDITED, {QZCB_EDITED, QZCB_SETTINGSEDITED}}};
+    QzBehavior* b = Block("Hook", 0, Stay);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        b->SetCallbackFunction(Record, c.mask, nullptr);
+        gSeen.clear();
+        b->NotifyEdition();
+        b->NotifySettingsEdition();
+        EXPECT_EQ(gSeen, c.heard);
+    }
 }
 
 TEST(BehaviorCallbacks, SubBehaviorBroadcastByPrototype) {
