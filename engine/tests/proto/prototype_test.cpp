@@ -60,6 +60,45 @@ TEST(PrototypeDeclare, ParameterDefaultsAndSharedLocalList) {
     QzDestroyObject(p);
 }
 
+TEST(PrototypeDeclare, BothFormsOfEachParameterDeclarationGiveItsKindAndList) {
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
+    const std::int32_t value = 9;
+    const struct {
+        int index;
+        int kind;
+        bool buffer;
+    } cases[] = {
+        {p->DeclareInParameter("i", QZPARAM_INTEGER, "1"), 1, false},
+        {p->DeclareInParameter("ib", QZPARAM_INTEGER, &value, 4), 1, true},
+        {p->DeclareOutParameter("o", QZPARAM_INTEGER, "1"), 2, false},
+        {p->DeclareOutParameter("ob", QZPARAM_INTEGER, &value, 4), 2, true},
+        {p->DeclareLocalParameter("l", QZPARAM_INTEGER, "1"), 0, false},
+        {p->DeclareLocalParameter("lb", QZPARAM_INTEGER, &value, 4), 0, true},
+        {p->DeclareSetting("s", QZPARAM_INTEGER, "1"), 3, false},
+        {p->DeclareSetting("sb", QZPARAM_INTEGER, &value, 4), 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 2 + c.buffer);
+        // The lists grow as they are declared into: read them afterwards.
+        QZPARAMETER_DESC** list = c.kind == 1   ? p->GetInParameterList()
+                                  : c.kind == 2 ? p->GetOutParameterList()
+                                                : p->GetLocalParameterList();
+        const QZPARAMETER_DESC* r = list[c.index];
+        EXPECT_EQ(r->kind, c.kind);
+        EXPECT_EQ(r->origin, 0);
+        EXPECT_EQ(r->ownerIndex, -1);
+        if (c.buffer) {
+            EXPECT_EQ(r->defaultText, nullptr);
+            ASSERT_EQ(r->defaultSize, 4);
+            EXPECT_EQ(*static_cast<const std::int32_t*>(r->defaultBuffer), 9);
+        } else {
+            EXPECT_STREQ(r->defaultText, "1");
+            EXPECT_EQ(r->defaultBuffer, nullptr);
+        }
+    }
+    QzDestroyObject(p);
+}
+
 TEST(PrototypeDeclare, SubPrototypesAndBehaviorLinks) {
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
     QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");
@@ -138,7 +177,7 @@ TEST(PrototypeDeclare, ExportsAndParameterLinkForms) {
         {p->DeclareParameterLinkLocalToOut(3, 1), 4, 7, {-9, -9, 3, 1}},
         {p->DeclareParameterLinkLocalToLocal(3, 4), 4, 8, {-9, -9, 3, 4}},
         {p->DeclareParameterLinkSubProtoToSubProto(0, 1, 2, 3), 2, 5, {0, 2, 1, 3}},
-        {p->DeclareParameterLinkSubProtoToOperation(0, 1, 2, 1), 2, 6, {0, 2, 1, 1}},
+        {p->DeclareParameterLinkSubProtoToOperation(0, 1, 2, 0), 2, 6, {0, 2, 1, 0}},
         {p->DeclareParameterLinkSubProtoToOut(0, 1, 2), 2, 7, {0, -9, 1, 2}},
         {p->DeclareParameterLinkSubProtoToLocal(0, 1, 2), 2, 8, {0, -9, 1, 2}},
         {p->DeclareParameterLinkOperationToSubProto(1, 2, 3), 3, 5, {1, 2, -9, 3}},
