@@ -42,7 +42,9 @@ TEST(OpsGeometry, VectorPairs) {
     const VecCase cases[] = {
         {"symmetry", QZOP_SYMMETRY, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
         {"maximum", QZOP_MAXIMUM, {1, 5, 3}, {2, 4, 3}, {2, 5, 3}},
+        {"maximum per component", QZOP_MAXIMUM, {7, -1, 2}, {6, 0, 9}, {7, 0, 9}},
         {"minimum", QZOP_MINIMUM, {1, 5, 3}, {2, 4, 3}, {1, 4, 3}},
+        {"minimum per component", QZOP_MINIMUM, {7, -1, 9}, {6, 0, 2}, {6, -1, 2}},
         {"add", QZOP_ADDITION, {1, 2, 3}, {1, 1, 1}, {2, 3, 4}},
         {"sub", QZOP_SUBSTRACTION, {1, 2, 3}, {1, 1, 1}, {0, 1, 2}},
         {"mul", QZOP_MULTIPLICATION, {1, 2, 3}, {2, 2, 2}, {2, 4, 6}},
