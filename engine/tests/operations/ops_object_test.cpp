@@ -79,6 +79,11 @@ public:
         *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)];
     }
     QzObject* EntityGetParent(QzObject* e) override { return AsEntity(e)->parent; }
+    void EntityGetOrientation(QzObject*, WyVector* dir, WyVector* up, WyVector* right, QzObject*) override {
+        *dir = WyVector(1, 0, 0);
+        *up = WyVector(0, 1, 0);
+        *right = WyVector(0, 0, 1);
+    }
 };
 
 // For the whole program, and never removed: the engine library still asks
@@ -193,6 +198,22 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     EXPECT_FLOAT_EQ(rel.x, 3);
     EXPECT_FLOAT_EQ(rel.y, 4);
 
+    // From the first entity to the second.
+    WyVector apart =
+        Op(QZOP_GET_DISTANCE, "Vector", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<WyVector>();
+    EXPECT_FLOAT_EQ(apart.x, 3);
+    EXPECT_FLOAT_EQ(apart.y, 4);
+    EXPECT_FLOAT_EQ(apart.z, 0);
+    const struct {
+        QzGUID op;
+        WyVector axis;
+    } axes[] = {{QZOP_GET_DIR, {1, 0, 0}}, {QZOP_GET_UP, {0, 1, 0}}, {QZOP_GET_RIGHT, {0, 0, 1}}};
+    for (const auto& c : axes) {
+        WyVector got = Op(c.op, "Vector", "3D Entity").A(Id(&root)).Do<WyVector>();
+        EXPECT_EQ(got.x, c.axis.x);
+        EXPECT_EQ(got.y, c.axis.y);
+        EXPECT_EQ(got.z, c.axis.z);
+    }
     EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&root)).Prior(std::int32_t{42}).Do<std::int32_t>(), 0);
     EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&child)).Do<std::int32_t>(), Id(&root));
     auto childOf = [](Entity& e, Entity& f) {
@@ -230,6 +251,11 @@ TEST(OpsObject, BodyPartsAndCharacters) {
             .B(Id(&c))
             .Do<std::int32_t>();
     };
+    // An entity that is no body part has no character, whatever it holds.
+    Entity other;
+    other.character = &character;
+    EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&other)).Prior(std::int32_t{6}).Do<std::int32_t>(),
+              6);
     EXPECT_EQ(partOf(part, character), 1);
     EXPECT_EQ(partOf(derived, character), 0);
 }
@@ -296,6 +322,8 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     };
     EXPECT_EQ(inBox(unit), 1);
     EXPECT_EQ(inBox(WyBbox(WyVector(-1, -1, -1), WyVector(-2, -2, -2))), 0);
+    // Bounds included: a vertex on the box's face is inside.
+    EXPECT_EQ(inBox(WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f))), 1);
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);
