@@ -30,6 +30,8 @@ public:
     std::vector<QzObject*> children;  // also the body parts of a character
     QzObject* mesh = nullptr;
     std::vector<WyVector> vertices;  // of a stand-in mesh
+    int width = 30, height = 20;     // of a 2D entity
+    int visible = 1;
 };
 
 Entity* AsEntity(QzObject* o) { return static_cast<Entity*>(o); }
@@ -67,7 +69,12 @@ public:
         *w = 16;
         *h = 9;
     }
-    std::uint32_t LightGetColor(QzObject*) override { return 0xFF8000FFu; }
+    std::uint32_t LightGetColor(QzObject*) override { return 0x7F8000FFu; }
+    void Entity2dGetSize(QzObject* e, int* w, int* h) override {
+        *w = AsEntity(e)->width;
+        *h = AsEntity(e)->height;
+    }
+    int Entity2dIsVisible(QzObject* e) override { return AsEntity(e)->visible; }
     void Entity2dGetPosition(QzObject* e, int* x, int* y) override {
         *x = static_cast<int>(AsEntity(e)->position.x);
         *y = static_cast<int>(AsEntity(e)->position.y);
@@ -335,12 +342,19 @@ TEST(OpsObject, LightColourAndTwoDimensionalDistance) {
     EXPECT_FLOAT_EQ(c.r, 0.5019608f);
     EXPECT_EQ(c.g, 0.0f);
     EXPECT_FLOAT_EQ(c.b, 1.0f);
-    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    EXPECT_FLOAT_EQ(c.a, 0.49803922f);
 
     Entity a(QZCID_SPRITE), b(QZCID_SPRITETEXT);
     a.position = WyVector(1, 2, 0);
     b.position = WyVector(4, 6, 0);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&b)).Do<float>(), 5);
+    Wy2DVector size = Op(QZOP_GET_SIZE, "Vector 2D", "2D Entity").A(Id(&a)).Do<Wy2DVector>();
+    EXPECT_EQ(size.x, 30);
+    EXPECT_EQ(size.y, 20);
+    for (const int visible : {0, 1}) {
+        b.visible = visible;
+        EXPECT_EQ(Op(QZOP_IS_VISIBLE, "Boolean", "2D Entity").A(Id(&b)).Do<std::int32_t>(), visible);
+    }
     // A 3D entity is not a 2D entity: nothing is written.
     Entity solid;
     EXPECT_FLOAT_EQ(
