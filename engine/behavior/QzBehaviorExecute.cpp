@@ -407,10 +407,6 @@ void QzBehavior::ResetExecutionTime() {
     }
 }
 
-QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
-    return (i >= 0 && i < GetExecutionStackCount()) ? stack_[static_cast<std::size_t>(i)] : nullptr;
-}
-
 // ---- execution ----
 
 void QzBehavior::AddElapsed(std::int64_t start) {

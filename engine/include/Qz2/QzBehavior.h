@@ -386,12 +386,9 @@ public:
     void ResetExecutionTime();
     void DebugPrepare();
     int DebugStep(float deltaTime, QzDebugContext* context);
-    int GetExecutionStackCount() const { return static_cast<int>(stack_.size()); }
-    QzBehavior* GetExecutionStackEntry(int i) const;
 
 private:
     friend struct QzBehaviorExecution;
-    int IsAlive(QzBehavior* b) const;
     // The parts of a copy: the target made or checked; this behavior's
     // fields, inputs and outputs before the copies of the sub-behaviors; its
     // links and parameters once they are all there.
