@@ -333,6 +333,37 @@ TEST(Behavior, DestroyingAGraphTakesItsMembers) {
     for (QZ_ID id : ids) EXPECT_EQ(QzGetObject(id), nullptr) << id;
 }
 
+// Each detach heard: the behavior's name, and whether every member of the
+// graph still existed then.
+std::vector<std::string> gDetached;
+std::vector<QZ_ID> gMembers;
+long NoteDetach(int message, QzBehavior* b, void*) {
+    if (message != QZCB_DETACH) return 0;
+    bool all = true;
+    for (QZ_ID id : gMembers) all = all && QzGetObject(id) != nullptr;
+    gDetached.push_back(std::string(b->GetName()) + (all ? " whole" : " broken"));
+    return 0;
+}
+
+TEST(Behavior, DestroyingAnOwnedGraphDetachesEveryMemberBeforeAnyGoes) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* inner = Graph("inner", false);
+    QzBehavior* a = Block("a", 0, Done);
+    QzBehavior* b = Block("b", 0, Done);
+    inner->AddSubBehavior(b);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(inner);
+    ASSERT_EQ(g->SetOwner(o), 0);
+    gMembers = {a->GetID(), inner->GetID(), b->GetID()};
+    for (QzBehavior* x : {g, inner, a, b}) x->SetCallbackFunction(NoteDetach, QZCBMASK_DETACH, nullptr);
+    gDetached.clear();
+    ASSERT_EQ(g->GetSubBehavior(0), a);
+    QzDestroyObject(g);
+    EXPECT_EQ(gDetached, (std::vector<std::string>{"g whole", "a whole", "inner whole", "b whole"}));
+    for (QZ_ID id : gMembers) EXPECT_EQ(QzGetObject(id), nullptr);
+}
+
 }  // namespace
 
 #include "Qz2/QzEngine.h"
