@@ -1,6 +1,8 @@
 // Prototype declarations, their chunk and copy.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "Qz2/QzBehaviorPrototype.h"
@@ -253,6 +255,40 @@ TEST(PrototypeChunk, WholeChunkRoundTrips) {
     DeleteQzStateChunk(c);
     QzDestroyObject(p);
     QzDestroyObject(q);
+}
+
+std::string ReadName(QzStateChunk* c) {
+    char* text = nullptr;
+    c->ReadString(&text);
+    std::string name = text ? text : "";
+    delete[] text;
+    return name;
+}
+
+TEST(PrototypeChunk, LinkAndOperationSectionsKeepTheirFieldOrder) {
+    QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
+    p->DeclareSubPrototype(sub);
+    p->DeclareSubPrototype(sub);
+    ASSERT_EQ(p->DeclareBehaviorLink("go", 0, 3, 1, 4, 5), 0);
+    p->DeclareOperation("op", kOp, kA, kB, kR);
+    EXPECT_EQ(p->Notify(QZNOTIFY_GETSIZE, 0, 0), p->QzObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + 124);
+    QzStateChunk* c = p->SaveState(QZPROTO_SAVE_LINKS | QZPROTO_SAVE_OPERATIONS);
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(QZPROTO_SAVE_LINKS));
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_EQ(ReadName(c), "go");
+    // Source behavior, target behavior, source IO, target IO, delay.
+    for (const std::int32_t expected : {0, 1, 3, 4, 5}) EXPECT_EQ(c->ReadInt(), expected);
+    ASSERT_TRUE(c->SeekIdentifier(QZPROTO_SAVE_OPERATIONS));
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_EQ(ReadName(c), "op");
+    // Operation, first input, second input, output.
+    for (const QzGUID expected : {kOp, kA, kB, kR}) EXPECT_EQ(c->ReadGuid(), expected);
+    DeleteQzStateChunk(c);
+    QzDestroyObject(p);
+    QzDestroyObject(sub);
 }
 
 TEST(PrototypeChunk, InputParameterSectionReplacesOnlyThatList) {
