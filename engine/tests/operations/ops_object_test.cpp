@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "OpsTestSupport.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
@@ -124,6 +126,28 @@ TEST(OpsObject, StringsKeepTheirDataSizes) {
     Op emptyCopy(QZOP_SET_VALUE, "String", "String");
     emptyCopy.Run();
     EXPECT_EQ(emptyCopy.Text(), "");
+}
+
+TEST(OpsObject, ScriptsByIndexAndByAPartOfTheirName) {
+    QzBeObject* object = CreateQzBeObject("scripted");
+    QzBehavior* walk = CreateQzBehavior("walk slowly");
+    QzBehavior* run = CreateQzBehavior("run fast");
+    for (QzBehavior* s : {walk, run}) {
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(object->AddScript(s), 0);
+    }
+    const std::int32_t id = Id(object);
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT_COUNT, "Integer", "Behavioral Object").A(id).Do<std::int32_t>(), 2);
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "Integer").A(id).B(std::int32_t{1}).Do<std::int32_t>(),
+              Id(object->GetScript(1)));
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "String").A(id).BText("fas").Do<std::int32_t>(),
+              Id(run));
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "String")
+                  .A(id)
+                  .BText("Fast")
+                  .Prior(std::int32_t{3})
+                  .Do<std::int32_t>(),
+              3);
 }
 
 TEST(OpsObject, NamesTypesAndCasts) {
@@ -264,6 +288,8 @@ TEST(OpsObject, BodyPartsAndCharacters) {
     EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&other)).Prior(std::int32_t{6}).Do<std::int32_t>(),
               6);
     EXPECT_EQ(partOf(part, character), 1);
+    // Only a body part is a part of a character, whatever else it holds.
+    EXPECT_EQ(partOf(other, character), 0);
     EXPECT_EQ(partOf(derived, character), 0);
 }
 
