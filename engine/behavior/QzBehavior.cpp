@@ -85,11 +85,10 @@ int CompareBehaviorPriority(QzObject* a, QzObject* b) {
 
 QzBehavior::~QzBehavior() {
     scenes_.Clear();
-    // Its sub-behaviors leave their owner as they are destroyed, each told
-    // by its own callback then: detaching them all here first would walk a
-    // script's members once a level.
-    if (owner_ && (callbackMask_ & QZCBMASK_DETACH) && callback_) CallCallbackFunction(QZCB_DETACH, nullptr);
-    owner_ = 0;
+    // Every member hears its detach while the whole graph still stands; the
+    // members' own destructors then find their owner already gone and walk
+    // nothing.
+    SetOwner(nullptr);
     if (subBehaviors_) {
         QzObjectArray* subs = subBehaviors_;
         subBehaviors_ = nullptr;

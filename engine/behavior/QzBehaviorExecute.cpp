@@ -407,10 +407,6 @@ void QzBehavior::ResetExecutionTime() {
     }
 }
 
-QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
-    return (i >= 0 && i < GetExecutionStackCount()) ? stack_[static_cast<std::size_t>(i)] : nullptr;
-}
-
 // ---- execution ----
 
 void QzBehavior::AddElapsed(std::int64_t start) {
@@ -608,6 +604,10 @@ int QzBehavior::EndOfPass(std::int64_t start) {
             return 0;
         }
     }
+    return Settle(start);
+}
+
+int QzBehavior::Settle(std::int64_t start) {
     if (!(flags_ & QZBEHAVIOR_USEFUNCTION)) {
         // A member may have changed the graph during the pass.
         if (!cache_) BuildGraphCache();
@@ -827,10 +827,7 @@ std::int64_t QzBehavior::StartPass() {
 int QzBehavior::Execute(int deltaTime) {
     const std::int64_t start = StartPass();
     if (flags_ & QZBEHAVIOR_USEFUNCTION) {
-        if (!function_) {
-            AddElapsed(start);
-            return 0;
-        }
+        if (!function_) return Settle(start);
         int result = RunFunction(deltaTime, true);
         AddElapsed(start);
         return result;

@@ -387,12 +387,9 @@ public:
     void ResetExecutionTime();
     void DebugPrepare();
     int DebugStep(float deltaTime, QzDebugContext* context);
-    int GetExecutionStackCount() const { return static_cast<int>(stack_.size()); }
-    QzBehavior* GetExecutionStackEntry(int i) const;
 
 private:
     friend struct QzBehaviorExecution;
-    int IsAlive(QzBehavior* b) const;
     // The parts of a copy: the target made or checked; this behavior's
     // fields, inputs and outputs before the copies of the sub-behaviors; its
     // links and parameters once they are all there.
@@ -421,6 +418,9 @@ private:
     void QueueLink(QzBehaviorLink* link);
     void StackInsert(QzBehavior* b);
     int EndOfPass(std::int64_t start);
+    // The end of every pass but a block's call: whether a graph stays
+    // active, its time, and a finished script's mark in the current scene.
+    int Settle(std::int64_t start);
     void AddElapsed(std::int64_t start);
 
     QZ_ID owner_ = 0;

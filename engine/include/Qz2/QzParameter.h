@@ -80,7 +80,6 @@ public:
     void SetAsMyselfParameter(int myself);
     void SetMessageOwned(int owned);
     int IsMessageOwned() const { return (typeWord_ & QZPARAM_KEPTAFTERMESSAGE) ? 0 : 1; }
-    std::uint32_t GetTypeWord() const { return typeWord_; }
 
     // The refresh before a read: runs the owning operation, or recomputes
     // the id of a myself parameter.
@@ -154,7 +153,6 @@ public:
     QzObject* GetOwner() const;
     void SetOwner(QzObject* owner);
     QZ_ID GetSourceID() const { return source_; }
-    std::uint32_t GetTypeWord() const { return typeWord_; }
 
     QzParameterOut* GetDirectSource() const;
     QZERROR SetDirectSource(QzParameterOut* source);

@@ -59,7 +59,6 @@ public:
     void SetParticipantCount(int count) { participantCount_ = count; }
     int GetRegisteredCount() const { return static_cast<int>(registered_.size()); }
     int GetArrivedCount() const { return static_cast<int>(arrived_.size()); }
-    int GetReleasedCount() const { return static_cast<int>(released_.size()); }
     bool IsRegistered(const TimeLine* line) const;
 
 private:

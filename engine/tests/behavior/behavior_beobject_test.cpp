@@ -279,6 +279,11 @@ TEST(BeObjectScenes, ScriptsFollowTheirObjectIntoAndOutOfScenes) {
     EXPECT_EQ(member->IsParentScriptActiveInScene(scene), 0);
     QzScene* elsewhere = CreateQzScene("elsewhere");
     EXPECT_EQ(t->IsParentScriptActiveInScene(elsewhere), 0);
+    // A level's scripts run in every scene.
+    QzLevel* level = CreateQzLevel("level");
+    QzBehavior* levelScript = Script("levelScript", 0);
+    level->AddScript(levelScript);
+    EXPECT_EQ(levelScript->IsParentScriptActiveInScene(elsewhere), 1);
 
     o->RemoveFromAllScenes();
     EXPECT_EQ(o->GetSceneCount(), 0);
@@ -356,6 +361,27 @@ TEST(BeObjectScenes, FinishedScriptClearsItsActiveFlagInTheCurrentScene) {
     s->Activate(1, 1);
     s->Execute(1);
     EXPECT_EQ(scene->GetObjectFlags(s) & QZ_SCENEOBJECT_ACTIVE, 0u);
+}
+
+TEST(BeObjectScenes, AScriptBlockWithoutAFunctionLosesItsActiveFlagOnlyWhenInactive) {
+    QzLevel* level = CreateQzLevel("level");
+    QzSetCurrentLevel(level);
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_EQ(level->AddScene(scene), 0);
+    level->LaunchScene(scene, 0, 0);
+    QzBeObject* o = CreateQzBeObject("o");
+    scene->AddObjectToScene(o, 0);
+    for (const int active : {0, 1}) {
+        SCOPED_TRACE(active);
+        QzBehavior* s = Graph("s", true);
+        s->UseFunction();
+        o->AddScript(s);
+        scene->SetObjectFlags(s, QZ_SCENEOBJECT_ACTIVE);
+        s->Activate(active, 0);
+        EXPECT_EQ(s->Execute(1), 0);
+        EXPECT_EQ(s->IsActive() != 0, active != 0);
+        EXPECT_EQ(scene->GetObjectFlags(s) & QZ_SCENEOBJECT_ACTIVE, active ? QZ_SCENEOBJECT_ACTIVE : 0u);
+    }
 }
 
 }  // namespace

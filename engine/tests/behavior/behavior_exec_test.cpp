@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -81,6 +83,39 @@ TEST_F(GraphExecution, AMemberActivatedDuringThePassWaitsForHigherPrioritiesOnTh
     }
 }
 
+TEST_F(GraphExecution, AMemberInsertedUnderAHigherOneStopsAboveItsEqualsAndLower) {
+    // S (9) and M (5) start from the graph's input; S activates H (7),
+    // which goes on top, then X, which goes below H and above every
+    // behavior of its priority or lower.
+    struct Case {
+        int priority;
+        Names ran;
+    };
+    const Case cases[] = {
+        {4, {"S", "H", "M", "X"}},
+        {5, {"S", "H", "X", "M"}},
+        {6, {"S", "H", "X", "M"}},
+        {7, {"S", "X", "H", "M"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        Ran().clear();
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* s = Block("S", 9, Pass);
+        QzBehavior* m = Block("M", 5, Done);
+        QzBehavior* h = Block("H", 7, Done);
+        QzBehavior* x = Block("X", c.priority, Done);
+        for (QzBehavior* b : {s, m, h, x}) g->AddSubBehavior(b);
+        Link(g, g->GetInput(0), s->GetInput(0));
+        Link(g, g->GetInput(0), m->GetInput(0));
+        Link(g, s->GetOutput(0), h->GetInput(0));
+        Link(g, s->GetOutput(0), x->GetInput(0));
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), c.ran);
+    }
+}
+
 TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
     QzBehavior* g = Graph("G", false);
     QzBehaviorLink* l = Link(g, g->GetInput(0), g->GetOutput(0));
@@ -122,6 +157,42 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     EXPECT_EQ(Ran(), (Names{"A", "B"}));
     EXPECT_EQ(g->IsActive(), 0u);
     EXPECT_EQ(g->GetLinkActiveInNFramesList(), nullptr);
+}
+
+TEST_F(GraphExecution, ADelayedLinkCountsItsWholeDelayEachTimeItFires) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Ran().clear();
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), (Names{"A"}));
+        EXPECT_EQ(slow->GetActivationDelay(), 0);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    }
+}
+
+TEST_F(GraphExecution, AMemberWaitingForAMessageKeepsItsGraphActive) {
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* w = Block("W", 0, Done);
+        g->AddSubBehavior(w);
+        Link(g, g->GetInput(0), w->GetInput(0));
+        w->SetWaitForMessage(waits);
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(w->IsActive(), 0u);
+        EXPECT_EQ(g->IsActive() != 0, waits);
+    }
 }
 
 int gLoops = 0;
@@ -308,6 +379,61 @@ TEST(BehaviorCallbacks, CallsAndReports) {
     gSeen.clear();
     b->Execute(1);
     EXPECT_EQ(gSeen, (std::vector<int>{QZCB_PREEXECUTE, QZCB_POSTEXECUTE}));
+}
+
+long Fail(int, QzBehavior*, void*) { throw "no"; }
+
+TEST(BehaviorCallbacks, ReportsNameEachMessage) {
+    const struct {
+        int message;
+        const char* name;
+    } cases[] = {{1, "Pre Save"},
+                 {2, "Delete"},
+                 {3, "Attach"},
+                 {4, "Detach"},
+                 {5, "Pause"},
+                 {6, "Resume"},
+                 {7, "Pre Execute"},
+                 {8, "Post Execute"},
+                 {9, "Reset"},
+                 {10, "Post Save"},
+                 {11, "Load"},
+                 {12, "Parameters Edition"},
+                 {13, "Settings Edition"},
+                 {14, "Read State"},
+                 {15, "New Scene"},
+                 {16, "Activate Script"},
+                 {17, "Deactivate Script"},
+                 {0, "Execution"},
+                 {18, "Execution"}};
+    QzBehavior* b = Block("Hook", 0, Stay);
+    b->SetCallbackFunction(Fail, 0, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Console console;
+        EXPECT_EQ(b->CallCallbackFunction(c.message, nullptr), -1);
+        ASSERT_EQ(console.Lines().size(), 1u);
+        EXPECT_EQ(console.Lines()[0], std::string("Hook=>no(") + c.name + ")\nScript:Hook\nNot applied to any object");
+    }
+}
+
+TEST(BehaviorCallbacks, EditionNoticesGoOnlyWhereTheirBitAsks) {
+    const struct {
+        std::uint32_t mask;
+        std::vector<int> heard;
+    } cases[] = {{0, {}},
+                 {QZCBMASK_EDITED, {QZCB_EDITED}},
+                 {QZCBMASK_SETTINGSEDITED, {QZCB_SETTINGSEDITED}},
+                 {QZCBMASK_EDITED | QZCBMASK_SETTINGSEDITED, {QZCB_EDITED, QZCB_SETTINGSEDITED}}};
+    QzBehavior* b = Block("Hook", 0, Stay);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        b->SetCallbackFunction(Record, c.mask, nullptr);
+        gSeen.clear();
+        b->NotifyEdition();
+        b->NotifySettingsEdition();
+        EXPECT_EQ(gSeen, c.heard);
+    }
 }
 
 TEST(BehaviorCallbacks, SubBehaviorBroadcastByPrototype) {

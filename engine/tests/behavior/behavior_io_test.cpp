@@ -159,6 +159,36 @@ TEST(BehaviorIO, ChunksCarryTheFlagsWord) {
     DeleteQzStateChunk(with);
 }
 
+TEST(BehaviorIO, OlderChunkGivesTheOwner) {
+    QzBehavior* b = CreateQzBehavior("b");
+    QzStateChunk* c = CreateQzStateChunk(QZCID_BEHAVIORIO);
+    c->StartWrite();
+    c->WriteIdentifier(8);
+    c->WriteDword(0x101);
+    c->WriteIdentifier(4);
+    c->WriteObjectID(b->GetID());
+    c->CloseChunk();
+    QzBehaviorIO* io = CreateQzBehaviorIO("io");
+    ASSERT_EQ(io->Load(c), 0);
+    EXPECT_EQ(io->GetFlags(), 0x101u);
+    EXPECT_EQ(io->GetOwner(), b);
+    DeleteQzStateChunk(c);
+}
+
+TEST(BehaviorObjects, MemorySizesAddTheirOwnFields) {
+    QzBehaviorIO* io = CreateQzBehaviorIO("io");
+    QzBehaviorLink* l = CreateQzBehaviorLink("l");
+    QzBehavior* b = CreateQzBehavior("b");
+    const struct {
+        QzObject* object;
+        int own;
+    } cases[] = {{io, 8}, {l, 24}, {b, 152 + 20 + 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object->GetName());
+        EXPECT_EQ(c.object->Notify(QZNOTIFY_GETSIZE, 0, 0), c.object->QzObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + c.own);
+    }
+}
+
 TEST(BehaviorIOCopies, CopiesTakeTheDocumentedFields) {
     QzBehavior* owner = CreateQzBehavior("owner");
     QzBehaviorIO* io = CreateQzBehaviorIO("io");

@@ -78,6 +78,26 @@ TEST_F(Manager, NextFrameRemoveThenAddAppendsWithoutSorting) {
     EXPECT_EQ(m->GetObjectA(0), high);
 }
 
+TEST_F(Manager, NextFrameListsChangeOnlyWhatIsNotThereAlready) {
+    QzBeObject* high = Runner("high", 9);
+    QzBeObject* low = Runner("low", 1);
+    m->AddObject(high);
+    m->AddObject(low);
+    // Taken back before the frame: the object keeps its place.
+    m->RemoveObjectNextFrame(high);
+    m->AddObjectNextFrame(high);
+    // Asked twice: it enters once.
+    QzBeObject* late = Runner("late", 5);
+    m->AddObjectNextFrame(late);
+    m->AddObjectNextFrame(late);
+    m->Execute(16);
+    ASSERT_EQ(m->GetObjectsCount(), 3);
+    EXPECT_EQ(m->GetObjectA(0), high);
+    EXPECT_EQ(m->GetObjectA(1), low);
+    EXPECT_EQ(m->GetObjectA(2), late);
+    EXPECT_EQ(Ran(), (Names{"high", "low", "late"}));
+}
+
 TEST_F(Manager, DestroyedObjectIsSkippedAndTheListCompacted) {
     QzBeObject* a = Runner("a", 3);
     QzBeObject* b = Runner("b", 2);
@@ -272,6 +292,27 @@ TEST_F(Manager, DebugStepFinishesAnObjectWithoutActiveScripts) {
     int guard = 0;
     while (d->Step() && ++guard < 100) {}
     EXPECT_EQ(Ran(), (Names{"busy"}));
+    d->End();
+}
+
+TEST_F(Manager, DebugStepsApplyAScriptsNextFrameFlagsAndCountTheObject) {
+    QzBeObject* o = Runner("o", 1);
+    QzBehavior* s = o->GetScript(0);
+    s->Activate(0, 0);
+    s->SetFlags(s->GetFlags() | QZBEHAVIOR_ACTIVATENEXTFRAME);
+    m->AddObject(o);
+    const int before = QzGetCurrentStats()->BeObjectsExecuted;
+    m->StartDebugFrame(10);
+    QzDebugContext* d = QzGetDebugContext();
+    ASSERT_EQ(d->Step(), 1);
+    EXPECT_EQ(QzGetCurrentStats()->BeObjectsExecuted, before + 1);
+    ASSERT_EQ(d->Step(), 1);
+    EXPECT_EQ(d->currentScript, s);
+    EXPECT_NE(s->IsActive(), 0u);
+    EXPECT_EQ(s->GetFlags() & QZBEHAVIOR_ACTIVATENEXTFRAME, 0u);
+    int guard = 0;
+    while (d->Step() && ++guard < 100) {}
+    EXPECT_EQ(Ran(), (Names{"o"}));
     d->End();
 }
 

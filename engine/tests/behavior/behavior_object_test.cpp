@@ -256,6 +256,56 @@ TEST(Behavior, AttachRefusedKeepsTheOwnerFieldButAddSubRestoresIt) {
     EXPECT_EQ(g->GetSubBehaviorCount(), 0);
 }
 
+long Throw(int, QzBehavior*, void*) { throw "attach failed"; }
+
+TEST(Behavior, AFaultInTheAttachCallbackIsReportedAndAccepted) {
+    Console console;
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetCallbackFunction(Throw, QZCBMASK_ATTACH, nullptr);
+    EXPECT_EQ(b->SetOwner(o), 0);
+    EXPECT_EQ(b->GetOwner(), o);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_NE(console.Lines()[0].find("attach failed(Attach)"), std::string::npos);
+}
+
+TEST(Behavior, RemovingTheNarrowestMemberWidensTheGraphsClass) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* wide = Block("wide", 0, Done);
+    QzBehavior* narrow = Block("narrow", 0, Done);
+    narrow->SetCompatibleClassID(QZCID_3DENTITY);
+    g->AddSubBehavior(wide);
+    g->AddSubBehavior(narrow);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_3DENTITY);
+    EXPECT_EQ(g->RemoveSubBehavior(narrow->GetID()), narrow);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 1);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
+}
+
+TEST(Behavior, ATopLevelScriptsPriorityReordersItsOwnersScripts) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* first = Graph("first", true);
+    QzBehavior* second = Graph("second", true);
+    o->AddScript(first);
+    o->AddScript(second);
+    QzBehavior* low = o->GetScript(1);
+    low->SetPriority(10);
+    EXPECT_EQ(o->GetScript(0), low);
+}
+
+TEST(Behavior, DeletingTheTargetParameterDropsTheTarget) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetOwner(o);
+    b->SetAsTargetable(1);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    QzParameterIn* target = b->GetTargetParameter();
+    ASSERT_NE(target, nullptr);
+    b->Notify(QZNOTIFY_DELETE, target->GetID(), 0);
+    EXPECT_EQ(b->IsUsingTarget(), 0);
+    EXPECT_EQ(b->GetTarget(), o);
+}
+
 TEST(Behavior, NotifyUseAndDeletion) {
     QzBehavior* g = Graph("g", false);
     QzBehavior* a = Block("a", 0, Done);
@@ -281,6 +331,37 @@ TEST(Behavior, DestroyingAGraphTakesItsMembers) {
     QZ_ID ids[] = {a->GetID(), l->GetID(), g->GetInput(0)->GetID(), a->GetInput(0)->GetID()};
     QzDestroyObject(g);
     for (QZ_ID id : ids) EXPECT_EQ(QzGetObject(id), nullptr) << id;
+}
+
+// Each detach heard: the behavior's name, and whether every member of the
+// graph still existed then.
+std::vector<std::string> gDetached;
+std::vector<QZ_ID> gMembers;
+long NoteDetach(int message, QzBehavior* b, void*) {
+    if (message != QZCB_DETACH) return 0;
+    bool all = true;
+    for (QZ_ID id : gMembers) all = all && QzGetObject(id) != nullptr;
+    gDetached.push_back(std::string(b->GetName()) + (all ? " whole" : " broken"));
+    return 0;
+}
+
+TEST(Behavior, DestroyingAnOwnedGraphDetachesEveryMemberBeforeAnyGoes) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* inner = Graph("inner", false);
+    QzBehavior* a = Block("a", 0, Done);
+    QzBehavior* b = Block("b", 0, Done);
+    inner->AddSubBehavior(b);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(inner);
+    ASSERT_EQ(g->SetOwner(o), 0);
+    gMembers = {a->GetID(), inner->GetID(), b->GetID()};
+    for (QzBehavior* x : {g, inner, a, b}) x->SetCallbackFunction(NoteDetach, QZCBMASK_DETACH, nullptr);
+    gDetached.clear();
+    ASSERT_EQ(g->GetSubBehavior(0), a);
+    QzDestroyObject(g);
+    EXPECT_EQ(gDetached, (std::vector<std::string>{"g whole", "a whole", "inner whole", "b whole"}));
+    for (QZ_ID id : gMembers) EXPECT_EQ(QzGetObject(id), nullptr);
 }
 
 }  // namespace

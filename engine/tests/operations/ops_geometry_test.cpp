@@ -1,6 +1,8 @@
 // Vector, matrix, colour and box operations.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -42,7 +44,9 @@ TEST(OpsGeometry, VectorPairs) {
     const VecCase cases[] = {
         {"symmetry", QZOP_SYMMETRY, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
         {"maximum", QZOP_MAXIMUM, {1, 5, 3}, {2, 4, 3}, {2, 5, 3}},
+        {"maximum per component", QZOP_MAXIMUM, {7, -1, 2}, {6, 0, 9}, {7, 0, 9}},
         {"minimum", QZOP_MINIMUM, {1, 5, 3}, {2, 4, 3}, {1, 4, 3}},
+        {"minimum per component", QZOP_MINIMUM, {7, -1, 9}, {6, 0, 2}, {6, -1, 2}},
         {"add", QZOP_ADDITION, {1, 2, 3}, {1, 1, 1}, {2, 3, 4}},
         {"sub", QZOP_SUBSTRACTION, {1, 2, 3}, {1, 1, 1}, {0, 1, 2}},
         {"mul", QZOP_MULTIPLICATION, {1, 2, 3}, {2, 2, 2}, {2, 4, 6}},
@@ -125,6 +129,15 @@ TEST(OpsGeometry, Matrices) {
     WyMatrix byIdentity = Op(QZOP_DIVISION, "Matrix", "Matrix", "Matrix").A(m).B(WyMatrix{}).Do<WyMatrix>();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(byIdentity.m[r][c], m.m[r][c], 1e-5);
+    // The first matrix composed with the inverse of the second, which
+    // applies first: a move by (1, 0, 0) divided by a scaling of 2 halves,
+    // then moves by the whole 1.
+    WyMatrix move, grow;
+    move.m[3][0] = 1;
+    for (int i = 0; i < 3; ++i) grow.m[i][i] = 2;
+    WyMatrix quotient = Op(QZOP_DIVISION, "Matrix", "Matrix", "Matrix").A(move).B(grow).Do<WyMatrix>();
+    EXPECT_NEAR(quotient.m[3][0], 1.0f, 1e-6);
+    EXPECT_NEAR(quotient.m[0][0], 0.5f, 1e-6);
     ExpectVec(Op(QZOP_MULTIPLICATION, "Vector", "Vector", "Matrix").A(WyVector(1, 2, 3)).B(WyMatrix{}).Do<WyVector>(),
               1, 2, 3);
     ExpectVec(Op(QZOP_GET_POS_FROM_MATRIX, "Vector", "Matrix").A(m).Do<WyVector>(), 4, -2, 7);
@@ -151,16 +164,24 @@ TEST(OpsGeometry, Colours) {
     ExpectColor(pair(QZOP_SUBSTRACTION, {0.2f, 0.5f, 0.5f, 1}, {0.5f, 0.1f, 0.5f, 1}), 0, 0.4f, 0, 0);
     ExpectColor(Op(QZOP_MULTIPLICATION, "Color(r,g,b,a)", "Float", "Color(r,g,b,a)")
                     .A(2.0f)
-                    .B(WyColor{0.2f, 0.6f, -1, 1})
+                    .B(WyColor{0.2f, 0.6f, -1, 0.75f})
                     .Do<WyColor>(),
                 0.4f, 1, -2, 1);
-    ExpectColor(Op(QZOP_INVERSE, "Color(r,g,b,a)", "Color(r,g,b,a)").A(WyColor{0.25f, 1, 0, 0.5f}).Do<WyColor>(), 0.75f,
-                0, 1, 0.5f);
+    ExpectColor(Op(QZOP_INVERSE, "Color(r,g,b,a)", "Color(r,g,b,a)").A(WyColor{0.25f, 1, 0, 0.125f}).Do<WyColor>(),
+                0.75f, 0, 1, 0.875f);
     ExpectColor(Op(QZOP_SET_GREEN, "Color(r,g,b,a)", "Color(r,g,b,a)", "Float")
                     .A(WyColor{0.1f, 0.2f, 0.3f, 0.4f})
                     .B(3.0f)
                     .Do<WyColor>(),
                 0.1f, 1, 0.3f, 0.4f);
+    ExpectColor(Op(QZOP_SET_ALPHA, "Color(r,g,b,a)", "Color(r,g,b,a)", "Float")
+                    .A(WyColor{0.1f, 0.2f, 0.3f, 0.4f})
+                    .B(3.0f)
+                    .Do<WyColor>(),
+                0.1f, 0.2f, 0.3f, 1);
+    // A channel that is not at least 0, NaN included, is 0.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ExpectColor(pair(QZOP_SUBSTRACTION, {nan, 0.5f, 0.5f, 1}, {0.1f, 0.1f, 0.5f, 1}), 0, 0.4f, 0, 0);
     struct Rainbow {
         float p, i, r, g, b;
     };

@@ -80,6 +80,7 @@ TEST(OpsNumeric, IntegerResults) {
     const FloatCase cases[] = {
         {"add float truncates first", QZOP_ADDITION, "Integer", "Float", 1, 2.9, 3},
         {"sub float truncates difference", QZOP_SUBSTRACTION, "Integer", "Float", 1, 2.9, -1},
+        {"sub float below one truncates to zero", QZOP_SUBSTRACTION, "Integer", "Float", 1, 0.5, 0},
         {"float minus int", QZOP_SUBSTRACTION, "Float", "Integer", 2.5, 5, -2},
         {"mul float", QZOP_MULTIPLICATION, "Integer", "Float", 3, 1.5, 4},
         {"div float", QZOP_DIVISION, "Integer", "Float", 7, 2, 3},

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "OpsTestSupport.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
@@ -30,6 +32,8 @@ public:
     std::vector<QzObject*> children;  // also the body parts of a character
     QzObject* mesh = nullptr;
     std::vector<WyVector> vertices;  // of a stand-in mesh
+    int width = 30, height = 20;     // of a 2D entity
+    int visible = 1;
 };
 
 Entity* AsEntity(QzObject* o) { return static_cast<Entity*>(o); }
@@ -67,7 +71,12 @@ public:
         *w = 16;
         *h = 9;
     }
-    std::uint32_t LightGetColor(QzObject*) override { return 0xFF8000FFu; }
+    std::uint32_t LightGetColor(QzObject*) override { return 0x7F8000FFu; }
+    void Entity2dGetSize(QzObject* e, int* w, int* h) override {
+        *w = AsEntity(e)->width;
+        *h = AsEntity(e)->height;
+    }
+    int Entity2dIsVisible(QzObject* e) override { return AsEntity(e)->visible; }
     void Entity2dGetPosition(QzObject* e, int* x, int* y) override {
         *x = static_cast<int>(AsEntity(e)->position.x);
         *y = static_cast<int>(AsEntity(e)->position.y);
@@ -79,6 +88,11 @@ public:
         *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)];
     }
     QzObject* EntityGetParent(QzObject* e) override { return AsEntity(e)->parent; }
+    void EntityGetOrientation(QzObject*, WyVector* dir, WyVector* up, WyVector* right, QzObject*) override {
+        *dir = WyVector(1, 0, 0);
+        *up = WyVector(0, 1, 0);
+        *right = WyVector(0, 0, 1);
+    }
 };
 
 // For the whole program, and never removed: the engine library still asks
@@ -112,6 +126,28 @@ TEST(OpsObject, StringsKeepTheirDataSizes) {
     Op emptyCopy(QZOP_SET_VALUE, "String", "String");
     emptyCopy.Run();
     EXPECT_EQ(emptyCopy.Text(), "");
+}
+
+TEST(OpsObject, ScriptsByIndexAndByAPartOfTheirName) {
+    QzBeObject* object = CreateQzBeObject("scripted");
+    QzBehavior* walk = CreateQzBehavior("walk slowly");
+    QzBehavior* run = CreateQzBehavior("run fast");
+    for (QzBehavior* s : {walk, run}) {
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(object->AddScript(s), 0);
+    }
+    const std::int32_t id = Id(object);
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT_COUNT, "Integer", "Behavioral Object").A(id).Do<std::int32_t>(), 2);
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "Integer").A(id).B(std::int32_t{1}).Do<std::int32_t>(),
+              Id(object->GetScript(1)));
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "String").A(id).BText("fas").Do<std::int32_t>(),
+              Id(run));
+    EXPECT_EQ(Op(QZOP_GET_SCRIPT, "Script", "Behavioral Object", "String")
+                  .A(id)
+                  .BText("Fast")
+                  .Prior(std::int32_t{3})
+                  .Do<std::int32_t>(),
+              3);
 }
 
 TEST(OpsObject, NamesTypesAndCasts) {
@@ -193,6 +229,22 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     EXPECT_FLOAT_EQ(rel.x, 3);
     EXPECT_FLOAT_EQ(rel.y, 4);
 
+    // From the first entity to the second.
+    WyVector apart =
+        Op(QZOP_GET_DISTANCE, "Vector", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<WyVector>();
+    EXPECT_FLOAT_EQ(apart.x, 3);
+    EXPECT_FLOAT_EQ(apart.y, 4);
+    EXPECT_FLOAT_EQ(apart.z, 0);
+    const struct {
+        QzGUID op;
+        WyVector axis;
+    } axes[] = {{QZOP_GET_DIR, {1, 0, 0}}, {QZOP_GET_UP, {0, 1, 0}}, {QZOP_GET_RIGHT, {0, 0, 1}}};
+    for (const auto& c : axes) {
+        WyVector got = Op(c.op, "Vector", "3D Entity").A(Id(&root)).Do<WyVector>();
+        EXPECT_EQ(got.x, c.axis.x);
+        EXPECT_EQ(got.y, c.axis.y);
+        EXPECT_EQ(got.z, c.axis.z);
+    }
     EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&root)).Prior(std::int32_t{42}).Do<std::int32_t>(), 0);
     EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&child)).Do<std::int32_t>(), Id(&root));
     auto childOf = [](Entity& e, Entity& f) {
@@ -230,7 +282,14 @@ TEST(OpsObject, BodyPartsAndCharacters) {
             .B(Id(&c))
             .Do<std::int32_t>();
     };
+    // An entity that is no body part has no character, whatever it holds.
+    Entity other;
+    other.character = &character;
+    EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&other)).Prior(std::int32_t{6}).Do<std::int32_t>(),
+              6);
     EXPECT_EQ(partOf(part, character), 1);
+    // Only a body part is a part of a character, whatever else it holds.
+    EXPECT_EQ(partOf(other, character), 0);
     EXPECT_EQ(partOf(derived, character), 0);
 }
 
@@ -296,6 +355,8 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     };
     EXPECT_EQ(inBox(unit), 1);
     EXPECT_EQ(inBox(WyBbox(WyVector(-1, -1, -1), WyVector(-2, -2, -2))), 0);
+    // Bounds included: a vertex on the box's face is inside.
+    EXPECT_EQ(inBox(WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f))), 1);
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);
@@ -307,12 +368,19 @@ TEST(OpsObject, LightColourAndTwoDimensionalDistance) {
     EXPECT_FLOAT_EQ(c.r, 0.5019608f);
     EXPECT_EQ(c.g, 0.0f);
     EXPECT_FLOAT_EQ(c.b, 1.0f);
-    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    EXPECT_FLOAT_EQ(c.a, 0.49803922f);
 
     Entity a(QZCID_SPRITE), b(QZCID_SPRITETEXT);
     a.position = WyVector(1, 2, 0);
     b.position = WyVector(4, 6, 0);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&b)).Do<float>(), 5);
+    Wy2DVector size = Op(QZOP_GET_SIZE, "Vector 2D", "2D Entity").A(Id(&a)).Do<Wy2DVector>();
+    EXPECT_EQ(size.x, 30);
+    EXPECT_EQ(size.y, 20);
+    for (const int visible : {0, 1}) {
+        b.visible = visible;
+        EXPECT_EQ(Op(QZOP_IS_VISIBLE, "Boolean", "2D Entity").A(Id(&b)).Do<std::int32_t>(), visible);
+    }
     // A 3D entity is not a 2D entity: nothing is written.
     Entity solid;
     EXPECT_FLOAT_EQ(

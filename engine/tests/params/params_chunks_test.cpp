@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ParamTestSupport.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzMessageManager.h"
@@ -21,6 +22,31 @@
 using namespace paramtest;
 
 namespace {
+
+TEST(ParamsChunks, StateFlagsChooseDestinationsOwnerAndValue) {
+    const struct {
+        std::uint32_t flags;
+        bool destinations, owner, value;
+    } cases[] = {{0, false, false, false},
+                 {0x20, true, false, false},
+                 {0x80, false, true, false},
+                 {0x40, false, false, true},
+                 {0xE0, true, true, true}};
+    QzBehavior* holder = CreateQzBehavior("holder");
+    QzParameterOut* p = CreateQzParameterOut("p", QZPARAM_INTEGER);
+    p->SetOwner(holder);
+    p->AddDestination(CreateQzParameterOut("d", QZPARAM_INTEGER));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QzStateChunk* chunk = p->SaveState(c.flags);
+        ASSERT_NE(chunk, nullptr);
+        chunk->StartRead();
+        EXPECT_EQ(chunk->SeekIdentifier(32) != 0, c.destinations);
+        EXPECT_EQ(chunk->SeekIdentifier(128) != 0, c.owner);
+        EXPECT_EQ(chunk->SeekIdentifier(64) != 0, c.value);
+        DeleteQzStateChunk(chunk);
+    }
+}
 
 // A chunk written the way an output parameter's file chunk is laid out,
 // with a value block of `kind` and `payload` words after the GUID.

@@ -9,6 +9,7 @@
 #include "ParamTestSupport.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzOperations.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
@@ -17,6 +18,30 @@
 using namespace paramtest;
 
 namespace {
+
+TEST(ParamsOperation, StateFlagsChooseItsPartsAndItsSizeCountsItsFields) {
+    const struct {
+        std::uint32_t flags;
+        bool guid, owner, inputs, output;
+    } cases[] = {{0, false, false, false, false},    {0x100, true, false, false, false},
+                 {0x200, false, true, false, false}, {0x40, false, false, true, false},
+                 {0x80, false, false, false, true},  {0x3C0, true, true, true, true}};
+    QzParameterOperation* op =
+        CreateQzParameterOperation("sum", QZOP_ADDITION, Guid("Float"), Guid("Float"), Guid("Float"));
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->Notify(QZNOTIFY_GETSIZE, 0, 0), op->QzObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QzStateChunk* chunk = op->SaveState(c.flags);
+        ASSERT_NE(chunk, nullptr);
+        chunk->StartRead();
+        EXPECT_EQ(chunk->SeekIdentifier(256) != 0, c.guid);
+        EXPECT_EQ(chunk->SeekIdentifier(512) != 0, c.owner);
+        EXPECT_EQ(chunk->SeekIdentifier(64) != 0, c.inputs);
+        EXPECT_EQ(chunk->SeekIdentifier(128) != 0, c.output);
+        DeleteQzStateChunk(chunk);
+    }
+}
 
 int gRuns = 0;
 

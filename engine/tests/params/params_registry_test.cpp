@@ -527,6 +527,34 @@ TEST(ParamsRegistry, FunctionLookupClimbsParentTypes) {
     EXPECT_EQ(PM()->GetOperationFunction(unknown, r, a, a), nullptr);
 }
 
+TEST(ParamsRegistry, FunctionLookupTriesTheResultsParentFirstAtEachStep) {
+    // An "Angle" result of an "Angle" and a "Percentage", all three derived
+    // from "Float", with two rows: the first one the climb reaches answers.
+    struct Row2 {
+        const char* res;
+        const char* p1;
+        const char* p2;
+    };
+    const struct {
+        Row2 first, second;
+    } cases[] = {
+        {{"Float", "Float", "Float"}, {"Angle", "Float", "Float"}},
+        {{"Float", "Float", "Percentage"}, {"Angle", "Float", "Percentage"}},
+        {{"Float", "Angle", "Float"}, {"Angle", "Angle", "Float"}},
+        {{"Angle", "Float", "Percentage"}, {"Float", "Angle", "Float"}},
+        {{"Angle", "Float", "Float"}, {"Float", "Float", "Percentage"}},
+    };
+    std::uint32_t word = 0x1100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(word);
+        const std::string name = "Climb Test " + std::to_string(word);
+        QzGUID op = Op(name.c_str(), word++);
+        ASSERT_EQ(Row(op, c.second.res, c.second.p1, c.second.p2, G), QZ_OK);
+        ASSERT_EQ(Row(op, c.first.res, c.first.p1, c.first.p2, F), QZ_OK);
+        EXPECT_EQ(Find(op, "Angle", "Angle", "Percentage"), &F);
+    }
+}
+
 TEST(ParamsRegistry, ObjectRowsServeDeepDerivedTypesQuickly) {
     QzGUID near = Op("Near Test", 0x1003);
     ASSERT_EQ(Row(near, "Boolean", "3D Entity", "3D Entity", F), QZ_OK);

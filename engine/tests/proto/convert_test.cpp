@@ -7,6 +7,8 @@
 #include "ProtoSupport.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "Qz2/QzOperations.h"
+#include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "zelktest/TestSupport.h"
@@ -148,6 +150,26 @@ TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
 }  // namespace
 
 namespace {
+
+TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFlags) {
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
+    p->DeclareInput("In");
+    p->GetInIOList()[0]->flags |= 0x30000;
+    const std::uint32_t declared = p->GetInIOList()[0]->flags;
+    p->DeclareOperation("sum", QZOP_ADDITION, QZPARAM_INTEGER, QZPARAM_INTEGER, QZPARAM_INTEGER);
+    p->ExportOperationInParameter("second", 0, 1);
+    p->ExportOperationInParameter("first", 0, 0);
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->InitFromPrototype(p), 0);
+    EXPECT_EQ(b->GetInput(0)->GetFlags(), declared);
+    ASSERT_EQ(b->GetParameterOperationCount(), 1);
+    QzParameterOperation* op = b->GetParameterOperation(0);
+    ASSERT_EQ(b->GetInputParameterCount(), 2);
+    EXPECT_EQ(b->GetInputParameter(0), op->GetInParameter2());
+    EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "second");
+    EXPECT_EQ(b->GetInputParameter(1), op->GetInParameter1());
+    EXPECT_STREQ(b->GetInputParameter(1)->GetName(), "first");
+}
 
 TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");

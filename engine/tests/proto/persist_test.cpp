@@ -1,6 +1,9 @@
 // Behavior file and state chunks, and the copy of a graph.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "ProtoSupport.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
@@ -158,6 +161,72 @@ TEST(BehaviorState, LocalsAndSubBehaviorsByFlags) {
     EXPECT_FALSE(c->SeekIdentifier(256));
     DeleteQzStateChunk(c);
     EXPECT_EQ(s.g->ReadState(nullptr), -1);
+}
+
+bool SameChunk(QzStateChunk* a, QzStateChunk* b) {
+    if (!a || !b || a->GetDataSize() != b->GetDataSize()) return false;
+    if (a->GetDataSize() == 0) return true;
+    return std::memcmp(a->GetData(), b->GetData(), a->GetDataSize() * sizeof(std::uint32_t)) == 0;
+}
+
+TEST(BehaviorState, LocalsAreSavedWithTheFlagsTheStateAsks) {
+    const struct {
+        std::uint32_t flags;
+        std::uint32_t local;
+    } cases[] = {{0x20100, 0x40}, {0x21000, 0xFFFFFFFF}, {0x20000, 0xFFFFFFFF}};
+    Script s = MakeScript();
+    QzParameterLocal* l = s.g->CreateLocalParameter("counter", QZPARAM_INTEGER);
+    QzStateChunk* narrow = l->SaveState(0x40);
+    QzStateChunk* whole = l->SaveState(0xFFFFFFFF);
+    ASSERT_FALSE(SameChunk(narrow, whole));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QzStateChunk* state = s.g->SaveState(c.flags);
+        ASSERT_NE(state, nullptr);
+        state->StartRead();
+        ASSERT_TRUE(state->SeekIdentifier(0x20000));
+        EXPECT_EQ(state->ReadInt(), 1);
+        EXPECT_EQ(state->ReadObjectID(), l->GetID());
+        QzStateChunk* sub = state->ReadSubChunk();
+        EXPECT_TRUE(SameChunk(sub, c.local == 0x40 ? narrow : whole));
+        DeleteQzStateChunk(sub);
+        DeleteQzStateChunk(state);
+    }
+    DeleteQzStateChunk(narrow);
+    DeleteQzStateChunk(whole);
+}
+
+std::vector<int> gHeard;
+long Hear(int message, QzBehavior*, void*) {
+    gHeard.push_back(message);
+    return 0;
+}
+
+TEST(BehaviorState, ReadingAStateTellsACallbackThatAsks) {
+    for (const std::uint32_t mask : {0u, 0x1000u}) {
+        SCOPED_TRACE(mask);
+        Script s = MakeScript();
+        QzStateChunk* state = s.g->SaveState(0x100);
+        s.g->SetCallbackFunction(Hear, mask, nullptr);
+        gHeard.clear();
+        ASSERT_EQ(s.g->ReadState(state), 0);
+        EXPECT_EQ(gHeard, mask ? std::vector<int>{QZCB_READSTATE} : std::vector<int>{});
+        DeleteQzStateChunk(state);
+    }
+}
+
+TEST(BehaviorCopy, ATopLevelCopysOwnOutputsLeaveTheirDestinationsBehind) {
+    Script s = MakeScript();
+    QzParameterOut* own = s.g->CreateOutputParameter("own", QZPARAM_INTEGER);
+    QzParameterOut* outside = CreateQzParameterOut("outside", QZPARAM_INTEGER);
+    own->AddDestination(outside);
+    QzObject* copy = nullptr;
+    char name[] = "copy";
+    ASSERT_EQ(s.g->CreateCopy(name, &copy), 0);
+    auto* c = static_cast<QzBehavior*>(copy);
+    ASSERT_EQ(c->GetOutputParameterCount(), 1);
+    EXPECT_EQ(c->GetOutputParameter(0)->GetDestinationCount(), 0);
+    EXPECT_EQ(own->GetDestinationCount(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Prototype declarations, their chunk and copy.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "Qz2/QzBehaviorPrototype.h"
@@ -57,6 +59,45 @@ TEST(PrototypeDeclare, ParameterDefaultsAndSharedLocalList) {
     EXPECT_EQ(p->GetLocalParamIndex("l"), 1);
     EXPECT_EQ(p->DeclareOutParameter("o", QZPARAM_INTEGER, "0"), 0);
     EXPECT_EQ(p->GetOutParameterList()[0]->kind, 2);
+    QzDestroyObject(p);
+}
+
+TEST(PrototypeDeclare, BothFormsOfEachParameterDeclarationGiveItsKindAndList) {
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
+    const std::int32_t value = 9;
+    const struct {
+        int index;
+        int kind;
+        bool buffer;
+    } cases[] = {
+        {p->DeclareInParameter("i", QZPARAM_INTEGER, "1"), 1, false},
+        {p->DeclareInParameter("ib", QZPARAM_INTEGER, &value, 4), 1, true},
+        {p->DeclareOutParameter("o", QZPARAM_INTEGER, "1"), 2, false},
+        {p->DeclareOutParameter("ob", QZPARAM_INTEGER, &value, 4), 2, true},
+        {p->DeclareLocalParameter("l", QZPARAM_INTEGER, "1"), 0, false},
+        {p->DeclareLocalParameter("lb", QZPARAM_INTEGER, &value, 4), 0, true},
+        {p->DeclareSetting("s", QZPARAM_INTEGER, "1"), 3, false},
+        {p->DeclareSetting("sb", QZPARAM_INTEGER, &value, 4), 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 2 + c.buffer);
+        // The lists grow as they are declared into: read them afterwards.
+        QZPARAMETER_DESC** list = c.kind == 1   ? p->GetInParameterList()
+                                  : c.kind == 2 ? p->GetOutParameterList()
+                                                : p->GetLocalParameterList();
+        const QZPARAMETER_DESC* r = list[c.index];
+        EXPECT_EQ(r->kind, c.kind);
+        EXPECT_EQ(r->origin, 0);
+        EXPECT_EQ(r->ownerIndex, -1);
+        if (c.buffer) {
+            EXPECT_EQ(r->defaultText, nullptr);
+            ASSERT_EQ(r->defaultSize, 4);
+            EXPECT_EQ(*static_cast<const std::int32_t*>(r->defaultBuffer), 9);
+        } else {
+            EXPECT_STREQ(r->defaultText, "1");
+            EXPECT_EQ(r->defaultBuffer, nullptr);
+        }
+    }
     QzDestroyObject(p);
 }
 
@@ -138,7 +179,7 @@ TEST(PrototypeDeclare, ExportsAndParameterLinkForms) {
         {p->DeclareParameterLinkLocalToOut(3, 1), 4, 7, {-9, -9, 3, 1}},
         {p->DeclareParameterLinkLocalToLocal(3, 4), 4, 8, {-9, -9, 3, 4}},
         {p->DeclareParameterLinkSubProtoToSubProto(0, 1, 2, 3), 2, 5, {0, 2, 1, 3}},
-        {p->DeclareParameterLinkSubProtoToOperation(0, 1, 2, 1), 2, 6, {0, 2, 1, 1}},
+        {p->DeclareParameterLinkSubProtoToOperation(0, 1, 2, 0), 2, 6, {0, 2, 1, 0}},
         {p->DeclareParameterLinkSubProtoToOut(0, 1, 2), 2, 7, {0, -9, 1, 2}},
         {p->DeclareParameterLinkSubProtoToLocal(0, 1, 2), 2, 8, {0, -9, 1, 2}},
         {p->DeclareParameterLinkOperationToSubProto(1, 2, 3), 3, 5, {1, 2, -9, 3}},
@@ -214,6 +255,40 @@ TEST(PrototypeChunk, WholeChunkRoundTrips) {
     DeleteQzStateChunk(c);
     QzDestroyObject(p);
     QzDestroyObject(q);
+}
+
+std::string ReadName(QzStateChunk* c) {
+    char* text = nullptr;
+    c->ReadString(&text);
+    std::string name = text ? text : "";
+    delete[] text;
+    return name;
+}
+
+TEST(PrototypeChunk, LinkAndOperationSectionsKeepTheirFieldOrder) {
+    QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
+    p->DeclareSubPrototype(sub);
+    p->DeclareSubPrototype(sub);
+    ASSERT_EQ(p->DeclareBehaviorLink("go", 0, 3, 1, 4, 5), 0);
+    p->DeclareOperation("op", kOp, kA, kB, kR);
+    EXPECT_EQ(p->Notify(QZNOTIFY_GETSIZE, 0, 0), p->QzObject::Notify(QZNOTIFY_GETSIZE, 0, 0) + 124);
+    QzStateChunk* c = p->SaveState(QZPROTO_SAVE_LINKS | QZPROTO_SAVE_OPERATIONS);
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(QZPROTO_SAVE_LINKS));
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_EQ(ReadName(c), "go");
+    // Source behavior, target behavior, source IO, target IO, delay.
+    for (const std::int32_t expected : {0, 1, 3, 4, 5}) EXPECT_EQ(c->ReadInt(), expected);
+    ASSERT_TRUE(c->SeekIdentifier(QZPROTO_SAVE_OPERATIONS));
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_EQ(ReadName(c), "op");
+    // Operation, first input, second input, output.
+    for (const QzGUID expected : {kOp, kA, kB, kR}) EXPECT_EQ(c->ReadGuid(), expected);
+    DeleteQzStateChunk(c);
+    QzDestroyObject(p);
+    QzDestroyObject(sub);
 }
 
 TEST(PrototypeChunk, InputParameterSectionReplacesOnlyThatList) {

@@ -185,6 +185,19 @@ TEST(TimePlay, ABlockingScriptWhoseScriptIsGoneWaitsForever) {
     EXPECT_EQ(line->GetAbsoluteCurrentTime(), 10.0f);
 }
 
+TEST(TimePlay, AnEventReachedExactlyAfterAnAnchorWaitsForTheNextFrame) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertStartLoopEvent(500.0f);
+    line->InsertScriptEvent(p.walk->GetID(), 1000.0f);
+    p.Frame(1000.0);  // the start loop passes; the script is exactly due
+    EXPECT_TRUE(Activations().empty());
+    EXPECT_FLOAT_EQ(line->GetRelativeClock(), 500.0f);
+    p.Frame(1.0);
+    ASSERT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(Activations()[0], p.On(p.walk));
+}
+
 TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
     Play p;
     QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
