@@ -45,11 +45,11 @@ check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'
 
 # A class grows a file only together with its own state: no class of the
-# application has its member functions in more than ten files.
-check "a class has its member functions in more than ten files" \
-    python3 scripts/class-files.py authoring
+# application has its member functions in more than six files.
+check "a class has its member functions in more than six files" \
+    env CLASS_FILE_LIMIT=6 python3 scripts/class-files.py authoring
 # Functions stay short enough to read whole.
-check "a function is over 150 lines" \
-    python3 scripts/long-functions.py authoring
+check "a function is over 100 lines" \
+    env LONG_FUNCTION_LIMIT=100 python3 scripts/long-functions.py authoring
 
 exit $failed

@@ -35,6 +35,35 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 VPointF Place(int i) { return VPointF(160.0f + float(i % kColumns) * 100.0f, 20.0f + float(i / kColumns) * 40.0f); }
 
+// A script of kBehaviors boxes in rows of kColumns, drawn in the view's
+// column; its names are kept in `names` for the limit to draw.
+QzBeObject* FillScript(CUIKSchematicView* view, std::vector<std::string>& names) {
+    CUIKVectorWindow* w = view->GetVectorWindow();
+    VManager* m = w->GetManager();
+    QzBeObject* owner = CreateQzBeObject("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->UseGraph();
+    owner->AddScript(script);
+    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
+    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * (kBehaviors / kColumns) + 80.0f);
+    for (int i = 0; i < kBehaviors; ++i) {
+        names.push_back("Behavior " + std::to_string(i));
+        QzBehavior* b = CreateQzBehavior(names.back().c_str());
+        b->UseGraph();
+        script->AddSubBehavior(b);
+        VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, w);
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        box->SetQzObject(b);
+        box->SetRect(VRectF(0, 0, 80, 20));
+        box->Update();
+        scriptNode->AddChild(node);
+        node->SetPosition(Place(i));
+    }
+    view->RestackScripts();
+    return owner;
+}
+
 void PaintAndLineScrollAgainstPlainGdi(benchmark::State& state) {
     uiktest::FakeApp app;
     hosttest::InstalledHost appHost(&app, app.actions);
@@ -55,28 +84,8 @@ void PaintAndLineScrollAgainstPlainGdi(benchmark::State& state) {
     VManager* m = w->GetManager();
     m->GetGrid()->SetSnapping(0);
 
-    QzBeObject* owner = CreateQzBeObject("Owner");
-    QzBehavior* script = CreateQzBehavior("Script");
-    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    script->UseGraph();
-    owner->AddScript(script);
-    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
-    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * (kBehaviors / kColumns) + 80.0f);
     std::vector<std::string> names;
-    for (int i = 0; i < kBehaviors; ++i) {
-        names.push_back("Behavior " + std::to_string(i));
-        QzBehavior* b = CreateQzBehavior(names.back().c_str());
-        b->UseGraph();
-        script->AddSubBehavior(b);
-        VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, w);
-        auto* box = static_cast<VBehavior*>(node->GetObject());
-        box->SetQzObject(b);
-        box->SetRect(VRectF(0, 0, 80, 20));
-        box->Update();
-        scriptNode->AddChild(node);
-        node->SetPosition(Place(i));
-    }
-    view->RestackScripts();
+    QzBeObject* owner = FillScript(view, names);
     HWND hwnd = w->GetWindow()->GetSafeHwnd();
     RECT client{0, 0, 0, 0};
     ::GetClientRect(hwnd, &client);
