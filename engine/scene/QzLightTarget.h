@@ -3,8 +3,10 @@
 // members built on those (notifications, chunks, copies, scenes).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
@@ -24,6 +26,26 @@ inline void MoveTarget(QZ_ID& stored, QZ_ID newId, std::uint32_t mark) {
     if (Qz3dEntity* old = EntityOf(stored)) old->SetFlags(old->GetFlags() & ~mark);
     stored = newId;
     if (Qz3dEntity* now = EntityOf(newId)) now->SetFlags(now->GetFlags() | mark);
+}
+
+// The targeted objects whose target is being followed on this thread. Two
+// targeted objects may name each other (a file can say so): following a
+// target stops at one already on the way, so that adding to a scene,
+// removing from it or copying ends.
+inline std::vector<const Qz3dEntity*>& TargetsOnTheWay() {
+    thread_local std::vector<const Qz3dEntity*> onTheWay;
+    return onTheWay;
+}
+
+// Runs `step` on `self`'s target unless the target is `self` or already on
+// the way.
+template <class Step>
+void FollowTarget(const Qz3dEntity* self, Qz3dEntity* target, Step step) {
+    std::vector<const Qz3dEntity*>& onTheWay = TargetsOnTheWay();
+    if (!target || target == self || std::find(onTheWay.begin(), onTheWay.end(), target) != onTheWay.end()) return;
+    onTheWay.push_back(self);
+    step(target);
+    onTheWay.pop_back();
 }
 
 // The target's own copy, named `name` + "_target" (only the suffix for a
@@ -80,7 +102,7 @@ struct Targeted {
         if (r != QZ_OK) return r;
         auto* copy = static_cast<Self*>(*out);
         Qz3dEntity* targetCopy = nullptr;
-        r = CopyTarget(self->GetTarget(), name, &targetCopy);
+        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { r = CopyTarget(t, name, &targetCopy); });
         copy->SetTarget(targetCopy);
         return r;
     }
@@ -127,12 +149,12 @@ struct Targeted {
 
     static void AddToScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::AddToScene(scene, dependencies);
-        if (Qz3dEntity* entity = self->GetTarget()) entity->AddToScene(scene, dependencies);
+        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->AddToScene(scene, dependencies); });
     }
 
     static void RemoveFromScene(Self* self, QzScene* scene, int dependencies) {
         self->Base::RemoveFromScene(scene, dependencies);
-        if (Qz3dEntity* entity = self->GetTarget()) entity->RemoveFromScene(scene, dependencies);
+        FollowTarget(self, self->GetTarget(), [&](Qz3dEntity* t) { t->RemoveFromScene(scene, dependencies); });
     }
 
     // The target of an object of the kind (or a derived one); null for any

@@ -9,6 +9,8 @@
 #include "OpsTestSupport.h"
 #include "Qz2/Qz3dObject.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzOperations.h"
 #include "Qz2/QzTargetCamera.h"
@@ -83,6 +85,36 @@ TEST_F(CamlightFiles, TargetCameraSavedAloneBringsItsTarget) {
     target->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.z, 20.0f);
     DeleteQzObjectArray(array);
+}
+
+// A target camera and a target light may name each other (a file can say
+// so): joining a level's scene, leaving it and copying each take the other
+// once and end.
+TEST_F(CamlightFiles, TargetsNamingEachOtherJoinLeaveAndCopyOnce) {
+    QzTargetCamera* cam = CreateQzTargetCamera("eye");
+    QzTargetLight* light = CreateQzTargetLight("lamp");
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(light, nullptr);
+    cam->SetTarget(light);
+    light->SetTarget(cam);
+    ASSERT_EQ(cam->GetTarget(), light);
+    ASSERT_EQ(light->GetTarget(), cam);
+    QzLevel* level = CreateQzLevel("level");
+    level->CreateLevelScene();
+    QzScene* scene = level->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(level->AddObject(cam), QZ_OK);
+    EXPECT_NE(cam->IsInScene(scene, nullptr), 0);
+    EXPECT_NE(light->IsInScene(scene, nullptr), 0);
+    ASSERT_EQ(level->RemoveObject(cam), QZ_OK);
+    EXPECT_EQ(cam->IsInScene(scene, nullptr), 0);
+    EXPECT_EQ(light->IsInScene(scene, nullptr), 0);
+    QzObject* copy = nullptr;
+    ASSERT_EQ(cam->CreateCopy(const_cast<char*>("eye copy"), &copy), QZ_OK);
+    ASSERT_NE(copy, nullptr);
+    auto* lightCopy = static_cast<QzTargetCamera*>(copy)->GetTarget();
+    ASSERT_NE(lightCopy, nullptr);
+    EXPECT_NE(lightCopy, light) << "the target is copied once";
 }
 
 TEST_F(CamlightFiles, LightPropertiesSurviveAFile) {
