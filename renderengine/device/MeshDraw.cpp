@@ -126,6 +126,15 @@ void EmitGroup(GlFunctions& gl, const WyMesh* mesh, const std::vector<uint16_t>&
 
 }  // namespace
 
+namespace {
+
+int PixelOf(float v) {
+    constexpr float kFar = 1.0e9f;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
+}  // namespace
+
 void AddScreenExtents(WyMesh* mesh, WyDevice* device) {
     if (mesh->vertexCount <= 0) return;
     WyBbox box;
@@ -136,8 +145,12 @@ void AddScreenExtents(WyMesh* mesh, WyDevice* device) {
         float p[4];
         TransformPoint4(p, c, device->combined);
         const float r = std::fabs(1.0f / p[3]);
-        const int sx = static_cast<int>(p[0] * r * vw / 2 + static_cast<float>(device->viewport[0]) + vw / 2);
-        const int sy = static_cast<int>(static_cast<float>(device->viewport[1]) + vh / 2 - p[1] * r * vh / 2);
+        const float x = p[0] * r * vw / 2 + static_cast<float>(device->viewport[0]) + vw / 2;
+        const float y = static_cast<float>(device->viewport[1]) + vh / 2 - p[1] * r * vh / 2;
+        // A corner at the eye, or a box that is no number (a damaged file),
+        // lands on no pixel; one far away on the farthest an int holds.
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        const int sx = PixelOf(x), sy = PixelOf(y);
         device->AddDrawnObject(sx, sy, sx, sy, nullptr);
     }
 }
