@@ -138,6 +138,7 @@ TEST_F(AppLoop, AnIdlePassRunsTheLoopAndAMinimizedFrameStopsIt) {
     EXPECT_EQ(theApp.OnIdle(2), FALSE);
     EXPECT_EQ(theApp.RestoreMainFrame(), 1);
     EXPECT_EQ(theApp.IsMainFrameShown(), 1);
+    EXPECT_NE(theApp.GetMainFrame()->GetStyle() & WS_THICKFRAME, 0u) << "restored with its sizing border";
     EXPECT_EQ(theApp.OnIdle(3), TRUE);
     EXPECT_EQ(theApp.MaximizeMainFrame(), 1);
     EXPECT_EQ(theApp.GetMainFrame()->GetStyle() & WS_THICKFRAME, 0u);
