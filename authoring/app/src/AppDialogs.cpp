@@ -83,10 +83,10 @@ TimeSettingsDialog::~TimeSettingsDialog() {
 
 // The frame is the application's dialog frame; its title colour, taken when
 // the dialog was made, is the interface colour 7 the frame painter uses.
-void TimeSettingsDialog::OnNcPaint() { PaintDialogFrame(this); }
+void TimeSettingsDialog::OnNcPaint() { PaintDialogFrame(this, m_titleColor); }
 
 BOOL TimeSettingsDialog::OnNcActivate(BOOL) {
-    PaintDialogFrame(this);
+    PaintDialogFrame(this, m_titleColor);
     return TRUE;
 }
 

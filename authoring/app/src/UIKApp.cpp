@@ -261,8 +261,8 @@ int CUIKApp::Initialize() {
     // 12-15. Editors, resource databases and default views.
     InstallLayout3DHost();
     CreatePermanentEditors();
-    if (organizerEditor_) {
-        if (CUIKView* view = organizerEditor_->CreateView("Building Blocks"))
+    if (CUIKOrganizerServices* organizer = GetOrganizerServices()) {
+        if (CUIKView* view = organizer->CreateBuildingBlocksView())
             mainWindow_->GetOrganizerWindow()->AddView(organizerEditor_, view);
     }
     OpenResourceDatabases();

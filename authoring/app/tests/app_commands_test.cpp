@@ -157,6 +157,7 @@ TEST_F(AppCommands, PrintAndConsistencyCommandsReachTheSchematicEditorWhenThereI
 class OrganizerCalls : public RecordingEditor, public CUIKOrganizerServices {
 public:
     OrganizerCalls() : RecordingEditor("Organizer", nullptr) {}
+    CUIKView* CreateBuildingBlocksView() override { return nullptr; }
     CUIKView* AddResourceDatabase(const char* file, int type) override {
         calls.push_back("add " + std::string(file) + " " + std::to_string(type));
         return nullptr;

@@ -110,6 +110,23 @@ TEST_F(AppDebug, EnteringAndLeavingDebugMode) {
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
 }
 
+TEST_F(AppDebug, LeavingDebugModeHalfWayFinishesTheFrameAndLeavesTheEnginePaused) {
+    gStayFrames = 1000;
+    AddObject("o", true);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    theCUIKApp.DebugStepFrame();
+    ASSERT_NE(theCUIKApp.IsDebugFrameInProgress(), 0);
+    // A new delta time waits for the frame in progress.
+    theCUIKApp.SetDebugDeltaTime(25.0f);
+    EXPECT_FLOAT_EQ(QzGetDebugContext()->deltaTime, 40.0f);
+    Listener listener({UINotify::StatusText});
+    EXPECT_EQ(theCUIKApp.DebugStop(), 1);
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    EXPECT_EQ(theCUIKApp.IsDebugFrameInProgress(), 0);
+    EXPECT_EQ(QzIsPlaying(), 0);
+    EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - Stop, QZ frame completed"});
+}
+
 TEST_F(AppDebug, WithoutALockEachDebugStepFrameTakesOneBehaviorStep) {
     gStayFrames = 1000;
     AddObject("o", true);

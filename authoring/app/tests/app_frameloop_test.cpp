@@ -138,6 +138,7 @@ TEST_F(AppLoop, AnIdlePassRunsTheLoopAndAMinimizedFrameStopsIt) {
     EXPECT_EQ(theApp.OnIdle(2), FALSE);
     EXPECT_EQ(theApp.RestoreMainFrame(), 1);
     EXPECT_EQ(theApp.IsMainFrameShown(), 1);
+    EXPECT_NE(theApp.GetMainFrame()->GetStyle() & WS_THICKFRAME, 0u) << "restored with its sizing border";
     EXPECT_EQ(theApp.OnIdle(3), TRUE);
     EXPECT_EQ(theApp.MaximizeMainFrame(), 1);
     EXPECT_EQ(theApp.GetMainFrame()->GetStyle() & WS_THICKFRAME, 0u);
@@ -158,10 +159,14 @@ TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {
     EXPECT_EQ(gLayout->alwaysRender, 0);
     // One whole frame while the composition stays paused.
     std::uint32_t before = Ticks();
+    theCUIKApp.SetTraceMode(1);
     EXPECT_EQ(theCUIKApp.Step(), 1);
+    theCUIKApp.SetTraceMode(0);
     EXPECT_EQ(Ticks() - before, 1u);
     EXPECT_EQ(QzIsPlaying(), 0);
     EXPECT_EQ(gLayout->invalidations, 1);
+    EXPECT_EQ(gLayout->authoring, 1);
+    EXPECT_EQ(listener.Count(UINotify::EngineStep), 1) << "a traced step says so once";
     // With the selection shown while playing, play and pause say so.
     gLayout->showSelection = 1;
     theCUIKApp.Play();

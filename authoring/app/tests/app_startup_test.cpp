@@ -39,10 +39,34 @@ CUIKEditor* MakeRecording() {
     return new RecordingEditor(Name, gEditorLog);
 }
 constexpr char kThreeD[] = "3D";
-constexpr char kOrganizer[] = "Organizer";
 constexpr char kSnapShots[] = "SnapShots";
 constexpr char kLevel[] = "Level";
 constexpr char kSchematic[] = "Schematic";
+
+// An organizer that logs the catalogue it is asked for and the databases it
+// is given to reopen.
+class FakeOrganizer : public RecordingEditor, public CUIKOrganizerServices {
+public:
+    explicit FakeOrganizer(std::vector<std::string>* log) : RecordingEditor("Organizer", log) {}
+    CUIKView* CreateBuildingBlocksView() override {
+        gEditorLog->push_back("Organizer CreateBuildingBlocksView");
+        return nullptr;
+    }
+    CUIKView* AddResourceDatabase(const char* file, int type) override {
+        gEditorLog->push_back(std::string("AddResourceDatabase ") + file + " " + std::to_string(type));
+        return nullptr;
+    }
+    void SaveResourceDatabases() override { gEditorLog->push_back("SaveResourceDatabases"); }
+    int CreateBehaviorDatabase(const char* path) override { return Created("CreateBehaviorDatabase ", path); }
+    int CreateDataDatabase(const char* path) override { return Created("CreateDataDatabase ", path); }
+
+private:
+    static int Created(const std::string& what, const char* path) {
+        gEditorLog->push_back(what + path);
+        return 1;
+    }
+};
+CUIKEditor* MakeOrganizer() { return new FakeOrganizer(gEditorLog); }
 
 using AppStartup = AppProcess;
 
@@ -183,7 +207,7 @@ TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {
     std::vector<std::string> log;
     gEditorLog = &log;
     RegisterEditorConstructor(kUIK3DEditorType, &MakeRecording<kThreeD>);
-    RegisterEditorConstructor(kUIKOrganizerType, &MakeRecording<kOrganizer>);
+    RegisterEditorConstructor(kUIKOrganizerType, &MakeOrganizer);
     RegisterEditorConstructor(kUIKLevelEditorType, &MakeRecording<kLevel>);
     RegisterEditorConstructor(kUIKSchematicEditorType, &MakeRecording<kSchematic>);
     RegisterEditorConstructor(kUIKSnapShotEditorType, nullptr);
@@ -197,10 +221,12 @@ TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {
     EXPECT_EQ(theCUIKApp.GetSnapShotEditor(), nullptr);
     ASSERT_NE(theCUIKApp.Get3DEditor(), nullptr);
     EXPECT_EQ(theCUIKApp.Get3DEditor()->GetRefCount(), 2) << "the application keeps one more";
-    EXPECT_EQ(log, (std::vector<std::string>{"Organizer CreateView Building Blocks", "Schematic CreateView Schematic ",
+    EXPECT_EQ(log, (std::vector<std::string>{"Organizer CreateBuildingBlocksView", "Schematic CreateView Schematic ",
                                              "Level CreateView Level View", "3D CreateView 3D Layout",
                                              "3D LoadPreferences", "Organizer LoadPreferences", "Level LoadPreferences",
                                              "Schematic LoadPreferences"}));
+    // Exit while the log lives: the organizer writes its list then.
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
 }
 
 TEST_F(AppStartup, WithoutRenderEnginesTheProgramSaysSoAndEnds) {
@@ -297,27 +323,6 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
 
 namespace {
 
-// An organizer that reopens the databases it is given, answering a view
-// for each file except those named "missing".
-class FakeOrganizer : public RecordingEditor, public CUIKOrganizerServices {
-public:
-    explicit FakeOrganizer(std::vector<std::string>* log) : RecordingEditor("Organizer", log) {}
-    CUIKView* AddResourceDatabase(const char* file, int type) override {
-        gEditorLog->push_back(std::string("AddResourceDatabase ") + file + " " + std::to_string(type));
-        return nullptr;
-    }
-    void SaveResourceDatabases() override { gEditorLog->push_back("SaveResourceDatabases"); }
-    int CreateBehaviorDatabase(const char* path) override { return Created("CreateBehaviorDatabase ", path); }
-    int CreateDataDatabase(const char* path) override { return Created("CreateDataDatabase ", path); }
-
-private:
-    static int Created(const std::string& what, const char* path) {
-        gEditorLog->push_back(what + path);
-        return 1;
-    }
-};
-CUIKEditor* MakeOrganizer() { return new FakeOrganizer(gEditorLog); }
-
 TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
     std::vector<std::string> log;
     gEditorLog = &log;
@@ -331,9 +336,9 @@ TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
     theApp.WriteProfileInt("Resource\\2", "Type", 2);
     theApp.WriteProfileString("Resource\\2", "File", "/data/things.rsc");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(
-        log, (std::vector<std::string>{"Organizer CreateView Building Blocks", "AddResourceDatabase /data/blocks.rsc 1",
-                                       "AddResourceDatabase /data/things.rsc 2", "Organizer LoadPreferences"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Organizer CreateBuildingBlocksView", "AddResourceDatabase /data/blocks.rsc 1",
+                                        "AddResourceDatabase /data/things.rsc 2", "Organizer LoadPreferences"}));
     // At exit the organizer writes its list back.
     log.clear();
     EXPECT_EQ(theCUIKApp.Exit(), 0);

@@ -4,7 +4,9 @@
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 
-void PaintDialogFrame(CWnd* dialog) {
+void PaintDialogFrame(CWnd* dialog) { PaintDialogFrame(dialog, GetUIColor(7)); }
+
+void PaintDialogFrame(CWnd* dialog, COLORREF titleColor) {
     if (!dialog || !::IsWindow(dialog->GetSafeHwnd())) return;
     HWND hwnd = dialog->GetSafeHwnd();
     HDC hdc = ::GetWindowDC(hwnd);
@@ -18,9 +20,9 @@ void PaintDialogFrame(CWnd* dialog) {
     dialog->GetWindowText(title);
     const int w = window.Width(), h = window.Height(), c = client.top - window.top;
 
-    CBrush black(GetUIColor(7)), white(GetUIColor(0)), grey(GetUIColor(2));
+    CBrush band(titleColor), black(GetUIColor(7)), white(GetUIColor(0)), grey(GetUIColor(2));
     CRect caption(0, 0, w, c);
-    dc->FillRect(&caption, &black);
+    dc->FillRect(&caption, &band);
     CRect left(0, c + 1, 1, h - 1), right(w - 1, c + 1, w, h - 1), bottom(0, h - 1, w, h);
     dc->FillRect(&left, &black);
     dc->FillRect(&right, &black);
@@ -29,7 +31,7 @@ void PaintDialogFrame(CWnd* dialog) {
     CFont* font = GetUIFont(1);
     CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
     dc->SetTextColor(GetUIColor(0));
-    dc->SetBkColor(GetUIColor(7));
+    dc->SetBkColor(titleColor);
     dc->FrameRect(&caption, &white);
     CRect text = caption;
     text.OffsetRect(5, 0);

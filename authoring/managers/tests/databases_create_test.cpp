@@ -100,7 +100,7 @@ TEST_F(Databases, TheSameFileOpenedTwiceGivesTwoViewsEachWithItsWatcher) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
     EXPECT_TRUE(WaitFor([&] { return a->IsWatcherRunning() && b->IsWatcherRunning(); }));
-    EXPECT_EQ(organizer->CreateView(kBuildingBlocksViewName), nullptr) << "one catalogue only";
+    EXPECT_EQ(organizer->CreateView(kBuildingBlocksViewName), nullptr) << "no view by name";
     EXPECT_EQ(organizer->ReceiveNotification(nullptr), 0);
 }
 

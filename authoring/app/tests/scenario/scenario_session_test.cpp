@@ -75,6 +75,13 @@ TEST_F(Scenario, StartShowsTheFrameItsThreeFramesTheBlocksAndNoError) {
     for (const char* name : {"Per Frame Counter", "Delayer", "Rotate"}) EXPECT_EQ(declared.count(name), 1u) << name;
     EXPECT_EQ(ListedBlocks(blocks), declared);
 
+    // Each default view sits in its own frame: the catalogue and databases in
+    // the organizer's, the schematic and the level view together, the layout
+    // alone.
+    EXPECT_EQ(main->GetOrganizerWindow()->GetTabBar()->GetTabCount(), organizer->GetViewCount());
+    EXPECT_EQ(main->GetSchematicWindow()->GetTabBar()->GetTabCount(), 2);
+    EXPECT_EQ(main->Get3DWindow()->GetTabBar()->GetTabCount(), 1);
+
     EXPECT_EQ(theStatusErrorFlag, 0) << "an error was printed while starting";
     std::vector<std::string> rows = LogRows();
     ASSERT_FALSE(rows.empty());

@@ -13,6 +13,9 @@ class CWnd;
 // without the default processing). Nothing for null or a dialog without
 // window.
 void PaintDialogFrame(CWnd* dialog);
+// The same with the caption band and the title's background in a colour of
+// the dialog's own choosing (the rest takes the current colours).
+void PaintDialogFrame(CWnd* dialog, COLORREF titleColor);
 
 // The WM_CTLCOLOR answer: background colour 2, text colour 7 on the
 // control's device context, and the GDI manager's brush of colour 2 (null

@@ -74,6 +74,9 @@ constexpr const char* kUIKResourceSection = "Resource";
 class CUIKOrganizerServices {
 public:
     virtual ~CUIKOrganizerServices() = default;
+    // Creates the catalogue of building blocks ("Building Blocks"), once at
+    // start, and appends it to the organizer's views.
+    virtual CUIKView* CreateBuildingBlocksView() = 0;
     // Reopens a resource database (type 1 behaviors, 2 data); the view that
     // shows it, or null when it cannot be opened.
     virtual CUIKView* AddResourceDatabase(const char* file, int type) = 0;

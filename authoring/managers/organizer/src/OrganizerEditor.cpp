@@ -43,13 +43,6 @@ OrganizerEditor::OrganizerEditor(CUIKEntitySet* editedEntities, CUIKWindow* wind
 
 OrganizerEditor::~OrganizerEditor() = default;
 
-CUIKView* OrganizerEditor::CreateView(CUIKString name) {
-    if (name != kBuildingBlocksViewName) return nullptr;
-    for (int i = 0; i < GetViewCount(); ++i)
-        if (GetView(i) && GetView(i)->GetClassID() == kBuildingBlocksViewClassId) return nullptr;
-    return CreateBuildingBlocksView();
-}
-
 BuildingBlocksView* OrganizerEditor::CreateBuildingBlocksView() {
     auto* view = new BuildingBlocksView(this, nullptr, 0);
     GetViews()->AddTail(view);

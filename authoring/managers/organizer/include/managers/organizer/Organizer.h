@@ -61,34 +61,6 @@ constexpr UINT kOrganizerListId = 3;
 // The first line of every ".rsc" file.
 constexpr const char* kRscHeader = "Zelk RSC File 1.0";
 
-class OrganizerEditor : public CUIKEditor, public CUIKOrganizerServices {
-public:
-    OrganizerEditor(CUIKEntitySet* editedEntities = nullptr, CUIKWindow* window = nullptr);
-    ~OrganizerEditor() override;
-
-    int ReceiveNotification(CUIKNotification*) override { return 0; }
-    // The application asks for "Building Blocks" once at start: the
-    // catalogue view while the organizer has none; no other view by name.
-    CUIKView* CreateView(CUIKString name) override;
-    int FirstAvailableViewName(CUIKString*) override { return 0; }
-    int NextAvailableViewName(CUIKString*) override { return 0; }
-    int AvailableView() override { return 0; }
-
-    BuildingBlocksView* CreateBuildingBlocksView();
-    // Null when nothing exists at exactly that path.
-    ResourceDatabaseView* AddResourceDatabase(const std::string& rscPath, int type);
-    static int CreateBehaviorDatabase(const std::string& rscPath);
-    static int CreateDataDatabase(const std::string& rscPath);
-    static void WriteClassMarker(const std::string& folder, int classId);
-    void SaveDatabaseList();
-
-    // CUIKOrganizerServices
-    CUIKView* AddResourceDatabase(const char* file, int type) override;
-    int CreateBehaviorDatabase(const char* path) override;
-    int CreateDataDatabase(const char* path) override;
-    void SaveResourceDatabases() override { SaveDatabaseList(); }
-};
-
 // ------------------------------------------------------------------ database view
 
 class ResourceDatabaseView : public ManagerView {
@@ -228,6 +200,34 @@ private:
     CImageList* icons_ = nullptr;
     std::vector<QzObjectArray*> categories_;
     int sortKey_ = 0;
+};
+
+class OrganizerEditor : public CUIKEditor, public CUIKOrganizerServices {
+public:
+    OrganizerEditor(CUIKEntitySet* editedEntities = nullptr, CUIKWindow* window = nullptr);
+    ~OrganizerEditor() override;
+
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    // The organizer offers no view by name: the application creates the
+    // catalogue itself at start and the database views come from databases.
+    CUIKView* CreateView(CUIKString) override { return nullptr; }
+    int FirstAvailableViewName(CUIKString*) override { return 0; }
+    int NextAvailableViewName(CUIKString*) override { return 0; }
+    int AvailableView() override { return 0; }
+
+    // Null when nothing exists at exactly that path.
+    ResourceDatabaseView* AddResourceDatabase(const std::string& rscPath, int type);
+    static int CreateBehaviorDatabase(const std::string& rscPath);
+    static int CreateDataDatabase(const std::string& rscPath);
+    static void WriteClassMarker(const std::string& folder, int classId);
+    void SaveDatabaseList();
+
+    // CUIKOrganizerServices
+    BuildingBlocksView* CreateBuildingBlocksView() override;
+    CUIKView* AddResourceDatabase(const char* file, int type) override;
+    int CreateBehaviorDatabase(const char* path) override;
+    int CreateDataDatabase(const char* path) override;
+    void SaveResourceDatabases() override { SaveDatabaseList(); }
 };
 
 // The help page the organizer shows: pauses a playing composition, shows the
