@@ -6,6 +6,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
 #include "host/Host.h"
@@ -180,9 +181,11 @@ int DebuggingToolsWindow::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::Reset:
         if (dialog_) dialog_->UpdateDebugContext();
         break;
-    case UINotify::CurrentSceneChanged:
+    case UINotify::CurrentSceneChanged: {
+        Stopwatch watch("=> Debug Tools Dialog Scene Changed : ");
         ShowSceneName();
         break;
+    }
     case UINotify::StatusText:
         if (dialog_) dialog_->AddMessage(static_cast<const char*>(notification->GetData()));
         break;

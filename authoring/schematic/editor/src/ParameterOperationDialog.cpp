@@ -179,7 +179,8 @@ void ParameterOperationDialog::OnPick(POINT screen) {
     QzObject* object = id ? QzGetObject(id) : nullptr;
     if (object && QzIsChildClassOf(object, QZCID_PARAMETEROUT)) {
         type = static_cast<QzParameterOut*>(object)->GetType();
-    } else {
+    } else if (!id) {
+        // Only where no output answers is an input asked for.
         id = static_cast<QZ_ID>(::SendMessage(child, kPickParameterMessage, reinterpret_cast<WPARAM>(&at), 2));
         object = id ? QzGetObject(id) : nullptr;
         if (object && QzIsChildClassOf(object, QZCID_PARAMETERIN))

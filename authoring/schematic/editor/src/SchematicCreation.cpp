@@ -755,7 +755,7 @@ VNode* SchematicCreation::AddDroppedBehavior(CUIKEntity* entity) {
         if (!(B->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
             char line[512];
             std::snprintf(line, sizeof line,
-                          "%s, QZ2D.DLL invalid : Behavior::InitFromGuid is not a QZBEHAVIOR_FROMPROTOTYPE",
+                          "%s, QZ2D.DLL invalid : Behavior::InitFromGuid is not a QZBEHAVIOR_BUILDINGBLOCK",
                           static_cast<const char*>(text));
             PrintStatus(line, 1);
         }

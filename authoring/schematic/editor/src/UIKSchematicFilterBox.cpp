@@ -10,6 +10,7 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzObject.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VBehaviorContainer.h"
@@ -683,12 +684,14 @@ void CUIKSchematicFilterBox::ToggleTreeView() {
 }
 
 int CUIKSchematicFilterBox::ReceiveNotification(CUIKNotification* notification) {
-    // A scene change while open: the kinds are as they were, the tree is
-    // rebuilt over the scripts now shown.
-    if (notification && notification->GetNotificationID() == UINotify::CurrentSceneChanged && open_) {
-        RefreshList(0);
-        RefreshTree(0);
-    }
+    // Objects loaded or a scene change while open: the kinds are as they
+    // were, the tree is rebuilt over the scripts now shown.
+    if (!notification || !open_) return 0;
+    const std::uint32_t id = notification->GetNotificationID();
+    if (id != UINotify::CurrentSceneChanged && id != UINotify::LoadedObjects) return 0;
+    Stopwatch watch("=> Filter Box Scene Changed : ");
+    RefreshList(0);
+    RefreshTree(0);
     return 0;
 }
 

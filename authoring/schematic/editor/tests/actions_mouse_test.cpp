@@ -1,6 +1,6 @@
 // The mouse actions as the vector window's messages start them: a click, a
-// pan, a rubber band, a move held back by a member, the zoom drag, and a
-// script's top edge dragged up.
+// pan, a rubber band, a move held back by a member, a move held at the
+// window's edge, the zoom drag, and a script's top edge dragged up.
 #include <cmath>
 
 #include "SchematicFixture.h"
@@ -99,12 +99,41 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
 }
 
+std::uint32_t gTicks = 0;
+
+TEST_F(Actions, AMoveHeldAtTheEdgeScrollsOneUnitEvery50Ms) {
+    WideRanges();
+    theSchematicSettings.automaticScroll = 1;
+    gTicks = 1000;
+    const SchematicTickSource previous = SetSchematicTickSource([] { return gTicks; });
+    POINT p = CenterOf(b);
+    Press(p.x, p.y);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &c);
+    MoveTo(c.right - 2, p.y);
+    const float unit = VManager::GetUnitX();
+    const float x0 = Manager()->GetOrigin(Window()).x;
+    struct Step {
+        std::uint32_t after;
+        float units;
+    };
+    for (const Step& step : {Step{49, 0}, Step{1, 1}, Step{10, 1}, Step{40, 2}}) {
+        gTicks += step.after;
+        Idle();
+        EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, x0 + step.units * unit) << gTicks;
+    }
+    Release(c.right - 2, p.y);
+    SetSchematicTickSource(previous);
+}
+
 TEST_F(Actions, AZoomDragAddsAHundredthPerPixelCappedAtOne) {
     Manager()->SetZoom(0.3f, nullptr, Window());
     Command(kTbZoom);
     POINT p{300, 200};
     Press(p.x, p.y);
-    MoveTo(p.x + 50, p.y);
+    // Right and down both zoom in.
+    MoveTo(p.x + 30, p.y + 20);
     EXPECT_NEAR(Manager()->GetZoom(Window()), 0.8f, 1e-4);
     MoveTo(p.x + 100, p.y);
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);

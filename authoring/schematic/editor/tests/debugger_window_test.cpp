@@ -1,7 +1,8 @@
 // The "Debugging Tools" panel: debug mode follows its visibility, Escape and
 // "close" hide it and uncheck the view's button, texts for the user reach
 // the message list even while it is hidden, a clear-all resets the
-// breakpoints, and the scene name changes only while it is shown.
+// breakpoints, and the scene name changes only while it is shown, each
+// change timed on the debugger output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
 #include "schematic/editor/DebuggingToolsWindow.h"
+#include "sys/debugout.h"
 #include "uikit/UIKNotification.h"
 
 using vtest::App;
@@ -133,8 +135,16 @@ TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
     const std::vector<COLORREF> shown = Pixels(dialog);
 
     level->SetName("Level Two");
-    window->ShowSceneName();
+    std::vector<std::string> timed;
+    {
+        zsys::DebugOutputCapture capture;
+        SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+        timed = capture.Texts();
+    }
     EXPECT_EQ(window->GetSceneName(), "Level Two");
+    // The change is timed on the debugger output.
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_EQ(timed[0].rfind("=> Debug Tools Dialog Scene Changed :  Time = ", 0), 0u) << timed[0];
     EXPECT_EQ(Pixels(dialog), shown) << "the tools stay drawn under the new name";
     window->HideWindow();
     window->Release();

@@ -1,7 +1,7 @@
 // The schematic's small dialogs, driven as a user would through the window
 // system's modal script: the link delay options, the priority and link delay
 // numbers, the type change question, the print parameters and the parameter
-// operation's types and operations.
+// operation's types and operations, also picked from the schematic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -456,6 +456,87 @@ TEST(ParameterOperation, InputsOfTwoTypesAlsoOfferTheSwappedOperationsOnce) {
     EXPECT_EQ(run.operations, expected);
     EXPECT_FALSE(shownOperation.empty());
     EXPECT_EQ(d.IsModified(), 0);
+}
+
+namespace {
+
+// A window of the main frame that answers the pick question as the
+// schematic window does, with the ids it is given, and counts the asks.
+class PickAnswer : public CWnd {
+public:
+    QZ_ID output = 0, input = 0;
+    int outputAsks = 0, inputAsks = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kPickParameterMessage) {
+            if (lParam == 3) return ++outputAsks, static_cast<LRESULT>(output);
+            if (lParam == 2) return ++inputAsks, static_cast<LRESULT>(input);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(ParameterOperation, APickTakesTheOutputUnderTheMouseElseTheInput) {
+    App app;
+    ScriptGuard guard;
+    const int integer = TypeIndex("Integer"), real = TypeIndex("Float");
+    ASSERT_GE(integer, 0);
+    ASSERT_GE(real, 0);
+    QzParameterManager* pm = QzGetParameterManager();
+    QzParameterOut* out = CreateQzParameterOut("out", pm->ParameterTypeToGuid(real));
+    QzParameterIn* in = CreateQzParameterIn("in", pm->ParameterTypeToGuid(integer));
+    QzParameterOut* gone = CreateQzParameterOut("gone", pm->ParameterTypeToGuid(real));
+    const QZ_ID goneId = gone->GetID();
+    QzDestroyObject(gone);
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    PickAnswer schematic;
+    ASSERT_TRUE(schematic.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
+                                   &main, 0));
+    hosttest::InstalledHost host(&app, nullptr);
+    host.mainFrame = &main;
+    struct Case {
+        const char* name;
+        QZ_ID output, input;
+        const char* shown;
+        int inputAsks;
+    };
+    const Case cases[] = {
+        {"an output", out->GetID(), in->GetID(), "Float", 0},
+        {"no output, an input", 0, in->GetID(), "Integer", 1},
+        {"an output that is gone", goneId, in->GetID(), "NONE", 0},
+        {"nothing", 0, 0, "NONE", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        schematic.output = c.output;
+        schematic.input = c.input;
+        schematic.outputAsks = schematic.inputAsks = 0;
+        ParameterOperationDialog d(nullptr, -1, -1, -1, -1);
+        std::string shown;
+        Script(
+            [&](HWND w) {
+                ::SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_SC_OP_PICK_OUTPUT, BN_CLICKED), 0);
+                POINT p{200, 150};
+                ::ClientToScreen(schematic.GetSafeHwnd(), &p);
+                ::SetCursorPos(p.x, p.y);
+                ::SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+                shown = Selected(w, IDC_SC_OP_OUTPUT);
+            },
+            IDOK);
+        EXPECT_EQ(d.DoModal(), IDOK);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(schematic.outputAsks, 1);
+        EXPECT_EQ(schematic.inputAsks, c.inputAsks);
+    }
+    schematic.DestroyWindow();
+    main.DestroyWindow();
+    QzDestroyObject(out);
+    QzDestroyObject(in);
 }
 
 TEST(ParameterOperation, OnlyTheOutputTypeChangedIsAModification) {

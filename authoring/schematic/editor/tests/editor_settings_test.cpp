@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SchematicFixture.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzStateChunk.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKAction.h"
@@ -178,6 +179,40 @@ TEST_F(Schematic, NotificationThirtyTwoClearsTheChunkWithoutAView) {
     EXPECT_EQ(pasted->GetInterfaceChunk(), nullptr);
     bare->Release();
     QzDeleteObject(pasted);
+}
+
+// What the online reference is handed, and whether the engine plays then.
+class ReferenceWatcher : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        page = static_cast<const char*>(n->GetData());
+        playingMeanwhile = QzIsPlaying();
+        return 0;
+    }
+    std::string page;
+    int playingMeanwhile = -1;
+};
+
+TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
+    host.applicationFolder = "C:\\Zelk";
+    host.documentationFolder = "Docs";
+    ReferenceWatcher watcher;
+    app.center->AddObserver(&watcher, 11);
+    for (int playing : {0, 1}) {
+        SCOPED_TRACE(playing);
+        if (playing) QzPlay();
+        host.playing = QzIsPlaying();
+        ASSERT_EQ(host.playing, playing);
+        watcher.page.clear();
+        watcher.playingMeanwhile = -1;
+        CUIKNotification help(46, nullptr, nullptr);
+        EXPECT_EQ(editor->ReceiveNotification(&help), 1);
+        EXPECT_EQ(watcher.page, "C:\\Zelk\\Docs\\Editors\\Schematic Shortcuts.html");
+        EXPECT_EQ(watcher.playingMeanwhile, 0);
+        EXPECT_EQ(QzIsPlaying(), playing);
+        if (playing) QzPause();
+    }
+    app.center->RemoveObserver(&watcher, 11);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VScript.h"
 #include "schematic/editor/UIKSchematicFilterBox.h"
+#include "sys/debugout.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKSimpleControls.h"
 
@@ -247,7 +248,16 @@ TEST_F(FilterBox, TheTreeIsRebuiltAtEachSceneChange) {
     // The script and its three behaviors, once each however often the scene
     // changes while the box is open.
     EXPECT_EQ(box.GetTree()->GetCount(), 4u);
+    zsys::DebugOutputCapture capture;
     for (int change = 0; change < 3; ++change) SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+    // Objects loaded into the composition refresh it the same way.
+    CUIKNotification loaded(UINotify::LoadedObjects, nullptr, nullptr);
+    EXPECT_EQ(box.ReceiveNotification(&loaded), 0);
     EXPECT_EQ(box.GetTree()->GetCount(), 4u);
     EXPECT_TRUE(Listed().empty());
+    // Each refresh is timed on the debugger output.
+    const std::vector<std::string> timed = capture.Texts();
+    ASSERT_EQ(timed.size(), 4u);
+    for (const std::string& line : timed)
+        EXPECT_EQ(line.rfind("=> Filter Box Scene Changed :  Time = ", 0), 0u) << line;
 }

@@ -1,6 +1,7 @@
 // Drawing links with the link action: an IO link with a control point
-// through the engine and back after a save, loops on one behavior, a
-// parameter input that already has a source, and a right click.
+// through the engine and back after a save, where control points lie, loops
+// on one behavior, a parameter input that already has a source, and a right
+// click.
 #include <array>
 #include <cmath>
 
@@ -102,6 +103,48 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     EXPECT_EQ(again->GetSourceQzID(), out);
     EXPECT_EQ(again->GetDestinationQzID(), in);
     EXPECT_EQ(again->GetControlPointCount(), 1);
+}
+
+TEST_F(Links, AControlPointLiesOnAStraightOrDiagonalSegmentRightOfTheColumn) {
+    VNode* d = AddBehavior(scriptNode, Block(zblocks::kDelayer), 220, 60);
+    VNode* c = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 520, 200);
+    Open(d);
+    Open(c);
+    Window()->Draw(nullptr, true, nullptr, false);
+    VNode* pin = Box(d)->GetOutputIOPin(0);
+    const VRectF r = pin->GetBoundingRect();
+    const VPointF from = pin->GetAbsolutePosition() + VPointF((r.right - r.left) / 2.0f, (r.bottom - r.top) / 2.0f);
+    struct Case {
+        const char* name;
+        VPointF offset;
+        bool diagonal;
+    };
+    const Case cases[] = {{"far left, level", VPointF(-300, 6), false}, {"down right", VPointF(80, 66), true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Command(kTbLink);
+        Click(PointOn(d, pin));
+        Click(At(from + k.offset));
+        Click(PointOn(c, Box(c)->GetInputIOPin(0)));
+        Idle();
+        VLink* link = OnlyLinkOf(d);
+        ASSERT_NE(link, nullptr) << Lines();
+        ASSERT_EQ(link->GetControlPointCount(), 1);
+        const VPointF point = link->GetControlPointAt(0)->GetAbsolutePosition();
+        const VPointF start = link->GetSourceAnchor();
+        const float dx = point.x - start.x, dy = point.y - start.y;
+        if (k.diagonal) {
+            EXPECT_NEAR(dx, dy, 4.0f);
+            EXPECT_GT(dy, 40.0f);
+        } else {
+            // Level with the source, and pushed right of the left parts'
+            // column by a unit and a half.
+            EXPECT_NEAR(dy, 0.0f, 4.0f);
+            EXPECT_GE(point.x, 166.0f);
+            EXPECT_LE(point.x, 174.0f);
+        }
+        view->DeleteElement(link->GetNode(), nullptr, 0);
+    }
 }
 
 TEST_F(Links, ALoopOnOneBehaviorNeedsAControlPointWhenTheAutomaticDelayIsOn) {

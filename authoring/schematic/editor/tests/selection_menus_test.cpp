@@ -84,6 +84,41 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 0);
 }
 
+TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
+    VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
+    struct Case {
+        const char* name;
+        std::vector<VNode*> before;
+        VNode* picked;
+        bool ctrl;
+        int force;
+        std::vector<VNode*> after;
+    };
+    const Case cases[] = {
+        {"another element", {a}, b, false, 0, {b}},
+        {"a member keeps the selection", {a, b}, a, false, 0, {a, b}},
+        {"a member with force", {a, b}, a, false, 1, {a}},
+        {"ctrl on a member", {a, b}, a, true, 0, {b}},
+        {"ctrl on another", {a}, b, true, 1, {a, b}},
+        {"nothing under the mouse", {a, b}, nullptr, false, 1, {a, b}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->DeselectAll(0, 0);
+        for (VNode* n : c.before) view->AddToSelection(n, 1, 0);
+        WinInjectKey(VK_CONTROL, c.ctrl);
+        Window()->SetPickedNode(c.picked);
+        EXPECT_EQ(view->GetSelection().SelectUnderMouse(c.force), 0);
+        ASSERT_EQ(view->GetSelectionCount(), static_cast<int>(c.after.size()));
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(view->GetSelection().GetElement(static_cast<int>(i)), c.after[i]);
+        for (VNode* n : {a, b})
+            EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().Contains(n)) << n->GetObject()->GetName();
+    }
+    WinInjectKey(VK_CONTROL, false);
+}
+
 TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
     view->SelectOnly(scriptNode, 0);
     WinSetMessageBoxAnswer(IDNO);

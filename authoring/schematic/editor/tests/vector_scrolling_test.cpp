@@ -1,10 +1,12 @@
 // The vector window's scrolling: scroll positions against the origin with
 // the scripts' left parts hidden, the scroll-bar requests, the edge stops,
-// and fast scrolling that paints what a full paint paints.
+// and fast scrolling that paints what a full paint paints; bringing a node
+// into view.
 #include <vector>
 
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "schematic/model/VParamAble.h"
 
 namespace {
 
@@ -146,10 +148,40 @@ TEST_F(VectorWindow, PositionsFromAnOriginClampToTheRange) {
         EXPECT_FLOAT_EQ(got.x, c.hx);
         EXPECT_FLOAT_EQ(got.y, c.vy);
     }
+    // A range that fits in one page ends at -1: the position stays at 0.
+    Ranges(100, 101);
+    VPointF fits = Window()->GetWindow()->SetScrollFromOrigin(VPointF(0, 0));
+    EXPECT_FLOAT_EQ(fits.x, 0.0f);
+    EXPECT_FLOAT_EQ(fits.y, 0.0f);
     // A bar whose setting is off keeps the unclamped position.
     theSchematicSettings.verticalScrollbar = 0;
     Window()->GetWindow()->SetScrollFromOrigin(VPointF(0, -30));
     EXPECT_FLOAT_EQ(Window()->GetWindow()->GetVerticalPosition(), -30.0f);
+}
+
+TEST_F(VectorWindow, ShowNodeOpensItsClosedBoxAndCentresAndSelectsIt) {
+    ScriptLeftPartWidth = kScriptLeftColumn;
+    VNode* outer = AddGraphBehavior(scriptNode, "Outer", 1500, 900, 400, 300);
+    VNode* inner = AddGraphBehavior(outer, "Inner", 1560, 970, 100, 60);
+    // A graph reaching far enough that the middle needs no clamping.
+    AddGraphBehavior(scriptNode, "Far", 5000, 4000, 100, 60);
+    auto* box = static_cast<VParamAble*>(outer->GetObject());
+    box->Minimize(1);
+    ASSERT_EQ(box->IsMinimized(), 1);
+    Window()->ShowNode(inner, true);
+    EXPECT_EQ(box->IsMinimized(), 0);
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().Contains(inner), 1);
+    // The node's place, less the left parts' column, at the middle of the
+    // rest of the window.
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &c);
+    const float zoom = Manager()->GetZoom(Window());
+    const VPointF at = inner->GetAbsolutePosition();
+    const int w = static_cast<int>((c.right - ScriptLeftPartWidth) / 2.0f);
+    const int h = c.bottom / 2;
+    EXPECT_FLOAT_EQ(Origin().x, at.x - ScriptLeftPartWidth - static_cast<float>(w) / zoom);
+    EXPECT_FLOAT_EQ(Origin().y, at.y - static_cast<float>(h) / zoom);
 }
 
 }  // namespace
