@@ -3,6 +3,7 @@
 
 #include "SetupFixture.h"
 #include "TestSetup.h"
+#include "setups/base/SetupAttributePage.h"
 #include "win/winscroll.h"
 
 using namespace setuptest;
@@ -200,6 +201,53 @@ TEST_F(BaseLines, NoBarsWithFlag40) {
 TEST_F(BaseLines, NoBarsOnTheAttributePage) {
     Start(0x27, 300, 150);
     ExpectBars(view, 6, false);
+}
+
+TEST_F(BaseLines, ResizingKeepsTheToolbarStripAndTheCloseButtonInPlace) {
+    Start(0x27, 300, 150);
+    view->GetWindow()->MoveWindow(RECT{0, 0, 400, 250});
+    view->LayoutLines();
+    RECT c{}, close{}, strip{};
+    view->GetWindow()->GetClientRect(&c);
+    view->GetWindow()->GetGraphicItemRect(kIdClose, &close);
+    view->GetWindow()->GetGraphicItemRect(16, &strip);
+    EXPECT_EQ(close.left, c.right - 25);
+    EXPECT_EQ(close.right, c.right - 9);
+    EXPECT_EQ(strip.right, c.right);
+    EXPECT_EQ(strip.bottom - strip.top, 21);
+}
+
+// A page only taller than the area takes a vertical bar, and the width the
+// bar takes can make the horizontal one needed too.
+TEST_F(BaseLines, AVerticalBarCanBringTheHorizontalOne) {
+    Start(0x27, 300, 150);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    RECT pr{};
+    ::GetWindowRect(parent, &pr);
+    const int width = pr.right - pr.left;
+    struct Case {
+        int pageWidth;
+        bool horizontal;
+    };
+    for (const Case& k : {Case{width / 2, false}, Case{width - 2, true}}) {
+        view->SetPageSize(0, k.pageWidth, 1000);
+        const LONG style = ::GetWindowLong(parent, GWL_STYLE);
+        EXPECT_NE(style & WS_VSCROLL, 0) << k.pageWidth;
+        EXPECT_EQ((style & WS_HSCROLL) != 0, k.horizontal) << k.pageWidth;
+    }
+}
+
+TEST_F(BaseLines, ResizingLaysOutTheAttributePage) {
+    Start(0x27, 300, 150);
+    editor->ActivateSubSetup(kPageAttribute);
+    view->GetWindow()->MoveWindow(RECT{0, 0, 400, 250});
+    view->LayoutLines();
+    RECT c{}, button{};
+    view->GetPageWindow()->GetClientRect(&c);
+    ASSERT_GT(c.bottom, 150 - 21);
+    view->GetPageWindow()->GetGraphicItemRect(kIdCreateAttribute, &button);
+    EXPECT_EQ(button.top, c.bottom - 28);
+    EXPECT_EQ(button.bottom, c.bottom - 6);
 }
 
 }  // namespace
