@@ -81,6 +81,9 @@ TEST_F(BaseLines, OrientationStartsFromTheCachedAnglesAndKeepsTheScale) {
     box->GetWorldMatrix(m);
     // X turned a quarter: the Y axis now points along Z.
     EXPECT_NEAR(m[1][2] * m[1][2], 1.0f, 1e-4f);
+    // ...and the direction along Y, not X.
+    EXPECT_NEAR(m[2][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(m[2][1] * m[2][1], 1.0f, 1e-4f);
 }
 
 TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
@@ -161,6 +164,12 @@ TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
         POINT origin{r.left, r.top};
         ::ScreenToClient(parent, &origin);
         EXPECT_EQ(origin.y, -c.to);
+    }
+    // Up a tenth is truncated too: 10 - 9.5 gives 0, 11 - 9.5 gives 1.
+    for (const Case& c : {Case{10, 0}, Case{11, 1}}) {
+        ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.from), 0);
+        ::SendMessage(parent, WM_VSCROLL, SB_LINEUP, 0);
+        EXPECT_EQ(view->GetVerticalOffset(), c.to) << c.from;
     }
     ::SendMessage(parent, WM_VSCROLL, SB_BOTTOM, 0);
     EXPECT_EQ(view->GetVerticalOffset(), 1000 - 95);
