@@ -93,6 +93,10 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     CUIKWindow* page = view->GetPageWindow();
     WinPumpMessages();
     EXPECT_EQ(Records(), 0);
+    int width = 0, height = 0;
+    view->GetPageSize(kPageText, &width, &height);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
     struct Case {
         UINT id;
         std::string shown;
