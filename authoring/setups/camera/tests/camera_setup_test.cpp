@@ -53,6 +53,31 @@ TEST_F(CameraSetupTest, AFieldOfView90ShowsFocal18AndNoPreset) {
     EXPECT_TRUE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
 }
 
+TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
+    OpenCamera(camera);
+    int width = 0, height = 0;
+    view->GetPageSize(0, &width, &height);
+    EXPECT_EQ(width, 820);
+    EXPECT_EQ(height, 300);
+    const DWORD focal[] = {15, 20, 24, 28, 35, 50, 85, 135, 200};
+    ASSERT_EQ(Combo(142)->GetCount(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Combo(142)->GetItemData(i), focal[i]) << i;
+    struct Case {
+        DWORD data;
+        int x, y;
+    };
+    const Case aspects[] = {{0x0403, 4, 3}, {0x1009, 16, 9}, {0x0703, 7, 3}, {0x1407, 20, 7}};
+    ASSERT_EQ(Combo(158)->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Combo(158)->GetItemData(i), aspects[i].data) << i;
+        Choose(page, 158, i);
+        int x = 0, y = 0;
+        camera->GetAspectRatio(x, y);
+        EXPECT_EQ(x, aspects[i].x) << i;
+        EXPECT_EQ(y, aspects[i].y) << i;
+    }
+}
+
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
     OpenCamera(camera);
     struct Case {
