@@ -166,6 +166,41 @@ TEST_F(CameraSetupTest, FieldsOfViewOutsideTheOpenRangeAreRefused) {
     EXPECT_NEAR(camera->GetFov(), 60.0f * 0.017453292f, 1e-6f);
 }
 
+TEST_F(CameraSetupTest, TheZoomEntryReachesTheCamera) {
+    OpenCamera(camera);
+    Commit(page, 133, "3.5");
+    EXPECT_FLOAT_EQ(camera->GetOrthographicZoom(), 3.5f);
+}
+
+// While playing, a selected camera's player-mode box stays marked and its
+// membership stays; unselected, or while authoring, a click toggles both.
+TEST_F(CameraSetupTest, ThePlayerModeBoxKeepsASelectedCameraWhilePlaying) {
+    OpenCamera(camera);
+    QzObjectArray* shown = GetSetupLayout()->PlayerModeCameras();
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        bool listed, selected;
+        int authoring;
+        bool listedAfter;
+        int checkAfter;
+    };
+    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
+        Layout::editor->SetAuthoringMode(1);
+        shown->Remove(camera);
+        if (c.listed) shown->InsertRear(camera);
+        Layout::editor->ClearSelection(1);
+        if (c.selected) Layout::editor->AddToSelection(camera, 1);
+        Layout::editor->SetAuthoringMode(c.authoring);
+        page = view->GetPageWindow();
+        Click(page, 155);
+        EXPECT_EQ(shown->PtrFind(camera) != nullptr, c.listedAfter);
+        EXPECT_EQ(Check(page, 155), c.checkAfter);
+    }
+    Layout::editor->SetAuthoringMode(1);
+}
+
 TEST_F(CameraSetupTest, ProjectionBoxesSwitchTheOrthographicGroup) {
     OpenCamera(camera);
     Click(page, 135);
