@@ -234,6 +234,21 @@ TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
     const int open = curve->IsOpen();
     Click(page, open ? 133 : 132);
     EXPECT_NE(curve->IsOpen(), open);
+    Click(page, open ? 132 : 133);
+    EXPECT_EQ(curve->IsOpen() != 0, open != 0) << "and back";
+}
+
+TEST_F(CurveSetupTest, EachTcbEntryWritesItsOwnValue) {
+    QzCurvePoint* p = AddPoint(0);
+    AddPoint(10);
+    OpenCurve();
+    ASSERT_EQ(Current(), p);
+    Commit(page, 137, "0.25");
+    Commit(page, 138, "-0.5");
+    Commit(page, 139, "0.75");
+    EXPECT_FLOAT_EQ(p->GetBias(), 0.25f);
+    EXPECT_FLOAT_EQ(p->GetTension(), -0.5f);
+    EXPECT_FLOAT_EQ(p->GetContinuity(), 0.75f);
 }
 
 TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
