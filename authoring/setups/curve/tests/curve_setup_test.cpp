@@ -218,6 +218,9 @@ TEST_F(CurveSetupTest, PointMarkersKeepTheirSizeWhenTheCurveIsScaled) {
     p->GetScale(&s);
     EXPECT_FLOAT_EQ(s.x, 0.2f);
     EXPECT_FLOAT_EQ(s.y, 0.4f);
+    Commit(page, 38, "4");
+    p->GetScale(&s);
+    EXPECT_FLOAT_EQ(s.z, 0.1f);
 }
 
 TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
@@ -261,6 +264,13 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     Click(page, 183);
     EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
+    // With one of its points selected the box cannot be cleared.
+    Click(page, 183);
+    layout->SelectionHelpers()->InsertRear(p);
+    Click(page, 183);
+    EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
+    EXPECT_EQ(Check(page, 183), 0);
+    layout->SelectionHelpers()->Remove(p);
 }
 
 }  // namespace
