@@ -312,7 +312,9 @@ TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
         auto* edit = dynamic_cast<CUIKEdit*>(page->GetControl(31));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ((edit->GetWinEdit()->GetStyle() & ES_READONLY) != 0, c.readOnly) << at;
-        if (c.viewed) EXPECT_EQ(Text(page, 41), "4.0000") << at;
+        if (c.viewed) {
+            EXPECT_EQ(Text(page, 41), "4.0000") << at;
+        }
     }
 }
 
