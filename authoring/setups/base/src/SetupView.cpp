@@ -32,8 +32,6 @@ constexpr int kToolbarHeight = 21;
 constexpr int kColumnRight = 76;
 constexpr DWORD kClassDoubleClicks = 8;
 
-CUIKSetupAttributePage* gAttributePage = nullptr;
-
 struct Tab {
     int page;
     RECT rect;
@@ -82,10 +80,7 @@ CUIKString GetControlText(CUIKWindow* window, UINT id) {
     return "";
 }
 
-void SetSetupAttributePage(CUIKSetupAttributePage* page) { gAttributePage = page; }
-CUIKSetupAttributePage* GetSetupAttributePage() {
-    return gAttributePage ? gAttributePage : DefaultSetupAttributePage();
-}
+CUIKSetupAttributePage* GetSetupAttributePage() { return DefaultSetupAttributePage(); }
 
 DWORD SetupView::GetLastShownLineFlags() { return gLastShownLineFlags; }
 void SetupView::ResetLastShownLineFlags() { gLastShownLineFlags = 0; }
@@ -450,7 +445,7 @@ int SetupView::LayoutLines() {
         pageWindow_->GetClientRect(&wc);
         pageWindow_->SetGraphicItemRect(kIdBackground, wc.left, wc.top, wc.right, wc.bottom);
     }
-    if (page_ == kPageAttribute && gAttributePage) gAttributePage->Layout(this);
+    if (page_ == kPageAttribute) GetSetupAttributePage()->Layout(this);
     return 0;
 }
 

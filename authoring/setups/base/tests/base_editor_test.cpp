@@ -40,6 +40,8 @@ TEST_F(BaseEditor, OpeningShowsNamePositionAndOnlyTheOfferedTabs) {
     EXPECT_TRUE(unit->IsHidden());
     EXPECT_FALSE(page->GetGraphicItem(45)->IsHidden());
     EXPECT_TRUE(page->GetGraphicItem(41)->IsHidden());
+    // A box without a preview shows the stock snapshot picture.
+    EXPECT_EQ(w->GetGraphicItem(kIdSnapshot)->GetBitmapID(), 835);
 }
 
 TEST_F(BaseEditor, MovesRewriteOnlyTheLinesOfTheObjectThatMoved) {
@@ -77,6 +79,11 @@ TEST_F(BaseEditor, TurnsUpdateTheCachedAnglesOfViewsOnOtherPages) {
     float x = 0, y = 0, z = 0;
     view->GetCachedAngles(&x, &y, &z);
     EXPECT_NEAR(y, 0.5f, 1e-5f);
+    // Back on the parameter page a turn writes the angles in degrees.
+    view->SelectSubSetup(kPageParameter);
+    view->BuildLines();
+    app.center->SendNotification(17, nullptr, box);
+    EXPECT_EQ(Text(view->GetPageWindow(), 32), "28.6479");
 }
 
 TEST_F(BaseEditor, RenamingInOneViewRenamesTheOthersNotItself) {

@@ -68,7 +68,10 @@ TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     EXPECT_EQ(bitmapEntity->GetBitmap(), nullptr) << "the map owns it now";
     CUIKGraphicItem* snapshot = view->GetWindow()->GetGraphicItem(kIdSnapshot);
     EXPECT_EQ(snapshot->GetBitmapObject(), picture);
+    EXPECT_EQ(snapshot->GetRect().left, 15);
+    EXPECT_EQ(snapshot->GetRect().top, 26);
     EXPECT_EQ(snapshot->GetRect().right - snapshot->GetRect().left, 40);
+    EXPECT_EQ(snapshot->GetRect().bottom - snapshot->GetRect().top, 30);
     set->Release();
     // "Remove Snapshot": the resource picture again, no preview.
     view->OnMenuCommand(kIdRemoveSnapshot);
@@ -93,6 +96,10 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     CUIKWindow* page = view->GetPageWindow();
     WinPumpMessages();
     EXPECT_EQ(Records(), 0);
+    int width = 0, height = 0;
+    view->GetPageSize(kPageText, &width, &height);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
     struct Case {
         UINT id;
         std::string shown;

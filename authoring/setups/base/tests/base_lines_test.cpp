@@ -3,6 +3,8 @@
 
 #include "SetupFixture.h"
 #include "TestSetup.h"
+#include "setups/base/SetupAttributePage.h"
+#include "uikit/UIKButton.h"
 #include "win/winscroll.h"
 
 using namespace setuptest;
@@ -80,6 +82,12 @@ TEST_F(BaseLines, OrientationStartsFromTheCachedAnglesAndKeepsTheScale) {
     box->GetWorldMatrix(m);
     // X turned a quarter: the Y axis now points along Z.
     EXPECT_NEAR(m[1][2] * m[1][2], 1.0f, 1e-4f);
+    // ...and the direction along Y, not X.
+    EXPECT_NEAR(m[2][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(m[2][1] * m[2][1], 1.0f, 1e-4f);
+    // Opened again, the page reads the angles back from the entity.
+    Open(editor, box);
+    EXPECT_EQ(Text(page, 31), "90.0000");
 }
 
 TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
@@ -161,6 +169,12 @@ TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
         ::ScreenToClient(parent, &origin);
         EXPECT_EQ(origin.y, -c.to);
     }
+    // Up a tenth is truncated too: 10 - 9.5 gives 0, 11 - 9.5 gives 1.
+    for (const Case& c : {Case{10, 0}, Case{11, 1}}) {
+        ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.from), 0);
+        ::SendMessage(parent, WM_VSCROLL, SB_LINEUP, 0);
+        EXPECT_EQ(view->GetVerticalOffset(), c.to) << c.from;
+    }
     ::SendMessage(parent, WM_VSCROLL, SB_BOTTOM, 0);
     EXPECT_EQ(view->GetVerticalOffset(), 1000 - 95);
     ::SendMessage(parent, WM_VSCROLL, SB_PAGEDOWN, 0);
@@ -200,6 +214,108 @@ TEST_F(BaseLines, NoBarsWithFlag40) {
 TEST_F(BaseLines, NoBarsOnTheAttributePage) {
     Start(0x27, 300, 150);
     ExpectBars(view, 6, false);
+}
+
+TEST_F(BaseLines, ResizingKeepsTheToolbarStripAndTheCloseButtonInPlace) {
+    Start(0x27, 300, 150);
+    view->GetWindow()->MoveWindow(RECT{0, 0, 400, 250});
+    view->LayoutLines();
+    RECT c{}, close{}, strip{};
+    view->GetWindow()->GetClientRect(&c);
+    view->GetWindow()->GetGraphicItemRect(kIdClose, &close);
+    view->GetWindow()->GetGraphicItemRect(16, &strip);
+    EXPECT_EQ(close.left, c.right - 25);
+    EXPECT_EQ(close.right, c.right - 9);
+    EXPECT_EQ(strip.right, c.right);
+    EXPECT_EQ(strip.bottom - strip.top, 21);
+}
+
+// A page only taller than the area takes a vertical bar, and the width the
+// bar takes can make the horizontal one needed too.
+TEST_F(BaseLines, AVerticalBarCanBringTheHorizontalOne) {
+    Start(0x27, 300, 150);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    RECT pr{};
+    ::GetWindowRect(parent, &pr);
+    const int width = pr.right - pr.left;
+    struct Case {
+        int pageWidth;
+        bool horizontal;
+    };
+    for (const Case& k : {Case{width / 2, false}, Case{width - 2, true}}) {
+        view->SetPageSize(0, k.pageWidth, 1000);
+        const LONG style = ::GetWindowLong(parent, GWL_STYLE);
+        EXPECT_NE(style & WS_VSCROLL, 0) << k.pageWidth;
+        EXPECT_EQ((style & WS_HSCROLL) != 0, k.horizontal) << k.pageWidth;
+    }
+}
+
+TEST_F(BaseLines, ResizingLaysOutTheAttributePage) {
+    Start(0x27, 300, 150);
+    editor->ActivateSubSetup(kPageAttribute);
+    view->GetWindow()->MoveWindow(RECT{0, 0, 400, 250});
+    view->LayoutLines();
+    RECT c{}, button{};
+    view->GetPageWindow()->GetClientRect(&c);
+    ASSERT_GT(c.bottom, 150 - 21);
+    view->GetPageWindow()->GetGraphicItemRect(kIdCreateAttribute, &button);
+    EXPECT_EQ(button.top, c.bottom - 28);
+    EXPECT_EQ(button.bottom, c.bottom - 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Which groups a refresh leaves on page 0, for a set of line flags and an
+// edited entity: a plain entity with a mesh has a size, a frame (flag 2) has
+// none; a viewed object shows only where one is given.
+class BaseGroups : public OwnSetupOnBox {};
+
+TEST_F(BaseGroups, RefreshShowsWhatTheFlagsAndTheEntityAsk) {
+    StartOnBox();
+    Qz3dEntity* frame = Cube("Frame", 1.0f, WyVector(0.0f, 0.0f, 0.0f));
+    frame->SetFlags(frame->GetFlags() | 0x2);
+    Qz3dEntity* target = Cube("Target", 1.0f, WyVector(4.0f, 5.0f, 6.0f));
+    struct Case {
+        DWORD flags;
+        Qz3dEntity* edited;
+        Qz3dEntity* viewed;
+        bool position, orientation, scale, worldSize, viewedLines, setAsUnit, separator, readOnly;
+    };
+    const Case cases[] = {
+        {0x27, box, nullptr, true, true, true, true, false, false, true, false},
+        {0x07, box, nullptr, true, true, true, true, false, true, true, false},
+        {0x3B, box, target, true, true, false, false, true, false, true, true},
+        {0x08, box, nullptr, false, false, false, false, false, false, true, false},
+        {0x24, frame, nullptr, false, false, true, false, false, false, true, false},
+        {0x20, box, nullptr, false, false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* e = new TestSetupEditor(c.flags);
+        auto* v = static_cast<SetupView*>(e->CreateView("Test Setup"));
+        Frame(e, v, 900, 360);
+        Open(e, c.edited, c.viewed);
+        CUIKWindow* page = v->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+        auto shown = [&](UINT id) { return !page->GetGraphicItem(id)->IsHidden(); };
+        const std::string at = "flags " + std::to_string(c.flags);
+        EXPECT_EQ(shown(28), c.position) << at;
+        EXPECT_EQ(shown(31), c.orientation) << at;
+        EXPECT_EQ(shown(36), c.scale) << at;
+        EXPECT_EQ(shown(45), c.worldSize) << at;
+        EXPECT_EQ(shown(41), c.viewedLines) << at;
+        auto* unit = dynamic_cast<CUIKButton*>(page->GetControl(kIdSetAsUnit));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(!unit->IsHidden(), c.setAsUnit) << at;
+        EXPECT_EQ(page->GetGraphicItem("Long Line", 15)->GetColor(), GetUIColor(c.separator ? 3 : 1)) << at;
+        auto* edit = dynamic_cast<CUIKEdit*>(page->GetControl(31));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ((edit->GetWinEdit()->GetStyle() & ES_READONLY) != 0, c.readOnly) << at;
+        if (c.viewed) {
+            EXPECT_EQ(Text(page, 41), "4.0000") << at;
+        }
+    }
 }
 
 }  // namespace

@@ -53,6 +53,31 @@ TEST_F(CameraSetupTest, AFieldOfView90ShowsFocal18AndNoPreset) {
     EXPECT_TRUE(page->GetGraphicItem("Ortho zoom", 145)->IsHidden());
 }
 
+TEST_F(CameraSetupTest, PresetsCarryTheirValuesAndTheAspectOnesSetTheRatio) {
+    OpenCamera(camera);
+    int width = 0, height = 0;
+    view->GetPageSize(0, &width, &height);
+    EXPECT_EQ(width, 820);
+    EXPECT_EQ(height, 300);
+    const DWORD focal[] = {15, 20, 24, 28, 35, 50, 85, 135, 200};
+    ASSERT_EQ(Combo(142)->GetCount(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Combo(142)->GetItemData(i), focal[i]) << i;
+    struct Case {
+        DWORD data;
+        int x, y;
+    };
+    const Case aspects[] = {{0x0403, 4, 3}, {0x1009, 16, 9}, {0x0703, 7, 3}, {0x1407, 20, 7}};
+    ASSERT_EQ(Combo(158)->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Combo(158)->GetItemData(i), aspects[i].data) << i;
+        Choose(page, 158, i);
+        int x = 0, y = 0;
+        camera->GetAspectRatio(x, y);
+        EXPECT_EQ(x, aspects[i].x) << i;
+        EXPECT_EQ(y, aspects[i].y) << i;
+    }
+}
+
 TEST_F(CameraSetupTest, FocalEntriesSelectPresetsByTruncation) {
     OpenCamera(camera);
     struct Case {
@@ -139,6 +164,41 @@ TEST_F(CameraSetupTest, FieldsOfViewOutsideTheOpenRangeAreRefused) {
     EXPECT_EQ(Text(page, 140), "18");
     Commit(page, 128, "60");
     EXPECT_NEAR(camera->GetFov(), 60.0f * 0.017453292f, 1e-6f);
+}
+
+TEST_F(CameraSetupTest, TheZoomEntryReachesTheCamera) {
+    OpenCamera(camera);
+    Commit(page, 133, "3.5");
+    EXPECT_FLOAT_EQ(camera->GetOrthographicZoom(), 3.5f);
+}
+
+// While playing, a selected camera's player-mode box stays marked and its
+// membership stays; unselected, or while authoring, a click toggles both.
+TEST_F(CameraSetupTest, ThePlayerModeBoxKeepsASelectedCameraWhilePlaying) {
+    OpenCamera(camera);
+    QzObjectArray* shown = GetSetupLayout()->PlayerModeCameras();
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        bool listed, selected;
+        int authoring;
+        bool listedAfter;
+        int checkAfter;
+    };
+    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
+        Layout::editor->SetAuthoringMode(1);
+        shown->Remove(camera);
+        if (c.listed) shown->InsertRear(camera);
+        Layout::editor->ClearSelection(1);
+        if (c.selected) Layout::editor->AddToSelection(camera, 1);
+        Layout::editor->SetAuthoringMode(c.authoring);
+        page = view->GetPageWindow();
+        Click(page, 155);
+        EXPECT_EQ(shown->PtrFind(camera) != nullptr, c.listedAfter);
+        EXPECT_EQ(Check(page, 155), c.checkAfter);
+    }
+    Layout::editor->SetAuthoringMode(1);
 }
 
 TEST_F(CameraSetupTest, ProjectionBoxesSwitchTheOrthographicGroup) {

@@ -322,3 +322,42 @@ TEST_F(ColorBoxTest, TheBoxOnADisplayLooksAsHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hue of each sextant's rising and falling sides, and what a grey and
+// black leave as they were.
+TEST(ColorBoxConversions, RgbToHslOnEverySideOfTheCircle) {
+    struct Case {
+        float r, g, b;
+        float h, s, l;
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 0.0f, 0.5f / 6.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.5f, 2.5f / 6.0f, 1.0f, 1.0f},
+        {0.5f, 0.0f, 1.0f, 4.5f / 6.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.5f, 5.5f / 6.0f, 1.0f, 1.0f},
+        {0.5f, 0.5f, 0.5f, -1.0f, 0.0f, 0.5f},       {0.0f, 0.0f, 0.0f, -1.0f, -1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float h = -1.0f, s = -1.0f, l = -1.0f;
+        RGBToHSL(c.r, c.g, c.b, &h, &s, &l);
+        EXPECT_NEAR(h, c.h, 1e-5f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(s, c.s, 1e-5f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(l, c.l, 1e-5f) << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST(ColorBoxConversions, HslToRgbTakesHueOneAsRed) {
+    struct Case {
+        float h;
+        float r, g, b;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 0.0f, 0.0f}, Case{0.5f / 6.0f, 1.0f, 0.5f, 0.0f}}) {
+        float r = -1.0f, g = -1.0f, b = -1.0f;
+        HSLToRGB(c.h, 1.0f, 1.0f, &r, &g, &b);
+        EXPECT_NEAR(r, c.r, 1e-5f) << c.h;
+        EXPECT_NEAR(g, c.g, 1e-5f) << c.h;
+        EXPECT_NEAR(b, c.b, 1e-5f) << c.h;
+    }
+}
+
+}  // namespace

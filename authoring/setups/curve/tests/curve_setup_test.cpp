@@ -218,6 +218,9 @@ TEST_F(CurveSetupTest, PointMarkersKeepTheirSizeWhenTheCurveIsScaled) {
     p->GetScale(&s);
     EXPECT_FLOAT_EQ(s.x, 0.2f);
     EXPECT_FLOAT_EQ(s.y, 0.4f);
+    Commit(page, 38, "4");
+    p->GetScale(&s);
+    EXPECT_FLOAT_EQ(s.z, 0.1f);
 }
 
 TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
@@ -234,6 +237,21 @@ TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
     const int open = curve->IsOpen();
     Click(page, open ? 133 : 132);
     EXPECT_NE(curve->IsOpen(), open);
+    Click(page, open ? 132 : 133);
+    EXPECT_EQ(curve->IsOpen() != 0, open != 0) << "and back";
+}
+
+TEST_F(CurveSetupTest, EachTcbEntryWritesItsOwnValue) {
+    QzCurvePoint* p = AddPoint(0);
+    AddPoint(10);
+    OpenCurve();
+    ASSERT_EQ(Current(), p);
+    Commit(page, 137, "0.25");
+    Commit(page, 138, "-0.5");
+    Commit(page, 139, "0.75");
+    EXPECT_FLOAT_EQ(p->GetBias(), 0.25f);
+    EXPECT_FLOAT_EQ(p->GetTension(), -0.5f);
+    EXPECT_FLOAT_EQ(p->GetContinuity(), 0.75f);
 }
 
 TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
@@ -246,6 +264,13 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     Click(page, 183);
     EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
+    // With one of its points selected the box cannot be cleared.
+    Click(page, 183);
+    layout->SelectionHelpers()->InsertRear(p);
+    Click(page, 183);
+    EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
+    EXPECT_EQ(Check(page, 183), 0);
+    layout->SelectionHelpers()->Remove(p);
 }
 
 }  // namespace

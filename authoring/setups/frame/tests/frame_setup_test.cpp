@@ -72,17 +72,22 @@ TEST_F(FrameSetupTest, WhilePlayingASelectedFrameStaysTicked) {
         bool selected;
         bool listedAfter;
         int checkAfter;
+        int authoring;
     };
-    const Case cases[] = {
-        {true, true, true, 0}, {false, true, false, 0}, {true, false, false, 1}, {false, false, true, 0}};
+    // While authoring a selected frame toggles like any other.
+    const Case cases[] = {{true, true, true, 0, 0},
+                          {false, true, false, 0, 0},
+                          {true, false, false, 1, 0},
+                          {false, false, true, 0, 0},
+                          {true, true, false, 1, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.listed << c.selected);
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
         editor->SetAuthoringMode(1);
         Shown()->Remove(frame);
         if (c.listed) Shown()->InsertRear(frame);
         editor->ClearSelection(1);
         if (c.selected) editor->AddToSelection(frame, 1);
-        editor->SetAuthoringMode(0);
+        editor->SetAuthoringMode(c.authoring);
         Click(page, kFramePlayerModeBox);
         EXPECT_EQ(Listed(), c.listedAfter);
         EXPECT_EQ(Check(page, kFramePlayerModeBox), c.checkAfter);

@@ -112,6 +112,40 @@ TEST_F(LightSetupTest, CheckBoxesToggleTheLightAndTheLists) {
     EXPECT_NE(GetSetupLayout()->InfluenceLights()->PtrFind(light), nullptr);
     Click(page, 170);
     EXPECT_NE(GetSetupLayout()->PlayerModeLights()->PtrFind(light), nullptr);
+    // Opened again, the page reads both lists back.
+    OpenLight(light);
+    EXPECT_EQ(Check(page, 140), 0);
+    EXPECT_EQ(Check(page, 170), 0);
+}
+
+// While playing, a selected light's player-mode box stays marked and its
+// membership stays; unselected, or while authoring, a click toggles both.
+TEST_F(LightSetupTest, ThePlayerModeBoxKeepsASelectedLightWhilePlaying) {
+    QzLight* light = NewLight(1);
+    OpenLight(light);
+    QzObjectArray* shown = GetSetupLayout()->PlayerModeLights();
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        bool listed, selected;
+        int authoring;
+        bool listedAfter;
+        int checkAfter;
+    };
+    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
+        Layout::editor->SetAuthoringMode(1);
+        shown->Remove(light);
+        if (c.listed) shown->InsertRear(light);
+        Layout::editor->ClearSelection(1);
+        if (c.selected) Layout::editor->AddToSelection(light, 1);
+        Layout::editor->SetAuthoringMode(c.authoring);
+        page = view->GetPageWindow();
+        Click(page, 170);
+        EXPECT_EQ(shown->PtrFind(light) != nullptr, c.listedAfter);
+        EXPECT_EQ(Check(page, 170), c.checkAfter);
+    }
+    Layout::editor->SetAuthoringMode(1);
 }
 
 TEST_F(LightSetupTest, DraggingTheBoxSliderKeepsTheBoxAndTheLightFollows) {

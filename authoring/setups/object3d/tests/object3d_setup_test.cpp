@@ -50,19 +50,24 @@ protected:
 };
 
 TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
+    // The frame and the grid carry a mesh: the title's row, not the mesh
+    // count, decides whether the grid's mesh shows.
     Qz3dEntity* frame = Add(CreateQz3dEntity("Pivot"));
     frame->SetFlags(frame->GetFlags() | 0x2);
+    frame->SetCurrentMesh(Mesh("Pivot Mesh"));
     QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
     arm->SetCurrentMesh(Mesh("Arm Mesh"));
+    QzGrid* grid = Add(CreateQzGrid("Floor"));
+    grid->SetCurrentMesh(Mesh("Floor Mesh"));
     struct Case {
         QzObject* object;
         const char* title;
         bool setAsUnit;
     };
-    const Case cases[] = {{frame, "Frame Setup", false},
+    const Case cases[] = {{frame, "Frame Setup", true},
                           {Add(CreateQzCharacter("Hero")), "Character Setup", false},
                           {arm, "Bodypart Setup", true},
-                          {Add(CreateQzGrid("Floor")), "Grid Setup", false},
+                          {grid, "Grid Setup", false},
                           {Cube("Box", 1.0f, WyVector(0, 0, 0)), "3D Object Setup", true},
                           {Add(CreateQz3dEntity("Empty")), "3D Object Setup", false}};
     for (const Case& c : cases) {
@@ -141,6 +146,28 @@ TEST_F(Object3DSetupTest, TheRemoveItemCountsTheMeshesAndIsGrayedWhilePlaying) {
         EXPECT_EQ((::GetMenuState(menu, kObjShowSetup, MF_BYCOMMAND) & MF_GRAYED) != 0, c.selected != 1);
     }
     editor->SetAuthoringMode(1);
+}
+
+TEST_F(Object3DSetupTest, RemovingMeshesOnlyWhileAuthoringAndTheLastHidesSetAsUnit) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    auto [e, v] = NewSetup(box);
+    int width = 0, height = 0;
+    v->GetPageSize(0, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 270);
+    EXPECT_EQ(v->GetLineFlags() & kLineNoSetAsUnit, 0u);
+    CWnd* page = v->GetPageWindow()->GetWnd();
+    for (int authoring : {0, 1}) {
+        SCOPED_TRACE(authoring);
+        editor->SetAuthoringMode(authoring);
+        CUIKListCtrl* list = List(v);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        list->SetItemSelected(0, TRUE);
+        page->SendMessage(WM_COMMAND, kObjRemoveMeshes, 0);
+        EXPECT_EQ(box->GetMeshCount(), authoring ? 0 : 1);
+    }
+    EXPECT_EQ(List(v)->GetItemCount(), 0);
+    EXPECT_NE(v->GetLineFlags() & kLineNoSetAsUnit, 0u);
 }
 
 TEST_F(Object3DSetupTest, AFirstDroppedMeshBecomesCurrent) {

@@ -89,7 +89,6 @@ public:
     // The page's "Create Attribute" button (control 1001).
     virtual void OnCreateAttribute(SetupView* view) = 0;
 };
-void SetSetupAttributePage(CUIKSetupAttributePage* page);
 CUIKSetupAttributePage* GetSetupAttributePage();
 
 // Fills a swatch control with a colour inside a frame, on the control's own
