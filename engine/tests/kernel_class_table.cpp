@@ -50,7 +50,9 @@ TEST(KernelClassTable, EveryBuiltInClassHasItsParent) {
         19, 27, 28, 19, 19, 19, 19, 33, 34, 33, 33, 33, 38, 33, 33, 41, 33, 1,  3,  1, 1, 1,  1,  33, 1,  19, 32};
     for (QZ_CLASSID id = 0; id <= QZCID_LASTBUILTIN; ++id) {
         // Class 40 may have been moved by another test's later registration.
-        if (id != 40) EXPECT_EQ(QzGetParentClassID(id), parents[id]) << id;
+        if (id != 40) {
+            EXPECT_EQ(QzGetParentClassID(id), parents[id]) << id;
+        }
         // Each class derives from its whole parent chain, and is derived by
         // each class it derives from, itself included.
         for (QZ_CLASSID up = id; up != 0; up = parents[up]) {
