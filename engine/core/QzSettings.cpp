@@ -85,25 +85,31 @@ PathLists& Paths() {
 
 char* Text(PathList& list) { return list.empty() ? nullptr : list.data(); }
 
-// Whether the list holds `folder` as one whole entry.
-bool HasEntry(const PathList& list, const char* folder) {
-    if (list.empty()) return false;
+// Where the list holds `folder` as one whole entry; null when it does not.
+char* FindEntry(PathList& list, const char* folder) {
+    if (list.empty()) return nullptr;
     const std::size_t len = std::strlen(folder);
-    for (const char* at = list.data(); *at;) {
-        const char* end = std::strchr(at, ';');
+    for (char* at = list.data(); *at;) {
+        char* end = std::strchr(at, ';');
         const std::size_t n = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
-        if (n == len && std::strncmp(at, folder, len) == 0) return true;
+        if (n == len && std::strncmp(at, folder, len) == 0) return at;
         if (!end) break;
         at = end + 1;
     }
-    return false;
+    return nullptr;
+}
+
+// Where `folder` is found: as one whole entry, or anywhere in the text.
+char* Find(PathList& list, const char* folder, bool wholeEntries) {
+    if (wholeEntries) return FindEntry(list, folder);
+    return list.empty() ? nullptr : std::strstr(list.data(), folder);
 }
 
 // `wholeEntries`: a folder is refused only when an entry equals it; else any
 // entry holding it as a substring refuses it.
 void AddPath(PathList& list, const char* folder, bool wholeEntries = false) {
     if (!folder) return;
-    if (wholeEntries ? HasEntry(list, folder) : (!list.empty() && std::strstr(list.data(), folder))) return;
+    if (Find(list, folder, wholeEntries)) return;
     std::size_t add = std::strlen(folder);
     try {
         list.reserve((list.empty() ? 1 : list.size()) + add + 1);
@@ -115,13 +121,15 @@ void AddPath(PathList& list, const char* folder, bool wholeEntries = false) {
     list.insert(list.end() - 1, ';');
 }
 
-void RemovePath(PathList& list, const char* folder) {
+// Lists compared by whole entries remove whole entries too: a folder that
+// begins or ends a listed one would otherwise cut that entry apart.
+void RemovePath(PathList& list, const char* folder, bool wholeEntries = false) {
     if (!folder) {
         PathList().swap(list);
         return;
     }
     if (list.empty() || !*folder) return;
-    char* at = std::strstr(list.data(), folder);
+    char* at = Find(list, folder, wholeEntries);
     if (!at) return;
     std::size_t cut = std::strlen(folder);
     if (at[cut]) ++cut;  // its ';'
@@ -267,8 +275,8 @@ void QzAddImageSearchPath(const char* folder) {
 void QzAddSoundSearchPath(const char* folder) { AddPath(Paths().sound, folder, true); }
 void QzAddComponentSearchPath(const char* folder) { AddPath(Paths().component, folder); }
 void QzAddSearchPath(const char* folder) { QzAddImageSearchPath(folder); }
-void QzRemoveImageSearchPath(const char* folder) { RemovePath(Paths().image, folder); }
-void QzRemoveSoundSearchPath(const char* folder) { RemovePath(Paths().sound, folder); }
+void QzRemoveImageSearchPath(const char* folder) { RemovePath(Paths().image, folder, true); }
+void QzRemoveSoundSearchPath(const char* folder) { RemovePath(Paths().sound, folder, true); }
 void QzRemoveComponentSearchPath(const char* folder) { RemovePath(Paths().component, folder); }
 char* QzGetImageSearchPath() { return Text(Paths().image); }
 char* QzGetSoundSearchPath() { return Text(Paths().sound); }

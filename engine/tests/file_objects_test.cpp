@@ -97,6 +97,29 @@ TEST(SynchroObjects, RendezVousEdgeCounts) {
     EXPECT_EQ(rv->GetRendezVousNumberOfWaiters(), 2);
 }
 
+TEST(SynchroObjects, SizeCountsBothListsOfTheMeeting) {
+    auto* rv = CreateQzSynchroObject(const_cast<char*>("rv"));
+    QzObject* a = CreateQzObject("AB");  // a name as long as the meeting's
+    QzObject* b = CreateQzObject("B");
+    rv->SetRendezVousNumberOfWaiters(3);
+    EXPECT_EQ(QzGetObjectSize(rv), QzGetObjectSize(a) + 44);
+    rv->CanIPassRendezVous(a);
+    rv->CanIPassRendezVous(b);
+    EXPECT_EQ(QzGetObjectSize(rv), QzGetObjectSize(a) + 44 + 2 * 12);
+}
+
+TEST(SynchroObjects, StatesAreBehavioralObjectChunks) {
+    QzObject* objects[] = {CreateQzStateObject(const_cast<char*>("s")),
+                           CreateQzCriticalSectionObject(const_cast<char*>("cs")),
+                           CreateQzSynchroObject(const_cast<char*>("rv"))};
+    for (QzObject* o : objects) {
+        QzStateChunk* state = o->SaveState(0);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->GetChunkClassID(), QZCID_BEOBJECT) << o->GetName();
+        DeleteQzStateChunk(state);
+    }
+}
+
 TEST(SynchroObjects, EngineResetLeavesStatesAndFreesSections) {
     auto* s = CreateQzStateObject(const_cast<char*>("s"));
     auto* cs = CreateQzCriticalSectionObject(const_cast<char*>("cs"));

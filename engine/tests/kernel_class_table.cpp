@@ -43,6 +43,28 @@ TEST(KernelClassTable, DerivationFollowsTheRegisteredParents) {
     for (QZ_CLASSID x = 0; x < 128; ++x) EXPECT_EQ(QzIsChildClassOf(x, 0), 0) << x;
 }
 
+TEST(KernelClassTable, EveryBuiltInClassHasItsParent) {
+    // Parent of each id 0 to 53, in id order.
+    const QZ_CLASSID parents[QZCID_LASTBUILTIN + 1] = {
+        0,  0,  1,  1,  1,  1,  1,  1,  1,  1,  19, 0,  1,  1,  1,  1,  1,  16, 16, 1, 1, 19, 19, 19, 19, 24, 24,
+        19, 27, 28, 19, 19, 19, 19, 33, 34, 33, 33, 33, 38, 33, 33, 41, 33, 1,  3,  1, 1, 1,  1,  33, 1,  19, 32};
+    for (QZ_CLASSID id = 0; id <= QZCID_LASTBUILTIN; ++id) {
+        // Class 40 may have been moved by another test's later registration.
+        if (id != 40) {
+            EXPECT_EQ(QzGetParentClassID(id), parents[id]) << id;
+        }
+        // Each class derives from its whole parent chain, and is derived by
+        // each class it derives from, itself included.
+        for (QZ_CLASSID up = id; up != 0; up = parents[up]) {
+            EXPECT_EQ(QzIsChildClassOf(id, up), 1) << id << " of " << up;
+            EXPECT_EQ(QzIsClassDerivedBy(up, id), 1) << up << " by " << id;
+        }
+    }
+    EXPECT_EQ(QzIsClassDerivedBy(33, 19), 0);
+    EXPECT_EQ(QzIsClassDerivedBy(11, 11), 1);
+    EXPECT_EQ(QzIsClassDerivedBy(0, 0), 1);
+}
+
 TEST(KernelClassTable, ParentsAndCommonParents) {
     EXPECT_EQ(QzGetParentClassID(53), 32);
     EXPECT_EQ(QzGetParentClassID(128), 0);

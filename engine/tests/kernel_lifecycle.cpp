@@ -262,7 +262,9 @@ TEST(KernelLifecycle, TextureFormatFollowsTheRenderEngineTitle) {
         const char* file;
         int bits;
         std::uint32_t red;
-    } cases[] = {{"My_D3D_Engine.so", 16, 0xF800}, {"Wy3D_GLR.so", 32, 0x00FF0000}};
+        std::uint32_t green;
+        std::uint32_t blue;
+    } cases[] = {{"My_D3D_Engine.so", 16, 0xF800, 0x07E0, 0x001F}, {"Wy3D_GLR.so", 32, 0x00FF0000, 0x0000FF00, 0xFF}};
     for (const Case& c : cases) {
         PluginFolder folder{{"kernel_render_full", c.file}};
         HostWindow window;
@@ -273,6 +275,8 @@ TEST(KernelLifecycle, TextureFormatFollowsTheRenderEngineTitle) {
         QzGetDesiredTexturesVideoFormat(&format);
         EXPECT_EQ(format.BitsPerPixel, c.bits) << c.file;
         EXPECT_EQ(format.RedMask, c.red) << c.file;
+        EXPECT_EQ(format.GreenMask, c.green) << c.file;
+        EXPECT_EQ(format.BlueMask, c.blue) << c.file;
         EXPECT_EQ(format.AlphaMask, 0u);
         QzEnd();
     }

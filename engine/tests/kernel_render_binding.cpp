@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -148,4 +149,19 @@ TEST(KernelRenderBinding, ForwardsToTheBoundRenderEngine) {
     ASSERT_NE(std::getenv("KERNEL_STUB_SYSTEMBPP"), nullptr);
     EXPECT_STREQ(std::getenv("KERNEL_STUB_SYSTEMBPP"), "16");
     EXPECT_EQ(WyMeshToQzMesh(nullptr), nullptr);
+}
+
+TEST(KernelRenderBinding, SelectedIndexFollowsTheIndexCheckNotTheLoad) {
+    PluginFolder folder{{"kernel_render_full", "a_engine.so"}, {"kernel_render_full", "b_engine.so"}};
+    HostWindow window;
+    ASSERT_EQ(QzParseRenderDll(folder.Path().c_str()), QZ_OK);
+    const int count = QzGetRenderEngineCount();
+    ASSERT_GE(count, 2);
+    const int gone = count - 1;
+    ASSERT_EQ(std::remove(QzGetRenderEngineDescription(gone)->FullPath), 0);
+    EXPECT_EQ(QzInit(window.Handle(), gone, 0), QZERR_NODLLFOUND);
+    EXPECT_EQ(QzGetSelectedRenderEngine(), gone) << "the index passed its check before the load failed";
+    EXPECT_EQ(QzInit(window.Handle(), count, 0), QZERR_NODLLFOUND);
+    EXPECT_EQ(QzGetSelectedRenderEngine(), gone) << "a refused index leaves the selection";
+    EXPECT_EQ(QzIsInitialized(), 0);
 }

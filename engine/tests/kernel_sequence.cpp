@@ -16,6 +16,8 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzMessage.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
@@ -205,9 +207,14 @@ TEST_F(KernelSequence, ResetWithoutLevelStopsAfterTheManagers) {
     QzStateObject* state = CreateQzStateObject(const_cast<char*>("s1"));
     state->EnterState();
     new TestObject(QZCID_CHARACTER, "c1");
+    QzBeObject* target = CreateQzBeObject("target");
+    target->SetAsWaitingForMessages(1);
+    ASSERT_NE(QzSendMessageSingle(QzGetMessageManager()->AddMessageType("Hit"), target, nullptr), nullptr);
     EXPECT_EQ(QzReset(), QZERR_NOCURRENTLEVEL);
     EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzReset"}));
     EXPECT_EQ(state->IsStateActive(), 1);
+    // The messages of the stopped run are dropped even so.
+    EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), 0);
 }
 
 TEST_F(KernelSequence, DebugFrame) {
@@ -263,8 +270,10 @@ TEST_F(KernelSequence, QueriesThroughTheLayersAbove) {
     level->LaunchScene(first, 0, 0);
 
     ComputeFacesAndVerticesCount();
-    EXPECT_EQ(QzGetCurrentStats()->FaceCount, 24);
-    EXPECT_EQ(QzGetLastStats()->VertexCount, 16);
+    for (const QzStats* stats : {QzGetCurrentStats(), QzGetLastStats()}) {
+        EXPECT_EQ(stats->FaceCount, 24);
+        EXPECT_EQ(stats->VertexCount, 16);
+    }
 
     EXPECT_NE(active->IsActiveInCurrentScene(), 0);
     EXPECT_EQ(child->IsActiveInCurrentScene(), 0);
@@ -304,4 +313,12 @@ TEST_F(KernelSequence, SecureGuidAvoidsDeclarationsAndParameterTypes) {
     ASSERT_EQ(QzRegisterNewStructure(second, "Taken", "A", pm->ParameterNameToGuid("Float")), QZ_OK);
     crt_srand(5);
     EXPECT_EQ(QzGetSecureGuid(), third);
+}
+
+TEST_F(KernelSequence, SecureGuidPacksFourDrawsIntoItsWords) {
+    crt_srand(9);
+    std::uint32_t v[4];
+    for (std::uint32_t& x : v) x = static_cast<std::uint32_t>(crt_rand()) & 0xFFFF;
+    crt_srand(9);
+    EXPECT_EQ(QzGetSecureGuid(), QzGUID(v[0] | (v[1] << 16), v[2] | (v[3] << 16)));
 }

@@ -226,6 +226,12 @@ TEST(KernelSettings, ImageAndSoundFoldersCompareAsWholeEntries) {
         c.add("/lib/Textures");  // the same entry again
         c.add("/lib/Tex");
         EXPECT_EQ(S(c.get()), "/lib/Textures;/lib/Tex;lib/Textures;");
+        c.clear("/lib/Tex");
+        EXPECT_EQ(S(c.get()), "/lib/Textures;lib/Textures;");
+        c.clear("lib/Textures");
+        EXPECT_EQ(S(c.get()), "/lib/Textures;");
+        c.clear("/lib");  // part of an entry, not one
+        EXPECT_EQ(S(c.get()), "/lib/Textures;");
         c.clear(nullptr);
     }
 }

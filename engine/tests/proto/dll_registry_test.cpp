@@ -97,6 +97,20 @@ TEST(DllRegistry, DuplicateGuidMessages) {
     for (int beep : console.Beeps()) EXPECT_EQ(beep, 1);
 }
 
+TEST(DllRegistry, ClearAllRegistersTypesAgainAndHoldsOnlyWhatMustStay) {
+    zelktest::TempDir dir;
+    CopyModule("proto_alpha", dir / "alpha.so");
+    CopyModule("proto_gamma", dir / "gamma.so");
+    ASSERT_EQ(QzParseDll(dir.Path().c_str()), 0);
+    ASSERT_EQ(QzGetDllCount(), 2);
+    QzClearAll();
+    // The one whose types need it stays held; the other is let go again.
+    EXPECT_EQ(QzGetDllDescription(0)->loaded, 0);
+    EXPECT_EQ(QzGetDllDescription(0)->module, nullptr);
+    EXPECT_EQ(QzGetDllDescription(1)->loaded, 1);
+    EXPECT_NE(QzGetDllDescription(1)->module, nullptr);
+}
+
 TEST(DllRegistry, PrototypesAreMadeOnDemandAndRemadeAfterClearAll) {
     zelktest::TempDir dir;
     CopyModule("proto_alpha", dir / "alpha.so");
