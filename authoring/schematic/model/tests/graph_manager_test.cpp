@@ -121,6 +121,11 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(0, 10));
     EXPECT_EQ(moved.x, 20);
     EXPECT_EQ(moved.y, -20);
+    // The lower limit holds on both axes.
+    moved = g.m->ScrollBy(VPointF(0, -30), &g.view);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(0, 0));
+    EXPECT_EQ(moved.y, 20);
+    EXPECT_EQ(g.m->SetOrigin(VPointF(-5, -7), &g.view), VPointF(0, 0));
 
     g.m->SetZoom(1.0f, &fixed, &g.view);
     g.m->SetOrigin(VPointF(0, 0), &g.view);
@@ -190,6 +195,8 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     VNode* twin = g.m->CreateObject(VT_RECTANGLE);
     twin->GetObject()->SetRect(VRectF(0, 0, 350, 200));
     list.AddTail(twin);
+    // Of two hit nodes of equal area the upper one is picked.
+    EXPECT_EQ(g.m->PickNode(300, 150, nullptr, &g.view, 0, 0), twin);
     VManager::RemoveNestedNodes(&list);
     EXPECT_EQ(list.GetCount(), 2);  // identical rectangles are not nested
     EXPECT_EQ(VManager::RemoveNestedNodes(nullptr), -1001);
