@@ -79,6 +79,13 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     l->GetObject()->SetName("Start");
     EXPECT_EQ(g.m->FindObjectByName("Start"), b);
     EXPECT_EQ(g.m->FindObjectByName("start"), nullptr);
+    // A part is found by its own name when its composite does not match.
+    VNode* note = g.m->CreateObject(VT_COMMENT);
+    auto* part = new VNode;
+    part->SetObject(new VText(0));
+    part->GetObject()->SetName("Inner");
+    static_cast<VComposite*>(note->GetObject())->AddChild(part);
+    EXPECT_EQ(g.m->FindObjectByName("Inner"), part);
     VNode* io = g.m->CreateObject(VT_BEHAVIOROUTPUT);
     EXPECT_EQ(io->GetObject()->GetType(), VT_BEHAVIOROUTPUT);
     // A node that is not registered is not released, the highlight goes.
