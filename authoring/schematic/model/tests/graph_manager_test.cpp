@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "Qz2/QzBehavior.h"
 #include "model_fixture.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
@@ -173,6 +175,50 @@ TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
     EXPECT_EQ(below, 1);
     low->Release();
     high->Release();
+}
+
+// A behavior box hides what lies under its main box only: its one-unit
+// margin, where the pins stand, lets the elements below show.
+TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    int below = 0;
+    auto* low = new VNode;
+    low->SetObject(new Counted(&below));
+    low->GetObject()->SetRect(VRectF(200, 50, 260, 100));
+    QzBehavior* engine = CreateQzBehavior("cover");
+    engine->UseGraph();
+    engine->AddInput("in");
+    engine->AddOutput("out");
+    auto* box = new VNode;
+    auto* behavior = new VBehavior(1);
+    box->SetObject(behavior);
+    behavior->SetQzObject(engine);
+    behavior->SetRect(0, 0, 100, 60);
+    behavior->Update();
+    behavior->Resize(260, 300, true, false);
+    ASSERT_FALSE(behavior->HadTargetPin());
+    ASSERT_EQ(g.m->AddObject(low), 0);
+    ASSERT_EQ(g.m->AddObject(box), 0);
+    CUIKList roots;
+    roots.AddTail(low);
+    roots.AddTail(box);
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    struct Case {
+        VPointF at;
+        int drawnBelow;
+    };
+    // The visible area is (140, 0) to (400, 300) past the scripts' column.
+    const Case cases[] = {{VPointF(140, 0), 0}, {VPointF(140, 20), 1}, {VPointF(160, 0), 1}, {VPointF(140, -20), 1}};
+    for (const Case& c : cases) {
+        box->SetAbsolutePosition(c.at);
+        below = 0;
+        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+        EXPECT_EQ(below, c.drawnBelow) << c.at.x << "," << c.at.y;
+    }
+    low->Release();
+    box->Release();
 }
 
 TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
