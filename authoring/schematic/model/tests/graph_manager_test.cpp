@@ -221,6 +221,35 @@ TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
     box->Release();
 }
 
+// The list queries meet the upper node first: of equal areas it stays, and
+// a composite with no part under the point is passed over when exact.
+TEST(VManagerPicking, ListQueriesKeepTheUpperNodeAndHonourExact) {
+    App app;
+    Manager g;
+    VNode* lower = g.m->CreateObject(VT_RECTANGLE);
+    VNode* upper = g.m->CreateObject(VT_RECTANGLE);
+    for (VNode* n : {lower, upper}) {
+        n->GetObject()->SetRect(VRectF(0, 0, 100, 100));
+        n->SetPosition(VPointF(200, 40));
+    }
+    CUIKList list;
+    list.AddTail(lower);
+    list.AddTail(upper);
+    EXPECT_EQ(g.m->PickSmallestObject(&list, 250, 90, nullptr, &g.view, 0, 0, -1), upper);
+    EXPECT_EQ(g.m->PickObject(&list, 250, 90, nullptr, &g.view, 0, 0, -1), upper);
+
+    VNode* note = g.m->CreateObject(VT_COMMENT);
+    note->GetObject()->SetRect(VRectF(0, 0, 100, 100));
+    note->SetPosition(VPointF(200, 40));
+    CUIKList withNote;
+    withNote.AddTail(lower);
+    withNote.AddTail(note);
+    EXPECT_EQ(g.m->PickObject(&withNote, 250, 90, nullptr, &g.view, 0, 1, -1), lower);
+    EXPECT_EQ(g.m->PickObject(&withNote, 250, 90, nullptr, &g.view, 0, 0, -1), note);
+    EXPECT_EQ(g.m->PickSmallestObject(&withNote, 250, 90, nullptr, &g.view, 0, 1, -1), lower);
+    EXPECT_EQ(g.m->PickSmallestObject(&withNote, 250, 90, nullptr, &g.view, 0, 0, -1), note);
+}
+
 TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     App app;
     Manager g;
