@@ -465,10 +465,12 @@ float VManager::SetZoom(float zoom, const VPointF* fixed, VGraphWindow* view) {
         P = *fixed;
     } else {
         RECT c = currentView_->GetClientRect();
-        P = VPointF((c.left + c.right) * 0.5f / old + r->origin.x, (c.top + c.bottom) * 0.5f / old + r->origin.y);
+        P = VPointF(static_cast<float>((double(c.left) + c.right) * 0.5 / old + r->origin.x),
+                    static_cast<float>((double(c.top) + c.bottom) * 0.5 / old + r->origin.y));
     }
-    VPointF d = (P - r->origin) * (old / zoom);
-    r->origin = P - d;
+    // The fixed point keeps its pixel: its distance to the origin scales by old / zoom.
+    auto along = [&](float p, float o) { return static_cast<float>((double(p) - o) * old / zoom); };
+    r->origin = P - VPointF(along(P.x, r->origin.x), along(P.y, r->origin.y));
     ClampOrigin(r);
     r->zoom = zoom;
     return old;

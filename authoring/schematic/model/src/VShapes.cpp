@@ -9,6 +9,7 @@
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
+#include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
 
@@ -418,29 +419,6 @@ int VBitmapShape::SetAlwaysStretch(int flag) {
     return old;
 }
 
-namespace {
-
-// An icon of the image list drawn on its own bitmap over the fill colour.
-CBitmap* ExtractIcon(CDC* like, CImageList* list, int index, COLORREF fill) {
-    if (!list || !list->GetSafeHandle()) return nullptr;
-    int cx = 0, cy = 0;
-    if (!ImageList_GetIconSize(list->GetSafeHandle(), &cx, &cy) || cx <= 0 || cy <= 0) return nullptr;
-    CDC mem;
-    if (!mem.CreateCompatibleDC(like)) return nullptr;
-    auto* bitmap = new CBitmap;
-    if (!bitmap->CreateCompatibleBitmap(like, cx, cy)) {
-        delete bitmap;
-        return nullptr;
-    }
-    CBitmap* old = mem.SelectObject(bitmap);
-    mem.FillSolidRect(0, 0, cx, cy, fill);
-    ImageList_Draw(list->GetSafeHandle(), index, mem.GetSafeHdc(), 0, 0, ILD_NORMAL);
-    if (old) mem.SelectObject(old);
-    return bitmap;
-}
-
-}  // namespace
-
 int VBitmapShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
     VRectF r = rect_;
@@ -461,12 +439,12 @@ int VBitmapShape::Draw(CDC* dc, const VPointF& origin, const VPointF& position, 
                 ImageList_Draw(list->GetSafeHandle(), icon_, dc->GetSafeHdc(), ir.left, ir.top, ILD_NORMAL);
             return 0;
         }
-        extracted = ExtractIcon(dc, GetSmallImageList(), icon_, backColor_);
+        extracted = ExtractBitmapFromImageList(GetSmallImageList(), icon_, backColor_);
         if (!extracted) return 0;
         BITMAP bm{};
         extracted->GetBitmap(&bm);
-        bw = bm.bmWidth;
-        bh = bm.bmHeight;
+        bw = bitmapWidth_ = bm.bmWidth;
+        bh = bitmapHeight_ = bm.bmHeight;
         float dx = F((double(r.Width()) - bw) * 0.5);
         float dy = F((double(r.Height()) - bh) * 0.5 + 2.0);
         if (dx > 0 || dy > 0) r.Offset(dx, dy);

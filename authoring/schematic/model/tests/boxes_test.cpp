@@ -164,6 +164,24 @@ TEST(VBehavior, ResizeKeepsWholeUnitsAndTheMinimumThePinsNeed) {
     node->Release();
 }
 
+// The inner graph's elements widen the content, which keeps one free unit
+// to the right and below, and a resized box never gets smaller than it.
+TEST(VBehavior, ContentOfTheInnerGraphBoundsTheResize) {
+    App app;
+    VNode* node = MakeBox(Graph("content", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    auto* inner = new VNode;
+    inner->SetObject(new VRectangle(7));
+    inner->GetObject()->SetRect(VRectF(0, 0, 20, 20));
+    node->AddChild(inner);
+    inner->SetPosition(VPointF(160, 100));
+    box->UpdateContentRect(false);
+    EXPECT_TRUE(box->GetContentRect() == VRectF(0, 0, 200, 140));
+    box->Resize(10, 10, true, false);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 200, 140));
+    node->Release();
+}
+
 TEST(VBehavior, MinimizingAndOpeningRestoresTheOpenRectangle) {
     App app;
     QzBehavior* b = Graph("folding", 2, 2);
@@ -252,6 +270,10 @@ TEST(VBehavior, PinIndicesAndSlots) {
     const std::pair<int, int> ids[] = {{96, -2}, {0x1003, 3}, {0x3FFF, 0xFFF}, {0x5002, 2}, {0x0FFF, -1}, {2, -1}};
     for (auto [id, index] : ids) EXPECT_EQ(box->GetPinIndex(id), index) << id;
     EXPECT_EQ(box->GetMainBoxWidthInUnits(), 5);
+    // A started unit counts in the width and is dropped from the height.
+    box->FindChildById(VLID_MAINBOX)->GetObject()->SetRect(VRectF(0, 0, 101, 79));
+    EXPECT_EQ(box->GetMainBoxWidthInUnits(), 6);
+    EXPECT_EQ(box->GetHeightInUnits(), 3);
     EXPECT_EQ(box->IsOnPinSlot(nullptr), 0);
     node->Release();
 }

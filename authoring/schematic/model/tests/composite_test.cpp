@@ -274,8 +274,14 @@ TEST(VBitmapShape, OwnedBitmapsCopyOrStretchAndIconsCentreInTheirCell) {
     shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
     EXPECT_GT(c.CountNot(0x00FF00, 5, 7, 16, 18), 0);
     EXPECT_EQ(c.CountNot(0x00FF00, 0, 0, 21, 7), 0);
-    // At another zoom it is drawn from an extracted bitmap.
+    // At another zoom it is drawn from a bitmap extracted through the main
+    // frame; without one the icon stays undrawn.
     c.Clear(0x00FF00);
     shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 2.0f);
+    EXPECT_EQ(c.CountNot(0x00FF00), 0);
+    app.WithStatusBar();
+    app.host.mainFrame = &app.top;
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 2.0f);
     EXPECT_GT(c.CountNot(0x00FF00), 0);
+    EXPECT_EQ(shape.GetBitmapWidth(), 11);
 }

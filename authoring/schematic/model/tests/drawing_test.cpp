@@ -175,5 +175,9 @@ TEST(VBehaviorIODraw, AnInputPinKeepsItsArrowFromLaterPainting) {
     pin->IncrementLinkCount();
     pin->DecrementLinkCount();
     EXPECT_EQ(pin->GetLinkCount(), 1);
+    auto* arrow = static_cast<VShape*>(pin->FindChildById(VLID_IOSHAPE)->GetObject());
+    EXPECT_TRUE(arrow->HasSegment(6, 7));
+    pin->DecrementLinkCount();
+    EXPECT_FALSE(arrow->HasSegment(6, 7));
     node->Release();
 }

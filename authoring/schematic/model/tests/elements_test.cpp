@@ -83,6 +83,18 @@ TEST(VNode, PinsKeepTheirXUnderSetPositionAndSnapBothUnderOffset) {
     EXPECT_FLOAT_EQ(node->GetPosition().x, 20.0f);
     EXPECT_FLOAT_EQ(node->GetPosition().y, 20.0f);
 
+    // A control point goes to the centre of a fifth-of-a-unit cell, and the
+    // grid keeps its own spacing.
+    auto* point = new VNode;
+    point->SetObject(new VFilledRect);
+    point->SetGrid(&grid);
+    EXPECT_TRUE(point->SetPosition(VPointF(13, 27)) == VPointF(14, 26));
+    float sx = 0, sy = 0;
+    grid.GetSpacing(&sx, &sy);
+    EXPECT_FLOAT_EQ(sx, 20.0f);
+    EXPECT_FLOAT_EQ(sy, 20.0f);
+    point->Release();
+
     // Any other element snaps both ways; children follow the snapped move.
     auto* box = new VNode;
     box->SetObject(new VRectangle);

@@ -51,6 +51,29 @@ TEST(VRectF, RelationsUnionsAndIntersections) {
     EXPECT_FALSE(a.ContainsPoint(nullptr));
 }
 
+// Rectangles order by area alone, so equal areas of other shapes are neither
+// less nor greater, and the product is not rounded to a float first.
+TEST(VRectF, OrderCompareAreasOnly) {
+    struct Case {
+        VRectF a, b;
+        bool less, lessEqual;
+    };
+    const Case cases[] = {
+        {VRectF(0, 0, 10, 10), VRectF(0, 0, 20, 5), false, true},
+        {VRectF(0, 0, 20, 5), VRectF(5, 5, 15, 15), false, true},
+        {VRectF(0, 0, 10, 10), VRectF(0, 0, 11, 10), true, true},
+        {VRectF(0, 0, 11, 10), VRectF(0, 0, 10, 10), false, false},
+        {VRectF(0, 0, 4097, 4097), VRectF(0, 0, 4096, 4098), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.right << "x" << c.a.bottom << " vs " << c.b.right << "x" << c.b.bottom);
+        EXPECT_EQ(c.a < c.b, c.less);
+        EXPECT_EQ(c.a <= c.b, c.lessEqual);
+        EXPECT_EQ(c.a > c.b, !c.lessEqual);
+        EXPECT_EQ(c.a >= c.b, !c.less);
+    }
+}
+
 TEST(VRectF, ScaleFactorsAnswerOneOnAnAxisWithoutExtent) {
     VPointF f = GetScaleFactors(VRectF(0, 0, 40, 30), VRectF(0, 0, 20, 10));
     EXPECT_FLOAT_EQ(f.x, 2.0f);

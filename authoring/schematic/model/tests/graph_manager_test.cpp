@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "Qz2/QzBehavior.h"
 #include "model_fixture.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
@@ -79,6 +81,13 @@ TEST(VManagerFactory, LocalIdsAndLists) {
     l->GetObject()->SetName("Start");
     EXPECT_EQ(g.m->FindObjectByName("Start"), b);
     EXPECT_EQ(g.m->FindObjectByName("start"), nullptr);
+    // A part is found by its own name when its composite does not match.
+    VNode* note = g.m->CreateObject(VT_COMMENT);
+    auto* part = new VNode;
+    part->SetObject(new VText(0));
+    part->GetObject()->SetName("Inner");
+    static_cast<VComposite*>(note->GetObject())->AddChild(part);
+    EXPECT_EQ(g.m->FindObjectByName("Inner"), part);
     VNode* io = g.m->CreateObject(VT_BEHAVIOROUTPUT);
     EXPECT_EQ(io->GetObject()->GetType(), VT_BEHAVIOROUTPUT);
     // A node that is not registered is not released, the highlight goes.
@@ -121,6 +130,11 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(0, 10));
     EXPECT_EQ(moved.x, 20);
     EXPECT_EQ(moved.y, -20);
+    // The lower limit holds on both axes.
+    moved = g.m->ScrollBy(VPointF(0, -30), &g.view);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(0, 0));
+    EXPECT_EQ(moved.y, 20);
+    EXPECT_EQ(g.m->SetOrigin(VPointF(-5, -7), &g.view), VPointF(0, 0));
 
     g.m->SetZoom(1.0f, &fixed, &g.view);
     g.m->SetOrigin(VPointF(0, 0), &g.view);
@@ -163,6 +177,79 @@ TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
     high->Release();
 }
 
+// A behavior box hides what lies under its main box only: its one-unit
+// margin, where the pins stand, lets the elements below show.
+TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    int below = 0;
+    auto* low = new VNode;
+    low->SetObject(new Counted(&below));
+    low->GetObject()->SetRect(VRectF(200, 50, 260, 100));
+    QzBehavior* engine = CreateQzBehavior("cover");
+    engine->UseGraph();
+    engine->AddInput("in");
+    engine->AddOutput("out");
+    auto* box = new VNode;
+    auto* behavior = new VBehavior(1);
+    box->SetObject(behavior);
+    behavior->SetQzObject(engine);
+    behavior->SetRect(0, 0, 100, 60);
+    behavior->Update();
+    behavior->Resize(260, 300, true, false);
+    ASSERT_FALSE(behavior->HadTargetPin());
+    ASSERT_EQ(g.m->AddObject(low), 0);
+    ASSERT_EQ(g.m->AddObject(box), 0);
+    CUIKList roots;
+    roots.AddTail(low);
+    roots.AddTail(box);
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    struct Case {
+        VPointF at;
+        int drawnBelow;
+    };
+    // The visible area is (140, 0) to (400, 300) past the scripts' column.
+    const Case cases[] = {{VPointF(140, 0), 0}, {VPointF(140, 20), 1}, {VPointF(160, 0), 1}, {VPointF(140, -20), 1}};
+    for (const Case& c : cases) {
+        box->SetAbsolutePosition(c.at);
+        below = 0;
+        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+        EXPECT_EQ(below, c.drawnBelow) << c.at.x << "," << c.at.y;
+    }
+    low->Release();
+    box->Release();
+}
+
+// The list queries meet the upper node first: of equal areas it stays, and
+// a composite with no part under the point is passed over when exact.
+TEST(VManagerPicking, ListQueriesKeepTheUpperNodeAndHonourExact) {
+    App app;
+    Manager g;
+    VNode* lower = g.m->CreateObject(VT_RECTANGLE);
+    VNode* upper = g.m->CreateObject(VT_RECTANGLE);
+    for (VNode* n : {lower, upper}) {
+        n->GetObject()->SetRect(VRectF(0, 0, 100, 100));
+        n->SetPosition(VPointF(200, 40));
+    }
+    CUIKList list;
+    list.AddTail(lower);
+    list.AddTail(upper);
+    EXPECT_EQ(g.m->PickSmallestObject(&list, 250, 90, nullptr, &g.view, 0, 0, -1), upper);
+    EXPECT_EQ(g.m->PickObject(&list, 250, 90, nullptr, &g.view, 0, 0, -1), upper);
+
+    VNode* note = g.m->CreateObject(VT_COMMENT);
+    note->GetObject()->SetRect(VRectF(0, 0, 100, 100));
+    note->SetPosition(VPointF(200, 40));
+    CUIKList withNote;
+    withNote.AddTail(lower);
+    withNote.AddTail(note);
+    EXPECT_EQ(g.m->PickObject(&withNote, 250, 90, nullptr, &g.view, 0, 1, -1), lower);
+    EXPECT_EQ(g.m->PickObject(&withNote, 250, 90, nullptr, &g.view, 0, 0, -1), note);
+    EXPECT_EQ(g.m->PickSmallestObject(&withNote, 250, 90, nullptr, &g.view, 0, 1, -1), lower);
+    EXPECT_EQ(g.m->PickSmallestObject(&withNote, 250, 90, nullptr, &g.view, 0, 0, -1), note);
+}
+
 TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     App app;
     Manager g;
@@ -190,6 +277,8 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     VNode* twin = g.m->CreateObject(VT_RECTANGLE);
     twin->GetObject()->SetRect(VRectF(0, 0, 350, 200));
     list.AddTail(twin);
+    // Of two hit nodes of equal area the upper one is picked.
+    EXPECT_EQ(g.m->PickNode(300, 150, nullptr, &g.view, 0, 0), twin);
     VManager::RemoveNestedNodes(&list);
     EXPECT_EQ(list.GetCount(), 2);  // identical rectangles are not nested
     EXPECT_EQ(VManager::RemoveNestedNodes(nullptr), -1001);

@@ -72,6 +72,26 @@ TEST(VLink, AnchorsAndHitsAlongThePath) {
     for (const Case& c : cases) EXPECT_EQ(p.link->HitTest(c.at, 0.0f), c.hit) << c.at.x << "," << c.at.y;
 }
 
+// The hit segment counts the bends passed before the segment hit.
+TEST(VLink, HitSegmentCountsTheBendsBeforeIt) {
+    App app;
+    Path p;
+    auto* bend = new VNode;
+    bend->SetObject(new VFilledRect(9));
+    bend->SetPosition(VPointF(65, 60));
+    p.link->AddControlPoint(bend);
+    EXPECT_TRUE(p.link->HitTest(VPointF(82.5f, 35), 0.0f));
+    EXPECT_EQ(p.link->GetHitSegment(), 1);
+    EXPECT_TRUE(p.link->HitTest(VPointF(47.5f, 35), 0.0f));
+    EXPECT_EQ(p.link->GetHitSegment(), 0);
+    p.link->HitTest(VPointF(82.5f, 35), 0.0f);
+    EXPECT_FALSE(p.link->HitTest(VPointF(65, 10), 0.0f));
+    EXPECT_EQ(p.link->GetHitSegment(), 0);
+    p.link->RemoveControlPointNode(bend);
+    static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
+    bend->Release();
+}
+
 TEST(VLink, RectangleTestByRegions) {
     App app;
     Path p;                                                            // horizontal chord y = 10 from x = 30 to x = 100

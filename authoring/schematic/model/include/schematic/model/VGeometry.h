@@ -28,9 +28,6 @@ struct VPointF {
         y = static_cast<float>(double(y) * f);
         return *this;
     }
-    VPointF& operator/=(float d);
-    // Multiplies both coordinates in place.
-    void Scale(float f) { *this *= f; }
     // Each coordinate truncated toward zero.
     POINT ToPoint() const {
         return POINT{static_cast<LONG>(std::trunc(double(x))), static_cast<LONG>(std::trunc(double(y)))};
@@ -117,7 +114,6 @@ public:
         r.bottom = r.top + static_cast<LONG>(std::floor(double(bottom) - double(top)));
         return r;
     }
-    RECT ToViewRect() const { return ToRect(); }
 };
 
 VRectF operator|(const VRectF& a, const VRectF& b);
