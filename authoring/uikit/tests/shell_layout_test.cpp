@@ -197,6 +197,31 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.6f);
     EXPECT_EQ(WindowRectIn(main->GetOrganizerWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
               CRect(599, 15, 1000, 300));
+    // "Refresh Windows" puts both boundaries back where they started.
+    main->ResetLayout();
+    WinPumpMessages();
+    EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.5f);
+    EXPECT_EQ(main->GetHorizontalY(), 293);
+    EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
+}
+
+TEST_F(MainWindowTest, ActivatingAWindowDeactivatesTheOneActiveBefore) {
+    CUIKWindow* panes[2];
+    for (int i = 0; i < 2; ++i) {
+        panes[i] = new CUIKWindow;
+        ASSERT_EQ(panes[i]->Create("Pane", RECT{20 + 200 * i, 100, 200 + 200 * i, 250}, frame, WS_CHILD | WS_VISIBLE, 0,
+                                   0),
+                  0);
+        panes[i]->SetActivatable(1);
+    }
+    WinPumpMessages();
+    // What a click into a window sends it.
+    panes[0]->GetWnd()->SendMessage(CUIKWM_ACTIVATE, 0, 0);
+    EXPECT_EQ(panes[0]->IsActive(), 1);
+    panes[1]->GetWnd()->SendMessage(CUIKWM_ACTIVATE, 0, 0);
+    EXPECT_EQ(panes[1]->IsActive(), 1);
+    EXPECT_EQ(panes[0]->IsActive(), 0) << "the main window told the other window";
+    for (CUIKWindow* w : panes) w->Release();
 }
 
 TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
@@ -285,6 +310,70 @@ TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     v->SetName("renamed");
     EXPECT_STREQ(bar->GetTab(0)->name, "renamed");
     EXPECT_EQ(bar->GetButton(0)->GetText(), CString("renamed"));
+}
+
+// A frame's tab bar learns from the frame's name which boundary an Alt drag
+// of its tabs moves; the frame refuses a missing editor or view.
+TEST_F(MainWindowTest, FramesFlagTheirTabBarsByNameAndCheckTheirArguments) {
+    struct Case {
+        CUIKFrame* frame;
+        int organizer, schematic;
+    };
+    const Case cases[] = {
+        {main->Get3DWindow(), 0, 0},
+        {main->GetOrganizerWindow(), 1, 0},
+        {main->GetSchematicWindow(), 0, 1},
+    };
+    for (const Case& c : cases) {
+        c.frame->CreateTabBar();
+        EXPECT_EQ(c.frame->GetTabBar()->IsOrganizer(), c.organizer) << c.frame->GetName();
+        EXPECT_EQ(c.frame->GetTabBar()->IsSchematic(), c.schematic) << c.frame->GetName();
+    }
+    CUIKView* v = editor->CreateView("v");
+    EXPECT_EQ(main->Get3DWindow()->AddView(nullptr, v), -46);
+    EXPECT_EQ(main->Get3DWindow()->AddView(editor, nullptr), -45);
+    EXPECT_EQ(main->Get3DWindow()->AddViewByName(editor, "none"), -45);
+}
+
+// The tab context menu's commands come back to the frame window: 0xA000 + id
+// moves the tab to a separate window, 0xB000 + id closes it. The tab strip
+// draws a selected item white on black and any other black on white.
+TEST_F(MainWindowTest, TheFramesTabCommandsAndCustomDraw) {
+    CUIKFrame* f = main->Get3DWindow();
+    AddView(f, "a");
+    AddView(f, "b");
+    AddView(f, "c");
+    CUIKTabBar* bar = f->GetTabBar();
+    CWnd* w = f->GetWinFrame();
+    ASSERT_EQ(bar->GetFirst(), 1) << "two buttons fit: the row shows b and c";
+    w->SendMessage(WM_COMMAND, kUIKTabCloseCommand + 1, 0);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetTabCount(), 2);
+    EXPECT_STREQ(bar->GetTab(1)->name, "c");
+    EXPECT_EQ(bar->GetFirst(), 0);
+    w->SendMessage(WM_COMMAND, kUIKTabMoveCommand + 2, 0);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetTabCount(), 1);
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 1);
+    EXPECT_STREQ(bar->GetTab(0)->name, "a");
+
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.hdr.hwndFrom = w->GetSafeHwnd();
+    cd.nmcd.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(w->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_NOTIFYITEMDRAW);
+    struct Item {
+        UINT state;
+        COLORREF text, back;
+    };
+    for (const Item& item : {Item{CDIS_SELECTED, 0xFFFFFF, 0x000000}, Item{0, 0x000000, 0xFFFFFF}}) {
+        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        cd.nmcd.uItemState = item.state;
+        cd.clrText = cd.clrTextBk = 0x123456;
+        EXPECT_EQ(w->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), 0);
+        EXPECT_EQ(cd.clrText, item.text);
+        EXPECT_EQ(cd.clrTextBk, item.back);
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAskTheEditorAndFullViewKeepsTheLastTab) {
