@@ -209,9 +209,9 @@ TEST_F(MainWindowTest, ActivatingAWindowDeactivatesTheOneActiveBefore) {
     CUIKWindow* panes[2];
     for (int i = 0; i < 2; ++i) {
         panes[i] = new CUIKWindow;
-        ASSERT_EQ(panes[i]->Create("Pane", RECT{20 + 200 * i, 100, 200 + 200 * i, 250}, frame, WS_CHILD | WS_VISIBLE, 0,
-                                   0),
-                  0);
+        ASSERT_EQ(
+            panes[i]->Create("Pane", RECT{20 + 200 * i, 100, 200 + 200 * i, 250}, frame, WS_CHILD | WS_VISIBLE, 0, 0),
+            0);
         panes[i]->SetActivatable(1);
     }
     WinPumpMessages();
