@@ -301,6 +301,54 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     f->Release();
 }
 
+// Two buttons fit in the 3D frame. Selection wraps at either end, a scroll
+// relabels the buttons with the current tab's state, removing the current
+// last tab makes the new last one current, and activation passes between
+// the frames' bars.
+TEST_F(MainWindowTest, TabSelectionScrollingRemovalAndActivation) {
+    CUIKFrame* f = main->Get3DWindow();
+    CUIKView* a = AddView(f, "a");
+    CUIKView* b = AddView(f, "b");
+    CUIKTabBar* bar = f->GetTabBar();
+    auto states = [&] {
+        return std::vector<int>{bar->GetButton(0)->GetTabButtonState(), bar->GetButton(1)->GetTabButtonState()};
+    };
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), a) << "past the last tab comes the first";
+    EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(bar->SelectPreviousTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), b) << "before the first tab comes the last";
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+
+    AddView(f, "c");
+    EXPECT_EQ(bar->GetFirst(), 1);
+    EXPECT_EQ(bar->ScrollLeft(), 0);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "the current tab is off the row";
+    EXPECT_EQ(bar->ScrollRight(), 0);
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(bar->GetButton(1)->GetText(), CString("c"));
+
+    EXPECT_EQ(bar->RemoveTabAt(2), 0);
+    EXPECT_EQ(bar->GetCurrent(), 1);
+    EXPECT_EQ(f->GetCurrentView(), b);
+    EXPECT_TRUE(b->IsShown());
+    EXPECT_EQ(bar->GetFirst(), 0);
+
+    // A tab added to the organizer frame takes the activation: this bar's
+    // current button turns inactive. Clicking it activates it again and
+    // leaves the current tab as it was.
+    AddView(main->GetOrganizerWindow(), "o");
+    CUIKTabBar* other = main->GetOrganizerWindow()->GetTabBar();
+    EXPECT_FALSE(bar->IsActive());
+    EXPECT_TRUE(other->IsActive());
+    EXPECT_EQ(states(), (std::vector<int>{0, 1}));
+    f->GetWinFrame()->SendMessage(WM_COMMAND, 2, 0);
+    EXPECT_TRUE(bar->IsActive());
+    EXPECT_EQ(bar->GetCurrent(), 1);
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(other->GetButton(0)->GetTabButtonState(), 1);
+}
+
 // A long name is cut to the 99 characters the tab record holds.
 TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     std::string longName(150, 'x');
