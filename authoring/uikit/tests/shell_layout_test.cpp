@@ -634,6 +634,61 @@ TEST_F(MainWindowTest, RecentFilesLoadOrLeaveTheList) {
     EXPECT_EQ(control->IsMaximised(), 1);
 }
 
+// The control bar's buttons sit at its right end: Quit, then Restore (Max
+// while not maximised) and Minimize; a menu bar wider than the strip leaves
+// the control bar no width.
+TEST_F(MainWindowTest, TheControlBarsButtonsAndTheMenuBarsWidth) {
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    struct Place {
+        UINT id;
+        CRect rect;
+        bool shown;
+    };
+    const Place places[] = {
+        {kUIKQuitButton, CRect(416, 1, 432, 14), true},
+        {kUIKRestoreButton, CRect(398, 1, 414, 14), true},
+        {kUIKMaxButton, CRect(398, 1, 414, 14), false},
+        {kUIKMinimizeButton, CRect(380, 1, 396, 14), true},
+    };
+    for (const Place& p : places) {
+        HWND h = control->GetButton(p.id)->GetCWnd()->GetSafeHwnd();
+        EXPECT_EQ(WindowRectIn(h, control->GetSafeHwnd()), p.rect) << p.id;
+        EXPECT_EQ(::IsWindowVisible(h) != 0, p.shown) << p.id;
+    }
+    main->GetMenuBar()->Move(1000);
+    EXPECT_EQ(WindowRectIn(main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd(), Frame()), CRect(16, 0, 800, 20));
+    EXPECT_EQ(WindowRectIn(control->GetSafeHwnd(), Frame()).Width(), 0);
+
+    // A sub-menu's entries share one width, its widest text and 15; a
+    // separator that is not the first entry is 6 high.
+    CUIKWinMenuBar* bar = main->GetMenuBar()->GetWinMenuBar();
+    HMENU file = ::GetSubMenu(main->GetMenuBar()->GetMenu()->GetSafeHmenu(), 0);
+    std::vector<CUIKMenuItemData*> entries;
+    for (int i = 0, n = ::GetMenuItemCount(file); i < n; ++i) {
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        ASSERT_TRUE(::GetMenuItemInfo(file, static_cast<UINT>(i), TRUE, &info));
+        entries.push_back(reinterpret_cast<CUIKMenuItemData*>(info.dwItemData));
+        ASSERT_NE(entries.back(), nullptr);
+    }
+    ASSERT_GT(entries.size(), 3u);
+    CDC* dc = bar->GetDC();
+    CFont* old = dc->SelectObject(GetUIFont(0));
+    int widest = 0;
+    for (CUIKMenuItemData* r : entries) widest = std::max(widest, static_cast<int>(dc->GetTextExtent(r->text).cx));
+    dc->SelectObject(old);
+    bar->ReleaseDC(dc);
+    int separators = 0;
+    for (CUIKMenuItemData* r : entries) {
+        EXPECT_EQ(r->width, widest + 15) << r->text.GetString();
+        const bool separator = (r->flags & 0x800) != 0;
+        separators += separator;
+        EXPECT_EQ(r->height, separator ? 6 : 20) << r->text.GetString();
+    }
+    EXPECT_GT(separators, 0);
+}
+
 TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
     CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
     control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 5));
