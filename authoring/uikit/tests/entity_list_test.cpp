@@ -417,6 +417,17 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     EXPECT_FALSE(list.IsRowSelected(rows[3]));
     list.ClearSelection(FALSE, FALSE);
     EXPECT_EQ(list.GetSelectedCount(), 0);
+    list.SetSelectionLocked(0);
+
+    // A range keeps the selection only with flag 8, and tells the owner
+    // once per row.
+    list.SelectRow(rows[0], 1, FALSE);
+    owner.codes.clear();
+    list.SelectRange(2, -1, 1);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2], rows[3]}));
+    EXPECT_EQ(owner.codes, (std::vector<int>{-402, -402}));
+    list.SelectRange(0, 0, 1 | 8);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2], rows[3], rows[0]}));
 }
 
 TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {
