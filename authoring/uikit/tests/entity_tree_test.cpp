@@ -382,6 +382,32 @@ TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
     tree.SetItemImageList(nullptr);
 }
 
+// Right opens a collapsed item, then steps into its first child; Left goes
+// back to the parent, then closes it; Home selects the first item alone.
+TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {
+    CUIKTreeItem* first = tree.InsertItem("First", -1, nullptr);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("Child", -1, parent);
+    tree.InsertItem("Other", -1, parent);
+    Paint(tree);
+    auto key = [&](UINT vk) { tree.SendMessage(WM_KEYDOWN, vk, 0); };
+    tree.SelectItem(parent, 0x11, FALSE);
+    key(VK_RIGHT);
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    EXPECT_EQ(tree.GetLastSelectedItem(), parent);
+    key(VK_RIGHT);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{child}));
+    key(VK_LEFT);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    key(VK_LEFT);
+    EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    tree.SelectItem(first, 0x19, FALSE);
+    tree.SelectItem(parent, 0x19, FALSE);
+    key(VK_HOME);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+}
+
 TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItems) {
     tree.SetColumnCount(1);
     tree.SetColumn(0, "Name", 0, 77);
