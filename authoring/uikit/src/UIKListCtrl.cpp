@@ -90,13 +90,12 @@ LRESULT CUIKWinListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_LBUTTONUP: {
-        CPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        hitItem_ = HitTest(p);
+        hitItem_ = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         if (message == WM_LBUTTONDOWN && parent) ::SendMessage(parent, CUIKWM_ACTIVATE, id, 0);
-        if (message == WM_LBUTTONUP && parent) ::SendMessage(parent, CUIKWM_CLICK, id, 0);
         break;
-    }
+    case WM_LBUTTONUP:
+        if (parent) ::SendMessage(parent, CUIKWM_CLICK, id, 0);
+        break;
     case WM_KEYDOWN:
         if (parent) {
             ::SendMessage(parent, WM_KEYDOWN, wParam, lParam);

@@ -2,6 +2,8 @@
 // tab button's drawing and the messages a button window sends its parent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gliferu_ids.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -179,6 +181,46 @@ TEST_F(ButtonTest, ATabButtonTooNarrowForItsTextShowsThreeDots) {
     EXPECT_EQ(cx, client.Width() + 2);
     EXPECT_EQ(cy, client.Height() + 2);
     delete image;
+    tab->Release();
+}
+
+// A tab button in each of its three states: body, outline, the dark hole on
+// the left, the dark band above a tab that is not current, and the text.
+TEST_F(ButtonTest, ATabButtonDrawsEachStateInItsColours) {
+    struct Look {
+        int state;
+        COLORREF outline, body, text, aboveBody;
+    };
+    const COLORREF dark = RGB(0x20, 0x20, 0x20);
+    const Look looks[] = {
+        {0, 0xA0A0A0, 0x505050, 0xE0E0E0, dark},
+        {1, 0xA0A0A0, 0x000000, 0xC8C8C8, 0x000000},
+        {2, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000},
+    };
+    auto* tab = new CUIKButton("ab", RECT{10, 100, 150, 117}, 0, panel, 41, CUIK_BUTTON_TAB);
+    HWND h = tab->GetWinButton()->GetSafeHwnd();
+    CRect client;
+    ::GetClientRect(h, &client);
+    const int R = client.right, B = client.bottom;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.state);
+        tab->SetTabButtonState(look.state);
+        tab->Draw();
+        ClientShot shot(h);
+        const int d = look.state == 0 ? 4 : 0;
+        EXPECT_EQ(shot.At(R - B - 5, B - 4), look.body);
+        EXPECT_EQ(shot.At(R - B - 20, d), look.outline) << "the top edge";
+        EXPECT_EQ(shot.At(R - B - 20, 1), d ? dark : look.body) << "above the body";
+        EXPECT_EQ(shot.At(6, B / 2 + d / 2), dark) << "the hole";
+        EXPECT_EQ(shot.At(2, 2), dark);
+        // The small letters are blended with the body: their brightest
+        // pixel comes close to the text colour, never past it.
+        int brightest = 0;
+        for (int y = d + 1; y < B - 1; ++y)
+            for (int x = 15; x < 40; ++x) brightest = std::max(brightest, static_cast<int>(GetRValue(shot.At(x, y))));
+        EXPECT_LE(brightest, GetRValue(look.text)) << "the text";
+        EXPECT_GE(brightest, GetRValue(look.text) - 0x28) << "the text";
+    }
     tab->Release();
 }
 

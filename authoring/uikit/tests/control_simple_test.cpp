@@ -62,6 +62,12 @@ TEST_F(SimpleControlTest, TheSliderMapsFloatsOntoItsSteps) {
     }
     s->SetIntPos(33);
     EXPECT_FLOAT_EQ(s->GetPos(), 3.3f);
+    // A range away from 0 counts its steps from its minimum.
+    s->SetRange(2.0f, 12.0f, 100);
+    s->SetIntPos(33);
+    EXPECT_FLOAT_EQ(s->GetPos(), 5.3f);
+    s->SetPos(4.5f);
+    EXPECT_EQ(s->GetIntPos(), 25);
     // A range of no width has one place, the start.
     s->SetRange(5.0f, 5.0f, 100);
     s->SetIntPos(40);

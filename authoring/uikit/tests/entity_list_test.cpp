@@ -311,6 +311,34 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     list.ScrollToTop();
     list.EnsureVisible(rows[20]);
     EXPECT_EQ(list.GetScrollPosition(SB_VERT), rows[20]->top - 15);
+    // A row above the window comes back near the bottom.
+    RECT client;
+    list.GetClientRect(&client);
+    const int nearBottom = rows[18]->top - client.bottom + 20;
+    ASSERT_GT(nearBottom, 0);
+    list.EnsureVisible(rows[18]);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), nearBottom);
+    // In a cell: on its text, or beside it.
+    list.ScrollToTop();
+    Paint(list);
+    const int rowMiddle = rows[0]->top + rows[0]->height / 2;
+    EXPECT_EQ(list.HitTest((c1.left + c1.right) / 2, rowMiddle, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x80u);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(list.HitTest(c1.left + 2, rowMiddle, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x40u);
+}
+
+// Style bit 2: a white line under every row that another follows, a black
+// one under the last.
+TEST_F(EntityListTest, TheBottomLinesAreWhiteBetweenRowsAndBlackUnderTheLast) {
+    auto rows = TextRows(3);
+    list.RedrawRows(nullptr, nullptr, TRUE);
+    WinPumpMessages();
+    ClientShot shot(list.GetSafeHwnd());
+    for (CUIKListRow* r : rows)
+        EXPECT_EQ(shot.At(200, r->top + r->height - 1), r == rows.back() ? RGB(0, 0, 0) : RGB(255, 255, 255))
+            << r->text.GetString();
 }
 
 TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
@@ -389,6 +417,17 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     EXPECT_FALSE(list.IsRowSelected(rows[3]));
     list.ClearSelection(FALSE, FALSE);
     EXPECT_EQ(list.GetSelectedCount(), 0);
+    list.SetSelectionLocked(0);
+
+    // A range keeps the selection only with flag 8, and tells the owner
+    // once per row.
+    list.SelectRow(rows[0], 1, FALSE);
+    owner.codes.clear();
+    list.SelectRange(2, -1, 1);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2], rows[3]}));
+    EXPECT_EQ(owner.codes, (std::vector<int>{-402, -402}));
+    list.SelectRange(0, 0, 1 | 8);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2], rows[3], rows[0]}));
 }
 
 TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {

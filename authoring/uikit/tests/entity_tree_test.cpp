@@ -347,6 +347,67 @@ TEST_F(EntityTreeTest, EditingEndsWithTheNotificationWhenTheBoxLosesTheFocus) {
     EXPECT_EQ(tree.EditLabel(item), nullptr);
 }
 
+// Column 0 of a row, left to right: the indent of its depth, the button,
+// the icon and a gap, the label, and the room right of the label. The fit
+// width adds the button, the icon and one gap to the widest label reach.
+TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
+    auto* buttons = new CImageList;
+    ASSERT_TRUE(buttons->Create(10, 10, ILC_COLOR24, 3, 1));
+    CImageList icons;
+    ASSERT_TRUE(icons.Create(16, 16, ILC_COLOR24, 1, 1));
+    tree.SetButtonImageList(buttons);
+    tree.SetItemImageList(&icons);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("Child", -1, parent);
+    tree.Expand(parent, 2);
+    Paint(tree);
+    ASSERT_TRUE(tree.IsItemShown(child));
+    // Depth 1: margin 4 + indent (gap 2 + button 10) = 16.
+    struct Zone {
+        int x;
+        std::uint32_t flags;
+    };
+    const int y = child->top - tree.GetScrollPosition(SB_VERT) + child->height / 2;
+    for (const Zone& z : {Zone{10, 8}, Zone{20, 2}, Zone{35, 4}, Zone{child->labelRect.left + 2, 16}, Zone{280, 32}}) {
+        int column = 0;
+        std::uint32_t flags = 0;
+        EXPECT_EQ(tree.HitTest(z.x, y, &column, &flags), child) << z.x;
+        EXPECT_EQ(flags, z.flags) << z.x;
+    }
+    int widest = 0;
+    for (CUIKTreeItem* item : {parent, child})
+        widest =
+            std::max(widest, static_cast<int>(item->labelRect.right - item->labelRect.left) + 4 + item->depth * 12);
+    EXPECT_EQ(tree.GetColumnFitWidth(0), widest + 16 + 10 + 2 + 5);
+    tree.SetItemImageList(nullptr);
+}
+
+// Right opens a collapsed item, then steps into its first child; Left goes
+// back to the parent, then closes it; Home selects the first item alone.
+TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {
+    CUIKTreeItem* first = tree.InsertItem("First", -1, nullptr);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("Child", -1, parent);
+    tree.InsertItem("Other", -1, parent);
+    Paint(tree);
+    auto key = [&](UINT vk) { tree.SendMessage(WM_KEYDOWN, vk, 0); };
+    tree.SelectItem(parent, 0x11, FALSE);
+    key(VK_RIGHT);
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    EXPECT_EQ(tree.GetLastSelectedItem(), parent);
+    key(VK_RIGHT);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{child}));
+    key(VK_LEFT);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    key(VK_LEFT);
+    EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    tree.SelectItem(first, 0x19, FALSE);
+    tree.SelectItem(parent, 0x19, FALSE);
+    key(VK_HOME);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+}
+
 TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItems) {
     tree.SetColumnCount(1);
     tree.SetColumn(0, "Name", 0, 77);

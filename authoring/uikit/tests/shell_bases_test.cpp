@@ -308,6 +308,8 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
     EXPECT_EQ(menu->InsertSeparator(1), 0);
     EXPECT_EQ(menu->GetItemCount(), 4) << "Top, separator, Grey, More (a sub-menu counts once)";
     HMENU h = menu->GetMenu()->GetSafeHmenu();
+    EXPECT_EQ(::GetMenuItemID(h, 0), 5u) << "inserted at the top";
+    EXPECT_EQ(::GetMenuItemID(h, 2), 1u);
     struct Flags {
         UINT id;
         UINT set;

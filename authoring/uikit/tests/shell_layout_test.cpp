@@ -197,6 +197,31 @@ TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
     EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.6f);
     EXPECT_EQ(WindowRectIn(main->GetOrganizerWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
               CRect(599, 15, 1000, 300));
+    // "Refresh Windows" puts both boundaries back where they started.
+    main->ResetLayout();
+    WinPumpMessages();
+    EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.5f);
+    EXPECT_EQ(main->GetHorizontalY(), 293);
+    EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
+}
+
+TEST_F(MainWindowTest, ActivatingAWindowDeactivatesTheOneActiveBefore) {
+    CUIKWindow* panes[2];
+    for (int i = 0; i < 2; ++i) {
+        panes[i] = new CUIKWindow;
+        ASSERT_EQ(
+            panes[i]->Create("Pane", RECT{20 + 200 * i, 100, 200 + 200 * i, 250}, frame, WS_CHILD | WS_VISIBLE, 0, 0),
+            0);
+        panes[i]->SetActivatable(1);
+    }
+    WinPumpMessages();
+    // What a click into a window sends it.
+    panes[0]->GetWnd()->SendMessage(CUIKWM_ACTIVATE, 0, 0);
+    EXPECT_EQ(panes[0]->IsActive(), 1);
+    panes[1]->GetWnd()->SendMessage(CUIKWM_ACTIVATE, 0, 0);
+    EXPECT_EQ(panes[1]->IsActive(), 1);
+    EXPECT_EQ(panes[0]->IsActive(), 0) << "the main window told the other window";
+    for (CUIKWindow* w : panes) w->Release();
 }
 
 TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
@@ -276,6 +301,54 @@ TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
     f->Release();
 }
 
+// Two buttons fit in the 3D frame. Selection wraps at either end, a scroll
+// relabels the buttons with the current tab's state, removing the current
+// last tab makes the new last one current, and activation passes between
+// the frames' bars.
+TEST_F(MainWindowTest, TabSelectionScrollingRemovalAndActivation) {
+    CUIKFrame* f = main->Get3DWindow();
+    CUIKView* a = AddView(f, "a");
+    CUIKView* b = AddView(f, "b");
+    CUIKTabBar* bar = f->GetTabBar();
+    auto states = [&] {
+        return std::vector<int>{bar->GetButton(0)->GetTabButtonState(), bar->GetButton(1)->GetTabButtonState()};
+    };
+    EXPECT_EQ(bar->SelectNextTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), a) << "past the last tab comes the first";
+    EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(bar->SelectPreviousTab(), 0);
+    EXPECT_EQ(f->GetCurrentView(), b) << "before the first tab comes the last";
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+
+    AddView(f, "c");
+    EXPECT_EQ(bar->GetFirst(), 1);
+    EXPECT_EQ(bar->ScrollLeft(), 0);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "the current tab is off the row";
+    EXPECT_EQ(bar->ScrollRight(), 0);
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(bar->GetButton(1)->GetText(), CString("c"));
+
+    EXPECT_EQ(bar->RemoveTabAt(2), 0);
+    EXPECT_EQ(bar->GetCurrent(), 1);
+    EXPECT_EQ(f->GetCurrentView(), b);
+    EXPECT_TRUE(b->IsShown());
+    EXPECT_EQ(bar->GetFirst(), 0);
+
+    // A tab added to the organizer frame takes the activation: this bar's
+    // current button turns inactive. Clicking it activates it again and
+    // leaves the current tab as it was.
+    AddView(main->GetOrganizerWindow(), "o");
+    CUIKTabBar* other = main->GetOrganizerWindow()->GetTabBar();
+    EXPECT_FALSE(bar->IsActive());
+    EXPECT_TRUE(other->IsActive());
+    EXPECT_EQ(states(), (std::vector<int>{0, 1}));
+    f->GetWinFrame()->SendMessage(WM_COMMAND, 2, 0);
+    EXPECT_TRUE(bar->IsActive());
+    EXPECT_EQ(bar->GetCurrent(), 1);
+    EXPECT_EQ(states(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(other->GetButton(0)->GetTabButtonState(), 1);
+}
+
 // A long name is cut to the 99 characters the tab record holds.
 TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     std::string longName(150, 'x');
@@ -285,6 +358,70 @@ TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
     v->SetName("renamed");
     EXPECT_STREQ(bar->GetTab(0)->name, "renamed");
     EXPECT_EQ(bar->GetButton(0)->GetText(), CString("renamed"));
+}
+
+// A frame's tab bar learns from the frame's name which boundary an Alt drag
+// of its tabs moves; the frame refuses a missing editor or view.
+TEST_F(MainWindowTest, FramesFlagTheirTabBarsByNameAndCheckTheirArguments) {
+    struct Case {
+        CUIKFrame* frame;
+        int organizer, schematic;
+    };
+    const Case cases[] = {
+        {main->Get3DWindow(), 0, 0},
+        {main->GetOrganizerWindow(), 1, 0},
+        {main->GetSchematicWindow(), 0, 1},
+    };
+    for (const Case& c : cases) {
+        c.frame->CreateTabBar();
+        EXPECT_EQ(c.frame->GetTabBar()->IsOrganizer(), c.organizer) << c.frame->GetName();
+        EXPECT_EQ(c.frame->GetTabBar()->IsSchematic(), c.schematic) << c.frame->GetName();
+    }
+    CUIKView* v = editor->CreateView("v");
+    EXPECT_EQ(main->Get3DWindow()->AddView(nullptr, v), -46);
+    EXPECT_EQ(main->Get3DWindow()->AddView(editor, nullptr), -45);
+    EXPECT_EQ(main->Get3DWindow()->AddViewByName(editor, "none"), -45);
+}
+
+// The tab context menu's commands come back to the frame window: 0xA000 + id
+// moves the tab to a separate window, 0xB000 + id closes it. The tab strip
+// draws a selected item white on black and any other black on white.
+TEST_F(MainWindowTest, TheFramesTabCommandsAndCustomDraw) {
+    CUIKFrame* f = main->Get3DWindow();
+    AddView(f, "a");
+    AddView(f, "b");
+    AddView(f, "c");
+    CUIKTabBar* bar = f->GetTabBar();
+    CWnd* w = f->GetWinFrame();
+    ASSERT_EQ(bar->GetFirst(), 1) << "two buttons fit: the row shows b and c";
+    w->SendMessage(WM_COMMAND, kUIKTabCloseCommand + 1, 0);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetTabCount(), 2);
+    EXPECT_STREQ(bar->GetTab(1)->name, "c");
+    EXPECT_EQ(bar->GetFirst(), 0);
+    w->SendMessage(WM_COMMAND, kUIKTabMoveCommand + 2, 0);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetTabCount(), 1);
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 1);
+    EXPECT_STREQ(bar->GetTab(0)->name, "a");
+
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.hdr.hwndFrom = w->GetSafeHwnd();
+    cd.nmcd.hdr.code = static_cast<UINT>(NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(w->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_NOTIFYITEMDRAW);
+    struct Item {
+        UINT state;
+        COLORREF text, back;
+    };
+    for (const Item& item : {Item{CDIS_SELECTED, 0xFFFFFF, 0x000000}, Item{0, 0x000000, 0xFFFFFF}}) {
+        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        cd.nmcd.uItemState = item.state;
+        cd.clrText = cd.clrTextBk = 0x123456;
+        EXPECT_EQ(w->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), 0);
+        EXPECT_EQ(cd.clrText, item.text);
+        EXPECT_EQ(cd.clrTextBk, item.back);
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAskTheEditorAndFullViewKeepsTheLastTab) {
@@ -495,6 +632,61 @@ TEST_F(MainWindowTest, RecentFilesLoadOrLeaveTheList) {
     control->SendMessage(WM_COMMAND, kUIKQuitButton, 0);
     EXPECT_EQ(app.calls, (std::vector<std::string>{"Restore", "Maximize", "Minimize", "RequestExit"}));
     EXPECT_EQ(control->IsMaximised(), 1);
+}
+
+// The control bar's buttons sit at its right end: Quit, then Restore (Max
+// while not maximised) and Minimize; a menu bar wider than the strip leaves
+// the control bar no width.
+TEST_F(MainWindowTest, TheControlBarsButtonsAndTheMenuBarsWidth) {
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    struct Place {
+        UINT id;
+        CRect rect;
+        bool shown;
+    };
+    const Place places[] = {
+        {kUIKQuitButton, CRect(416, 1, 432, 14), true},
+        {kUIKRestoreButton, CRect(398, 1, 414, 14), true},
+        {kUIKMaxButton, CRect(398, 1, 414, 14), false},
+        {kUIKMinimizeButton, CRect(380, 1, 396, 14), true},
+    };
+    for (const Place& p : places) {
+        HWND h = control->GetButton(p.id)->GetCWnd()->GetSafeHwnd();
+        EXPECT_EQ(WindowRectIn(h, control->GetSafeHwnd()), p.rect) << p.id;
+        EXPECT_EQ(::IsWindowVisible(h) != 0, p.shown) << p.id;
+    }
+    main->GetMenuBar()->Move(1000);
+    EXPECT_EQ(WindowRectIn(main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd(), Frame()), CRect(16, 0, 800, 20));
+    EXPECT_EQ(WindowRectIn(control->GetSafeHwnd(), Frame()).Width(), 0);
+
+    // A sub-menu's entries share one width, its widest text and 15; a
+    // separator that is not the first entry is 6 high.
+    CUIKWinMenuBar* bar = main->GetMenuBar()->GetWinMenuBar();
+    HMENU file = ::GetSubMenu(main->GetMenuBar()->GetMenu()->GetSafeHmenu(), 0);
+    std::vector<CUIKMenuItemData*> entries;
+    for (int i = 0, n = ::GetMenuItemCount(file); i < n; ++i) {
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        ASSERT_TRUE(::GetMenuItemInfo(file, static_cast<UINT>(i), TRUE, &info));
+        entries.push_back(reinterpret_cast<CUIKMenuItemData*>(info.dwItemData));
+        ASSERT_NE(entries.back(), nullptr);
+    }
+    ASSERT_GT(entries.size(), 3u);
+    CDC* dc = bar->GetDC();
+    CFont* old = dc->SelectObject(GetUIFont(0));
+    int widest = 0;
+    for (CUIKMenuItemData* r : entries) widest = std::max(widest, static_cast<int>(dc->GetTextExtent(r->text).cx));
+    dc->SelectObject(old);
+    bar->ReleaseDC(dc);
+    int separators = 0;
+    for (CUIKMenuItemData* r : entries) {
+        EXPECT_EQ(r->width, widest + 15) << r->text.GetString();
+        const bool separator = (r->flags & 0x800) != 0;
+        separators += separator;
+        EXPECT_EQ(r->height, separator ? 6 : 20) << r->text.GetString();
+    }
+    EXPECT_GT(separators, 0);
 }
 
 TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {

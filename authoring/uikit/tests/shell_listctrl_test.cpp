@@ -98,11 +98,20 @@ TEST_F(ListCtrlTest, APressRemembersTheItemItHitAndTellsTheParent) {
     heard = hook.Framework();
     ASSERT_EQ(std::count(heard.begin(), heard.end(), CUIKWM_CLICK), 1);
     EXPECT_EQ(hook.Of(CUIKWM_CLICK)[0].wParam, 77u);
+    // Only presses look for the item: a release elsewhere keeps it.
+    ::SendMessage(List(), WM_LBUTTONUP, 0, MAKELPARAM(250, 180));
+    EXPECT_EQ(list->GetClickedItem(&index, &text, &data), 0);
+    EXPECT_EQ(index, 0);
     // Empty space: nothing hit.
     Click(List(), 250, 180);
     EXPECT_EQ(list->GetClickedItem(&index, &text, &data), -23);
     EXPECT_EQ(index, -1);
     EXPECT_EQ(text, CString(""));
+    // A right press looks for the item too.
+    ::SendMessage(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(item.left + 2, item.top + 2));
+    ::SendMessage(List(), WM_RBUTTONUP, 0, MAKELPARAM(item.left + 2, item.top + 2));
+    EXPECT_EQ(list->GetClickedItem(&index, &text, &data), 0);
+    EXPECT_EQ(index, 0);
     // A key goes to the parent, then as NM_KEYDOWN.
     hook.messages.clear();
     hook.notifyCodes.clear();

@@ -5,20 +5,27 @@
 #include <vector>
 
 #include "uikit/UIKMenuButton.h"
+#include "uikit/UIKMessages.h"
 #include "uikit_windows.h"
 
 using namespace uiktest;
 
 namespace {
 
-// A parent that keeps the commands its children send.
+// A parent that keeps the commands its children send, and the framework's
+// messages from them.
 class Parent : public CWnd {
 public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         commands.push_back(LOWORD(wParam));
         return CWnd::OnCommand(wParam, lParam);
     }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message >= WM_USER) messages.push_back(message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     std::vector<UINT> commands;
+    std::vector<UINT> messages;
 };
 
 class MenuButtonTest : public WindowTest {
@@ -79,17 +86,21 @@ TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
         CRect expanded;  // in the parent
         CPoint current;  // the current cell's top-left in the button
         CPoint item2;    // a point in item 2's cell
+        int checkBefore;
     };
+    // Below is taken before above, left and right; a release over an item
+    // presses the button whatever its state was.
     const Case cases[] = {
-        {0x1088, CRect(100, 110, 140, 230), CPoint(0, 90), CPoint(5, 65)},
-        {0x1018, CRect(100, 200, 140, 320), CPoint(0, 0), CPoint(5, 95)},
-        {0x1028, CRect(-20, 200, 140, 230), CPoint(120, 0), CPoint(85, 5)},
-        {0x1048, CRect(100, 200, 260, 230), CPoint(0, 0), CPoint(125, 5)},
+        {0x1088, CRect(100, 110, 140, 230), CPoint(0, 90), CPoint(5, 65), 0},
+        {0x1018, CRect(100, 200, 140, 320), CPoint(0, 0), CPoint(5, 95), 1},
+        {0x1028, CRect(-20, 200, 140, 230), CPoint(120, 0), CPoint(85, 5), 0},
+        {0x1048, CRect(100, 200, 260, 230), CPoint(0, 0), CPoint(125, 5), 1},
+        {0x10F8, CRect(100, 200, 140, 320), CPoint(0, 0), CPoint(5, 95), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         parent.commands.clear();
-        button->SetCheck(0);
+        button->SetCheck(c.checkBefore);
         button->SelectItem(0);
         button->SetFlags(c.flags);
         Press(5, 5);
@@ -118,6 +129,20 @@ TEST_F(MenuButtonTest, ReleasingOutsideEveryCellSendsNothing) {
     EXPECT_TRUE(parent.commands.empty());
     EXPECT_FALSE(button->GetWindow()->IsExpanded());
     EXPECT_EQ(button->GetCheck(), 0);
+}
+
+TEST_F(MenuButtonTest, LeavingWithTheButtonUpGivesTheFocusBackAndTabValidatesFirst) {
+    ::SetFocus(Button());
+    ::SendMessage(Button(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(button->GetWindow()->GetHotItem(), &button->GetWindow()->GetCurrentItem());
+    ::SendMessage(Button(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 5));
+    EXPECT_EQ(button->GetWindow()->GetHotItem(), nullptr);
+    EXPECT_EQ(::GetFocus(), parent.GetSafeHwnd());
+    EXPECT_NE(::GetCapture(), Button());
+
+    parent.messages.clear();
+    ::SendMessage(Button(), WM_CHAR, VK_TAB, 0);
+    EXPECT_EQ(parent.messages, (std::vector<UINT>{CUIKWM_VALIDATE, CUIKWM_TABNEXT}));
 }
 
 TEST_F(MenuButtonTest, ItemsAreSetByMaskAndBadIndexesIgnored) {
