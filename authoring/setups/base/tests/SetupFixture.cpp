@@ -240,3 +240,29 @@ void ImageSetup::AnswerFileDialog(FileDialogAnswer* answer) {
 }
 
 }  // namespace setuptest
+
+void Setup::ExpectThePlayerModeBoxRules(QzObject* object, QzObjectArray* shown, UINT box,
+                                        const std::function<CUIKWindow*()>& page) {
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        bool listed, selected;
+        int authoring;
+        bool listedAfter;
+        int checkAfter;
+    };
+    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
+        Layout::editor->SetAuthoringMode(1);
+        shown->Remove(object);
+        if (c.listed) shown->InsertRear(object);
+        Layout::editor->ClearSelection(1);
+        if (c.selected) Layout::editor->AddToSelection(object, 1);
+        Layout::editor->SetAuthoringMode(c.authoring);
+        CUIKWindow* window = page();
+        Click(window, box);
+        EXPECT_EQ(shown->PtrFind(object) != nullptr, c.listedAfter);
+        EXPECT_EQ(Check(window, box), c.checkAfter);
+    }
+    Layout::editor->SetAuthoringMode(1);
+}

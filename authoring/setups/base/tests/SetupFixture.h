@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,12 @@ protected:
     static void Choose(CUIKWindow* window, UINT id, int index);
     // The pixel of the window's surface at a client point, 0x00RRGGBB.
     static std::uint32_t Pixel(CWnd* window, int x, int y);
+    // A camera's or light's player-mode box `box`: while playing, a selected
+    // object's box stays marked and its place in `shown` stays; unselected,
+    // or while authoring, a click toggles both. `page` answers the setup's
+    // page as it is after the mode changed.
+    void ExpectThePlayerModeBoxRules(QzObject* object, QzObjectArray* shown, UINT box,
+                                     const std::function<CUIKWindow*()>& page);
 
     std::vector<SetupEditor*> setups;
     CUIKStatusBar* bar = nullptr;

@@ -176,29 +176,8 @@ TEST_F(CameraSetupTest, TheZoomEntryReachesTheCamera) {
 // membership stays; unselected, or while authoring, a click toggles both.
 TEST_F(CameraSetupTest, ThePlayerModeBoxKeepsASelectedCameraWhilePlaying) {
     OpenCamera(camera);
-    QzObjectArray* shown = GetSetupLayout()->PlayerModeCameras();
-    ASSERT_NE(shown, nullptr);
-    struct Case {
-        bool listed, selected;
-        int authoring;
-        bool listedAfter;
-        int checkAfter;
-    };
-    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
-        Layout::editor->SetAuthoringMode(1);
-        shown->Remove(camera);
-        if (c.listed) shown->InsertRear(camera);
-        Layout::editor->ClearSelection(1);
-        if (c.selected) Layout::editor->AddToSelection(camera, 1);
-        Layout::editor->SetAuthoringMode(c.authoring);
-        page = view->GetPageWindow();
-        Click(page, 155);
-        EXPECT_EQ(shown->PtrFind(camera) != nullptr, c.listedAfter);
-        EXPECT_EQ(Check(page, 155), c.checkAfter);
-    }
-    Layout::editor->SetAuthoringMode(1);
+    ExpectThePlayerModeBoxRules(camera, GetSetupLayout()->PlayerModeCameras(), 155,
+                                [&] { return page = view->GetPageWindow(); });
 }
 
 TEST_F(CameraSetupTest, ProjectionBoxesSwitchTheOrthographicGroup) {

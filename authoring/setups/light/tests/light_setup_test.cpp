@@ -123,29 +123,8 @@ TEST_F(LightSetupTest, CheckBoxesToggleTheLightAndTheLists) {
 TEST_F(LightSetupTest, ThePlayerModeBoxKeepsASelectedLightWhilePlaying) {
     QzLight* light = NewLight(1);
     OpenLight(light);
-    QzObjectArray* shown = GetSetupLayout()->PlayerModeLights();
-    ASSERT_NE(shown, nullptr);
-    struct Case {
-        bool listed, selected;
-        int authoring;
-        bool listedAfter;
-        int checkAfter;
-    };
-    const Case cases[] = {{false, true, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 1, false, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.listed << c.selected << c.authoring);
-        Layout::editor->SetAuthoringMode(1);
-        shown->Remove(light);
-        if (c.listed) shown->InsertRear(light);
-        Layout::editor->ClearSelection(1);
-        if (c.selected) Layout::editor->AddToSelection(light, 1);
-        Layout::editor->SetAuthoringMode(c.authoring);
-        page = view->GetPageWindow();
-        Click(page, 170);
-        EXPECT_EQ(shown->PtrFind(light) != nullptr, c.listedAfter);
-        EXPECT_EQ(Check(page, 170), c.checkAfter);
-    }
-    Layout::editor->SetAuthoringMode(1);
+    ExpectThePlayerModeBoxRules(light, GetSetupLayout()->PlayerModeLights(), 170,
+                                [&] { return page = view->GetPageWindow(); });
 }
 
 TEST_F(LightSetupTest, DraggingTheBoxSliderKeepsTheBoxAndTheLightFollows) {
