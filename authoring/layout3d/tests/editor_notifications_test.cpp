@@ -2,6 +2,7 @@
 // notifications; curve points follow a renamed curve; the modes keep or drop
 // what is selected for playing.
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
 
 using l3dtest::Layout;
@@ -160,8 +161,10 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     Send(0, ArrayOf({inScene, elsewhere}));
     Qz3dEntity* kept = Add(CreateQz3dEntity("Kept"));
     Qz3dEntity* dropped = CreateQz3dEntity("Dropped");
+    Qz2dEntity* flat = Add(CreateQz2dEntity("Flat"));
     editor->m_selection->InsertRear(kept);
     editor->m_selection->InsertRear(dropped);
+    editor->m_selection->InsertRear(flat);
     view->SetCameraId(0);
     Send(43, nullptr);
     ASSERT_EQ(Cameras()->GetCount(), 6);
@@ -172,6 +175,26 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     EXPECT_EQ(view->GetCameraId(), inScene->GetID());
     ASSERT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_EQ(editor->m_selection->Seek(0), kept);
+}
+
+TEST_F(Notifications, OnlyTheCopyRequestDuplicatesOncePerActiveView) {
+    Qz3dEntity* e = Add(CreateQz3dEntity("E"));
+    editor->m_selection->InsertRear(e);
+    uiktest::Recorder* created = Listen(6);
+    Send(24, nullptr);
+    EXPECT_EQ(created->heard, 0);  // no active view
+    view->SetActive(1);
+    struct Case {
+        std::uint32_t id;
+        int copies;
+    } cases[] = {{23, 0}, {25, 0}, {24, 1}};
+    for (const Case& c : cases) {
+        created->heard = 0;
+        Send(c.id, nullptr);
+        EXPECT_EQ(created->heard, c.copies) << c.id;
+        ASSERT_EQ(editor->m_selection->GetCount(), 1) << c.id;
+        EXPECT_EQ(editor->m_selection->Seek(0), e) << c.id;
+    }
 }
 
 TEST_F(Notifications, ClearAllStopsACurvePointToolWithItsFourNotifications) {
