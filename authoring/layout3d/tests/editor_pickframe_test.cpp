@@ -179,6 +179,60 @@ TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
     EXPECT_EQ(setup.heard, 3);
 }
 
+TEST_F(PickFrame, AViewFollowsTheCameraItsContextWasSwitchedTo) {
+    // Under the mouse or not, the view's record and its list follow.
+    for (CUIKWindow* mouse : {static_cast<CUIKWindow*>(window), static_cast<CUIKWindow*>(nullptr)}) {
+        editor->m_mouseWindow = mouse;
+        view->SetCameraId(editor->m_perspectiveCameraId);
+        rc->AttachViewpointToCamera(static_cast<QzCamera*>(QzGetObject(editor->m_topCameraId)));
+        editor->UpdateFrame(0);
+        EXPECT_EQ(view->GetCameraId(), editor->m_topCameraId) << (mouse != nullptr);
+        CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
+        ASSERT_GE(list->GetCurSel(), 0);
+        EXPECT_EQ(static_cast<QZ_ID>(list->GetItemData(list->GetCurSel())), editor->m_topCameraId);
+    }
+}
+
+TEST_F(PickFrame, ADragTargetsTheCharacterUnlessCtrlAndTheBandEndsWithTheButtons) {
+    editor->m_picked3dEntityId = 101;
+    editor->m_pickedCharacterId = 202;
+    host.dragging = true;
+    struct Case {
+        int ctrl;
+        QZ_ID target;
+    } cases[] = {{0, 202}, {1, 101}};
+    for (const Case& c : cases) {
+        host.keys[VK_CONTROL] = c.ctrl;
+        editor->UpdateFrame(0);
+        EXPECT_EQ(editor->m_dropTargetId, c.target) << c.ctrl;
+        EXPECT_EQ(editor->m_dragOverView, 1);
+    }
+    host.dragging = false;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_dropTargetId, 0u);
+    EXPECT_EQ(editor->m_dragOverView, 0);
+
+    editor->m_rubberBandActive = 1;
+    editor->m_mouseButtons = 1;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_rubberBandActive, 1);
+    editor->m_mouseButtons = 0;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_rubberBandActive, 0);
+}
+
+TEST_F(PickFrame, TheFrameRateShowsOncePerTwentyFiveRendersWhilePlaying) {
+    editor->m_authoringMode = 0;
+    editor->SetViewsAlwaysRender(1);
+    // The first count starts the clock; the rate shows from the second.
+    for (int i = 0; i < 25; ++i) editor->UpdateFrame(1);
+    host.fps.clear();
+    for (int i = 0; i < 24; ++i) editor->UpdateFrame(1);
+    EXPECT_EQ(host.fps, "");
+    editor->UpdateFrame(1);
+    EXPECT_NE(host.fps, "");
+}
+
 TEST_F(PickFrame, AResumedToolComesBackWithItsPlane) {
     CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
     ASSERT_NE(plane, nullptr);
