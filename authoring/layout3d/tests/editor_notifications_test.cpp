@@ -4,6 +4,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzTargetCamera.h"
 
 using l3dtest::Layout;
 
@@ -246,6 +247,40 @@ TEST_F(Modes, PlayThenPauseShowsASelectedPointsCurveOnlyWhilePlaying) {
     EXPECT_FALSE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
     EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+}
+
+TEST_F(Modes, PlayThenPauseShowsASelectedLightAndACameraByItsTargetOnlyWhilePlaying) {
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    QzTargetCamera* aimed = Add(CreateQzTargetCamera("Aimed"));
+    Qz3dEntity* target = Add(CreateQz3dEntity("Aimed Target"));
+    aimed->SetTarget(target);
+    target->SetFlags(target->GetFlags() | QZENTITY_TARGETCAMERA);
+    editor->m_cameras->InsertRear(aimed);
+    editor->m_selection->InsertRear(light);
+    editor->m_selection->InsertRear(target);
+    editor->UpdateHelperLists(8);
+    EXPECT_TRUE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
+    EXPECT_TRUE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 2);
+    // Both now drawn while playing, both stay selected for it.
+    editor->UpdateHelperLists(7);
+    ASSERT_EQ(editor->m_selection->GetCount(), 2);
+    EXPECT_EQ(editor->m_selection->Seek(1), target);
+    editor->UpdateHelperLists(9);
+    EXPECT_FALSE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
+    EXPECT_FALSE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+}
+
+TEST_F(Modes, PlayingHidesTheGridWhateverItsSettingAndEndsASetupPick) {
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    grid->Show(1);
+    editor->m_showGridAuthor = 0;
+    editor->m_setupPickMode = 1;
+    editor->SetAuthoringMode(0);
+    EXPECT_FALSE(grid->IsVisible());
+    EXPECT_EQ(editor->m_setupPickMode, 0);
 }
 
 TEST_F(Modes, AuthoringAlwaysShowsNAAndRefreshesTheSetups) {
