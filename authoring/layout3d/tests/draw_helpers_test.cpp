@@ -156,6 +156,50 @@ TEST_F(Helpers, ACamerasFieldOfViewIsItsEyeNearAndFarRectanglesAndDiagonals) {
     EXPECT_EQ(draws[0].vertices.size(), 2u);
 }
 
+TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
+    Qz3dEntity* box = Cube("Box", 1, WyVector(0, 0, 30));
+    editor->m_dropTargetId = box->GetID();
+    editor->m_settings.showWorldAxisAuthorMode = 0;
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 24u);
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, 0xFFFFFF00u);
+    // The edges: 0-1 runs along x, 0-4 (the ninth line) along z.
+    EXPECT_NE(draws[0].vertices[0][0], draws[0].vertices[1][0]);
+    EXPECT_NE(draws[0].vertices[16][2], draws[0].vertices[17][2]);
+
+    editor->m_authoringMode = 0;
+    editor->m_selection->InsertRear(box);
+    editor->m_settings.showObjectAxisAuthorMode = 1;
+    Draw();
+    draws = TakeLineDraws();
+    // Playing: the selection's box and its axes, no drop target box.
+    ASSERT_EQ(draws.size(), 2u);
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, editor->m_selectionBoxColor);
+    const std::uint32_t axes[6] = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF};
+    ASSERT_EQ(draws[1].colors.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
+}
+
+TEST_F(Helpers, TheGizmosBarbsLieEitherSideOfEachShaft) {
+    Draw();
+    for (int a = 0; a < 3; ++a) {
+        const float* centre = editor->m_axisGizmoPoints[a * 4];
+        const float* tip = editor->m_axisGizmoPoints[a * 4 + 1];
+        const float sx = centre[0] - tip[0], sy = centre[1] - tip[1];
+        if (sx == 0 && sy == 0) continue;
+        float side[2];
+        for (int k = 0; k < 2; ++k) {
+            const float* barb = editor->m_axisGizmoPoints[a * 4 + 2 + k];
+            const float bx = barb[0] - tip[0], by = barb[1] - tip[1];
+            EXPECT_NEAR(std::sqrt(bx * bx + by * by), 8, 1e-3) << a;
+            side[k] = sx * by - sy * bx;
+        }
+        EXPECT_LT(side[0] * side[1], 0) << a;
+    }
+}
+
 TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
     QzLight* point = Light(WYLIGHT_POINT, WyVector(0, 0, 50));
     point->SetRange(20);
