@@ -637,11 +637,13 @@ TEST(Descriptions, PlacementsByPositionAndDirection) {
         int lines;
         int last[4];
     } cases[] = {
-        {8, 0, 1, 2, 4, {0, 34, 0, 16}},     // centred box only
-        {8, 2, 1, 1, 2, {165, 34, 65, 34}},  // leader right, underline (right, bottom)-(left, bottom)
-        {0, 0, 0, 0, 0, {0, 0, 0, 0}},       // nothing at all
-        {2, 3, 1, 2, 0, {0, 0, 0, 0}},       // no placement: nothing drawn
-        {3, 0, 2, 0, 6, {40, 35, 40, 15}},   // frame around the centre, left side
+        {8, 0, 1, 2, 4, {0, 34, 0, 16}},        // centred box only
+        {8, 2, 1, 1, 2, {165, 34, 65, 34}},     // leader right, underline (right, bottom)-(left, bottom)
+        {0, 0, 0, 0, 0, {0, 0, 0, 0}},          // nothing at all
+        {2, 3, 1, 2, 0, {0, 0, 0, 0}},          // no placement: nothing drawn
+        {3, 0, 2, 0, 6, {40, 35, 40, 15}},      // frame around the centre, left side
+        {3, 0, 1, 2, 6, {-130, 34, -130, 16}},  // box left of the leader's end
+        {1, 0, 3, 0, 4, {50, 25, 58, 48}},      // arrow: the barb turned -20 degrees, 2.5 x 10 long
     };
     for (const Case& c : cases) {
         TextAnnotation d;
