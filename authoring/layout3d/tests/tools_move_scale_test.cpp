@@ -5,6 +5,7 @@
 
 #include "Layout3DFixture.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKMenuButton.h"
 
 using l3dtest::FinishAtOnce;
 using l3dtest::Layout;
@@ -380,6 +381,34 @@ TEST_F(Tools, CamerasAndLightsAreNotScaled) {
     Press(nullptr, 250, 187);
     EXPECT_EQ(editor->m_mouseButtons, 0);  // the press is consumed
     EXPECT_EQ(host.action, "Scale Selected Objects");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
+    CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
+    ASSERT_NE(plane, nullptr);
+    editor->SetCurrentTool(kToolMove, kLayoutMoveButton, 0);
+    struct Case {
+        QZ_ID camera;
+        int items;
+        int selected;
+        int mask;
+    } cases[] = {{editor->m_topCameraId, 1, 0, 5},
+                 {editor->m_frontCameraId, 1, 0, 3},
+                 {editor->m_rightCameraId, 1, 0, 6},
+                 {editor->m_perspectiveCameraId, 3, 1, 6}};
+    for (const Case& c : cases) {
+        editor->m_toolAxisMask[kToolMove] = 6;
+        plane->SetCheck(1);
+        view->SetCameraId(c.camera);
+        editor->ShowAxisControls(view, 1);
+        EXPECT_EQ(plane->GetItemCount(), c.items) << c.camera;
+        EXPECT_EQ(plane->GetSelectedItem(), c.selected) << c.camera;
+        EXPECT_EQ(editor->m_toolAxisMask[kToolMove], c.mask) << c.camera;
+    }
 }
 
 }  // namespace
