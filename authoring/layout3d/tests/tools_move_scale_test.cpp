@@ -412,3 +412,31 @@ TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tools, APerspectiveDragMovesByTheRayFromThePressEachStep) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    eye->SetFov(90 * 3.14159265358979f / 180);
+    eye->SetFrontPlane(1);
+    WyVector at(0, 0, -100);
+    eye->SetPosition(&at);
+    GiveContext(320, 240, eye);
+    view->SetCameraId(eye->GetID());
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 1;
+    editor->m_toolReference[kToolMove] = 1;
+    Start(kToolMove);
+    Press(cube, 160, 120);
+    // 32 pixels of 320 at 90 degrees: a fifth of the distance to the plane
+    // through the grabbed point, about 100.
+    Drag(32, 0);
+    const float first = Pos(cube).x;
+    EXPECT_NEAR(first, 20, 1);
+    Drag(32, 0);
+    EXPECT_NEAR(Pos(cube).x, 2 * first, 1e-3);
+    EXPECT_FLOAT_EQ(Pos(cube).y, 0);
+}
+
+}  // namespace
