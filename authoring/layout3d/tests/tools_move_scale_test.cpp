@@ -290,7 +290,9 @@ TEST(ScaleFactors, ModesAndConstraints) {
     } cases[] = {
         {2, 1, 1, {2, 0.5f, 0.5f}}, {2, 3, 1, {2, 2, 0.25f}},      {2, 6, 1, {0.25f, 2, 2}},
         {1, 1, 0.1f, {1.1f, 1, 1}}, {1, 5, 0.1f, {1.1f, 1, 1.1f}}, {3, 1, 0.5f, {1.5f, 1.5f, 1.5f}},
-        {1, 0, 0.5f, {1, 1, 1}},
+        {1, 0, 0.5f, {1, 1, 1}},    {2, 2, 1, {0.5f, 2, 0.5f}},    {2, 4, 1, {0.5f, 0.5f, 2}},
+        {2, 5, 1, {2, 0.25f, 2}},   {2, 0, 1, {1, 1, 1}},          {1, 2, 0.1f, {1, 1.1f, 1}},
+        {1, 4, 0.1f, {1, 1, 1.1f}}, {1, 3, 0.1f, {1.1f, 1.1f, 1}}, {1, 6, 0.1f, {1, 1.1f, 1.1f}},
     };
     for (const Case& c : cases) {
         const WyVector f = ScaleFactor(c.mode, c.constraint, c.d);
@@ -437,6 +439,30 @@ TEST_F(Tools, APerspectiveDragMovesByTheRayFromThePressEachStep) {
     Drag(32, 0);
     EXPECT_NEAR(Pos(cube).x, 2 * first, 1e-3);
     EXPECT_FLOAT_EQ(Pos(cube).y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, ScaleTakesUpwardMotionAndNeverFallsToATwentiethOfThePressScale) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 4;
+    Start(kToolScale);
+    Press(cube, 250, 187);
+    Drag(0, -15);  // up: a fifth of the step over 15 of 375 pixels
+    EXPECT_EQ(host.z, "    1.20");
+    // 1.2 x 0.03 is below 5 % of the press's scale: the step is skipped whole.
+    Drag(97, 0);
+    EXPECT_EQ(host.z, "    1.20");
+    Drag(90, 0);  // 1.2 x 0.1 stays above it
+    EXPECT_EQ(host.z, "    0.12");
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_NEAR(Scale(cube).z, 0.12f, 1e-5);
+    EXPECT_NEAR(Scale(cube).x, 1, 1e-5);
 }
 
 }  // namespace
