@@ -18,7 +18,16 @@ struct Outcome {
     int target = -1, type = -1;
     std::string caption;
     bool lightControlsShown = false, targetShown = false;
+    // Screen tops of OK and of the light-type group, the dialog's height.
+    long okTop = 0, groupTop = 0, height = 0;
+    bool pointChecked = false;
 };
+
+long TopOf(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return r.top;
+}
 
 // Runs the dialog; `act` is done once it is idle, then OK (or Cancel).
 Outcome RunDialog(int cls, const std::function<void(HWND)>& act, UINT button = IDOK) {
@@ -33,7 +42,13 @@ Outcome RunDialog(int cls, const std::function<void(HWND)>& act, UINT button = I
         out.caption = text;
         out.lightControlsShown = IsWindowVisible(GetDlgItem(s.window, IDC_CREATE_SPOT)) != 0;
         out.targetShown = IsWindowVisible(GetDlgItem(s.window, IDC_CREATE_TARGET)) != 0;
+        RECT w{};
+        GetWindowRect(s.window, &w);
+        out.height = w.bottom - w.top;
+        out.okTop = TopOf(s.window, IDOK) - w.top;
+        out.groupTop = TopOf(s.window, IDC_CREATE_LIGHT_TYPE) - w.top;
         if (act) act(s.window);
+        out.pointChecked = IsDlgButtonChecked(s.window, IDC_CREATE_POINT) == BST_CHECKED;
         SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                     reinterpret_cast<LPARAM>(GetDlgItem(s.window, static_cast<int>(button))));
         return TRUE;
@@ -81,6 +96,31 @@ TEST(CreateObjectDialog, ALightsTypeComesFromItsRadioButtons) {
         EXPECT_EQ(o.type, c.type) << c.radio;
         EXPECT_EQ(o.target, c.target) << c.radio;
     }
+}
+
+TEST(CreateObjectDialog, EachVariantDropsTheSpaceOfWhatItHides) {
+    // Any other class shows the template as it is.
+    const Outcome plain = RunDialog(0, nullptr);
+    const Outcome camera = RunDialog(QZCID_CAMERA, nullptr);
+    const Outcome light = RunDialog(QZCID_LIGHT, nullptr);
+    EXPECT_EQ(plain.caption, "Create New Object");
+    EXPECT_EQ(plain.okTop - camera.okTop, 110);
+    EXPECT_EQ(plain.height - camera.height, 110);
+    EXPECT_EQ(plain.okTop - light.okTop, 70);
+    EXPECT_EQ(plain.groupTop - light.groupTop, 70);
+    EXPECT_EQ(plain.height - light.height, 70);
+    EXPECT_TRUE(light.pointChecked);
+}
+
+TEST(CreateObjectDialog, UncheckingTheTargetFallsBackToAPointLight) {
+    const Outcome o = RunDialog(QZCID_CAMERA, [](HWND d) {
+        CheckDlgButton(d, IDC_CREATE_SPOT, BST_CHECKED);
+        CheckDlgButton(d, IDC_CREATE_POINT, BST_UNCHECKED);
+        Click(d, IDC_CREATE_TARGET);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_CREATE_SPOT), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_CREATE_SPOT)));
+    });
+    EXPECT_TRUE(o.pointChecked);
 }
 
 TEST(CreateObjectDialog, CancelLeavesTheAnswersAlone) {

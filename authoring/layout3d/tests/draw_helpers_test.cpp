@@ -89,6 +89,117 @@ TEST_F(Helpers, ASpotConeIsOneDrawOfItsTwoCirclesConesAndTargetLine) {
     EXPECT_NEAR(d.vertices.back()[2], 10, 1e-4);
 }
 
+TEST_F(Helpers, ASpotsConesRunFromItsApexToEveryEighthPointOfItsCircles) {
+    QzLight* spot = Light(WYLIGHT_SPOT, WyVector(0, 0, 50));
+    spot->SetHotSpot(40 * kDeg);
+    spot->SetFallOff(60 * kDeg);
+    spot->SetRange(100);
+    editor->m_lightConesShown->InsertRear(spot);
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const LineDraw& d = draws[0];
+    ASSERT_EQ(d.vertices.size(), 146u);
+    const float rh = std::tan(20 * kDeg) * 100, rf = std::tan(30 * kDeg) * 100;
+    // Lines 64 to 71 (after the two circles): apex, then the point at a
+    // quarter turn k of the hot spot, then of the fall-off.
+    for (int k = 0; k < 8; ++k) {
+        const float r = k < 4 ? rh : rf;
+        const float a = static_cast<float>(k % 4) * 90 * kDeg;
+        const auto& apex = d.vertices[128 + 2 * k];
+        const auto& rim = d.vertices[129 + 2 * k];
+        EXPECT_NEAR(apex[0] * apex[0] + apex[1] * apex[1] + apex[2] * apex[2], 0, 1e-6) << k;
+        EXPECT_NEAR(rim[0], r * std::cos(a), 1e-3) << k;
+        EXPECT_NEAR(rim[1], r * std::sin(a), 1e-3) << k;
+        EXPECT_NEAR(rim[2], 100, 1e-4) << k;
+    }
+}
+
+TEST_F(Helpers, ACamerasFieldOfViewIsItsEyeNearAndFarRectanglesAndDiagonals) {
+    QzCamera* cam = Add(CreateQzCamera("Seen"));
+    cam->SetFov(90 * kDeg);
+    cam->SetFrontPlane(2);
+    cam->SetBackPlane(10);
+    cam->SetAspectRatio(4, 3);
+    WyVector at(0, 0, 50);
+    cam->SetPosition(&at);
+    editor->m_cameras->InsertRear(cam);
+    // The view's own camera, one of the scene's too, is never drawn in its view.
+    QzCamera* own = Add(CreateQzCamera("Own"));
+    rc->AttachViewpointToCamera(own);
+    editor->m_cameras->InsertRear(own);
+    editor->m_cameraConesShown->InsertRear(cam);
+    editor->m_cameraConesShown->InsertRear(own);
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const LineDraw& d = draws[0];
+    ASSERT_EQ(d.vertices.size(), 34u);
+    const float xn = 2, yn = 1.5f, xb = 10, yb = 7.5f;
+    const float corner[9][3] = {{0, 0, 0},    {xn, yn, 2},   {-xn, yn, 2},   {-xn, -yn, 2}, {xn, -yn, 2},
+                                {xb, yb, 10}, {-xb, yb, 10}, {-xb, -yb, 10}, {xb, -yb, 10}};
+    const int pairs[16][2] = {{0, 5}, {0, 6}, {0, 7}, {0, 8}, {1, 2}, {2, 3}, {3, 4}, {4, 1},
+                              {1, 3}, {2, 4}, {5, 7}, {6, 8}, {5, 6}, {6, 7}, {7, 8}, {8, 5}};
+    for (int l = 0; l < 16; ++l)
+        for (int end = 0; end < 2; ++end)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(d.vertices[2 * l + end][c], corner[pairs[l][end]][c], 1e-3) << l << " " << end;
+    for (int v = 0; v < 32; ++v) EXPECT_EQ(d.colors[v], 0xFFFFFFFFu) << v;
+    // The line to (0, 0, 10) without a target, in yellow.
+    EXPECT_EQ(d.colors[32], 0xFFFFFF00u);
+    EXPECT_NEAR(d.vertices[33][2], 10, 1e-4);
+    // Without its cone a camera still shows the line.
+    editor->m_cameraConesShown->Clear();
+    Draw();
+    draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertices.size(), 2u);
+}
+
+TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
+    Qz3dEntity* box = Cube("Box", 1, WyVector(0, 0, 30));
+    editor->m_dropTargetId = box->GetID();
+    editor->m_settings.showWorldAxisAuthorMode = 0;
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 24u);
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, 0xFFFFFF00u);
+    // The edges: 0-1 runs along x, 0-4 (the ninth line) along z.
+    EXPECT_NE(draws[0].vertices[0][0], draws[0].vertices[1][0]);
+    EXPECT_NE(draws[0].vertices[16][2], draws[0].vertices[17][2]);
+
+    editor->m_authoringMode = 0;
+    editor->m_selection->InsertRear(box);
+    editor->m_settings.showObjectAxisAuthorMode = 1;
+    Draw();
+    draws = TakeLineDraws();
+    // Playing: the selection's box and its axes, no drop target box.
+    ASSERT_EQ(draws.size(), 2u);
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, editor->m_selectionBoxColor);
+    const std::uint32_t axes[6] = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF};
+    ASSERT_EQ(draws[1].colors.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
+}
+
+TEST_F(Helpers, TheGizmosBarbsLieEitherSideOfEachShaft) {
+    Draw();
+    for (int a = 0; a < 3; ++a) {
+        const float* centre = editor->m_axisGizmoPoints[a * 4];
+        const float* tip = editor->m_axisGizmoPoints[a * 4 + 1];
+        const float sx = centre[0] - tip[0], sy = centre[1] - tip[1];
+        if (sx == 0 && sy == 0) continue;
+        float side[2];
+        for (int k = 0; k < 2; ++k) {
+            const float* barb = editor->m_axisGizmoPoints[a * 4 + 2 + k];
+            const float bx = barb[0] - tip[0], by = barb[1] - tip[1];
+            EXPECT_NEAR(std::sqrt(bx * bx + by * by), 8, 1e-3) << a;
+            side[k] = sx * by - sy * bx;
+        }
+        EXPECT_LT(side[0] * side[1], 0) << a;
+    }
+}
+
 TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
     QzLight* point = Light(WYLIGHT_POINT, WyVector(0, 0, 50));
     point->SetRange(20);
@@ -526,11 +637,13 @@ TEST(Descriptions, PlacementsByPositionAndDirection) {
         int lines;
         int last[4];
     } cases[] = {
-        {8, 0, 1, 2, 4, {0, 34, 0, 16}},     // centred box only
-        {8, 2, 1, 1, 2, {165, 34, 65, 34}},  // leader right, underline (right, bottom)-(left, bottom)
-        {0, 0, 0, 0, 0, {0, 0, 0, 0}},       // nothing at all
-        {2, 3, 1, 2, 0, {0, 0, 0, 0}},       // no placement: nothing drawn
-        {3, 0, 2, 0, 6, {40, 35, 40, 15}},   // frame around the centre, left side
+        {8, 0, 1, 2, 4, {0, 34, 0, 16}},        // centred box only
+        {8, 2, 1, 1, 2, {165, 34, 65, 34}},     // leader right, underline (right, bottom)-(left, bottom)
+        {0, 0, 0, 0, 0, {0, 0, 0, 0}},          // nothing at all
+        {2, 3, 1, 2, 0, {0, 0, 0, 0}},          // no placement: nothing drawn
+        {3, 0, 2, 0, 6, {40, 35, 40, 15}},      // frame around the centre, left side
+        {3, 0, 1, 2, 6, {-130, 34, -130, 16}},  // box left of the leader's end
+        {1, 0, 3, 0, 4, {50, 25, 58, 48}},      // arrow: the barb turned -20 degrees, 2.5 x 10 long
     };
     for (const Case& c : cases) {
         TextAnnotation d;

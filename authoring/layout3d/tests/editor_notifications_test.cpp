@@ -2,7 +2,9 @@
 // notifications; curve points follow a renamed curve; the modes keep or drop
 // what is selected for playing.
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzTargetCamera.h"
 
 using l3dtest::Layout;
 
@@ -160,8 +162,10 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     Send(0, ArrayOf({inScene, elsewhere}));
     Qz3dEntity* kept = Add(CreateQz3dEntity("Kept"));
     Qz3dEntity* dropped = CreateQz3dEntity("Dropped");
+    Qz2dEntity* flat = Add(CreateQz2dEntity("Flat"));
     editor->m_selection->InsertRear(kept);
     editor->m_selection->InsertRear(dropped);
+    editor->m_selection->InsertRear(flat);
     view->SetCameraId(0);
     Send(43, nullptr);
     ASSERT_EQ(Cameras()->GetCount(), 6);
@@ -172,6 +176,26 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     EXPECT_EQ(view->GetCameraId(), inScene->GetID());
     ASSERT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_EQ(editor->m_selection->Seek(0), kept);
+}
+
+TEST_F(Notifications, OnlyTheCopyRequestDuplicatesOncePerActiveView) {
+    Qz3dEntity* e = Add(CreateQz3dEntity("E"));
+    editor->m_selection->InsertRear(e);
+    uiktest::Recorder* created = Listen(6);
+    Send(24, nullptr);
+    EXPECT_EQ(created->heard, 0);  // no active view
+    view->SetActive(1);
+    struct Case {
+        std::uint32_t id;
+        int copies;
+    } cases[] = {{23, 0}, {25, 0}, {24, 1}};
+    for (const Case& c : cases) {
+        created->heard = 0;
+        Send(c.id, nullptr);
+        EXPECT_EQ(created->heard, c.copies) << c.id;
+        ASSERT_EQ(editor->m_selection->GetCount(), 1) << c.id;
+        EXPECT_EQ(editor->m_selection->Seek(0), e) << c.id;
+    }
 }
 
 TEST_F(Notifications, ClearAllStopsACurvePointToolWithItsFourNotifications) {
@@ -223,6 +247,40 @@ TEST_F(Modes, PlayThenPauseShowsASelectedPointsCurveOnlyWhilePlaying) {
     EXPECT_FALSE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
     EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+}
+
+TEST_F(Modes, PlayThenPauseShowsASelectedLightAndACameraByItsTargetOnlyWhilePlaying) {
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    QzTargetCamera* aimed = Add(CreateQzTargetCamera("Aimed"));
+    Qz3dEntity* target = Add(CreateQz3dEntity("Aimed Target"));
+    aimed->SetTarget(target);
+    target->SetFlags(target->GetFlags() | QZENTITY_TARGETCAMERA);
+    editor->m_cameras->InsertRear(aimed);
+    editor->m_selection->InsertRear(light);
+    editor->m_selection->InsertRear(target);
+    editor->UpdateHelperLists(8);
+    EXPECT_TRUE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
+    EXPECT_TRUE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 2);
+    // Both now drawn while playing, both stay selected for it.
+    editor->UpdateHelperLists(7);
+    ASSERT_EQ(editor->m_selection->GetCount(), 2);
+    EXPECT_EQ(editor->m_selection->Seek(1), target);
+    editor->UpdateHelperLists(9);
+    EXPECT_FALSE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
+    EXPECT_FALSE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+}
+
+TEST_F(Modes, PlayingHidesTheGridWhateverItsSettingAndEndsASetupPick) {
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    grid->Show(1);
+    editor->m_showGridAuthor = 0;
+    editor->m_setupPickMode = 1;
+    editor->SetAuthoringMode(0);
+    EXPECT_FALSE(grid->IsVisible());
+    EXPECT_EQ(editor->m_setupPickMode, 0);
 }
 
 TEST_F(Modes, AuthoringAlwaysShowsNAAndRefreshesTheSetups) {

@@ -2,6 +2,7 @@
 // per-frame update (mouse deltas, read-out, real-time notifications while
 // playing, resuming a displaced tool), over Mesa.
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzSpriteText.h"
 #include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKButton.h"
@@ -74,11 +75,48 @@ TEST_F(PickFrame, RectanglesSelectHelpersByTheirScreenExtents) {
         ASSERT_EQ(editor->RectPick(view, c.rect, out, c.fullyInside), 1);
         EXPECT_EQ(out->IDFind(helper->GetID()) != nullptr, c.selected) << c.rect.left << "," << c.rect.top;
     }
+    // A helper taken goes before what the engine's own pick found.
+    Qz3dEntity* engineFound = Add(CreateQz3dEntity("Found"));
+    QzObjectArray* ordered = ArrayOf({engineFound});
+    editor->RectPick(view, QZRECT{5, 5, 25, 25}, ordered, 0);
+    ASSERT_EQ(ordered->GetCount(), 2);
+    EXPECT_EQ(ordered->Seek(0), helper);
     // An unpickable helper is never taken.
     helper->SetPickable(0);
     QzObjectArray* out = ArrayOf({});
     editor->RectPick(view, QZRECT{5, 5, 25, 25}, out, 0);
     EXPECT_EQ(out->IDFind(helper->GetID()), nullptr);
+}
+
+TEST_F(PickFrame, AForegroundSpriteHidesTheObjectBehindItAndABackgroundOneDoesNot) {
+    Qz3dEntity* cube = Cube("Cube", 10, WyVector(0, 0, 0));
+    rc->AddObject(cube);
+    rc->Render(1);
+    Qz2dEntity* label = Add(CreateQz2dEntity("Label"));
+    label->SetPosition(0, 0);
+    label->SetSize(320, 240);
+    label->SetFlags(QZ2D_VISIBLE);
+    // Its place on the screen as if drawn over the whole view.
+    WyDeviceDesc device{};
+    device.Width = device.ViewportWidth = 320;
+    device.Height = device.ViewportHeight = 240;
+    QZRECT source{}, destination{};
+    label->MapToScreen(device, 1, 1, &source, &destination);
+    rc->AddObject(label);
+    editor->m_mouseX = 160;
+    editor->m_mouseY = 120;
+    struct Case {
+        int background;
+        int result;
+        QZ_ID sprite;
+        QZ_ID entity;
+    } cases[] = {{0, 1, label->GetID(), 0}, {1, 1, 0, cube->GetID()}};
+    for (const Case& c : cases) {
+        label->SetBackground(c.background);
+        EXPECT_EQ(editor->ClassifyPick(view), c.result) << c.background;
+        EXPECT_EQ(editor->m_picked2dEntityId, c.sprite) << c.background;
+        EXPECT_EQ(editor->m_picked3dEntityId, c.entity) << c.background;
+    }
 }
 
 TEST_F(PickFrame, NoDeltasInTheFrameWhereTheButtonsChange) {
@@ -139,6 +177,60 @@ TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
     editor->m_fullScreenContextId = rc->GetID();
     for (int i = 0; i < 9; ++i) editor->UpdateFrame(1);
     EXPECT_EQ(setup.heard, 3);
+}
+
+TEST_F(PickFrame, AViewFollowsTheCameraItsContextWasSwitchedTo) {
+    // Under the mouse or not, the view's record and its list follow.
+    for (CUIKWindow* mouse : {static_cast<CUIKWindow*>(window), static_cast<CUIKWindow*>(nullptr)}) {
+        editor->m_mouseWindow = mouse;
+        view->SetCameraId(editor->m_perspectiveCameraId);
+        rc->AttachViewpointToCamera(static_cast<QzCamera*>(QzGetObject(editor->m_topCameraId)));
+        editor->UpdateFrame(0);
+        EXPECT_EQ(view->GetCameraId(), editor->m_topCameraId) << (mouse != nullptr);
+        CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
+        ASSERT_GE(list->GetCurSel(), 0);
+        EXPECT_EQ(static_cast<QZ_ID>(list->GetItemData(list->GetCurSel())), editor->m_topCameraId);
+    }
+}
+
+TEST_F(PickFrame, ADragTargetsTheCharacterUnlessCtrlAndTheBandEndsWithTheButtons) {
+    editor->m_picked3dEntityId = 101;
+    editor->m_pickedCharacterId = 202;
+    host.dragging = true;
+    struct Case {
+        int ctrl;
+        QZ_ID target;
+    } cases[] = {{0, 202}, {1, 101}};
+    for (const Case& c : cases) {
+        host.keys[VK_CONTROL] = c.ctrl;
+        editor->UpdateFrame(0);
+        EXPECT_EQ(editor->m_dropTargetId, c.target) << c.ctrl;
+        EXPECT_EQ(editor->m_dragOverView, 1);
+    }
+    host.dragging = false;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_dropTargetId, 0u);
+    EXPECT_EQ(editor->m_dragOverView, 0);
+
+    editor->m_rubberBandActive = 1;
+    editor->m_mouseButtons = 1;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_rubberBandActive, 1);
+    editor->m_mouseButtons = 0;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_rubberBandActive, 0);
+}
+
+TEST_F(PickFrame, TheFrameRateShowsOncePerTwentyFiveRendersWhilePlaying) {
+    editor->m_authoringMode = 0;
+    editor->SetViewsAlwaysRender(1);
+    // The first count starts the clock; the rate shows from the second.
+    for (int i = 0; i < 25; ++i) editor->UpdateFrame(1);
+    host.fps.clear();
+    for (int i = 0; i < 24; ++i) editor->UpdateFrame(1);
+    EXPECT_EQ(host.fps, "");
+    editor->UpdateFrame(1);
+    EXPECT_NE(host.fps, "");
 }
 
 TEST_F(PickFrame, AResumedToolComesBackWithItsPlane) {

@@ -5,6 +5,7 @@
 
 #include "Layout3DFixture.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKMenuButton.h"
 
 using l3dtest::FinishAtOnce;
 using l3dtest::Layout;
@@ -289,7 +290,9 @@ TEST(ScaleFactors, ModesAndConstraints) {
     } cases[] = {
         {2, 1, 1, {2, 0.5f, 0.5f}}, {2, 3, 1, {2, 2, 0.25f}},      {2, 6, 1, {0.25f, 2, 2}},
         {1, 1, 0.1f, {1.1f, 1, 1}}, {1, 5, 0.1f, {1.1f, 1, 1.1f}}, {3, 1, 0.5f, {1.5f, 1.5f, 1.5f}},
-        {1, 0, 0.5f, {1, 1, 1}},
+        {1, 0, 0.5f, {1, 1, 1}},    {2, 2, 1, {0.5f, 2, 0.5f}},    {2, 4, 1, {0.5f, 0.5f, 2}},
+        {2, 5, 1, {2, 0.25f, 2}},   {2, 0, 1, {1, 1, 1}},          {1, 2, 0.1f, {1, 1.1f, 1}},
+        {1, 4, 0.1f, {1, 1, 1.1f}}, {1, 3, 0.1f, {1.1f, 1.1f, 1}}, {1, 6, 0.1f, {1, 1.1f, 1.1f}},
     };
     for (const Case& c : cases) {
         const WyVector f = ScaleFactor(c.mode, c.constraint, c.d);
@@ -380,6 +383,86 @@ TEST_F(Tools, CamerasAndLightsAreNotScaled) {
     Press(nullptr, 250, 187);
     EXPECT_EQ(editor->m_mouseButtons, 0);  // the press is consumed
     EXPECT_EQ(host.action, "Scale Selected Objects");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
+    CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
+    ASSERT_NE(plane, nullptr);
+    editor->SetCurrentTool(kToolMove, kLayoutMoveButton, 0);
+    struct Case {
+        QZ_ID camera;
+        int items;
+        int selected;
+        int mask;
+    } cases[] = {{editor->m_topCameraId, 1, 0, 5},
+                 {editor->m_frontCameraId, 1, 0, 3},
+                 {editor->m_rightCameraId, 1, 0, 6},
+                 {editor->m_perspectiveCameraId, 3, 1, 6}};
+    for (const Case& c : cases) {
+        editor->m_toolAxisMask[kToolMove] = 6;
+        plane->SetCheck(1);
+        view->SetCameraId(c.camera);
+        editor->ShowAxisControls(view, 1);
+        EXPECT_EQ(plane->GetItemCount(), c.items) << c.camera;
+        EXPECT_EQ(plane->GetSelectedItem(), c.selected) << c.camera;
+        EXPECT_EQ(editor->m_toolAxisMask[kToolMove], c.mask) << c.camera;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, APerspectiveDragMovesByTheRayFromThePressEachStep) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    eye->SetFov(90 * 3.14159265358979f / 180);
+    eye->SetFrontPlane(1);
+    WyVector at(0, 0, -100);
+    eye->SetPosition(&at);
+    GiveContext(320, 240, eye);
+    view->SetCameraId(eye->GetID());
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 1;
+    editor->m_toolReference[kToolMove] = 1;
+    Start(kToolMove);
+    Press(cube, 160, 120);
+    // 32 pixels of 320 at 90 degrees: a fifth of the distance to the plane
+    // through the grabbed point, about 100.
+    Drag(32, 0);
+    const float first = Pos(cube).x;
+    EXPECT_NEAR(first, 20, 1);
+    Drag(32, 0);
+    EXPECT_NEAR(Pos(cube).x, 2 * first, 1e-3);
+    EXPECT_FLOAT_EQ(Pos(cube).y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tools, ScaleTakesUpwardMotionAndNeverFallsToATwentiethOfThePressScale) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 4;
+    Start(kToolScale);
+    Press(cube, 250, 187);
+    Drag(0, -15);  // up: a fifth of the step over 15 of 375 pixels
+    EXPECT_EQ(host.z, "    1.20");
+    // 1.2 x 0.03 is below 5 % of the press's scale: the step is skipped whole.
+    Drag(97, 0);
+    EXPECT_EQ(host.z, "    1.20");
+    Drag(90, 0);  // 1.2 x 0.1 stays above it
+    EXPECT_EQ(host.z, "    0.12");
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_NEAR(Scale(cube).z, 0.12f, 1e-5);
+    EXPECT_NEAR(Scale(cube).x, 1, 1e-5);
 }
 
 }  // namespace
