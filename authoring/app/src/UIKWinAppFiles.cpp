@@ -561,6 +561,34 @@ int CUIKWinApp::ImportFile(int kind) {
     return 1;
 }
 
+namespace {
+
+void PutSceneState(QzScene* scene, QzObject* member, QZ_SCENEOBJECT_FLAGS flags, QzStateChunk* initial) {
+    if (!scene) {
+        if (initial) DeleteQzStateChunk(initial);
+        return;
+    }
+    scene->SetObjectFlags(member, flags);
+    if (initial) scene->SetObjectInitialValue(member, initial);
+}
+
+// A member leaves the loaded level with its flags and initial value in that
+// level's own scene; the copies are taken before it leaves, because the
+// loaded scene owns the original. `move` takes it out of the loaded level
+// and into the current one (and the new scene, when there is one).
+template <typename Move>
+void CarryMember(QzScene* source, QzObject* member, QzScene* target, QzScene* newScene, Move&& move) {
+    QZ_SCENEOBJECT_FLAGS flags = source ? source->GetObjectFlags(member) : 0;
+    QzStateChunk* initial = source ? source->GetObjectInitialValue(member) : nullptr;
+    QzStateChunk* forTarget = initial ? CreateQzStateChunk(initial) : nullptr;
+    QzStateChunk* forNewScene = initial && newScene ? CreateQzStateChunk(initial) : nullptr;
+    move();
+    PutSceneState(target, member, flags, forTarget);
+    if (newScene) PutSceneState(newScene, member, flags, forNewScene);
+}
+
+}  // namespace
+
 int CUIKWinApp::LoadMergedFile(CString* path, QzObjectArray** loaded) {
     SetPaused(1);
     *path = AskFile(TRUE, "qcp", nullptr, kCompositionFilter, theCUIKApp.GetLevelDirectory());
@@ -585,7 +613,7 @@ int CUIKWinApp::LoadMergedFile(CString* path, QzObjectArray** loaded) {
     for (int i = 0; i < array->GetCount(); ++i) {
         QzInterfaceObjectManager* object = AsInterfaceObject(array->PositionFind(i));
         if (!object) continue;
-        if (object->GetGuid() == kPreviewGuid || object->GetGuid().IsNull()) LoadPreviewBitmaps(object);
+        if (object->GetGuid() == kPreviewGuid) LoadPreviewBitmaps(object);
     }
     for (int i = array->GetCount() - 1; i >= 0; --i)
         if (QzInterfaceObjectManager* object = AsInterfaceObject(array->PositionFind(i))) QzDeleteObject(object);
@@ -593,6 +621,64 @@ int CUIKWinApp::LoadMergedFile(CString* path, QzObjectArray** loaded) {
     PrintStatus(CString("File Loaded Succesfully.") + *path, 0);
     *loaded = array;
     return 1;
+}
+
+// Moves the objects, places, scenes and scripts of a loaded level into the
+// current level; with a new scene, the objects and places join it as well and
+// only the scripts it can run follow them.
+static void MoveLevelContent(QzLevel* loaded, QzLevel* current, QzScene* newScene) {
+    QzScene* source = loaded->GetLevelScene();
+    QzScene* target = current->GetLevelScene();
+    while (loaded->GetObjectCount() > 0) {
+        QzObject* member = loaded->GetObjectA(0);
+        if (!member) {
+            loaded->RemoveObject(0);
+            continue;
+        }
+        CarryMember(source, member, target, newScene, [&] {
+            loaded->RemoveObject(0);
+            current->AddObject(member);
+            if (newScene) newScene->AddObjectToScene(member, 1);
+        });
+    }
+    while (loaded->GetPlaceCount() > 0) {
+        QzPlace* place = loaded->GetPlace(0);
+        if (!place) {
+            loaded->RemovePlace(0);
+            continue;
+        }
+        CarryMember(source, place, target, newScene, [&] {
+            loaded->RemovePlace(0);
+            current->AddPlace(place);
+            if (newScene) newScene->AddObjectToScene(place, 1);
+        });
+    }
+    while (loaded->GetSceneCount() > 0) {
+        QzScene* moved = loaded->RemoveScene(0);
+        if (!moved) continue;
+        current->AddScene(moved);
+        SendUINotification(UINotify::ObjectCreated, nullptr, AsData(moved->GetID()));
+    }
+    int index = 0;
+    while (index < loaded->GetScriptCount()) {
+        QzBehavior* script = loaded->GetScript(index);
+        if (!script) {
+            loaded->RemoveScript(index);
+            continue;
+        }
+        if (newScene && !QzIsChildClassOf(newScene, script->GetCompatibleClassID())) {
+            PrintStatus("Can't move Level Script to Scene, incompatible script CLASS_ID", 1);
+            ++index;
+            continue;
+        }
+        CarryMember(source, script, target, newScene, [&] {
+            loaded->RemoveScript(index);
+            if (newScene)
+                newScene->AddScript(script);
+            else
+                current->AddScript(script);
+        });
+    }
 }
 
 void CUIKWinApp::MergeComposition() {
@@ -604,55 +690,7 @@ void CUIKWinApp::MergeComposition() {
         QzObject* object = array->PositionFind(i);
         if (!object || object->GetClassID() != QZCID_LEVEL) continue;
         auto* loaded = static_cast<QzLevel*>(object);
-        QzScene* source = loaded->GetLevelScene();
-        QzScene* target = current->GetLevelScene();
-        while (loaded->GetObjectCount() > 0) {
-            QzObject* member = loaded->GetObjectA(0);
-            if (!member) {
-                loaded->RemoveObject(0);
-                continue;
-            }
-            QZ_SCENEOBJECT_FLAGS flags = source ? source->GetObjectFlags(member) : 0;
-            QzStateChunk* initial = source ? source->GetObjectInitialValue(member) : nullptr;
-            QzStateChunk* copy = initial ? CreateQzStateChunk(initial) : nullptr;
-            loaded->RemoveObject(0);
-            current->AddObject(member);
-            if (target) {
-                target->SetObjectFlags(member, flags);
-                if (copy) target->SetObjectInitialValue(member, copy);
-            } else if (copy) {
-                DeleteQzStateChunk(copy);
-            }
-        }
-        while (loaded->GetPlaceCount() > 0) {
-            QzPlace* place = loaded->GetPlace(0);
-            QZ_SCENEOBJECT_FLAGS flags = source && place ? source->GetObjectFlags(place) : 0;
-            loaded->RemovePlace(0);
-            if (!place) continue;
-            current->AddPlace(place);
-            if (target) target->SetObjectFlags(place, flags);
-        }
-        while (loaded->GetSceneCount() > 0) {
-            QzScene* scene = loaded->RemoveScene(0);
-            if (!scene) continue;
-            current->AddScene(scene);
-            SendUINotification(UINotify::ObjectCreated, nullptr, AsData(scene->GetID()));
-        }
-        while (loaded->GetScriptCount() > 0) {
-            QzBehavior* script = loaded->GetScript(0);
-            QZ_SCENEOBJECT_FLAGS flags = source && script ? source->GetObjectFlags(script) : 0;
-            QzStateChunk* initial = source && script ? source->GetObjectInitialValue(script) : nullptr;
-            QzStateChunk* copy = initial ? CreateQzStateChunk(initial) : nullptr;
-            loaded->RemoveScript(0);
-            if (!script) continue;
-            current->AddScript(script);
-            if (target) {
-                target->SetObjectFlags(script, flags);
-                if (copy) target->SetObjectInitialValue(script, copy);
-            } else if (copy) {
-                DeleteQzStateChunk(copy);
-            }
-        }
+        MoveLevelContent(loaded, current, nullptr);
         DeleteEngineObject(loaded, nullptr, 1, 1);
     }
     SendUINotification(UINotify::LoadedObjects, nullptr, array);
@@ -679,64 +717,7 @@ void CUIKWinApp::MergeCompositionAsScene() {
         QzScene* scene = CreateQzScene(sceneName);
         if (!scene) break;
         current->AddScene(scene);
-        QzScene* source = loaded->GetLevelScene();
-        QzScene* target = current->GetLevelScene();
-        while (loaded->GetObjectCount() > 0) {
-            QzObject* member = loaded->GetObjectA(0);
-            QZ_SCENEOBJECT_FLAGS flags = source && member ? source->GetObjectFlags(member) : 0;
-            QzStateChunk* initial = source && member ? source->GetObjectInitialValue(member) : nullptr;
-            QzStateChunk* copy1 = initial ? CreateQzStateChunk(initial) : nullptr;
-            QzStateChunk* copy2 = initial ? CreateQzStateChunk(initial) : nullptr;
-            loaded->RemoveObject(0);
-            if (!member) continue;
-            current->AddObject(member);
-            if (target) {
-                target->SetObjectFlags(member, flags);
-                if (copy1) target->SetObjectInitialValue(member, copy1);
-            }
-            scene->AddObjectToScene(member, 1);
-            scene->SetObjectFlags(member, flags);
-            if (copy2) scene->SetObjectInitialValue(member, copy2);
-        }
-        while (loaded->GetPlaceCount() > 0) {
-            QzPlace* place = loaded->GetPlace(0);
-            QZ_SCENEOBJECT_FLAGS flags = source && place ? source->GetObjectFlags(place) : 0;
-            loaded->RemovePlace(0);
-            if (!place) continue;
-            current->AddPlace(place);
-            if (target) target->SetObjectFlags(place, flags);
-            scene->AddObjectToScene(place, 1);
-            scene->SetObjectFlags(place, flags);
-        }
-        while (loaded->GetSceneCount() > 0) {
-            QzScene* moved = loaded->RemoveScene(0);
-            if (!moved) continue;
-            current->AddScene(moved);
-            SendUINotification(UINotify::ObjectCreated, nullptr, AsData(moved->GetID()));
-        }
-        int index = 0;
-        while (index < loaded->GetScriptCount()) {
-            QzBehavior* script = loaded->GetScript(index);
-            if (!script) {
-                loaded->RemoveScript(index);
-                continue;
-            }
-            if (!QzIsChildClassOf(scene, script->GetCompatibleClassID())) {
-                PrintStatus("Can't move Level Script to Scene, incompatible script CLASS_ID", 1);
-                ++index;
-                continue;
-            }
-            QZ_SCENEOBJECT_FLAGS flags = source ? source->GetObjectFlags(script) : 0;
-            QzStateChunk* initial = source ? source->GetObjectInitialValue(script) : nullptr;
-            if (target) {
-                target->SetObjectFlags(script, flags);
-                if (initial) target->SetObjectInitialValue(script, CreateQzStateChunk(initial));
-            }
-            scene->SetObjectFlags(script, flags);
-            if (initial) scene->SetObjectInitialValue(script, CreateQzStateChunk(initial));
-            loaded->RemoveScript(index);
-            scene->AddScript(script);
-        }
+        MoveLevelContent(loaded, current, scene);
         SendUINotification(UINotify::ObjectCreated, nullptr, AsData(scene->GetID()));
         array->InsertRear(scene);
         if (QzScene* own = loaded->GetLevelScene()) DeleteEngineObject(own, nullptr, 1, 1);

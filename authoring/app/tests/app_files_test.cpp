@@ -637,6 +637,65 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
               1);
 }
 
+TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
+    // The file to merge: a level holding an entity and a place, each with its
+    // own flags and initial value in the level's scene, and a script.
+    QzLevel* other = CreateQzLevel("Other Level");
+    QzBehavior* script = CreateQzBehavior("Merged Script");
+    script->UseGraph();
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_LEVEL);
+    ASSERT_EQ(other->AddObject(CreateQz3dEntity("Merged Entity")), 0);
+    ASSERT_EQ(other->AddPlace(CreateQzPlace("Merged Place")), 0);
+    ASSERT_EQ(other->AddScript(script), 0);
+    struct Member {
+        const char* name;
+        QZ_CLASSID cid;
+        QZ_SCENEOBJECT_FLAGS flags;
+        std::uint32_t value;
+    } const members[] = {{"Merged Entity", 33, QZ_SCENEOBJECT_KEEP_STATE, 71},
+                         {"Merged Place", QZCID_PLACE, QZ_SCENEOBJECT_ACTIVE, 72}};
+    for (const Member& m : members) {
+        QzObject* object = QzGetObjectByNameAndClass(m.name, m.cid);
+        ASSERT_NE(object, nullptr) << m.name;
+        ASSERT_EQ(object->IsInScene(other->GetLevelScene(), nullptr), 1) << m.name;
+        other->GetLevelScene()->SetObjectFlags(object, m.flags);
+        QzStateChunk* initial = CreateQzStateChunk(QZCID_BEOBJECT);
+        initial->StartWrite();
+        initial->WriteDword(m.value);
+        initial->CloseChunk();
+        other->GetLevelScene()->SetObjectInitialValue(object, initial);
+    }
+    QzObjectArray* out = CreateQzObjectArray();
+    out->InsertRear(other);
+    std::string path = File("plain.qcp");
+    std::string reader = kFileLoaderReaderName;
+    ASSERT_EQ(SaveObjectFile(path.data(), reader.data(), out, kSaveAllFlags), 0);
+    DeleteQzObjectArray(out);
+    QzDeleteObject(other);
+    for (const Member& m : members) QzDeleteObject(QzGetObjectByNameAndClass(m.name, m.cid));
+    QzDeleteObject(QzGetObjectByNameAndClass("Merged Script", QZCID_BEHAVIOR));
+
+    {
+        FileAnswer answer(path);
+        theApp.MergeComposition();
+    }
+    EXPECT_EQ(QzGetObjectByNameAndClass("Other Level", 21), nullptr) << "the merged level is gone";
+    QzScene* own = Level()->GetLevelScene();
+    for (const Member& m : members) {
+        QzObject* object = QzGetObjectByNameAndClass(m.name, m.cid);
+        ASSERT_NE(object, nullptr) << m.name;
+        EXPECT_EQ(own->GetObjectFlags(object), m.flags) << m.name;
+        QzStateChunk* initial = own->GetObjectInitialValue(object);
+        ASSERT_NE(initial, nullptr) << m.name;
+        initial->StartRead();
+        EXPECT_EQ(initial->ReadDword(), m.value) << m.name;
+    }
+    std::vector<std::string> scripts;
+    for (int i = 0; i < Level()->GetScriptCount(); ++i) scripts.push_back(Level()->GetScript(i)->GetName());
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), "Merged Script"), scripts.end());
+}
+
 TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
     // The engine keeps its plug-ins for the process: the cases after this one
     // find the list as it was.
