@@ -448,6 +448,37 @@ TEST_F(AppFiles, ImportingAsAPlaceGathersTheFilesEntitiesButNotItsMaterial) {
     EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
 }
 
+TEST_F(AppFiles, ImportingAsASceneAddsEveryBehavioralObjectAndAnnouncesTheScene) {
+    QzObjectArray* out = CreateQzObjectArray();
+    out->InsertRear(CreateQz3dEntity("Scened A"));
+    out->InsertRear(CreateQz3dEntity("Scened B"));
+    char material[] = "Scened Material";
+    out->InsertRear(CreateQzMaterial(material));
+    std::string path = File("stage.qob");
+    ASSERT_EQ(SaveObjectFile(path.data(), nullptr, out, kSaveAllFlags), 0);
+    for (int i = 0; i < out->GetCount(); ++i) QzDeleteObject(out->PositionFind(i));
+    DeleteQzObjectArray(out);
+    Listener heard({UINotify::ObjectCreated, UINotify::LoadedObjects});
+    {
+        FileAnswer answer(path);
+        EXPECT_EQ(theApp.ImportFile(4), 1);
+    }
+    auto* scene = static_cast<QzScene*>(QzGetObjectByNameAndClass("stage.qob", 10));
+    ASSERT_NE(scene, nullptr);
+    const struct {
+        const char* name;
+        QZ_CLASSID cid;
+    } members[] = {{"Scened A", 33}, {"Scened B", 33}, {"Scened Material", 30}};
+    EXPECT_EQ(scene->GetObjectCount(), 3);
+    for (const auto& m : members) {
+        QzObject* object = QzGetObjectByNameAndClass(m.name, m.cid);
+        ASSERT_NE(object, nullptr) << m.name;
+        EXPECT_EQ(object->IsInScene(scene, nullptr), 1) << m.name;
+        EXPECT_EQ(scene->GetObjectFlags(object), 1u) << m.name;
+    }
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ObjectCreated, UINotify::LoadedObjects}));
+}
+
 TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     CWinApp* app = AfxGetApp();
     const char* names[] = {"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"};
