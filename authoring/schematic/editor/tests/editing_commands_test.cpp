@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/SchematicViewParts.h"
 
 namespace {
 
@@ -210,6 +212,66 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
         EXPECT_EQ(left, c.linksLeft);
         EXPECT_EQ(parameter->GetType(), c.typeAfter);
     }
+}
+
+// Each display command gives the picked local box its mode and keeps it as
+// the mode of the next new box.
+TEST_F(Editing, TheDisplayCommandsSetTheLocalBoxModeAndKeepIt) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    auto* shown = static_cast<VParamLocal*>(local->GetObject());
+    const struct {
+        int command;
+        std::uint32_t mode;
+    } cases[] = {{kScCmdDisplayClosed, 0x400},
+                 {kScCmdDisplayValue, 0x2000},
+                 {kScCmdDisplayName, 0x200},
+                 {kScCmdDisplayNameAndValue, 0x1000}};
+    for (const auto& c : cases) {
+        SetLevelModified(0);
+        box->SetActiveChild(local);
+        Window()->SetPickedNode(scriptNode);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0) << c.command;
+        EXPECT_EQ(shown->GetDisplayMode(), c.mode) << c.command;
+        EXPECT_EQ(view->GetEditState().localDisplayMode, c.mode) << c.command;
+        EXPECT_TRUE(IsLevelModified()) << c.command;
+    }
+}
+
+// The view with the program's own debugging tools, where breakpoints are
+// set.
+class EditingWithTools : public Editing {
+protected:
+    void SetUp() override {
+        previous_ = GetDebuggingToolsWindowMaker();
+        InstallSchematicViewParts();
+        Editing::SetUp();
+    }
+    void TearDown() override {
+        Editing::TearDown();
+        SetDebuggingToolsWindowMaker(previous_);
+    }
+    DebuggingToolsWindowMaker previous_ = nullptr;
+};
+
+// The breakpoint command toggles: the first gives the box a breakpoint, the second takes it away; each marks the
+// composition.
+TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    auto* container = static_cast<VBehaviorContainer*>(delayer->GetObject());
+    for (bool expected : {true, false}) {
+        SetLevelModified(0);
+        Window()->SetPickedNode(delayer);
+        EXPECT_EQ(view->OnCommand(kScCmdRemoveBehaviorBreakpoint), 0);
+        EXPECT_EQ(container->HasBreakpoint(), expected);
+        EXPECT_TRUE(IsLevelModified());
+    }
+    // A link's command does nothing on a box.
+    Window()->SetPickedNode(delayer);
+    view->OnCommand(kScCmdRemoveLinkBreakpoint);
+    EXPECT_FALSE(container->HasBreakpoint());
 }
 
 }  // namespace
