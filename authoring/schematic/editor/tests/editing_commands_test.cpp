@@ -9,6 +9,7 @@
 #include "EditingFixture.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "schematic/editor/SchematicViewParts.h"
+#include "schematic/model/VScriptFiles.h"
 
 namespace {
 
@@ -272,6 +273,60 @@ TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
     Window()->SetPickedNode(delayer);
     view->OnCommand(kScCmdRemoveLinkBreakpoint);
     EXPECT_FALSE(container->HasBreakpoint());
+}
+
+// Saving the selection: the chosen folder becomes the behavior folder, the
+// composition stays paused until the file is written, and nothing is marked
+// modified.
+TEST_F(Editing, SaveSelectionWritesWhilePausedAndMovesTheBehaviorFolder) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    view->AddToSelection(delayer, 1, 0);
+    static int playingWhileSaving;
+    static int saves;
+    playingWhileSaving = -1;
+    saves = 0;
+    const VScriptFileHooks previous = GetVScriptFileHooks();
+    VScriptFileHooks hooks = previous;
+    hooks.save = [](const char*, QzObjectArray*) -> QZERROR {
+        ++saves;
+        playingWhileSaving = QzIsPlaying();
+        return QZ_OK;
+    };
+    hooks.describe = nullptr;
+    SetVScriptFileHooks(hooks);
+    SetSchematicFileChooser(
+        [](bool save, const char*) { return save ? std::string("C:\\Kept\\Pieces\\a.qsc") : std::string(); });
+    const std::string folder = GetBehaviorDirectory();
+    ASSERT_EQ(QzPlay(), 0);
+    SetLevelModified(0);
+    EXPECT_EQ(view->OnCommand(kScCmdSaveSelection), 0);
+    SetVScriptFileHooks(previous);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(playingWhileSaving, 0);
+    EXPECT_TRUE(QzIsPlaying());
+    EXPECT_STREQ(GetBehaviorDirectory(), "C:\\Kept\\Pieces\\");
+    EXPECT_FALSE(IsLevelModified());
+    SetBehaviorDirectory(folder.c_str());
+}
+
+// "Load Behavior" over empty space of the script window asks for no file;
+// over a script it asks, and marks the composition also when cancelled.
+TEST_F(Editing, LoadBehaviorAsksOnlyOverAContainerAndMarksEvenWhenCancelled) {
+    static int asked;
+    asked = 0;
+    SetSchematicFileChooser([](bool, const char*) {
+        ++asked;
+        return std::string();
+    });
+    PointAt(VPointF(500, 5000));
+    SetLevelModified(0);
+    EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(IsLevelModified());
+    PointAt(VPointF(500, 60));
+    EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsLevelModified());
 }
 
 }  // namespace
