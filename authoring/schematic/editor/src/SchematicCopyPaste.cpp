@@ -10,8 +10,6 @@
 // between the copy and a paste then simply no longer resolves.
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -301,9 +299,12 @@ bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* ta
 SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
                                        SchematicScriptColumn& column, SchematicViewPersistence& persistence,
                                        SchematicShortcutRegistry& shortcuts, SchematicEditState& edit)
-    : ctx_(ctx), selection_(selection), column_(column), persistence_(persistence), shortcuts_(shortcuts), edit_(edit) {
-    pastedPositions_.SetCapacity(500);
-}
+    : ctx_(ctx),
+      selection_(selection),
+      column_(column),
+      persistence_(persistence),
+      shortcuts_(shortcuts),
+      edit_(edit) {}
 
 int SchematicClipboard::HoldsOnlyParameters() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
@@ -864,21 +865,4 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
-}
-
-VPointF SchematicClipboard::GetPastedTopLeft() {
-    int pairs = pastedPositions_.GetCount() / 2;
-    if (pairs == 0) return VPointF(0.0f, 0.0f);
-    float x = FLT_MAX, y = FLT_MAX;
-    for (int i = 0; i < pairs; ++i) {
-        float px, py;
-        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i));
-        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i + 1));
-        std::uint32_t bx = static_cast<std::uint32_t>(wx), by = static_cast<std::uint32_t>(wy);
-        std::memcpy(&px, &bx, 4);
-        std::memcpy(&py, &by, 4);
-        if (px < x) x = px;
-        if (py < y) y = py;
-    }
-    return VPointF(x, y);
 }
