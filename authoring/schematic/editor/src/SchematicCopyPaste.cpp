@@ -854,13 +854,9 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
         shortcut->SetSourceQzObject(source);
         made->SetAbsolutePosition(P);
         modified = true;
-        const size_t ix = 2 * static_cast<size_t>(i);
-        const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
-        const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
-        running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
-        running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+        // Placed by the item's index, not by a count of shortcuts made.
         if (i == 0) offset = m->SnapToGrid(P - origin);
-        made->SetAbsolutePosition(running + offset);
+        PlacePasted(made, i, running, offset);
         selection_.Add(made, 0, 1);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
