@@ -329,4 +329,30 @@ TEST_F(Editing, LoadBehaviorAsksOnlyOverAContainerAndMarksEvenWhenCancelled) {
     EXPECT_TRUE(IsLevelModified());
 }
 
+// On a behavior of its own graph: a new local parameter whose dialog is
+// cancelled goes again but the composition is marked; a new comment reads
+// "Comment" and marks it too.
+TEST_F(Editing, BehaviorLocalCancelledStillMarksAndANewCommentReadsComment) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    ASSERT_NE(graph, nullptr);
+    QzBehavior* behavior = BehaviorOf(graph);
+    ASSERT_NE(behavior, nullptr);
+    const int before = behavior->GetLocalParameterCount();
+    PointAt(VPointF(360, 140));
+    Window()->SetPickedNode(graph);
+    DialogScript([](HWND) { return IDCANCEL; });
+    EXPECT_EQ(view->OnCommand(kScCmdCreateBehaviorLocalParameter), 0);
+    EXPECT_EQ(behavior->GetLocalParameterCount(), before);
+    EXPECT_TRUE(IsLevelModified());
+    SetLevelModified(0);
+    Window()->SetPickedNode(graph);
+    EXPECT_EQ(view->OnCommand(kScCmdAddComment), 0);
+    CUIKList comments;
+    graph->GetChildrenOfType(&comments, VT_COMMENT);
+    ASSERT_EQ(comments.GetCount(), 1);
+    comments.Rewind();
+    EXPECT_STREQ(static_cast<VNode*>(comments.GetCurrent())->GetObject()->GetName(), "Comment");
+    EXPECT_TRUE(IsLevelModified());
+}
+
 }  // namespace
