@@ -109,6 +109,29 @@ TEST_F(Editing, AnOperationWithTwoRealInputsGetsTwoClosedLinkedLocals) {
     EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), script->GetLocalParameter(before));
     EXPECT_EQ(op->GetInParameter2()->GetDirectSource(), script->GetLocalParameter(before + 1));
     EXPECT_EQ(view->GetEditState().lastOpInput1Type, integer);
+    // Edited to floats: the inputs' old links no longer fit and go; OK
+    // without a change marks nothing.
+    VNode* opNode = GetNodeFromQzObject(op);
+    ASSERT_NE(opNode, nullptr);
+    const int real = pm->ParameterGuidToType(kFloatType);
+    for (bool change : {false, true}) {
+        SetLevelModified(0);
+        DialogScript([&](HWND dialog) {
+            if (change) {
+                SelectComboData(dialog, IDC_SC_OP_INPUT1, real);
+                SelectComboData(dialog, IDC_SC_OP_INPUT2, real);
+                SelectComboData(dialog, IDC_SC_OP_OUTPUT, real);
+                SelectFirst(dialog, IDC_SC_OP_CODE);
+            }
+            return IDOK;
+        });
+        Window()->SetPickedNode(opNode);
+        EXPECT_EQ(view->OnCommand(kScCmdEditParameterOperation), 0);
+        EXPECT_EQ(IsLevelModified(), change);
+        QzParameterOperation* now = script->GetParameterOperation(0);
+        EXPECT_EQ(now->GetInParameter1()->GetDirectSource() != nullptr, !change);
+        EXPECT_EQ(now->GetInParameter2()->GetDirectSource() != nullptr, !change);
+    }
 }
 
 TEST_F(Editing, ThisParameterRefusalsAndCreation) {
