@@ -262,8 +262,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         const int kind = command == kScCmdRemoveBehaviorBreakpoint ? VT_BEHAVIORCONTAINER : VT_LINK;
         if (!picked || !IsVNodeKindOf(picked, kind)) return 0;
         modified = true;
-        if (ctx_.debuggingTools)
-            ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(picked->GetID()));
+        if (ctx_.debuggingTools) ctx_.debuggingTools->ToggleBreakpoint(picked);
         redraw();
         return 0;
     }

@@ -10,8 +10,6 @@
 // between the copy and a paste then simply no longer resolves.
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -301,9 +299,12 @@ bool PasteOutputParameter(QzObject* o, VBehaviorContainer* target, VBehavior* ta
 SchematicClipboard::SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection,
                                        SchematicScriptColumn& column, SchematicViewPersistence& persistence,
                                        SchematicShortcutRegistry& shortcuts, SchematicEditState& edit)
-    : ctx_(ctx), selection_(selection), column_(column), persistence_(persistence), shortcuts_(shortcuts), edit_(edit) {
-    pastedPositions_.SetCapacity(500);
-}
+    : ctx_(ctx),
+      selection_(selection),
+      column_(column),
+      persistence_(persistence),
+      shortcuts_(shortcuts),
+      edit_(edit) {}
 
 int SchematicClipboard::HoldsOnlyParameters() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
@@ -853,32 +854,11 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
         shortcut->SetSourceQzObject(source);
         made->SetAbsolutePosition(P);
         modified = true;
-        const size_t ix = 2 * static_cast<size_t>(i);
-        const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
-        const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
-        running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
-        running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+        // Placed by the item's index, not by a count of shortcuts made.
         if (i == 0) offset = m->SnapToGrid(P - origin);
-        made->SetAbsolutePosition(running + offset);
+        PlacePasted(made, i, running, offset);
         selection_.Add(made, 0, 1);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
-}
-
-VPointF SchematicClipboard::GetPastedTopLeft() {
-    int pairs = pastedPositions_.GetCount() / 2;
-    if (pairs == 0) return VPointF(0.0f, 0.0f);
-    float x = FLT_MAX, y = FLT_MAX;
-    for (int i = 0; i < pairs; ++i) {
-        float px, py;
-        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i));
-        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pastedPositions_.ElementAt(2 * i + 1));
-        std::uint32_t bx = static_cast<std::uint32_t>(wx), by = static_cast<std::uint32_t>(wy);
-        std::memcpy(&px, &bx, 4);
-        std::memcpy(&py, &by, 4);
-        if (px < x) x = px;
-        if (py < y) y = py;
-    }
-    return VPointF(x, y);
 }

@@ -279,14 +279,16 @@ SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion qu
 }
 
 int CUIKSchematicView::SaveSelectionCommand() {
-    std::string path;
     {
+        // The composition stays paused through the save too: the behaviors
+        // are written as they stood when the file was chosen, and the
+        // description dialog the save opens is modal.
         PauseGuard pause;
-        path = ChooseFile(true, nullptr);
-    }
-    if (!path.empty()) {
-        SetBehaviorDirectory(FolderOf(path).c_str());
-        VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
+        const std::string path = ChooseFile(true, nullptr);
+        if (!path.empty()) {
+            SetBehaviorDirectory(FolderOf(path).c_str());
+            VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
+        }
     }
     ctx_.window->SetFocus();
     return 0;

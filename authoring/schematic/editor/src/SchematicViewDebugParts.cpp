@@ -75,8 +75,8 @@ public:
     void RemoveBreakpointsOfElements(VirtualArray* ids) override {
         if (window_) window_->RemoveBreakpointsOfElements(ids);
     }
-    void RemoveBreakpointByElementId(std::uint32_t id) override {
-        if (window_) window_->RemoveBreakpointByElementId(id, 1);
+    int RemoveBreakpointByElementId(std::uint32_t id) override {
+        return window_ ? window_->RemoveBreakpointByElementId(id, 1) : 0;
     }
     int AddBreakpoint(VNode* element) override { return window_ ? window_->AddBreakpoint(element) : 0; }
     int SaveBreakpoints(QzStateChunk* chunk) override {
@@ -180,6 +180,10 @@ DebuggingToolsWindowBase* MakeDebuggingTools() { return new ViewDebuggingTools; 
 CUIKSchematicFilterBoxBase* MakeFilterBox() { return new ViewFilterBox; }
 
 }  // namespace
+
+void DebuggingToolsWindowBase::ToggleBreakpoint(VNode* element) {
+    if (!RemoveBreakpointByElementId(static_cast<std::uint32_t>(element->GetID()))) AddBreakpoint(element);
+}
 
 void InstallSchematicViewParts() {
     SetDebuggingToolsWindowMaker(&MakeDebuggingTools);

@@ -159,7 +159,6 @@ CUIKSchematicView::~CUIKSchematicView() {
     if (ctx_.drawer) ctx_.drawer->Release();
     ctx_.drawer = nullptr;
     CloseView();
-    FreeGlobalCaches();
     FreeMoveRecords(1);
 }
 
@@ -247,7 +246,6 @@ int CUIKSchematicView::LayoutWindow() {
 }
 
 int CUIKSchematicView::CloseView() {
-    FreeGlobalCaches();
     for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
         auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
         // The editor's reference to the window's graph manager leaves with
@@ -471,7 +469,6 @@ void CUIKSchematicView::ResetView() {
         v->SetPickedNode(nullptr);
     }
     shortcuts_.Ids().Clear(0);
-    FreeGlobalCaches();
     selection_.ForgetScripts();
     SetSchematicClearing(0);
     UpdateScrollbars();
@@ -547,11 +544,4 @@ void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
 
-void CUIKSchematicView::FreeGlobalCaches() { clipboard_.PastedPositions().Clear(0); }
-
-void ClearSchematicClipboard() {
-    CUIKSchematicView::OnClipboardCleared();
-    // The records the paste command keeps of the copied graphs' positions.
-    auto* editor = dynamic_cast<CUIKSchematicEditor*>(GetHost()->GetPermanentEditor(kUIKSchematicEditorType));
-    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetClipboard().PastedPositions().Clear(0);
-}
+void ClearSchematicClipboard() { CUIKSchematicView::OnClipboardCleared(); }

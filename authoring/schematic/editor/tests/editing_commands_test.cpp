@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "schematic/editor/SchematicViewDebugParts.h"
+#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/model/VScriptFiles.h"
 
 namespace {
 
@@ -106,6 +109,29 @@ TEST_F(Editing, AnOperationWithTwoRealInputsGetsTwoClosedLinkedLocals) {
     EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), script->GetLocalParameter(before));
     EXPECT_EQ(op->GetInParameter2()->GetDirectSource(), script->GetLocalParameter(before + 1));
     EXPECT_EQ(view->GetEditState().lastOpInput1Type, integer);
+    // Edited to floats: the inputs' old links no longer fit and go; OK
+    // without a change marks nothing.
+    VNode* opNode = GetNodeFromQzObject(op);
+    ASSERT_NE(opNode, nullptr);
+    const int real = pm->ParameterGuidToType(kFloatType);
+    for (bool change : {false, true}) {
+        SetLevelModified(0);
+        DialogScript([&](HWND dialog) {
+            if (change) {
+                SelectComboData(dialog, IDC_SC_OP_INPUT1, real);
+                SelectComboData(dialog, IDC_SC_OP_INPUT2, real);
+                SelectComboData(dialog, IDC_SC_OP_OUTPUT, real);
+                SelectFirst(dialog, IDC_SC_OP_CODE);
+            }
+            return IDOK;
+        });
+        Window()->SetPickedNode(opNode);
+        EXPECT_EQ(view->OnCommand(kScCmdEditParameterOperation), 0);
+        EXPECT_EQ(IsLevelModified(), change);
+        QzParameterOperation* now = script->GetParameterOperation(0);
+        EXPECT_EQ(now->GetInParameter1()->GetDirectSource() != nullptr, !change);
+        EXPECT_EQ(now->GetInParameter2()->GetDirectSource() != nullptr, !change);
+    }
 }
 
 TEST_F(Editing, ThisParameterRefusalsAndCreation) {
@@ -210,6 +236,146 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
         EXPECT_EQ(left, c.linksLeft);
         EXPECT_EQ(parameter->GetType(), c.typeAfter);
     }
+}
+
+// Each display command gives the picked local box its mode and keeps it as
+// the mode of the next new box.
+TEST_F(Editing, TheDisplayCommandsSetTheLocalBoxModeAndKeepIt) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    auto* shown = static_cast<VParamLocal*>(local->GetObject());
+    const struct {
+        int command;
+        std::uint32_t mode;
+    } cases[] = {{kScCmdDisplayClosed, 0x400},
+                 {kScCmdDisplayValue, 0x2000},
+                 {kScCmdDisplayName, 0x200},
+                 {kScCmdDisplayNameAndValue, 0x1000}};
+    for (const auto& c : cases) {
+        SetLevelModified(0);
+        box->SetActiveChild(local);
+        Window()->SetPickedNode(scriptNode);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0) << c.command;
+        EXPECT_EQ(shown->GetDisplayMode(), c.mode) << c.command;
+        EXPECT_EQ(view->GetEditState().localDisplayMode, c.mode) << c.command;
+        EXPECT_TRUE(IsLevelModified()) << c.command;
+    }
+}
+
+// The view with the program's own debugging tools, where breakpoints are
+// set.
+class EditingWithTools : public Editing {
+protected:
+    void SetUp() override {
+        previous_ = GetDebuggingToolsWindowMaker();
+        InstallSchematicViewParts();
+        Editing::SetUp();
+    }
+    void TearDown() override {
+        Editing::TearDown();
+        SetDebuggingToolsWindowMaker(previous_);
+    }
+    DebuggingToolsWindowMaker previous_ = nullptr;
+};
+
+// The breakpoint command toggles: the first gives the box a breakpoint, the second takes it away; each marks the
+// composition.
+TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    auto* container = static_cast<VBehaviorContainer*>(delayer->GetObject());
+    for (bool expected : {true, false}) {
+        SetLevelModified(0);
+        Window()->SetPickedNode(delayer);
+        EXPECT_EQ(view->OnCommand(kScCmdRemoveBehaviorBreakpoint), 0);
+        EXPECT_EQ(container->HasBreakpoint(), expected);
+        EXPECT_TRUE(IsLevelModified());
+    }
+    // A link's command does nothing on a box.
+    Window()->SetPickedNode(delayer);
+    view->OnCommand(kScCmdRemoveLinkBreakpoint);
+    EXPECT_FALSE(container->HasBreakpoint());
+}
+
+// Saving the selection: the chosen folder becomes the behavior folder, the
+// composition stays paused until the file is written, and nothing is marked
+// modified.
+TEST_F(Editing, SaveSelectionWritesWhilePausedAndMovesTheBehaviorFolder) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    view->AddToSelection(delayer, 1, 0);
+    static int playingWhileSaving;
+    static int saves;
+    playingWhileSaving = -1;
+    saves = 0;
+    const VScriptFileHooks previous = GetVScriptFileHooks();
+    VScriptFileHooks hooks = previous;
+    hooks.save = [](const char*, QzObjectArray*) -> QZERROR {
+        ++saves;
+        playingWhileSaving = QzIsPlaying();
+        return QZ_OK;
+    };
+    hooks.describe = nullptr;
+    SetVScriptFileHooks(hooks);
+    SetSchematicFileChooser(
+        [](bool save, const char*) { return save ? std::string("C:\\Kept\\Pieces\\a.qsc") : std::string(); });
+    const std::string folder = GetBehaviorDirectory();
+    ASSERT_EQ(QzPlay(), 0);
+    SetLevelModified(0);
+    EXPECT_EQ(view->OnCommand(kScCmdSaveSelection), 0);
+    SetVScriptFileHooks(previous);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(playingWhileSaving, 0);
+    EXPECT_TRUE(QzIsPlaying());
+    EXPECT_STREQ(GetBehaviorDirectory(), "C:\\Kept\\Pieces\\");
+    EXPECT_FALSE(IsLevelModified());
+    SetBehaviorDirectory(folder.c_str());
+}
+
+// "Load Behavior" over empty space of the script window asks for no file;
+// over a script it asks, and marks the composition also when cancelled.
+TEST_F(Editing, LoadBehaviorAsksOnlyOverAContainerAndMarksEvenWhenCancelled) {
+    static int asked;
+    asked = 0;
+    SetSchematicFileChooser([](bool, const char*) {
+        ++asked;
+        return std::string();
+    });
+    PointAt(VPointF(500, 5000));
+    SetLevelModified(0);
+    EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(IsLevelModified());
+    PointAt(VPointF(500, 60));
+    EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsLevelModified());
+}
+
+// On a behavior of its own graph: a new local parameter whose dialog is
+// cancelled goes again but the composition is marked; a new comment reads
+// "Comment" and marks it too.
+TEST_F(Editing, BehaviorLocalCancelledStillMarksAndANewCommentReadsComment) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    ASSERT_NE(graph, nullptr);
+    QzBehavior* behavior = BehaviorOf(graph);
+    ASSERT_NE(behavior, nullptr);
+    const int before = behavior->GetLocalParameterCount();
+    PointAt(VPointF(360, 140));
+    Window()->SetPickedNode(graph);
+    DialogScript([](HWND) { return IDCANCEL; });
+    EXPECT_EQ(view->OnCommand(kScCmdCreateBehaviorLocalParameter), 0);
+    EXPECT_EQ(behavior->GetLocalParameterCount(), before);
+    EXPECT_TRUE(IsLevelModified());
+    SetLevelModified(0);
+    Window()->SetPickedNode(graph);
+    EXPECT_EQ(view->OnCommand(kScCmdAddComment), 0);
+    CUIKList comments;
+    graph->GetChildrenOfType(&comments, VT_COMMENT);
+    ASSERT_EQ(comments.GetCount(), 1);
+    comments.Rewind();
+    EXPECT_STREQ(static_cast<VNode*>(comments.GetCurrent())->GetObject()->GetName(), "Comment");
+    EXPECT_TRUE(IsLevelModified());
 }
 
 }  // namespace

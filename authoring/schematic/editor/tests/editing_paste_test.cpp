@@ -303,4 +303,55 @@ TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     EXPECT_EQ(Describe(), before);
 }
 
+// Two local boxes of the script copied and pasted: each goes where it was
+// copied from, moved by the paste's offset; a coordinate of exactly 0 counts
+// as absent, and that box goes one grid unit right of the previous one.
+TEST_F(Editing, PastedBoxesKeepTheirPlacesAndAZeroCoordinateFollowsThePrevious) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* first = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+    VNode* second = box->AddLocalParameter(440, 80, nullptr, 0x1000, 0);
+    ASSERT_TRUE(first && second);
+    first->SetAbsolutePosition(VPointF(400, 40));
+    second->SetAbsolutePosition(VPointF(0, 80));
+    view->DeselectAll(0, 0);
+    for (VNode* n : {first, second}) view->AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int before = script->GetLocalParameterCount();
+    PointAt(VPointF(400, 140));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(script->GetLocalParameterCount(), before + 2);
+    // The origin is (0, 40), so the offset is (400, 100).
+    const VPointF at[] = {VPointF(800, 140), VPointF(820, 180)};
+    for (int i = 0; i < 2; ++i) {
+        VNode* made = box->GetLocalParameterNodeOf(script->GetLocalParameter(before + i));
+        ASSERT_NE(made, nullptr) << i;
+        EXPECT_FLOAT_EQ(made->GetAbsolutePosition().x, at[i].x) << i;
+        EXPECT_FLOAT_EQ(made->GetAbsolutePosition().y, at[i].y) << i;
+    }
+}
+
+// Paste as Shortcut places each shortcut by its clipboard index: with item
+// 0 (a behavior) skipped, no offset is taken and the shortcut lands where
+// its parameter was copied from.
+TEST_F(Editing, ShortcutsAfterASkippedFirstItemKeepNoOffset) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    local->SetAbsolutePosition(VPointF(400, 40));
+    view->DeselectAll(0, 0);
+    for (VNode* n : {delayer, local}) view->AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int before = box->GetShortcutCount();
+    PointAt(VPointF(600, 200));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPasteAsShortcut), 0);
+    ASSERT_EQ(box->GetShortcutCount(), before + 1);
+    VNode* made = box->GetShortcutNode(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FLOAT_EQ(made->GetAbsolutePosition().x, 400.0f);
+    EXPECT_FLOAT_EQ(made->GetAbsolutePosition().y, 40.0f);
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ struct CountingTools : DebuggingToolsWindowBase {
     int ShowWindow(bool) override { return 0; }
     int HideWindow() override { return 0; }
     void RemoveBreakpointsOfElements(VirtualArray*) override {}
-    void RemoveBreakpointByElementId(std::uint32_t) override {}
+    int RemoveBreakpointByElementId(std::uint32_t) override { return 0; }
     int AddBreakpoint(VNode*) override { return 0; }
     int SaveBreakpoints(QzStateChunk*) override { return 0; }
     int LoadBreakpoints(QzStateChunk*) override { return 0; }

@@ -45,8 +45,6 @@ public:
     // `overHeader`: the pointer is over the strip of the scripts' captions.
     int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
-    // Where the last paste put each pasted top element.
-    VirtualArray& PastedPositions() { return pastedPositions_; }
 
 private:
     // The undo record of a paste on `picked` (into `targetScript` when it
@@ -60,7 +58,6 @@ private:
     void CopyLink(VNode* link);
     void RemapCopiedLinks();
     void PasteLinks(const VPointF& offset, VNode* target, int remap);
-    VPointF GetPastedTopLeft();
 
     SchematicViewContext& ctx_;
     SchematicSelection& selection_;
@@ -68,5 +65,4 @@ private:
     SchematicViewPersistence& persistence_;
     SchematicShortcutRegistry& shortcuts_;
     SchematicEditState& edit_;
-    VirtualArray pastedPositions_{1};
 };

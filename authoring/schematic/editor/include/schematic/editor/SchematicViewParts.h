@@ -46,9 +46,12 @@ public:
     virtual int HideWindow() = 0;
     // The breakpoints of the elements whose UI ids the array holds.
     virtual void RemoveBreakpointsOfElements(VirtualArray* ids) = 0;
-    virtual void RemoveBreakpointByElementId(std::uint32_t id) = 0;
+    // 1 when the element had a breakpoint and it went.
+    virtual int RemoveBreakpointByElementId(std::uint32_t id) = 0;
     // A breakpoint on a drawn box or link; 1 when one was added.
     virtual int AddBreakpoint(VNode* element) = 0;
+    // The element's breakpoint taken away, or one given when it has none.
+    void ToggleBreakpoint(VNode* element);
     // The breakpoint sub-chunk of the view-state chunk.
     virtual int SaveBreakpoints(QzStateChunk* chunk) = 0;
     virtual int LoadBreakpoints(QzStateChunk* chunk) = 0;

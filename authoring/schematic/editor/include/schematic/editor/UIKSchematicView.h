@@ -383,8 +383,6 @@ private:
     void Repaint();
     LRESULT AnswerElementAt(const POINT* screen);
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
-    // Free the records kept by the command operations.
-    void FreeGlobalCaches();
 
     SchematicViewContext ctx_;
     SchematicMouseEvent mouseEvent_;
