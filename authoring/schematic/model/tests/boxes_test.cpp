@@ -263,6 +263,42 @@ TEST(VBehavior, ExportingInputParameters) {
     outerNode->Release();
 }
 
+TEST(VBehavior, TheTargetAndOutputsExportAndGoWithTheTwinnedParameters) {
+    App app;
+    QzBehavior* outer = Graph("outer", 1, 0);
+    QzBehavior* inner = Graph("inner", 1, 0);
+    inner->SetFlags(inner->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(inner->UseTarget(1), 0);
+    QzParameterOut* result = inner->CreateOutputParameter("result", QZPARAM_INTEGER);
+    outer->AddSubBehavior(inner);
+    VNode* outerNode = MakeBox(outer, 200, 200);
+    VNode* innerNode = MakeBox(inner, 100, 60);
+    outerNode->AddChild(innerNode);
+    VBehavior* box = BoxOf(innerNode);
+    box->UpdatePins(1, 1, 1, 1);
+    VNode* twin = nullptr;
+    ASSERT_EQ(box->ExportInputParameter(inner->GetTargetParameter(), &twin), 0);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(static_cast<VParamPin*>(twin->GetObject())->GetTwinSource(), box->GetTargetPin());
+    ASSERT_EQ(box->ExportOutputParameter(result, &twin), 0);
+    EXPECT_EQ(static_cast<VParamPin*>(twin->GetObject())->GetTwinSource(), box->GetOutputParameterPin(0));
+    EXPECT_EQ(box->ExportOutputParameter(result, &twin), -1019);
+    EXPECT_EQ(outer->GetInputParameterCount(), 1);
+    EXPECT_EQ(outer->GetOutputParameterCount(), 1);
+    // Both exports go with the box's twinned parameters, the target too.
+    ASSERT_EQ(box->RemoveTwinnedParameters(false), 0);
+    EXPECT_EQ(outer->GetInputParameterCount(), 0);
+    EXPECT_EQ(outer->GetOutputParameterCount(), 0);
+    // An output of a box directly in a script has nowhere to go either.
+    QzBehavior* lone = Graph("alone", 0, 0);
+    QzParameterOut* out = lone->CreateOutputParameter("out", QZPARAM_INTEGER);
+    VNode* alone = MakeBox(lone, 100, 60);
+    BoxOf(alone)->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(BoxOf(alone)->ExportOutputParameter(out, nullptr), -1018);
+    alone->Release();
+    outerNode->Release();
+}
+
 TEST(VBehavior, PinIndicesAndSlots) {
     App app;
     VNode* node = MakeBox(Graph("slots", 1, 1), 100, 60);
