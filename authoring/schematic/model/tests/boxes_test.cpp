@@ -340,6 +340,59 @@ TEST(VBehavior, DisplayStatesLeaveThePinsAlone) {
     node->Release();
 }
 
+TEST(VBehavior, ActivityAndLocalValuesReachTheOpenNestedBoxes) {
+    App app;
+    QzBehavior* top = Graph("top", 0, 0);
+    QzBehavior* middle = Graph("middle", 0, 0);
+    QzBehavior* leaf = Graph("leaf", 0, 0);
+    VNode* topNode = MakeBox(top, 300, 200);
+    VNode* middleNode = MakeBox(middle, 200, 120);
+    VNode* leafNode = MakeBox(leaf, 100, 60);
+    topNode->AddChild(middleNode);
+    middleNode->AddChild(leafNode);
+    // The active behavior two levels down is the one reported.
+    leaf->Activate(1, 0);
+    CUIKList ids;
+    BoxOf(topNode)->ShowActivity(&ids);
+    VNode* leafMain = BoxOf(leafNode)->FindChildById(VLID_MAINBOX);
+    ASSERT_EQ(ids.GetCount(), 1);
+    EXPECT_EQ(ids.GetAt(0), UIKWord(leafMain->GetID()));
+    EXPECT_TRUE(leafMain->GetObject()->IsSelected());
+    EXPECT_FALSE(BoxOf(middleNode)->FindChildById(VLID_MAINBOX)->GetObject()->IsSelected());
+    // A value shown in the middle box is refreshed unless that box is closed.
+    QzParameterLocal* local = middle->CreateLocalParameter("shown", QZPARAM_INTEGER);
+    VNode* shown = BoxOf(middleNode)->AddLocalParameter(0, 0, local, VPL_MODE_VALUE, 0);
+    ASSERT_NE(shown, nullptr);
+    CUIKList changed;
+    EXPECT_EQ(BoxOf(topNode)->RefreshLocalValues(&changed), 1);
+    ASSERT_EQ(changed.GetCount(), 1);
+    EXPECT_EQ(changed.GetAt(0), shown);
+    ASSERT_EQ(BoxOf(middleNode)->Minimize(0), 0);
+    ASSERT_EQ(BoxOf(middleNode)->IsMinimized(), 1);
+    EXPECT_EQ(BoxOf(topNode)->RefreshLocalValues(nullptr), 0);
+    EXPECT_EQ(BoxOf(middleNode)->RefreshLocalValues(nullptr), 1);
+    topNode->Release();
+}
+
+TEST(VBehavior, ShrinkingValueDisplaysClosesThemAndTakesAUnitAtEachEnd) {
+    App app;
+    QzBehavior* b = Graph("values", 0, 0);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    const std::uint32_t modes[] = {VPL_MODE_NAMEVALUE, VPL_MODE_VALUE, VPL_MODE_NAMEVALUE};
+    for (std::uint32_t mode : modes)
+        box->AddLocalParameter(0, 0, b->CreateLocalParameter("v", QZPARAM_INTEGER), mode, 0);
+    box->SetRect(0, 0, 100, 200);
+    box->ShrinkLocalValueDisplays();
+    EXPECT_TRUE(box->GetRect() == VRectF(0, 40, 100, 160));
+    const std::uint32_t after[] = {VPL_MODE_CLOSED, VPL_MODE_VALUE, VPL_MODE_CLOSED};
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(static_cast<VParamLocal*>(box->FindChildById(VLID_LOCAL + n)->GetObject())->GetDisplayMode(),
+                  after[n])
+            << n;
+    node->Release();
+}
+
 TEST(VBehavior, InterfaceChunkIsKeptExactlyOnce) {
     App app;
     QzBehavior* b = Graph("kept", 0, 0);
