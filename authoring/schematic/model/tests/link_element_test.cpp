@@ -583,3 +583,28 @@ TEST(VLink, TheDelayEditSetsBothDelaysAndNeverANegativeOne) {
     parameterLink->Release();
     ln->Release();
 }
+
+TEST(VLink, LoadedEndsTakeTheirKindFromTheTypeCode) {
+    App app;
+    struct Case {
+        int type;
+        int source;
+        int destination;
+    } cases[] = {
+        {VT_STARTER, 2, 4},    {VT_PARAM, 3, 3},          {VT_BEHAVIORINPUT, 1, 1},
+        {VT_PARAMIN, 1, 1},    {VT_BEHAVIOROUTPUT, 0, 0}, {VT_PARAMOUT, 0, 0},
+        {VT_PARAMLOCAL, 2, 2}, {VT_PARAMTARGET, 4, 4},    {VT_RECTANGLE, 4, 4},
+    };
+    for (const Case& c : cases) {
+        VLink link(60);
+        // Ends left unchanged keep the target kind given first.
+        link.SetLoadedSource(0, 0, VT_PARAMTARGET);
+        link.SetLoadedDestination(0, 0, VT_PARAMTARGET);
+        EXPECT_EQ(link.SetLoadedSource(11, 5, c.type), 0);
+        EXPECT_EQ(link.SetLoadedDestination(12, 6, c.type), 0);
+        EXPECT_EQ(link.GetSourceKind(), c.source) << c.type;
+        EXPECT_EQ(link.GetDestinationKind(), c.destination) << c.type;
+        EXPECT_EQ(link.GetSourceQzID(), 11u);
+        EXPECT_EQ(link.GetDestinationIndex(), 6);
+    }
+}
