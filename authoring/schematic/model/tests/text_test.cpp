@@ -120,3 +120,28 @@ TEST(VText, CentredWithoutWrapAndFromTheTopLeftWithWrap) {
     EXPECT_GT(c.CountNot(0xFFFFFF, 0, 0, 30, 20), 0);  // from the top left
     EXPECT_EQ(c.CountNot(0xFFFFFF, 30, 0, 100, 40), 0);
 }
+
+TEST(VText, AFittedBoxSetsTheFontAndCentringReportsEitherFlag) {
+    App app;
+    VText t;
+    t.SetRect(VRectF(0, 0, 100, 30.7f));
+    EXPECT_EQ(t.GetFontHeight(), 12);
+    t.SetFitted(1);
+    t.SetRect(VRectF(0, 0, 100, 30.7f));
+    EXPECT_EQ(t.GetFontHeight(), 30);
+    EXPECT_EQ(t.SetCentered(0, 1), 1);
+    EXPECT_EQ(t.SetCentered(0, 0), 1);
+    EXPECT_EQ(t.SetCentered(0, 0), 0);
+    EXPECT_EQ(t.SetCentered(1, 0), 0);
+    t.SetFitted(0);
+    t.SetFont(12, 0, 0, 0, nullptr);
+    t.SetText("ab");
+    t.SetColor(0x000000);
+    // Centred only vertically: the text stands in the middle band, at the left.
+    t.SetCentered(0, 1);
+    t.SetRect(VRectF(0, 0, 100, 60));
+    Canvas c(100, 60);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 100, 18), 0);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 0, 18, 40, 42), 0);
+}
