@@ -149,3 +149,19 @@ TEST(VScript, PriorityLabelStandsInTheLeftColumnUnlessMinimized) {
     EXPECT_TRUE(label->GetPosition() == VPointF(25, 110));
     node->Release();
 }
+
+TEST(VScript, AddedHeightKeepsOneUnitOpenAndFiveWhenMinimized) {
+    App app;
+    VScript* s = nullptr;
+    VNode* node = MakeScript(&s);
+    s->Update();
+    s->SetHeight(200);
+    s->AddHeight(-500);
+    EXPECT_FLOAT_EQ(s->GetHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(s->GetRect().bottom, 20.0f);
+    s->SetHeight(200);
+    ASSERT_EQ(s->Minimize(1), 0);
+    s->AddHeight(10);
+    EXPECT_FLOAT_EQ(s->GetHeight(), 100.0f);
+    node->Release();
+}
