@@ -9,6 +9,12 @@ float ToFloat(double v) { return static_cast<float>(v); }
 
 }  // namespace
 
+VPointF& VPointF::operator/=(float d) {
+    x = ToFloat(double(x) / d);
+    y = ToFloat(double(y) / d);
+    return *this;
+}
+
 VPointF operator-(const VPointF& a) { return VPointF(-a.x, -a.y); }
 
 bool VRectF::ContainsPoint(const VPointF* p) const {

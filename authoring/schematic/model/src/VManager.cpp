@@ -508,7 +508,10 @@ POINT VManager::ScrollByScreen(const POINT& offset, VGraphWindow* view) {
 VPointF VManager::ScreenToGraph(const POINT& p, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return VPointF();
-    return VPointF(p.x / r->zoom + r->origin.x, p.y / r->zoom + r->origin.y);
+    VPointF g(static_cast<float>(p.x), static_cast<float>(p.y));
+    g /= r->zoom;
+    g += r->origin;
+    return g;
 }
 
 POINT VManager::GraphToScreen(const VPointF& p, VGraphWindow* view) {

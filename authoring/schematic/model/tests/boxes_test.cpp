@@ -263,6 +263,42 @@ TEST(VBehavior, ExportingInputParameters) {
     outerNode->Release();
 }
 
+TEST(VBehavior, TheTargetAndOutputsExportAndGoWithTheTwinnedParameters) {
+    App app;
+    QzBehavior* outer = Graph("outer", 1, 0);
+    QzBehavior* inner = Graph("inner", 1, 0);
+    inner->SetFlags(inner->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(inner->UseTarget(1), 0);
+    QzParameterOut* result = inner->CreateOutputParameter("result", QZPARAM_INTEGER);
+    outer->AddSubBehavior(inner);
+    VNode* outerNode = MakeBox(outer, 200, 200);
+    VNode* innerNode = MakeBox(inner, 100, 60);
+    outerNode->AddChild(innerNode);
+    VBehavior* box = BoxOf(innerNode);
+    box->UpdatePins(1, 1, 1, 1);
+    VNode* twin = nullptr;
+    ASSERT_EQ(box->ExportInputParameter(inner->GetTargetParameter(), &twin), 0);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(static_cast<VParamPin*>(twin->GetObject())->GetTwinSource(), box->GetTargetPin());
+    ASSERT_EQ(box->ExportOutputParameter(result, &twin), 0);
+    EXPECT_EQ(static_cast<VParamPin*>(twin->GetObject())->GetTwinSource(), box->GetOutputParameterPin(0));
+    EXPECT_EQ(box->ExportOutputParameter(result, &twin), -1019);
+    EXPECT_EQ(outer->GetInputParameterCount(), 1);
+    EXPECT_EQ(outer->GetOutputParameterCount(), 1);
+    // Both exports go with the box's twinned parameters, the target too.
+    ASSERT_EQ(box->RemoveTwinnedParameters(false), 0);
+    EXPECT_EQ(outer->GetInputParameterCount(), 0);
+    EXPECT_EQ(outer->GetOutputParameterCount(), 0);
+    // An output of a box directly in a script has nowhere to go either.
+    QzBehavior* lone = Graph("alone", 0, 0);
+    QzParameterOut* out = lone->CreateOutputParameter("out", QZPARAM_INTEGER);
+    VNode* alone = MakeBox(lone, 100, 60);
+    BoxOf(alone)->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(BoxOf(alone)->ExportOutputParameter(out, nullptr), -1018);
+    alone->Release();
+    outerNode->Release();
+}
+
 TEST(VBehavior, PinIndicesAndSlots) {
     App app;
     VNode* node = MakeBox(Graph("slots", 1, 1), 100, 60);
@@ -301,6 +337,59 @@ TEST(VBehavior, DisplayStatesLeaveThePinsAlone) {
     }
     box->SetStatusColor(7);
     EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetBackColor(), 0x00FFFFu);
+    node->Release();
+}
+
+TEST(VBehavior, ActivityAndLocalValuesReachTheOpenNestedBoxes) {
+    App app;
+    QzBehavior* top = Graph("top", 0, 0);
+    QzBehavior* middle = Graph("middle", 0, 0);
+    QzBehavior* leaf = Graph("leaf", 0, 0);
+    VNode* topNode = MakeBox(top, 300, 200);
+    VNode* middleNode = MakeBox(middle, 200, 120);
+    VNode* leafNode = MakeBox(leaf, 100, 60);
+    topNode->AddChild(middleNode);
+    middleNode->AddChild(leafNode);
+    // The active behavior two levels down is the one reported.
+    leaf->Activate(1, 0);
+    CUIKList ids;
+    BoxOf(topNode)->ShowActivity(&ids);
+    VNode* leafMain = BoxOf(leafNode)->FindChildById(VLID_MAINBOX);
+    ASSERT_EQ(ids.GetCount(), 1);
+    EXPECT_EQ(ids.GetAt(0), UIKWord(leafMain->GetID()));
+    EXPECT_TRUE(leafMain->GetObject()->IsSelected());
+    EXPECT_FALSE(BoxOf(middleNode)->FindChildById(VLID_MAINBOX)->GetObject()->IsSelected());
+    // A value shown in the middle box is refreshed unless that box is closed.
+    QzParameterLocal* local = middle->CreateLocalParameter("shown", QZPARAM_INTEGER);
+    VNode* shown = BoxOf(middleNode)->AddLocalParameter(0, 0, local, VPL_MODE_VALUE, 0);
+    ASSERT_NE(shown, nullptr);
+    CUIKList changed;
+    EXPECT_EQ(BoxOf(topNode)->RefreshLocalValues(&changed), 1);
+    ASSERT_EQ(changed.GetCount(), 1);
+    EXPECT_EQ(changed.GetAt(0), shown);
+    ASSERT_EQ(BoxOf(middleNode)->Minimize(0), 0);
+    ASSERT_EQ(BoxOf(middleNode)->IsMinimized(), 1);
+    EXPECT_EQ(BoxOf(topNode)->RefreshLocalValues(nullptr), 0);
+    EXPECT_EQ(BoxOf(middleNode)->RefreshLocalValues(nullptr), 1);
+    topNode->Release();
+}
+
+TEST(VBehavior, ShrinkingValueDisplaysClosesThemAndTakesAUnitAtEachEnd) {
+    App app;
+    QzBehavior* b = Graph("values", 0, 0);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    const std::uint32_t modes[] = {VPL_MODE_NAMEVALUE, VPL_MODE_VALUE, VPL_MODE_NAMEVALUE};
+    for (std::uint32_t mode : modes)
+        box->AddLocalParameter(0, 0, b->CreateLocalParameter("v", QZPARAM_INTEGER), mode, 0);
+    box->SetRect(0, 0, 100, 200);
+    box->ShrinkLocalValueDisplays();
+    EXPECT_TRUE(box->GetRect() == VRectF(0, 40, 100, 160));
+    const std::uint32_t after[] = {VPL_MODE_CLOSED, VPL_MODE_VALUE, VPL_MODE_CLOSED};
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(static_cast<VParamLocal*>(box->FindChildById(VLID_LOCAL + n)->GetObject())->GetDisplayMode(),
+                  after[n])
+            << n;
     node->Release();
 }
 

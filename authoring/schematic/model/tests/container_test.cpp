@@ -283,3 +283,35 @@ TEST(VParamLocal, DisplayModesBuildTheirPartsAndSizes) {
     EXPECT_TRUE(value->GetPosition() == VPointF(20, 0));
     node->Release();
 }
+
+TEST(VParamLocal, ModeChoiceVariantsHighlightAndRebuilds) {
+    App app;
+    QzBehavior* b = nullptr;
+    VNode* node = MakeContainer("variants", &b);
+    VParamLocal* box = LocalOf(ContainerOf(node)->AddLocalParameter(0, 0, nullptr, VPL_MODE_NAME, 0));
+    // Of several modes given, the closed one wins over the name.
+    box->SetDisplayMode(VPL_MODE_NAME | VPL_MODE_CLOSED);
+    EXPECT_EQ(box->GetDisplayMode(), VPL_MODE_CLOSED);
+    // The second variant keeps its mark at the bottom and stretches the box up.
+    box->SetHighlight(true);
+    box->UpdateShape(1, 1, 0);
+    EXPECT_EQ(box->GetShapeVariant(), 1);
+    EXPECT_TRUE(box->GetRect() == VRectF(4, 0, 16, 20));
+    VObject* mark = box->FindChildById(VLID_LOCAL_RECT)->GetObject();
+    EXPECT_TRUE(mark->GetRect() == VRectF(4, 15, 16, 20));
+    EXPECT_TRUE(mark->IsHighlighted());
+    box->SetHighlight(false);
+    // A change of variant rebuilds the parts even when the mode stays.
+    box->UpdateShape(0, 1, 0);
+    EXPECT_TRUE(box->FindChildById(VLID_LOCAL_RECT)->GetObject()->GetRect() == VRectF(4, 0, 16, 5));
+    // Name and value: the name has no background, the value has one.
+    box->SetDisplayMode(VPL_MODE_NAMEVALUE);
+    box->UpdateShape(0, 1, 0);
+    auto* name = static_cast<VText*>(box->FindChildById(VLID_LOCAL_NAME)->GetObject());
+    auto* value = static_cast<VText*>(box->FindChildById(VLID_LOCAL_VALUE)->GetObject());
+    EXPECT_EQ(name->SetFillBackground(0), 0);
+    EXPECT_EQ(value->SetFillBackground(1), 1);
+    EXPECT_EQ(name->GetBackColor(), GetUIColor(1));
+    EXPECT_EQ(value->GetBackColor(), GetUIColor(2));
+    node->Release();
+}

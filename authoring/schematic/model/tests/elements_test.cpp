@@ -47,6 +47,21 @@ TEST(VObject, HighlightAndSelectionRestoreTheRightColours) {
         r.SetHighlight(false);
         EXPECT_EQ(r.GetColor(), 0x123456u);
     }
+    {  // selecting and unselecting a highlighted element keeps the highlight
+        VRectangle r;
+        r.SetBackColor(0x0A0B0C);
+        r.SetHighlight(true);
+        r.SetBackColor(0x010203);
+        r.SetSelected(true);
+        EXPECT_EQ(r.GetColor(), GetUIColor(0));
+        EXPECT_EQ(r.GetBackColor(), GetUIColor(3));
+        r.SetBackColor(0x010203);
+        r.SetSelected(false);
+        EXPECT_EQ(r.GetColor(), GetUIColor(0));
+        EXPECT_EQ(r.GetBackColor(), GetUIColor(3));
+        r.SetHighlight(false);
+        EXPECT_EQ(r.GetBackColor(), 0x0A0B0Cu);
+    }
 }
 
 TEST(VObject, NamesFollowTheMirroredEngineObject) {

@@ -86,6 +86,16 @@ TEST(VRectF, ScaleFactorsAnswerOneOnAnAxisWithoutExtent) {
     EXPECT_FLOAT_EQ(none.y, 1.0f);
 }
 
+TEST(VPointF, DivisionNegationAndTruncationToAViewPoint) {
+    VPointF p(7.0f, -3.0f);
+    p /= 2.0f;
+    EXPECT_TRUE(p == VPointF(3.5f, -1.5f));
+    EXPECT_TRUE(-p == VPointF(-3.5f, 1.5f));
+    const POINT v = p.ToPoint();
+    EXPECT_EQ(v.x, 3);
+    EXPECT_EQ(v.y, -1);
+}
+
 TEST(VShapeLoop, ResizeKeepsTheArrayAtItsCountAndFreesAtZero) {
     VShapeLoop loop(3);
     *loop.ElementAt(0) = 7;

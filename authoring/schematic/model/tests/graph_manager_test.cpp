@@ -122,6 +122,7 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     POINT px = g.m->GraphToScreen(fixed, &g.view);
     EXPECT_EQ(px.x, 100);
     EXPECT_EQ(px.y, 50);
+    EXPECT_EQ(g.m->ScreenToGraph(POINT{101, 50}, &g.view), VPointF(100.5f, 50));
     EXPECT_FLOAT_EQ(g.m->SetZoom(0.0f, nullptr, &g.view), -1.0f);
     EXPECT_FLOAT_EQ(g.m->GetZoom(&g.view), 2.0f);
 

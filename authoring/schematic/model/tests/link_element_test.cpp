@@ -535,3 +535,76 @@ TEST(VLink, KeptAnchorsFollowWhatMovesThem) {
     m->ClearAll(1, 0);
     m->Release();
 }
+
+namespace {
+
+const char* theDelayEntry = nullptr;
+
+int EnterDelay(CString& text) {
+    if (!theDelayEntry) return IDCANCEL;
+    text = theDelayEntry;
+    return IDOK;
+}
+
+}  // namespace
+
+TEST(VLink, TheDelayEditSetsBothDelaysAndNeverANegativeOne) {
+    App app;
+    Siblings s;
+    auto* ln = new VNode;
+    auto* link = new VLink(50);
+    ln->SetObject(link);
+    ASSERT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputIOPin(0), s.nodes[0]), 0);
+    ASSERT_EQ(link->SetDestinationPin(s.boxes[1]->GetInputIOPin(0), s.nodes[1]), 0);
+    QzBehaviorLink* engineLink = link->GetQzLink();
+    ASSERT_NE(engineLink, nullptr);
+    SetVLinkDelayEditor(EnterDelay);
+    struct Case {
+        const char* entry;
+        int result;
+        int delay;
+        int current;
+    } cases[] = {{"3", -1100, 3, 3}, {"-5", -1100, 0, 0}, {nullptr, 0, 0, 7}};
+    for (const Case& c : cases) {
+        theDelayEntry = c.entry;
+        engineLink->SetActivationDelay(7);
+        EXPECT_EQ(link->OnDoubleClick(), c.result) << (c.entry ? c.entry : "cancel");
+        EXPECT_EQ(engineLink->GetInitialActivationDelay(), c.delay) << (c.entry ? c.entry : "cancel");
+        EXPECT_EQ(engineLink->GetActivationDelay(), c.current) << (c.entry ? c.entry : "cancel");
+    }
+    SetVLinkDelayEditor(nullptr);
+    // A parameter link has no delay to edit.
+    VNode* parameterLink = new VNode;
+    auto* pl = new VLink(51);
+    parameterLink->SetObject(pl);
+    ASSERT_EQ(pl->SetSourcePin(s.boxes[0]->GetOutputParameterPin(0), s.nodes[0]), 0);
+    ASSERT_EQ(pl->SetDestinationPin(s.boxes[1]->GetInputParameterPin(0), s.nodes[1]), 0);
+    EXPECT_EQ(pl->OnDoubleClick(), 0);
+    parameterLink->Release();
+    ln->Release();
+}
+
+TEST(VLink, LoadedEndsTakeTheirKindFromTheTypeCode) {
+    App app;
+    struct Case {
+        int type;
+        int source;
+        int destination;
+    } cases[] = {
+        {VT_STARTER, 2, 4},    {VT_PARAM, 3, 3},          {VT_BEHAVIORINPUT, 1, 1},
+        {VT_PARAMIN, 1, 1},    {VT_BEHAVIOROUTPUT, 0, 0}, {VT_PARAMOUT, 0, 0},
+        {VT_PARAMLOCAL, 2, 2}, {VT_PARAMTARGET, 4, 4},    {VT_RECTANGLE, 4, 4},
+    };
+    for (const Case& c : cases) {
+        VLink link(60);
+        // Ends left unchanged keep the target kind given first.
+        link.SetLoadedSource(0, 0, VT_PARAMTARGET);
+        link.SetLoadedDestination(0, 0, VT_PARAMTARGET);
+        EXPECT_EQ(link.SetLoadedSource(11, 5, c.type), 0);
+        EXPECT_EQ(link.SetLoadedDestination(12, 6, c.type), 0);
+        EXPECT_EQ(link.GetSourceKind(), c.source) << c.type;
+        EXPECT_EQ(link.GetDestinationKind(), c.destination) << c.type;
+        EXPECT_EQ(link.GetSourceQzID(), 11u);
+        EXPECT_EQ(link.GetDestinationIndex(), 6);
+    }
+}

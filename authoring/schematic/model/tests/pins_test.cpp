@@ -211,3 +211,28 @@ TEST(VBehaviorIO, ArrowsFollowTheSideTheStemAndTheLayoutUnit) {
     EXPECT_EQ(ArrowOf(made.back())->GetSegmentCount(), 5);
     for (VNode* n : made) n->Release();
 }
+
+TEST(VParamPin, ANameGoesUpAndDownTheWholeTwinChain) {
+    App app;
+    QzBehavior* b = CreateQzBehavior("owner");
+    const char* names[] = {"outermost", "outer", "middle", "inner", "innermost"};
+    std::vector<VNode*> nodes;
+    for (const char* name : names) {
+        auto* node = new VNode;
+        auto* pin = new VParamIn(0x3000);
+        node->SetObject(pin);
+        pin->SetQzObject(b->CreateInputParameter(name, QZPARAM_INTEGER));
+        nodes.push_back(node);
+    }
+    // Each pin stands for the one after it: its twin source; that one holds it as its twin.
+    auto pinOf = [&nodes](size_t i) { return static_cast<VParamPin*>(nodes[i]->GetObject()); };
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        pinOf(i)->SetTwinSource(nodes[i + 1]);
+        pinOf(i + 1)->SetTwin(nodes[i]);
+    }
+    pinOf(2)->SetName("renamed");
+    pinOf(2)->PropagateName();
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_STREQ(pinOf(i)->GetName(), "renamed") << names[i];
+    for (VNode* n : nodes) n->Release();
+    QzDestroyObject(b);
+}

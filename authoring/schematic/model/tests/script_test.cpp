@@ -129,3 +129,39 @@ TEST(VScript, FlagsAreIndependent) {
     EXPECT_EQ(s.SetFocusMark(1), 0);
     EXPECT_EQ(s.SetFocusMark(0), 1);
 }
+
+TEST(VScript, PriorityLabelStandsInTheLeftColumnUnlessMinimized) {
+    App app;
+    VScript* s = nullptr;
+    VNode* node = MakeScript(&s);
+    s->Update();
+    node->SetPosition(VPointF(200, 30));
+    vtest::Canvas canvas(300, 200);
+    theSchematicSettings.showPriorities = 1;
+    s->DrawPriority(&canvas.dc, VPointF(5, 0), 1.0f);
+    VNode* label = s->GetPriorityNode();
+    EXPECT_TRUE(label->GetPosition() == VPointF(25, 110));
+    // A minimized band leaves the label where it was.
+    ASSERT_EQ(s->Minimize(1), 0);
+    node->SetPosition(VPointF(200, 60));
+    s->DrawPriority(&canvas.dc, VPointF(5, 0), 1.0f);
+    theSchematicSettings.showPriorities = 0;
+    EXPECT_TRUE(label->GetPosition() == VPointF(25, 110));
+    node->Release();
+}
+
+TEST(VScript, AddedHeightKeepsOneUnitOpenAndFiveWhenMinimized) {
+    App app;
+    VScript* s = nullptr;
+    VNode* node = MakeScript(&s);
+    s->Update();
+    s->SetHeight(200);
+    s->AddHeight(-500);
+    EXPECT_FLOAT_EQ(s->GetHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(s->GetRect().bottom, 20.0f);
+    s->SetHeight(200);
+    ASSERT_EQ(s->Minimize(1), 0);
+    s->AddHeight(10);
+    EXPECT_FLOAT_EQ(s->GetHeight(), 100.0f);
+    node->Release();
+}

@@ -78,6 +78,19 @@ TEST(VComment, BuildsResizesWithClampsAndTogglesOnDoubleClicks) {
     EXPECT_STREQ(comment->GetName(), "Comment");
     EXPECT_TRUE(textNode->GetObject()->GetRect() == VRectF(4, 4, 96, 56));
     EXPECT_EQ(textNode->IsPickable(), 0);
+    EXPECT_NE(comment->FindChildById(16)->KeepsPlace(), 0);
+
+    // A size equal to the current one is left as it is, unclamped.
+    comment->SetRect(VRectF(0, 0, 10, 5));
+    VPointF same(10, 5);
+    comment->Resize(same);
+    EXPECT_FLOAT_EQ(same.x, 10.0f);
+    EXPECT_TRUE(comment->FindChildById(16)->GetObject()->GetRect() == VRectF(0, 0, 100, 60));
+    comment->SetRect(VRectF(0, 0, 100, 60));
+    // A third rectangle, as loaded geometry may hold, follows the right edge.
+    auto* third = new VNode;
+    third->SetObject(new VRectangle(18));
+    comment->AddChild(third);
 
     VPointF size(10, 5);
     comment->Resize(size);
@@ -86,6 +99,7 @@ TEST(VComment, BuildsResizesWithClampsAndTogglesOnDoubleClicks) {
     EXPECT_TRUE(comment->GetRect() == VRectF(0, 0, 40, 20));
     EXPECT_TRUE(comment->FindChildById(16)->GetObject()->GetRect() == VRectF(0, 0, 40, 20));
     EXPECT_TRUE(textNode->GetObject()->GetRect() == VRectF(4, 4, 36, 16));
+    EXPECT_TRUE(third->GetPosition() == VPointF(19, 0));
 
     VPointF full(100, 60);
     comment->Resize(full);
@@ -119,4 +133,29 @@ TEST(VText, CentredWithoutWrapAndFromTheTopLeftWithWrap) {
     t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
     EXPECT_GT(c.CountNot(0xFFFFFF, 0, 0, 30, 20), 0);  // from the top left
     EXPECT_EQ(c.CountNot(0xFFFFFF, 30, 0, 100, 40), 0);
+}
+
+TEST(VText, AFittedBoxSetsTheFontAndCentringReportsEitherFlag) {
+    App app;
+    VText t;
+    t.SetRect(VRectF(0, 0, 100, 30.7f));
+    EXPECT_EQ(t.GetFontHeight(), 12);
+    t.SetFitted(1);
+    t.SetRect(VRectF(0, 0, 100, 30.7f));
+    EXPECT_EQ(t.GetFontHeight(), 30);
+    EXPECT_EQ(t.SetCentered(0, 1), 1);
+    EXPECT_EQ(t.SetCentered(0, 0), 1);
+    EXPECT_EQ(t.SetCentered(0, 0), 0);
+    EXPECT_EQ(t.SetCentered(1, 0), 0);
+    t.SetFitted(0);
+    t.SetFont(12, 0, 0, 0, nullptr);
+    t.SetText("ab");
+    t.SetColor(0x000000);
+    // Centred only vertically: the text stands in the middle band, at the left.
+    t.SetCentered(0, 1);
+    t.SetRect(VRectF(0, 0, 100, 60));
+    Canvas c(100, 60);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 100, 18), 0);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 0, 18, 40, 42), 0);
 }

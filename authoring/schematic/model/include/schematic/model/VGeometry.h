@@ -28,6 +28,7 @@ struct VPointF {
         y = static_cast<float>(double(y) * f);
         return *this;
     }
+    VPointF& operator/=(float d);
     // Each coordinate truncated toward zero.
     POINT ToPoint() const {
         return POINT{static_cast<LONG>(std::trunc(double(x))), static_cast<LONG>(std::trunc(double(y)))};
