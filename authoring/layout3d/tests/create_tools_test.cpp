@@ -119,6 +119,57 @@ TEST_F(Create, ACameraWithTargetTakesOverTheView) {
     EXPECT_EQ(editor->m_currentTool, 0);
 }
 
+// A camera without target may roll, one with target may not: the Roll
+// button follows, and a remembered Roll tool is dropped with it. Either
+// way the new camera takes the viewer's lens and joins the lists the
+// settings name, and a remembered point tool never comes back.
+TEST_F(Create, TheRollButtonAndTheListsFollowTheNewCamera) {
+    struct Case {
+        int choose;
+        int remembered;
+        bool target;
+        int resumed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, kToolRoll, true, 0, "0:Target Camera 'Camera0000' created."},
+        {IDC_CREATE_TARGET, kToolRoll, false, kToolRoll, "0:Camera 'Camera0001' created."},
+        {IDC_CREATE_TARGET, kToolAddPoints, false, 0, "0:Camera 'Camera0002' created."},
+        {0, kToolAddPoints + 3, true, 0, "0:Target Camera 'Camera0003' created."},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    editor->m_settings.autoShowEntitiesInPlayerMode = 1;
+    editor->m_settings.autoShowCameraCone = 1;
+    viewer->SetFov(0.9f);
+    viewer->SetAspectRatio(16, 9);
+    viewer->SetBackPlane(777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto* const looking = dynamic_cast<QzCamera*>(QzGetObject(view->GetCameraId()));
+        ASSERT_NE(looking, nullptr);
+        looking->SetFov(0.9f);
+        // The tool in use when the creation starts is the one remembered.
+        editor->m_currentTool = c.remembered;
+        editor->m_currentToolButton = 0;
+        Run(kToolCreateCamera, 31, c.choose);
+        EXPECT_EQ(host.printed.back(), c.message);
+        auto* camera = dynamic_cast<QzCamera*>(QzGetObject(view->GetCameraId()));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(camera, looking);
+        auto* targetCamera = dynamic_cast<QzTargetCamera*>(camera);
+        EXPECT_EQ(targetCamera && targetCamera->GetTarget(), c.target);
+        EXPECT_EQ(view->GetButton(kLayoutRollButton)->IsHidden(), c.target ? 1 : 0);
+        EXPECT_EQ(editor->m_resumeTool, c.resumed);
+        EXPECT_FLOAT_EQ(camera->GetFov(), 0.9f);
+        EXPECT_FLOAT_EQ(camera->GetBackPlane(), 777);
+        int w = 0, h = 0;
+        camera->GetAspectRatio(w, h);
+        EXPECT_EQ(w * 100 + h, 1609);
+        EXPECT_NE(editor->m_camerasShownInPlay->PtrFind(camera), nullptr);
+        EXPECT_NE(editor->m_cameraConesShown->PtrFind(camera), nullptr);
+    }
+}
+
 TEST_F(Create, ASpotLightAndItsTargetLieOnTheLineOfSight) {
     editor->m_settings.autoShowSetup = 0;
     Run(kToolCreateLight, 32, IDC_CREATE_SPOT);
