@@ -198,6 +198,53 @@ TEST_F(Create, ACurveOpensItsSetupEvenWithAutoShowOff) {
     EXPECT_EQ(host.setupObject, curve->GetID());
 }
 
+// Where a curve or a frame appears depends on the viewer's projection: a
+// curve lies its plane distance beyond the front plane (the orthographic
+// one for any other projection); a frame lies 10 beyond the front plane,
+// or, orthographic, 10 from the world origin on the viewer's side.
+TEST_F(Create, CurvesAndFramesLieByTheViewersProjection) {
+    struct Case {
+        int tool;
+        UINT button;
+        int projection;
+        const char* made;
+        float ahead;  // beyond the viewer, or 0 for the orthographic frame
+    };
+    const Case cases[] = {
+        {kToolCreateCurve, 33, 1, "Curve0000", 2 + 30},
+        {kToolCreateCurve, 33, 2, "Curve0001", 2 + 70},
+        {kToolCreateFrame, 34, 1, "Frame0000", 2 + 10},
+        {kToolCreateFrame, 34, 2, "Frame0001", 0},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    editor->m_settings.autoShowEntitiesInPlayerMode = 1;
+    editor->m_settings.cameraPlaneDistance = 30;
+    editor->m_settings.cameraPlaneDistanceOrtho = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        viewer->SetProjectionType(c.projection);
+        Run(c.tool, c.button);
+        auto* made = dynamic_cast<Qz3dEntity*>(QzGetObjectByName(c.made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(host.printed.back(),
+                  std::string("0:") + (c.tool == kToolCreateCurve ? "Curve '" : "Frame '") + c.made + "' created.");
+        QzObjectArray* shown = c.tool == kToolCreateCurve ? editor->m_curvesShownInPlay : editor->m_framesShownInPlay;
+        EXPECT_NE(shown->PtrFind(made), nullptr);
+        if (c.ahead != 0) {
+            EXPECT_NEAR(Ahead(made), c.ahead, 1e-3);
+            continue;
+        }
+        WyVector origin, back, p;
+        const WyVector zero(0, 0, 0), behind(0, 0, -1);
+        viewer->Transform(&origin, &zero, nullptr);
+        viewer->Transform(&back, &behind, nullptr);
+        made->GetPosition(&p);
+        EXPECT_NEAR(p.x, 10 * (back.x - origin.x), 1e-3);
+        EXPECT_NEAR(p.y, 10 * (back.y - origin.y), 1e-3);
+        EXPECT_NEAR(p.z, 10 * (back.z - origin.z), 1e-3);
+    }
+}
+
 TEST_F(Create, AFrameCountsAmongEveryEntity) {
     Qz3dEntity* taken = Add(CreateQz3dEntity("Frame0040"));
     scene->AddObjectToScene(taken, 1);
