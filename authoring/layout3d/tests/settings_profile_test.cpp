@@ -273,6 +273,15 @@ TEST_F(Settings, ResetGivesBackTheDefaults) {
     }
 }
 
+// The background colour reads back opaque, whatever alpha it was given.
+TEST_F(Settings, TheBackgroundColourReadsBackOpaque) {
+    const std::uint32_t seeThrough = 0x40336699u;
+    editor->SetRenderSetting(7, &seeThrough);
+    std::uint32_t back = 0;
+    editor->GetRenderSetting(7, &back);
+    EXPECT_EQ(back, 0xFF336699u);
+}
+
 TEST_F(Settings, RenderSettingsReachEveryContextAndReadZeroWithout) {
     const struct {
         int which;
