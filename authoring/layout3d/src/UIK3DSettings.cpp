@@ -181,14 +181,6 @@ float* WorldComponent(WyBbox& box, int i) {
     return i % 3 == 0 ? &v.x : i % 3 == 1 ? &v.y : &v.z;
 }
 
-std::uint32_t ToArgb(const WyColor& c) {
-    auto byte = [](float v) {
-        const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
-        return static_cast<std::uint32_t>(clamped * 255.0f + 0.5f);
-    };
-    return (byte(c.a) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
-}
-
 // The full-screen driver by its name (driver 0 when none has it) and the
 // mode by its size and depth; names the profile holds that match nothing
 // are written back as what is used.
@@ -456,7 +448,7 @@ void CUIK3DEditor::GetRenderSetting(int which, void* value) {
         if (QzMaterial* m = rc->GetBackgroundMaterial()) {
             WyColor c;
             m->GetDiffuse(&c);
-            word = ToArgb(c);
+            word = c.ToOpaqueARGB();
         }
         break;
     default:

@@ -1,6 +1,8 @@
 // The layout's state chunk in a composition's interface data: the items in
 // order, the selection or the selection set, the lock, the views' cameras
 // (skipped as a block when the number of views differs) and the setups.
+#include <string>
+
 #include "Layout3DFixture.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzInterfaceObjectManager.h"
@@ -172,6 +174,38 @@ TEST_F(Chunk, SetupRecordsAreWrittenPerOpenSetup) {
     EXPECT_EQ(c->ReadObjectID(), 0u);
     setupHost.editors.clear();
     grid->Release();
+}
+
+// The seven helper lists follow the lock in a fixed order, which older
+// files keep: each list, filled with its own object, is read back in place.
+TEST_F(Chunk, TheHelperListsAreWrittenInTheirOrder) {
+    QzObjectArray* lists[7] = {editor->m_lightConesShown,
+                               editor->m_cameraConesShown,
+                               editor->m_framesShownInPlay,
+                               editor->m_camerasShownInPlay,
+                               editor->m_lightsShownInPlay,
+                               editor->m_curvesShownInPlay,
+                               editor->m_curves};
+    Qz3dEntity* marks[7];
+    for (int i = 0; i < 7; ++i) {
+        marks[i] = Cube(("Mark" + std::to_string(i)).c_str(), 1, WyVector(static_cast<float>(i), 0, 0));
+        lists[i]->Clear();
+        lists[i]->InsertRear(marks[i]);
+    }
+    editor->m_selection->Clear();
+    QzStateChunk* c = Saved();
+    ASSERT_NE(c->SeekIdentifier(0xF0F0AAAA), 0);
+    c->ReadObjectID();
+    ASSERT_EQ(c->ReadInt(), 0) << "an empty selection";
+    c->ReadInt();
+    QzObjectArray* read = CreateQzObjectArray();
+    for (int i = 0; i < 7; ++i) {
+        read->Clear();
+        c->ReadObjectArray(read);
+        ASSERT_EQ(read->GetCount(), 1) << i;
+        EXPECT_EQ(read->Seek(0), marks[i]) << i;
+    }
+    DeleteQzObjectArray(read);
 }
 
 TEST_F(Chunk, NoChunkOrNoIdentifierReadsNothing) {

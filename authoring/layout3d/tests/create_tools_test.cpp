@@ -119,6 +119,57 @@ TEST_F(Create, ACameraWithTargetTakesOverTheView) {
     EXPECT_EQ(editor->m_currentTool, 0);
 }
 
+// A camera without target may roll, one with target may not: the Roll
+// button follows, and a remembered Roll tool is dropped with it. Either
+// way the new camera takes the viewer's lens and joins the lists the
+// settings name, and a remembered point tool never comes back.
+TEST_F(Create, TheRollButtonAndTheListsFollowTheNewCamera) {
+    struct Case {
+        int choose;
+        int remembered;
+        bool target;
+        int resumed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, kToolRoll, true, 0, "0:Target Camera 'Camera0000' created."},
+        {IDC_CREATE_TARGET, kToolRoll, false, kToolRoll, "0:Camera 'Camera0001' created."},
+        {IDC_CREATE_TARGET, kToolAddPoints, false, 0, "0:Camera 'Camera0002' created."},
+        {0, kToolAddPoints + 3, true, 0, "0:Target Camera 'Camera0003' created."},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    editor->m_settings.autoShowEntitiesInPlayerMode = 1;
+    editor->m_settings.autoShowCameraCone = 1;
+    viewer->SetFov(0.9f);
+    viewer->SetAspectRatio(16, 9);
+    viewer->SetBackPlane(777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto* const looking = dynamic_cast<QzCamera*>(QzGetObject(view->GetCameraId()));
+        ASSERT_NE(looking, nullptr);
+        looking->SetFov(0.9f);
+        // The tool in use when the creation starts is the one remembered.
+        editor->m_currentTool = c.remembered;
+        editor->m_currentToolButton = 0;
+        Run(kToolCreateCamera, 31, c.choose);
+        EXPECT_EQ(host.printed.back(), c.message);
+        auto* camera = dynamic_cast<QzCamera*>(QzGetObject(view->GetCameraId()));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(camera, looking);
+        auto* targetCamera = dynamic_cast<QzTargetCamera*>(camera);
+        EXPECT_EQ(targetCamera && targetCamera->GetTarget(), c.target);
+        EXPECT_EQ(view->GetButton(kLayoutRollButton)->IsHidden(), c.target ? 1 : 0);
+        EXPECT_EQ(editor->m_resumeTool, c.resumed);
+        EXPECT_FLOAT_EQ(camera->GetFov(), 0.9f);
+        EXPECT_FLOAT_EQ(camera->GetBackPlane(), 777);
+        int w = 0, h = 0;
+        camera->GetAspectRatio(w, h);
+        EXPECT_EQ(w * 100 + h, 1609);
+        EXPECT_NE(editor->m_camerasShownInPlay->PtrFind(camera), nullptr);
+        EXPECT_NE(editor->m_cameraConesShown->PtrFind(camera), nullptr);
+    }
+}
+
 TEST_F(Create, ASpotLightAndItsTargetLieOnTheLineOfSight) {
     editor->m_settings.autoShowSetup = 0;
     Run(kToolCreateLight, 32, IDC_CREATE_SPOT);
@@ -145,6 +196,53 @@ TEST_F(Create, ACurveOpensItsSetupEvenWithAutoShowOff) {
     EXPECT_NEAR(Ahead(curve), 2 + editor->m_settings.cameraPlaneDistance, 1e-3);
     EXPECT_EQ(host.setupName, "CurveEditor");
     EXPECT_EQ(host.setupObject, curve->GetID());
+}
+
+// Where a curve or a frame appears depends on the viewer's projection: a
+// curve lies its plane distance beyond the front plane (the orthographic
+// one for any other projection); a frame lies 10 beyond the front plane,
+// or, orthographic, 10 from the world origin on the viewer's side.
+TEST_F(Create, CurvesAndFramesLieByTheViewersProjection) {
+    struct Case {
+        int tool;
+        UINT button;
+        int projection;
+        const char* made;
+        float ahead;  // beyond the viewer, or 0 for the orthographic frame
+    };
+    const Case cases[] = {
+        {kToolCreateCurve, 33, 1, "Curve0000", 2 + 30},
+        {kToolCreateCurve, 33, 2, "Curve0001", 2 + 70},
+        {kToolCreateFrame, 34, 1, "Frame0000", 2 + 10},
+        {kToolCreateFrame, 34, 2, "Frame0001", 0},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    editor->m_settings.autoShowEntitiesInPlayerMode = 1;
+    editor->m_settings.cameraPlaneDistance = 30;
+    editor->m_settings.cameraPlaneDistanceOrtho = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        viewer->SetProjectionType(c.projection);
+        Run(c.tool, c.button);
+        auto* made = dynamic_cast<Qz3dEntity*>(QzGetObjectByName(c.made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(host.printed.back(),
+                  std::string("0:") + (c.tool == kToolCreateCurve ? "Curve '" : "Frame '") + c.made + "' created.");
+        QzObjectArray* shown = c.tool == kToolCreateCurve ? editor->m_curvesShownInPlay : editor->m_framesShownInPlay;
+        EXPECT_NE(shown->PtrFind(made), nullptr);
+        if (c.ahead != 0) {
+            EXPECT_NEAR(Ahead(made), c.ahead, 1e-3);
+            continue;
+        }
+        WyVector origin, back, p;
+        const WyVector zero(0, 0, 0), behind(0, 0, -1);
+        viewer->Transform(&origin, &zero, nullptr);
+        viewer->Transform(&back, &behind, nullptr);
+        made->GetPosition(&p);
+        EXPECT_NEAR(p.x, 10 * (back.x - origin.x), 1e-3);
+        EXPECT_NEAR(p.y, 10 * (back.y - origin.y), 1e-3);
+        EXPECT_NEAR(p.z, 10 * (back.z - origin.z), 1e-3);
+    }
 }
 
 TEST_F(Create, AFrameCountsAmongEveryEntity) {

@@ -137,6 +137,63 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
     EXPECT_EQ(host.modified, 1);
 }
 
+// A click on the curve between its second and third points inserts a point
+// there, numbered like the current last one; the curve stays pickable.
+TEST_F(CurvePoints, InsertingPutsThePointBetweenTheClickedSegmentsEnds) {
+    Start(kToolAddPoints);
+    for (int x : {100, 160, 220}) Click(1, x, 120);
+    editor->EndTool(kToolAddPoints);
+    ASSERT_EQ(curve->GetControlPointCount(), 3);
+    const WyVector second = Pos(curve->GetControlPoint(1)), third = Pos(curve->GetControlPoint(2));
+    Start(kToolInsertPoints);
+    EXPECT_EQ(curve->IsPickable(), 1);
+    const WyVector world = (second + third) * 0.5f;
+    WyVector local;
+    curve->InverseTransform(&local, &world, nullptr);
+    editor->m_picked3dEntityId = curve->GetID();
+    editor->m_pickResult.HitX = local.x;
+    editor->m_pickResult.HitY = local.y;
+    editor->m_pickResult.HitZ = local.z;
+    Click(1, 190, 120);
+    ASSERT_EQ(curve->GetControlPointCount(), 4);
+    EXPECT_EQ(NameAt(0), "Curve0001_Point0001");
+    EXPECT_EQ(NameAt(1), "Curve0001_Point0002");
+    EXPECT_EQ(NameAt(2), "Curve0001_Point0003");
+    EXPECT_EQ(NameAt(3), "Curve0001_Point0003");
+    EXPECT_NEAR(Pos(curve->GetControlPoint(2)).x, world.x, 1e-3);
+    EXPECT_EQ(Pos(curve->GetControlPoint(3)).x, third.x) << "the old third point is the last";
+    editor->EndTool(kToolInsertPoints);
+    EXPECT_EQ(curve->IsPickable(), 1);
+}
+
+// A press above the view's centre lands above it, in the camera's frame.
+TEST_F(CurvePoints, APressAboveTheCentreLandsAboveIt) {
+    auto* top = static_cast<QzCamera*>(QzGetObject(editor->m_topCameraId));
+    Start(kToolAddPoints);
+    Click(1, 160, 60);
+    ASSERT_EQ(curve->GetControlPointCount(), 1);
+    const WyVector world = Pos(curve->GetControlPoint(0));
+    WyVector seen;
+    top->InverseTransform(&seen, &world, nullptr);
+    EXPECT_NEAR(seen.y, 2.0f * 60 / 320 / zoom, 1e-2);
+}
+
+// Editing and deleting make the curve unpickable so that a press picks its
+// points; each gives the curve back pickable when it ends.
+TEST_F(CurvePoints, EditingAndDeletingLeaveTheCurvePickableAgain) {
+    Start(kToolAddPoints);
+    Click(1, 160, 120);
+    editor->EndTool(kToolAddPoints);
+    for (int tool : {kToolEditPoints, kToolDeletePoints}) {
+        SCOPED_TRACE(tool);
+        curve->SetPickable(1);
+        Start(tool);
+        EXPECT_EQ(curve->IsPickable(), 0);
+        editor->EndTool(tool);
+        EXPECT_EQ(curve->IsPickable(), 1);
+    }
+}
+
 TEST_F(CurvePoints, DeletingTheLastPointEndsTheTool) {
     Start(kToolAddPoints);
     Click(1, 160, 120);

@@ -2,6 +2,8 @@
 // (notification 7): the selection and its copy, the lock, and a camera a
 // view looks through.
 #include "Layout3DFixture.h"
+#include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
 
@@ -61,6 +63,33 @@ TEST_F(Forget, AViewLosingItsCameraTakesTheNextOneOrTheFirst) {
     EXPECT_EQ(view->GetCameraId(), static_cast<QZ_ID>(cameras->GetItemData(0)));
     EXPECT_EQ(cameras->GetCurSel(), 0);
     EXPECT_EQ(view->m_invalidated, 1);
+}
+
+// A target about to go: a light's target takes its light out of the cone
+// and player-mode lists (the light itself stays listed), and a camera's
+// target leaves its camera without target.
+TEST_F(Forget, ATargetAboutToGoLetsGoOfItsOwner) {
+    QzTargetLight* light = Add(CreateQzTargetLight("Lamp"));
+    Qz3dEntity* lightTarget = Add(CreateQz3dEntity("Lamp_Target"));
+    light->SetTarget(lightTarget);
+    QzTargetCamera* camera = Add(CreateQzTargetCamera("Eye"));
+    Qz3dEntity* cameraTarget = Add(CreateQz3dEntity("Eye_Target"));
+    camera->SetTarget(cameraTarget);
+    for (QzObject* o : {static_cast<QzObject*>(light), static_cast<QzObject*>(lightTarget),
+                        static_cast<QzObject*>(camera), static_cast<QzObject*>(cameraTarget)})
+        scene->AddObjectToScene(o, 1);
+    for (QzObjectArray* l : {editor->m_lights, editor->m_lightConesShown, editor->m_lightsShownInPlay})
+        l->InsertRear(light);
+    editor->m_lights->InsertRear(lightTarget);
+
+    AboutToDelete(lightTarget);
+    EXPECT_EQ(editor->m_lights->IDFind(lightTarget->GetID()), nullptr);
+    EXPECT_NE(editor->m_lights->IDFind(light->GetID()), nullptr);
+    EXPECT_EQ(editor->m_lightConesShown->IDFind(light->GetID()), nullptr);
+    EXPECT_EQ(editor->m_lightsShownInPlay->IDFind(light->GetID()), nullptr);
+
+    AboutToDelete(cameraTarget);
+    EXPECT_EQ(camera->GetTarget(), nullptr);
 }
 
 }  // namespace

@@ -85,16 +85,20 @@ TEST_F(HelperTemplates, ViewCamerasAndSprites) {
         QZ_ID id;
         const char* name;
         int shown;
-    } sprites[] = {{editor->m_axisLabelX, "ZELK_SpriteAxisX", 1},
-                   {editor->m_axisLabelY, "ZELK_SpriteAxisY", 1},
-                   {editor->m_axisLabelZ, "ZELK_SpriteAxisZ", 1},
-                   {editor->m_debugSprite, "ZELK_SpriteDebug", 0}};
+        int align;
+    } sprites[] = {{editor->m_axisLabelX, "ZELK_SpriteAxisX", 1, 0x60},
+                   {editor->m_axisLabelY, "ZELK_SpriteAxisY", 1, 0x60},
+                   {editor->m_axisLabelZ, "ZELK_SpriteAxisZ", 1, 0x60},
+                   {editor->m_debugSprite, "ZELK_SpriteDebug", 0, 2}};
+    EXPECT_EQ(editor->m_selectionGroupId, static_cast<QZ_ID>(-1)) << "no selection group chosen yet";
     for (const auto& s : sprites) {
         auto* sprite = static_cast<QzSpriteText*>(Get(s.id));
         ASSERT_NE(sprite, nullptr) << s.name;
         EXPECT_STREQ(sprite->GetName(), s.name);
         EXPECT_EQ(sprite->IsVisible(), s.shown) << s.name;
         EXPECT_EQ(sprite->GetBeObjectFlags(), kInterfaceObjectFlag) << s.name;
+        EXPECT_EQ(sprite->GetZOrder(), 65535) << s.name;
+        EXPECT_EQ(sprite->GetAlign(), s.align) << s.name;
     }
     auto* pivot = static_cast<Qz3dEntity*>(Get(editor->m_temporaryObjectId));
     ASSERT_NE(pivot, nullptr);
@@ -246,10 +250,11 @@ TEST_F(HelperTemplates, GridOrientationSettingPlacesTheGrid) {
     struct Step {
         int orientation;
         int pickable;
-        WyVector dir;
+        WyVector dir, up;
     };
-    const Step steps[] = {{3, 0, WyVector(0, 1, 0)}, {8, 1, WyVector(0, 1, 0)}, {5, 0, WyVector(0, 0, 1)},
-                          {4, 0, WyVector(0, 0, 1)}, {6, 0, WyVector(0, 1, 0)}, {7, 0, WyVector(0, 1, 0)}};
+    const Step steps[] = {{3, 0, WyVector(0, 1, 0), WyVector(0, 0, 1)}, {8, 1, WyVector(0, 1, 0), WyVector(0, 0, 1)},
+                          {5, 0, WyVector(0, 0, 1), WyVector(0, 1, 0)}, {4, 0, WyVector(0, 0, 1), WyVector(0, 1, 0)},
+                          {6, 0, WyVector(0, 1, 0), WyVector(1, 0, 0)}, {7, 0, WyVector(0, 1, 0), WyVector(1, 0, 0)}};
     for (const Step& s : steps) {
         editor->m_settings.gridOrientation = s.orientation;
         editor->PlaceReferenceGrid();
@@ -259,6 +264,9 @@ TEST_F(HelperTemplates, GridOrientationSettingPlacesTheGrid) {
         EXPECT_NEAR(d.x, s.dir.x, 1e-5) << s.orientation;
         EXPECT_NEAR(d.y, s.dir.y, 1e-5) << s.orientation;
         EXPECT_NEAR(d.z, s.dir.z, 1e-5) << s.orientation;
+        EXPECT_NEAR(u.x, s.up.x, 1e-5) << s.orientation;
+        EXPECT_NEAR(u.y, s.up.y, 1e-5) << s.orientation;
+        EXPECT_NEAR(u.z, s.up.z, 1e-5) << s.orientation;
     }
 }
 
@@ -277,10 +285,12 @@ TEST_F(HelperTemplates, CameraPlaneIsTwoSquaresScaledByTen) {
     EXPECT_FLOAT_EQ(v.y, 2);
     EXPECT_FLOAT_EQ(v.z, -1);
     int a, b, c;
-    mesh->GetFaceVertexIndex(3, &a, &b, &c);
-    EXPECT_EQ(a, 4);
-    EXPECT_EQ(b, 7);
-    EXPECT_EQ(c, 6);
+    // The upper square winds the other way round from the lower one.
+    const int faces[4][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}};
+    for (int f = 0; f < 4; ++f) {
+        mesh->GetFaceVertexIndex(f, &a, &b, &c);
+        EXPECT_EQ(a * 100 + b * 10 + c, faces[f][0] * 100 + faces[f][1] * 10 + faces[f][2]) << f;
+    }
     EXPECT_EQ(mesh->GetVertexColor(0), 0xFF808080u);
     WyVector s;
     plane->GetScale(&s);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzTargetLight.h"
 #include "host/Notifications.h"
@@ -49,6 +50,10 @@ TEST_F(Filter, EachKindListsItsObjects) {
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
     frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
     Cube("Cube", 1, WyVector(0, 0, 0));
+    // A camera's target counts with the cameras.
+    QzTargetCamera* eye = Add(CreateQzTargetCamera("Eye"));
+    Qz3dEntity* gaze = Add(CreateQz3dEntity("Gaze"));
+    eye->SetTarget(gaze);
     auto* box = new CUIK3DFilterBox(window);
     ASSERT_TRUE(box->IsOpen());
     struct Case {
@@ -58,14 +63,15 @@ TEST_F(Filter, EachKindListsItsObjects) {
     const Case cases[] = {{kFilterLights, {"Lamp", "Spot"}},
                           {kFilter3dObjects, {"Cube", "Floor"}},
                           {kFilterFrames, {"Frame"}},
-                          {kFilterCameras, {}}};
+                          {kFilterCameras, {"Eye", "Gaze"}}};
     for (const Case& c : cases) {
         std::vector<std::string> listed = Listed(box, c.kinds);
         // The list keeps its items sorted; the view cameras and the layout's
         // own helpers are never listed.
         std::vector<std::string> ours;
         for (const std::string& n : listed)
-            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame") ours.push_back(n);
+            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" || n == "Gaze")
+                ours.push_back(n);
         EXPECT_EQ(ours, c.names) << c.kinds;
     }
     box->Release();

@@ -228,6 +228,60 @@ TEST_F(Settings, DisplayModeRules) {
     }
 }
 
+// Resetting gives back the defaults without reading the profile: the tools'
+// axes and referentials, no full-screen mode, the world box and the render
+// settings of the views' contexts.
+TEST_F(Settings, ResetGivesBackTheDefaults) {
+    editor->m_toolAxisMask[kToolMove] = editor->m_toolAxisMask[kToolRotate] = 7;
+    editor->m_toolAxisMask[kToolScale] = editor->m_toolAxisMask[kToolEditPoints] = 7;
+    editor->m_toolReference[kToolMove] = editor->m_toolReference[kToolEditPoints] = 2;
+    editor->m_settings.playerDriverIndex = 3;
+    editor->m_settings.playerRenderModeIndex = 4;
+    editor->m_settings.worldSize.Min = WyVector(-1, -2, -3);
+    editor->m_settings.worldSize.Max = WyVector(1, 2, 3);
+    const std::uint32_t dark = 0xFF010203u;
+    for (int which = 1; which <= 7; ++which) editor->SetRenderSetting(which, &dark);
+    ASSERT_EQ(editor->ResetSettings(), 1);
+    EXPECT_EQ(editor->m_toolAxisMask[kToolMove], 5);
+    EXPECT_EQ(editor->m_toolAxisMask[kToolRotate], 2);
+    EXPECT_EQ(editor->m_toolAxisMask[kToolScale], 3);
+    EXPECT_EQ(editor->m_toolAxisMask[kToolEditPoints], 5);
+    EXPECT_EQ(editor->m_toolReference[kToolMove], 1);
+    EXPECT_EQ(editor->m_toolReference[kToolEditPoints], 1);
+    EXPECT_EQ(editor->m_settings.playerDriverIndex, 0);
+    EXPECT_EQ(editor->m_settings.playerRenderModeIndex, -1);
+    const WyVector low = editor->m_settings.worldSize.Min, high = editor->m_settings.worldSize.Max;
+    for (float v : {low.x, low.y, low.z}) EXPECT_EQ(v, -1e6f);
+    for (float v : {high.x, high.y, high.z}) EXPECT_EQ(v, 1e6f);
+    const struct {
+        int which;
+        std::uint32_t word;
+    } ints[] = {{6, 0x0F0F0Fu}, {1, 0}, {2, 0}, {7, 0xFF808080u}};
+    for (const auto& c : ints) {
+        std::uint32_t back = 1;
+        editor->GetRenderSetting(c.which, &back);
+        EXPECT_EQ(back, c.word) << c.which;
+    }
+    const struct {
+        int which;
+        float value;
+    } floats[] = {{4, 1.0f}, {5, 100.0f}, {3, 1.0f}};
+    for (const auto& c : floats) {
+        float back = -1;
+        editor->GetRenderSetting(c.which, &back);
+        EXPECT_FLOAT_EQ(back, c.value) << c.which;
+    }
+}
+
+// The background colour reads back opaque, whatever alpha it was given.
+TEST_F(Settings, TheBackgroundColourReadsBackOpaque) {
+    const std::uint32_t seeThrough = 0x40336699u;
+    editor->SetRenderSetting(7, &seeThrough);
+    std::uint32_t back = 0;
+    editor->GetRenderSetting(7, &back);
+    EXPECT_EQ(back, 0xFF336699u);
+}
+
 TEST_F(Settings, RenderSettingsReachEveryContextAndReadZeroWithout) {
     const struct {
         int which;
