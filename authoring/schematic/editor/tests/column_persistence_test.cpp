@@ -313,6 +313,42 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
 }
 
+TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
+    theSchematicSettings.horizontalScrollbar = 1;
+    theSchematicSettings.verticalScrollbar = 1;
+    VNode* big = BigScript();
+    const int width = static_cast<int>(ScriptOf(big)->GetContentWidth());
+    // A wider script after it, hidden: neither bar reaches it.
+    QzBehavior* wide = NewScript(owner, "Wide");
+    VNode* w = view->GetScriptColumn().AddScript(wide, 0);
+    AddGraphBehavior(w, "Farther", 9000.0f, 40.0f, 100.0f, 60.0f);
+    ScriptOf(w)->SetHeight(2000.0f);
+    view->RestackScripts(nullptr);
+    w->SetVisible(false, true, nullptr);
+    ASSERT_GT(static_cast<int>(ScriptOf(w)->GetContentWidth()), width);
+
+    Manager()->SetOrigin(VPointF(300.0f, 200.0f), Window());
+    struct Case {
+        float captionColumn;
+        int range;
+        int position;
+    };
+    const Case cases[] = {
+        {kScriptLeftColumn, width, 300},
+        {0.0f, width - 140, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captionColumn);
+        ScriptLeftPartWidth = c.captionColumn;
+        view->UpdateScrollbars();
+        EXPECT_EQ(Bar(SB_HORZ).nMax, c.range);
+        EXPECT_EQ(Bar(SB_HORZ).nPos, c.position);
+        EXPECT_EQ(Bar(SB_VERT).nMax, static_cast<int>(big->GetPosition().y + 3000.0f));
+        EXPECT_EQ(Bar(SB_VERT).nPos, 200);
+    }
+    ScriptLeftPartWidth = kScriptLeftColumn;
+}
+
 TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
     BigScript();
     struct Case {
