@@ -223,7 +223,6 @@ public:
     void CaptureMouse();
     void EndIsolationOfClosedScript();
     void Activate();
-    int IsOverScriptLeftPart();
     int IsNotLinking() override;
     void EndLinkAction() override;
     void CancelLink() override;
