@@ -178,6 +178,14 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     view->GetScriptColumn().AddScript(NewScript(level, "a"), 0);
     view->UpdateScriptLayout();
     EXPECT_EQ(ColumnNames().back(), "a");
+
+    // Switched on again, a sort asked to restack moves the script up.
+    view->GetScriptColumn().SetSortAllowed(1);
+    view->GetScriptColumn().MarkUnsorted();
+    EXPECT_EQ(view->SortScripts(1), 0);
+    ASSERT_EQ(ColumnNames().front(), "a");
+    EXPECT_LT(static_cast<VNode*>(scripts->GetAt(0))->GetPosition().y,
+              static_cast<VNode*>(scripts->GetAt(1))->GetPosition().y);
 }
 
 TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
