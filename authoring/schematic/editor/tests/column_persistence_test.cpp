@@ -71,6 +71,17 @@ protected:
         return si;
     }
 
+    // A second window of the view, of mode 2, standing for the draft.
+    CUIKVectorWindow* AddDraftWindow() {
+        auto* draft = new CUIKVectorWindow;
+        draft->SetManager(editor->CreateManager());
+        if (draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false) != 0) return nullptr;
+        draft->SetMode(2);
+        draft->SetOwnerView(view);
+        view->GetContext().windows.AddTail(draft);
+        return draft;
+    }
+
     // A script of the fixture's owner tall and wide enough to scroll in.
     VNode* BigScript() {
         QzBehavior* s = NewScript(owner, "Big");
@@ -242,12 +253,8 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
 
 // The copies, pastes and drops that work in the draft window load there.
 TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
-    auto* draft = new CUIKVectorWindow;
-    draft->SetManager(editor->CreateManager());
-    ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
-    draft->SetMode(2);
-    draft->SetOwnerView(view);
-    view->GetContext().windows.AddTail(draft);
+    CUIKVectorWindow* draft = AddDraftWindow();
+    ASSERT_NE(draft, nullptr);
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
@@ -398,6 +405,8 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     VPointF at(420.0f, 60.0f);
     Window()->ScrollTo(&at, false, true);
     ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
+    // The draft's origin is not written.
+    ASSERT_NE(AddDraftWindow(), nullptr);
 
     QzInterfaceObjectManager* written = CreateQzInterfaceObjectManager();
     EXPECT_EQ(view->WriteViewState(written), 0);
