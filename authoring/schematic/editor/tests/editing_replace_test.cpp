@@ -69,7 +69,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     EXPECT_NE(Lines().find("-----Building Blocks Consistency Test-----"), std::string::npos);
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
     VNode* nodes[3];
@@ -80,7 +80,7 @@ TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
         nodes[i] = AddBehavior(scriptNode, b, 300.0f + 150.0f * static_cast<float>(i), 100);
     }
     WinSetMessageBoxAnswer(IDYES);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     const std::string lines = Lines();
     EXPECT_NE(lines.find("Building block First must be updated"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("Building block Other must be updated"), std::string::npos) << lines;
@@ -97,7 +97,7 @@ TEST_F(Replace, OutputsOfABlockWithFlag100AreNotCompared) {
     VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
     BehaviorOf(node)->CreateOutput("More");
     WinSetMessageBoxAnswer(IDNO);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
 }
 
@@ -112,7 +112,7 @@ TEST_F(Replace, ARefusedReplacementIsNotReportedAsCorrectedAndLeavesNoBehavior) 
     const int before = all->GetCount();
     DeleteQzObjectArray(all);
     WinSetMessageBoxAnswer(IDYES);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     Window()->SetMode(1);
     EXPECT_EQ(Lines().find("Some errors were found and corrected"), std::string::npos) << Lines();
     all = CreateQzObjectArray();
