@@ -260,6 +260,21 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     EXPECT_EQ(view->IsObjectScriptShown(o), 0);
     EXPECT_EQ(view->IsObjectScriptShown(nullptr), 0);
     EXPECT_EQ(view->IsBehaviorScriptShown(o), 0);
+
+    // Only the selected script collapses; hiding the unselected ones twice
+    // lays the column out once.
+    view->ShowAllScripts();
+    view->AddToSelection(a, 0, 0);
+    view->CollapseSelectedScripts();
+    EXPECT_TRUE(ScriptOf(a)->IsMinimized());
+    EXPECT_FALSE(ScriptOf(b)->IsMinimized());
+    view->HideUnselectedScripts();
+    EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
+    EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 0);
+    view->AddToSelection(a, 0, 0);
+    move();
+    view->HideUnselectedScripts();
+    EXPECT_TRUE(moved());
 }
 
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
