@@ -470,6 +470,10 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     SendUINotification(UINotify::ScriptsLoaded, editor_, added);
     DeleteQzObjectArray(added);
     for (QzBehavior* s : scripts) column_.AddScript(s, 0);
+    if (anyScript) {
+        column_.MarkUnsorted();
+        SortScripts(1);
+    }
     DeleteQzObjectArray(loaded);
     return 1;
 }

@@ -318,7 +318,7 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     return 1;
 }
 
-int SchematicReplacer::CheckBuildingBlocks() {
+int SchematicReplacer::TestBuildingBlocks() {
     if (!QzGetObjectManager()) return 0;
     std::string report = "-----Building Blocks Consistency Test-----\n";
     QzObjectArray* all = CreateQzObjectArray();

@@ -190,7 +190,7 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 int CUIKSchematicEditor::RunConsistencyTest() {
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->CheckBuildingBlocks();
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->TestBuildingBlocks();
     return 1;
 }
 

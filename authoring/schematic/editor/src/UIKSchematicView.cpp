@@ -334,13 +334,6 @@ int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     return old;
 }
 
-int CUIKSchematicView::IsOverScriptLeftPart() {
-    if (!ctx_.window || ctx_.window->GetMode() != 1 || !ctx_.window->GetManager()) return 0;
-    float zoom = ctx_.window->GetManager()->GetZoom(ctx_.window);
-    int x = mouseEvent_.current.x;
-    return x >= 0 && x <= static_cast<int>(ScriptLeftPartWidth * zoom) ? 1 : 0;
-}
-
 int CUIKSchematicView::IsNotLinking() { return linkTool_.IsLinking() ? 0 : 1; }
 
 void CUIKSchematicView::EndLinkAction() {

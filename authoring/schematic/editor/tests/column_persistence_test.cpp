@@ -71,6 +71,17 @@ protected:
         return si;
     }
 
+    // A second window of the view, of mode 2, standing for the draft.
+    CUIKVectorWindow* AddDraftWindow() {
+        auto* draft = new CUIKVectorWindow;
+        draft->SetManager(editor->CreateManager());
+        if (draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false) != 0) return nullptr;
+        draft->SetMode(2);
+        draft->SetOwnerView(view);
+        view->GetContext().windows.AddTail(draft);
+        return draft;
+    }
+
     // A script of the fixture's owner tall and wide enough to scroll in.
     VNode* BigScript() {
         QzBehavior* s = NewScript(owner, "Big");
@@ -242,12 +253,8 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
 
 // The copies, pastes and drops that work in the draft window load there.
 TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
-    auto* draft = new CUIKVectorWindow;
-    draft->SetManager(editor->CreateManager());
-    ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
-    draft->SetMode(2);
-    draft->SetOwnerView(view);
-    view->GetContext().windows.AddTail(draft);
+    CUIKVectorWindow* draft = AddDraftWindow();
+    ASSERT_NE(draft, nullptr);
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
@@ -313,6 +320,42 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
 }
 
+TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
+    theSchematicSettings.horizontalScrollbar = 1;
+    theSchematicSettings.verticalScrollbar = 1;
+    VNode* big = BigScript();
+    const int width = static_cast<int>(ScriptOf(big)->GetContentWidth());
+    // A wider script after it, hidden: neither bar reaches it.
+    QzBehavior* wide = NewScript(owner, "Wide");
+    VNode* w = view->GetScriptColumn().AddScript(wide, 0);
+    AddGraphBehavior(w, "Farther", 9000.0f, 40.0f, 100.0f, 60.0f);
+    ScriptOf(w)->SetHeight(2000.0f);
+    view->RestackScripts(nullptr);
+    w->SetVisible(false, true, nullptr);
+    ASSERT_GT(static_cast<int>(ScriptOf(w)->GetContentWidth()), width);
+
+    Manager()->SetOrigin(VPointF(300.0f, 200.0f), Window());
+    struct Case {
+        float captionColumn;
+        int range;
+        int position;
+    };
+    const Case cases[] = {
+        {kScriptLeftColumn, width, 300},
+        {0.0f, width - 140, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captionColumn);
+        ScriptLeftPartWidth = c.captionColumn;
+        view->UpdateScrollbars();
+        EXPECT_EQ(Bar(SB_HORZ).nMax, c.range);
+        EXPECT_EQ(Bar(SB_HORZ).nPos, c.position);
+        EXPECT_EQ(Bar(SB_VERT).nMax, static_cast<int>(big->GetPosition().y + 3000.0f));
+        EXPECT_EQ(Bar(SB_VERT).nPos, 200);
+    }
+    ScriptLeftPartWidth = kScriptLeftColumn;
+}
+
 TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
     BigScript();
     struct Case {
@@ -362,6 +405,8 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     VPointF at(420.0f, 60.0f);
     Window()->ScrollTo(&at, false, true);
     ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
+    // The draft's origin is not written.
+    ASSERT_NE(AddDraftWindow(), nullptr);
 
     QzInterfaceObjectManager* written = CreateQzInterfaceObjectManager();
     EXPECT_EQ(view->WriteViewState(written), 0);

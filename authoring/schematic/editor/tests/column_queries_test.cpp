@@ -123,3 +123,31 @@ TEST_F(Queries, SeparatorsComeAndGoOneValueAtATime) {
 }
 
 }  // namespace
+
+TEST_F(Queries, ThePointerIsOverTheCaptionColumnFromItsLeftEdgeToItsZoomedWidth) {
+    struct Case {
+        float captionColumn;
+        float zoom;
+        int x;
+        int over;
+    };
+    const Case cases[] = {
+        {kScriptLeftColumn, 1.0f, -1, 0},
+        {kScriptLeftColumn, 1.0f, 0, 1},
+        {kScriptLeftColumn, 1.0f, 140, 1},
+        {kScriptLeftColumn, 1.0f, 141, 0},
+        {kScriptLeftColumn, 0.5f, 70, 1},
+        {kScriptLeftColumn, 0.5f, 71, 0},
+        {0.0f, 1.0f, 0, 1},
+        {0.0f, 1.0f, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        ScriptLeftPartWidth = c.captionColumn;
+        Manager()->SetZoom(c.zoom, nullptr, Window());
+        view->GetMouseEvent().current.x = c.x;
+        EXPECT_EQ(view->IsPointerOverScriptHeader(), c.over);
+    }
+    ScriptLeftPartWidth = kScriptLeftColumn;
+    Manager()->SetZoom(1.0f, nullptr, Window());
+}

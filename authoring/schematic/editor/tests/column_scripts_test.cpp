@@ -178,6 +178,14 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     view->GetScriptColumn().AddScript(NewScript(level, "a"), 0);
     view->UpdateScriptLayout();
     EXPECT_EQ(ColumnNames().back(), "a");
+
+    // Switched on again, a sort asked to restack moves the script up.
+    view->GetScriptColumn().SetSortAllowed(1);
+    view->GetScriptColumn().MarkUnsorted();
+    EXPECT_EQ(view->SortScripts(1), 0);
+    ASSERT_EQ(ColumnNames().front(), "a");
+    EXPECT_LT(static_cast<VNode*>(scripts->GetAt(0))->GetPosition().y,
+              static_cast<VNode*>(scripts->GetAt(1))->GetPosition().y);
 }
 
 TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
@@ -252,6 +260,21 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     EXPECT_EQ(view->IsObjectScriptShown(o), 0);
     EXPECT_EQ(view->IsObjectScriptShown(nullptr), 0);
     EXPECT_EQ(view->IsBehaviorScriptShown(o), 0);
+
+    // Only the selected script collapses; hiding the unselected ones twice
+    // lays the column out once.
+    view->ShowAllScripts();
+    view->AddToSelection(a, 0, 0);
+    view->CollapseSelectedScripts();
+    EXPECT_TRUE(ScriptOf(a)->IsMinimized());
+    EXPECT_FALSE(ScriptOf(b)->IsMinimized());
+    view->HideUnselectedScripts();
+    EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
+    EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 0);
+    view->AddToSelection(a, 0, 0);
+    move();
+    view->HideUnselectedScripts();
+    EXPECT_TRUE(moved());
 }
 
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {

@@ -89,6 +89,39 @@ TEST_F(Drops, AScriptDroppedOnEmptySpaceIsRefusedAndDeleted) {
     EXPECT_EQ(QzGetObjectByName("S", QZCID_BEHAVIOR, nullptr), nullptr);
 }
 
+TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedIn) {
+    QzBehavior* s = CreateQzBehavior("A taken");
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->UseGraph();
+    s->SetFlags(s->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    block->SetFlags(block->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    VNode* drawn = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    static_cast<VBehavior*>(drawn->GetObject())->SetQzObject(block);
+    SetNodeForQzObject(block, drawn);
+    static_cast<VBehavior*>(drawn->GetObject())->Update();
+    VManager::SaveBehaviorGeometry(drawn, nullptr, 0);
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(s);
+    objects->InsertRear(block);
+    SaveFile(objects, "sedit_sorted.qsc");
+    view->DeleteElement(drawn, nullptr, 0);
+    DeleteQzObjectArray(objects);
+    QzDestroyObject(s);
+    PointAt(VPointF(600, 60));
+    CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+    EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 1);
+    QzBehavior* taken = static_cast<QzBehavior*>(QzGetObjectByName("A taken", QZCID_BEHAVIOR, nullptr));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
+    // Everything the file held was taken: no warning.
+    EXPECT_EQ(Lines().find("Some incompatible behavior"), std::string::npos) << Lines();
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1);
+    CUIKList& column = view->GetScriptColumn().Scripts();
+    ASSERT_GE(column.GetCount(), 2);
+    EXPECT_EQ(static_cast<VNode*>(column.GetAt(0)), GetNodeFromQzObject(taken));
+}
+
 TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
     QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
     ASSERT_NE(declaration, nullptr);

@@ -69,7 +69,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     EXPECT_NE(Lines().find("-----Building Blocks Consistency Test-----"), std::string::npos);
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
     VNode* nodes[3];
@@ -80,7 +80,7 @@ TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
         nodes[i] = AddBehavior(scriptNode, b, 300.0f + 150.0f * static_cast<float>(i), 100);
     }
     WinSetMessageBoxAnswer(IDYES);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     const std::string lines = Lines();
     EXPECT_NE(lines.find("Building block First must be updated"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("Building block Other must be updated"), std::string::npos) << lines;
@@ -93,11 +93,42 @@ TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
     EXPECT_EQ(script->GetSubBehaviorCount(), 3);
 }
 
+TEST_F(Replace, EachCountIsComparedUnlessItsFlagsSayOtherwise) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        void (*grow)(QzBehavior*);
+        bool obsolete;
+    };
+    const Case cases[] = {
+        {"InputAdded", 0, [](QzBehavior* b) { b->CreateInput("More"); }, true},
+        {"InputAddedSkipped", 0x80, [](QzBehavior* b) { b->CreateInput("More"); }, false},
+        {"InputAddedSkippedHigh", 0x01000000, [](QzBehavior* b) { b->CreateInput("More"); }, false},
+        {"InParamAdded", 0, [](QzBehavior* b) { b->CreateInputParameter("More", QZPARAM_INTEGER); }, true},
+        {"InParamAddedSkipped", 0x200, [](QzBehavior* b) { b->CreateInputParameter("More", QZPARAM_INTEGER); }, false},
+        {"OutParamAdded", 0, [](QzBehavior* b) { b->CreateOutputParameter("More", QZPARAM_INTEGER); }, true},
+        {"LocalAdded", 0x0F000780, [](QzBehavior* b) { b->CreateLocalParameter("More", QZPARAM_INTEGER); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzBehavior* b = Block(zblocks::kDelayer);
+        b->SetName(const_cast<char*>(c.name));
+        b->SetFlags(b->GetFlags() | c.flags);
+        c.grow(b);
+        VNode* node = AddBehavior(scriptNode, b, 300, 100);
+        WinSetMessageBoxAnswer(IDNO);
+        view->TestBuildingBlocks();
+        const std::string named = std::string("Building block ") + c.name + " must be updated";
+        EXPECT_EQ(Lines().find(named) != std::string::npos, c.obsolete) << Lines();
+        view->DeleteElement(node, nullptr, 0);
+    }
+}
+
 TEST_F(Replace, OutputsOfABlockWithFlag100AreNotCompared) {
     VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
     BehaviorOf(node)->CreateOutput("More");
     WinSetMessageBoxAnswer(IDNO);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
 }
 
@@ -112,7 +143,7 @@ TEST_F(Replace, ARefusedReplacementIsNotReportedAsCorrectedAndLeavesNoBehavior) 
     const int before = all->GetCount();
     DeleteQzObjectArray(all);
     WinSetMessageBoxAnswer(IDYES);
-    view->CheckBuildingBlocks();
+    view->TestBuildingBlocks();
     Window()->SetMode(1);
     EXPECT_EQ(Lines().find("Some errors were found and corrected"), std::string::npos) << Lines();
     all = CreateQzObjectArray();

@@ -7,22 +7,54 @@ namespace {
 
 using etest::Editing;
 
-TEST_F(Editing, ShortcutsFollowTheirSourceAndArePurgedOnce) {
-    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
-    VNode* source = scriptBox->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
-    ASSERT_NE(source, nullptr);
-    source->SetAbsolutePosition(VPointF(400, 40));
-    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
-    auto* groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
-    view->DeselectAll(0, 0);
-    view->AddToSelection(source, 1, 0);
-    view->OnKey('C', 0, 1, 0);
-    ASSERT_EQ(theClipBoard.GetCount(), 1);
-    for (int round = 0; round < 2; ++round) {
+class Shortcuts : public Editing {
+protected:
+    // A parameter box of the script, copied, and a behavior to paste into.
+    void SetUp() override {
+        Editing::SetUp();
+        auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        source = scriptBox->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+        ASSERT_NE(source, nullptr);
+        source->SetAbsolutePosition(VPointF(400, 40));
+        group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
+        groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
+        view->DeselectAll(0, 0);
+        view->AddToSelection(source, 1, 0);
+        view->OnKey('C', 0, 1, 0);
+        ASSERT_EQ(theClipBoard.GetCount(), 1);
+    }
+    VNode* PasteShortcut() {
         PointAt(VPointF(400, 200));
         Window()->SetPickedNode(group);
         view->OnKey('V', 0, 1, 1);
+        return groupBox->GetShortcutNode(groupBox->GetShortcutCount() - 1);
     }
+    VNode* source = nullptr;
+    VNode* group = nullptr;
+    VBehaviorContainer* groupBox = nullptr;
+};
+
+TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewhere) {
+    VNode* a = PasteShortcut();
+    VNode* b = PasteShortcut();
+    ASSERT_TRUE(a && b && a != b);
+    auto* sourceParam = static_cast<VParam*>(source->GetObject());
+    EXPECT_EQ(view->DeleteElement(a, nullptr, 0), 0);
+    EXPECT_TRUE(sourceParam->HasShortcuts());
+    EXPECT_EQ(view->DeleteElement(b, nullptr, 0), 0);
+    EXPECT_FALSE(sourceParam->HasShortcuts());
+
+    // In another container, a shortcut goes with its source even without
+    // its own parameter.
+    VNode* c = PasteShortcut();
+    ASSERT_NE(c, nullptr);
+    c->GetObject()->SetQzObject(nullptr);
+    EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
+    EXPECT_EQ(groupBox->GetShortcutCount(), 0);
+}
+
+TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
+    for (int round = 0; round < 2; ++round) PasteShortcut();
     ASSERT_EQ(groupBox->GetShortcutCount(), 2);
     VNode* first = groupBox->GetShortcutNode(0);
     VNode* second = groupBox->GetShortcutNode(1);
@@ -37,7 +69,8 @@ TEST_F(Editing, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     second->GetObject()->SetQzObject(nullptr);
     EXPECT_EQ(view->PurgeShortcuts(), 1);
     EXPECT_EQ(view->PurgeShortcuts(), 0);
-    EXPECT_EQ(groupBox->GetShortcutCount(), 1);
+    ASSERT_EQ(groupBox->GetShortcutCount(), 1);
+    EXPECT_EQ(groupBox->GetShortcutNode(0), first);
 
     // The source goes: its shortcut in another container goes with it.
     EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);

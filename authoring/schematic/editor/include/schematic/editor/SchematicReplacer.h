@@ -24,7 +24,7 @@ public:
     static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
     // 1 done, 0 refused (the new behavior is then the caller's).
     int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
-    int CheckBuildingBlocks();
+    int TestBuildingBlocks();
     void RefreshSealedPins(VNode* node);
     // 1 when links were deleted.
     int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);

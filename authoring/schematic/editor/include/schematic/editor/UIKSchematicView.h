@@ -139,7 +139,7 @@ public:
     virtual int UpdateShortcuts(void* parameterElement);
     virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
-    virtual int CheckBuildingBlocks() { return replacer_.CheckBuildingBlocks(); }
+    virtual int TestBuildingBlocks() { return replacer_.TestBuildingBlocks(); }
     virtual int Print() {
         PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids());
         return 0;
@@ -223,7 +223,6 @@ public:
     void CaptureMouse();
     void EndIsolationOfClosedScript();
     void Activate();
-    int IsOverScriptLeftPart();
     int IsNotLinking() override;
     void EndLinkAction() override;
     void CancelLink() override;
