@@ -124,4 +124,29 @@ TEST_F(SelectToolTest, NestedItShowsNoTextAndAClickOnAnEntityHandsBackAtOnce) {
     EXPECT_EQ(app.actions->IsActionRunning("Select"), 0);
 }
 
+TEST_F(SelectToolTest, SelectAllDuplicateAndRemoveFromScene) {
+    // Select all: the scene's 3D entities first, then its 2D ones, even a
+    // 3D entity that joined the scene after the 2D one.
+    Qz3dEntity* late = Add(CreateQz3dEntity("Late"));
+    EXPECT_EQ(editor->ClearSelection(11, 1, 0), 1);
+    const int all = editor->GetSelectionCount();
+    ASSERT_GE(all, 3);
+    EXPECT_EQ(editor->GetSelectedObject(all - 1), flat);
+    EXPECT_EQ(editor->GetSelectedObject(all - 2), late);
+    // Duplicate takes the reference grid out and keeps the rest as it was.
+    editor->m_gridEntityId = b->GetID();
+    Select({a, b});
+    const int before = level->GetObjectCount();
+    editor->ClearSelection(2, 1, 0);
+    EXPECT_EQ(Selected(), std::vector<QzObject*>{a});
+    EXPECT_EQ(level->GetObjectCount(), before + 1);
+    // Removing from the scene leaves curve points where they are.
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Point"));
+    Select({a, point});
+    editor->ClearSelection(5, 1, 0);
+    EXPECT_EQ(editor->GetSelectionCount(), 0);
+    EXPECT_FALSE(scene->IsObjectHere(a));
+    EXPECT_TRUE(scene->IsObjectHere(point));
+}
+
 }  // namespace
