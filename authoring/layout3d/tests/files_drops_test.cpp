@@ -125,6 +125,33 @@ TEST_F(Files, TheOpenDialogStartsAtHomeAndLoadsTheChosenFile) {
     EXPECT_EQ(host.closedProgress.size(), 3u);
 }
 
+TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
+    const std::string path = Save("two.qob", {Cube("Far Cube", 1, WyVector(0, 0, 0))});
+    QzScene* second = CreateQzScene("Second Scene");
+    level->AddScene(second);
+    struct Case {
+        QzScene* current;
+        bool inSecond;
+    };
+    const Case cases[] = {{level->GetLevelScene(), false}, {second, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inSecond);
+        level->LaunchScene(c.current, 1, 1);
+        ASSERT_EQ(QzGetCurrentScene(), c.current);
+        QzObjectArray* objects = CreateQzObjectArray();
+        arrays.push_back(objects);
+        editor->LoadFileIntoScene(path.c_str(), 0, 11, objects);
+        int entities = 0;
+        for (int i = 0; i < objects->GetCount(); ++i) {
+            QzObject* o = objects->Seek(i);
+            if (!QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+            ++entities;
+            EXPECT_EQ(second->IsObjectHere(o) != 0, c.inSecond) << o->GetName();
+        }
+        EXPECT_EQ(entities, 1);
+    }
+}
+
 TEST_F(Files, AnimationsAreAnnouncedOneByOneWithoutTheLoadNotification) {
     QzKeyedAnimation* walk = CreateQzKeyedAnimation("Walk");
     QzKeyedAnimation* run = CreateQzKeyedAnimation("Run");
