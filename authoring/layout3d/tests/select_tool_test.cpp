@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 
 using l3dtest::Layout;
 
