@@ -197,6 +197,40 @@ TEST_F(Files, AMovieFromTheSpritesListMakesTextureMaterialAndSprite) {
     EXPECT_EQ(announced->heard, 3);
 }
 
+TEST_F(Files, ATextureDropTakesItsKindFromShiftAndCtrl) {
+    const std::string path = (folder / "clip.avi").string();
+    std::ofstream(path, std::ios::binary)
+        << zelktest::MakeAvi(4, 2, 5, {std::vector<std::uint32_t>(8, 0x00FF0000), std::vector<std::uint32_t>(8, 0)});
+    uiktest::Recorder* announced = ListenAdded();
+    struct Case {
+        int shift, ctrl;
+        std::vector<int> classes;
+    };
+    const Case cases[] = {{0, 0, {QZCID_TEXTURE}},
+                          {1, 0, {QZCID_MATERIAL, QZCID_TEXTURE, QZCID_SPRITE3D}},
+                          {0, 1, {QZCID_SPRITE}},
+                          {1, 1, {QZCID_MATERIAL, QZCID_TEXTURE, QZCID_SPRITE3D}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << c.ctrl);
+        added.clear();
+        host.keys[VK_SHIFT] = c.shift;
+        host.keys[VK_CONTROL] = c.ctrl;
+        Drop(QZCID_TEXTURE, path);
+        std::vector<int> classes;
+        for (QZ_ID id : Announced(announced)) classes.push_back(QzGetObject(id)->GetClassID());
+        EXPECT_EQ(classes, c.classes);
+        if (c.shift) {
+            auto* material = static_cast<QzMaterial*>(QzGetObject(added[0]));
+            WyColor diffuse, specular;
+            material->GetDiffuse(&diffuse);
+            material->GetSpecular(&specular);
+            EXPECT_EQ(diffuse.a, 1.0f);
+            EXPECT_EQ(diffuse.r, 1.0f);
+            EXPECT_EQ(specular.r, 0.0f);
+        }
+    }
+}
+
 TEST_F(Files, SoundsByTheirFiles) {
     const std::string midi = (folder / "theme.mid").string();
     std::ofstream(midi, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
