@@ -256,9 +256,15 @@ TEST_F(Files, SoundsByTheirFiles) {
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->GetClassID(), QZCID_MIDISOUND);
     EXPECT_STREQ(theme->GetName(), "theme");
+    // The extension is told without regard to case.
+    const std::string loud = (folder / "LOUD.MID").string();
+    fs::copy_file(midi, loud);
+    Drop(QZCID_SOUND, loud);
+    ASSERT_EQ(announced->heard, 3);
+    EXPECT_EQ(QzGetObject(Announced(announced)[2])->GetClassID(), QZCID_MIDISOUND);
     host.printed.clear();
     Drop(QZCID_SOUND, noise);
-    EXPECT_EQ(announced->heard, 2);
+    EXPECT_EQ(announced->heard, 3);
     EXPECT_EQ(host.printed, (std::vector<std::string>{"0:Loading Sound File : " + noise, "1:Cannot load Sound!"}));
 }
 
