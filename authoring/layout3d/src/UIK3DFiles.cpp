@@ -282,21 +282,7 @@ void CUIK3DLayoutView::DropTextureFile(CUIKEntity* entity) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     const bool shift = host->IsKeyDown(VK_SHIFT) != 0, ctrl = host->IsKeyDown(VK_CONTROL) != 0;
     if (shift) {
-        QzTexture* texture = TextureFrom(path, true);
-        if (!texture) return;
-        const std::string name = BaseName(path);
-        std::string materialName = name;
-        QzMaterial* material = CreateQzMaterial(materialName.data());
-        QzSprite3D* sprite = CreateQzSprite3D(name.c_str());
-        if (material) {
-            material->SetTexture(texture);
-            material->SetSpecular(0, 0, 0);
-            material->SetDiffuse(255, 255, 255, 255);
-            if (sprite) sprite->SetMaterial(material);
-        }
-        AddDroppedObject(material);
-        AddDroppedObject(texture);
-        AddDroppedObject(sprite);
+        DropSprite3DFile(entity);
         return;
     }
     if (ctrl) {

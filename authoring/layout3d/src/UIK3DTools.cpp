@@ -245,13 +245,13 @@ void CUIK3DEditor::InitLayoutTools() {
                               &m_curvesShownInPlay, &m_cameraConesShown, &m_lightConesShown, &m_authorCameras})
         if (!*l) *l = CreateQzObjectArray();
     m_selectionLocked = 0;
-    const char* refs[6] = {"Local", "World", "View", "Parent", "Ref.Grid", "Select"};
+    const char* refs[5] = {"Local", "World", "View", "Parent", "Ref.Grid"};
     const char* shades[3] = {"Wireframe", "Flat", "Gouraud"};
     const char* layers[8] = {"No Layer",    "White Layer",     "Blue Layer",   "Red Layer",
                              "Green Layer", "Wireframe Layer", "Bounding Box", "Hidden"};
     const char* views[5] = {"Perspective View", "Top View", "Front View", "Right View", "Orthographic View"};
     const char* fogs[4] = {"None", "Exponential", "Exponential Squared", "Linear"};
-    for (int i = 0; i < 6; ++i) m_referenceNames[i] = refs[i];
+    for (int i = 0; i < 5; ++i) m_referenceNames[i] = refs[i];
     for (int i = 0; i < 3; ++i) m_shadeModeNames[i] = shades[i];
     for (int i = 0; i < 8; ++i) m_layerNames[i] = layers[i];
     for (int i = 0; i < 5; ++i) m_viewCameraNames[i] = views[i];

@@ -125,6 +125,33 @@ TEST_F(Files, TheOpenDialogStartsAtHomeAndLoadsTheChosenFile) {
     EXPECT_EQ(host.closedProgress.size(), 3u);
 }
 
+TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
+    const std::string path = Save("two.qob", {Cube("Far Cube", 1, WyVector(0, 0, 0))});
+    QzScene* second = CreateQzScene("Second Scene");
+    level->AddScene(second);
+    struct Case {
+        QzScene* current;
+        bool inSecond;
+    };
+    const Case cases[] = {{level->GetLevelScene(), false}, {second, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inSecond);
+        level->LaunchScene(c.current, 1, 1);
+        ASSERT_EQ(QzGetCurrentScene(), c.current);
+        QzObjectArray* objects = CreateQzObjectArray();
+        arrays.push_back(objects);
+        editor->LoadFileIntoScene(path.c_str(), 0, 11, objects);
+        int entities = 0;
+        for (int i = 0; i < objects->GetCount(); ++i) {
+            QzObject* o = objects->Seek(i);
+            if (!QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+            ++entities;
+            EXPECT_EQ(second->IsObjectHere(o) != 0, c.inSecond) << o->GetName();
+        }
+        EXPECT_EQ(entities, 1);
+    }
+}
+
 TEST_F(Files, AnimationsAreAnnouncedOneByOneWithoutTheLoadNotification) {
     QzKeyedAnimation* walk = CreateQzKeyedAnimation("Walk");
     QzKeyedAnimation* run = CreateQzKeyedAnimation("Run");
@@ -170,6 +197,40 @@ TEST_F(Files, AMovieFromTheSpritesListMakesTextureMaterialAndSprite) {
     EXPECT_EQ(announced->heard, 3);
 }
 
+TEST_F(Files, ATextureDropTakesItsKindFromShiftAndCtrl) {
+    const std::string path = (folder / "clip.avi").string();
+    std::ofstream(path, std::ios::binary)
+        << zelktest::MakeAvi(4, 2, 5, {std::vector<std::uint32_t>(8, 0x00FF0000), std::vector<std::uint32_t>(8, 0)});
+    uiktest::Recorder* announced = ListenAdded();
+    struct Case {
+        int shift, ctrl;
+        std::vector<int> classes;
+    };
+    const Case cases[] = {{0, 0, {QZCID_TEXTURE}},
+                          {1, 0, {QZCID_MATERIAL, QZCID_TEXTURE, QZCID_SPRITE3D}},
+                          {0, 1, {QZCID_SPRITE}},
+                          {1, 1, {QZCID_MATERIAL, QZCID_TEXTURE, QZCID_SPRITE3D}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << c.ctrl);
+        added.clear();
+        host.keys[VK_SHIFT] = c.shift;
+        host.keys[VK_CONTROL] = c.ctrl;
+        Drop(QZCID_TEXTURE, path);
+        std::vector<int> classes;
+        for (QZ_ID id : Announced(announced)) classes.push_back(QzGetObject(id)->GetClassID());
+        EXPECT_EQ(classes, c.classes);
+        if (c.shift) {
+            auto* material = static_cast<QzMaterial*>(QzGetObject(added[0]));
+            WyColor diffuse, specular;
+            material->GetDiffuse(&diffuse);
+            material->GetSpecular(&specular);
+            EXPECT_EQ(diffuse.a, 1.0f);
+            EXPECT_EQ(diffuse.r, 1.0f);
+            EXPECT_EQ(specular.r, 0.0f);
+        }
+    }
+}
+
 TEST_F(Files, SoundsByTheirFiles) {
     const std::string midi = (folder / "theme.mid").string();
     std::ofstream(midi, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
@@ -195,9 +256,15 @@ TEST_F(Files, SoundsByTheirFiles) {
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->GetClassID(), QZCID_MIDISOUND);
     EXPECT_STREQ(theme->GetName(), "theme");
+    // The extension is told without regard to case.
+    const std::string loud = (folder / "LOUD.MID").string();
+    fs::copy_file(midi, loud);
+    Drop(QZCID_SOUND, loud);
+    ASSERT_EQ(announced->heard, 3);
+    EXPECT_EQ(QzGetObject(Announced(announced)[2])->GetClassID(), QZCID_MIDISOUND);
     host.printed.clear();
     Drop(QZCID_SOUND, noise);
-    EXPECT_EQ(announced->heard, 2);
+    EXPECT_EQ(announced->heard, 3);
     EXPECT_EQ(host.printed, (std::vector<std::string>{"0:Loading Sound File : " + noise, "1:Cannot load Sound!"}));
 }
 

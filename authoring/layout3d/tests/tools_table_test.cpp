@@ -77,6 +77,37 @@ TEST_F(ToolTable, MoveThenRenderSetupGivesMoveBackAFrameLater) {
     first->Release();
 }
 
+TEST_F(ToolTable, EachToolBoxOpensItsWindowFocusedOrNotAndUnchecksItsControl) {
+    struct Row {
+        int tool;
+        UINT control;
+        CUIK3DEditorHost::ToolBox kind;
+        bool focused;
+    };
+    const Row rows[] = {{kToolRenderSetup, 40, CUIK3DEditorHost::kToolBoxRenderSetup, false},
+                        {kToolGridSetup, 30, CUIK3DEditorHost::kToolBoxGridSetup, true},
+                        {kToolFilterBox, 41, CUIK3DEditorHost::kToolBoxFilter, false},
+                        {kToolSnapShotBox, 56, CUIK3DEditorHost::kToolBoxSnapShot, true}};
+    HWND viewWnd = view->GetWindow()->GetWnd()->GetSafeHwnd();
+    for (const Row& row : rows) {
+        ASSERT_NE(view->GetButton(row.control), nullptr) << row.control;
+        ::SetFocus(viewWnd);
+        editor->SetCurrentTool(row.tool, row.control, 0);
+        EXPECT_EQ(Check(row.control), 1) << row.control;
+        Pass();
+        EXPECT_EQ(host.toolBoxes.back(), row.kind) << row.control;
+        ASSERT_NE(editor->m_toolWindow, nullptr) << row.control;
+        EXPECT_EQ(editor->m_toolWindow->GetMessageHook(), view) << row.control;
+        HWND box = editor->m_toolWindow->GetWnd()->GetSafeHwnd();
+        EXPECT_TRUE(::IsWindowVisible(box)) << row.control;
+        EXPECT_EQ(::GetFocus() == box, row.focused) << row.control;
+        Pass();
+        EXPECT_EQ(Check(row.control), 0) << row.control;
+        EXPECT_EQ(editor->m_currentTool, 0) << row.control;
+        EXPECT_EQ(editor->m_currentToolButton, 0) << row.control;
+    }
+}
+
 TEST_F(ToolTable, TheSameToolAgainSwitchesItOff) {
     editor->m_toolAxisMask[kToolMove] = 1;
     editor->m_toolReference[kToolMove] = 1;

@@ -2,6 +2,8 @@
 // and the entity pick a setup view waits for.
 #include "Layout3DFixture.h"
 #include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzGrid.h"
@@ -137,6 +139,47 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     }
     // A curve picked turns red, the one edited before white.
     EXPECT_EQ(curve->GetColor(), 0xFFFF0000u);
+}
+
+TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEditedBeforeTurnsWhite) {
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    scene->AddObjectToScene(hero, 1);
+    struct Case {
+        int shift, ctrl;
+        QzObject* edited;
+    };
+    const Case cases[] = {{0, 0, hero}, {1, 0, arm}, {0, 1, arm}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << c.ctrl);
+        auto* setupView = new SetupView(editor, 0xC0000105);
+        editor->m_pickRequestView = setupView;
+        editor->m_picked3dEntityId = arm->GetID();
+        editor->m_pickedCharacterId = hero->GetID();
+        editor->m_shiftDown = c.shift;
+        editor->m_ctrlDown = c.ctrl;
+        host.edited = host.second = 0;
+        EXPECT_EQ(view->PickForSetup(2), 0);
+        EXPECT_EQ(host.edited, c.edited->GetID());
+        view->PickForSetup(3);
+        setupView->Release();
+    }
+    QzCurve* before = Add(CreateQzCurve("Before"));
+    before->SetColor(0xFFFF0000);
+    QzCurve* path = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point0000"));
+    path->AddControlPoint(point);
+    for (QzObject* o : std::initializer_list<QzObject*>{before, path, point}) scene->AddObjectToScene(o, 0);
+    auto* setupView = new SetupView(editor, 0xC0000078);
+    editor->m_pickRequestView = setupView;
+    editor->m_picked3dEntityId = point->GetID();
+    host.edited = before->GetID();
+    view->PickForSetup(2);
+    EXPECT_EQ(host.edited, path->GetID());
+    EXPECT_EQ(before->GetColor(), 0xFFFFFFFFu);
+    view->PickForSetup(3);
+    setupView->Release();
 }
 
 TEST_F(GridAndPick, WithoutARequesterOnlyTheEndActs) {

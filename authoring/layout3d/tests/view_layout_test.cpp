@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 #include "win/winmodal.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzTargetCamera.h"
@@ -147,6 +148,68 @@ TEST_F(View, MoveToolCursorTable) {
     editor->m_mouseWindow = window;
     view->UpdateCursor();
     EXPECT_EQ(view->m_cursorId, 104);
+}
+
+TEST_F(View, CursorByToolOptionNestedSelectAndWhatLiesUnderTheMouse) {
+    Qz3dEntity* cube = SceneCube("Cube");
+    Qz3dEntity* body = SceneCube("Body");
+    Qz2dEntity* flat = Add(CreateQz2dEntity("Flat"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Point"));
+    QzCurvePoint* loose = Add(CreateQzCurvePoint("Loose"));
+    editor->m_currentCurvePoints->InsertRear(point);
+    editor->m_mouseWindow = view->GetRenderWindow();
+    struct Case {
+        const char* what;
+        int tool, option, nested, buttons, locked;
+        QzObject *character, *e3, *e2;
+        int characterSelected, e3Selected;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"move: the character decides", 1, 0, 0, 0, 0, body, cube, nullptr, 1, 0, 332},
+        {"move: unselected character", 1, 0, 0, 0, 0, body, cube, nullptr, 0, 1, 331},
+        {"rotate while held", 2, 0, 0, 1, 0, nullptr, nullptr, nullptr, 0, 0, 334},
+        {"scale with the selection locked", 3, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0, 0, 333},
+        {"orbit 1", 4, 1, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 355},
+        {"orbit 2", 4, 2, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 365},
+        {"orbit 3", 4, 3, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 104},
+        {"dolly", 5, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 354},
+        {"roll", 6, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 353},
+        {"field of view", 8, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 356},
+        {"zoom", 9, 1, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 352},
+        {"pan", 10, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 357},
+        {"select over a 2D entity", 7, 0, 0, 0, 0, nullptr, nullptr, flat, 0, 0, 331},
+        {"select over nothing", 7, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 104},
+        {"edit points over a current point", 18, 0, 0, 0, 0, nullptr, point, nullptr, 0, 0, 331},
+        {"delete points over a stray point", 19, 0, 0, 0, 0, nullptr, loose, nullptr, 0, 0, 104},
+        {"nested select over an entity", 5, 0, kToolSelect, 0, 0, nullptr, cube, nullptr, 0, 0, 331},
+        {"nested select over nothing", 5, 0, kToolSelect, 0, 0, nullptr, nullptr, nullptr, 0, 0, 104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->m_currentTool = c.tool;
+        editor->m_currentToolOption = c.option;
+        editor->m_auxTool = c.nested;
+        editor->m_mouseButtons = c.buttons;
+        editor->m_selectionLocked = c.locked;
+        editor->m_pickedCharacterId = c.character ? c.character->GetID() : 0;
+        editor->m_picked3dEntityId = c.e3 ? c.e3->GetID() : 0;
+        editor->m_picked2dEntityId = c.e2 ? c.e2->GetID() : 0;
+        editor->m_pickedCharacterSelected = c.characterSelected;
+        editor->m_picked3dEntitySelected = c.e3Selected;
+        view->UpdateCursor();
+        EXPECT_EQ(view->m_cursorId, c.cursor);
+    }
+    // While playing the cursor stays unless the setting says otherwise.
+    editor->m_auxTool = 0;
+    editor->m_currentTool = kToolDolly;
+    editor->m_authoringMode = 0;
+    editor->m_settings.updateCursorInPlayerMode = 0;
+    view->UpdateCursor();
+    EXPECT_EQ(view->m_cursorId, 104);
+    editor->m_settings.updateCursorInPlayerMode = 1;
+    view->UpdateCursor();
+    EXPECT_EQ(view->m_cursorId, 354);
 }
 
 TEST_F(View, PressMoveReleaseAndRightPressInDrag) {

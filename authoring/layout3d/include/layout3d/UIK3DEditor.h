@@ -329,7 +329,7 @@ public:
     CUIKList m_descriptions;  // TextAnnotation*, owned
     WyDrawPrimitiveData* m_drawData = nullptr;
     CUIKString m_viewCameraNames[5];
-    CUIKString m_referenceNames[6];
+    CUIKString m_referenceNames[5];
     CUIKString m_shadeModeNames[3];
     CUIKString m_layerNames[8];
     CUIKString m_fogModeNames[4];
