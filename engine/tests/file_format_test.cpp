@@ -695,6 +695,24 @@ TEST(FileFormat, TheListOfASaveHoldsWhatTheSaveWritesAndWritesNothing) {
     DeleteQzObjectArray(top);
 }
 
+TEST(FileFormat, ALoadedLevelBecomesCurrentOnlyWhenThereIsNone) {
+    zelktest::TempDir dir;
+    QzLevel* saved = CreateQzLevel("saved");
+    ASSERT_EQ(SaveAll(dir / "level.qcp", {saved}), QZ_OK);
+    const Bytes file = ReadBytes(dir / "level.qcp");
+    QzLevel* current = CreateQzLevel("current");
+    QzSetCurrentLevel(current);
+    ASSERT_EQ(LoadBytes(file, nullptr), QZ_OK);
+    EXPECT_EQ(QzGetCurrentLevel(), current);
+    QzSetCurrentLevel(nullptr);
+    ASSERT_EQ(LoadBytes(file, nullptr), QZ_OK);
+    QzLevel* loaded = QzGetCurrentLevel();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, current);
+    EXPECT_NE(loaded, saved);
+    EXPECT_STREQ(loaded->GetName(), "saved");
+}
+
 TEST(FileFormat, LoadAndSaveRewritesAFile) {
     zelktest::TempDir dir;
     QzSetInterfaceMode(1);
