@@ -414,6 +414,8 @@ int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
         int size = QzObject::Notify(kind, id, arg) + 52;
         for (QzObjectArray* a : {parameters_, behaviors_, scripts_, groups_})
             if (a) size += 20 + 12 * a->GetCount();
+        // The message list exists only while it holds a message.
+        if (int messages = GetLastFrameMessageCount()) size += 20 + 12 * messages;
         return size;
     }
     case QZNOTIFY_CHECK:

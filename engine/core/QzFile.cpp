@@ -374,10 +374,18 @@ void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {
     for (QzObject* object : objects) SaveObject(object, flags);
 }
 
+// A save that failed is over before the managers hear of it; after a
+// written file they and the host window still see the save running.
 QZERROR QzFile::FinishSave(QZERROR result) {
     replacement_.reset();
     delete[] path_;
     path_ = nullptr;
+    if (result == QZ_OK) {
+        QzSendHostMessage(QZWM_SAVEEND, 0, 0);
+        QzExecuteManagersPostSave();
+        g_inSave = 0;
+        return result;
+    }
     g_inSave = 0;
     QzExecuteManagersPostSave();
     QzSendHostMessage(QZWM_SAVEEND, 0, 0);

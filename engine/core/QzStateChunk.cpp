@@ -1268,7 +1268,7 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
         if (!from || from->count < 1) continue;
         auto kind = static_cast<ListKind>(k);
         PositionList* list = ListFor(kind);
-        if (list->count + from->count >= list->capacity && !ResizeList(kind, list->capacity + from->count + 1))
+        if (list->count + from->count >= list->capacity && !ResizeList(kind, list->capacity + from->count))
             throw std::bad_alloc();
         for (std::int32_t i = 0; i < from->count; ++i) {
             std::int32_t e = from->entries[static_cast<std::size_t>(i)];

@@ -46,6 +46,11 @@ TEST(ChunkCodec, DctTableFollowsTheQuality) {
     EXPECT_EQ(table[0], 16 - 12);  // 16 + trunc(16 * -0.8)
     qzcodec::DctTable(1, table);
     EXPECT_EQ(table[0], 16 + 15);  // 16 + trunc(16 * 0.98)
+    // The factor is the single-precision 0.02, a little under it: products
+    // that would be whole in exact arithmetic fall just short.
+    EXPECT_EQ(table[61], 100 + 97);  // trunc(100 * 49 * 0.02f) = 97
+    qzcodec::DctTable(90, table);
+    EXPECT_EQ(table[2], 10 - 7);  // trunc(10 * -40 * 0.02f) = -7
 }
 
 TEST(ChunkCodec, SingleValueHuffmanStreamHasNoShapeAndNoCodes) {
@@ -64,6 +69,21 @@ TEST(ChunkCodec, HuffmanDescribesItsLeaves) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Symbol 2 probability : 0.250000 code : 0");
     EXPECT_EQ(lines[1], "Symbol 1 probability : 0.750000 code : 1");
+
+    // Equal probabilities: a newcomer never goes before the first entry,
+    // but goes before any later one it equals: the list is 1, 3, 2, so 1
+    // and 3 are merged and 2 stands alone.
+    Bytes ties = {1, 2, 3};
+    lines = qzcodec::HuffmanDescribe(ties.data(), ties.size());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Symbol 2 probability : 0.333333 code : 0");
+    EXPECT_EQ(lines[1], "Symbol 1 probability : 0.333333 code : 10");
+    EXPECT_EQ(lines[2], "Symbol 3 probability : 0.333333 code : 11");
+    Bytes stream = qzcodec::HuffmanEncode(ties.data(), ties.size());
+    ASSERT_GE(stream.size(), 5u);
+    // Count, the leaves in pre-order, then the shape 0 1 0 1 from bit 0.
+    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 4), (Bytes{3, 2, 1, 3}));
+    EXPECT_EQ(stream[4] & 0x0F, 0x0A);
 }
 
 Bytes Sample(int kind, std::size_t n, std::mt19937& rng) {
@@ -120,6 +140,22 @@ TEST(ChunkCodec, ArithmeticModelKeepsRareSymbolsCodable) {
     Bytes back;
     ASSERT_TRUE(qzcodec::ArithmeticDecode(stream.data(), stream.size(), back, data.size()));
     EXPECT_EQ(back, data);
+}
+
+TEST(ChunkCodec, ArithmeticModelHalvesFromATotalOf16384) {
+    // 64 values seen 255 times and one 63 times: scaled counts as seen,
+    // 1 + 64 x 255 + 63 = 16384, the first total that is halved.
+    Bytes data;
+    for (int v = 0; v < 64; ++v) data.insert(data.end(), 255, static_cast<std::uint8_t>(v));
+    data.insert(data.end(), 63, static_cast<std::uint8_t>(64));
+    std::uint8_t counts[256];
+    qzcodec::ArithmeticModel(data.data(), data.size(), counts);
+    EXPECT_EQ(counts[0], 127);
+    EXPECT_EQ(counts[64], 31);
+    data.pop_back();  // a total of 16383 stays as it is
+    qzcodec::ArithmeticModel(data.data(), data.size(), counts);
+    EXPECT_EQ(counts[0], 255);
+    EXPECT_EQ(counts[64], 62);
 }
 
 Bytes SmoothPlane(int w, int h) {

@@ -384,6 +384,27 @@ TEST(ChunkEncoding, SubChunksCarryTheirListsAndComeBackEqual) {
     }
 }
 
+// A block whose size is its data size + 4 comes from the older layout: no
+// versions word and no lists, even inside a chunk of the current layout.
+TEST(ChunkEncoding, OlderLayoutSubChunkBlocksAreReadWithoutLists) {
+    QzStateChunk outer(1);
+    outer.StartWrite();
+    for (std::uint32_t w : W{6, 77, 2, 0xF1, 10, 20, 0, 0x99}) outer.WriteDword(w);
+    outer.CloseChunk();
+    outer.StartRead();
+    QzStateChunk* back = outer.ReadSubChunk();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetChunkClassID(), 77);
+    EXPECT_EQ(back->GetFlags(), 0xF1u);
+    EXPECT_EQ(back->GetDataVersion(), 0);
+    EXPECT_EQ(back->GetChunkVersion(), 0);
+    EXPECT_EQ(Words(*back), (W{10, 20}));
+    EXPECT_EQ(back->GetIdList(), nullptr);
+    EXPECT_EQ(back->GetChunkList(), nullptr);
+    EXPECT_EQ(outer.ReadDword(), 0x99u) << "the whole block is passed over";
+    DeleteQzStateChunk(back);
+}
+
 TEST(ChunkEncoding, AddChunkRebasesTheChainAndTheLists) {
     QzStateChunk base(1);
     base.WriteIdentifier(0x100);

@@ -509,6 +509,50 @@ TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
     QzUnRegisterManager(&manager);
 }
 
+// A manager that notes whether a save is still running when it hears the
+// save is over.
+class PostSaveWitness : public QzBaseManager {
+public:
+    PostSaveWitness() { guid_ = QzGUID(0x7A7A0009, 0); }
+    std::uint32_t GetCallbackMask() override { return QZMANAGER_POSTSAVE; }
+    QZERROR PostSave() override {
+        inSave.push_back(QzIsInSave());
+        return QZ_OK;
+    }
+    std::vector<int> inSave;
+};
+
+TEST(FileFormat, PostSaveSeesTheSaveRunningOnlyAfterAWrittenFile) {
+    PostSaveWitness manager;
+    ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);
+    zelktest::TempDir dir;
+    ASSERT_EQ(SaveAll(dir / "ok.qcp", {}), QZ_OK);
+    QzFile* file = CreateQzFile();
+    EXPECT_EQ(file->EndSave(), QZERR_INVALIDFILE);
+    DeleteQzFile(file);
+    EXPECT_EQ(manager.inSave, (std::vector<int>{1, 0}));
+    EXPECT_EQ(QzIsInSave(), 0);
+    QzUnRegisterManager(&manager);
+}
+
+TEST(FileFormat, EachSaveOfAFileObjectCountsItsOwnHighestId) {
+    zelktest::TempDir dir;
+    QzObject* low = CreateQzObject("low");
+    QzObject* high = CreateQzObject("high");
+    ASSERT_LT(low->GetID(), high->GetID());
+    QzFile* file = CreateQzFile();
+    for (QzObject* o : {high, low}) {
+        ASSERT_EQ(file->StartSave((dir / "h.qcp").c_str(), 0), QZ_OK);
+        file->SaveObject(o, 0);
+        ASSERT_EQ(file->EndSave(), QZ_OK);
+        Bytes b = ReadBytes(dir / "h.qcp");
+        EXPECT_EQ(Get32(b, 48), o->GetID()) << o->GetName();
+    }
+    DeleteQzFile(file);
+    QzDestroyObject(low);
+    QzDestroyObject(high);
+}
+
 TEST(FileFormat, RefusedFilesStillRunThePreAndPostLoadDispatch) {
     ConsoleCapture console;
     RecordingManager manager(QzGUID(0x7A7A0002, 0));
@@ -649,6 +693,24 @@ TEST(FileFormat, TheListOfASaveHoldsWhatTheSaveWritesAndWritesNothing) {
     EXPECT_EQ(QzListSavedObjects(top, 0, nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzObjectArray(listed);
     DeleteQzObjectArray(top);
+}
+
+TEST(FileFormat, ALoadedLevelBecomesCurrentOnlyWhenThereIsNone) {
+    zelktest::TempDir dir;
+    QzLevel* saved = CreateQzLevel("saved");
+    ASSERT_EQ(SaveAll(dir / "level.qcp", {saved}), QZ_OK);
+    const Bytes file = ReadBytes(dir / "level.qcp");
+    QzLevel* current = CreateQzLevel("current");
+    QzSetCurrentLevel(current);
+    ASSERT_EQ(LoadBytes(file, nullptr), QZ_OK);
+    EXPECT_EQ(QzGetCurrentLevel(), current);
+    QzSetCurrentLevel(nullptr);
+    ASSERT_EQ(LoadBytes(file, nullptr), QZ_OK);
+    QzLevel* loaded = QzGetCurrentLevel();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, current);
+    EXPECT_NE(loaded, saved);
+    EXPECT_STREQ(loaded->GetName(), "saved");
 }
 
 TEST(FileFormat, LoadAndSaveRewritesAFile) {

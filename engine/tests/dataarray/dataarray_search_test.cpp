@@ -183,6 +183,18 @@ TEST(DataArraySearch, Nearest) {
         }
     }
     QzDestroyObject(a);
+
+    // Each matching character counts 100: "abd" against "abz" (-300 + 22)
+    // is nearer than the shorter "ab" (-200).
+    QzDataArray* b = MakeArray({QZ_ARRAY_STRING});
+    for (const char* text : {"ab", "abd"}) {
+        b->AddLine();
+        b->SetElement(b->GetLineCount() - 1, 0, QzTextCell(text), 0);
+    }
+    int index = -7;
+    b->GetNearest(0, QzTextCell("abz"), index);
+    EXPECT_EQ(index, 1);
+    QzDestroyObject(b);
 }
 
 TEST(DataArraySearch, SortingByType) {

@@ -190,6 +190,26 @@ TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
     EXPECT_NE(script->IsActive(), 0u);
 }
 
+TEST_F(LevelLaunch, AResetLaunchActivatesMemberScriptsFromTheirStartFlags) {
+    auto* owner = new Thing("Owner");
+    QzBehavior* atStart = CreateQzBehavior("AtStart");
+    QzBehavior* activeNow = CreateQzBehavior("ActiveNow");
+    for (QzBehavior* s : {atStart, activeNow}) {
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        owner->AddScript(s);
+    }
+    // The owner before its scripts: the walk decides for the scripts before
+    // it reaches their own descriptors.
+    scene->AddObjectReference(owner);
+    scene->AddObjectReference(atStart);
+    scene->AddObjectReference(activeNow);
+    scene->SetObjectFlags(atStart, QZ_SCENEOBJECT_ACTIVATE_AT_START);
+    scene->SetObjectFlags(activeNow, QZ_SCENEOBJECT_ACTIVE);
+    level->LaunchScene(scene, 1, 0);
+    EXPECT_NE(atStart->IsActive(), 0u);
+    EXPECT_EQ(activeNow->IsActive(), 0u);
+}
+
 TEST_F(LevelLaunch, ActivatingAScriptSetsItsNextFrameFlags) {
     auto* owner = new Thing("Owner");
     QzBehavior* script = CreateQzBehavior("Script");

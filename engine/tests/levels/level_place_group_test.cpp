@@ -219,6 +219,21 @@ TEST(LevelPlaces, DeletionClearsLevelCameraAndEntity) {
     EXPECT_EQ(p->GetLevel(), level);
 }
 
+TEST(LevelPlaces, MemorySizeCountsEntitiesAndMembers) {
+    // Same name length as the plain object, so only the own fields differ.
+    const int plain = QzGetObjectSize(CreateQzBeObject(const_cast<char*>("X")));
+    QzPlace* place = CreateQzPlace("P");
+    QzGroup* group = CreateQzGroup("G");
+    EXPECT_EQ(QzGetObjectSize(place), plain + 52);
+    EXPECT_EQ(QzGetObjectSize(group), plain + 28);
+    for (int i = 0; i < 2; ++i) {
+        place->AddEntity(NewEntity("E"));
+        group->AddObject(CreateQzBeObject(const_cast<char*>("M")));
+    }
+    EXPECT_EQ(QzGetObjectSize(place), plain + 52 + 2 * 12);
+    EXPECT_EQ(QzGetObjectSize(group), plain + 28 + 2 * 12);
+}
+
 TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
     QzLevel* level = CreateQzLevel("L");
     QzPlace* p = CreateQzPlace("P");

@@ -304,19 +304,23 @@ TEST(AttributeBlocks, StateBlockKeepsExtraAttributesAndRestoresValues) {
 }
 
 TEST(AttributeBlocks, OlderRecordsWithAndWithoutClassIds) {
+    // A first name of 64 characters has the longest stored length (65) that
+    // still reads as a record with a class id.
+    const std::string longest(64, 'L');
     struct Case {
         bool withClass;
         int obsolete;
-    } cases[] = {{true, 0}, {false, 1}};
+        std::string first;
+    } cases[] = {{true, 0, "Floor"}, {false, 1, "Floor"}, {true, 0, longest}};
     for (const Case& c : cases) {
         QzStateChunk* chunk = CreateQzStateChunk(QZCID_BEOBJECT);
         chunk->StartWrite();
         chunk->WriteIdentifier(16);
         chunk->WriteInt(2);
-        for (const char* name : {"Floor", "Wall"}) {
+        for (const char* name : {c.first.c_str(), "Wall"}) {
             if (c.withClass) chunk->WriteInt(QZCID_BEOBJECT);
             chunk->WriteString(name);
-            chunk->WriteString(name[0] == 'F' ? "Ground" : "");
+            chunk->WriteString(name == c.first.c_str() ? "Ground" : "");
             chunk->WriteGuid(kNone);
             chunk->WriteObjectID(0);
         }
@@ -325,11 +329,11 @@ TEST(AttributeBlocks, OlderRecordsWithAndWithoutClassIds) {
         int obsolete = 0;
         chunk->StartRead();
         attrs::LoadBlock(o, chunk, &obsolete);
-        EXPECT_EQ(obsolete, c.obsolete);
-        EXPECT_EQ(attrs::GetAttributeCount(o), 2);
-        EXPECT_EQ(attrs::HasAttribute(o, "Floor"), 1);
-        EXPECT_EQ(attrs::HasAttribute(o, "Wall"), 1);
-        EXPECT_STREQ(Manager()->GetAttributeCategory("Floor"), "Ground");
+        EXPECT_EQ(obsolete, c.obsolete) << c.first;
+        EXPECT_EQ(attrs::GetAttributeCount(o), 2) << c.first;
+        EXPECT_EQ(attrs::HasAttribute(o, c.first.c_str()), 1) << c.first;
+        EXPECT_EQ(attrs::HasAttribute(o, "Wall"), 1) << c.first;
+        EXPECT_STREQ(Manager()->GetAttributeCategory(c.first.c_str()), "Ground") << c.first;
         EXPECT_EQ(Manager()->GetAttributeCategory("Wall"), nullptr);
         DeleteQzStateChunk(chunk);
     }

@@ -42,8 +42,10 @@ TEST(Messages, PostedInOneFrameReadInTheNextAndGoneAfterIt) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(MessageManager()->GetPostedCount(), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 0);  // nothing is delivered at once
+    const int sizeWithoutMessages = QzGetObjectSize(target);
     MessageManager()->Process();                       // end of frame N
     ASSERT_EQ(QzGetLastFrameMessageCount(target), 1);  // read during N+1
+    EXPECT_EQ(QzGetObjectSize(target), sizeWithoutMessages + 20 + 12) << "the list counts in the object's size";
     EXPECT_EQ(QzGetLastFrameMessage(target, 0), m);
     EXPECT_EQ(m->GetMsgType(), type);
     EXPECT_EQ(m->GetRefCount(), 1);  // only the receiver holds it now

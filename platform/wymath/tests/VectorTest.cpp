@@ -31,6 +31,7 @@ TEST(WyMathVector, OperatorsAndScalarDivision) {
 TEST(WyMathVector, ProductsAndLengths) {
     EXPECT_EQ(CrossProduct({1, 0, 0}, {0, 1, 0}), WyVector(0, 0, 1));  // right-handed
     EXPECT_EQ(CrossProduct({0, 1, 0}, {1, 0, 0}), WyVector(0, 0, -1));
+    EXPECT_EQ(CrossProduct({1, 2, 3}, {4, 5, 6}), WyVector(-3, 6, -3));  // every component
     EXPECT_EQ(DotProduct(WyVector(1, 2, 3), WyVector(4, 5, 6)), 32.0f);
     EXPECT_EQ(Magnitude(WyVector(2, 3, 6)), 7.0f);
     EXPECT_EQ(SquareMagnitude(WyVector(2, 3, 6)), 49.0f);
