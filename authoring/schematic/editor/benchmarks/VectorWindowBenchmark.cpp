@@ -24,6 +24,7 @@
 #include "uikit/UIKWindow.h"
 #include "FakeHost.h"
 #include "uikit_fake_app.h"
+#include "SchematicBenchView.h"
 
 namespace {
 
@@ -65,21 +66,13 @@ QzBeObject* FillScript(CUIKSchematicView* view, std::vector<std::string>& names)
 }
 
 void PaintAndLineScrollAgainstPlainGdi(benchmark::State& state) {
-    uiktest::FakeApp app;
-    hosttest::InstalledHost appHost(&app, app.actions);
-    app.gdi = new CUIKGDIManager("GDI Manager");
-    if (app.gdi->Initialize() != 1) {
-        state.SkipWithError("no resource module");
-        return;
-    }
-    CWnd top;
-    top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1300, 900, nullptr, nullptr);
-    auto* frame = new CUIKWindow;
-    frame->Create("Schematic", RECT{0, 0, 1280, 860}, &top, WS_CHILD | WS_VISIBLE, 0, 0);
-    auto* editor = new CUIKSchematicEditor(nullptr, nullptr);
-    auto* view = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
-    view->SetWindowsFrame(frame);
-    view->LayoutWindow();
+    SchematicBenchView bench;
+    if (!bench.Open(state)) return;
+    uiktest::FakeApp& app = bench.app;
+    CWnd& top = bench.top;
+    CUIKWindow* frame = bench.frame;
+    CUIKSchematicEditor* editor = bench.editor;
+    CUIKSchematicView* view = bench.view;
     CUIKVectorWindow* w = view->GetVectorWindow();
     VManager* m = w->GetManager();
     m->GetGrid()->SetSnapping(0);
