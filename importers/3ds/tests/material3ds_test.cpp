@@ -185,9 +185,9 @@ TEST_F(Materials3DS, FacesOfNoKnownMaterialShareOneDefaultMaterial) {
 // from.
 TEST_F(Materials3DS, ANameNoFaceKeepsMakesNoDefaultMaterial) {
     const std::vector<w::Vec3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const std::string file = Scene(
-        {w::Material({w::MaterialName("known")}),
-         MeshObject("a", v, {{0, 1, 2}}, {w::FaceMaterial("lost", {0}), w::FaceMaterial("known", {0})})});
+    const std::string file =
+        Scene({w::Material({w::MaterialName("known")}),
+               MeshObject("a", v, {{0, 1, 2}}, {w::FaceMaterial("lost", {0}), w::FaceMaterial("known", {0})})});
     ASSERT_EQ(Import(file, 0x02), 0);
     EXPECT_EQ(CountNamed(QZCID_MATERIAL, "Default Material"), 0);
     auto* a = Get<Qz3dObject>(QZCID_3DOBJECT, "a");

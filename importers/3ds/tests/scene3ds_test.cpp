@@ -134,8 +134,8 @@ TEST_F(Scene3DS, ChildrenKeepTheirWorldPlaceUnderTheirParents) {
 // The pivot moves the object's origin along the object's own axes: the
 // object below is turned so that its X axis is the engine's Z.
 TEST_F(Scene3DS, ThePivotIsTakenInTheObjectsOwnAxes) {
-    Chunk3DS mesh = w::TriMesh({w::VertexList(kTri), w::Matrix({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 0, 0}),
-                                w::FaceList({{0, 1, 2}})});
+    Chunk3DS mesh = w::TriMesh(
+        {w::VertexList(kTri), w::Matrix({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 0, 0}), w::FaceList({{0, 1, 2}})});
     const std::string file =
         Scene({w::ObjectBlock("turned", {mesh})},
               w::Keyframer({w::Frames(0, 10),
