@@ -441,6 +441,11 @@ TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
     EXPECT_NE(app.Lines().find(expected), std::string::npos) << app.Lines();
     // Building blocks take no input without the variable-input flag.
     EXPECT_EQ(box->AddInput(), nullptr);
+    // A block's title is plain and smaller than a graph's.
+    auto* title = static_cast<VText*>(box->FindChildById(VLID_TITLE)->GetObject());
+    EXPECT_EQ(title->GetFontHeight(), 14);
+    EXPECT_EQ(title->IsBold(), 0);
+    EXPECT_EQ(title->GetColor(), GetUIColor(7));
     node->Release();
 }
 
@@ -671,4 +676,99 @@ TEST(VBehavior, AScriptGivesBackTheHeightABoxOpenedInItTook) {
         EXPECT_FLOAT_EQ(script->GetHeight(), authorResizes ? set : before);
         scriptNode->Release();
     }
+}
+
+// Inputs and outputs follow the distribution setting on an open graph box,
+// and stand one unit apart on a minimized one whatever the setting.
+TEST(VBehavior, TheDistributionSettingSpacesInputsOnlyOnAnOpenGraph) {
+    App app;
+    struct Case {
+        int setting;
+        bool minimized;
+        float thirdY;  // the third input's y below the main box's top
+    };
+    const Case cases[] = {
+        {1, false, 35.0f},  // from the top, one unit apart
+        {2, false, 95.0f},  // from one unit down, two units apart
+        {8, false, 35.0f},  // no known rule: as from the top
+        {2, true, 35.0f},   // minimized: one unit apart
+        {4, true, 35.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ResetSchematicSettings();
+        theSchematicSettings.ioDistribution = c.setting;
+        VNode* node = MakeBox(Graph("g", 3, 3), 100, 140);
+        VBehavior* box = BoxOf(node);
+        if (c.minimized) ASSERT_EQ(box->Minimize(1), 0);
+        float py = box->FindChildById(VLID_MAINBOX)->GetPosition().y;
+        EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 2)->GetPosition().y, py + c.thirdY);
+        EXPECT_FLOAT_EQ(box->FindChildById(VLID_OUTPUT + 2)->GetPosition().y, py + c.thirdY);
+        node->Release();
+    }
+    ResetSchematicSettings();
+}
+
+// The pin update drops pins the engine behavior no longer has, puts the
+// minimize bar and the resize grip at the main box's right, and anchors
+// links at the pins.
+TEST(VBehavior, ThePinUpdateDropsSurplusPinsAndPlacesTheParts) {
+    App app;
+    QzBehavior* b = Graph("g", 3, 1);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    ASSERT_NE(box->FindChildById(VLID_INPUT + 2), nullptr);
+    b->RemoveInput(2);
+    box->Resize(200, 100, true, false);
+    box->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(box->FindChildById(VLID_INPUT + 2), nullptr);
+    EXPECT_NE(box->FindChildById(VLID_INPUT + 1), nullptr);
+    EXPECT_TRUE(box->FindChildById(VLID_MINIMIZEBAR)->GetPosition() == VPointF(179, 0));
+    EXPECT_TRUE(box->FindChildById(VLID_RESIZEGRIP)->GetPosition() == VPointF(180, 80));
+    for (int output : {0, 1}) {
+        VNode* pin = box->FindChildById(output ? VLID_OUTPUT : VLID_INPUT);
+        VRectF r = pin->GetBoundingRect();
+        VPointF anchor = output ? box->GetOutputAnchor(0) : box->GetInputAnchor(0);
+        EXPECT_FLOAT_EQ(anchor.x, r.Width() / 2 + (output ? 8.0f : 4.0f) + pin->GetPosition().x);
+        EXPECT_FLOAT_EQ(anchor.y, r.Height() / 2 + pin->GetPosition().y);
+    }
+    // The title follows a name given to the engine behavior behind its back.
+    b->SetName("renamed");
+    box->UpdateTitle();
+    EXPECT_STREQ(box->FindChildById(VLID_TITLE)->GetObject()->GetName(), "renamed");
+    node->Release();
+}
+
+// Minimized, parameter pins whose remembered columns collide move to the
+// nearest free slot, to the left first; positions are recorded with every
+// row below the box as 1.
+TEST(VBehavior, MinimizedParameterPinsTakeFreeSlotsAndRowsAreRecorded) {
+    App app;
+    QzBehavior* b = Graph("g", 1, 1);
+    for (const char* name : {"a", "b", "c"}) b->CreateInputParameter(name, QZPARAM_INTEGER);
+    b->CreateOutputParameter("out", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 100, 100);
+    VBehavior* box = BoxOf(node);
+    CUIKList positions;
+    box->GetCurrentOutParamPos(&positions);
+    ASSERT_EQ(positions.GetCount(), 1);
+    EXPECT_EQ(static_cast<PinPosition*>(positions.GetAt(0))->row, 1) << "five units down is stored as 1";
+    positions.RemoveAll();
+    box->GetCurrentInParamPos(&positions);
+    ASSERT_EQ(positions.GetCount(), 3);
+    EXPECT_EQ(static_cast<PinPosition*>(positions.GetAt(0))->row, -1);
+    positions.RemoveAll();
+
+    CUIKList minimized;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new PinPosition;
+        p->column = 2;
+        p->row = -1;
+        minimized.AddTail(p);
+    }
+    box->SetInParamPosMinimized(&minimized);
+    ASSERT_EQ(box->Minimize(1), 0);
+    const float expected[] = {40.0f, 20.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(box->GetInputParameterPin(i)->GetPosition().x, expected[i]) << i;
+    node->Release();
 }
