@@ -222,6 +222,15 @@ TEST(KernelObjects, ClassMaskLimitsWhoIsTold) {
     EXPECT_EQ(material->deleteNotices, 1);
     EXPECT_EQ(entity->deleteNotices, 0);
     EXPECT_EQ(QzGetObject(3), nullptr);
+
+    // Classes from 32 on take their bit in the second word.
+    TestObject* object3d = new TestObject(34, "o");
+    TestObject* second = new TestObject(31, "t2");
+    const std::uint32_t high[2] = {0, 1u << (34 - 32)};
+    EXPECT_EQ(QzGetObjectManager()->DestroyObjectNotifyClasses(second->GetID(), high), QZ_OK);
+    EXPECT_EQ(object3d->deleteNotices, 1);
+    EXPECT_EQ(material->deleteNotices, 1);
+    EXPECT_EQ(entity->deleteNotices, 0);
 }
 
 TEST(KernelObjects, NotificationsOfTheBaseObject) {
@@ -293,6 +302,8 @@ TEST(KernelObjects, RemapTableDuringALoad) {
     m->SetRemappedId(a, 9);
     m->SetRemappedId(a, -1);
     m->BeginIdRemap(100);  // already open: unchanged
+    m->SetRemappedId(a, 9);
+    EXPECT_EQ(m->RemapId(9), 0u);
     EXPECT_EQ(m->RemapId(2), a->GetID());
     EXPECT_EQ(m->RemapId(1), 0u);
     EXPECT_EQ(m->RemapId(4), 0u);
@@ -340,6 +351,9 @@ TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {
     EXPECT_EQ(m->IsMarkedSaved(6), 0);
     EXPECT_EQ(m->IsMarkedSaved(999), 1);
     EXPECT_EQ(m->IsMarkedSaved(5000), 0);
+    // Marks of an earlier save are not carried into the next.
+    m->StartSaveMarks();
+    EXPECT_EQ(m->IsMarkedSaved(5), 0);
     m->EndSaveMarks();
     EXPECT_EQ(m->IsMarkedSaved(5), 0);
 }
