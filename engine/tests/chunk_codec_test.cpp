@@ -399,6 +399,39 @@ TEST(ChunkCodec, SixteenBitHandlesWidenEachChannel) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(source));
 }
 
+// A 15-bit description is read two bytes a pixel, from its last row up.
+TEST(ChunkCodec, FifteenBitDescriptionsReadTwoBytesAPixel) {
+    const int w = 8, h = 8;
+    WyImageDesc desc{};
+    desc.Width = w;
+    desc.Height = h;
+    desc.BytesPerLine = 2 * w;
+    desc.BitsPerPixel = 15;
+    desc.RedMask = 0x7C00;
+    desc.GreenMask = 0x3E0;
+    desc.BlueMask = 0x1F;
+    std::vector<std::uint16_t> px(static_cast<std::size_t>(w) * h);
+    for (int i = 0; i < w * h; ++i) px[i] = static_cast<std::uint16_t>((i * 1031) & 0x7FFF);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(&desc, px.data(), 0, 50);
+    chunk.CloseChunk();
+    chunk.StartRead();
+    WyImageDesc out{};
+    auto* back = static_cast<std::uint8_t*>(chunk.ReadCompressedBitmap(&out));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(out.RedMask, 0x7C00u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned p = px[static_cast<std::size_t>((h - 1 - y) * w + x)];
+            const std::uint8_t* got = back + 4 * (y * w + x);
+            ASSERT_EQ(got[0], ((p >> 10) & 0x1F) << 3) << x << "," << y;
+            ASSERT_EQ(got[1], ((p >> 5) & 0x1F) << 3) << x << "," << y;
+            ASSERT_EQ(got[2], (p & 0x1F) << 3) << x << "," << y;
+        }
+    delete[] back;
+}
+
 // With bit 0x10 the handle form quantises each plane before coding it: the
 // picture comes back within one step of each block.
 TEST(ChunkCodec, QuantisedHandlesComeBackWithinAStep) {
