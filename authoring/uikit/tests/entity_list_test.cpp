@@ -299,6 +299,14 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     EXPECT_EQ(list.HitTest(p.x, p.y, &column, &flags), rows[0]);
     EXPECT_EQ(flags, 0x10u);
     EXPECT_EQ(column, -1);
+    // The label reaches its right edge counted from column 0's left edge.
+    RECT c0;
+    list.GetColumnRect(0, &c0);
+    const int labelEnd = rows[0]->visibleLabelRect.right + c0.left;
+    EXPECT_EQ(list.HitTest(labelEnd - 1, p.y, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x10u);
+    EXPECT_EQ(list.HitTest(labelEnd, p.y, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x20u);
     // The row's top pixel belongs to no row.
     EXPECT_EQ(list.HitTest(p.x, rows[1]->top, &column, &flags), nullptr);
     // One wheel notch: one row height, whatever the system's setting.
@@ -495,4 +503,100 @@ TEST_F(EntityListTest, ACellEditStartsOnTheCellsTextInItsColumn) {
     EXPECT_EQ(r.left, 121);
     EXPECT_EQ(r.right - r.left, 98);
     EXPECT_TRUE(edit->GetStyle() & ES_CENTER);
+}
+
+// Page Up and Down move by the client height; Home and End reach the ends.
+TEST_F(EntityListTest, TheKeysScrollByPagesAndHomeAndEndReachTheEnds) {
+    TextRows(30);
+    Paint(list);
+    RECT client;
+    list.GetClientRect(&client);
+    const int page = client.bottom, bottom = list.GetContentHeight() - page;
+    ASSERT_GT(bottom, 2 * page);
+    struct Step {
+        UINT key;
+        int position;
+    };
+    const Step steps[] = {{VK_END, bottom},    {VK_PRIOR, bottom - page}, {VK_HOME, 0},      {VK_NEXT, page},
+                          {VK_NEXT, 2 * page}, {VK_END, bottom},          {VK_NEXT, bottom}, {VK_HOME, 0},
+                          {VK_PRIOR, 0}};
+    for (const Step& s : steps) {
+        list.SendMessage(WM_KEYDOWN, s.key, 0);
+        EXPECT_EQ(list.GetScrollPosition(SB_VERT), s.position) << s.key;
+    }
+}
+
+// Without a row the drag image stands for a multiple selection.
+TEST_F(EntityListTest, TheMultipleDragImageReadsMultiSelection) {
+    TextRows(2);
+    CImageList* image = list.CreateDragImage(nullptr);
+    ASSERT_NE(image, nullptr);
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
+    EXPECT_EQ(w, 5 + 150);
+    EXPECT_EQ(h, 20);
+    uiktest::ExpectDragImageReads(image, list.m_hWnd, 5, "MultiSelection");
+    delete image;
+}
+
+// Visible cell rectangles are where the last drawing put the label and the
+// cells' contents; the others span the row's column on screen. The fit
+// width is the widest visible one plus 5, 10 when all are empty.
+TEST_F(EntityListTest, CellRectanglesAndTheFitWidth) {
+    list.SetColumnCount(3);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Text", 0, 90);
+    list.SetColumn(2, "Window", 0, 70);
+    auto rows = TextRows(3);
+    auto* text = new CUIKListCell;
+    text->SetText("Wide text");
+    list.SetCell(rows[1], 0, text);
+    CWnd button;
+    ASSERT_TRUE(button.CreateEx(0, "BUTTON", "Go", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, 40, 19}, &list, 0));
+    auto* window = new CUIKListCell;
+    window->flags = UIK_CELL_WINDOW;
+    window->window = button.Detach();
+    list.SetCell(rows[2], 1, window);
+    Paint(list);
+    RECT c1, c2;
+    list.GetColumnRect(1, &c1);
+    list.GetColumnRect(2, &c2);
+    RECT r;
+    list.GetCellRect(rows[1], 0, &r, TRUE);
+    EXPECT_EQ(r.left, rows[1]->labelRect.left - 10);
+    EXPECT_EQ(r.right, rows[1]->labelRect.right);
+    list.GetCellRect(rows[1], 1, &r, TRUE);
+    SIZE s;
+    {
+        HDC dc = ::GetDC(list.m_hWnd);
+        ::SelectObject(dc, theUIFontHandles[0]);
+        ::GetTextExtentPoint32(dc, "Wide text", 9, &s);
+        ::ReleaseDC(list.m_hWnd, dc);
+    }
+    EXPECT_EQ(r.right - r.left, s.cx);
+    EXPECT_EQ(r.left, c1.left + (c1.right - c1.left - s.cx) / 2);
+    EXPECT_EQ(r.top, rows[1]->top + (rows[1]->height - s.cy) / 2);
+    // A window cell: its column's left edge and the window's width, over
+    // the row's own height.
+    list.GetCellRect(rows[2], 2, &r, TRUE);
+    EXPECT_EQ(r.left, c2.left);
+    EXPECT_EQ(r.right, c2.left + 40);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, rows[2]->height);
+    // Not visible: the client width, or the header item, on screen.
+    list.GetCellRect(rows[1], 0, &r, FALSE);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, rows[1]->top);
+    EXPECT_EQ(r.bottom, rows[1]->top + rows[1]->height);
+    RECT item;
+    list.GetHeader()->GetItemRect(1, &item);
+    list.GetCellRect(rows[1], 1, &r, FALSE);
+    EXPECT_EQ(r.left, item.left);
+    EXPECT_EQ(r.right, item.right);
+    // Fit widths.
+    EXPECT_EQ(list.GetColumnFitWidth(1), s.cx + 5);
+    for (CUIKListRow* row : rows) list.ShowRow(row, FALSE);
+    EXPECT_EQ(list.GetColumnFitWidth(1), 10);
+    list.DeleteAllRows(TRUE);
+    EXPECT_EQ(list.GetColumnFitWidth(1), 90);
 }

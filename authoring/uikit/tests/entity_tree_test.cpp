@@ -186,6 +186,10 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     tree.SelectItem(a, 0x11, FALSE);
     Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + 5), 0x808080u);
+    // With no current item the items of group 0 are its group: c6.
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xC8C8C8u);
+    tree.SetCurrentItem(a);
+    Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xB0B0B0u);
     // Style 2: a white line under a row that has a follower, black under the last.
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + a->height - 1), 0xFFFFFFu);
@@ -259,38 +263,7 @@ TEST_F(EntityTreeTest, TheMultipleDragImageReadsMultiSelection) {
     ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
     EXPECT_EQ(w, 16 + 2 + 150);
     EXPECT_EQ(h, 16);
-    // The image against the text drawn the same way.
-    HDC screen = ::GetDC(tree.m_hWnd);
-    HDC a = ::CreateCompatibleDC(screen), b = ::CreateCompatibleDC(screen);
-    HBITMAP ba = ::CreateCompatibleBitmap(screen, w, h), bb = ::CreateCompatibleBitmap(screen, w, h);
-    ::SelectObject(a, ba);
-    ::SelectObject(b, bb);
-    RECT all{0, 0, w, h};
-    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-    ::FillRect(a, &all, white);
-    ::FillRect(b, &all, white);
-    ::ImageList_Draw(image->GetSafeHandle(), 0, a, 0, 0, ILD_NORMAL);
-    ::SelectObject(b, theUIFontHandles[0]);
-    ::SetTextColor(b, 0);
-    ::SetBkColor(b, RGB(255, 255, 255));
-    SIZE s;
-    ::GetTextExtentPoint32(b, "MultiSelection", 14, &s);
-    ::TextOut(b, 18, (h - s.cy) / 2, "MultiSelection", 14);
-    int ink = 0, same = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool inkA = GetRValue(::GetPixel(a, x, y)) < 0x40, inkB = GetRValue(::GetPixel(b, x, y)) < 0x40;
-            ink += inkB;
-            same += inkA == inkB;
-        }
-    EXPECT_GT(ink, 15);
-    EXPECT_EQ(same, w * h);
-    ::DeleteDC(a);
-    ::DeleteDC(b);
-    ::DeleteObject(ba);
-    ::DeleteObject(bb);
-    ::DeleteObject(white);
-    ::ReleaseDC(tree.m_hWnd, screen);
+    uiktest::ExpectDragImageReads(image, tree.m_hWnd, 18, "MultiSelection");
     delete image;
     tree.SetItemImageList(nullptr);
 }
@@ -436,4 +409,112 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
     EXPECT_TRUE(items[39]->flags & UIK_TREE_EXPANDED);
     EXPECT_TRUE(tree.IsItemShown(child));
     EXPECT_GT(tree.GetColumnFitWidth(0), 10);
+}
+
+// The button of an item with shown children is image 1 while it is closed
+// and image 2 while it is open; a leaf has none. The icon follows it.
+TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
+    constexpr COLORREF kClosed = RGB(255, 0, 0), kOpen = RGB(0, 255, 0), kIcon = RGB(0, 0, 255);
+    auto* buttons = new CImageList;
+    uiktest::MakeSolidImages(*buttons, 10, {RGB(255, 255, 0), kClosed, kOpen});
+    CImageList icons;
+    uiktest::MakeSolidImages(icons, 16, {kIcon});
+    tree.SetButtonImageList(buttons);
+    tree.SetItemImageList(&icons);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", 0, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("Child", 0, parent);
+    Paint(tree);
+    // Depth 0: the button at the margin (4), the icon after it and a gap.
+    const int buttonX = 4 + 5, iconX = 4 + 10 + 2 + 8;
+    auto middle = [&](CUIKTreeItem* item) { return item->top - tree.GetScrollPosition(SB_VERT) + item->height / 2; };
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kClosed);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX, middle(parent)), kIcon);
+    tree.Expand(parent, 2 | 1);
+    Paint(tree);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kOpen);
+    // The child, one indent (gap + button width) further right, has no button.
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kClosed);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kOpen);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX + 12, middle(child)), kIcon);
+    tree.SetItemImageList(nullptr);
+}
+
+// An owner-drawn row is the owner's to draw, across the band, and what it
+// draws reaches the screen.
+TEST_F(EntityTreeTest, AnOwnerDrawnRowShowsWhatTheOwnerDrew) {
+    CUIKTreeItem* plain = tree.InsertItem("Plain", -1, nullptr);
+    CUIKTreeItem* drawn = tree.InsertItem("Drawn", -1, nullptr);
+    drawn->flags |= UIK_TREE_OWNERDRAW;
+    owner.drawFill = uiktest::kRed;
+    Paint(tree);
+    owner.draws.clear();
+    tree.RedrawItems(0, nullptr, TRUE);
+    ASSERT_EQ(owner.draws.size(), 1u);
+    const DRAWITEMSTRUCT& d = owner.draws[0];
+    EXPECT_EQ(d.CtlType, 0xFFFFFFFFu);
+    EXPECT_EQ(d.CtlID, 43u);
+    EXPECT_EQ(d.hwndItem, tree.m_hWnd);
+    EXPECT_EQ(d.itemData, reinterpret_cast<ULONG_PTR>(drawn));
+    RECT client;
+    tree.GetClientRect(&client);
+    EXPECT_EQ(d.rcItem.left, 0);
+    EXPECT_EQ(d.rcItem.top, 0);
+    EXPECT_EQ(d.rcItem.right, client.right);
+    EXPECT_EQ(d.rcItem.bottom, drawn->height);
+    WinPumpMessages();
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, drawn->top + 5), uiktest::kRed);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, plain->top + 5), uiktest::kRed);
+}
+
+// A cell's edit sits in the cell's column, one pixel in, as high as the
+// text, at the row's top, centre or bottom as the cell's format says, and
+// always centres its text.
+TEST_F(EntityTreeTest, ACellEditSitsInItsColumnAsTheCellsFormatSays) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 120);
+    tree.SetColumn(1, "Value", 0, 100);
+    CUIKTreeItem* item = tree.InsertItem("Item", -1, nullptr);
+    tree.SetHeightOfItem(item, 40);
+    auto* cell = new CUIKListCell;
+    cell->SetText("42");
+    tree.SetCell(item, 0, cell);
+    Paint(tree);
+    EXPECT_EQ(tree.EditCell(item, 0), nullptr);
+    SIZE s;
+    {
+        HDC dc = ::GetDC(tree.m_hWnd);
+        ::SelectObject(dc, theUIFontHandles[0]);
+        ::GetTextExtentPoint32(dc, "abcdefghijklmnopqrstuvwxyz1234567890", 36, &s);
+        ::ReleaseDC(tree.m_hWnd, dc);
+    }
+    struct Case {
+        std::uint32_t format;
+        int dy;
+    };
+    const Case cases[] = {{0, 0}, {0x400, (40 - s.cy) / 2}, {0x800, 40 - s.cy - 1}, {0x200, 0}};
+    for (const Case& c : cases) {
+        cell->flags = UIK_TREECELL_TEXT | UIK_TREECELL_EDITABLE | c.format;
+        CUIKLabelEdit* edit = tree.EditCell(item, 0);
+        ASSERT_NE(edit, nullptr) << c.format;
+        RECT r;
+        edit->GetWindowRect(&r);
+        tree.ScreenToClient(&r);
+        EXPECT_EQ(r.left, 120) << c.format;
+        EXPECT_EQ(r.right - r.left, 98) << c.format;
+        EXPECT_EQ(r.top, item->top + c.dy) << c.format;
+        EXPECT_EQ(r.bottom - r.top, s.cy) << c.format;
+        EXPECT_TRUE(edit->GetStyle() & ES_CENTER) << c.format;
+        CString text;
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, CString("42"));
+        EXPECT_EQ(tree.GetEditedItem(), item);
+        EXPECT_EQ(tree.GetEditedCell(), 0);
+    }
+    // Losing the focus ends it: the owner hears of it with wParam 0.
+    owner.codes.clear();
+    owner.notifyWParams.clear();
+    tree.SetFocus();
+    WinPumpMessages();
+    ASSERT_EQ(owner.codes, (std::vector<int>{-411}));
+    EXPECT_EQ(owner.notifyWParams[0], 0u);
 }

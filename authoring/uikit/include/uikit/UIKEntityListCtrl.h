@@ -295,7 +295,6 @@ private:
     void NotifyDefault(UINT code) { Notify(code, static_cast<WPARAM>(GetDlgCtrlID())); }
     void ScrollVerticalTo(int position);
     void ScrollHorizontalTo(int position);
-    void PlaceHeader();
     void EraseBelowContent(HDC dc);
     void ResizeCells(CUIKListRow* row, int slots);
     void ForgetCellWindowIds(CUIKListRow* row);
