@@ -389,6 +389,10 @@ TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
     EXPECT_STREQ(list.GetCellText(a, 0), "0");
     EXPECT_STREQ(list.GetCellText(a, 1), "2");
     EXPECT_EQ(list.GetCellText(a, 2), nullptr);
+    // A new row takes the group of the row it is put before.
+    a->group = 3;
+    EXPECT_EQ(list.InsertRow("Before A", 0, a)->group, 3);
+    EXPECT_EQ(list.InsertRow("Last", 0, nullptr)->group, 0);
 }
 
 TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
@@ -599,4 +603,184 @@ TEST_F(EntityListTest, CellRectanglesAndTheFitWidth) {
     EXPECT_EQ(list.GetColumnFitWidth(1), 10);
     list.DeleteAllRows(TRUE);
     EXPECT_EQ(list.GetColumnFitWidth(1), 90);
+}
+
+// The icon ends 5 pixels before the label, which starts 10 pixels into
+// column 0; an image cell shows its third image before its second, centred
+// in its column; style bit 4 draws each column's left edge; below the rows
+// lies c0.
+TEST_F(EntityListTest, IconLabelImageCellsAndLinesDrawWhereTheLayoutPutsThem) {
+    constexpr COLORREF kIcon = RGB(0, 0, 255), kOne = RGB(255, 0, 0), kTwo = RGB(0, 255, 0), kThree = RGB(255, 0, 255);
+    CImageList icons;
+    uiktest::MakeSolidImages(icons, 16, {kIcon});
+    auto* cellImages = new CImageList;
+    uiktest::MakeSolidImages(*cellImages, 12, {kOne, kTwo, kThree});
+    list.SetRowImageList(&icons);
+    list.SetImageList2(cellImages);
+    list.SetColors(0xB0B0B0, 0x000000, 0xA0A0A0, 0xFFFFFF, 0x808080, 0xC8C8C8);
+    list.SetHighlightedGroup(9);
+    list.SetColumnCount(4);
+    list.SetColumn(0, "Name", 0, 100);
+    for (int c = 1; c < 4; ++c) list.SetColumn(c, "Image", 0, 60);
+    CUIKListRow* row = list.InsertRow("Row", 0, nullptr);
+    struct ImageCase {
+        std::uint32_t flags;
+        COLORREF colour;
+    };
+    const ImageCase images[] = {{UIK_CELL_IMAGE, kOne},
+                                {UIK_CELL_IMAGE | UIK_CELL_IMAGE2, kTwo},
+                                {UIK_CELL_IMAGE | UIK_CELL_IMAGE2 | UIK_CELL_IMAGE3, kThree}};
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = new CUIKListCell;
+        cell->flags = images[i].flags;
+        cell->image = 0;
+        cell->image2 = 1;
+        cell->image3 = 2;
+        list.SetCell(row, i, cell);
+    }
+    Paint(list);
+    RECT c0;
+    list.GetColumnRect(0, &c0);
+    const int labelX = c0.left + 10, mid = row->top + row->height / 2;
+    EXPECT_EQ(row->labelRect.left, labelX);
+    ClientShot shot(list.m_hWnd);
+    EXPECT_EQ(shot.At(labelX - 5 - 1, mid), kIcon);
+    EXPECT_NE(shot.At(labelX - 5, mid), kIcon);
+    for (int i = 0; i < 3; ++i) {
+        RECT cr;
+        list.GetColumnRect(i + 1, &cr);
+        const int left = cr.left + (cr.right - cr.left - 12) / 2;
+        EXPECT_EQ(shot.At(left, mid), images[i].colour) << i;
+        EXPECT_EQ(shot.At(left + 11, mid), images[i].colour) << i;
+        EXPECT_NE(shot.At(left - 1, mid), images[i].colour) << i;
+        RECT item;
+        list.GetHeader()->GetItemRect(i + 1, &item);
+        EXPECT_EQ(shot.At(item.left, mid), RGB(0, 0, 0)) << i;
+        EXPECT_NE(shot.At(item.left + 1, mid), RGB(0, 0, 0)) << i;
+    }
+    EXPECT_EQ(shot.At(150, row->top + row->height + 10), 0xB0B0B0u);
+    list.SetRowImageList(nullptr);
+}
+
+// A text cell's format places its text: at the top of a tall row by
+// default, in its middle with DT_VCENTER, and centred in the last row
+// height's band with DT_BOTTOM as well.
+TEST_F(EntityListTest, ATextCellsFormatPlacesItsTextInTheRow) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Value", 0, 150);
+    struct Case {
+        std::uint32_t format;
+        int from, to;  // the band of the row the text keeps to
+    };
+    const Case cases[] = {{0x100, 0, 20}, {0x500, 10, 30}, {0xD00, 20, 40}};
+    std::vector<CUIKListRow*> rows;
+    for (const Case& c : cases) {
+        CUIKListRow* row = list.InsertRow("", -1, nullptr);
+        auto* cell = new CUIKListCell;
+        cell->SetText("Xg");
+        cell->flags = UIK_CELL_TEXT | c.format;
+        cell->height = 40;
+        list.SetCell(row, 0, cell);
+        rows.push_back(row);
+    }
+    Paint(list);
+    ClientShot shot(list.m_hWnd);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i]->height, 40);
+        int first = 99, last = -1;
+        for (int y = 0; y < 39; ++y)
+            if (!shot.Ink(rows[i]->top + y, 102, 248, 0xC8C8C8).empty()) {
+                first = std::min(first, y);
+                last = y;
+            }
+        EXPECT_GE(first, cases[i].from) << cases[i].format;
+        EXPECT_LT(last, cases[i].to) << cases[i].format;
+        EXPECT_GT(last - first, 5) << cases[i].format;
+    }
+}
+
+// An owner-drawn row is the owner's across the drawn width; an owner-drawn
+// cell is the owner's in its column, with the cell's index as the item.
+TEST_F(EntityListTest, OwnerDrawnRowsAndCellsAreTheOwnersToDraw) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Drawn", 0, 120);
+    auto rows = TextRows(2);
+    rows[0]->flags |= UIK_ROW_OWNERDRAW;
+    auto* cell = new CUIKListCell;
+    cell->flags = UIK_CELL_OWNERDRAW;
+    list.SetCell(rows[1], 0, cell);
+    owner.drawFill = uiktest::kRed;
+    Paint(list);
+    owner.draws.clear();
+    list.RedrawRows(nullptr, nullptr, TRUE);
+    WinPumpMessages();
+    ASSERT_EQ(owner.draws.size(), 2u);
+    RECT client, c1;
+    list.GetClientRect(&client);
+    list.GetColumnRect(1, &c1);
+    struct Expected {
+        CUIKListRow* row;
+        UINT item;
+        RECT rect;
+    };
+    const Expected expected[] = {{rows[0], 0, RECT{0, 0, client.right, 20}},
+                                 {rows[1], 0, RECT{c1.left, 0, c1.right, 20}}};
+    for (int i = 0; i < 2; ++i) {
+        const DRAWITEMSTRUCT& d = owner.draws[static_cast<size_t>(i)];
+        EXPECT_EQ(d.CtlType, 0xFFFFFFFFu) << i;
+        EXPECT_EQ(d.CtlID, 42u) << i;
+        EXPECT_EQ(d.itemID, expected[i].item) << i;
+        EXPECT_EQ(d.hwndItem, list.m_hWnd) << i;
+        EXPECT_EQ(d.itemData, reinterpret_cast<ULONG_PTR>(expected[i].row)) << i;
+        EXPECT_EQ(d.rcItem.left, expected[i].rect.left) << i;
+        EXPECT_EQ(d.rcItem.top, expected[i].rect.top) << i;
+        EXPECT_EQ(d.rcItem.right, expected[i].rect.right) << i;
+        EXPECT_EQ(d.rcItem.bottom, expected[i].rect.bottom) << i;
+    }
+    ClientShot shot(list.m_hWnd);
+    EXPECT_EQ(shot.At(50, rows[0]->top + 10), uiktest::kRed);
+    EXPECT_EQ(shot.At(c1.left + 30, rows[1]->top + 10), uiktest::kRed);
+    EXPECT_NE(shot.At(50, rows[1]->top + 10), uiktest::kRed);
+}
+
+// A line of either bar is a row height; the header moves with the rows
+// sideways; the positions follow the content when it shrinks; a double
+// click on a divider fits the column.
+TEST_F(EntityListTest, ScrollingFollowsTheContentAndMovesTheHeaderSideways) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 250);
+    list.SetColumn(1, "Value", 0, 250);
+    auto rows = TextRows(30);
+    Paint(list);
+    list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), 20);
+    list.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), 0);
+    list.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+    list.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), 80);
+    RECT hw;
+    list.GetHeader()->GetWindowRect(&hw);
+    list.ScreenToClient(&hw);
+    EXPECT_EQ(hw.left, -80);
+    // Narrower than the window: back to the start.
+    list.SetColumnWidth(1, 20);
+    list.SetColumnWidth(0, 100);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), 0);
+    // At the bottom, fewer rows bring the position up to the new bottom.
+    RECT client;
+    list.GetClientRect(&client);
+    list.SendMessage(WM_KEYDOWN, VK_END, 0);
+    for (int i = 0; i < 10; ++i) list.DeleteRow(rows[static_cast<size_t>(i)], FALSE);
+    list.UpdateRowPositions();
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), list.GetContentHeight() - client.bottom);
+    // A double click on column 0's divider fits it.
+    NMHEADER nm{};
+    nm.hdr = NMHDR{list.GetHeader()->m_hWnd, 0, static_cast<UINT>(HDN_DIVIDERDBLCLICK)};
+    nm.iItem = 0;
+    list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(list.GetHeader()->GetItemWidth(0), list.GetColumnFitWidth(0));
+    EXPECT_NE(list.GetHeader()->GetItemWidth(0), 100);
 }
