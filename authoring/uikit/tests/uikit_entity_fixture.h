@@ -32,6 +32,7 @@ public:
             return 0;
         }
         if (message == WM_COMMAND) commands.push_back(wParam);
+        if (message == WM_MOUSEMOVE) moves.push_back({message, wParam, lParam});
         if (message == WM_DRAWITEM && lParam) {
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
             draws.push_back(*dis);
@@ -55,6 +56,7 @@ public:
     std::vector<DRAWITEMSTRUCT> draws;
     COLORREF drawFill = CLR_INVALID;  // what the owner paints an owner-drawn area with
     std::vector<Private> privates;
+    std::vector<Private> moves;
 };
 
 class EntityControlTest : public WindowTest {
