@@ -393,6 +393,9 @@ TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
     a->group = 3;
     EXPECT_EQ(list.InsertRow("Before A", 0, a)->group, 3);
     EXPECT_EQ(list.InsertRow("Last", 0, nullptr)->group, 0);
+    // A row that is not in the list is not read.
+    stray.group = 4;
+    EXPECT_EQ(list.InsertRow("First again", 0, &stray)->group, 0);
 }
 
 TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
@@ -783,4 +786,17 @@ TEST_F(EntityListTest, ScrollingFollowsTheContentAndMovesTheHeaderSideways) {
     list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
     EXPECT_EQ(list.GetHeader()->GetItemWidth(0), list.GetColumnFitWidth(0));
     EXPECT_NE(list.GetHeader()->GetItemWidth(0), 100);
+}
+
+// A hidden row is never drawn, also when it is the first row.
+TEST_F(EntityListTest, AHiddenFirstRowIsNotDrawn) {
+    auto rows = TextRows(3);
+    for (CUIKListRow* r : rows) r->flags |= UIK_ROW_OWNERDRAW;
+    Paint(list);
+    list.ShowRow(rows[0], FALSE);
+    owner.draws.clear();
+    list.RedrawRows(nullptr, nullptr, TRUE);
+    ASSERT_EQ(owner.draws.size(), 2u);
+    EXPECT_EQ(owner.draws[0].itemData, reinterpret_cast<ULONG_PTR>(rows[1]));
+    EXPECT_EQ(rows[1]->top, 15);
 }

@@ -805,7 +805,9 @@ TEST_F(EntityTreeTest, ExtendingTheSelectionTakesTheRangeEitherWay) {
         std::vector<CUIKTreeItem*> expected;
         for (int i : c.after) expected.push_back(items[static_cast<size_t>(i)]);
         EXPECT_EQ(tree.GetSelection(), expected) << c.to << " flags " << c.flags;
-        if (!c.before.empty()) EXPECT_EQ(Count(-402), 2) << c.to;
+        if (!c.before.empty()) {
+            EXPECT_EQ(Count(-402), 2) << c.to;
+        }
     }
 }
 
@@ -934,4 +936,18 @@ TEST_F(EntityTreeTest, ALabelEditCoversTheLabelToColumnZerosEdge) {
     EXPECT_EQ(r.left, item->labelRect.left - 1);
     EXPECT_EQ(r.right, c0.right - 1);
     EXPECT_EQ(r.top, item->top + (item->height - (r.bottom - r.top)) / 2);
+}
+
+// Destroying the current item leaves no current item behind, and emptying
+// the root leaves it open for the items added next.
+TEST_F(EntityTreeTest, DeletionForgetsTheCurrentItemAndKeepsTheRootOpen) {
+    CUIKTreeItem* a = tree.InsertItem("A", -1, nullptr);
+    tree.InsertItem("B", -1, nullptr);
+    tree.SetCurrentItem(a);
+    tree.DeleteItem(a, FALSE);
+    EXPECT_EQ(tree.GetCurrentItem(), nullptr);
+    tree.DeleteChildren(tree.GetRootItem(), FALSE);
+    EXPECT_TRUE(tree.GetRootItem()->flags & UIK_TREE_EXPANDED);
+    CUIKTreeItem* c = tree.InsertItem("C", -1, nullptr);
+    EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{c}));
 }
