@@ -918,7 +918,7 @@ TEST_F(EntityTreeTest, ChildrenTakeTheTreesColours) {
 }
 
 // A label edit starts one pixel left of the label and reaches column 0's
-// right edge.
+// right edge; it offers the item's text, or its object's name.
 TEST_F(EntityTreeTest, ALabelEditCoversTheLabelToColumnZerosEdge) {
     tree.SetColumnCount(2);
     tree.SetColumn(0, "Name", 0, 150);
@@ -936,6 +936,13 @@ TEST_F(EntityTreeTest, ALabelEditCoversTheLabelToColumnZerosEdge) {
     EXPECT_EQ(r.left, item->labelRect.left - 1);
     EXPECT_EQ(r.right, c0.right - 1);
     EXPECT_EQ(r.top, item->top + (item->height - (r.bottom - r.top)) / 2);
+    // An item that carries an object offers the object's name.
+    item->object = CreateQzLight("Lamp")->GetID();
+    edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, CString("Lamp"));
 }
 
 // Destroying the current item leaves no current item behind, and emptying
