@@ -112,7 +112,6 @@ public:
     // Creation and appearance
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetFont(CFont* font, BOOL redraw = TRUE);
-    CFont* GetListFont() const { return font_; }
     void SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5);
     void GetColors(COLORREF* c0, COLORREF* c1, COLORREF* c2, COLORREF* c3, COLORREF* c4, COLORREF* c5) const;
     void SetHeaderColors(COLORREF fill, COLORREF text, COLORREF textBack, COLORREF markedText, COLORREF markedFill);
@@ -295,7 +294,6 @@ private:
     void NotifyDefault(UINT code) { Notify(code, static_cast<WPARAM>(GetDlgCtrlID())); }
     void ScrollVerticalTo(int position);
     void ScrollHorizontalTo(int position);
-    void PlaceHeader();
     void EraseBelowContent(HDC dc);
     void ResizeCells(CUIKListRow* row, int slots);
     void ForgetCellWindowIds(CUIKListRow* row);

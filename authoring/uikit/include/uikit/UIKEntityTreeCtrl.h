@@ -263,6 +263,7 @@ private:
     void MoveSelection(bool down, BOOL shift);
     bool SelfVisible(const CUIKTreeItem* item) const;
     void Notify(UINT code, UINT_PTR idFrom);
+    void Notify(UINT code, UINT_PTR idFrom, WPARAM wParam);
     void RemoveFromLists(CUIKTreeItem* item);
     void SetDepthFrom(CUIKTreeItem* item, int depth);
     void RefreshAfterExpand();
@@ -309,6 +310,8 @@ private:
     int growBy_ = 10;
     CFont* font_ = nullptr;
     int locked_ = 0;
-    bool tracking_ = false;
-    RECT trackLine_{0, 0, 0, 0};
+    // The divider line being dragged: one for the whole program, as only
+    // one header can be dragged at a time.
+    static bool tracking_;
+    static RECT trackLine_;
 };
