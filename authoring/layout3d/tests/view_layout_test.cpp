@@ -10,6 +10,7 @@
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
 using l3dtest::Layout;
@@ -112,6 +113,25 @@ TEST_F(View, TheCameraListsFieldIsReadOnlyInTheBoxsColours) {
         box->GetColors(&boxColours[0], &boxColours[1], &boxColours[2], &boxColours[3], &boxColours[4]);
         edit->GetColors(&editColours[0], &editColours[1], &editColours[2], &editColours[3], &editColours[4]);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(editColours[i], boxColours[i]) << c.id << " colour " << i;
+    }
+}
+
+// A view given another frame window answers its context menu's commands
+// there, and its "Lock Selection" button shows the lock as it stands
+// whenever the panel is made or the helpers are attached again.
+TEST_F(View, ANewFrameOwnsTheContextMenuAndTheLockButtonFollowsTheLock) {
+    ASSERT_NE(view->GetPopupMenu(), nullptr);
+    for (int locked = 1; locked >= 0; --locked) {
+        SCOPED_TRACE(locked);
+        editor->m_selectionLocked = locked;
+        CUIKWindow* frame = NewFrame(640, 480);
+        EXPECT_EQ(view->GetPopupMenu()->GetOwner(), frame->GetWnd());
+        CUIKButton* lock = view->GetButton(kLayoutLockSelection);
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->GetCheck(), locked);
+        editor->m_selectionLocked = !locked;
+        view->AttachHelpers(0);
+        EXPECT_EQ(lock->GetCheck(), !locked);
     }
 }
 
