@@ -85,6 +85,14 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     EXPECT_STREQ(view->GetTooltip(9), "Select and Move (X)");
     EXPECT_STREQ(view->GetTooltip(58), "Lock Selection (SPC)");
     EXPECT_STREQ(view->GetTooltip(62), "");
+    // The reference frames' box starts on the first of them; the selection
+    // groups' box loses its combo-type bits.
+    CUIKComboBox* frames = view->GetComboBox(kLayoutAxisSelect);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames->GetCurSel(), 0);
+    CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->GetWinComboBox()->GetStyle() & 3u, 0u);
     // The first of the view cameras is looked through and listed first.
     CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
     ASSERT_NE(cameras, nullptr);
