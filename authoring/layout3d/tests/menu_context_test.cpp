@@ -3,8 +3,11 @@
 // dropped on one object and on a selection (with a recording parameters
 // dialog in the host).
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzBehavior.h"
@@ -274,6 +277,41 @@ TEST_F(Blocks, ABlockTakesItsObjectByItsClassAndATargetWhenItHasNone) {
     }
     prototype->SetApplyToClassID(applyTo);
     prototype->SetBehaviorFlags(flags);
+}
+
+// Behaviours from a file: one for behavioural objects goes to the picked
+// body part itself, not to its character, and the schematic hears of the
+// file's behaviours only when the last one joined.
+TEST_F(Blocks, AFilesBehaviorsGoToThePickedPartAndTheSchematicHearsIfTheLastJoined) {
+    const auto [hero, arm, centre] = ArmInFront();
+    const std::string path = ::testing::TempDir() + "layout3d_blocks_" + std::to_string(::getpid()) + ".qob";
+    {
+        QzBehavior* first = CreateQzBehavior(nullptr);
+        QzBehavior* second = CreateQzBehavior(nullptr);
+        for (QzBehavior* b : {first, second}) ASSERT_EQ(b->InitFromGuid(zblocks::kRotate), 0);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({first, second}), 0), 0);
+        QzDestroyObject(first);
+        QzDestroyObject(second);
+    }
+    l3dtest::ClassRecorder schematic(0xC0000021);
+    app.center->AddObserver(&schematic, 0);
+    CUIKEntity entity(QZCID_BEHAVIOR, "Rotate", path.c_str(), nullptr);
+    for (int lastJoins = 0; lastJoins < 2; ++lastJoins) {
+        SCOPED_TRACE(lastJoins);
+        host.parameterDialogs.clear();
+        schematic.heard = 0;
+        // The first is kept and the last refused, then the other way round.
+        host.onParameters = [&](QZ_ID, QZ_ID, QZ_ID) {
+            const bool last = host.parameterDialogs.size() == 2;
+            host.parametersAnswer = last == (lastJoins == 1) ? IDOK : IDCANCEL;
+        };
+        EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+        ASSERT_EQ(host.parameterDialogs.size(), 2u);
+        for (const auto& d : host.parameterDialogs) EXPECT_EQ(d.object, arm->GetID());
+        EXPECT_EQ(schematic.heard, lastJoins);
+    }
+    app.center->RemoveObserver(&schematic, 0);
+    std::remove(path.c_str());
 }
 
 // The object of a class under the mouse, as a drag asks for it: over a
