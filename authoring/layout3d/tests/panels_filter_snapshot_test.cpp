@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzTargetLight.h"
@@ -15,6 +16,7 @@
 #include "layout3d/UIK3DFilterBox.h"
 #include "layout3d/UIKSnapShotEditor.h"
 #include "mfc/afxmenu.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/commdlg.h"
@@ -49,6 +51,9 @@ TEST_F(Filter, EachKindListsItsObjects) {
     Add(CreateQzGrid("Floor"));
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
     frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    // The frame flag on anything but a plain 3D entity makes no frame.
+    Qz3dObject* odd = Add(CreateQz3dObject("Odd"));
+    odd->SetFlags(odd->GetFlags() | kFrameEntityFlag);
     Cube("Cube", 1, WyVector(0, 0, 0));
     // A camera's target counts with the cameras.
     QzTargetCamera* eye = Add(CreateQzTargetCamera("Eye"));
@@ -66,11 +71,13 @@ TEST_F(Filter, EachKindListsItsObjects) {
                           {kFilterCameras, {"Eye", "Gaze"}}};
     for (const Case& c : cases) {
         std::vector<std::string> listed = Listed(box, c.kinds);
-        // The list keeps its items sorted; the view cameras and the layout's
-        // own helpers are never listed.
+        // The items go in in the scene's order and the list view, in the
+        // framework's default style, shows them sorted by name; the view
+        // cameras and the layout's own helpers are never listed.
         std::vector<std::string> ours;
         for (const std::string& n : listed)
-            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" || n == "Gaze")
+            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" ||
+                n == "Gaze" || n == "Odd")
                 ours.push_back(n);
         EXPECT_EQ(ours, c.names) << c.kinds;
     }
@@ -109,6 +116,175 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, 0u);
     box->Release();
+}
+
+// The box driven as its window drives it: the list's notifications, the
+// commands of its buttons and a key.
+class FilterBox : public Filter {
+protected:
+    void SetUp() override {
+        Filter::SetUp();
+        for (const char* name : {"A", "B", "C"})
+            cubes.push_back(Cube(name, 1, WyVector(static_cast<float>(cubes.size()) * 2, 0, 0)));
+    }
+    CUIK3DFilterBox* Open() {
+        auto* box = new CUIK3DFilterBox(window);
+        EXPECT_TRUE(box->IsOpen());
+        // Kept past its own closing, to be looked at.
+        box->AddRef();
+        boxes.push_back(box);
+        return box;
+    }
+    void TearDown() override {
+        for (CUIK3DFilterBox* b : boxes) b->Release();
+        Filter::TearDown();
+    }
+    static void Command(CUIK3DFilterBox* box, UINT id) {
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    static LRESULT ListNote(CUIK3DFilterBox* box, UINT code) {
+        NMHDR header{};
+        header.idFrom = 5;
+        header.code = code;
+        return box->HandleMessage(box->GetWnd(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header));
+    }
+    int Item(CUIK3DFilterBox* box, QzObject* o) {
+        for (int i = 0; i < box->GetList()->GetItemCount(); ++i)
+            if (static_cast<QZ_ID>(box->GetList()->GetItemData(i)) == o->GetID()) return i;
+        return -1;
+    }
+    void ListSelects(CUIK3DFilterBox* box, std::initializer_list<QzObject*> objects) {
+        for (int i = 0; i < box->GetList()->GetItemCount(); ++i) box->GetList()->SetItemSelected(i, FALSE);
+        for (QzObject* o : objects) box->GetList()->SetItemSelected(Item(box, o), TRUE);
+    }
+    std::vector<std::string> Selected() {
+        std::vector<std::string> names;
+        for (QzObject* o : cubes)
+            if (editor->m_selection->IDFind(o->GetID())) names.push_back(o->GetName());
+        return names;
+    }
+    std::vector<Qz3dEntity*> cubes;
+    std::vector<CUIK3DFilterBox*> boxes;
+};
+
+// All, None and Invert release their button and make the list's selection
+// the editor's, unless the selection is locked.
+TEST_F(FilterBox, AllNoneAndInvertUnlessLocked) {
+    CUIK3DFilterBox* box = Open();
+    struct Case {
+        UINT command;
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {{19, {"A", "B", "C"}}, {20, {}}, {21, {"A", "B", "C"}}};
+    for (const Case& c : cases) {
+        auto* button = dynamic_cast<CUIKButton*>(box->GetControl(c.command));
+        ASSERT_NE(button, nullptr);
+        button->SetCheck(1);
+        Command(box, c.command);
+        EXPECT_EQ(button->GetCheck(), 0) << c.command;
+        EXPECT_EQ(Selected(), c.selected) << c.command;
+    }
+    editor->m_selection->Clear();
+    editor->m_selection->InsertRear(cubes[1]);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    Command(box, 21);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    editor->SetSelectionLocked(1);
+    for (UINT command : {19u, 20u, 21u}) {
+        Command(box, command);
+        EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"})) << command;
+    }
+}
+
+// A click in the list makes its selection the editor's, or puts the list
+// back while the selection is locked; a double click or "Show Setup"
+// opens the setup of the one selected item.
+TEST_F(FilterBox, AClickAppliesTheListOrSnapsBackAndOneItemOpensItsSetup) {
+    CUIK3DFilterBox* box = Open();
+    ListSelects(box, {cubes[0], cubes[2]});
+    ListNote(box, NM_CLICK);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
+    editor->SetSelectionLocked(1);
+    ListSelects(box, {cubes[1]});
+    ListNote(box, NM_CLICK);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(box->GetList()->IsItemSelected(Item(box, cubes[1])), 0);
+    EXPECT_NE(box->GetList()->IsItemSelected(Item(box, cubes[2])), 0);
+    for (bool viaMenu : {false, true}) {
+        host.setupObject = 0;
+        ListSelects(box, {cubes[0], cubes[1]});
+        viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
+        EXPECT_EQ(host.setupObject, 0u) << viaMenu;
+        ListSelects(box, {cubes[1]});
+        viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
+        EXPECT_EQ(host.setupObject, cubes[1]->GetID()) << viaMenu;
+    }
+}
+
+// Escape gives back the opening's selection as Cancel does, but leaves a
+// lock alone (so a locked selection stays); Select keeps the selection
+// made. Each closes the box.
+TEST_F(FilterBox, EscapeRestoresWithoutUnlockingAndSelectKeeps) {
+    editor->m_selection->InsertRear(cubes[0]);
+    for (int locked = 0; locked < 2; ++locked) {
+        SCOPED_TRACE(locked);
+        editor->SetSelectionLocked(0);
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cubes[0]);
+        CUIK3DFilterBox* box = Open();
+        ListSelects(box, {cubes[2]});
+        ListNote(box, NM_CLICK);
+        editor->SetSelectionLocked(locked);
+        box->HandleMessage(box->GetWnd(), WM_KEYUP, VK_TAB, 0);
+        EXPECT_EQ(box->IsOpen(), 1) << "another key";
+        box->HandleMessage(box->GetWnd(), WM_KEYUP, VK_ESCAPE, 0);
+        EXPECT_EQ(box->IsOpen(), 0);
+        EXPECT_EQ(editor->m_selectionLocked, locked);
+        EXPECT_EQ(Selected(), (std::vector<std::string>{locked ? "C" : "A"}));
+    }
+    editor->SetSelectionLocked(0);
+    CUIK3DFilterBox* box = Open();
+    ListSelects(box, {cubes[1]});
+    ListNote(box, NM_CLICK);
+    Command(box, 2);
+    EXPECT_EQ(box->IsOpen(), 0);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"B"}));
+}
+
+// The box follows the scene: objects made or loaded join the list, a
+// change of name, a deletion or a new composition lists the scene again;
+// the lock line follows the lock, and the box's own notifications are not
+// heard back.
+TEST_F(FilterBox, TheListFollowsTheSceneAndTheLockLineTheLock) {
+    CUIK3DFilterBox* box = Open();
+    const int listed = box->GetList()->GetItemCount();
+    Qz3dEntity* made = CreateQz3dEntity("Made");
+    SendUINotification(UINotify::ObjectCreated, nullptr, reinterpret_cast<void*>(std::uintptr_t{made->GetID()}));
+    SendUINotification(UINotify::ObjectCreated, nullptr, reinterpret_cast<void*>(std::uintptr_t{made->GetID()}));
+    EXPECT_EQ(box->GetList()->GetItemCount(), listed + 1);
+    Qz3dEntity* loaded = CreateQz3dEntity("Loaded");
+    SendUINotification(UINotify::LoadedObjects, nullptr, ArrayOf({loaded}));
+    EXPECT_EQ(box->GetList()->GetItemCount(), listed + 2);
+    for (std::uint32_t id : {UINotify::ObjectChanged, UINotify::ObjectsDeleted, UINotify::CompositionLoaded}) {
+        SendUINotification(UINotify::LoadedObjects, nullptr, ArrayOf({loaded}));
+        SendUINotification(id, nullptr, nullptr);
+        EXPECT_EQ(box->GetList()->GetItemCount(), listed) << id << ": the scene's objects alone";
+    }
+    editor->m_selection->InsertRear(cubes[0]);
+    SendUINotification(UINotify::SelectionChanged, box, nullptr);
+    EXPECT_STREQ(box->GetCountText(), "0 Entities Selected.") << "its own";
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
+    CUIKGraphicItem* lockedLine = box->GetGraphicItem(25);
+    ASSERT_NE(lockedLine, nullptr);
+    EXPECT_TRUE(lockedLine->IsHidden());
+    for (int locked : {1, 0}) {
+        SendUINotification(UINotify::SelectionLockChanged, nullptr, reinterpret_cast<void*>(std::intptr_t{locked}));
+        EXPECT_EQ(lockedLine->IsHidden(), !locked) << locked;
+    }
+    QzDestroyObject(made);
+    QzDestroyObject(loaded);
 }
 
 // ---------------------------------------------------------------- snapshots
