@@ -190,10 +190,12 @@ TEST_F(FilterBox, AllNoneAndInvertUnlessLocked) {
     Command(box, 21);
     EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
     editor->SetSelectionLocked(1);
+    uiktest::Recorder* changed = Listen(38);
     for (UINT command : {19u, 20u, 21u}) {
         Command(box, command);
         EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"})) << command;
     }
+    EXPECT_EQ(changed->heard, 0);
 }
 
 // A click in the list makes its selection the editor's, or puts the list
@@ -206,8 +208,10 @@ TEST_F(FilterBox, AClickAppliesTheListOrSnapsBackAndOneItemOpensItsSetup) {
     EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
     EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
     editor->SetSelectionLocked(1);
+    uiktest::Recorder* changed = Listen(38);
     ListSelects(box, {cubes[1]});
     ListNote(box, NM_CLICK);
+    EXPECT_EQ(changed->heard, 0) << "the list is only put back";
     EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(box->GetList()->IsItemSelected(Item(box, cubes[1])), 0);
     EXPECT_NE(box->GetList()->IsItemSelected(Item(box, cubes[2])), 0);
