@@ -551,6 +551,59 @@ TEST_F(SnapShots, CaptureWaitsOnTheQueueUntilTheLeftButton) {
     panel->Release();
 }
 
+// The panel's keys and commands: the slots stand in a grid of six; Delete
+// takes the selected slots out and the menu's Delete the clicked one; Take
+// Snapshot pictures the layout view into the lowest free slot and releases
+// its button; another key does nothing, Escape and OK close the panel, and
+// a closed panel leaves every message to its base.
+TEST_F(SnapShots, ThePanelsKeysAndCommands) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    for (int i = 0; i < 4; ++i) snapshots->TakeSnapShots(picture.dc(), &r);
+    const auto used = [this] {
+        std::vector<int> flags;
+        for (int i = 0; i < 5; ++i) flags.push_back(snapshots->IsSlotUsed(i));
+        return flags;
+    };
+    const auto command = [](CUIKSnapShotWindow* panel, UINT id) {
+        panel->HandleMessage(panel->GetWnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    panel->AddRef();  // looked at past its own closing
+    CUIKListCtrl* list = panel->GetList();
+    POINT at{0, 0};
+    ASSERT_TRUE(list->GetWindow()->GetItemPosition(13, &at));
+    EXPECT_EQ(at.x, 10 + 56);
+    EXPECT_EQ(at.y, 10 + 2 * 48);
+    list->SetItemSelected(0, TRUE);
+    list->SetItemSelected(2, TRUE);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 1, 0}));
+    panel->m_clickedSlot = 3;
+    command(panel, 261);
+    EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(panel->m_clickedSlot, -1);
+    auto* take = dynamic_cast<CUIKButton*>(panel->GetControl(6));
+    ASSERT_NE(take, nullptr);
+    take->SetCheck(1);
+    command(panel, 6);
+    EXPECT_EQ(used(), (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(take->GetCheck(), 0);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYUP, VK_TAB, 0);
+    EXPECT_EQ(panel->IsOpen(), 1);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_EQ(panel->IsOpen(), 0);
+    command(panel, 6);
+    EXPECT_EQ(used(), (std::vector<int>{1, 1, 0, 0, 0})) << "closed";
+    panel->Release();
+    auto* other = new CUIKSnapShotWindow(window);
+    other->AddRef();
+    command(other, 2);
+    EXPECT_EQ(other->IsOpen(), 0);
+    other->Release();
+}
+
 TEST_F(SnapShots, AFileThatCannotBeWrittenIsTold) {
     Picture picture(104, 80);
     RECT r = picture.rect();
