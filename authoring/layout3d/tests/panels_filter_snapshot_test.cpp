@@ -4,6 +4,7 @@
 // picture of a view with white past its edge, the slot menu, and a
 // snapshot saved to a file and loaded back.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,18 @@ TEST_F(SnapShots, SlotsFillFromTheLowestFree) {
     snapshots->TakeSnapShots(picture.dc(), &r);
     EXPECT_EQ(snapshots->IsSlotUsed(1), 1);
     EXPECT_EQ(snapshots->GetFreeSlot(), 3);
+    // A picture given a free slot goes there; a used slot, or none in the
+    // buffer, sends it to the lowest free one.
+    std::unique_ptr<CBitmap> copy(snapshots->CopySlotBitmap(0));
+    ASSERT_NE(copy, nullptr);
+    struct Case {
+        int slot, lands;
+    };
+    for (const Case& c : {Case{10, 10}, Case{0, 3}, Case{36, 4}, Case{-1, 5}}) {
+        snapshots->AddSnapShot(copy.get(), c.slot);
+        EXPECT_EQ(snapshots->IsSlotUsed(c.lands), 1) << c.slot;
+    }
+    EXPECT_EQ(snapshots->GetFreeSlot(), 6);
     while (snapshots->GetFreeSlot() >= 0) snapshots->TakeSnapShots(picture.dc(), &r);
     host.printed.clear();
     EXPECT_EQ(snapshots->TakeSnapShots(picture.dc(), &r), 0);
@@ -467,6 +480,10 @@ TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     int r = 0;
     for (int d = 0; d < 4; ++d) r += GetRValue(Picture::Colour(10 + 2 * i + (d == 1 || d == 2), 20 + 2 * j + (d >= 2)));
     EXPECT_EQ(GetRValue(stored[static_cast<size_t>(j * 52 + i)]), r >> 2);
+    // Past the picture's right and lower edges the samples are white.
+    ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 250, 150), 1);
+    ASSERT_TRUE(snapshots->GetSlotPicture(1, stored.data()));
+    EXPECT_EQ(stored[static_cast<size_t>(30 * 52 + 30)], 0xFFFFFFu);
 }
 
 TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
@@ -571,6 +588,12 @@ TEST_F(SnapShots, ThePanelsKeysAndCommands) {
     auto* panel = new CUIKSnapShotWindow(window);
     ASSERT_TRUE(panel->IsOpen());
     panel->AddRef();  // looked at past its own closing
+    RECT placed{0, 0, 0, 0};
+    panel->GetWnd()->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, ::GetSystemMetrics(SM_CXSCREEN) / 2 + 30);
+    EXPECT_EQ(placed.top, 60);
+    EXPECT_EQ(placed.right - placed.left, 416);
+    EXPECT_EQ(placed.bottom - placed.top, 383);
     CUIKListCtrl* list = panel->GetList();
     POINT at{0, 0};
     ASSERT_TRUE(list->GetWindow()->GetItemPosition(13, &at));
