@@ -18,7 +18,9 @@
 #include "layout3d/UIKSnapShotEditor.h"
 #include "mfc/afxmenu.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKEntity.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
@@ -625,6 +627,48 @@ TEST_F(SnapShots, ThePanelsKeysAndCommands) {
     command(other, 2);
     EXPECT_EQ(other->IsOpen(), 0);
     other->Release();
+}
+
+// A picture dragged out of a used slot goes as one "Bitmap" entity owning a
+// 52 x 40 copy of it, from the panel; a free slot starts no drag.
+TEST_F(SnapShots, DraggingAUsedSlotOutCarriesItsPicture) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    auto* main = new CUIKMainWindow;
+    appHost.mainWindow = main;
+    auto* panel = new CUIKSnapShotWindow(window);
+    HWND list = panel->GetList()->GetWindow()->GetSafeHwnd();
+    const auto dragFrom = [&](int slot) {
+        POINT at{0, 0};
+        panel->GetList()->GetWindow()->GetItemPosition(slot, &at);
+        ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x + 20, at.y + 20));
+        ::SendMessage(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x + 20, at.y + 20));
+        NMHDR header{};
+        header.idFrom = 5;
+        header.code = static_cast<UINT>(LVN_BEGINDRAG);
+        panel->HandleMessage(panel->GetWnd(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header));
+    };
+    dragFrom(1);
+    EXPECT_FALSE(main->IsDragging());
+    dragFrom(0);
+    ASSERT_TRUE(main->IsDragging());
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(main->EndDrag(&set, &source, nullptr), 1);
+    EXPECT_EQ(source, panel);
+    ASSERT_EQ(set->GetCount(), 1);
+    CUIKEntity* entity = set->GetAt(0);
+    EXPECT_STREQ(static_cast<const char*>(entity->GetInfoText()), "Bitmap");
+    BITMAP bm{};
+    ASSERT_NE(entity->GetBitmap(), nullptr);
+    ASSERT_TRUE(entity->GetBitmap()->GetBitmap(&bm));
+    EXPECT_EQ(bm.bmWidth, 52);
+    EXPECT_EQ(bm.bmHeight, 40);
+    set->Release();
+    panel->Release();
+    appHost.mainWindow = nullptr;
+    main->Release();
 }
 
 TEST_F(SnapShots, AFileThatCannotBeWrittenIsTold) {
