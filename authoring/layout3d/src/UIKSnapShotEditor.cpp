@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "mfc/afxgdi.h"
@@ -407,13 +408,7 @@ void CUIKSnapShotWindow::CreateControls() {
     GetClientRect(&client);
     const int T = kTitleBarHeight, R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 3, nullptr);
-    const RECT listRect{10, T + 15, R - 10, B - 40};
-    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kShotListId));
-    if (!m_list) {
-        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kShotListId);
-        m_ownsList = true;
-    }
-    m_list->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(7), GetUIColor(3));
+    m_list = AddPanelListView(this, RECT{10, T + 15, R - 10, B - 40}, kShotListId, {1, 7, 1, 7, 3}, &m_ownsList);
     m_list->SetIconView();
     auto button = [this](const char* name, RECT rect, UINT id, UINT up, UINT down, UINT focus) {
         AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, rect, GetUIColor(2), id, nullptr);

@@ -121,6 +121,46 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     box->Release();
 }
 
+// With the program's list maker each panel's list is the control of its
+// "ListView" item: inside the item's border, on the item's back colour 7,
+// in UI font 0, its messages going to the panel.
+TEST_F(Filter, EachPanelsListIsItsListViewItem) {
+    struct Maker {
+        Maker() {
+            CUIKGraphicItem::SetControlMaker(
+                CUIK_GRAPHICITEM_LISTCTRL,
+                [](const CUIKString&, const RECT& rect, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
+                    return new CUIKListCtrl(rect, color, parent, id);
+                });
+        }
+        ~Maker() { CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr); }
+    } maker;
+    auto* snapshots = new CUIKSnapShotEditor;
+    CUIKDialogWindow* panels[2] = {new CUIK3DFilterBox(window), new CUIKSnapShotWindow(window)};
+    CUIKListCtrl* lists[2] = {static_cast<CUIK3DFilterBox*>(panels[0])->GetList(),
+                              static_cast<CUIKSnapShotWindow*>(panels[1])->GetList()};
+    // One pixel inside the item's rectangle, for the border.
+    const POINT inside[2] = {{11, 18 + 21}, {11, 18 + 16}};
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        CUIKGraphicItem* item = panels[p]->GetGraphicItem(5, "ListView");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetControl(), lists[p]);
+        EXPECT_EQ(item->GetBackColor(), GetUIColor(7));
+        CWnd* wnd = lists[p]->GetCWnd();
+        ASSERT_NE(wnd, nullptr);
+        EXPECT_EQ(wnd->GetFont(), GetUIFont(0));
+        EXPECT_EQ(wnd->GetOwner(), panels[p]->GetWnd());
+        RECT at{0, 0, 0, 0};
+        wnd->GetWindowRect(&at);
+        ::MapWindowPoints(nullptr, panels[p]->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, inside[p].x);
+        EXPECT_EQ(at.top, inside[p].y);
+        panels[p]->Release();
+    }
+    snapshots->Release();
+}
+
 // The box driven as its window drives it: the list's notifications, the
 // commands of its buttons and a key.
 class FilterBox : public Filter {
