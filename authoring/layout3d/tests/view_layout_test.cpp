@@ -60,6 +60,7 @@ protected:
 };
 
 TEST_F(View, PanelOf800x600FrameAndContextNames) {
+    EXPECT_EQ(view->GetViewId(), 65u) << "the view word the editor makes it with";
     QzRenderContext* first = view->GetRenderContext();
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->GetName(), "ZELK_RenderContext001");
