@@ -43,6 +43,7 @@
 #include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/ParameterOperationDialog.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -416,16 +417,69 @@ void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
     }
 }
 
-// A local parameter box the new behavior N covers moves into N with its
-// engine parameter, at the same place; its links to what N took in move
-// with it, re-ended on the new box, so that they stay bound in the engine.
-// Shortcut boxes stay where they are.
 namespace {
 
-void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links, VManager* m) {
+// A covered local parameter box made again in `to` at `at` with the same
+// engine parameter; its shortcuts take the new box as their source. Null
+// when `to` took no box.
+VNode* RemakeLocal(VNode* p, VBehaviorContainer* from, VBehaviorContainer* to, VManager* m, VPointF at) {
+    auto* box = static_cast<VParamLocal*>(p->GetObject());
+    auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+    const std::uint32_t mode = box->GetDisplayMode();
+    CUIKList shortcuts;
+    box->GetShortcutNodes(&shortcuts);
+    from->RemoveLocalParameter(box->GetLocalId(), m, 0);
+    VNode* made = to->AddLocalParameter(at.x, at.y, local, mode, 0);
+    if (!made) return nullptr;
+    made->SetAbsolutePosition(at);
+    auto* again = static_cast<VParamLocal*>(made->GetObject());
+    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
+        auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
+        if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
+        again->AddShortcut(shortcut);
+        static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
+    }
+    return made;
+}
+
+// A covered shortcut box made again in `to` at `at` for the same parameter:
+// it keeps its source, takes the old box's place in the view's registry and
+// in its source's list. Null when `to` took no box.
+VNode* RemakeShortcut(VNode* p, VBehaviorContainer* from, VBehaviorContainer* to, VManager* m, VPointF at,
+                      SchematicShortcutRegistry& registry) {
     auto* box = static_cast<VParamLocal*>(p->GetObject());
     QzObject* parameter = box->GetQzObject();
-    if (box->IsShortcut() || !parameter || !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL)) return;
+    const std::uint32_t mode = box->GetDisplayMode();
+    VNode* source = box->GetSourceNode();
+    const QZ_ID sourceId = box->GetSourceQzID();
+    const int oldId = p->GetID();
+    from->RemoveShortcut(box->GetLocalId(), m);
+    VNode* made = to->AddShortcut(at.x, at.y, parameter, mode, 0, -1);
+    VParam* sourceParam = IsVNodeKindOf(source, VT_PARAM) ? static_cast<VParam*>(source->GetObject()) : nullptr;
+    if (made) {
+        made->SetAbsolutePosition(at);
+        auto* again = static_cast<VParam*>(made->GetObject());
+        again->SetSource(source);
+        again->SetSourceQzID(sourceId);
+        if (sourceParam) sourceParam->AddShortcut(made);
+    }
+    // A box that could not be made again leaves no trace of the old one.
+    registry.Replace(oldId, made);
+    if (sourceParam) sourceParam->RemoveShortcutID(oldId);
+    return made;
+}
+
+}  // namespace
+
+// A local parameter or shortcut box the new behavior N covers is made again
+// in N at the same place; its links to what N took in move with it,
+// re-ended on the new box, so that they stay bound in the engine.
+void SchematicCreation::MoveCoveredBox(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links) {
+    VManager* m = ctx_.Manager();
+    auto* box = static_cast<VParamLocal*>(p->GetObject());
+    QzObject* parameter = box->GetQzObject();
+    const bool shortcut = box->IsShortcut();
+    if (!parameter || (!shortcut && !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL))) return;
     auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
     auto* nb = static_cast<VBehaviorContainer*>(N->GetObject());
     std::vector<KeptLinkEnd> kept;
@@ -441,29 +495,20 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
         l->MoveControlPointsTo(N);
         kept.push_back({ln, source});
     }
-    CUIKList shortcuts;
-    box->GetShortcutNodes(&shortcuts);
     const VPointF at = p->GetAbsolutePosition();
-    const std::uint32_t mode = box->GetDisplayMode();
-    auto* local = static_cast<QzParameterLocal*>(parameter);
-    container->RemoveLocalParameter(box->GetLocalId(), m, 0);
-    VNode* made = nb->AddLocalParameter(at.x, at.y, local, mode, 0);
+    VNode* made = shortcut ? RemakeShortcut(p, container, nb, m, at, shortcuts_) : RemakeLocal(p, container, nb, m, at);
     if (!made) {
         for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
-        UIMessageBox("error while reparenting local parameter", "Warning", MB_OK);
+        UIMessageBox(shortcut ? "error while reparenting shortcut" : "error while reparenting local parameter",
+                     "Warning", MB_OK);
         return;
     }
-    made->SetAbsolutePosition(at);
-    auto* again = static_cast<VParamLocal*>(made->GetObject());
-    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
-        auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
-        if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
-        again->AddShortcut(shortcut);
-        static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
-    }
-    const int index = nb->GetLocalIndex(local);
+    const int index =
+        shortcut ? nb->GetShortcutCount() - 1 : nb->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
     for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
+
+namespace {
 
 // A container that takes no new behavior: a script whose graph is hidden,
 // a closed box or a building block; the refusal on the status bar.
@@ -530,8 +575,9 @@ void GiveBack(const std::vector<Moved>& moved, VNode* N, QzBehavior* B, VNode* C
 
 }  // namespace
 
-// Local parameters of the container that the new box covers move into it;
-// the links from those it leaves outside to enclosed behaviors go.
+// Local parameter and shortcut boxes of the container that the new box
+// covers move into it; the links from those it leaves outside to enclosed
+// behaviors go.
 void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     // N's bounding rectangle, with the rows and columns of its pins, shrunk
@@ -559,7 +605,7 @@ void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                     ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
             }
         } else {
-            MoveCoveredLocal(p, N, C, E, links, ctx_.Manager());
+            MoveCoveredBox(p, N, C, E, links);
         }
         container->SaveLocalParamPositionList(0);
     }

@@ -29,6 +29,16 @@ void SchematicShortcutRegistry::Add(VNode* node) {
     if (ids_.Find(ShortcutWord(node->GetID())) < 0) ids_.Append(ShortcutWord(node->GetID()));
 }
 
+void SchematicShortcutRegistry::Replace(int oldId, VNode* node) {
+    const int i = ids_.Find(ShortcutWord(oldId));
+    if (i < 0)
+        Add(node);
+    else if (node)
+        ids_.SetAt(i, ShortcutWord(node->GetID()));
+    else
+        ids_.RemoveAt(i, 1);
+}
+
 int SchematicShortcutRegistry::Purge() {
     int removed = 0;
     for (int i = ids_.GetCount() - 1; i >= 0; --i) {

@@ -1,22 +1,19 @@
 // New behaviors: the create-behavior rectangle's limits, a behavior built
-// around two linked ones, one around a box and the local that feeds it,
-// the refusal on nothing, and a new parent that
-// refuses what it was to hold.
+// around two linked ones, one around a box and the local or the shortcut
+// that feeds it, the refusal on nothing, and a new parent that refuses what
+// it was to hold.
 #include <string>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
-#include "SchematicFixture.h"
-#include "blocks/Blocks.h"
+#include "EditingFixture.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
 
 namespace {
 
-using stest::Schematic;
-
-class Creation : public Schematic {
+class Creation : public etest::Editing {
 protected:
     // One rectangle dragged with the create-behavior action, in graph units.
     void Drag(VPointF from, VPointF to) {
@@ -113,6 +110,61 @@ TEST_F(Creation, ABehaviorAroundABoxAndItsLocalTakesTheLocalIn) {
     madeBox->GetLinksOfPin(moved, &links, 0);
     ASSERT_EQ(links.GetCount(), 1);
     auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSourcePin(), moved);
+    EXPECT_EQ(link->GetDestination(), setter);
+}
+
+TEST_F(Creation, AShortcutTheNewBehaviorCoversIsMadeAgainInItWithItsSourceAndLink) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    // The source: a local box the rectangle leaves outside.
+    VNode* sourceNode = scriptBox->AddLocalParameter(700, 420, nullptr, 0, 1);
+    ASSERT_NE(sourceNode, nullptr);
+    sourceNode->SetAbsolutePosition(VPointF(700, 420));
+    auto* local = static_cast<QzParameterLocal*>(sourceNode->GetObject()->GetQzObject());
+    auto* source = static_cast<VParam*>(sourceNode->GetObject());
+    VNode* old = scriptBox->AddShortcut(260, 160, local, 0, 1, -1);
+    ASSERT_NE(old, nullptr);
+    old->SetAbsolutePosition(VPointF(260, 160));
+    source->AddShortcut(old);
+    static_cast<VParam*>(old->GetObject())->SetSource(sourceNode);
+    static_cast<VParam*>(old->GetObject())->SetSourceQzObject(local);
+    view->AddShortcutId(old);
+    const int oldId = old->GetID();
+    Link(old, scriptNode, Box(setter)->GetInputParameterPin(0), setter);
+    QzParameterIn* value = Box(setter)->GetQzBehavior()->GetInputParameter(0);
+    ASSERT_EQ(value->GetDirectSource(), local);
+
+    Drag(VPointF(200, 100), VPointF(620, 360));
+    QzBehavior* made = Box(setter)->GetQzBehavior()->GetParent();
+    ASSERT_NE(made, script) << Lines();
+    VNode* madeNode = GetNodeFromQzObject(made);
+    ASSERT_NE(madeNode, nullptr);
+    auto* madeBox = static_cast<VBehaviorContainer*>(madeNode->GetObject());
+    EXPECT_EQ(scriptBox->GetShortcutCount(), 0) << "the box left the script";
+    ASSERT_EQ(madeBox->GetShortcutCount(), 1) << "the box is in the new behavior";
+    VNode* moved = madeBox->GetShortcutNode(0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetAbsolutePosition().x, 260);
+    EXPECT_EQ(moved->GetAbsolutePosition().y, 160);
+    auto* shortcut = static_cast<VParam*>(moved->GetObject());
+    EXPECT_EQ(moved->GetObject()->GetQzObject(), local);
+    EXPECT_EQ(shortcut->GetSourceNode(), sourceNode);
+    EXPECT_EQ(shortcut->GetSourceQzID(), local->GetID());
+    CUIKList ofSource;
+    source->GetShortcutNodes(&ofSource);
+    ASSERT_EQ(ofSource.GetCount(), 1) << "the source lists the new box in place of the old one";
+    EXPECT_EQ(ofSource.GetAt(0), moved);
+    VirtualArray& registry = view->GetShortcuts().Ids();
+    auto word = [](int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); };
+    EXPECT_GE(registry.Find(word(moved->GetID())), 0);
+    EXPECT_LT(registry.Find(word(oldId)), 0);
+    EXPECT_EQ(value->GetDirectSource(), local) << "the setter is still fed through the shortcut";
+    CUIKList links;
+    madeBox->GetLinksOfPin(moved, &links, 0);
+    ASSERT_EQ(links.GetCount(), 1);
+    auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSource(), madeNode);
     EXPECT_EQ(link->GetSourcePin(), moved);
     EXPECT_EQ(link->GetDestination(), setter);
 }

@@ -16,6 +16,9 @@ public:
 
     VirtualArray& Ids() { return ids_; }
     void Add(VNode* node);
+    // The shortcut made again in another box takes the place of the one it
+    // replaces (by that one's UI id); without one, the old one just leaves.
+    void Replace(int oldId, VNode* node);
     // Deletes the registered shortcuts whose parameter went; 1 when one did.
     int Purge();
     // A parameter that goes: as a shortcut it leaves its source; as a source

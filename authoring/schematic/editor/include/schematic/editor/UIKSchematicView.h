@@ -494,7 +494,7 @@ private:
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
-    SchematicCreation creation_{ctx_, mouseEvent_, edit_, m_behaviorsDroppedWhilePlaying};
+    SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
     SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
     SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };
