@@ -104,7 +104,7 @@ int CUIKSchematicView::IsPointerOverScriptHeader() {
 
 int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
-    if (currentActionCode_ == kScLink && currentActionName_) return 0;
+    if (!IsLinkActionIdle()) return 0;
     if (!ctx_.window || !ctx_.window->GetManager()) return -1;
     const VPointF pointer = GetPointerPoint();
     VNode* picked = ctx_.window->GetPickedNode();

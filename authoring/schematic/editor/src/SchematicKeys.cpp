@@ -136,7 +136,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
     switch (key) {
     case VK_ESCAPE:
-        if (currentActionCode_ == kScLink) CancelLink();
+        CancelLinkAction();
         return 0;
     case VK_PRIOR:
     case VK_NEXT: {

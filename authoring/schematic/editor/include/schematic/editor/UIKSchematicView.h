@@ -223,9 +223,9 @@ public:
     void CaptureMouse();
     void EndIsolationOfClosedScript();
     void Activate();
-    int IsNotLinking() override;
-    void EndLinkAction() override;
-    void CancelLink() override;
+    int IsLinkActionIdle() override;
+    void StepLinkAction() override;
+    void CancelLinkAction() override;
     void UpdateScrollBars() override;
     void UpdateScrollRanges();
     void UpdateHorizontalScrollRange();
