@@ -523,6 +523,18 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     return cancelled ? 1 : 0;
 }
 
+namespace {
+
+// The parameters dialog of a behavior as the view's commands open it: with
+// nothing to show it closes at once as if accepted.
+void PrepareParametersDialog(BehaviorParametersDialog& dialog, QzBehavior* behavior) {
+    QzObject* owner = behavior->GetOwner();
+    dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+    dialog.SetCloseWhenEmpty();
+}
+
+}  // namespace
+
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
     auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
@@ -538,8 +550,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             settings = behavior->IsLocalParameterSetting(i) != 0;
         if (!settings) return 0;
         BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-        QzObject* owner = behavior->GetOwner();
-        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        PrepareParametersDialog(dialog, behavior);
         dialog.SetSettingsMode(1);
         PauseGuard pause;
         if (dialog.DoModal() == IDOK) {
@@ -627,8 +638,7 @@ int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior
         hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
     if (something) {
         BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-        QzObject* owner = behavior->GetOwner();
-        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        PrepareParametersDialog(dialog, behavior);
         vb->AttachLocalToPins(m);
         PauseGuard pause;
         if (dialog.DoModal() == IDOK) {

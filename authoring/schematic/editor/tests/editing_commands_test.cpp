@@ -66,6 +66,36 @@ TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
     EXPECT_NE(log.texts[0].find("\\Behaviors\\nodoc.html"), std::string::npos) << log.texts[0];
 }
 
+TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
+    struct Case {
+        UINT command;
+        std::uint32_t flags;
+    } cases[] = {{kScCmdEditBehaviorParameters, 0}, {kScCmdEditSettings, 0x20}};
+    for (const Case& c : cases) {
+        VNode* node = AddGraphBehavior(scriptNode, "fed", 300, 100, 80, 40);
+        QzBehavior* behavior = BehaviorOf(node);
+        QzBehavior* feeder = CreateQzBehavior("feeder");
+        QzParameterOut* fed = feeder->CreateOutputParameter("out", QZPARAM_INTEGER);
+        ASSERT_EQ(behavior->CreateInputParameter("in", QZPARAM_INTEGER)->SetDirectSource(fed), QZ_OK);
+        behavior->SetFlags(behavior->GetFlags() | c.flags);
+        // A local that is no setting: without any local the settings
+        // dialog stops opening before it looks for panels.
+        behavior->CreateLocalParameter("local", QZPARAM_INTEGER);
+        Window()->SetPickedNode(node);
+        SetLevelModified(0);
+        bool shown = false;
+        DialogScript([&](HWND) {
+            shown = true;
+            return IDCANCEL;
+        });
+        EXPECT_EQ(view->OnCommand(c.command), 0);
+        EXPECT_FALSE(shown) << c.command;
+        EXPECT_TRUE(IsLevelModified()) << c.command;
+        view->DeleteElement(node, nullptr, 0);
+        QzDestroyObject(feeder);
+    }
+}
+
 TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     for (const char* name : {"..\\..\\secret", "a/b", "x\\y", "..", "c:evil"}) {
