@@ -297,9 +297,6 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
     case kScCmdLoadScriptSnapshot:
         if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
         return 0;
-    case kScCmdShowScriptGraph:
-        if (persistence_.ShowScriptGraph(picked)) ctx_.window->SetFocus();
-        return 0;
     case kScCmdRemoveScriptSnapshot:
         if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
         static_cast<VScript*>(picked->GetObject())->SetSnapshot(nullptr);

@@ -410,11 +410,6 @@ bool ClipboardHoldsMoreThanScripts() {
 void AddScriptEntries(Menu& menu, VScript* script, VNode* child, bool leftPart, const ModeEntry& mode, MenuPlan& plan) {
     if (script->IsGraphHidden()) {
         plan.hiddenGraph = true;
-        // A script made without an editor can have its graph drawn.
-        if (script->GetQzBehavior()) {
-            menu.Append("Show Script Graph", kScCmdShowScriptGraph);
-            plan.show = true;
-        }
         return;
     }
     if (script->IsMinimized()) plan.paste = false;

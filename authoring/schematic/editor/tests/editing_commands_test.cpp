@@ -40,7 +40,18 @@ TEST_F(Editing, AViewWithoutWindowAnswersMinusOneAndUnknownIdsDoNothing) {
     for (int command : {int{kScCmdDeleteSelection}, int{kScCmdPaste}, int{kScCmdEditParameter}, 4202})
         EXPECT_EQ(bare->OnCommand(static_cast<UINT>(command)), -1) << command;
     bare->Release();
-    for (int command : {4202, 4223, 4260, 4198, 4303}) EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+    // Past the table too, even over a script shown without its graph.
+    QzBehavior* other = CreateQzBehavior("Other");
+    other->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(other), 0);
+    VNode* band = view->GetScriptColumn().AddScript(other, 1);
+    ASSERT_TRUE(IsVNodeKindOf(band, VT_SCRIPT));
+    for (int command : {4202, 4223, 4260, 4198, 4303}) {
+        Window()->SetPickedNode(band);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+        EXPECT_EQ(GetNodeFromQzObject(other), band) << command;
+        EXPECT_EQ(static_cast<VScript*>(band->GetObject())->IsGraphHidden(), 1) << command;
+    }
 }
 
 TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
