@@ -145,6 +145,26 @@ TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
     EXPECT_NE(Lines().find("Cannot drop here"), std::string::npos);
 }
 
+TEST_F(Drops, ABlockDroppedJustInsideABehaviorsCornerGoesIntoIt) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 240, 160);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    auto* set = new CUIKEntitySet(QZCID_OBJECTDECLARATION, "Delayer", "", declaration);
+    ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+    set->Release();
+    const VPointF corner = group->GetAbsolutePosition();
+    PointAt(VPointF(corner.x + 4, corner.y + 4));
+    Window()->SetPickedNode(group);
+    EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+    host.mainWindow = nullptr;
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetSubBehaviorCount(), 1) << Lines();
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1) << "only the group stays in the script";
+}
+
 TEST_F(Drops, ADraggedBlockKeepsOffTheCaptionColumn) {
     VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     struct Case {

@@ -313,7 +313,6 @@ public:
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
         return creation_.AddDroppedBehaviorIn(window, behavior);
     }
-    void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
     static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
