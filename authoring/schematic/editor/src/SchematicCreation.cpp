@@ -417,60 +417,6 @@ void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
     }
 }
 
-namespace {
-
-// A covered local parameter box made again in `to` at `at` with the same
-// engine parameter; its shortcuts take the new box as their source. Null
-// when `to` took no box.
-VNode* RemakeLocal(VNode* p, VBehaviorContainer* from, VBehaviorContainer* to, VManager* m, VPointF at) {
-    auto* box = static_cast<VParamLocal*>(p->GetObject());
-    auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
-    const std::uint32_t mode = box->GetDisplayMode();
-    CUIKList shortcuts;
-    box->GetShortcutNodes(&shortcuts);
-    from->RemoveLocalParameter(box->GetLocalId(), m, 0);
-    VNode* made = to->AddLocalParameter(at.x, at.y, local, mode, 0);
-    if (!made) return nullptr;
-    made->SetAbsolutePosition(at);
-    auto* again = static_cast<VParamLocal*>(made->GetObject());
-    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
-        auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
-        if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
-        again->AddShortcut(shortcut);
-        static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
-    }
-    return made;
-}
-
-// A covered shortcut box made again in `to` at `at` for the same parameter:
-// it keeps its source, takes the old box's place in the view's registry and
-// in its source's list. Null when `to` took no box.
-VNode* RemakeShortcut(VNode* p, VBehaviorContainer* from, VBehaviorContainer* to, VManager* m, VPointF at,
-                      SchematicShortcutRegistry& registry) {
-    auto* box = static_cast<VParamLocal*>(p->GetObject());
-    QzObject* parameter = box->GetQzObject();
-    const std::uint32_t mode = box->GetDisplayMode();
-    VNode* source = box->GetSourceNode();
-    const QZ_ID sourceId = box->GetSourceQzID();
-    const int oldId = p->GetID();
-    from->RemoveShortcut(box->GetLocalId(), m);
-    VNode* made = to->AddShortcut(at.x, at.y, parameter, mode, 0, -1);
-    VParam* sourceParam = IsVNodeKindOf(source, VT_PARAM) ? static_cast<VParam*>(source->GetObject()) : nullptr;
-    if (made) {
-        made->SetAbsolutePosition(at);
-        auto* again = static_cast<VParam*>(made->GetObject());
-        again->SetSource(source);
-        again->SetSourceQzID(sourceId);
-        if (sourceParam) sourceParam->AddShortcut(made);
-    }
-    // A box that could not be made again leaves no trace of the old one.
-    registry.Replace(oldId, made);
-    if (sourceParam) sourceParam->RemoveShortcutID(oldId);
-    return made;
-}
-
-}  // namespace
-
 // A local parameter or shortcut box the new behavior N covers is made again
 // in N at the same place; its links to what N took in move with it,
 // re-ended on the new box, so that they stay bound in the engine.
@@ -495,16 +441,14 @@ void SchematicCreation::MoveCoveredBox(VNode* p, VNode* N, VNode* C, CUIKList* E
         l->MoveControlPointsTo(N);
         kept.push_back({ln, source});
     }
-    const VPointF at = p->GetAbsolutePosition();
-    VNode* made = shortcut ? RemakeShortcut(p, container, nb, m, at, shortcuts_) : RemakeLocal(p, container, nb, m, at);
+    VNode* made = shortcuts_.RemakeBox(p, container, nb, m, p->GetAbsolutePosition());
     if (!made) {
         for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
         UIMessageBox(shortcut ? "error while reparenting shortcut" : "error while reparenting local parameter",
                      "Warning", MB_OK);
         return;
     }
-    const int index =
-        shortcut ? nb->GetShortcutCount() - 1 : nb->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
+    const int index = SchematicShortcutRegistry::IndexOfBox(nb, made);
     for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
 

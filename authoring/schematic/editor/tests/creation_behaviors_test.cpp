@@ -123,13 +123,8 @@ TEST_F(Creation, AShortcutTheNewBehaviorCoversIsMadeAgainInItWithItsSourceAndLin
     sourceNode->SetAbsolutePosition(VPointF(700, 420));
     auto* local = static_cast<QzParameterLocal*>(sourceNode->GetObject()->GetQzObject());
     auto* source = static_cast<VParam*>(sourceNode->GetObject());
-    VNode* old = scriptBox->AddShortcut(260, 160, local, 0, 1, -1);
+    VNode* old = AddShortcutBox(scriptNode, sourceNode, VPointF(260, 160));
     ASSERT_NE(old, nullptr);
-    old->SetAbsolutePosition(VPointF(260, 160));
-    source->AddShortcut(old);
-    static_cast<VParam*>(old->GetObject())->SetSource(sourceNode);
-    static_cast<VParam*>(old->GetObject())->SetSourceQzObject(local);
-    view->AddShortcutId(old);
     const int oldId = old->GetID();
     Link(old, scriptNode, Box(setter)->GetInputParameterPin(0), setter);
     QzParameterIn* value = Box(setter)->GetQzBehavior()->GetInputParameter(0);
