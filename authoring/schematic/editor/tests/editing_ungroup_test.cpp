@@ -93,7 +93,8 @@ TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript)
     ASSERT_EQ(GetSchematicNode(between->GetID()), between);
     EXPECT_EQ(static_cast<VLink*>(between->GetObject())->GetQzLink(), betweenEngine);
     bool held = false;
-    for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i) held = held || script->GetSubBehaviorLink(i) == betweenEngine;
+    for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
+        held = held || script->GetSubBehaviorLink(i) == betweenEngine;
     EXPECT_TRUE(held) << "the link between the two inner behaviors is the script's now";
 }
 

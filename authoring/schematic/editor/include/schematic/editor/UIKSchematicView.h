@@ -377,6 +377,9 @@ private:
     void ToggleDebuggingTools();
     void OnLinkDelayRightClick();
     void Deactivate();
+    // No pick, the context action second and no action first, the mouse
+    // handled: how an activation finds the view.
+    void ResetMouseActions();
     void SaveSettings();
     void Repaint();
     LRESULT AnswerElementAt(const POINT* screen);
