@@ -62,10 +62,22 @@ TEST(SchematicPageLayout, PaperOrientationAndQualityGiveResolutionsAndPages) {
     EXPECT_FALSE(ComputeSchematicPageLayout(Mode(0, DMORIENT_PORTRAIT, 300, 90, 90), 200, 200, &L));
 }
 
-// What each page showed when it ended, and the answers the document calls
-// give in place of the system's.
+// What each page showed when it ended: the graph origin, whether the
+// caption column showed, the zoom and whether the watched element was
+// highlighted.
+struct PrintedPage {
+    float x, y;
+    int captions;
+    float zoom;
+    int highlighted;
+    bool operator==(const PrintedPage&) const = default;
+};
+
+// The pages printed, and the answers the document calls give in place of
+// the system's.
 struct PrintRecord {
-    static std::vector<std::pair<float, int>> pages;  // origin x, caption column shown
+    static std::vector<PrintedPage> pages;
+    static VObject* watched;
     static VManager* manager;
     static CUIKVectorWindow* window;
     static int endDocAnswer;
@@ -80,7 +92,9 @@ struct PrintRecord {
         return startDocAnswer ? startDocAnswer : r;
     }
     static int EndPage(HDC dc) {
-        pages.emplace_back(manager->GetOrigin(window).x, theSchematicSettings.showScriptLeftPart);
+        const VPointF origin = manager->GetOrigin(window);
+        pages.push_back({origin.x, origin.y, theSchematicSettings.showScriptLeftPart, manager->GetZoom(window),
+                         watched ? watched->IsHighlighted() : -1});
         const int r = ::EndPage(dc);
         return static_cast<int>(pages.size()) == refusedPage ? 0 : r;
     }
@@ -96,7 +110,8 @@ struct PrintRecord {
         return ::AbortDoc(dc);
     }
 };
-std::vector<std::pair<float, int>> PrintRecord::pages;
+std::vector<PrintedPage> PrintRecord::pages;
+VObject* PrintRecord::watched = nullptr;
 VManager* PrintRecord::manager = nullptr;
 CUIKVectorWindow* PrintRecord::window = nullptr;
 int PrintRecord::endDocAnswer = 0;
@@ -137,6 +152,7 @@ protected:
         stest::Schematic::SetUp();
         setenv("ZELK_PRINT_DIR", dir.Path().c_str(), 1);
         PrintRecord::pages.clear();
+        PrintRecord::watched = nullptr;
         PrintRecord::manager = Manager();
         PrintRecord::window = Window();
         PrintRecord::endDocAnswer = PrintRecord::startDocAnswer = PrintRecord::refusedPage = 0;
@@ -195,11 +211,20 @@ protected:
 TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     VNode* selected = scriptNode;
     view->AddToSelection(selected, 1, 0);
+    ASSERT_NE(selected->GetObject()->IsHighlighted(), 0);
+    PrintRecord::watched = selected->GetObject();
+    // Printed at zoom 1 whatever the window shows, and given back.
+    const VPointF fixed = Manager()->GetOrigin(Window());
+    Manager()->SetZoom(0.5f, &fixed, Window());
     const VPointF origin = Manager()->GetOrigin(Window());
     AnswerDialogs();
     view->PrintSchematic();
-    const std::vector<std::pair<float, int>> expected{{0.0f, 1}, {800.0f, 0}, {0.0f, 1}, {800.0f, 0}};
+    const std::vector<PrintedPage> expected{{0.0f, 0.0f, 1, 1.0f, 0},
+                                            {800.0f, 0.0f, 0, 1.0f, 0},
+                                            {0.0f, 1148.0f, 1, 1.0f, 0},
+                                            {800.0f, 1148.0f, 0, 1.0f, 0}};
     EXPECT_EQ(PrintRecord::pages, expected);
+    EXPECT_NE(selected->GetObject()->IsHighlighted(), 0) << "highlighted again after printing";
     // The file the author named, and the status line says where it went.
     EXPECT_EQ(PrintRecord::file, (dir / "printed.pdf").string());
     EXPECT_EQ(PdfPages(PrintRecord::file), 4);
@@ -208,7 +233,8 @@ TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 1);
     EXPECT_EQ(SchematicPrintSwitches.printing, 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, origin.x);
-    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, origin.y);
+    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 0.5f);
     EXPECT_EQ(Lines().find("Printing Schematic"), std::string::npos) << Lines();
     // Without a file named, nothing is printed.
     PrintRecord::pages.clear();
