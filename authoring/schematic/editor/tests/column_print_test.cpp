@@ -351,16 +351,21 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
         UINT message;
         WPARAM wParam;
         int to;
+        int maximum = 1000;
     };
     const Case cases[] = {
         {"line down", 200, 0, WM_VSCROLL, SB_LINEDOWN, 20},
+        {"line up", 200, 100, WM_VSCROLL, SB_LINEUP, 80},
         {"line up at the top", 200, 0, WM_VSCROLL, SB_LINEUP, 0},
+        {"page up", 200, 300, WM_VSCROLL, SB_PAGEUP, 100},
+        {"page up near the top", 200, 100, WM_VSCROLL, SB_PAGEUP, 0},
         {"page down", 200, 100, WM_VSCROLL, SB_PAGEDOWN, 300},
         {"page down at the end", 200, 700, WM_VSCROLL, SB_PAGEDOWN, 800},
         {"bottom", 200, 0, WM_VSCROLL, SB_BOTTOM, 800},
         {"top", 200, 500, WM_VSCROLL, SB_TOP, 0},
         {"thumb past the end", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 900), 800},
         {"thumb position", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 450), 450},
+        {"thumb in a tall panel", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40000), 40000, 50000},
         {"wheel forward at the top", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0},
         {"wheel back", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 20},
         {"half a notch", 200, 100, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 100},
@@ -369,7 +374,7 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bar(c.page, 1000, c.from);
+        Bar(c.page, c.maximum, c.from);
         ::MoveWindow(child, 0, -c.from, 360, 1000, TRUE);
         ::SendMessage(pane.GetSafeHwnd(), c.message, c.wParam, 0);
         EXPECT_EQ(Position(), c.to);
