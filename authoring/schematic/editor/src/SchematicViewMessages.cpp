@@ -650,7 +650,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
             auto* link = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
             if (!link) continue;
             QzBehaviorLink* engineLink = link->GetLinkType() == VLINK_IO ? link->GetQzLink() : nullptr;
-            if (engineLink && (engineLink->GetFlags() & 4)) {
+            if (engineLink && (engineLink->GetFlags() & QZLINK_FIRED)) {
                 tracedNodeIds_.Append(UIKWord(ln->GetID()));
                 link->SetSelected(true);
             }
