@@ -1,7 +1,8 @@
 // New behaviors: the create-behavior rectangle's limits, a behavior built
 // around two linked ones, one around a box and the local or the shortcut
-// that feeds it, the refusal on nothing, and a new parent that refuses what
-// it was to hold.
+// that feeds it, the refusals on nothing, across a box and on a closed or
+// hidden container, a new parent that refuses what it was to hold, and the
+// box of a dropped block.
 #include <string>
 
 #include "Qz2/QzBehavior.h"
@@ -162,6 +163,69 @@ TEST_F(Creation, AShortcutTheNewBehaviorCoversIsMadeAgainInItWithItsSourceAndLin
     EXPECT_EQ(link->GetSource(), madeNode);
     EXPECT_EQ(link->GetSourcePin(), moved);
     EXPECT_EQ(link->GetDestination(), setter);
+}
+
+TEST_F(Creation, ARectangleCuttingABoxOrOnAClosedOrHiddenContainerCreatesNothing) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 200, 120);
+    Drag(VPointF(250, 80), VPointF(400, 300));
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1) << "a rectangle cutting through a box makes nothing";
+    EXPECT_EQ(Lines().find("Cannot create"), std::string::npos) << Lines();
+
+    Box(group)->Minimize(1);
+    ASSERT_TRUE(Box(group)->IsMinimized());
+    QzBehavior* other = CreateQzBehavior("Other");
+    other->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(other), 0);
+    VNode* band = view->GetScriptColumn().AddScript(other, 1);
+    struct Case {
+        VNode* container;
+        const char* message;
+    };
+    for (const Case& c : {Case{group, "Cannot create behavior on minmized behavior/script"},
+                          Case{band, "Cannot create behavior on script with hidden graph"}}) {
+        SCOPED_TRACE(c.message);
+        VNode* rectangle = Manager()->CreateObjectInGraph(VT_RECTANGLE, Window());
+        ASSERT_NE(rectangle, nullptr);
+        const int id = rectangle->GetID();
+        const std::size_t mark = Lines().size();
+        EXPECT_EQ(view->CreateBehaviorFromRect(rectangle, c.container, nullptr), nullptr);
+        EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
+        EXPECT_EQ(GetSchematicNode(id), nullptr) << "the rectangle went";
+    }
+    EXPECT_EQ(BehaviorOf(group)->GetSubBehaviorCount(), 0);
+}
+
+TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheCompositionRan) {
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Delayer", "Delayer", declaration);
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    for (int reset : {1, 0}) {
+        SCOPED_TRACE(reset);
+        host.reset = reset;
+        PointAt(VPointF(400, 200));
+        const VPointF at = Manager()->ScreenToGraph(view->GetMouseEvent().current, Window());
+        const int listed = view->GetBehaviorsDroppedWhilePlaying()->GetCount();
+        VNode* n = view->AddDroppedBehavior(&entity);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->GetParent(), nullptr) << "the caller places it";
+        EXPECT_FLOAT_EQ(n->GetPosition().x, at.x - ux);
+        EXPECT_FLOAT_EQ(n->GetPosition().y, at.y - uy);
+        EXPECT_TRUE(Box(n)->IsMinimized());
+        QzBehavior* made = Box(n)->GetQzBehavior();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE, 0u);
+        VNode* mainBox = Box(n)->FindChildById(VLID_MAINBOX);
+        ASSERT_NE(mainBox, nullptr);
+        const bool marked = view->GetBehaviorsDroppedWhilePlaying()->Contains(
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(n->GetID())));
+        EXPECT_EQ(marked, reset == 0);
+        EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount() - listed, reset == 0 ? 1 : 0);
+        EXPECT_EQ(mainBox->GetObject()->GetColor() == GetUIColor(1), reset == 0);
+        EXPECT_EQ(mainBox->GetObject()->GetBackColor() == GetUIColor(2), reset == 0);
+        view->DeleteElement(n, nullptr, 0);
+    }
+    host.reset = 1;
 }
 
 TEST_F(Creation, NothingUnderTheRectangleRefuses) {
