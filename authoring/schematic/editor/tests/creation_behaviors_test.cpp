@@ -115,6 +115,28 @@ TEST_F(Creation, ABehaviorAroundABoxAndItsLocalTakesTheLocalIn) {
     EXPECT_EQ(link->GetDestination(), setter);
 }
 
+TEST_F(Creation, ALocalJustOutsideTheRectangleStaysOutsideAndLosesItsLinkIn) {
+    if (VGrid* grid = Manager()->GetGrid()) grid->SetSnapping(0);
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    // Just under the rectangle: inside the new box's bounds with its pins,
+    // outside the part of them a box must lie in.
+    const VPointF at(400.0f, 362.0f);
+    VNode* box = scriptBox->AddLocalParameter(at.x, at.y, nullptr, 0, 1);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(at);
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, scriptNode, Box(setter)->GetInputParameterPin(0), setter);
+
+    Drag(VPointF(200, 100), VPointF(620, 360));
+    QzBehavior* made = Box(setter)->GetQzBehavior()->GetParent();
+    ASSERT_NE(made, script) << Lines();
+    EXPECT_EQ(scriptBox->GetLocalParameterNodeOf(local), box) << "the box stays in the script";
+    CUIKList links;
+    scriptBox->GetLinksOfPin(box, &links, 0);
+    EXPECT_EQ(links.GetCount(), 0) << "its link into the new behavior went";
+}
+
 TEST_F(Creation, AShortcutTheNewBehaviorCoversIsMadeAgainInItWithItsSourceAndLink) {
     VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
     auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
