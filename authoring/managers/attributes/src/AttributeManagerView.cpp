@@ -209,7 +209,7 @@ void AttributeManagerView::RebuildTree() {
     QzAttributeManager* am = Attributes();
     if (!tree_ || !am) return;
     tree_->DeleteAllItems(FALSE);
-    for (int c = -1; c < am->GetCategoryCount(); ++c) {
+    for (int c = -1; c < am->GetCategoriesCount(); ++c) {
         if (c >= 0 && (!am->IsCategoryIndexValid(c) || (am->GetCategoryFlags(c) & kHidden))) continue;
         CUIKTreeItem* category =
             tree_->InsertItem(c < 0 ? kNoCategoryLabel : am->GetCategoryName(c), 0, tree_->GetRootItem());
