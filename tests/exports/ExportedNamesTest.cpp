@@ -698,7 +698,7 @@ const Library kLibraries[] = {
     {"BuildingBlocks/ZelkBlocks.so", {"RegisterZELKExtensions", "RegisterZELKExtensionsTypes"}},
     {"NPQL.so", {"NP_GetEntryPoints", "NP_Initialize", "NP_Shutdown"}},
     {"ZelkAX.so", {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}},
-    {"libZelkUIKit.so", Joined({"TheObjectManager", "theClipBoard"}, kUIFrameworkNames)},
+    {"libZelkUIKit.so", Joined({"TheObjectManager", "theClipBoard", "theCompositionFileName"}, kUIFrameworkNames)},
     {"libZelkControls.so", kControlNames},
     {"ZELK", {"theCUIKApp", "theApp"}},
 };
