@@ -176,6 +176,22 @@ TEST_F(EntityListTest, ShiftArrowsGrowTheSelectionAndTakeItBackMostRecentFirst) 
     EXPECT_EQ(owner.codes.front(), -15);
 }
 
+// The first selected row is the earliest still selected, whatever the rows'
+// order; it moves on when that row leaves the selection.
+TEST_F(EntityListTest, TheFirstSelectedRowIsTheEarliestStillSelected) {
+    auto rows = TextRows(4);
+    EXPECT_EQ(list.GetFirstSelectedRow(), nullptr);
+    list.SelectRow(rows[2], 1, FALSE);
+    list.SelectRow(rows[0], 1 | 8, FALSE);
+    list.SelectRow(rows[3], 1 | 8, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), rows[2]);
+    EXPECT_EQ(list.GetLastSelectedRow(), rows[3]);
+    list.SelectRow(rows[2], 2 | 8, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), rows[0]);
+    list.ClearSelection(FALSE, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), nullptr);
+}
+
 TEST_F(EntityListTest, DeletingTheSelectionSelectsTheRowAfterTheAnchor) {
     struct Case {
         int first, second, expected;

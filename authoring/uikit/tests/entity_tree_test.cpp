@@ -366,6 +366,24 @@ TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
     tree.SetItemImageList(nullptr);
 }
 
+// The first selected item is the earliest still selected, whatever the
+// items' order; it moves on when that item leaves the selection.
+TEST_F(EntityTreeTest, TheFirstSelectedItemIsTheEarliestStillSelected) {
+    CUIKTreeItem* a = tree.InsertItem("A", -1, nullptr);
+    CUIKTreeItem* b = tree.InsertItem("B", -1, nullptr);
+    CUIKTreeItem* c = tree.InsertItem("C", -1, nullptr);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), nullptr);
+    tree.SelectItem(b, 1, FALSE);
+    tree.SelectItem(a, 1 | 8, FALSE);
+    tree.SelectItem(c, 1 | 8, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), b);
+    EXPECT_EQ(tree.GetLastSelectedItem(), c);
+    tree.SelectItem(b, 2 | 8, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), a);
+    tree.ClearSelection(FALSE, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), nullptr);
+}
+
 // Right opens a collapsed item, then steps into its first child; Left goes
 // back to the parent, then closes it; Home selects the first item alone.
 TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {

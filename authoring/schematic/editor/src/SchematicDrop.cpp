@@ -26,6 +26,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -67,8 +68,10 @@ QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
 // Every drawn building block made from the same prototype as the target's
 // replaced by a new one from the GUID.
 void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+    QzObjectManager* objects = QzGetObjectManager();
+    if (!objects) return;
     QzObjectArray* all8 = CreateQzObjectArray();
-    QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
+    objects->GetObjectListByType(QZCID_BEHAVIOR, all8, 0);
     QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
     const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
     std::vector<QZ_ID> ids;

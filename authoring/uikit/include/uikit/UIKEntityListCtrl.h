@@ -238,6 +238,8 @@ public:
     void SelectObjectRowInGroup(QZ_ID object, int group);
     const std::vector<CUIKListRow*>& GetSelection() const { return selection_; }
     int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
+    // The earliest row still selected; null when none is.
+    CUIKListRow* GetFirstSelectedRow() const { return selection_.empty() ? nullptr : selection_.front(); }
     CUIKListRow* GetLastSelectedRow() const { return selection_.empty() ? nullptr : selection_.back(); }
     CUIKListRow* GetPreviousSelectedRow() const;
     int IsRowSelected(CUIKListRow* row) const { return row && (row->flags & UIK_ROW_SELECTED) ? 1 : 0; }

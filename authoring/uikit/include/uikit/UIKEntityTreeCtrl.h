@@ -208,6 +208,8 @@ public:
     void ClearSelection(BOOL redraw, BOOL notify);
     const std::vector<CUIKTreeItem*>& GetSelection() const { return selection_; }
     int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
+    // The earliest item still selected; null when none is.
+    CUIKTreeItem* GetFirstSelectedItem() const { return selection_.empty() ? nullptr : selection_.front(); }
     CUIKTreeItem* GetLastSelectedItem() const { return selection_.empty() ? nullptr : selection_.back(); }
     CUIKTreeItem* GetPreviousSelectedItem() const;
     int IsItemSelected(CUIKTreeItem* item) const { return item && (item->flags & UIK_TREE_SELECTED) ? 1 : 0; }
