@@ -104,6 +104,52 @@ TEST(LinkDelayOptions, NegativeValuesStoreZeroAndCancelKeepsTheEngine) {
     QzSetBehaviorMaxIteration(8000);
 }
 
+// The options dialog takes its fixed size and places its controls by
+// pixels; the automatic loop delay goes to the setting on OK.
+TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayStoredOnOk) {
+    App app;
+    ScriptGuard guard;
+    WinSetBackend(WinBackend::Headless);
+    ResetSchematicSettings();
+    const int iterations = QzGetBehaviorMaxIteration();
+    for (int checked : {1, 0}) {
+        theSchematicSettings.autoLoopLinkDelay = 1 - checked;
+        SIZE size{};
+        std::vector<RECT> placed;
+        Script(
+            [&](HWND d) {
+                RECT w{};
+                ::GetWindowRect(d, &w);
+                size = SIZE{w.right - w.left, w.bottom - w.top};
+                for (int id : {IDC_SC_DEFAULT_DELAY, IDC_SC_AUTO_LOOP, IDC_SC_MAX_ITERATION_TEXT, IDOK, IDCANCEL}) {
+                    RECT r{};
+                    ::GetWindowRect(::GetDlgItem(d, id), &r);
+                    ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+                    placed.push_back(r);
+                }
+                ::CheckDlgButton(d, IDC_SC_AUTO_LOOP, checked ? BST_CHECKED : BST_UNCHECKED);
+            },
+            IDOK);
+        ASSERT_EQ(EditLinkDelayOptions(nullptr, nullptr), IDOK);
+        EXPECT_EQ(theSchematicSettings.autoLoopLinkDelay, checked);
+        EXPECT_EQ(size.cx, 190);
+        EXPECT_EQ(size.cy, 170);
+        ASSERT_EQ(placed.size(), 5u);
+        const RECT expected[] = {{125, 5, 165, 22}, {125, 50, 137, 62}, {5, 80, 125, 114}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(placed[i].left, expected[i].left) << i;
+            EXPECT_EQ(placed[i].top, expected[i].top) << i;
+            EXPECT_EQ(placed[i].right, expected[i].right) << i;
+            EXPECT_EQ(placed[i].bottom, expected[i].bottom) << i;
+        }
+        // OK and Cancel share a row, 10 pixels apart.
+        EXPECT_EQ(placed[4].left - placed[3].right, 10);
+        EXPECT_EQ(placed[4].right - placed[4].left, 63);
+        EXPECT_EQ(placed[3].top, placed[4].top);
+    }
+    QzSetBehaviorMaxIteration(iterations);
+}
+
 TEST(PriorityAndLinkDelay, TheTypedNumberGoesToTheEngineOnOk) {
     App app;
     ScriptGuard guard;
