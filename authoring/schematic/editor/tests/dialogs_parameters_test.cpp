@@ -4,10 +4,12 @@
 // asks its dialog for a new layout (1233) when told to grow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
@@ -279,5 +281,64 @@ TEST_F(ParameterDialogs, APanelThatGrowsRestacksTheOthers) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(after - before, 50);
     for (const PanelLog& log : panels) EXPECT_EQ(log.messages, (std::vector<UINT>{1229, 1227, 1226}));
+    QzDestroyObject(behavior);
+}
+
+// An input without a source, with local sources asked for, gets a new local
+// parameter of its name and type as its source and default value; the local
+// joins the owner's script that holds the behavior.
+TEST_F(ParameterDialogs, AnInputWithoutSourceGetsALocalInTheScriptThatHoldsTheBehavior) {
+    Qz3dEntity* owner = CreateQz3dEntity("owner");
+    QzBehavior* script = CreateQzBehavior("script");
+    script->UseGraph();
+    QzBehavior* behavior = CreateQzBehavior("fed later");
+    ASSERT_EQ(script->AddSubBehavior(behavior), QZ_OK);
+    ASSERT_EQ(owner->AddScript(script), QZ_OK);
+    QzParameterIn* in = behavior->CreateInputParameter("speed", QZPARAM_INTEGER);
+    BehaviorParametersDialog dialog;
+    dialog.SetBehavior(behavior->GetID(), owner->GetID(), 0);
+    dialog.SetCreateLocalSources(1);
+    Run({}, IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    auto* local = static_cast<QzParameterLocal*>(in->GetDirectSource());
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(local->GetName(), "speed");
+    EXPECT_EQ(local->GetType(), in->GetType());
+    EXPECT_EQ(script->GetLocalParameterPosition(local), 0);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].shown, local);
+    QzDestroyObject(owner);
+}
+
+// The window fits its stacked panels and the button row under them; Cancel
+// stands as far from the right edge as OK from the left.
+TEST_F(ParameterDialogs, TheDialogFitsItsPanelsAndItsButtonRow) {
+    QzBehavior* behavior = CreateQzBehavior("fitted");
+    for (const char* name : {"a", "b"})
+        ASSERT_EQ(behavior->CreateInputParameter(name, QZPARAM_INTEGER)
+                      ->SetDirectSource(CreateQzParameterLocal(name, QZPARAM_INTEGER)),
+                  QZ_OK);
+    BehaviorParametersDialog dialog;
+    dialog.SetBehavior(behavior->GetID(), 0, 0);
+    RECT window{}, client{}, ok{}, cancel{};
+    Run(
+        [&](HWND d) {
+            ::GetWindowRect(d, &window);
+            ::GetClientRect(d, &client);
+            ::GetWindowRect(::GetDlgItem(d, IDOK), &ok);
+            ::GetWindowRect(::GetDlgItem(d, IDCANCEL), &cancel);
+            ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+            ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&cancel), 2);
+        },
+        IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const int frameW = (window.right - window.left) - client.right;
+    const int frameH = (window.bottom - window.top) - client.bottom;
+    const int row = std::max(ok.bottom - ok.top, cancel.bottom - cancel.top) + 5;
+    EXPECT_EQ(window.right - window.left, frameW + 150);
+    EXPECT_EQ(window.bottom - window.top, frameH + 60 + row + ::GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(ok.bottom, client.bottom);
+    EXPECT_EQ(cancel.bottom, client.bottom);
+    EXPECT_EQ(client.right - cancel.right, ok.left);
     QzDestroyObject(behavior);
 }
