@@ -91,6 +91,16 @@ TEST(VParamAble, LocalsFeedingInputsFromOutsideFollowTheBox) {
     link->owner = boxNode;
     EXPECT_FALSE(box->HasFeedingLocals());
     link->owner = scriptNode;
+    // A shortcut box feeds; another element's output parameter does not.
+    struct Case {
+        int sourceType;
+        bool feeds;
+    };
+    for (const Case& c : {Case{VT_PARAM, true}, Case{VT_PARAMOUT, false}, Case{VT_PARAMPIN, false}}) {
+        link->sourceType = c.sourceType;
+        EXPECT_EQ(box->HasFeedingLocals(), c.feeds) << c.sourceType;
+    }
+    link->sourceType = VT_PARAMLOCAL;
     box->RemoveFeedingLocals(1);
     EXPECT_EQ(sb->GetLocalParameterCount(), 0);
     EXPECT_EQ(script->GetLocalParameterBoxAt(0), nullptr);
@@ -125,6 +135,16 @@ TEST(VParamAble, TheCompatibleClassIsTheMostSpecificOneTheChildrenShare) {
     ContainerOf(second)->UpdateQzBehaviorCompatibleClassID();
     EXPECT_EQ(other->GetCompatibleClassID(), QZCID_CAMERA);
     EXPECT_NE(app.Lines().find("qzbehavior unrelated has childs with incompatible class"), std::string::npos);
+    // The first child's class is taken whatever it is.
+    QzBehavior* third = nullptr;
+    VNode* thirdNode = MakeContainer("third", &third);
+    third->UseGraph();
+    QzBehavior* only = CreateQzBehavior("only");
+    only->SetCompatibleClassID(QZCID_BEHAVIOR);
+    third->AddSubBehavior(only);
+    ContainerOf(thirdNode)->UpdateQzBehaviorCompatibleClassID();
+    EXPECT_EQ(third->GetCompatibleClassID(), QZCID_BEHAVIOR);
+    thirdNode->Release();
     second->Release();
     node->Release();
 }
