@@ -7,6 +7,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 
 using vtest::App;
 using vtest::ContainerOf;
@@ -194,6 +195,27 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     CUIKList pins;
     box->CollectInnerInputPins(&pins);
     EXPECT_EQ(pins.GetHead(), inner);
+    // A chain that reaches anything but an input pin gives nothing.
+    VNode* notAnInput = PinNode(new VParamOut(0x4000), nullptr);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(notAnInput);
+    CUIKList none;
+    box->CollectInnerInputPins(&none);
+    EXPECT_EQ(none.GetCount(), 0);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(inner);
+    notAnInput->Release();
+
+    // A pin exported further feeds no exported pin of its own; a shortcut
+    // box feeds nothing.
+    static_cast<VParamPin*>(outer->GetObject())->SetTwin(inner);
+    box->UpdateLinkFlags();
+    EXPECT_EQ(box->FeedsOneInputParameter(), 1);
+    EXPECT_EQ(box->FeedsExportedPin(), 0);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwin(nullptr);
+    box->SetSourceQzID(box->GetQzID());
+    box->UpdateLinkFlags();
+    EXPECT_EQ(box->FeedsOneInputParameter(), 0);
+    EXPECT_EQ(box->FeedsExportedPin(), 0);
+    box->SetSourceQzID(0);
 
     // A second link from the box: no single input any more.
     FakeLink* second = nullptr;
@@ -203,6 +225,38 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     graph->AddLink(secondNode);
     box->UpdateLinkFlags();
     EXPECT_EQ(box->FeedsOneInputParameter(), 0);
+    // Into a second pin of the same behavior: the behavior is listed once.
+    VNode* inner2 = PinNode(new VParamIn(0x3001), nullptr);
+    second->sourceId = box->GetQzID();
+    second->destination = behaviorNode;
+    second->destinationPin = inner2;
+    behaviors.RemoveAll();
+    EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
+    EXPECT_EQ(behaviors.GetCount(), 1);
+    // An operation is overlapped near its left and right borders too.
+    behaviorNode->SetPosition(VPointF(500, 500));
+    auto* opNode = new VNode;
+    auto* op = new VParamOp(7);
+    opNode->SetObject(op);
+    op->SetRect(VRectF(0, 0, 60, 60));
+    opNode->SetPosition(VPointF(90, -20));
+    second->destination = opNode;
+    CUIKList operations;
+    EXPECT_EQ(box->GetLinkedElements(nullptr, &operations), 1);
+    EXPECT_EQ(operations.GetHead(), opNode);
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), opNode);
+    opNode->SetPosition(VPointF(90, 0));
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), nullptr);
+    opNode->Release();
+    inner2->Release();
+
+    // A parameter owned by anything but a behavior has no owner behavior.
+    QzParameterOut* owned = CreateQzParameterOut("owned", QZPARAM_INTEGER);
+    owned->SetOwner(CreateQzParameterOut("owner", QZPARAM_INTEGER));
+    VParamLocal loose(0x5001);
+    loose.SetQzObject(owned);
+    EXPECT_EQ(loose.GetOwnerBehavior(), nullptr);
+    EXPECT_EQ(loose.GetOwnerContainer(), nullptr);
     secondNode->Release();
     linkNode->Release();
     inner->Release();
