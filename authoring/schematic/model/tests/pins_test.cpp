@@ -316,3 +316,45 @@ TEST(VParam, MarksTakeTheirPictureSizeColourAndPlace) {
     opNode->Release();
     ClearQzNodeMap();
 }
+
+TEST(VParamTarget, TwoSquaresStayWhereFirstBuiltAndASuppressedPinOnlyTurns) {
+    App app;
+    VNode* node = MakePin<VParamTarget>(96, nullptr);
+    auto* target = static_cast<VParamTarget*>(node->GetObject());
+    target->SetColor(0x123456);
+    EXPECT_EQ(target->BuildShape(1), 0);
+    EXPECT_EQ(target->IsAtBottom(), 1);
+    EXPECT_TRUE(target->GetRect() == VRectF(10, 0, 20, 7));
+    struct Square {
+        int id;
+        VRectF rect;
+    };
+    for (const Square& q : {Square{0x106, VRectF(7, 1, 13, 7)}, Square{0x107, VRectF(7, 11, 13, 17)}}) {
+        VNode* part = target->FindChildById(q.id);
+        ASSERT_NE(part, nullptr) << q.id;
+        auto* square = static_cast<VRectangle*>(part->GetObject());
+        EXPECT_EQ(square->GetType(), VT_RECTANGLE);
+        EXPECT_TRUE(square->GetRect() == q.rect) << q.id;
+        EXPECT_EQ(square->SetFilled(1), 1) << q.id;
+        EXPECT_EQ(square->GetColor(), 0x123456u) << q.id;
+        EXPECT_EQ(square->GetBackColor(), GetUIColor(1)) << q.id;
+        EXPECT_EQ(part->IsPickable(), 0) << q.id;
+    }
+    // Turning the pin moves its band but not the squares already made.
+    target->BuildShape(0);
+    EXPECT_EQ(target->IsAtBottom(), 0);
+    EXPECT_TRUE(target->GetRect() == VRectF(0, 13, 20, 20));
+    EXPECT_TRUE(target->FindChildById(0x106)->GetObject()->GetRect() == VRectF(7, 1, 13, 7));
+    node->Release();
+
+    VNode* bare = MakePin<VParamTarget>(96, nullptr);
+    auto* suppressed = static_cast<VParamTarget*>(bare->GetObject());
+    suppressed->SetShapeSuppressed(1);
+    VRectF before = suppressed->GetRect();
+    suppressed->BuildShape(1);
+    EXPECT_EQ(suppressed->IsAtBottom(), 1);
+    EXPECT_EQ(suppressed->FindChildById(0x106), nullptr);
+    EXPECT_EQ(suppressed->GetChildCount(), 0);
+    EXPECT_TRUE(suppressed->GetRect() == before);
+    bare->Release();
+}
