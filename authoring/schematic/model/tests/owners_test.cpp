@@ -3,6 +3,8 @@
 // graph, and what a local box learns from the links that leave it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
@@ -182,9 +184,12 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     link->destination = behaviorNode;
     graph->AddLink(linkNode);
 
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 1);
-    EXPECT_EQ(box->FeedsExportedPin(), 1);
+    // The flags: feeds one input parameter, feeds an exported pin.
+    auto flags = [box]() {
+        box->UpdateLinkFlags();
+        return std::make_pair(box->FeedsOneInputParameter(), box->FeedsExportedPin());
+    };
+    EXPECT_EQ(flags(), std::make_pair(1, 1));
     CUIKList behaviors;
     EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
     EXPECT_EQ(behaviors.GetHead(), behaviorNode);
@@ -207,14 +212,10 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     // A pin exported further feeds no exported pin of its own; a shortcut
     // box feeds nothing.
     static_cast<VParamPin*>(outer->GetObject())->SetTwin(inner);
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 1);
-    EXPECT_EQ(box->FeedsExportedPin(), 0);
+    EXPECT_EQ(flags(), std::make_pair(1, 0));
     static_cast<VParamPin*>(outer->GetObject())->SetTwin(nullptr);
     box->SetSourceQzID(box->GetQzID());
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 0);
-    EXPECT_EQ(box->FeedsExportedPin(), 0);
+    EXPECT_EQ(flags(), std::make_pair(0, 0));
     box->SetSourceQzID(0);
 
     // A second link from the box: no single input any more.
@@ -223,8 +224,7 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     second->sourcePin = boxNode;
     second->destinationType = VT_PARAMIN;
     graph->AddLink(secondNode);
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 0);
+    EXPECT_EQ(flags().first, 0);
     // Into a second pin of the same behavior: the behavior is listed once.
     VNode* inner2 = PinNode(new VParamIn(0x3001), nullptr);
     second->sourceId = box->GetQzID();
@@ -247,21 +247,16 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     EXPECT_EQ(box->FindOverlappingLinkedPin(), opNode);
     opNode->SetPosition(VPointF(90, 0));
     EXPECT_EQ(box->FindOverlappingLinkedPin(), nullptr);
-    opNode->Release();
-    inner2->Release();
+    for (VNode* n : {opNode, inner2, secondNode, linkNode, inner, outer, behaviorNode, graphNode}) n->Release();
+    ClearQzNodeMap();
+}
 
-    // A parameter owned by anything but a behavior has no owner behavior.
+TEST(VParamLocal, AParameterOwnedByAnythingButABehaviorHasNoOwnerBehavior) {
+    App app;
     QzParameterOut* owned = CreateQzParameterOut("owned", QZPARAM_INTEGER);
     owned->SetOwner(CreateQzParameterOut("owner", QZPARAM_INTEGER));
     VParamLocal loose(0x5001);
     loose.SetQzObject(owned);
     EXPECT_EQ(loose.GetOwnerBehavior(), nullptr);
     EXPECT_EQ(loose.GetOwnerContainer(), nullptr);
-    secondNode->Release();
-    linkNode->Release();
-    inner->Release();
-    outer->Release();
-    behaviorNode->Release();
-    graphNode->Release();
-    ClearQzNodeMap();
 }
