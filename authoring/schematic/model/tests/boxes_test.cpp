@@ -702,7 +702,9 @@ TEST(VBehavior, TheDistributionSettingSpacesInputsOnlyOnAnOpenGraph) {
         theSchematicSettings.ioDistribution = c.setting;
         VNode* node = MakeBox(Graph("g", 3, 3), 100, 140);
         VBehavior* box = BoxOf(node);
-        if (c.minimized) ASSERT_EQ(box->Minimize(1), 0);
+        if (c.minimized) {
+            ASSERT_EQ(box->Minimize(1), 0);
+        }
         float py = box->FindChildById(VLID_MAINBOX)->GetPosition().y;
         EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 2)->GetPosition().y, py + c.thirdY);
         EXPECT_FLOAT_EQ(box->FindChildById(VLID_OUTPUT + 2)->GetPosition().y, py + c.thirdY);
