@@ -279,8 +279,10 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
         WriteShortcuts(chunk, e, copy);
     }
     if (behavior) WritePinCells(chunk, static_cast<VBehavior*>(e), k);
+    // A script's state is the view's flag, the one the reader restores; the
+    // band's own minimizing is in the graph record.
     chunk->WriteIdentifier(SectionId(10, k, false));
-    chunk->WriteInt(behavior ? static_cast<VBehavior*>(e)->IsIsolated() : static_cast<VScript*>(e)->IsMinimized());
+    chunk->WriteInt(behavior ? static_cast<VBehavior*>(e)->IsIsolated() : static_cast<VScript*>(e)->IsViewMinimized());
     for (int i = 0; i < node->GetChildCount(); ++i)
         if (node->GetChild(i) && node->GetChild(i)->GetObject() &&
             node->GetChild(i)->GetObject()->GetType() == VT_BEHAVIOR)

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Notification raised while the element that is or has shortcuts is still
-// whole, so that the views can drop what depends on it.
-
 // A parameter element that is or has shortcuts is announced before the node
 // deletes it, while node and element are still whole, with the node as data.
 void AnnounceDeletion(VNode* node, VObject* element) {

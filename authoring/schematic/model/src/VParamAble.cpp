@@ -202,11 +202,14 @@ int VParamAble::RemovePinLinks(int pinIndex, int pinType, VManager* manager) {
         VNode* destination = link->GetDestination();
         if (source && source->GetObject() == this && link->GetSourceType() == pinType) {
             if (link->GetSourceIndex() == pinIndex) {
+                // Deleted: its other end must not be looked at any more.
                 if (manager) manager->DeleteLink(n, 1, 0);
-            } else if (pinIndex >= 0 && link->GetSourceIndex() > pinIndex) {
-                link->DecreaseInputIndex();
+                continue;
             }
-        } else if (destination && destination->GetObject() == this && link->GetDestinationType() == pinType) {
+            if (pinIndex >= 0 && link->GetSourceIndex() > pinIndex) link->DecreaseInputIndex();
+        }
+        // A link between two boxes of this element has both ends renumbered.
+        if (destination && destination->GetObject() == this && link->GetDestinationType() == pinType) {
             if (link->GetDestinationIndex() == pinIndex) {
                 if (manager) manager->DeleteLink(n, 1, 0);
             } else if (pinIndex >= 0 && link->GetDestinationIndex() > pinIndex) {
@@ -276,7 +279,11 @@ bool VParamAble::TestLinkTypes(VNode* pin, CUIKList* badLinks) {
 }
 
 bool VParamAble::IsFeedingLink(VLinkElement* link) {
-    return link && link->GetOwnerNode() != node_ && IsVTypeDerivedFrom(link->GetSourceType(), VT_PARAM) &&
+    if (!link || link->GetOwnerNode() == node_) return false;
+    // A local or shortcut box only: another element's output parameter
+    // does not move with this one.
+    int source = link->GetSourceType();
+    return (source == VT_PARAMLOCAL || source == VT_PARAM) &&
            IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN);
 }
 

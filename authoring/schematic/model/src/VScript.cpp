@@ -9,7 +9,9 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "host/EngineObjectHelpers.h"
 #include "host/Errors.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
@@ -25,17 +27,11 @@
 
 namespace {
 
-int (*classIconResolver)(QZ_CLASSID) = nullptr;
-void (*ownerSelector)(QzObject*) = nullptr;
-
 void StartSchematicAction(const char* name, void* data) {
     if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), data);
 }
 
 }  // namespace
-
-void SetScriptClassIconResolver(int (*resolver)(QZ_CLASSID)) { classIconResolver = resolver; }
-void SetScriptOwnerSelector(void (*selector)(QzObject*)) { ownerSelector = selector; }
 
 VScript::VScript() : VScript(0) {}
 
@@ -163,9 +159,8 @@ float VScript::MinimumHeightOf(CUIKList& contents) {
         for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
             auto* c = static_cast<VNode*>(contents.GetCurrent());
             VObject* e = c->GetObject();
-            bool local = e->GetParent() == this;
             VPointF p = c->GetPosition();
-            if (!local && p.x < kScriptLeftPartWidth) {
+            if (p.x < kScriptLeftPartWidth) {
                 c->SetPosition(VPointF(kScriptLeftPartWidth, p.y));
                 p = c->GetPosition();
             }
@@ -203,7 +198,6 @@ float VScript::MinimumHeightOf(CUIKList& contents) {
         }
     }
     minHeight_ = (std::floor(m / uy) + 1.0f) * uy;
-    if (!node_) minHeight_ = std::max(minHeight_, 0.0f);
     return minHeight_;
 }
 
@@ -224,7 +218,8 @@ float VScript::ComputeContentWidth(VNode* node) {
 float VScript::ContentWidthOf(CUIKList& contents) {
     float right = 0.0f;
     bool any = false;
-    for (contents.Rewind(); !contents.IsAtEnd(); contents.Next()) {
+    // A band that is in no graph measures nothing, its local boxes included.
+    for (contents.Rewind(); node_ && !contents.IsAtEnd(); contents.Next()) {
         float r = static_cast<VNode*>(contents.GetCurrent())->GetBoundingRect().right;
         right = any ? std::max(right, r) : r;
         any = true;
@@ -449,9 +444,9 @@ void VScript::SetOwnerIcon(QZ_CLASSID classId) {
         n = NewPart(icon, VPointF(UX(), uy));
         n->SetPickable(false);
     }
-    int index = classIconResolver ? classIconResolver(classId) : -1;
+    int index = ClassIDToIconIndex(classId);
     auto* icon = static_cast<VBitmapShape*>(n->GetObject());
-    if (index >= 0 && icon->GetIcon() != index) icon->SetIcon(index);
+    if (icon->GetIcon() != index) icon->SetIcon(index);
 }
 
 void VScript::SetOwner(QzObject* owner) {
@@ -529,7 +524,11 @@ QzObject* VScript::GetOwnerObject() { return QzGetObject(ownerId_); }
 
 void VScript::SelectOwner() {
     QzObject* owner = GetOwnerObject();
-    if (owner && ownerSelector) ownerSelector(owner);
+    if (!owner) return;
+    // Ctrl adds the owner to what the 3D views already hold.
+    if (!(::GetKeyState(VK_CONTROL) & 0x8000)) Clear3DSelection(0, 0);
+    if (QzIsChildClassOf(owner, QZCID_3DENTITY)) Select3DObject(owner, 0);
+    NotifySelectionChanged(nullptr);
 }
 
 // ---------------------------------------------------------------- mouse

@@ -7,6 +7,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
 #include "QzTestEngine.h"
 #include "blocks/Blocks.h"
@@ -14,6 +15,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
@@ -700,7 +702,9 @@ TEST(VBehavior, TheDistributionSettingSpacesInputsOnlyOnAnOpenGraph) {
         theSchematicSettings.ioDistribution = c.setting;
         VNode* node = MakeBox(Graph("g", 3, 3), 100, 140);
         VBehavior* box = BoxOf(node);
-        if (c.minimized) ASSERT_EQ(box->Minimize(1), 0);
+        if (c.minimized) {
+            ASSERT_EQ(box->Minimize(1), 0);
+        }
         float py = box->FindChildById(VLID_MAINBOX)->GetPosition().y;
         EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 2)->GetPosition().y, py + c.thirdY);
         EXPECT_FLOAT_EQ(box->FindChildById(VLID_OUTPUT + 2)->GetPosition().y, py + c.thirdY);
@@ -770,5 +774,48 @@ TEST(VBehavior, MinimizedParameterPinsTakeFreeSlotsAndRowsAreRecorded) {
     ASSERT_EQ(box->Minimize(1), 0);
     const float expected[] = {40.0f, 20.0f, 0.0f};
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(box->GetInputParameterPin(i)->GetPosition().x, expected[i]) << i;
+    node->Release();
+}
+
+TEST(VParamPin, APeerComesThroughASharedSourceALocalOrAnOutputDestination) {
+    App app;
+    QzBehavior* b = Graph("peers", 1, 1);
+    QzParameterIn* first = b->CreateInputParameter("first", QZPARAM_INTEGER);
+    QzParameterIn* second = b->CreateInputParameter("second", QZPARAM_INTEGER);
+    QzParameterIn* third = b->CreateInputParameter("third", QZPARAM_INTEGER);
+    QzParameterLocal* local = b->CreateLocalParameter("local", QZPARAM_INTEGER);
+    QzParameterOut* out1 = b->CreateOutputParameter("out1", QZPARAM_INTEGER);
+    QzParameterOut* out2 = b->CreateOutputParameter("out2", QZPARAM_INTEGER);
+    ASSERT_EQ(second->ShareSourceWith(first), QZ_OK);
+    ASSERT_EQ(second->GetSharedSource(), first);
+    ASSERT_EQ(third->SetDirectSource(local), QZ_OK);
+    ASSERT_EQ(out1->AddDestination(out2), QZ_OK);
+    VNode* node = MakeBox(b, 100, 100);
+    VBehavior* box = BoxOf(node);
+    auto peerOf = [](VNode* pin) -> VNode* {
+        return pin ? static_cast<VParamPin*>(pin->GetObject())->FindPeerInOwner() : nullptr;
+    };
+    VNode* firstPin = box->GetInputParameterPinOf(first);
+    ASSERT_NE(firstPin, nullptr);
+    EXPECT_EQ(peerOf(box->GetInputParameterPinOf(second)), firstPin);
+    VNode* localBox = peerOf(box->GetInputParameterPinOf(third));
+    ASSERT_TRUE(IsVNodeKindOf(localBox, VT_PARAMLOCAL));
+    EXPECT_EQ(localBox->GetObject()->GetQzObject(), local);
+    VNode* out2Pin = box->GetOutputParameterPinOf(out2);
+    ASSERT_NE(out2Pin, nullptr);
+    EXPECT_EQ(peerOf(box->GetOutputParameterPinOf(out1)), out2Pin);
+    EXPECT_EQ(peerOf(firstPin), nullptr);
+    EXPECT_EQ(peerOf(out2Pin), nullptr);
+    // A pin held by anything but a behavior or a script has none.
+    auto* opNode = new VNode;
+    auto* op = new VParamOp(5);
+    opNode->SetObject(op);
+    QzParameterManager* pm = QzGetParameterManager();
+    int t = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), t, t, t), 0);
+    QzParameterOperation* engine = op->GetQzOperation();
+    ASSERT_EQ(engine->GetInParameter2()->ShareSourceWith(engine->GetInParameter1()), QZ_OK);
+    EXPECT_EQ(peerOf(op->FindChildById(VLID_INPARAM + 1)), nullptr);
+    opNode->Release();
     node->Release();
 }

@@ -181,3 +181,40 @@ TEST(VBehaviorIODraw, AnInputPinKeepsItsArrowFromLaterPainting) {
     EXPECT_FALSE(arrow->HasSegment(6, 7));
     node->Release();
 }
+
+// The pins' link ends are kept from later painting: a band under an output
+// pin's arrow on the side it faces, the square between a target pin's two
+// squares.
+TEST(VParamPinDraw, OutputAndTargetPinsKeepTheirLinkEndsFromLaterPainting) {
+    App app;
+    struct Case {
+        const char* what;
+        bool target;
+        int orientation;
+        RECT kept;  // at zoom 2 with the pin at (10, 10)
+    };
+    // Output: (7, 1, 14, 5) or (7, 15, 14, 19) past the position; target:
+    // (7, 12, 13, 18).
+    const Case cases[] = {
+        {"output facing up", false, 0, {34, 22, 48, 30}},
+        {"output at the bottom", false, 1, {34, 50, 48, 58}},
+        {"target", true, 0, {34, 44, 46, 56}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* node = new VNode;
+        VParamPin* pin =
+            c.target ? static_cast<VParamPin*>(new VParamTarget(96)) : static_cast<VParamPin*>(new VParamOut(0x4000));
+        node->SetObject(pin);
+        pin->BuildShape(c.orientation);
+        node->SetPosition(VPointF(10, 10));
+        Canvas canvas(120, 100);
+        node->Draw(&canvas.dc, VPointF(0, 0), 2.0f);
+        const COLORREF kPaint = 0x00FF00;
+        canvas.dc.FillSolidRect(0, 0, 120, 100, kPaint);
+        const int area = (c.kept.right - c.kept.left) * (c.kept.bottom - c.kept.top);
+        EXPECT_EQ(canvas.CountNot(kPaint, c.kept.left, c.kept.top, c.kept.right, c.kept.bottom), area);
+        EXPECT_EQ(canvas.CountNot(kPaint, 0, 0, 120, 100), area);
+        node->Release();
+    }
+}

@@ -400,3 +400,107 @@ TEST_F(GeometrySaved, AGraphSavedInACompositionIsDrawnAlikeByARestartedEngine) {
     for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != again[i];
     EXPECT_EQ(differing, 0);
 }
+
+namespace {
+
+// The first n words of a section of a chunk, slot by slot.
+std::vector<std::uint32_t> Section(QzStateChunk* c, std::uint32_t id, int n) {
+    std::vector<std::uint32_t> words;
+    if (!c) return words;
+    c->StartRead();
+    if (!c->SeekIdentifier(id)) return words;
+    for (int i = 0; i < n; ++i) words.push_back(c->ReadDword());
+    return words;
+}
+
+}  // namespace
+
+// The records the listing leaves plain: links in the order a box meets
+// them, ends of different indices, a minimized comment, and shortcut references
+// written for a copy, inside and outside the graph, without an owner, and
+// for a slot that lost its box.
+TEST_F(GeometrySaved, LinkEndsCommentStateAndShortcutReferencesForACopy) {
+    App app;
+    app.WithStatusBar();
+    Build("A", false);
+    ASSERT_FALSE(HasFailure());
+    // A's own list meets its links in another order than its children do.
+    a->AddInput("In2");
+    BoxOf(an)->UpdatePins(1, 1, 1, 1, 1);
+    QzBehavior* delayer = Block(zblocks::kDelayer, a);
+    VNode* dn = Box(delayer, an, VPointF(340, 160), VPointF(80, 40));
+    VNode* toDelayer = Join(BoxOf(an)->GetInputIOPin(1), an, BoxOf(dn)->GetInputIOPin(0), dn, {}, an);
+    VNode* toSetter = Join(BoxOf(an)->GetInputIOPin(0), an, BoxOf(setterNode)->GetInputIOPin(0), setterNode, {}, an);
+    for (int i = 0; i < sn->GetChildCount(); ++i)
+        if (IsVNodeKindOf(sn->GetChild(i), VT_COMMENT))
+            static_cast<VComment*>(sn->GetChild(i)->GetObject())->SetMinimized(1);
+    QzBehavior* far = CreateQzBehavior("Far");
+    QzParameterLocal* farLocal = far->CreateLocalParameter("F", QZPARAM_INTEGER);
+    QzParameterOut* loose = CreateQzParameterOut("Loose", QZPARAM_INTEGER);
+    for (QzParameterOut* p : {static_cast<QzParameterOut*>(farLocal), loose}) {
+        VNode* box = BoxOf(an)->AddShortcut(340, 260, p, VPL_MODE_NAME, 0, -1);
+        ASSERT_NE(box, nullptr);
+        static_cast<VParam*>(box->GetObject())->SetSourceQzObject(p);
+    }
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 1), 0);
+    QzStateChunk* c = s->GetInterfaceChunk();
+
+    // A's links in the order its own list holds them: the parameter link,
+    // from its second input to the delayer's, from its first to the setter's.
+    const std::vector<std::uint32_t> links = Section(c, 0x3000001, 1 + 3 * 10);
+    ASSERT_EQ(links.size(), 31u);
+    EXPECT_EQ(links[0], 3u);
+    auto engineLink = [](VNode* n) { return n->GetObject()->GetQzID(); };
+    const std::vector<std::uint32_t> io(links.begin() + 11, links.end());
+    EXPECT_EQ(
+        io, (std::vector<std::uint32_t>{0, 1, engineLink(toDelayer), a->GetID(), 1, 286, 0, delayer->GetID(), 0, 286,
+                                        0, 1, engineLink(toSetter),  a->GetID(), 0, 286, 0, setter->GetID(),  0, 286}));
+    // The comment: x, y, width, height, its text, then minimized.
+    EXPECT_EQ(Section(c, 0x8000000, 9).back(), 1u);
+    // The script's state is the view's flag, not the band's minimizing,
+    // which its record holds.
+    EXPECT_EQ(Section(c, 0xA000000, 1), std::vector<std::uint32_t>{0});
+    script->SetViewMinimized(1);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 1), 0);
+    c = s->GetInterfaceChunk();
+    EXPECT_EQ(Section(c, 0xA000000, 1), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(Section(c, 0x7000000, 4).back(), 0u);
+    script->SetViewMinimized(0);
+    script->Minimize(1);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 1), 0);
+    c = s->GetInterfaceChunk();
+    EXPECT_EQ(Section(c, 0xA000000, 1), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(Section(c, 0x7000000, 4).back(), 1u);
+    script->Minimize(1);
+    // The shortcuts: three boxes, cells and modes, then their references.
+    const std::vector<std::uint32_t> refs = Section(c, 0x9000001, 1 + 6 + 3 + 15);
+    ASSERT_EQ(refs.size(), 25u);
+    EXPECT_EQ(refs[0], 3u);
+    const std::vector<std::uint32_t> expected = {
+        1,   s->GetID(),
+        1,   shared->GetID(),
+        290,  // owned inside the graph: remapped
+        0,   far->GetID(),
+        0,   farLocal->GetID(),
+        0,  // owned outside: plain
+        1,   0,
+        0,   loose->GetID(),
+        0,  // no owner: object id 0
+    };
+    EXPECT_EQ(std::vector<std::uint32_t>(refs.begin() + 10, refs.end()), expected);
+    // Written for no copy, every reference is remapped.
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    const std::vector<std::uint32_t> own = Section(s->GetInterfaceChunk(), 0x9000001, 25);
+    ASSERT_EQ(own.size(), 25u);
+    EXPECT_EQ(own[15] + own[17] + own[20] + own[22], 4u);
+
+    // A slot whose box is gone is written empty, with the message.
+    VNode* last = BoxOf(an)->GetShortcutBoxAt(2);
+    ASSERT_NE(last, nullptr);
+    BoxOf(an)->RemoveChild(last, false);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    const std::vector<std::uint32_t> lost = Section(s->GetInterfaceChunk(), 0x9000001, 25);
+    ASSERT_EQ(lost.size(), 25u);
+    EXPECT_EQ(std::vector<std::uint32_t>(lost.begin() + 20, lost.end()), (std::vector<std::uint32_t>{1, 0, 1, 0, 0}));
+    EXPECT_NE(app.Lines().find("VManager::SaveBehaviorGeometry, error while saving shortcuts"), std::string::npos);
+}

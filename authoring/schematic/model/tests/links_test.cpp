@@ -128,6 +128,20 @@ TEST(VParamAble, RemovingAPinRenumbersTheLinksOfLaterPins) {
     EXPECT_EQ(links[2]->sourceIndex, 1);
     EXPECT_EQ(box->RemovePinLinks(0, VT_PARAMIN, nullptr), 0);
     EXPECT_EQ(other->destinationIndex, 1);
+    // A link between two later shortcut boxes of the element follows the
+    // renumbering at both ends.
+    FakeLink* between = nullptr;
+    VNode* betweenNode = MakeLink(&between);
+    between->source = between->destination = boxNode;
+    between->sourceType = between->destinationType = VT_PARAM;
+    between->sourceIndex = 2;
+    between->destinationIndex = 3;
+    box->AddLink(betweenNode);
+    EXPECT_EQ(box->RemovePinLinks(0, VT_PARAM, nullptr), 0);
+    EXPECT_EQ(between->sourceIndex, 1);
+    EXPECT_EQ(between->destinationIndex, 2);
+    box->RemoveLink(betweenNode);
+    betweenNode->Release();
 
     // Collections by pin and by engine id, and the marks they clear.
     links[0]->sourcePin = nodes[1];
@@ -240,4 +254,79 @@ TEST(VFilledRect, ADestroyedControlPointLeavesItsLink) {
     ASSERT_EQ(link->removedPoints.size(), 1u);
     EXPECT_EQ(link->removedPoints[0], point);
     linkNode->Release();
+}
+
+TEST(VParamAble, LinkQueriesVisibilityAndDrawnMarks) {
+    App app;
+    VNode* graph = MakeContainer("graph");
+    ContainerOf(graph)->SetType(VT_BEHAVIOR);
+    VNode* a = MakeContainer("a");
+    VNode* b = MakeContainer("b");
+    for (VNode* n : {a, b}) {
+        ContainerOf(n)->SetType(VT_BEHAVIOR);
+        graph->AddChild(n);
+    }
+    auto* owner = ContainerOf(a);
+    // One link joins the two children; another lies inside a.
+    FakeLink* between = nullptr;
+    FakeLink* inside = nullptr;
+    VNode* betweenNode = MakeLink(&between);
+    VNode* insideNode = MakeLink(&inside);
+    inside->insideOf = owner;
+    between->SetLocalId(0x2003);
+    auto* pin = new VNode;
+    between->destinationPin = pin;
+    owner->AddLink(betweenNode);
+    owner->AddLink(insideNode);
+    ContainerOf(b)->AddLink(betweenNode);
+
+    CUIKList byPin;
+    owner->GetLinksOfPin(pin, &byPin, 0);
+    EXPECT_EQ(byPin.GetCount(), 1);
+    EXPECT_EQ(owner->FindLinkByLocalId(0x2003), betweenNode);
+    EXPECT_EQ(owner->FindLinkByLocalId(0x2004), nullptr);
+
+    // The link both children share is listed once, and only its mark goes.
+    between->SetDrawnMark(true);
+    inside->SetDrawnMark(true);
+    CUIKList graphLinks;
+    ContainerOf(graph)->GetGraphLinks(&graphLinks, 1);
+    EXPECT_EQ(graphLinks.GetCount(), 1);
+    EXPECT_EQ(graphLinks.GetHead(), betweenNode);
+    EXPECT_FALSE(between->HasDrawnMark());
+    EXPECT_TRUE(inside->HasDrawnMark());
+    // The graph clears the marks of its children's links too.
+    ContainerOf(graph)->ClearLinkMarks(true);
+    EXPECT_FALSE(inside->HasDrawnMark());
+
+    // Without `all` the links inside the element keep their visibility.
+    owner->ShowLinks(false, false);
+    EXPECT_EQ(betweenNode->IsVisible(), 0);
+    EXPECT_EQ(insideNode->IsVisible(), 1);
+    owner->ShowLinks(false, true);
+    EXPECT_EQ(insideNode->IsVisible(), 0);
+    owner->ShowInnerLinks(true);
+    EXPECT_EQ(insideNode->IsVisible(), 1);
+    EXPECT_EQ(betweenNode->IsVisible(), 0);
+
+    // The link parts are the link nodes and the control points among the
+    // element's children.
+    auto* point = new VNode;
+    point->SetObject(new VFilledRect);
+    auto* text = new VNode;
+    text->SetObject(new VText);
+    auto* drawn = new VNode;
+    drawn->SetObject(new FakeLink);
+    for (VNode* n : {point, text, drawn}) a->AddChild(n);
+    owner->ShowLinkParts(false);
+    EXPECT_EQ(point->IsVisible(), 0);
+    EXPECT_EQ(drawn->IsVisible(), 0);
+    EXPECT_EQ(text->IsVisible(), 1);
+
+    owner->RemoveAllLinks();
+    ContainerOf(b)->RemoveAllLinks();
+    betweenNode->Release();
+    insideNode->Release();
+    pin->Release();
+    graph->Release();
 }

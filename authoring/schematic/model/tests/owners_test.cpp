@@ -3,10 +3,13 @@
 // graph, and what a local box learns from the links that leave it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 
 using vtest::App;
 using vtest::ContainerOf;
@@ -91,6 +94,16 @@ TEST(VParamAble, LocalsFeedingInputsFromOutsideFollowTheBox) {
     link->owner = boxNode;
     EXPECT_FALSE(box->HasFeedingLocals());
     link->owner = scriptNode;
+    // A shortcut box feeds; another element's output parameter does not.
+    struct Case {
+        int sourceType;
+        bool feeds;
+    };
+    for (const Case& c : {Case{VT_PARAM, true}, Case{VT_PARAMOUT, false}, Case{VT_PARAMPIN, false}}) {
+        link->sourceType = c.sourceType;
+        EXPECT_EQ(box->HasFeedingLocals(), c.feeds) << c.sourceType;
+    }
+    link->sourceType = VT_PARAMLOCAL;
     box->RemoveFeedingLocals(1);
     EXPECT_EQ(sb->GetLocalParameterCount(), 0);
     EXPECT_EQ(script->GetLocalParameterBoxAt(0), nullptr);
@@ -125,6 +138,16 @@ TEST(VParamAble, TheCompatibleClassIsTheMostSpecificOneTheChildrenShare) {
     ContainerOf(second)->UpdateQzBehaviorCompatibleClassID();
     EXPECT_EQ(other->GetCompatibleClassID(), QZCID_CAMERA);
     EXPECT_NE(app.Lines().find("qzbehavior unrelated has childs with incompatible class"), std::string::npos);
+    // The first child's class is taken whatever it is.
+    QzBehavior* third = nullptr;
+    VNode* thirdNode = MakeContainer("third", &third);
+    third->UseGraph();
+    QzBehavior* only = CreateQzBehavior("only");
+    only->SetCompatibleClassID(QZCID_BEHAVIOR);
+    third->AddSubBehavior(only);
+    ContainerOf(thirdNode)->UpdateQzBehaviorCompatibleClassID();
+    EXPECT_EQ(third->GetCompatibleClassID(), QZCID_BEHAVIOR);
+    thirdNode->Release();
     second->Release();
     node->Release();
 }
@@ -161,9 +184,12 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     link->destination = behaviorNode;
     graph->AddLink(linkNode);
 
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 1);
-    EXPECT_EQ(box->FeedsExportedPin(), 1);
+    // The flags: feeds one input parameter, feeds an exported pin.
+    auto flags = [box]() {
+        box->UpdateLinkFlags();
+        return std::make_pair(box->FeedsOneInputParameter(), box->FeedsExportedPin());
+    };
+    EXPECT_EQ(flags(), std::make_pair(1, 1));
     CUIKList behaviors;
     EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
     EXPECT_EQ(behaviors.GetHead(), behaviorNode);
@@ -174,6 +200,23 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     CUIKList pins;
     box->CollectInnerInputPins(&pins);
     EXPECT_EQ(pins.GetHead(), inner);
+    // A chain that reaches anything but an input pin gives nothing.
+    VNode* notAnInput = PinNode(new VParamOut(0x4000), nullptr);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(notAnInput);
+    CUIKList none;
+    box->CollectInnerInputPins(&none);
+    EXPECT_EQ(none.GetCount(), 0);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(inner);
+    notAnInput->Release();
+
+    // A pin exported further feeds no exported pin of its own; a shortcut
+    // box feeds nothing.
+    static_cast<VParamPin*>(outer->GetObject())->SetTwin(inner);
+    EXPECT_EQ(flags(), std::make_pair(1, 0));
+    static_cast<VParamPin*>(outer->GetObject())->SetTwin(nullptr);
+    box->SetSourceQzID(box->GetQzID());
+    EXPECT_EQ(flags(), std::make_pair(0, 0));
+    box->SetSourceQzID(0);
 
     // A second link from the box: no single input any more.
     FakeLink* second = nullptr;
@@ -181,13 +224,39 @@ TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
     second->sourcePin = boxNode;
     second->destinationType = VT_PARAMIN;
     graph->AddLink(secondNode);
-    box->UpdateLinkFlags();
-    EXPECT_EQ(box->FeedsOneInputParameter(), 0);
-    secondNode->Release();
-    linkNode->Release();
-    inner->Release();
-    outer->Release();
-    behaviorNode->Release();
-    graphNode->Release();
+    EXPECT_EQ(flags().first, 0);
+    // Into a second pin of the same behavior: the behavior is listed once.
+    VNode* inner2 = PinNode(new VParamIn(0x3001), nullptr);
+    second->sourceId = box->GetQzID();
+    second->destination = behaviorNode;
+    second->destinationPin = inner2;
+    behaviors.RemoveAll();
+    EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
+    EXPECT_EQ(behaviors.GetCount(), 1);
+    // An operation is overlapped near its left and right borders too.
+    behaviorNode->SetPosition(VPointF(500, 500));
+    auto* opNode = new VNode;
+    auto* op = new VParamOp(7);
+    opNode->SetObject(op);
+    op->SetRect(VRectF(0, 0, 60, 60));
+    opNode->SetPosition(VPointF(90, -20));
+    second->destination = opNode;
+    CUIKList operations;
+    EXPECT_EQ(box->GetLinkedElements(nullptr, &operations), 1);
+    EXPECT_EQ(operations.GetHead(), opNode);
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), opNode);
+    opNode->SetPosition(VPointF(90, 0));
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), nullptr);
+    for (VNode* n : {opNode, inner2, secondNode, linkNode, inner, outer, behaviorNode, graphNode}) n->Release();
     ClearQzNodeMap();
+}
+
+TEST(VParamLocal, AParameterOwnedByAnythingButABehaviorHasNoOwnerBehavior) {
+    App app;
+    QzParameterOut* owned = CreateQzParameterOut("owned", QZPARAM_INTEGER);
+    owned->SetOwner(CreateQzParameterOut("owner", QZPARAM_INTEGER));
+    VParamLocal loose(0x5001);
+    loose.SetQzObject(owned);
+    EXPECT_EQ(loose.GetOwnerBehavior(), nullptr);
+    EXPECT_EQ(loose.GetOwnerContainer(), nullptr);
 }

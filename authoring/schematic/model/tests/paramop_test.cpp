@@ -96,6 +96,44 @@ TEST(VParamOp, ARefusedCreationKeepsTheOldOperation) {
     node->Release();
 }
 
+TEST(VParamOp, AChangeRebuildsTheSameOperationAndKeepsOnlyTheBodyCaptionAndPartSix) {
+    App app;
+    WinClearMessageBoxLog();
+    VParamOp* op = nullptr;
+    VNode* node = MakeOp(&op);
+    op->AnalyseParamOp();
+    auto boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "VParamOp::AnalyseParamOp(), QzParameterOperation is NULL");
+    EXPECT_EQ(op->GetChildCount(), 0);
+
+    int t = IntegerType();
+    ASSERT_EQ(op->SetOperation(PM()->OperationNameToCode("Addition"), t, t, t), 0);
+    QZ_ID id = op->GetQzID();
+    ASSERT_NE(id, 0u);
+    // The caption stops four short of the box's right edge.
+    EXPECT_TRUE(op->FindChildById(3)->GetObject()->GetRect() == VRectF(0, 20, 56, 40));
+    for (int partId : {6, 7}) {
+        auto* part = new VNode;
+        part->SetObject(new VRectangle(partId));
+        op->AddChild(part);
+    }
+    ASSERT_EQ(op->SetOperation(PM()->OperationNameToCode("Substraction"), t, t, t), 0);
+    EXPECT_EQ(op->GetQzID(), id);
+    EXPECT_STREQ(op->GetName(), "Substraction");
+    EXPECT_STREQ(static_cast<VText*>(op->FindChildById(3)->GetObject())->GetText(), "Substraction");
+    EXPECT_NE(op->FindChildById(6), nullptr);
+    EXPECT_EQ(op->FindChildById(7), nullptr);
+    EXPECT_NE(op->FindChildById(0x3001), nullptr);
+    // Adding a parameter only counts and rebuilds.
+    EXPECT_EQ(op->AddInputParameter(), nullptr);
+    EXPECT_EQ(op->AddOutputParameter(), nullptr);
+    EXPECT_EQ(op->GetAddedInputs(), 1);
+    EXPECT_EQ(op->GetAddedOutputs(), 1);
+    EXPECT_EQ(op->GetInputParameterCount(), 2);
+    node->Release();
+}
+
 TEST(VParamOp, PinIndicesFromLocalIds) {
     const std::pair<int, int> cases[] = {{0x3000, 0},   {0x30FF, 255}, {0x3100, -1}, {0x4001, 1},
                                          {0x40FF, 255}, {0x4100, -1},  {2, -1}};
@@ -116,6 +154,10 @@ TEST(VParamOp, ExportNeedsAnEnclosingBox) {
     auto* outerNode = new VNode;
     auto* box = new VBehavior(1);
     outerNode->SetObject(box);
+    // An enclosing box without its engine behavior exports nothing.
+    outerNode->AddChild(node);
+    EXPECT_EQ(op->ExportInputParameter(engine->GetInParameter2(), nullptr), 0);
+    node->Detach();
     box->SetQzObject(outer);
     box->SetRect(0, 0, 200, 100);
     box->Update();

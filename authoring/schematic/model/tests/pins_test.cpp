@@ -8,7 +8,9 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
+#include "Qz2/QzParameterOperation.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
 
@@ -235,4 +237,124 @@ TEST(VParamPin, ANameGoesUpAndDownTheWholeTwinChain) {
     for (size_t i = 0; i < nodes.size(); ++i) EXPECT_STREQ(pinOf(i)->GetName(), "renamed") << names[i];
     for (VNode* n : nodes) n->Release();
     QzDestroyObject(b);
+}
+
+TEST(VParam, MarksTakeTheirPictureSizeColourAndPlace) {
+    App app;
+    InitQzNodeMap();
+    QzParameterManager* pm = QzGetParameterManager();
+    int t = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    auto* opNode = new VNode;
+    auto* op = new VParamOp(5);
+    opNode->SetObject(op);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), t, t, t), 0);
+    SetNodeForQzObject(op->GetQzOperation(), opNode);
+    QzParameterOut* result = op->GetQzOperation()->GetOutParameter();
+    auto* out = PinOf(op->FindChildById(VLID_OUTPARAM));
+    const float w = static_cast<float>(GetSchematicSmallIconSize());
+
+    struct Case {
+        const char* what;
+        VNode* (VParam::*add)();
+        int bitmap;
+    };
+    for (const Case& c : {Case{"source", &VParam::AddSourceMark, 51}, Case{"shortcut", &VParam::AddShortcutMark, 50},
+                          Case{"breakpoint", &VParam::AddBreakpointMark, 58}}) {
+        VNode* mark = (out->*c.add)();
+        ASSERT_NE(mark, nullptr) << c.what;
+        auto* shape = static_cast<VBitmapShape*>(mark->GetObject());
+        EXPECT_EQ(shape->GetResourceId(), c.bitmap) << c.what;
+        EXPECT_TRUE(shape->GetRect() == VRectF(0, 0, w, w)) << c.what;
+        EXPECT_EQ(shape->GetBackColor(), GetUIColor(1)) << c.what;
+        EXPECT_TRUE(mark->GetPosition() == VPointF(0, out->GetRect().bottom - w)) << c.what;
+        EXPECT_EQ(mark->IsPickable(), 0) << c.what;
+    }
+    // A pin whose parameter belongs to no enclosing element shows the
+    // other source picture.
+    VNode* loose = MakePin<VParamOut>(0x4000, result);
+    EXPECT_EQ(static_cast<VBitmapShape*>(PinOf(loose)->AddSourceMark()->GetObject())->GetResourceId(), 49);
+
+    // A shortcut of the operation's result: the operation owns its source,
+    // and an operation's shortcut index is 0.
+    VNode* shortcut = MakePin<VParamLocal>(0x6000, result);
+    auto* box = static_cast<VParamLocal*>(shortcut->GetObject());
+    box->SetSourceQzObject(result);
+    EXPECT_EQ(box->GetSourceOwner(), op->GetQzOperation());
+    EXPECT_EQ(box->GetShortcutIndex(), 0);
+    VParamLocal unplaced(0x6000);
+    unplaced.SetSourceQzObject(result);
+    EXPECT_EQ(unplaced.GetShortcutIndex(), -1);
+    // On a box a mark stands centred in the first layout cell.
+    VNode* boxMark = box->AddBreakpointMark();
+    EXPECT_TRUE(boxMark->GetPosition() == VPointF(10 - w * 0.5f, 10 - w * 0.5f));
+
+    // A local box gives up its icon to the shortcut mark and takes it back
+    // when the mark goes.
+    VNode* local = MakePin<VParamLocal>(0x5000, result);
+    auto* plain = static_cast<VParamLocal*>(local->GetObject());
+    plain->UpdateIcon();
+    ASSERT_NE(plain->FindChildById(VLID_LOCAL_ICON), nullptr);
+    plain->AddShortcutMark();
+    EXPECT_EQ(plain->FindChildById(VLID_LOCAL_ICON), nullptr);
+    plain->RemoveShortcutMark();
+    EXPECT_EQ(plain->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+    EXPECT_NE(plain->FindChildById(VLID_LOCAL_ICON), nullptr);
+    local->Release();
+
+    // Only parameter elements are listed by id, and without a mark.
+    auto* text = new VNode;
+    text->SetObject(new VText);
+    EXPECT_EQ(out->AddShortcutID(text->GetID()), 0);
+    EXPECT_EQ(PinOf(loose)->AddShortcutID(text->GetID()), 0);
+    EXPECT_EQ(PinOf(loose)->GetShortcutIdCount(), 0);
+    PinOf(loose)->AddShortcutID(shortcut->GetID());
+    EXPECT_EQ(PinOf(loose)->GetShortcutIdCount(), 1);
+    EXPECT_EQ(PinOf(loose)->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+    text->Release();
+    shortcut->Release();
+    loose->Release();
+    opNode->Release();
+    ClearQzNodeMap();
+}
+
+TEST(VParamTarget, TwoSquaresStayWhereFirstBuiltAndASuppressedPinOnlyTurns) {
+    App app;
+    VNode* node = MakePin<VParamTarget>(96, nullptr);
+    auto* target = static_cast<VParamTarget*>(node->GetObject());
+    target->SetColor(0x123456);
+    EXPECT_EQ(target->BuildShape(1), 0);
+    EXPECT_EQ(target->IsAtBottom(), 1);
+    EXPECT_TRUE(target->GetRect() == VRectF(10, 0, 20, 7));
+    struct Square {
+        int id;
+        VRectF rect;
+    };
+    for (const Square& q : {Square{0x106, VRectF(7, 1, 13, 7)}, Square{0x107, VRectF(7, 11, 13, 17)}}) {
+        VNode* part = target->FindChildById(q.id);
+        ASSERT_NE(part, nullptr) << q.id;
+        auto* square = static_cast<VRectangle*>(part->GetObject());
+        EXPECT_EQ(square->GetType(), VT_RECTANGLE);
+        EXPECT_TRUE(square->GetRect() == q.rect) << q.id;
+        EXPECT_EQ(square->SetFilled(1), 1) << q.id;
+        EXPECT_EQ(square->GetColor(), 0x123456u) << q.id;
+        EXPECT_EQ(square->GetBackColor(), GetUIColor(1)) << q.id;
+        EXPECT_EQ(part->IsPickable(), 0) << q.id;
+    }
+    // Turning the pin moves its band but not the squares already made.
+    target->BuildShape(0);
+    EXPECT_EQ(target->IsAtBottom(), 0);
+    EXPECT_TRUE(target->GetRect() == VRectF(0, 13, 20, 20));
+    EXPECT_TRUE(target->FindChildById(0x106)->GetObject()->GetRect() == VRectF(7, 1, 13, 7));
+    node->Release();
+
+    VNode* bare = MakePin<VParamTarget>(96, nullptr);
+    auto* suppressed = static_cast<VParamTarget*>(bare->GetObject());
+    suppressed->SetShapeSuppressed(1);
+    VRectF before = suppressed->GetRect();
+    suppressed->BuildShape(1);
+    EXPECT_EQ(suppressed->IsAtBottom(), 1);
+    EXPECT_EQ(suppressed->FindChildById(0x106), nullptr);
+    EXPECT_EQ(suppressed->GetChildCount(), 0);
+    EXPECT_TRUE(suppressed->GetRect() == before);
+    bare->Release();
 }

@@ -155,10 +155,3 @@ private:
 
 // A stretched copy of a bitmap at the screen's depth, or null.
 CBitmap* GetStrechtedBitmap(CBitmap* source, int sw, int sh, int tw, int th);
-
-// What the application lends the script band: the image-list index of an
-// engine class's icon, and the selection of an owner in the 3D views
-// (honouring Ctrl). Unset, the owner icon stays empty and selecting does
-// nothing.
-void SetScriptClassIconResolver(int (*resolver)(QZ_CLASSID));
-void SetScriptOwnerSelector(void (*selector)(QzObject*));
