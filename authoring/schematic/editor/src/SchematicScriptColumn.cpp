@@ -348,10 +348,10 @@ void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
     ctx_.ops.UpdateScrollbars();
 }
 
-void SchematicScriptColumn::PurgeDeleted() {
+bool SchematicScriptColumn::PurgeDeleted() {
     CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
-    if (!m) return;
+    if (!m) return false;
     std::vector<VNode*> gone;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* n = static_cast<VNode*>(scripts_.GetAt(i));
@@ -361,7 +361,7 @@ void SchematicScriptColumn::PurgeDeleted() {
         n->GetObject()->SetQzObject(nullptr);
         ctx_.ops.DeleteElement(n, m, 0);
     }
-    if (!gone.empty()) ctx_.host.Redraw();
+    return !gone.empty();
 }
 
 // ---------------------------------------------------------------- showing and hiding

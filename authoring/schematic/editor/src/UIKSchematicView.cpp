@@ -428,8 +428,18 @@ int CUIKSchematicView::OnObjectDeleting(QZ_ID) { return 0; }
 
 int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
     RemoveQzIDFromNodeMap(id);
-    column_.PurgeDeleted();
+    PurgeDeletedScripts();
     return 0;
+}
+
+// Scripts whose behaviors went, then shortcuts whose parameters went, in
+// one redraw.
+void CUIKSchematicView::PurgeDeletedScripts() {
+    CUIKVectorWindow* window = FindWindowByMode(1);
+    if (!window || !window->GetManager()) return;
+    bool removed = column_.PurgeDeleted();
+    if (shortcuts_.Purge()) removed = true;
+    if (removed) Redraw();
 }
 
 int CUIKSchematicView::Clear() {

@@ -2,6 +2,7 @@
 // removed with their source when it is in another container, and purged
 // once their parameters are gone.
 #include "EditingFixture.h"
+#include "Qz2/Qz3dEntity.h"
 
 namespace {
 
@@ -75,6 +76,22 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     // The source goes: its shortcut in another container goes with it.
     EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
+}
+
+// An object's deletion sweeps the shortcuts whose parameters went with the
+// scripts whose behaviors went.
+TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
+    VNode* kept = PasteShortcut();
+    VNode* orphan = PasteShortcut();
+    ASSERT_TRUE(kept && orphan && kept != orphan);
+    orphan->GetObject()->SetQzObject(nullptr);
+    QzObject* other = CreateQz3dEntity("deleted");
+    const QZ_ID id = other->GetID();
+    QzDestroyObject(other);
+    view->OnObjectDeleted(id);
+    ASSERT_EQ(groupBox->GetShortcutCount(), 1);
+    EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
+    EXPECT_EQ(view->PurgeShortcuts(), 0);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ public:
     int Sort(int restack);
     void ShowScriptOf(QzObject* object);
     // Deletes the bands whose engine behavior went.
-    void PurgeDeleted();
+    // Removes the script nodes whose behaviors are gone; whether any went.
+    bool PurgeDeleted();
 
     int ShowScripts(QzObjectArray* ids);
     int HideScripts(QzObjectArray* ids);

@@ -165,7 +165,7 @@ public:
     void UpdateScriptLayout() { column_.UpdateLayout(); }
     void ShowScriptOf(QzObject* object) { column_.ShowScriptOf(object); }
     int OnObjectRenamed(QzObject* object);
-    void PurgeDeletedScripts() { column_.PurgeDeleted(); }
+    void PurgeDeletedScripts();
     void ResetView();
     // 0 done, -3 null behavior, -1 no window, manager or node.
     int EditBehaviorNode(QzBehavior* behavior);
