@@ -214,13 +214,10 @@ int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
     case 'C':
         if (ctrl) {
             command(kScCmdCopySelection);
+        } else if (currentActionCode_ == kScCreateBehavior) {
+            StartAction(kScScroll, 20);
         } else {
-            selection_.SetFreeze(1);
-            if (currentActionCode_ == kScCreateBehavior)
-                StartAction(kScScroll, 20);
-            else
-                StartAction(kScCreateBehavior, 0);
-            selection_.SetFreeze(0);
+            StartAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
