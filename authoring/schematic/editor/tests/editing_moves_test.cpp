@@ -220,13 +220,31 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
     const float unit = VManager::GetUnitX();
     const VRectF groupRect = AbsoluteRect(group);
 
+    VNode* input = Box(block)->GetInputIOPin(0);
+    ASSERT_NE(input, nullptr);
+    const VPointF inputAt = input->GetPosition();
+    const float scriptTop = scriptNode->GetAbsolutePosition().y;
+
     struct Case {
         const char* name;
         VNode* node;
         VPointF step;
         std::function<void()> check;
+        std::function<void()> released = [] {};
     };
     const Case cases[] = {
+        {"unlinked input along its block's border", input, VPointF(40, 40),
+         [&] {
+             EXPECT_FLOAT_EQ(input->GetPosition().x, inputAt.x + 40);
+             EXPECT_FLOAT_EQ(input->GetPosition().y, inputAt.y);
+             EXPECT_EQ(view->GetEditState().crossedNode, input);
+         },
+         [&] {
+             EXPECT_FLOAT_EQ(input->GetPosition().x, inputAt.x);
+             EXPECT_FLOAT_EQ(input->GetPosition().y, inputAt.y);
+         }},
+        {"block above its script's top", block, VPointF(0, -400),
+         [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().y, scriptTop); }},
         {"start element", start, VPointF(60, 0), [&] { EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f); }},
         {"block near the caption", block, VPointF(-560, 0),
          [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, 200.0f); }},
@@ -268,6 +286,7 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->ConstrainMovedNode(c.node, scriptNode, 0);
         c.check();
         view->ReleaseMovedNode(c.node, scriptNode, 0, nullptr);
+        c.released();
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
     }
