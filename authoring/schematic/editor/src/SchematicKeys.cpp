@@ -102,7 +102,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
                 s->Minimize(1);
                 RestackScripts();
                 UpdateScrollBars();
-                ctx_.window->Draw(nullptr, true, nullptr, false);
+                if (!ctrl) ctx_.window->Draw(nullptr, true, nullptr, false);
             }
         }
         return;
@@ -192,7 +192,6 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
 }
 
 int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
-    VManager* m = GetManager();
     CUIKWindow* window = GetWindow();
     auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
     switch (key) {
@@ -261,7 +260,6 @@ int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     case 'S':
         if (ctrl && shift) {
-            if (m) m->CheckLoadedBehaviors();
             RefreshGraphs(nullptr);
             ctx_.window->Draw(nullptr, true, nullptr, false);
         } else if (alt) {

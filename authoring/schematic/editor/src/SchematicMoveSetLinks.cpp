@@ -203,7 +203,7 @@ VNode* MakeCrossingPin(int kind, VBehavior* ae, VBehavior* ce, QzObject* p) {
         if (p && p->GetClassID() == QZCID_PARAMETERIN)
             ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
         else
-            OutputDebugStringA("CreateParameterLink error 1");
+            OutputDebugStringA(kind == 1 ? "CreateParameterLink error 1" : "CreateParameterLink error 3");
     } else if (kind == 2) {
         if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
             ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
@@ -316,11 +316,11 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         QzObject* p = pe ? pe->GetQzObject() : nullptr;
         VNode* made = MakeCrossingPin(kind, ae, ce, p);
         if (!made) return kind == 3 ? 0 : 1;
+        if (kind == 3 && py >= cp.y + h) return 0;
         VNode* linkNode = M->CreateObject(VT_LINK);
         auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
         if (kind == 1 || kind == 2 || kind == 3) {
             made->GetObject()->SetName(pe->GetName());
-            if (py >= cp.y + h && kind == 3) return 0;
             if (py < cp.y) {
                 place = VPointF(px, cp.y - VManager::GetUnitY());
                 static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
