@@ -59,6 +59,24 @@ void Reindex(CUIKList& links, VNode* node, QZ_ID object, int index) {
     }
 }
 
+// A box drawn small that feeds a kept input parameter over a straight link
+// is put just above the input's new pin.
+void PlaceSmallFeedingBoxes(CUIKList& links) {
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* n = static_cast<VNode*>(links.GetCurrent());
+        if (!n || !IsVNodeKindOf(n, VT_LINK)) continue;
+        auto* link = static_cast<VLink*>(n->GetObject());
+        VNode* box = link->GetSourcePin();
+        VNode* to = link->GetDestination();
+        if (link->GetControlPointCount() > 0 || !to || !IsVNodeKindOf(box, VT_PARAMLOCAL)) continue;
+        const std::uint32_t mode = static_cast<VParamLocal*>(box->GetObject())->GetDisplayMode();
+        if (mode != VPL_MODE_CLOSED && mode != VPL_MODE_NARROW) continue;
+        const VPointF at = to->GetPosition();
+        box->SetPosition(VPointF(at.x + static_cast<float>(link->GetDestinationIndex()) * VManager::GetUnitX(),
+                                 at.y - VManager::GetUnitY()));
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -198,6 +216,7 @@ PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fre
             DeleteEngineObject(replaced, nullptr, 0, 0);
         }
         Reindex(links, node, p->GetID(), match);
+        PlaceSmallFeedingBoxes(links);
     }
     for (int i = 0; i < old->GetOutputParameterCount(); ++i) {
         QzParameterOut* p = old->GetOutputParameter(i);

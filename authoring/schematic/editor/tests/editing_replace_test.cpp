@@ -15,10 +15,11 @@ protected:
         ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
     }
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
-    // A local box of the script linked to input parameter `index` of `node`.
-    VNode* Feed(VNode* node, int index, float x) {
+    // A local box of the script, drawn in `mode`, linked to input parameter
+    // `index` of `node`.
+    VNode* Feed(VNode* node, int index, float x, std::uint32_t mode = 0x1000) {
         auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
-        VNode* local = box->AddLocalParameter(x, 40, nullptr, 0x1000, 0);
+        VNode* local = box->AddLocalParameter(x, 40, nullptr, mode, 0);
         auto* p = static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject());
         p->SetType(Box(node)->GetQzBehavior()->GetInputParameter(index)->GetType());
         return Link(local, scriptNode, Box(node)->GetInputParameterPin(index), node);
@@ -66,6 +67,22 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         EXPECT_EQ(fresh->GetInputCount(), 2);
         view->DeleteElement(node, nullptr, 0);
     }
+}
+
+// A box drawn small that fed a kept input stands just above the input's
+// new pin; a box showing its name and value stays where it was.
+TEST_F(Replace, ASmallBoxFeedingAKeptInputStandsAboveItsNewPin) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+    VNode* small = static_cast<VLink*>(Feed(node, 1, 360, 0x400)->GetObject())->GetSourcePin();
+    VNode* named = static_cast<VLink*>(Feed(node, 0, 200, 0x1000)->GetObject())->GetSourcePin();
+    const VPointF namedAt = named->GetPosition();
+    ASSERT_EQ(view->ReplaceBehavior(node, Block(editblocks::kVersioned2), 0), 1);
+    // "Gain" moved from index 1 to index 2.
+    const VPointF at = node->GetPosition();
+    EXPECT_FLOAT_EQ(small->GetPosition().x, at.x + 2 * VManager::GetUnitX());
+    EXPECT_FLOAT_EQ(small->GetPosition().y, at.y - VManager::GetUnitY());
+    EXPECT_FLOAT_EQ(named->GetPosition().x, namedAt.x);
+    EXPECT_FLOAT_EQ(named->GetPosition().y, namedAt.y);
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
