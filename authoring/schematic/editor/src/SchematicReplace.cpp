@@ -290,12 +290,15 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
         if (!fresh->IsTargetable()) return 0;
         fresh->UseTarget(1);
     }
-    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
+    VNode* freshNode = GetNodeFromQzObject(fresh);
+    const bool hadNode = freshNode != nullptr;
     const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
     RemoveQzObjectFromNodeMap(old);
     SetNodeForQzObject(fresh, node);
+    // A new behavior drawn elsewhere gets its own node back.
     auto giveBack = [&] {
         RemoveQzObjectFromNodeMap(fresh);
+        if (freshNode) SetNodeForQzObject(fresh, freshNode);
         SetNodeForQzObject(old, node);
     };
     QzParameterManager* pm = QzGetParameterManager();

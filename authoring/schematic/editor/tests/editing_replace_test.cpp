@@ -1,5 +1,6 @@
 // Replacing a drawn building block by its newer version, the consistency
 // test over every block, and dropping a block onto a drawn one.
+#include <functional>
 #include <string>
 
 #include "EditingFixture.h"
@@ -83,6 +84,79 @@ TEST_F(Replace, ASmallBoxFeedingAKeptInputStandsAboveItsNewPin) {
     EXPECT_FLOAT_EQ(small->GetPosition().y, at.y - VManager::GetUnitY());
     EXPECT_FLOAT_EQ(named->GetPosition().x, namedAt.x);
     EXPECT_FLOAT_EQ(named->GetPosition().y, namedAt.y);
+}
+
+// The older version in place of the newer: the target parameter moves into
+// the new behavior with its link, an output parameter falls back to its
+// place, and an input whose name is gone loses its link rather than taking
+// another input's place.
+TEST_F(Replace, TheTargetMovesAnOutputFallsBackToItsPlaceAndAnInputNeedsItsName) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned2), 300, 120);
+    QzBehavior* old = BehaviorOf(node);
+    old->SetFlags(old->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(old->UseTarget(1), 0);
+    Box(node)->UpdatePins(1, 1, 1, 1, 1);
+    QzParameterIn* target = old->GetTargetParameter();
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject())->SetType(target->GetType());
+    VNode* targetLink = Link(local, scriptNode, Box(node)->GetTargetPin(), node);
+    QzParameterOut* done = old->GetOutputParameter(0);
+    QzBehaviorIO* in = old->GetInput(0);
+    QzBehaviorIO* reset = old->GetInput(1);
+    VNode* other = AddBehavior(scriptNode, Block(zblocks::kDelayer), 600, 120);
+    VNode* resetLink = Link(Box(other)->GetOutputIOPin(0), other, Box(node)->GetInputIOPin(1), node);
+
+    QzBehavior* fresh = Block(editblocks::kVersioned);
+    fresh->SetFlags(fresh->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    EXPECT_EQ(fresh->GetTargetParameter(), target);
+    EXPECT_TRUE(Alive(targetLink));
+    EXPECT_EQ(static_cast<VLink*>(targetLink->GetObject())->GetDestinationIndex(), -2);
+    ASSERT_EQ(fresh->GetInputCount(), 1);
+    EXPECT_EQ(fresh->GetInput(0), in);
+    EXPECT_NE(fresh->GetInput(0), reset);
+    EXPECT_FALSE(Alive(resetLink));
+    ASSERT_EQ(fresh->GetOutputParameter(0), done);
+    EXPECT_STREQ(done->GetName(), "Result");
+}
+
+// Refused replacements change nothing and say nothing: the box keeps its
+// behavior, the map its entries (a new behavior drawn elsewhere keeps its
+// own node).
+TEST_F(Replace, ARefusedReplacementLeavesTheBoxAndTheMapAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<VNode*()> box;
+        std::function<QzBehavior*()> fresh;
+    };
+    const Case cases[] = {
+        {"a graph behavior", [&] { return AddGraphBehavior(scriptNode, "Graph", 300, 120, 200, 100); },
+         [&] { return Block(editblocks::kVersioned2); }},
+        {"a new behavior drawn already",
+         [&] { return AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120); },
+         [&] { return BehaviorOf(AddBehavior(scriptNode, Block(editblocks::kVersioned2), 600, 120)); }},
+        {"an owner the new behavior does not fit",
+         [&] { return AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120); },
+         [&] {
+             QzBehavior* b = Block(editblocks::kVersioned2);
+             b->SetCompatibleClassID(QZCID_BEHAVIOR);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        VNode* node = c.box();
+        QzBehavior* old = BehaviorOf(node);
+        QzBehavior* fresh = c.fresh();
+        VNode* freshNode = GetNodeFromQzObject(fresh);
+        EXPECT_EQ(view->ReplaceBehavior(node, fresh, 0), 0) << c.name;
+        EXPECT_EQ(BehaviorOf(node), old) << c.name;
+        EXPECT_EQ(GetNodeFromQzObject(old), node) << c.name;
+        EXPECT_EQ(GetNodeFromQzObject(fresh), freshNode) << c.name;
+        EXPECT_NE(QzGetObject(old->GetID()), nullptr) << c.name;
+    }
+    // Each was refused before the engine was asked to take the behavior.
+    EXPECT_EQ(Lines().find("Error, cannot replace one behavior"), std::string::npos) << Lines();
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
