@@ -24,7 +24,7 @@ TEST_F(Editing, NumpadKeysStepTheZoomThroughThreeLevels) {
     for (const Case& c : {Case{0.55f, VK_ADD, 0.7f}, Case{0.55f, VK_SUBTRACT, 0.4f}, Case{1.0f, VK_SUBTRACT, 0.7f},
                           Case{0.3f, VK_ADD, 0.4f}, Case{0.7f, VK_ADD, 1.0f}, Case{0.4f, VK_SUBTRACT, 0.4f}}) {
         Manager()->SetZoom(c.from, nullptr, Window());
-        view->OnKey(c.key, 0, 0, 0);
+        view->HandleKey(c.key, 0, 0, 0);
         EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), c.to) << c.from;
     }
 }
@@ -34,9 +34,9 @@ TEST_F(Editing, NoKeyActsWhilePlaying) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     view->AddToSelection(delayer, 1, 0);
     ASSERT_EQ(QzPlay(), 0);
-    view->OnKey(VK_ADD, 0, 0, 0);
-    view->OnKey(VK_DELETE, 0, 0, 0);
-    view->OnKey('C', 0, 1, 0);
+    view->HandleKey(VK_ADD, 0, 0, 0);
+    view->HandleKey(VK_DELETE, 0, 0, 0);
+    view->HandleKey('C', 0, 1, 0);
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 0.55f);
     EXPECT_EQ(script->GetSubBehaviorCount(), 1);
     EXPECT_EQ(theClipBoard.GetCount(), 0);
@@ -52,7 +52,7 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
     ASSERT_EQ(script->GetSubBehaviorCount(), 1);
     Window()->SetPickedNode(group);
     NotificationLog gone(21);
-    view->OnKey(VK_DELETE, 0, 0, 1);
+    view->HandleKey(VK_DELETE, 0, 0, 1);
     EXPECT_EQ(QzGetObject(groupId), nullptr);
     EXPECT_EQ(a->GetParent(), scriptNode);
     EXPECT_EQ(b->GetParent(), scriptNode);
@@ -95,11 +95,11 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
 
     // Nothing selected: the keys scroll.
     float y = originY();
-    view->OnKey(VK_DOWN, 0, 0, 0);
+    view->HandleKey(VK_DOWN, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + step);
-    view->OnKey(VK_DOWN, 0, 1, 0);
+    view->HandleKey(VK_DOWN, 0, 1, 0);
     EXPECT_FLOAT_EQ(originY(), y + step + page);
-    view->OnKey(VK_UP, 0, 0, 0);
+    view->HandleKey(VK_UP, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + page);
 
     view->SelectOnly(scripts[0], 0);
@@ -126,31 +126,31 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
         {"shift down", VK_DOWN, 0, 1, 2, {1, 2}, 1},
     };
     for (const Step& st : steps) {
-        view->OnKey(st.key, 0, st.ctrl, st.shift);
+        view->HandleKey(st.key, 0, st.ctrl, st.shift);
         EXPECT_EQ(view->GetSelection().GetCurrentScript(), scripts[static_cast<std::size_t>(st.focused)]) << st.name;
         EXPECT_EQ(selected(), st.selection) << st.name;
         EXPECT_EQ(view->GetAnchorScript(), scripts[static_cast<std::size_t>(st.anchor)]) << st.name;
     }
     // Home and End: the column's top or foot, with Shift the scripts from
     // the focused one there (Ctrl keeping the selection).
-    view->OnKey(VK_END, 0, 0, 0);
+    view->HandleKey(VK_END, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), scripts[2]->GetPosition().y);
-    view->OnKey(VK_HOME, 0, 0, 1);
+    view->HandleKey(VK_HOME, 0, 0, 1);
     EXPECT_FLOAT_EQ(originY(), 0.0f);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
-    view->OnKey(VK_UP, 0, 1, 0);
-    view->OnKey(VK_HOME, 0, 0, 1);
+    view->HandleKey(VK_UP, 0, 1, 0);
+    view->HandleKey(VK_HOME, 0, 0, 1);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
     view->SelectOnly(scripts[2], 0);
-    view->OnKey(VK_END, 0, 1, 1);
+    view->HandleKey(VK_END, 0, 1, 1);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
 
     view->SetCurrentScript(scripts[2]);
-    view->OnKey(VK_LEFT, 0, 0, 0);
+    view->HandleKey(VK_LEFT, 0, 0, 0);
     EXPECT_TRUE(minimized(2));
-    view->OnKey(VK_LEFT, 0, 1, 0);
+    view->HandleKey(VK_LEFT, 0, 1, 0);
     EXPECT_TRUE(minimized(2)) << "a collapsed script stays so";
-    view->OnKey(VK_RIGHT, 0, 0, 0);
+    view->HandleKey(VK_RIGHT, 0, 0, 0);
     EXPECT_FALSE(minimized(2));
     EXPECT_FALSE(minimized(0));
     EXPECT_FALSE(minimized(1));
@@ -165,7 +165,7 @@ TEST_F(Editing, CAndLToggleTheirModes) {
     } steps[] = {{'C', kScCreateBehavior}, {'C', kScScroll}, {'L', kScLink},          {'L', kScScroll},
                  {'C', kScCreateBehavior}, {'L', kScLink},   {'C', kScCreateBehavior}};
     for (const auto& st : steps) {
-        view->OnKey(st.key, 0, 0, 0);
+        view->HandleKey(st.key, 0, 0, 0);
         EXPECT_EQ(view->GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
     }
     view->StartAction(0, 0);
@@ -183,7 +183,7 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     std::filesystem::remove(path);
     SetSchematicFileChooser([](bool save, const char*) { return save ? path : std::string(); });
     DialogScript([](HWND) { return IDOK; });
-    view->OnKey('S', 1, 0, 0);
+    view->HandleKey('S', 1, 0, 0);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(setter->GetInterfaceChunk(), nullptr);
     EXPECT_EQ(setter->GetFlags(), flags);

@@ -464,9 +464,9 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
              view->SetCurrentScript(scriptNode);
          },
          0},
-        {"down", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
-        {"down at the last", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
-        {"up", [&] { view->OnKey(VK_UP, 0, 0, 0); }, 0},
+        {"down", [&] { view->HandleKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"down at the last", [&] { view->HandleKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"up", [&] { view->HandleKey(VK_UP, 0, 0, 0); }, 0},
     };
     for (const Step& s : steps) {
         s.act();

@@ -20,13 +20,13 @@ protected:
         groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
         view->DeselectAll(0, 0);
         view->AddToSelection(source, 1, 0);
-        view->OnKey('C', 0, 1, 0);
+        view->HandleKey('C', 0, 1, 0);
         ASSERT_EQ(theClipBoard.GetCount(), 1);
     }
     VNode* PasteShortcut() {
         PointAt(VPointF(400, 200));
         Window()->SetPickedNode(group);
-        view->OnKey('V', 0, 1, 1);
+        view->HandleKey('V', 0, 1, 1);
         return groupBox->GetShortcutNode(groupBox->GetShortcutCount() - 1);
     }
     VNode* source = nullptr;

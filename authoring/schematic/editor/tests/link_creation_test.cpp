@@ -275,7 +275,7 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
         const POINT in = PointOn(c, Box(c)->GetInputIOPin(0));
         const POINT end = k.gesture == kDragToNothing ? At(VPointF(400, 300)) : in;
         if (k.gesture == kKeyThenClicks) {
-            view->OnKey('L', 0, 0, 0);
+            view->HandleKey('L', 0, 0, 0);
             ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
             Click(out);
             Click(in);

@@ -89,7 +89,7 @@ public:
     int ShowContextMenu(int screenX, int screenY) override;
     // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
     int OnCommand(UINT commandId) override;
-    int OnKey(UINT key, int systemKey, int reserved1, int reserved2) override;
+    int HandleKey(UINT key, int alt, int ctrl, int shift) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
@@ -344,9 +344,7 @@ public:
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
     SchematicClipboard& GetClipboard() { return clipboard_; }
-    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
-        selection_.SelectScriptRange(clicked, anchor, replace);
-    }
+    void SelectRange(VNode* clicked, VNode* anchor, int replace) { selection_.SelectRange(clicked, anchor, replace); }
     void SetAnchorScript(VNode* node) { selection_.SetAnchorScript(node); }
     VNode* GetAnchorScript() { return selection_.GetAnchorScript(); }
     // The script with the keyboard focus: the focus mark moves from the
@@ -484,13 +482,17 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
-    // The letter keys of OnKey, with the modifiers it read.
-    int OnLetterKey(UINT key, int alt, int ctrl, int shift);
+    // The letter keys of HandleKey, with the modifiers it read.
+    int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
     int SelectionHasScript();
-    VNode* GetAdjacentVisibleScript(VNode* node, bool next);
+    // The nearest visible script before (after) `node` in the column, null
+    // standing for the focused script; the node itself when there is none.
+    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
+    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
+    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
