@@ -316,9 +316,6 @@ public:
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
-    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
-        return SchematicReplacer::IsOwnerCompatible(behavior, owner);
-    }
 
     // ---- context menu tests
     int SelectionHasCopyable();
@@ -431,7 +428,9 @@ public:
     VPointF GetPointerPoint();
     // In the script window, over the strip of the scripts' captions.
     int IsPointerOverScriptHeader();
-    int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) { return IsOwnerCompatible(behavior, owner); }
+    static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
+    }
     // 1 when it ran to its end, 0 when it refused or stopped early.
     int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
     // 1 done, 0 refused (the new behavior is then the caller's).
