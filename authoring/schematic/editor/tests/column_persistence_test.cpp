@@ -171,6 +171,29 @@ TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsIts
     }
 }
 
+// The blocks a script's graph brings are checked once it is read: one
+// whose prototype is gone is reported.
+TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    VNode* drawn = view->GetScriptColumn().AddScript(s, 0);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(block), 0);
+    view->GetScriptColumn().AddScript(block, 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(drawn, nullptr, 0), 0);
+    view->ResetView();
+    block->SetPrototypeGuid(QzGUID{0x0BAD0BAD, 0x0BAD0BAD});
+
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(s);
+    view->LoadGraphs(array, 0);
+    DeleteQzObjectArray(array);
+    ASSERT_NE(GetNodeFromQzObject(block), nullptr);
+    EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
+                    "> is invalid (DLL not here / behavior's guid has changed from the last DLL)"),
+              1)
+        << Lines();
+}
+
 // The copy of a script the engine makes between notifications 31 and 32
 // comes into the column drawn as its source was; no chunk stays behind.
 TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithItsGraph) {

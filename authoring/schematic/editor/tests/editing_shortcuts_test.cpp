@@ -1,7 +1,9 @@
 // Shortcuts made by "Paste as Shortcut": registered once with the view,
-// removed with their source when it is in another container, and purged
-// once their parameters are gone.
+// removed with their source when it is in another container, purged once
+// their parameters are gone, and tied to their source again when the
+// script's graph is read back.
 #include "EditingFixture.h"
+#include "Qz2/QzObjectArray.h"
 
 namespace {
 
@@ -75,6 +77,32 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     // The source goes: its shortcut in another container goes with it.
     EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
+}
+
+// A script's graph read back registers its shortcuts with the view again
+// and ties each to its source's box.
+TEST_F(Shortcuts, AGraphReadBackTiesItsShortcutsToTheirSourceAgain) {
+    ASSERT_NE(PasteShortcut(), nullptr);
+    QzBehavior* groupBehavior = BehaviorOf(group);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0), 0);
+    view->ResetView();
+    ASSERT_EQ(view->GetShortcuts().Ids().GetCount(), 0);
+
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(script);
+    view->LoadGraphs(array, 0);
+    DeleteQzObjectArray(array);
+    VNode* groupAgain = GetNodeFromQzObject(groupBehavior);
+    ASSERT_TRUE(IsVNodeKindOf(groupAgain, VT_BEHAVIORCONTAINER));
+    auto* box = static_cast<VBehaviorContainer*>(groupAgain->GetObject());
+    ASSERT_EQ(box->GetShortcutCount(), 1);
+    VNode* shortcut = box->GetShortcutNode(0);
+    ASSERT_NE(shortcut, nullptr);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(GetNodeFromQzObject(script)->GetObject());
+    QzObject* parameter = scriptBox->GetLocalParameter(0);
+    EXPECT_EQ(static_cast<VParam*>(shortcut->GetObject())->GetSourceQzObject(), parameter);
+    ASSERT_EQ(view->GetShortcuts().Ids().GetCount(), 1);
+    EXPECT_EQ(view->GetShortcuts().Ids().ElementAt(0), UIKWord(shortcut->GetID()));
 }
 
 }  // namespace
