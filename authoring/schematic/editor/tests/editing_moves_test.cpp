@@ -222,6 +222,10 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
 
     VNode* input = Box(block)->GetInputIOPin(0);
     ASSERT_NE(input, nullptr);
+    VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+    ASSERT_NE(point, nullptr);
+    scriptNode->AddChild(point);
+    point->SetAbsolutePosition(VPointF(300, 420));
     const VPointF inputAt = input->GetPosition();
     const float scriptTop = scriptNode->GetAbsolutePosition().y;
 
@@ -243,6 +247,8 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
              EXPECT_FLOAT_EQ(input->GetPosition().x, inputAt.x);
              EXPECT_FLOAT_EQ(input->GetPosition().y, inputAt.y);
          }},
+        {"control point into the caption column", point, VPointF(-250, 0),
+         [&] { EXPECT_FLOAT_EQ(point->GetAbsolutePosition().x, 170.0f); }},
         {"block above its script's top", block, VPointF(0, -400),
          [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().y, scriptTop); }},
         {"start element", start, VPointF(60, 0), [&] { EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f); }},
@@ -290,6 +296,11 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
     }
+    // Settling in the script window, a block left in the caption column
+    // comes out to its edge.
+    block->SetAbsolutePosition(VPointF(100, block->GetAbsolutePosition().y));
+    EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, nullptr, nullptr), 1);
+    EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, ScriptLeftPartWidth);
 }
 
 // A box dragged with the mouse onto the block its link feeds is pushed off
