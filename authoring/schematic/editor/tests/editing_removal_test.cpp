@@ -131,6 +131,39 @@ TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
     }
 }
 
+// A pin whose input or output the engine behavior no longer has is removed
+// all the same, with a warning, even from a block that keeps its pins.
+TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
+    struct Case {
+        bool input;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {true, "Warning : Input was inexistant (it's not a program failure, just a warning !"},
+        {false, "Warning : Output was inexistant (it's not a program failure, just a warning !"},
+    };
+    float x = 300;
+    for (const Case& c : cases) {
+        VNode* node = Named(zblocks::kDelayer, "Delayer", x += 200);
+        QzBehavior* b = BehaviorOf(node);
+        VNode* pin = c.input ? Box(node)->GetInputIOPin(0) : Box(node)->GetOutputIOPin(0);
+        ASSERT_NE(pin, nullptr);
+        const int id = pin->GetID();
+        QzBehaviorIO* gone = c.input ? b->RemoveInput(0) : b->RemoveOutput(0);
+        ASSERT_NE(gone, nullptr);
+        QzDeleteObject(gone);
+        EXPECT_EQ(view->DeleteElement(pin, nullptr, 0), 0) << c.warning;
+        // Once for the flag that keeps it, once for the prototype that
+        // declares it.
+        const std::string lines = Lines();
+        int warnings = 0;
+        for (std::size_t at = lines.find(c.warning); at != std::string::npos; at = lines.find(c.warning, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 2) << lines;
+        EXPECT_EQ(GetSchematicNode(id), nullptr) << c.warning;
+    }
+}
+
 // The scripts below a removed one move up: no gap is left in the column.
 TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     QzBehavior* second = CreateQzBehavior("Second");
