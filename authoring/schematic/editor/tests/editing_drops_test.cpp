@@ -332,6 +332,44 @@ TEST_F(Drops, WhatCrossedOutComesBackInAndItsExportGoes) {
     EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
 }
 
+// A box crossing out of a behavior at its script's top is put at the
+// script's top, not above it in the script before; dropped on another
+// script it is refused.
+TEST_F(Drops, ABoxCrossingOutStaysInItsScript) {
+    QzBehavior* lower = CreateQzBehavior("Zed");
+    lower->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    lower->UseGraph();
+    ASSERT_EQ(owner->AddScript(lower), 0);
+    VNode* lowerNode = view->GetScriptColumn().AddScript(lower, 0);
+    view->RestackScripts(nullptr);
+    const float top = lowerNode->GetAbsolutePosition().y;
+    ASSERT_GT(top, scriptNode->GetAbsolutePosition().y);
+    VNode* group = AddGraphBehavior(lowerNode, "Group", 240, top, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, top + 120);
+    ASSERT_FLOAT_EQ(group->GetAbsolutePosition().y, top);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(340, top + 60, nullptr, 0x1000, 0);
+    ASSERT_NE(box, nullptr);
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, group, static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0), setter);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = box;
+    s.crossSourceNode = group;
+    box->SetAbsolutePosition(VPointF(340, top - 20));
+
+    s.crossTargetNode = scriptNode;
+    EXPECT_EQ(view->CreateParameterLink(box), 0);
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+
+    s.crossTargetNode = lowerNode;
+    EXPECT_EQ(view->CreateParameterLink(box), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    ASSERT_EQ(BehaviorOf(group)->GetInputParameterCount(), 1);
+    VNode* moved = static_cast<VBehaviorContainer*>(lowerNode->GetObject())->GetLocalParameterNodeOf(local);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, top);
+}
+
 TEST_F(Drops, ARefusedBoxCrossingKeepsTheBoxsLink) {
     const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x1000);
     ASSERT_NE(box, nullptr);
