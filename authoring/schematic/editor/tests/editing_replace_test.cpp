@@ -1,5 +1,6 @@
 // Replacing a drawn building block by its newer version, the consistency
 // test over every block, and dropping a block onto a drawn one.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -119,6 +120,28 @@ TEST_F(Replace, TheTargetMovesAnOutputFallsBackToItsPlaceAndAnInputNeedsItsName)
     EXPECT_FALSE(Alive(resetLink));
     ASSERT_EQ(fresh->GetOutputParameter(0), done);
     EXPECT_STREQ(done->GetName(), "Result");
+}
+
+// A setting keeps its value in the new behavior; a local parameter that is
+// no setting starts afresh.
+TEST_F(Replace, SettingsKeepTheirValues) {
+    VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 120);
+    QzBehavior* old = BehaviorOf(node);
+    ASSERT_EQ(old->GetLocalParameterCount(), 2);
+    auto valueOf = [](QzBehavior* b, int i) {
+        std::int32_t v = -1;
+        b->GetLocalParameter(i)->GetValue(&v, 0);
+        return v;
+    };
+    for (int i = 0; i < 2; ++i) {
+        std::int32_t v = 7 + i;
+        ASSERT_EQ(old->GetLocalParameter(i)->SetValue(&v, sizeof v), QZ_OK);
+    }
+    ASSERT_TRUE(old->IsLocalParameterSetting(0) && !old->IsLocalParameterSetting(1));
+    QzBehavior* fresh = Block(zblocks::kDelayer);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    EXPECT_EQ(valueOf(fresh, 0), 7);
+    EXPECT_EQ(valueOf(fresh, 1), 0);
 }
 
 // Refused replacements change nothing and say nothing: the box keeps its
