@@ -144,6 +144,32 @@ TEST_F(Replace, SettingsKeepTheirValues) {
     EXPECT_EQ(valueOf(fresh, 1), 0);
 }
 
+// A block whose input is exported on its enclosing behavior: the new
+// block's pin for that input is twinned with the enclosing pin again.
+TEST_F(Replace, AnExportedInputIsTwinnedAgainWithTheEnclosingPin) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* node = AddBehavior(group, Block(editblocks::kVersioned), 320, 220);
+    QzParameterIn* value = BehaviorOf(node)->GetInputParameter(0);
+    VNode* pin = Box(node)->GetInputParameterPin(0);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = node;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(340, 60));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    VNode* outer = Box(group)->GetInputParameterPin(0);
+    ASSERT_NE(outer, nullptr);
+
+    QzBehavior* fresh = Block(editblocks::kVersioned2);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    ASSERT_EQ(fresh->GetInputParameter(0), value);
+    VNode* inner = Box(node)->GetInputParameterPin(0);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(static_cast<VParamPin*>(inner->GetObject())->GetTwin(), outer);
+    EXPECT_EQ(static_cast<VParamPin*>(outer->GetObject())->GetTwinSource(), inner);
+}
+
 // Refused replacements change nothing and say nothing: the box keeps its
 // behavior, the map its entries (a new behavior drawn elsewhere keeps its
 // own node).
