@@ -427,6 +427,41 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
     }
 }
 
+// Two input pins of a block dragged out together are both exported on the
+// enclosing behavior, and the new pins are what is selected afterwards.
+TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* block = AddBehavior(group, Block(editblocks::kFlexible), 320, 220);
+    Open(block);
+    ASSERT_NE(Box(block)->AddInputParameter(), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    VNode* pins[2] = {Box(block)->GetInputParameterPin(0), Box(block)->GetInputParameterPin(1)};
+    ASSERT_TRUE(pins[0] && pins[1]);
+    Select({pins[0], pins[1]});
+    view->CollectMovingNodes(pins[0]);
+    ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 2);
+    view->BeginMove(pins[0]);
+    view->GetMoveSet().SaveStepPositions();
+    for (int i = 0; i < 2; ++i) {
+        auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
+        n->Offset(VPointF(0, -160));
+        view->ConstrainMovedNode(n, scriptNode, i);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
+        view->ReleaseMovedNode(n, scriptNode, i, nullptr);
+        EXPECT_EQ(view->FinishBorderCrossing(n, scriptNode, i, nullptr), 1) << i;
+    }
+    view->SetBorderCrossing(nullptr, nullptr, nullptr);
+    view->FreeMoveRecords(0);
+    view->ClearMovingNodes();
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetInputParameterCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(view->GetSelection().Contains(Box(group)->GetInputParameterPin(i)), 1) << i;
+    EXPECT_EQ(view->GetSelectionCount(), 2);
+}
+
 // The focused script's caption column is hatched; the hatch follows the
 // focus from script to script with the Up and Down keys.
 TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
