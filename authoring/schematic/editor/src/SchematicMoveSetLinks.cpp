@@ -309,7 +309,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         const VPointF cp = C->GetAbsolutePosition();
         if (C == B) {
             const bool insideBox =
-                kind == 4 || kind == 5 || kind == 0 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h);
+                kind == 0 || (kind == 4 || kind == 5 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h));
             if (insideBox) continue;
         }
         auto* ae = static_cast<VBehavior*>(A->GetObject());
