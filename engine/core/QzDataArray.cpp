@@ -54,6 +54,30 @@ bool IsWordColumn(QZ_ARRAYTYPE type) {
 std::uint32_t CellWords(QZ_ARRAYTYPE type) { return type >= QZ_ARRAY_INT && type <= QZ_ARRAY_PARAMETER ? 1 : 0; }
 
 // The text of a file field converted by the runtime's rules.
+enum class LineRead { None, Whole, Cut };
+
+// Reads one line of a text file into `buffer` (kLineBuffer bytes, ended by
+// a zero), without its line end. A line too long for the buffer is Cut:
+// the buffer holds its beginning. Bytes are counted as read, zero bytes
+// included, so that a zero byte cannot hide where a line was cut.
+LineRead ReadTextLine(std::FILE* in, char* buffer) {
+    std::size_t length = 0;
+    int c = std::fgetc(in);
+    if (c == EOF) return LineRead::None;
+    LineRead read = LineRead::Whole;
+    for (; c != EOF && c != '\n'; c = std::fgetc(in)) {
+        if (length == kLineBuffer - 1) {
+            // A full buffer: the line goes on unless its end comes next.
+            if (c == '\r') c = std::fgetc(in);
+            if (c != '\n' && c != EOF) read = LineRead::Cut;
+            break;
+        }
+        buffer[length++] = static_cast<char>(c);
+    }
+    buffer[length] = '\0';
+    return read;
+}
+
 std::int32_t TextToInt(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
 float TextToFloat(const char* text) { return static_cast<float>(std::atof(text)); }
 
@@ -526,16 +550,12 @@ int QzDataArray::LoadElements(const char* file, int append, int firstColumn) {
     char buffer[kLineBuffer];
     int target = 0;
     bool more = true;
-    while (more && std::fgets(buffer, sizeof buffer, in)) {
+    while (more) {
+        const LineRead read = ReadTextLine(in, buffer);
+        if (read == LineRead::None) break;
+        more = read == LineRead::Whole;
+        // The line's text ends at its first zero byte, if it has one.
         std::size_t length = std::strlen(buffer);
-        if (length > 0 && buffer[length - 1] == '\n') {
-            buffer[--length] = '\0';
-        } else if (length == sizeof buffer - 1) {
-            // A full buffer: the line goes on unless its end comes next.
-            int next = std::fgetc(in);
-            if (next == '\r') next = std::fgetc(in);
-            if (next != '\n' && next != EOF) more = false;
-        }
         if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
         if (length == 0) break;
 

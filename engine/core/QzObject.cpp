@@ -775,16 +775,20 @@ QzObject* QzGetObjectByNameAndParentClass(const char* name, QZ_CLASSID cid, QzOb
     return nullptr;
 }
 
-QZERROR QzGetObjectListByType(QZ_CLASSID cid, QzObjectArray* array, int derived) {
+QZERROR QzObjectManager::GetObjectListByType(QZ_CLASSID cid, QzObjectArray* array, int derived) {
     if (!array) return QZERR_INVALIDPARAMETER;
     if (!ValidListClass(cid)) return QZ_OK;
     for (QZ_CLASSID c = 0; c < QZCID_TABLESIZE; ++c) {
         if (derived ? !QzIsClassDerivedBy(cid, c) : c != cid) continue;
-        int count = gObjectManager.GetObjectsCountByClassID(c);
-        QZ_ID* ids = gObjectManager.GetObjectsListByClassID(c);
+        int count = GetObjectsCountByClassID(c);
+        QZ_ID* ids = GetObjectsListByClassID(c);
         for (int i = 0; i < count; ++i) array->InsertRear(ids[i]);
     }
     return QZ_OK;
+}
+
+QZERROR QzGetObjectListByType(QZ_CLASSID cid, QzObjectArray* array, int derived) {
+    return gObjectManager.GetObjectListByType(cid, array, derived);
 }
 
 int QzGetObjectsCountByClassID(QZ_CLASSID cid) {

@@ -106,19 +106,20 @@ char* Find(PathList& list, const char* folder, bool wholeEntries) {
 }
 
 // `wholeEntries`: a folder is refused only when an entry equals it; else any
-// entry holding it as a substring refuses it.
-void AddPath(PathList& list, const char* folder, bool wholeEntries = false) {
-    if (!folder) return;
-    if (Find(list, folder, wholeEntries)) return;
+// entry holding it as a substring refuses it. True when the folder was added.
+bool AddPath(PathList& list, const char* folder, bool wholeEntries = false) {
+    if (!folder) return false;
+    if (Find(list, folder, wholeEntries)) return false;
     std::size_t add = std::strlen(folder);
     try {
         list.reserve((list.empty() ? 1 : list.size()) + add + 1);
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
     if (list.empty()) list.push_back(0);
     list.insert(list.end() - 1, folder, folder + add);
     list.insert(list.end() - 1, ';');
+    return true;
 }
 
 // Lists compared by whole entries remove whole entries too: a folder that
@@ -266,11 +267,10 @@ void QzSetPluginsPath(const char* folder) {
 }
 
 void QzAddImageSearchPath(const char* folder) {
-    if (!folder) return;
     // A folder whose path begins another's ("/lib/Tex" after "/lib/Textures")
-    // is a folder of its own.
-    AddPath(Paths().image, folder, true);
-    WYAddImageSearchPath(folder);
+    // is a folder of its own. Only a folder the list takes goes on to the
+    // picture library.
+    if (AddPath(Paths().image, folder, true)) WYAddImageSearchPath(folder);
 }
 void QzAddSoundSearchPath(const char* folder) { AddPath(Paths().sound, folder, true); }
 void QzAddComponentSearchPath(const char* folder) { AddPath(Paths().component, folder); }

@@ -48,6 +48,16 @@ struct Planes {
     Bytes p[4];  // three colour planes and alpha
 };
 
+// The bitmap-handle form stores its planes through every coder; the
+// image-description form only raw or through the DCT coder, and with any
+// other mode stores no plane at all.
+enum class Form { Handle, Description };
+
+bool StoresPlanes(int mode, Form form) {
+    const int kind = mode & 0xF;
+    return kind == 0 || kind == 1 || (form == Form::Handle && (kind == 2 || kind == 4));
+}
+
 // Pixels of `bpp` bits, rows given by `row(y)`; planes in row order.
 template <typename RowFn>
 bool Extract(int w, int h, int bpp, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a, RowFn row,
@@ -77,12 +87,13 @@ bool Extract(int w, int h, int bpp, std::uint32_t r, std::uint32_t g, std::uint3
     return true;
 }
 
-void WritePlanes(QzStateChunk& chunk, Planes& planes, int w, int h, int mode, int quality, bool alpha) {
+// The alpha plane is written whole, w x h bytes, whatever the mode.
+void WritePlanes(QzStateChunk& chunk, Planes& planes, int w, int h, int mode, int quality, Form form, bool alpha) {
     mode = qzcodec::NormalizeMode(mode, w, h);
     quality = qzcodec::NormalizeQuality(quality);
     chunk.WriteDword(static_cast<std::uint32_t>(mode));
     int kind = mode & 0xF;
-    if (kind == 0 || kind == 1 || kind == 2 || kind == 4) {
+    if (StoresPlanes(mode, form)) {
         for (int i = 0; i < 3; ++i) {
             Bytes& plane = planes.p[i];
             if (mode & qzcodec::kModeQuantize) plane = qzcodec::Quantize(plane.data(), w, h);
@@ -112,8 +123,9 @@ void WritePlanes(QzStateChunk& chunk, Planes& planes, int w, int h, int mode, in
 }
 
 // Reads the mode and the planes of a record; planes that do not decode stay
-// zero. False when the chunk ends before the record does.
-bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, bool keepAlpha) {
+// zero, as do all three when the mode stores none. False when planes were
+// stored and none of them decodes.
+bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, Form form) {
     std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     int mode = static_cast<int>(chunk.ReadDword());
     int kind = mode & 0xF;
@@ -121,8 +133,9 @@ bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, bool keepAlpha) 
     std::size_t coded = quantized ? qzcodec::QuantizedSize(w, h) : n;
     // The planes are made only once one of them decodes: a damaged record
     // must not cost a picture of the size it claims.
-    bool decoded = false;
-    if (kind == 0 || kind == 1 || kind == 2 || kind == 4) {
+    const bool stored = StoresPlanes(mode, form);
+    bool decoded = !stored;
+    if (stored) {
         for (int i = 0; i < 3; ++i) {
             void* data = nullptr;
             std::int32_t size = chunk.ReadBuffer(&data);
@@ -166,7 +179,8 @@ bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, bool keepAlpha) 
     if (decoded) {
         for (auto& plane : out.p)
             if (plane.size() != n) plane.assign(n, 0);
-        if (keepAlpha && alpha && static_cast<std::size_t>(size) >= n) std::memcpy(out.p[3].data(), alpha, n);
+        if (form == Form::Description && alpha && static_cast<std::size_t>(size) >= n)
+            std::memcpy(out.p[3].data(), alpha, n);
     }
     delete[] static_cast<std::uint8_t*>(alpha);
     return decoded;
@@ -237,7 +251,7 @@ void QzStateChunk::WriteCompressedBitmap(HBITMAP bitmap, int mode, int quality) 
     WriteDword(r);
     WriteDword(g);
     WriteDword(b);
-    WritePlanes(*this, planes, w, h, mode, quality, false);
+    WritePlanes(*this, planes, w, h, mode, quality, Form::Handle, false);
 }
 
 void QzStateChunk::WriteCompressedBitmap(const WyImageDesc* desc, const void* pixels, int mode, int quality) {
@@ -264,7 +278,7 @@ void QzStateChunk::WriteCompressedBitmap(const WyImageDesc* desc, const void* pi
     WriteDword(desc->RedMask);
     WriteDword(desc->GreenMask);
     WriteDword(desc->BlueMask);
-    WritePlanes(*this, planes, w, h, mode, quality, desc->AlphaMask != 0);
+    WritePlanes(*this, planes, w, h, mode, quality, Form::Description, desc->AlphaMask != 0);
 }
 
 HBITMAP QzStateChunk::ReadCompressedBitmap() {
@@ -274,7 +288,7 @@ HBITMAP QzStateChunk::ReadCompressedBitmap() {
     for (int i = 0; i < 4; ++i) ReadDword();
     if (!SizeAcceptable(w, h)) return nullptr;
     Planes planes;
-    if (!ReadPlanes(*this, w, h, planes, false)) return nullptr;
+    if (!ReadPlanes(*this, w, h, planes, Form::Handle)) return nullptr;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
@@ -304,7 +318,7 @@ void* QzStateChunk::ReadCompressedBitmap(WyImageDesc* desc) {
     std::uint32_t a = ReadDword(), r = ReadDword(), g = ReadDword(), b = ReadDword();
     if (!SizeAcceptable(w, h)) return nullptr;
     Planes planes;
-    if (!ReadPlanes(*this, w, h, planes, true)) return nullptr;
+    if (!ReadPlanes(*this, w, h, planes, Form::Description)) return nullptr;
     std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     auto* out = new (std::nothrow) std::uint8_t[4 * n];
     if (!out) return nullptr;

@@ -280,6 +280,13 @@ QZERROR QzTexture::CreateCopy(char* name, QzObject** target) {
 
 // ---- chunks ----
 
+// Pixels are stored raw or through the DCT coder only: asked for another
+// coder, a picture would be stored without its colours, so it goes raw.
+static int PixelsMode() {
+    const int mode = QzGetImageCompressionMode();
+    return (mode & 0x1) ? mode : 0;
+}
+
 QzStateChunk* QzTexture::WriteChunk(QzStateChunk* base, bool file) {
     QzStateChunk* chunk = QzStartDerivedChunk(QZCID_TEXTURE, base);
     if (!chunk) return nullptr;
@@ -298,7 +305,7 @@ QzStateChunk* QzTexture::WriteChunk(QzStateChunk* base, bool file) {
                 WyImageDesc format{};
                 GetSystemTextureDesc(&format);
                 void* pixels = LockSurfacePtr(i);
-                chunk->WriteCompressedBitmap(&format, pixels, QzGetImageCompressionMode(), QzGetJpegQuality());
+                chunk->WriteCompressedBitmap(&format, pixels, PixelsMode(), QzGetJpegQuality());
                 if (pixels) ReleaseSurfacePtr(i);
             }
         }

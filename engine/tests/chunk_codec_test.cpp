@@ -264,15 +264,19 @@ TEST(ChunkCodec, RawRecordOfASixteenBySixteenPicture) {
     EXPECT_EQ(words.back(), 0u) << "no alpha buffer without an alpha mask";
 }
 
-TEST(ChunkCodec, DescriptionRecordsRoundTripInEveryMode) {
+// The description form stores its colour planes raw or through the DCT
+// coder; asked for any other coder it stores none, only the alpha plane,
+// and its colours read back as 0.
+TEST(ChunkCodec, DescriptionRecordsRoundTripRawOrDctOnly) {
     struct Case {
         int w, h, mode, storedMode;
-        bool lossless;
+        bool colours, lossless;
     };
     const Case cases[] = {
-        {7, 100, 1, 0, true},        {12, 16, 1, 0, true}, {12, 16, 0x14, 0, true}, {12, 16, 4, 4, true},
-        {16, 16, 2, 2, true},        {16, 16, 4, 4, true}, {16, 24, 1, 1, false},   {16, 16, 0x12, 0x12, false},
-        {16, 16, 0x14, 0x14, false}, {16, 16, 9, 0, true},
+        {7, 100, 1, 0, true, true},        {12, 16, 1, 0, true, true},        {12, 16, 0x14, 0, true, true},
+        {16, 24, 1, 1, true, false},       {16, 16, 0x11, 1, true, false},    {16, 16, 9, 0, true, true},
+        {12, 16, 4, 4, false, true},       {16, 16, 2, 2, false, true},       {16, 16, 4, 4, false, true},
+        {16, 16, 0x12, 0x12, false, true}, {16, 16, 0x14, 0x14, false, true}, {16, 16, 6, 6, false, true},
     };
     for (const Case& c : cases) {
         WyImageDesc desc = Desc32(c.w, c.h, 0xFF000000u);
@@ -282,6 +286,11 @@ TEST(ChunkCodec, DescriptionRecordsRoundTripInEveryMode) {
         chunk.WriteCompressedBitmap(&desc, px.data(), c.mode, 80);
         chunk.CloseChunk();
         EXPECT_EQ(chunk.GetData()[7], static_cast<std::uint32_t>(c.storedMode)) << c.w << "x" << c.h << " " << c.mode;
+        if (!c.colours) {
+            const std::uint32_t alphaWords = static_cast<std::uint32_t>(c.w * c.h + 3) / 4;
+            EXPECT_EQ(chunk.GetDataSize(), 8u + 1u + alphaWords) << "only the alpha plane, mode " << c.mode;
+            EXPECT_EQ(chunk.GetData()[8], static_cast<std::uint32_t>(c.w * c.h));
+        }
         chunk.StartRead();
         WyImageDesc out{};
         auto* back = static_cast<std::uint8_t*>(chunk.ReadCompressedBitmap(&out));
@@ -297,7 +306,9 @@ TEST(ChunkCodec, DescriptionRecordsRoundTripInEveryMode) {
                 for (int k = 0; k < 4; ++k) {
                     int src = px[4 * ((c.h - 1 - y) * c.w + x) + k];
                     int got = back[4 * (y * c.w + x) + k];
-                    if (c.lossless || k == 3) {
+                    if (k < 3 && !c.colours) {
+                        ASSERT_EQ(got, 0) << c.mode << " at " << x << "," << y << " byte " << k;
+                    } else if (c.lossless || k == 3) {
                         ASSERT_EQ(got, src) << c.mode << " at " << x << "," << y << " byte " << k;
                     }
                 }
@@ -343,6 +354,142 @@ TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
         DeleteObject(reinterpret_cast<HGDIOBJ>(back));
         EXPECT_EQ(chunk.ReadCompressedBitmap(), nullptr) << "a null bitmap is one word 0";
     }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(source));
+}
+
+HBITMAP Section(int w, int h, int bpp, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bpp);
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+// A 16-bit handle is stored with the 5-5-5 masks, each channel widened to
+// 8 bits in planes red, green, blue.
+TEST(ChunkCodec, SixteenBitHandlesWidenEachChannel) {
+    const int w = 16, h = 8;
+    void* bits = nullptr;
+    HBITMAP source = Section(w, h, 16, &bits);
+    ASSERT_NE(source, nullptr);
+    auto* px = static_cast<std::uint16_t*>(bits);
+    for (int i = 0; i < w * h; ++i) px[i] = static_cast<std::uint16_t>((i * 517) & 0x7FFF);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(source, 0, 50);
+    chunk.CloseChunk();
+    std::vector<std::uint32_t> words = chunktest::Words(chunk);
+    EXPECT_EQ(std::vector<std::uint32_t>(words.begin(), words.begin() + 8),
+              (std::vector<std::uint32_t>{16, w, h, 0, 0x7C00, 0x3E0, 0x1F, 0}));
+    chunk.StartRead();
+    HBITMAP back = chunk.ReadCompressedBitmap();
+    ASSERT_NE(back, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(back), sizeof bm, &bm), 0);
+    const auto* out = static_cast<const std::uint8_t*>(bm.bmBits);
+    for (int i = 0; i < w * h; ++i) {
+        const unsigned p = px[i];
+        ASSERT_EQ(out[4 * i], ((p >> 10) & 0x1F) << 3) << i;
+        ASSERT_EQ(out[4 * i + 1], ((p >> 5) & 0x1F) << 3) << i;
+        ASSERT_EQ(out[4 * i + 2], (p & 0x1F) << 3) << i;
+    }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(back));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(source));
+}
+
+// A 15-bit description is read two bytes a pixel, from its last row up.
+TEST(ChunkCodec, FifteenBitDescriptionsReadTwoBytesAPixel) {
+    const int w = 8, h = 8;
+    WyImageDesc desc{};
+    desc.Width = w;
+    desc.Height = h;
+    desc.BytesPerLine = 2 * w;
+    desc.BitsPerPixel = 15;
+    desc.RedMask = 0x7C00;
+    desc.GreenMask = 0x3E0;
+    desc.BlueMask = 0x1F;
+    std::vector<std::uint16_t> px(static_cast<std::size_t>(w) * h);
+    for (int i = 0; i < w * h; ++i) px[i] = static_cast<std::uint16_t>((i * 1031) & 0x7FFF);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(&desc, px.data(), 0, 50);
+    chunk.CloseChunk();
+    chunk.StartRead();
+    WyImageDesc out{};
+    auto* back = static_cast<std::uint8_t*>(chunk.ReadCompressedBitmap(&out));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(out.RedMask, 0x7C00u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned p = px[static_cast<std::size_t>((h - 1 - y) * w + x)];
+            const std::uint8_t* got = back + 4 * (y * w + x);
+            ASSERT_EQ(got[0], ((p >> 10) & 0x1F) << 3) << x << "," << y;
+            ASSERT_EQ(got[1], ((p >> 5) & 0x1F) << 3) << x << "," << y;
+            ASSERT_EQ(got[2], (p & 0x1F) << 3) << x << "," << y;
+        }
+    delete[] back;
+}
+
+// With bit 0x10 the handle form quantises each plane before coding it: the
+// picture comes back within one step of each block.
+TEST(ChunkCodec, QuantisedHandlesComeBackWithinAStep) {
+    const int w = 16, h = 8;
+    void* bits = nullptr;
+    HBITMAP source = Section(w, h, 32, &bits);
+    ASSERT_NE(source, nullptr);
+    auto px = Pixels32(w, h, 0);
+    std::memcpy(bits, px.data(), px.size());
+    for (int mode : {0x12, 0x14}) {
+        QzStateChunk chunk;
+        chunk.StartWrite();
+        chunk.WriteCompressedBitmap(source, mode, 50);
+        chunk.CloseChunk();
+        EXPECT_EQ(chunk.GetData()[7], static_cast<std::uint32_t>(mode));
+        chunk.StartRead();
+        HBITMAP back = chunk.ReadCompressedBitmap();
+        ASSERT_NE(back, nullptr) << mode;
+        BITMAP bm{};
+        ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(back), sizeof bm, &bm), 0);
+        const auto* out = static_cast<const std::uint8_t*>(bm.bmBits);
+        for (int i = 0; i < w * h; ++i)
+            for (int k = 0; k < 3; ++k) ASSERT_LE(std::abs(out[4 * i + k] - px[4 * i + k]), 32) << mode << " " << i;
+        DeleteObject(reinterpret_cast<HGDIOBJ>(back));
+    }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(source));
+}
+
+// A mode whose coder is none of 0, 1, 2 and 4 stores no plane: the record
+// reads back as a picture of its size whose pixels are all 0.
+TEST(ChunkCodec, BitmapHandleOfAModeWithoutCoderReadsBackBlack) {
+    const int w = 16, h = 8;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    std::memset(bits, 0x5A, static_cast<std::size_t>(w) * h * 4);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(source, 6, 50);
+    chunk.CloseChunk();
+    EXPECT_EQ(chunk.GetDataSize(), 9u) << "eight header words and the empty alpha buffer";
+    EXPECT_EQ(chunk.GetData()[7], 6u);
+    chunk.StartRead();
+    HBITMAP back = chunk.ReadCompressedBitmap();
+    ASSERT_NE(back, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(back), sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, w);
+    EXPECT_EQ(bm.bmHeight, h);
+    const auto* out = static_cast<const std::uint8_t*>(bm.bmBits);
+    for (int i = 0; i < w * h * 4; ++i) ASSERT_EQ(out[i], 0) << i;
+    DeleteObject(reinterpret_cast<HGDIOBJ>(back));
     DeleteObject(reinterpret_cast<HGDIOBJ>(source));
 }
 

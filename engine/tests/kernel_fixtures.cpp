@@ -48,13 +48,15 @@ std::vector<HostMessage> HostWindow::Messages() const { return gMessages; }
 void HostWindow::Clear() { gMessages.clear(); }
 
 int TestObject::destroyed = 0;
+std::vector<TestObject::Heard> TestObject::heard;
 
 TestObject::~TestObject() {
     ++destroyed;
-    if (ownedId) ownedDestroyResult = QzDestroyObject(QzGetObject(ownedId));
+    if (ownedId) ownedDestroyResult = ownedDeleteOnly ? QzDeleteObject(ownedId) : QzDestroyObject(QzGetObject(ownedId));
 }
 
 int TestObject::Notify(int kind, QZ_ID id, int arg) {
+    heard.push_back({GetID(), kind, id, arg});
     if (kind == QZNOTIFY_DELETE) {
         ++deleteNotices;
         lastDeleted = id;

@@ -50,11 +50,24 @@ public:
     int deleteNotices = 0;
     QZ_ID lastDeleted = 0;
     int checks = 0;
-    // When set, this object destroys the object of this id as it dies.
+    // When set, this object destroys the object of this id as it dies,
+    // or only deletes it with ownedDeleteOnly.
     QZ_ID ownedId = 0;
+    bool ownedDeleteOnly = false;
     int ownedDestroyResult = 12345;
     // Counts destructions across all test objects.
     static int destroyed;
+
+    // Every notification a test object received, also those of objects
+    // since deleted.
+    struct Heard {
+        QZ_ID receiver;
+        int kind;
+        QZ_ID id;
+        int arg;
+        bool operator==(const Heard&) const = default;
+    };
+    static std::vector<Heard> heard;
 
 private:
     QZ_CLASSID cid_;

@@ -80,6 +80,23 @@ TEST(KernelObjects, FreeingADeadIdTwiceNeverSharesAnId) {
     EXPECT_EQ(QzGetObject(3), first);
 }
 
+TEST(KernelObjects, EmptyingDeletesInIdOrderAndForgetsFreedIds) {
+    DeletionWatcher watcher;
+    ASSERT_EQ(QzRegisterNewManager(&watcher), QZ_OK);
+    for (int i = 0; i < 4; ++i) CreateQzObject(nullptr);
+    ASSERT_EQ(QzDestroyObjectAndFreeID(3), QZ_OK);
+    watcher.events.clear();
+    QzGetCurrentStats()->SpriteCount = 6;
+    QzGetObjectManager()->DeleteAllObjects();
+    const std::vector<std::string> expected = {"before 1 live", "after 1 gone",  "before 2 live",
+                                               "after 2 gone",  "before 4 live", "after 4 gone"};
+    EXPECT_EQ(watcher.events, expected);
+    EXPECT_EQ(QzGetObjectManager()->GetHighestId(), 0u);
+    EXPECT_EQ(QzGetCurrentStats()->SpriteCount, 0);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
+    QzUnRegisterManager(&watcher);
+}
+
 TEST(KernelObjects, TableGrowsByAHundredAndKeepsEveryId) {
     std::vector<QzObject*> objects;
     for (int i = 0; i < 999; ++i) objects.push_back(CreateQzObject(nullptr));
@@ -110,7 +127,11 @@ TEST(KernelObjects, NewObjectJoinsItsClassListAtTheNextQuery) {
     QzObjectArray array;
     EXPECT_EQ(QzGetObjectListByType(33, nullptr, 0), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(QzGetObjectListByType(33, &array, 1), QZ_OK);
-    EXPECT_EQ(array.GetCount(), 3);
+    ASSERT_EQ(array.GetCount(), 3);
+    // Appended at the rear, class by class in id order.
+    EXPECT_EQ(array.PositionFind(0), a);
+    EXPECT_EQ(array.PositionFind(1), b);
+    EXPECT_EQ(array.PositionFind(2)->GetClassID(), 34);
 }
 
 TEST(KernelObjects, NameSearchesAreExactAndOrdered) {
@@ -148,7 +169,11 @@ TEST(KernelObjects, DeletionToldToManagersAndObjects) {
     TestObject* owner = new TestObject(19, "owner");
     QZ_ID bid = b->GetID();
 
+    TestObject::heard.clear();
     EXPECT_EQ(QzDestroyObject(b), QZ_OK);
+    // The deleted object hears its own deletion with the others.
+    const TestObject::Heard itself{bid, QZNOTIFY_DELETE, bid, 30};
+    EXPECT_NE(std::find(TestObject::heard.begin(), TestObject::heard.end(), itself), TestObject::heard.end());
     EXPECT_EQ(a->deleteNotices, 1);
     EXPECT_EQ(a->lastDeleted, bid);
     EXPECT_EQ(owner->deleteNotices, 1);
@@ -197,6 +222,15 @@ TEST(KernelObjects, ClassMaskLimitsWhoIsTold) {
     EXPECT_EQ(material->deleteNotices, 1);
     EXPECT_EQ(entity->deleteNotices, 0);
     EXPECT_EQ(QzGetObject(3), nullptr);
+
+    // Classes from 32 on take their bit in the second word.
+    TestObject* object3d = new TestObject(34, "o");
+    TestObject* second = new TestObject(31, "t2");
+    const std::uint32_t high[2] = {0, 1u << (34 - 32)};
+    EXPECT_EQ(QzGetObjectManager()->DestroyObjectNotifyClasses(second->GetID(), high), QZ_OK);
+    EXPECT_EQ(object3d->deleteNotices, 1);
+    EXPECT_EQ(material->deleteNotices, 1);
+    EXPECT_EQ(entity->deleteNotices, 0);
 }
 
 TEST(KernelObjects, NotificationsOfTheBaseObject) {
@@ -211,6 +245,21 @@ TEST(KernelObjects, NotificationsOfTheBaseObject) {
     TestObject* last = new TestObject(33, "last");
     QzCheckAll();
     EXPECT_EQ(last->checks, 1);
+
+    // Use and single deletion notices name the other object and, for a
+    // deletion, the class of the object told.
+    TestObject::heard.clear();
+    EXPECT_EQ(QzIsObjectUsed(last, named), 0);
+    QzIsObjectUsed(last, nullptr);
+    QzNotifyDelete(last, named);
+    QzNotifyDelete(last, nullptr);
+    QzNotifyDelete(nullptr, named);
+    const QZ_ID id = last->GetID();
+    const std::vector<TestObject::Heard> expected = {{id, QZNOTIFY_ISUSED, named->GetID(), 0},
+                                                     {id, QZNOTIFY_ISUSED, 0, 0},
+                                                     {id, QZNOTIFY_DELETE, named->GetID(), 33},
+                                                     {id, QZNOTIFY_DELETE, 0, 33}};
+    EXPECT_EQ(TestObject::heard, expected);
 }
 
 TEST(KernelObjects, CopiesOfBaseObjects) {
@@ -253,6 +302,8 @@ TEST(KernelObjects, RemapTableDuringALoad) {
     m->SetRemappedId(a, 9);
     m->SetRemappedId(a, -1);
     m->BeginIdRemap(100);  // already open: unchanged
+    m->SetRemappedId(a, 9);
+    EXPECT_EQ(m->RemapId(9), 0u);
     EXPECT_EQ(m->RemapId(2), a->GetID());
     EXPECT_EQ(m->RemapId(1), 0u);
     EXPECT_EQ(m->RemapId(4), 0u);
@@ -300,6 +351,9 @@ TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {
     EXPECT_EQ(m->IsMarkedSaved(6), 0);
     EXPECT_EQ(m->IsMarkedSaved(999), 1);
     EXPECT_EQ(m->IsMarkedSaved(5000), 0);
+    // Marks of an earlier save are not carried into the next.
+    m->StartSaveMarks();
+    EXPECT_EQ(m->IsMarkedSaved(5), 0);
     m->EndSaveMarks();
     EXPECT_EQ(m->IsMarkedSaved(5), 0);
 }
@@ -350,6 +404,22 @@ TEST(KernelObjects, DestroyDuringClearAllIsLeftToClearAll) {
     EXPECT_EQ(TestObject::destroyed, 2);
     EXPECT_EQ(QzGetObjectManager()->GetHighestId(), 0u);
     EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
+}
+
+// Managers hear of no deletion made while clear-all runs, also not of one
+// a destructor asks for.
+TEST(KernelObjects, DeletionsDuringClearAllAreNotToldToManagers) {
+    TestObject* owned = new TestObject(30, "owned");
+    TestObject* owner = new TestObject(30, "owner");
+    owner->ownedId = owned->GetID();
+    owner->ownedDeleteOnly = true;
+    DeletionWatcher watcher;
+    ASSERT_EQ(QzRegisterNewManager(&watcher), QZ_OK);
+    TestObject::destroyed = 0;
+    EXPECT_EQ(QzClearAll(), QZ_OK);
+    EXPECT_EQ(TestObject::destroyed, 2);
+    EXPECT_EQ(watcher.events, std::vector<std::string>{});
+    QzUnRegisterManager(&watcher);
 }
 
 TEST(KernelObjects, StatisticsCountersZeroedWhenCleared) {

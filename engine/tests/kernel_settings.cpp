@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "WyImage.h"
+#include "pixafel/PixafelImage.h"
 #include "kernel_fixtures.h"
 #include "sys/crtrand.h"
 
@@ -209,6 +211,21 @@ TEST(KernelSettings, PlayerViewpointIsTheFirstContexts) {
     kerneltest::FakeContexts().erase(kerneltest::FakeContexts().begin());
     EXPECT_EQ(QzGetPlayerViewpoint(), nullptr);
     kerneltest::FakeContexts().clear();
+}
+
+// The picture library hears of a folder only when the image list takes it:
+// a folder the list already holds is not passed on again.
+TEST(KernelSettings, OnlyAFolderTheImageListTakesReachesThePictureLibrary) {
+    auto searched = [] {
+        const std::vector<std::string> paths = pixafel::SearchPaths();
+        return std::find(paths.begin(), paths.end(), "/pictures/here") != paths.end();
+    };
+    QzAddImageSearchPath("/pictures/here");
+    EXPECT_TRUE(searched());
+    pixafel::RemoveSearchPath("/pictures/here");
+    QzAddImageSearchPath("/pictures/here");
+    EXPECT_FALSE(searched());
+    QzRemoveImageSearchPath(nullptr);
 }
 
 TEST(KernelSettings, ImageAndSoundFoldersCompareAsWholeEntries) {

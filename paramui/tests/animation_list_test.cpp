@@ -288,4 +288,103 @@ TEST_F(AnimationList, AddedRowsAndCancel) {
                             .bytes);
 }
 
+namespace {
+
+// The text of one cell of a list view.
+std::string CellText(HWND list, int item, int column) {
+    char text[128] = {};
+    LVITEM it{};
+    it.iSubItem = column;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+    return text;
+}
+
+// A click of the mouse in a cell: each click lands on the other side of the
+// cell from the one before, so that two clicks in a row are not taken for a
+// double click; a double click clicks twice on one side.
+void ClickCell(HWND list, int item, int column, int button = 1, bool sameSide = false) {
+    static bool left = false;
+    if (!sameSide) left = !left;
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+    if (column == 0) r.right = r.left + static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    // Pressed and released before the list reads either, as a quick click
+    // is: the list waits for the release to tell a click from a drag.
+    POINT p{left ? r.left + 6 : r.right - 6, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &p);
+    WinInjectMouse(p.x, p.y, 0, false);
+    WinInjectMouse(p.x, p.y, button, true);
+    WinInjectMouse(p.x, p.y, button, false);
+    WinPumpMessages();
+}
+
+void DoubleClickCell(HWND list, int item, int column) {
+    ClickCell(list, item, column);
+    ClickCell(list, item, column, 1, true);
+}
+
+}  // namespace
+
+// Clicks on a selected row step its cells, the first click on a row only
+// selects it, and an in-place editor commits when it loses the focus.
+TEST_F(AnimationList, ClicksStepTheCellsAndEditorsCommitOnLeaving) {
+    run->SetFlags(0x01000000u | 0x00000800u);
+    run->LinkToFrameRate(1, 12.0f);
+    std::vector<std::string> seen;
+    EXPECT_EQ(
+        Run({[&](HWND d) {
+            HWND primary = GetDlgItem(d, 1043), secondary = GetDlgItem(d, 2004);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(2011, BN_CLICKED), 0);
+            // The animation picked from the owner's: its own warp and rate.
+            DoubleClickCell(primary, 0, 2);
+            HWND picker = GetDlgItem(d, 2001);
+            LRESULT at =
+                SendMessage(picker, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("run"));
+            SendMessage(picker, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            SetFocus(primary);
+            puitest::Pump();
+            seen.push_back(CellText(primary, 0, 2) + " " + CellText(primary, 0, 3) + " " + CellText(primary, 0, 7));
+            // The row is selected already: each click steps. Warp goes
+            // from Best to None and Start; the order goes up on the left
+            // button and down on the right.
+            ClickCell(primary, 0, 3);
+            seen.push_back(CellText(primary, 0, 3));
+            ClickCell(primary, 0, 3);
+            seen.push_back(CellText(primary, 0, 3));
+            for (int button : {1, 2, 1, 1}) ClickCell(primary, 0, 0, button);
+            seen.push_back(CellText(primary, 0, 0));
+            // The secondary action steps Play Once, Play Loop, Play Loop N.
+            ClickCell(secondary, 0, 1);
+            seen.push_back(CellText(secondary, 0, 1));
+            ClickCell(secondary, 0, 1);
+            ClickCell(secondary, 0, 1);
+            seen.push_back(CellText(secondary, 0, 1) + " " + CellText(secondary, 0, 5));
+            // A number typed into the loop count commits when focus leaves.
+            DoubleClickCell(secondary, 0, 5);
+            puitest::SetText(d, 2002, "7");
+            SetFocus(secondary);
+            puitest::Pump();
+            seen.push_back(CellText(secondary, 0, 5));
+            PostMessage(d, WM_COMMAND, IDOK, 0);
+        }}),
+        1);
+    const std::vector<std::string> expected = {"run Best 12.0", "None",          "Start", "2",
+                                               "Play Once",     "Play Loop N 0", "7"};
+    EXPECT_EQ(seen, expected);
+    std::vector<std::uint8_t> primary = Bytes(1), secondary = Bytes(6);
+    ASSERT_EQ(primary.size(), 152u);
+    ASSERT_EQ(secondary.size(), 152u);
+    std::uint16_t primaryFlags = static_cast<std::uint16_t>(primary[148] | primary[149] << 8);
+    std::uint16_t secondaryFlags = static_cast<std::uint16_t>(secondary[148] | secondary[149] << 8);
+    EXPECT_EQ(primary[4], 2) << "the order";
+    EXPECT_EQ(primaryFlags & (0x0008 | 0x0800), 0x0808) << "warp Start";
+    EXPECT_EQ(secondaryFlags & 0x0211, 0x0210) << "Play Loop N";
+    EXPECT_EQ(secondary[150], 7) << "the loop count";
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ void CUIKApp::Renew() {
     smallIconSize_ = kInitialSmallIconSize;
     imageListColorFlags_ = kInitialImageListColorFlags;
     recentFiles_.Renew();
-    compositionPath_ = CString();
+    theCompositionFileName = CString();
     levelModified_ = 0;
     snapshotHeldRef_ = 0;
     RenewPlayAndDebugState();

@@ -201,6 +201,7 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
 
     theCUIKApp.ClearAll();
     ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    EXPECT_STREQ(theCompositionFileName, path.c_str());
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Saved Level");
     ASSERT_NE(Level()->GetCurrentScene(), nullptr);

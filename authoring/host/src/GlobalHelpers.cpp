@@ -286,6 +286,10 @@ int Is3DSelectionLocked() {
     return e ? e->IsSelectionLocked() : 0;
 }
 
+void Set3DSelectionLocked(int locked) {
+    if (CUIK3DEditorShortcuts* e = Layout()) e->SetSelectionLocked(locked);
+}
+
 void ShowObjectSetup(QzObject* object) {
     CUIK3DEditorShortcuts* e = Layout();
     if (e && object && QzIsChildClassOf(object, QZCID_BEOBJECT)) e->OpenSetupForObject(object);

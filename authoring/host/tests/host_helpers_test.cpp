@@ -74,6 +74,8 @@ TEST_F(HostHelpers, WithoutAnApplicationTheDefaultHostAnswersNothing) {
     Invalidate3DViews();
     EXPECT_EQ(Get3DSelectionCount(), 0);
     EXPECT_EQ(Is3DSelectionLocked(), 0);
+    Set3DSelectionLocked(1);
+    EXPECT_EQ(Is3DSelectionLocked(), 0);
 }
 
 TEST_F(HostHelpers, SetHostAnswersThePreviousOneAndNullGoesBackToTheDefault) {
@@ -134,8 +136,12 @@ TEST_F(HostHelpers, TheLayoutHelpersDriveTheApplicationsLayoutNotTheLiveOne) {
     EXPECT_EQ(layout.rendered, 1);
     EXPECT_EQ(layout.renderMode, 2);
     EXPECT_EQ(layout.cleared, 1);
-    layout.locked = 1;
+    Set3DSelectionLocked(1);
+    EXPECT_EQ(layout.locked, 1);
     EXPECT_EQ(Is3DSelectionLocked(), 1);
+    Set3DSelectionLocked(0);
+    EXPECT_EQ(Is3DSelectionLocked(), 0);
+    EXPECT_EQ(live.locked, 0);
     EXPECT_EQ(live.invalidated, 0);
 }
 

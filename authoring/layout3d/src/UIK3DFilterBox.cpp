@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
+#include "UIK3DToolCommon.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -123,6 +124,25 @@ std::uint32_t SelectedKinds(QzObject* o) {
 
 }  // namespace
 
+CUIKListCtrl* layout3d::AddPanelListView(CUIKWindow* panel, const RECT& rect, UINT id, const int (&colors)[5],
+                                         bool* owned) {
+    auto* list = dynamic_cast<CUIKListCtrl*>(
+        panel->AddGraphicItem("ListView", CUIK_GRAPHICITEM_LISTCTRL, rect, GetUIColor(7), id, nullptr));
+    *owned = list == nullptr;
+    if (!list) list = new CUIKListCtrl(rect, GetUIColor(7), panel, id);
+    list->SetColors(GetUIColor(colors[0]), GetUIColor(colors[1]), GetUIColor(colors[2]), GetUIColor(colors[3]),
+                    GetUIColor(colors[4]));
+    if (CUIKGraphicItem* item = panel->GetGraphicItem(id, "ListView")) {
+        item->SetBackColor(GetUIColor(7));
+        item->SetDrawBorder(1);
+    }
+    if (CWnd* wnd = list->GetCWnd()) {
+        wnd->SetFont(GetUIFont(0), TRUE);
+        wnd->SetOwner(panel->GetWnd());
+    }
+    return list;
+}
+
 CUIK3DFilterBox::CUIK3DFilterBox(CUIKWindow* parent) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e || !QzGetCurrentScene()) return;
@@ -178,14 +198,7 @@ void CUIK3DFilterBox::CreateControls() {
         }
     };
     item("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, 3, 3);
-    const RECT listRect{10, T + 20, 340, T + 350};
-    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kListId));
-    if (!m_list) {
-        // The program registers no list maker: the box makes its own.
-        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kListId);
-        m_ownsList = true;
-    }
-    m_list->SetColors(GetUIColor(2), GetUIColor(7), GetUIColor(2), GetUIColor(0), GetUIColor(3));
+    m_list = layout3d::AddPanelListView(this, RECT{10, T + 20, 340, T + 350}, kListId, {2, 7, 2, 0, 3}, &m_ownsList);
     if (CUIKGraphicItem* shown = item("Show in list", CUIK_GRAPHICITEM_TEXT, RECT{350, T + 20, R - 10, T + 35}, 7, 4)) {
         shown->SetBackColor(GetUIColor(3));
         shown->SetXAlign(1);

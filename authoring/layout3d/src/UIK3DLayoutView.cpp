@@ -17,8 +17,8 @@
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
 
-CUIK3DLayoutView::CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int)
-    : CUIKView(editor, window), m_3dEditor(editor) {
+CUIK3DLayoutView::CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int viewFlags)
+    : CUIKView(editor, window, static_cast<unsigned>(viewFlags)), m_3dEditor(editor) {
     SetClassID(UIK_CLASS_3DLAYOUTVIEW);
     SetName("3D Layout");
     if (editor) editor->SetToolView(this);

@@ -25,6 +25,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMenuButton.h"
+#include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
@@ -301,6 +302,9 @@ int CUIK3DLayoutView::InitializeView() {
     SetRenderContext(rc);
     m_ownContextId = rc->GetID();
     ApplyRenderMode();
+    // The context menu's commands go to the frame the view has now, not to
+    // one it was given before.
+    GetPopupMenu()->SetOwner(GetWindow());
     for (QZ_ID& id : m_menuObjects) id = 0;
     m_menuGridIndex = -1;
     AttachHelpers(1);

@@ -34,7 +34,15 @@ enum : int {
     kStateSpecular = 29,
 };
 
+class CUIKListCtrl;
+
 namespace layout3d {
+
+// The "ListView" item of a tool-box panel, made with its settings: the five
+// control colours (palette indices), back colour 7, a border, UI font 0 and
+// the panel as owner. Where the program registers no list maker for graphic
+// items, the panel gets a list of its own (`owned` set), which it releases.
+CUIKListCtrl* AddPanelListView(CUIKWindow* panel, const RECT& rect, UINT id, const int (&colors)[5], bool* owned);
 
 inline Qz3dEntity* EntityOf(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "mfc/afxgdi.h"
@@ -46,8 +47,9 @@ CUIKEditor* MakeSnapShotEditor() { return new CUIKSnapShotEditor; }
 CUIKEditorRegistration gRegistration("SnapShots Editor", MakeSnapShotEditor);
 
 // A 52 x 40 colour bitmap of the pixels (COLORREFs), whatever the depth
-// of the context it was taken from.
-HBITMAP PictureBitmap(HDC, const COLORREF* pixels) {
+// of the context it was taken from; `trace` names the capture that could
+// not make it, in the debugger's output.
+HBITMAP PictureBitmap(const COLORREF* pixels, const char* trace = nullptr) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = kSnapShotWidth;
@@ -59,7 +61,7 @@ HBITMAP PictureBitmap(HDC, const COLORREF* pixels) {
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {
         // The picture cannot be made: nothing is stored.
-        ::OutputDebugStringA("SelectObject, CUIKSnapShotEditor::TakeSnapShots 1");
+        if (trace) ::OutputDebugStringA(trace);
         if (bitmap) ::DeleteObject(bitmap);
         return nullptr;
     }
@@ -242,6 +244,20 @@ void ReduceRows(RowBandReader& bands, int W, int H, COLORREF* out) {
     }
 }
 
+// Hands the empty-slot picture to `use`: the resource module's, or
+// without it a grey one.
+template <class Use>
+void WithEmptySlotPicture(Use use) {
+    if (CBitmap* empty = GetUIBitmap(kEmptySlotBitmap)) {
+        use(empty);
+        return;
+    }
+    const std::vector<COLORREF> grey(kSnapShotWidth * kSnapShotHeight, 0x808080);
+    CBitmap b;
+    b.Attach(PictureBitmap(grey.data()));
+    use(&b);
+}
+
 // The folder of a chosen file, kept as the bitmap directory.
 std::string FolderOf(const char* path) {
     std::string p = path ? path : "";
@@ -258,18 +274,9 @@ CUIKSnapShotEditor::CUIKSnapShotEditor(CUIKEntitySet* set, CUIKWindow* window)
     SetClassID(UIK_CLASS_SNAPSHOTEDITOR);
     SetName("SnapShots Editor");
     m_imageList.Create(kSnapShotWidth, kSnapShotHeight, ILC_COLOR24 | ILC_MASK, 10, 10);
-    CBitmap* empty = GetUIBitmap(kEmptySlotBitmap);
     for (int i = 0; i < kSnapShotSlots; ++i) {
         m_slotUsed[i] = 0;
-        if (empty) {
-            m_imageList.Add(empty, static_cast<CBitmap*>(nullptr));
-        } else {
-            // Without the resource module an empty slot is drawn grey.
-            std::vector<COLORREF> grey(kSnapShotWidth * kSnapShotHeight, 0x808080);
-            CBitmap b;
-            b.Attach(PictureBitmap(nullptr, grey.data()));
-            m_imageList.Add(&b, static_cast<CBitmap*>(nullptr));
-        }
+        WithEmptySlotPicture([this](CBitmap* empty) { m_imageList.Add(empty, static_cast<CBitmap*>(nullptr)); });
     }
     m_imageList.SetBkColor(CLR_NONE);
     gCurrent = this;
@@ -303,18 +310,11 @@ void CUIKSnapShotEditor::AddSnapShot(CBitmap* image, int slot) {
 void CUIKSnapShotEditor::RemoveSnapShot(int slot) {
     if (slot < 0 || slot >= kSnapShotSlots || !m_slotUsed[slot]) return;
     m_slotUsed[slot] = 0;
-    if (CBitmap* empty = GetUIBitmap(kEmptySlotBitmap)) {
-        m_imageList.Replace(slot, empty, nullptr);
-    } else {
-        std::vector<COLORREF> grey(kSnapShotWidth * kSnapShotHeight, 0x808080);
-        CBitmap b;
-        b.Attach(PictureBitmap(nullptr, grey.data()));
-        m_imageList.Replace(slot, &b, nullptr);
-    }
+    WithEmptySlotPicture([this, slot](CBitmap* empty) { m_imageList.Replace(slot, empty, nullptr); });
 }
 
-int CUIKSnapShotEditor::StorePicture(HDC source, const COLORREF* pixels) {
-    HBITMAP handle = PictureBitmap(source, pixels);
+int CUIKSnapShotEditor::StorePicture(const COLORREF* pixels, const char* trace) {
+    HBITMAP handle = PictureBitmap(pixels, trace);
     if (!handle) return 0;
     CBitmap image;
     image.Attach(handle);
@@ -335,7 +335,7 @@ int CUIKSnapShotEditor::TakeSnapShots(HDC source, RECT* area) {
     else
         ReduceArea(
             area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
-    return StorePicture(source, pixels.data());
+    return StorePicture(pixels.data(), "SelectObject, CUIKSnapShotEditor::TakeSnapShots 1");
 }
 
 int CUIKSnapShotEditor::TakeSnapShotsSized(HDC source, int x, int y) {
@@ -355,7 +355,7 @@ int CUIKSnapShotEditor::TakeSnapShotsSized(HDC source, int x, int y) {
             pixels[j * kSnapShotWidth + i] =
                 static_cast<COLORREF>((rgb[0] >> 2) | ((rgb[1] >> 2) << 8) | ((rgb[2] >> 2) << 16));
         }
-    return StorePicture(source, pixels.data());
+    return StorePicture(pixels.data(), "SelectObject, CUIKSnapShotEditor::TakeSnapShotsSized 1");
 }
 
 bool CUIKSnapShotEditor::GetSlotPicture(int slot, COLORREF* out) {
@@ -376,7 +376,7 @@ bool CUIKSnapShotEditor::GetSlotPicture(int slot, COLORREF* out) {
 CBitmap* CUIKSnapShotEditor::CopySlotBitmap(int slot) {
     std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
     if (!GetSlotPicture(slot, pixels.data())) return nullptr;
-    HBITMAP handle = PictureBitmap(nullptr, pixels.data());
+    HBITMAP handle = PictureBitmap(pixels.data());
     if (!handle) return nullptr;
     auto* bitmap = new CBitmap;
     bitmap->Attach(handle);
@@ -408,13 +408,7 @@ void CUIKSnapShotWindow::CreateControls() {
     GetClientRect(&client);
     const int T = kTitleBarHeight, R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 3, nullptr);
-    const RECT listRect{10, T + 15, R - 10, B - 40};
-    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kShotListId));
-    if (!m_list) {
-        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kShotListId);
-        m_ownsList = true;
-    }
-    m_list->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(7), GetUIColor(3));
+    m_list = AddPanelListView(this, RECT{10, T + 15, R - 10, B - 40}, kShotListId, {1, 7, 1, 7, 3}, &m_ownsList);
     m_list->SetIconView();
     auto button = [this](const char* name, RECT rect, UINT id, UINT up, UINT down, UINT focus) {
         AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, rect, GetUIColor(2), id, nullptr);

@@ -64,9 +64,12 @@ public:
         if (carries) *carries = dragging;
         return dragging;
     }
-    int OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject* object, QzObject*, int) override {
+    int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
+                        QzObject* second, int) override {
         setupName = name;
         setupObject = object ? object->GetID() : 0;
+        setupClasses = {editorClass, viewClass};
+        setupSecond = second ? second->GetID() : 0;
         return 1;
     }
     int IsSavePrefsOnExit() override { return savePrefsOnExit; }
@@ -103,6 +106,8 @@ public:
     std::vector<std::string> profile;
     std::string setupName;
     QZ_ID setupObject = 0;
+    std::array<std::uint32_t, 2> setupClasses{};  // the editor's and its view's
+    QZ_ID setupSecond = 0;
     std::string x, y, z, fps, action, selection;
     std::vector<CUIKEditor*> editors;
     int keys[256] = {};

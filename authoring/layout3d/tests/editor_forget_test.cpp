@@ -1,11 +1,20 @@
 // What the editor lets go of when an object is about to be deleted
 // (notification 7): the selection and its copy, the lock, and a camera a
 // view looks through.
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKSimpleControls.h"
 
 using l3dtest::Layout;
 
@@ -90,6 +99,134 @@ TEST_F(Forget, ATargetAboutToGoLetsGoOfItsOwner) {
 
     AboutToDelete(cameraTarget);
     EXPECT_EQ(camera->GetTarget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The application's setup editors as the host shows them: each one's two
+// objects, and the second objects let go of.
+class SetupsHost : public l3dtest::FakeHost {
+public:
+    void GetSetupObjects(CUIKEditor* setup, QZ_ID* a, QZ_ID* b) override {
+        *a = shows[setup].first;
+        *b = shows[setup].second;
+    }
+    void ClearSetupSecondObject(CUIKEditor* setup) override { shows[setup].second = 0; }
+    std::map<CUIKEditor*, std::pair<QZ_ID, QZ_ID>> shows;
+};
+
+// A setup editor with one view that counts its closings.
+struct ClosingView : CUIKView {
+    explicit ClosingView(CUIKEditor* e) : CUIKView(e) {}
+    int Close() override { return ++closed; }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+    int closed = 0;
+};
+struct SetupEditor : CUIKEditor {
+    SetupEditor() : CUIKEditor(QzGUID{0x75F150EF, 0x085E607B}, nullptr, nullptr) {
+        SetClassID(UIK_CLASS_SETUPEDITOR);
+        view = new ClosingView(this);
+        GetViews()->AddTail(view);
+    }
+    CUIKView* CreateView(CUIKString) override { return nullptr; }
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    ClosingView* view;
+};
+
+class ForgetSetups : public Forget {
+protected:
+    void SetUp() override {
+        Forget::SetUp();
+        setupsHost.editors = host.editors;
+        Set3DEditorHost(&setupsHost);
+    }
+    void TearDown() override {
+        Set3DEditorHost(&host);
+        setupsHost.editors.clear();
+        for (SetupEditor* s : setups) s->Release();
+        Forget::TearDown();
+    }
+    SetupEditor* Showing(QzObject* a, QzObject* b = nullptr) {
+        auto* s = new SetupEditor;
+        setups.push_back(s);
+        setupsHost.editors.push_back(s);
+        setupsHost.shows[s] = {a ? a->GetID() : 0, b ? b->GetID() : 0};
+        return s;
+    }
+    SetupsHost setupsHost;
+    std::vector<SetupEditor*> setups;
+};
+
+// The setups that show an object about to go close, those of a character's
+// body parts with the character's; one holding it as its second object only
+// lets it go and the setups are told. The reference grid is kept whole.
+TEST_F(ForgetSetups, TheSetupsShowingTheObjectCloseAndTheGridKeepsItsOwn) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Qz3dEntity* other = Cube("Other", 1, WyVector(3, 0, 0));
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    SetupEditor* ofCube = Showing(cube);
+    SetupEditor* holdingCube = Showing(other, cube);
+    SetupEditor* ofArm = Showing(arm);
+    SetupEditor* ofGrid = Showing(grid);
+    l3dtest::ClassRecorder told(UIK_CLASS_SETUPEDITOR);
+    app.center->AddObserver(&told, 47);
+
+    AboutToDelete(cube);
+    EXPECT_EQ(ofCube->view->closed, 1);
+    EXPECT_EQ(holdingCube->view->closed, 0);
+    EXPECT_EQ(setupsHost.shows[holdingCube], std::make_pair(other->GetID(), QZ_ID{0}));
+    EXPECT_EQ(told.heard, 1);
+    EXPECT_EQ(ofArm->view->closed, 0);
+
+    AboutToDelete(hero);
+    EXPECT_EQ(ofArm->view->closed, 1);
+
+    AboutToDelete(grid);
+    EXPECT_EQ(ofGrid->view->closed, 0);
+    app.center->RemoveObserver(&told, 47);
+}
+
+// A selection set about to go leaves the views' lists: the set after it
+// becomes the selection set, its 3D entities the selection; the last one
+// leaves an empty list with nothing in its field.
+TEST_F(Forget, TheSetAfterAForgottenSelectionSetTakesItsPlace) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    Qz2dEntity* label = Add(CreateQz2dEntity("Label"));
+    QzGroup* first = Add(CreateQzGroup("First"));
+    QzGroup* second = Add(CreateQzGroup("Second"));
+    first->AddObject(a);
+    second->AddObject(label);
+    second->AddObject(b);
+    QzObjectArray* made = ArrayOf({first, second});
+    CUIKNotification created(0, nullptr, made);
+    editor->HandleNotification(&created);
+    CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->GetCount(), 2);
+    groups->SetCurSel(0);
+    editor->m_selectionGroupId = first->GetID();
+    editor->m_selection->InsertRear(a);
+    uiktest::Recorder* changed = Listen(38);
+
+    AboutToDelete(first);
+    ASSERT_EQ(groups->GetCount(), 1);
+    EXPECT_EQ(editor->m_selectionGroupId, second->GetID());
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), b);
+    EXPECT_GE(changed->heard, 1);
+
+    groups->SetEditText("Second");
+    AboutToDelete(second);
+    EXPECT_EQ(groups->GetCount(), 0);
+    EXPECT_STREQ(static_cast<const char*>(groups->GetEditText()), "");
+    EXPECT_EQ(editor->m_selectionGroupId, static_cast<QZ_ID>(-1));
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // dropped on one object and on a selection (with a recording parameters
 // dialog in the host).
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Layout3DFixture.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
@@ -164,25 +168,39 @@ TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
 class Blocks : public Menu {
 protected:
     QzObjectDeclaration* Rotate() { return QzGetObjectDeclarationFromGuid(zblocks::kRotate); }
+    // The objects in front of a camera of their own that the view looks
+    // through; answers the view's centre on the screen.
+    POINT Facing(std::initializer_list<Qz3dEntity*> objects) {
+        QzCamera* eye = Add(CreateQzCamera("Eye"));
+        WyVector back(0, 0, -10);
+        eye->SetPosition(&back);
+        QzRenderContext* rc = view->GetRenderContext();
+        rc->AddObject(eye);
+        rc->AttachViewpointToCamera(eye);
+        view->SetCameraId(eye->GetID());
+        for (Qz3dEntity* o : objects) rc->AddObject(o);
+        rc->Render(1);
+        POINT centre{160, 120};
+        ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
+        return centre;
+    }
+    // A character whose arm lies at the view's centre.
+    struct Hero {
+        QzCharacter* hero;
+        QzBodyPart* arm;
+        POINT centre;
+    };
+    Hero ArmInFront() {
+        QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+        QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+        hero->AddBodyPart(arm);
+        arm->SetCurrentMesh(CubeMesh("Arm Mesh", 2));
+        return {hero, arm, Facing({hero, arm})};
+    }
 };
 
 TEST_F(Blocks, ABlockOnABodyPartGoesToTheCharacterUnlessCtrl) {
-    // An arm in front of a camera of its own, dropped on at the view's centre.
-    QzCamera* eye = Add(CreateQzCamera("Eye"));
-    WyVector back(0, 0, -10);
-    eye->SetPosition(&back);
-    view->GetRenderContext()->AddObject(eye);
-    view->GetRenderContext()->AttachViewpointToCamera(eye);
-    view->SetCameraId(eye->GetID());
-    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
-    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
-    hero->AddBodyPart(arm);
-    arm->SetCurrentMesh(CubeMesh("Arm Mesh", 2));
-    view->GetRenderContext()->AddObject(hero);
-    view->GetRenderContext()->AddObject(arm);
-    view->GetRenderContext()->Render(1);
-    POINT centre{160, 120};
-    ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
+    const auto [hero, arm, centre] = ArmInFront();
     ASSERT_NE(Rotate(), nullptr);
     CUIKEntity entity(Rotate());
     for (int ctrl = 0; ctrl < 2; ++ctrl) {
@@ -198,18 +216,8 @@ TEST_F(Blocks, ABlockOnABodyPartGoesToTheCharacterUnlessCtrl) {
 }
 
 TEST_F(Blocks, ACancelledDropDeletesOnlyTheScriptItMade) {
-    QzCamera* eye = Add(CreateQzCamera("Eye"));
-    WyVector back(0, 0, -10);
-    eye->SetPosition(&back);
-    QzRenderContext* rc = view->GetRenderContext();
-    rc->AddObject(eye);
-    rc->AttachViewpointToCamera(eye);
-    view->SetCameraId(eye->GetID());
     Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
-    rc->AddObject(cube);
-    rc->Render(1);
-    POINT centre{160, 120};
-    ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
+    const POINT centre = Facing({cube});
     CUIKEntity entity(Rotate());
     host.parametersAnswer = IDCANCEL;
     // Without a script, the one made for the drop goes again.
@@ -224,6 +232,114 @@ TEST_F(Blocks, ACancelledDropDeletesOnlyTheScriptItMade) {
     ASSERT_EQ(cube->GetScriptCount(), 1);
     EXPECT_EQ(cube->GetScript(0), own);
     EXPECT_EQ(own->GetSubBehaviorCount(), 0);
+}
+
+// A block asks for its object by the class it applies to: a body part's
+// block takes the part itself whatever Ctrl says; one for another class
+// is refused unless it can take a target, and then it is switched to one.
+TEST_F(Blocks, ABlockTakesItsObjectByItsClassAndATargetWhenItHasNone) {
+    const auto [hero, arm, centre] = ArmInFront();
+    QzBehaviorPrototype* prototype = QzGetPrototypeFromGuid(zblocks::kRotate);
+    ASSERT_NE(prototype, nullptr);
+    const QZ_CLASSID applyTo = prototype->GetApplyToClassID();
+    const QZ_BEHAVIOR_FLAGS flags = prototype->GetBehaviorFlags();
+    struct Case {
+        QZ_CLASSID applyTo;
+        bool targetable;
+        int ctrl;
+        QZ_ID target;  // 0: refused
+        bool usesTarget;
+    };
+    const Case cases[] = {{QZCID_BODYPART, false, 0, arm->GetID(), false},
+                          {QZCID_BODYPART, false, 1, arm->GetID(), false},
+                          {QZCID_CAMERA, true, 0, arm->GetID(), true},
+                          {QZCID_CAMERA, false, 0, 0, false}};
+    CUIKEntity entity(Rotate());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.applyTo * 10 + c.targetable);
+        prototype->SetApplyToClassID(c.applyTo);
+        prototype->SetBehaviorFlags(c.targetable ? flags | QZBEHAVIOR_TARGETABLE : flags & ~QZBEHAVIOR_TARGETABLE);
+        editor->m_ctrlDown = c.ctrl;
+        host.parameterDialogs.clear();
+        bool usesTarget = false;
+        host.onParameters = [&](QZ_ID behavior, QZ_ID, QZ_ID) {
+            usesTarget = static_cast<QzBehavior*>(QzGetObject(behavior))->GetTargetParameter() != nullptr;
+        };
+        EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+        if (!c.target) {
+            EXPECT_TRUE(host.parameterDialogs.empty());
+            EXPECT_EQ(host.printed.back(), "1:Incompatible Class, cannot add behavior <Rotate> to Object <Arm>");
+            continue;
+        }
+        ASSERT_EQ(host.parameterDialogs.size(), 1u);
+        EXPECT_EQ(host.parameterDialogs[0].object, c.target);
+        EXPECT_EQ(usesTarget, c.usesTarget);
+    }
+    prototype->SetApplyToClassID(applyTo);
+    prototype->SetBehaviorFlags(flags);
+}
+
+// Behaviours from a file: one for behavioural objects goes to the picked
+// body part itself, not to its character, and the schematic hears of the
+// file's behaviours only when the last one joined.
+TEST_F(Blocks, AFilesBehaviorsGoToThePickedPartAndTheSchematicHearsIfTheLastJoined) {
+    const auto [hero, arm, centre] = ArmInFront();
+    const std::string path = ::testing::TempDir() + "layout3d_blocks_" + std::to_string(::getpid()) + ".qob";
+    {
+        QzBehavior* first = CreateQzBehavior(nullptr);
+        QzBehavior* second = CreateQzBehavior(nullptr);
+        for (QzBehavior* b : {first, second}) ASSERT_EQ(b->InitFromGuid(zblocks::kRotate), 0);
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, ArrayOf({first, second}), 0), 0);
+        QzDestroyObject(first);
+        QzDestroyObject(second);
+    }
+    l3dtest::ClassRecorder schematic(0xC0000021);
+    app.center->AddObserver(&schematic, 0);
+    CUIKEntity entity(QZCID_BEHAVIOR, "Rotate", path.c_str(), nullptr);
+    for (int lastJoins = 0; lastJoins < 2; ++lastJoins) {
+        SCOPED_TRACE(lastJoins);
+        host.parameterDialogs.clear();
+        schematic.heard = 0;
+        // The first is kept and the last refused, then the other way round.
+        host.onParameters = [&](QZ_ID, QZ_ID, QZ_ID) {
+            const bool last = host.parameterDialogs.size() == 2;
+            host.parametersAnswer = last == (lastJoins == 1) ? IDOK : IDCANCEL;
+        };
+        EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+        ASSERT_EQ(host.parameterDialogs.size(), 2u);
+        for (const auto& d : host.parameterDialogs) EXPECT_EQ(d.object, arm->GetID());
+        EXPECT_EQ(schematic.heard, lastJoins);
+    }
+    app.center->RemoveObserver(&schematic, 0);
+    std::remove(path.c_str());
+}
+
+// The object of a class under the mouse, as a drag asks for it: over a
+// curve's point, the point for the entity classes, its curve for curves.
+TEST_F(Blocks, TheObjectOfAClassUnderTheMouse) {
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path Point"));
+    curve->AddControlPoint(point);
+    QzMesh* mesh = CubeMesh("Knob", 2);
+    point->SetCurrentMesh(mesh);
+    host.cursor = Facing({curve, point});
+    struct Case {
+        int classId;
+        QZ_ID answer;
+    };
+    const Case cases[] = {{QZCID_CURVE, curve->GetID()},
+                          {QZCID_3DENTITY, point->GetID()},
+                          {QZCID_BEOBJECT, point->GetID()},
+                          {QZCID_BODYPART, point->GetID()},
+                          {QZCID_MESH, mesh->GetID()},
+                          {QZCID_SCENE, QzGetCurrentScene()->GetID()},
+                          {QZCID_CHARACTER, 0},
+                          {QZCID_SPRITE, 0},
+                          {QZCID_CURVEPOINT, 0}};
+    for (const Case& c : cases) {
+        int classId = c.classId;
+        EXPECT_EQ(view->GetObjectUnderMouse(nullptr, &classId), c.answer) << c.classId;
+    }
 }
 
 TEST_F(Blocks, ThreeSelectedShareOneDialogAndItsValues) {

@@ -4,10 +4,12 @@
 // picture of a view with white past its edge, the slot menu, and a
 // snapshot saved to a file and loaded back.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzTargetLight.h"
@@ -15,7 +17,10 @@
 #include "layout3d/UIK3DFilterBox.h"
 #include "layout3d/UIKSnapShotEditor.h"
 #include "mfc/afxmenu.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEntity.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
@@ -49,6 +54,9 @@ TEST_F(Filter, EachKindListsItsObjects) {
     Add(CreateQzGrid("Floor"));
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
     frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    // The frame flag on anything but a plain 3D entity makes no frame.
+    Qz3dObject* odd = Add(CreateQz3dObject("Odd"));
+    odd->SetFlags(odd->GetFlags() | kFrameEntityFlag);
     Cube("Cube", 1, WyVector(0, 0, 0));
     // A camera's target counts with the cameras.
     QzTargetCamera* eye = Add(CreateQzTargetCamera("Eye"));
@@ -66,11 +74,13 @@ TEST_F(Filter, EachKindListsItsObjects) {
                           {kFilterCameras, {"Eye", "Gaze"}}};
     for (const Case& c : cases) {
         std::vector<std::string> listed = Listed(box, c.kinds);
-        // The list keeps its items sorted; the view cameras and the layout's
-        // own helpers are never listed.
+        // The items go in in the scene's order and the list view, in the
+        // framework's default style, shows them sorted by name; the view
+        // cameras and the layout's own helpers are never listed.
         std::vector<std::string> ours;
         for (const std::string& n : listed)
-            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" || n == "Gaze")
+            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame" || n == "Eye" ||
+                n == "Gaze" || n == "Odd")
                 ours.push_back(n);
         EXPECT_EQ(ours, c.names) << c.kinds;
     }
@@ -109,6 +119,219 @@ TEST_F(Filter, HidingASelectedKindIsRefused) {
     box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
     EXPECT_EQ(box->m_typeFilter & kFilterCameras, 0u);
     box->Release();
+}
+
+// With the program's list maker each panel's list is the control of its
+// "ListView" item: inside the item's border, on the item's back colour 7,
+// in UI font 0, its messages going to the panel.
+TEST_F(Filter, EachPanelsListIsItsListViewItem) {
+    struct Maker {
+        Maker() {
+            CUIKGraphicItem::SetControlMaker(
+                CUIK_GRAPHICITEM_LISTCTRL,
+                [](const CUIKString&, const RECT& rect, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
+                    return new CUIKListCtrl(rect, color, parent, id);
+                });
+        }
+        ~Maker() { CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr); }
+    } maker;
+    auto* snapshots = new CUIKSnapShotEditor;
+    CUIKDialogWindow* panels[2] = {new CUIK3DFilterBox(window), new CUIKSnapShotWindow(window)};
+    CUIKListCtrl* lists[2] = {static_cast<CUIK3DFilterBox*>(panels[0])->GetList(),
+                              static_cast<CUIKSnapShotWindow*>(panels[1])->GetList()};
+    // One pixel inside the item's rectangle, for the border.
+    const POINT inside[2] = {{11, 18 + 21}, {11, 18 + 16}};
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        CUIKGraphicItem* item = panels[p]->GetGraphicItem(5, "ListView");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetControl(), lists[p]);
+        EXPECT_EQ(item->GetBackColor(), GetUIColor(7));
+        CWnd* wnd = lists[p]->GetCWnd();
+        ASSERT_NE(wnd, nullptr);
+        EXPECT_EQ(wnd->GetFont(), GetUIFont(0));
+        EXPECT_EQ(wnd->GetOwner(), panels[p]->GetWnd());
+        RECT at{0, 0, 0, 0};
+        wnd->GetWindowRect(&at);
+        ::MapWindowPoints(nullptr, panels[p]->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, inside[p].x);
+        EXPECT_EQ(at.top, inside[p].y);
+        panels[p]->Release();
+    }
+    snapshots->Release();
+}
+
+// The box driven as its window drives it: the list's notifications, the
+// commands of its buttons and a key.
+class FilterBox : public Filter {
+protected:
+    void SetUp() override {
+        Filter::SetUp();
+        for (const char* name : {"A", "B", "C"})
+            cubes.push_back(Cube(name, 1, WyVector(static_cast<float>(cubes.size()) * 2, 0, 0)));
+    }
+    CUIK3DFilterBox* Open() {
+        auto* box = new CUIK3DFilterBox(window);
+        EXPECT_TRUE(box->IsOpen());
+        // Kept past its own closing, to be looked at.
+        box->AddRef();
+        boxes.push_back(box);
+        return box;
+    }
+    void TearDown() override {
+        for (CUIK3DFilterBox* b : boxes) b->Release();
+        Filter::TearDown();
+    }
+    static void Command(CUIK3DFilterBox* box, UINT id) {
+        box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    static LRESULT ListNote(CUIK3DFilterBox* box, UINT code) {
+        NMHDR header{};
+        header.idFrom = 5;
+        header.code = code;
+        return box->HandleMessage(box->GetWnd(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header));
+    }
+    int Item(CUIK3DFilterBox* box, QzObject* o) {
+        for (int i = 0; i < box->GetList()->GetItemCount(); ++i)
+            if (static_cast<QZ_ID>(box->GetList()->GetItemData(i)) == o->GetID()) return i;
+        return -1;
+    }
+    void ListSelects(CUIK3DFilterBox* box, std::initializer_list<QzObject*> objects) {
+        for (int i = 0; i < box->GetList()->GetItemCount(); ++i) box->GetList()->SetItemSelected(i, FALSE);
+        for (QzObject* o : objects) box->GetList()->SetItemSelected(Item(box, o), TRUE);
+    }
+    std::vector<std::string> Selected() {
+        std::vector<std::string> names;
+        for (QzObject* o : cubes)
+            if (editor->m_selection->IDFind(o->GetID())) names.push_back(o->GetName());
+        return names;
+    }
+    std::vector<Qz3dEntity*> cubes;
+    std::vector<CUIK3DFilterBox*> boxes;
+};
+
+// All, None and Invert release their button and make the list's selection
+// the editor's, unless the selection is locked.
+TEST_F(FilterBox, AllNoneAndInvertUnlessLocked) {
+    CUIK3DFilterBox* box = Open();
+    struct Case {
+        UINT command;
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {{19, {"A", "B", "C"}}, {20, {}}, {21, {"A", "B", "C"}}};
+    for (const Case& c : cases) {
+        auto* button = dynamic_cast<CUIKButton*>(box->GetControl(c.command));
+        ASSERT_NE(button, nullptr);
+        button->SetCheck(1);
+        Command(box, c.command);
+        EXPECT_EQ(button->GetCheck(), 0) << c.command;
+        EXPECT_EQ(Selected(), c.selected) << c.command;
+    }
+    editor->m_selection->Clear();
+    editor->m_selection->InsertRear(cubes[1]);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    Command(box, 21);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    editor->SetSelectionLocked(1);
+    uiktest::Recorder* changed = Listen(38);
+    for (UINT command : {19u, 20u, 21u}) {
+        Command(box, command);
+        EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"})) << command;
+    }
+    EXPECT_EQ(changed->heard, 0);
+}
+
+// A click in the list makes its selection the editor's, or puts the list
+// back while the selection is locked; a double click or "Show Setup"
+// opens the setup of the one selected item.
+TEST_F(FilterBox, AClickAppliesTheListOrSnapsBackAndOneItemOpensItsSetup) {
+    CUIK3DFilterBox* box = Open();
+    ListSelects(box, {cubes[0], cubes[2]});
+    ListNote(box, NM_CLICK);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
+    editor->SetSelectionLocked(1);
+    uiktest::Recorder* changed = Listen(38);
+    ListSelects(box, {cubes[1]});
+    ListNote(box, NM_CLICK);
+    EXPECT_EQ(changed->heard, 0) << "the list is only put back";
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(box->GetList()->IsItemSelected(Item(box, cubes[1])), 0);
+    EXPECT_NE(box->GetList()->IsItemSelected(Item(box, cubes[2])), 0);
+    for (bool viaMenu : {false, true}) {
+        host.setupObject = 0;
+        ListSelects(box, {cubes[0], cubes[1]});
+        viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
+        EXPECT_EQ(host.setupObject, 0u) << viaMenu;
+        ListSelects(box, {cubes[1]});
+        viaMenu ? Command(box, 26) : static_cast<void>(ListNote(box, NM_DBLCLK));
+        EXPECT_EQ(host.setupObject, cubes[1]->GetID()) << viaMenu;
+    }
+}
+
+// Escape gives back the opening's selection as Cancel does, but leaves a
+// lock alone (so a locked selection stays); Select keeps the selection
+// made. Each closes the box.
+TEST_F(FilterBox, EscapeRestoresWithoutUnlockingAndSelectKeeps) {
+    editor->m_selection->InsertRear(cubes[0]);
+    for (int locked = 0; locked < 2; ++locked) {
+        SCOPED_TRACE(locked);
+        editor->SetSelectionLocked(0);
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cubes[0]);
+        CUIK3DFilterBox* box = Open();
+        ListSelects(box, {cubes[2]});
+        ListNote(box, NM_CLICK);
+        editor->SetSelectionLocked(locked);
+        box->HandleMessage(box->GetWnd(), WM_KEYUP, VK_TAB, 0);
+        EXPECT_EQ(box->IsOpen(), 1) << "another key";
+        box->HandleMessage(box->GetWnd(), WM_KEYUP, VK_ESCAPE, 0);
+        EXPECT_EQ(box->IsOpen(), 0);
+        EXPECT_EQ(editor->m_selectionLocked, locked);
+        EXPECT_EQ(Selected(), (std::vector<std::string>{locked ? "C" : "A"}));
+    }
+    editor->SetSelectionLocked(0);
+    CUIK3DFilterBox* box = Open();
+    ListSelects(box, {cubes[1]});
+    ListNote(box, NM_CLICK);
+    Command(box, 2);
+    EXPECT_EQ(box->IsOpen(), 0);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"B"}));
+}
+
+// The box follows the scene: objects made or loaded join the list, a
+// change of name, a deletion or a new composition lists the scene again;
+// the lock line follows the lock, and the box's own notifications are not
+// heard back.
+TEST_F(FilterBox, TheListFollowsTheSceneAndTheLockLineTheLock) {
+    CUIK3DFilterBox* box = Open();
+    const int listed = box->GetList()->GetItemCount();
+    Qz3dEntity* made = CreateQz3dEntity("Made");
+    SendUINotification(UINotify::ObjectCreated, nullptr, reinterpret_cast<void*>(std::uintptr_t{made->GetID()}));
+    SendUINotification(UINotify::ObjectCreated, nullptr, reinterpret_cast<void*>(std::uintptr_t{made->GetID()}));
+    EXPECT_EQ(box->GetList()->GetItemCount(), listed + 1);
+    Qz3dEntity* loaded = CreateQz3dEntity("Loaded");
+    SendUINotification(UINotify::LoadedObjects, nullptr, ArrayOf({loaded}));
+    EXPECT_EQ(box->GetList()->GetItemCount(), listed + 2);
+    for (std::uint32_t id : {UINotify::ObjectChanged, UINotify::ObjectsDeleted, UINotify::CompositionLoaded}) {
+        SendUINotification(UINotify::LoadedObjects, nullptr, ArrayOf({loaded}));
+        SendUINotification(id, nullptr, nullptr);
+        EXPECT_EQ(box->GetList()->GetItemCount(), listed) << id << ": the scene's objects alone";
+    }
+    editor->m_selection->InsertRear(cubes[0]);
+    SendUINotification(UINotify::SelectionChanged, box, nullptr);
+    EXPECT_STREQ(box->GetCountText(), "0 Entities Selected.") << "its own";
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
+    CUIKGraphicItem* lockedLine = box->GetGraphicItem(25);
+    ASSERT_NE(lockedLine, nullptr);
+    EXPECT_TRUE(lockedLine->IsHidden());
+    for (int locked : {1, 0}) {
+        SendUINotification(UINotify::SelectionLockChanged, nullptr, reinterpret_cast<void*>(std::intptr_t{locked}));
+        EXPECT_EQ(lockedLine->IsHidden(), !locked) << locked;
+    }
+    QzDestroyObject(made);
+    QzDestroyObject(loaded);
 }
 
 // ---------------------------------------------------------------- snapshots
@@ -188,6 +411,18 @@ TEST_F(SnapShots, SlotsFillFromTheLowestFree) {
     snapshots->TakeSnapShots(picture.dc(), &r);
     EXPECT_EQ(snapshots->IsSlotUsed(1), 1);
     EXPECT_EQ(snapshots->GetFreeSlot(), 3);
+    // A picture given a free slot goes there; a used slot, or none in the
+    // buffer, sends it to the lowest free one.
+    std::unique_ptr<CBitmap> copy(snapshots->CopySlotBitmap(0));
+    ASSERT_NE(copy, nullptr);
+    struct Case {
+        int slot, lands;
+    };
+    for (const Case& c : {Case{10, 10}, Case{0, 3}, Case{36, 4}, Case{-1, 5}}) {
+        snapshots->AddSnapShot(copy.get(), c.slot);
+        EXPECT_EQ(snapshots->IsSlotUsed(c.lands), 1) << c.slot;
+    }
+    EXPECT_EQ(snapshots->GetFreeSlot(), 6);
     while (snapshots->GetFreeSlot() >= 0) snapshots->TakeSnapShots(picture.dc(), &r);
     host.printed.clear();
     EXPECT_EQ(snapshots->TakeSnapShots(picture.dc(), &r), 0);
@@ -287,6 +522,10 @@ TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     int r = 0;
     for (int d = 0; d < 4; ++d) r += GetRValue(Picture::Colour(10 + 2 * i + (d == 1 || d == 2), 20 + 2 * j + (d >= 2)));
     EXPECT_EQ(GetRValue(stored[static_cast<size_t>(j * 52 + i)]), r >> 2);
+    // Past the picture's right and lower edges the samples are white.
+    ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 250, 150), 1);
+    ASSERT_TRUE(snapshots->GetSlotPicture(1, stored.data()));
+    EXPECT_EQ(stored[static_cast<size_t>(30 * 52 + 30)], 0xFFFFFFu);
 }
 
 TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
@@ -369,6 +608,107 @@ TEST_F(SnapShots, CaptureWaitsOnTheQueueUntilTheLeftButton) {
     WinSetModalScript({});
     EXPECT_EQ(snapshots->IsSlotUsed(1), 0);
     panel->Release();
+}
+
+// The panel's keys and commands: the slots stand in a grid of six; Delete
+// takes the selected slots out and the menu's Delete the clicked one; Take
+// Snapshot pictures the layout view into the lowest free slot and releases
+// its button; another key does nothing, Escape and OK close the panel, and
+// a closed panel leaves every message to its base.
+TEST_F(SnapShots, ThePanelsKeysAndCommands) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    for (int i = 0; i < 4; ++i) snapshots->TakeSnapShots(picture.dc(), &r);
+    const auto used = [this] {
+        std::vector<int> flags;
+        for (int i = 0; i < 5; ++i) flags.push_back(snapshots->IsSlotUsed(i));
+        return flags;
+    };
+    const auto command = [](CUIKSnapShotWindow* panel, UINT id) {
+        panel->HandleMessage(panel->GetWnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    panel->AddRef();  // looked at past its own closing
+    RECT placed{0, 0, 0, 0};
+    panel->GetWnd()->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, ::GetSystemMetrics(SM_CXSCREEN) / 2 + 30);
+    EXPECT_EQ(placed.top, 60);
+    EXPECT_EQ(placed.right - placed.left, 416);
+    EXPECT_EQ(placed.bottom - placed.top, 383);
+    CUIKListCtrl* list = panel->GetList();
+    POINT at{0, 0};
+    ASSERT_TRUE(list->GetWindow()->GetItemPosition(13, &at));
+    EXPECT_EQ(at.x, 10 + 56);
+    EXPECT_EQ(at.y, 10 + 2 * 48);
+    list->SetItemSelected(0, TRUE);
+    list->SetItemSelected(2, TRUE);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 1, 0}));
+    panel->m_clickedSlot = 3;
+    command(panel, 261);
+    EXPECT_EQ(used(), (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(panel->m_clickedSlot, -1);
+    auto* take = dynamic_cast<CUIKButton*>(panel->GetControl(6));
+    ASSERT_NE(take, nullptr);
+    take->SetCheck(1);
+    command(panel, 6);
+    EXPECT_EQ(used(), (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(take->GetCheck(), 0);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYUP, VK_TAB, 0);
+    EXPECT_EQ(panel->IsOpen(), 1);
+    panel->HandleMessage(panel->GetWnd(), WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_EQ(panel->IsOpen(), 0);
+    command(panel, 6);
+    EXPECT_EQ(used(), (std::vector<int>{1, 1, 0, 0, 0})) << "closed";
+    panel->Release();
+    auto* other = new CUIKSnapShotWindow(window);
+    other->AddRef();
+    command(other, 2);
+    EXPECT_EQ(other->IsOpen(), 0);
+    other->Release();
+}
+
+// A picture dragged out of a used slot goes as one "Bitmap" entity owning a
+// 52 x 40 copy of it, from the panel; a free slot starts no drag.
+TEST_F(SnapShots, DraggingAUsedSlotOutCarriesItsPicture) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    auto* main = new CUIKMainWindow;
+    appHost.mainWindow = main;
+    auto* panel = new CUIKSnapShotWindow(window);
+    HWND list = panel->GetList()->GetWindow()->GetSafeHwnd();
+    const auto dragFrom = [&](int slot) {
+        POINT at{0, 0};
+        panel->GetList()->GetWindow()->GetItemPosition(slot, &at);
+        ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x + 20, at.y + 20));
+        ::SendMessage(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x + 20, at.y + 20));
+        NMHDR header{};
+        header.idFrom = 5;
+        header.code = static_cast<UINT>(LVN_BEGINDRAG);
+        panel->HandleMessage(panel->GetWnd(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header));
+    };
+    dragFrom(1);
+    EXPECT_FALSE(main->IsDragging());
+    dragFrom(0);
+    ASSERT_TRUE(main->IsDragging());
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(main->EndDrag(&set, &source, nullptr), 1);
+    EXPECT_EQ(source, panel);
+    ASSERT_EQ(set->GetCount(), 1);
+    CUIKEntity* entity = set->GetAt(0);
+    EXPECT_STREQ(static_cast<const char*>(entity->GetInfoText()), "Bitmap");
+    BITMAP bm{};
+    ASSERT_NE(entity->GetBitmap(), nullptr);
+    ASSERT_TRUE(entity->GetBitmap()->GetBitmap(&bm));
+    EXPECT_EQ(bm.bmWidth, 52);
+    EXPECT_EQ(bm.bmHeight, 40);
+    set->Release();
+    panel->Release();
+    appHost.mainWindow = nullptr;
+    main->Release();
 }
 
 TEST_F(SnapShots, AFileThatCannotBeWrittenIsTold) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
 
@@ -398,10 +400,12 @@ TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
         int items;
         int selected;
         int mask;
-    } cases[] = {{editor->m_topCameraId, 1, 0, 5},
-                 {editor->m_frontCameraId, 1, 0, 3},
-                 {editor->m_rightCameraId, 1, 0, 6},
-                 {editor->m_perspectiveCameraId, 3, 1, 6}};
+        bool shown[3];  // "X Axis", "Y Axis", "Z Axis"
+    } cases[] = {{editor->m_topCameraId, 1, 0, 5, {true, false, true}},
+                 {editor->m_frontCameraId, 1, 0, 3, {true, true, false}},
+                 {editor->m_rightCameraId, 1, 0, 6, {false, true, true}},
+                 {editor->m_perspectiveCameraId, 3, 1, 6, {true, true, true}}};
+    const UINT axes[3] = {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis};
     for (const Case& c : cases) {
         editor->m_toolAxisMask[kToolMove] = 6;
         plane->SetCheck(1);
@@ -410,6 +414,11 @@ TEST_F(Tools, EachViewCameraHasItsPlaneAndForcesItOnAPressedPlaneButton) {
         EXPECT_EQ(plane->GetItemCount(), c.items) << c.camera;
         EXPECT_EQ(plane->GetSelectedItem(), c.selected) << c.camera;
         EXPECT_EQ(editor->m_toolAxisMask[kToolMove], c.mask) << c.camera;
+        for (int i = 0; i < 3; ++i) {
+            CUIKButton* button = view->GetButton(axes[i]);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(!button->IsHidden(), c.shown[i]) << c.camera << " axis " << i;
+        }
     }
 }
 
@@ -463,6 +472,84 @@ TEST_F(Tools, ScaleTakesUpwardMotionAndNeverFallsToATwentiethOfThePressScale) {
     Pass();
     EXPECT_NEAR(Scale(cube).z, 0.12f, 1e-5);
     EXPECT_NEAR(Scale(cube).x, 1, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// Uniform scaling needs no axis: the axis buttons and the plane menu go
+// while the tool waits in that mode and come back when it is left.
+TEST_F(Tools, UniformScalingHidesTheAxisControlsWhileTheToolWaits) {
+    Through(editor->m_frontCameraId, 500, 375);
+    editor->m_selection->InsertRear(Cube("Cube", 1, WyVector(0, 0, 0)));
+    Start(kToolScale);
+    const auto shown = [&] {
+        int n = 0;
+        for (UINT id : {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis})
+            if (!view->GetButton(id)->IsHidden()) ++n;
+        if (!view->GetItemMenuButton(kLayoutCombiAxis)->IsHidden()) ++n;
+        return n;
+    };
+    EXPECT_EQ(shown(), 4);
+    for (int mode : {3, 2, 3, 1}) {
+        editor->m_currentToolOption = mode;
+        Pass();
+        EXPECT_EQ(shown(), mode == 3 ? 0 : 4) << mode;
+    }
+}
+
+// Without Shift the selection scales as one group about its centre, showing
+// the group's factor; with Shift each object scales about itself, a
+// character taking its body parts along and a frame leaving its child where
+// it is, each object told of at every step when real-time notifications are
+// on, and once more when the drag is put back.
+TEST_F(Tools, AGroupScalesAboutItsCentreAndWithShiftEachObjectAboutItself) {
+    Through(editor->m_frontCameraId, 500, 375);
+    editor->m_settings.authorRealTimeNotifications = 1;
+    editor->m_toolAxisMask[kToolScale] = 1;
+    for (int shift = 0; shift < 2; ++shift) {
+        SCOPED_TRACE(shift);
+        QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+        QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+        hero->AddBodyPart(arm);
+        arm->SetParent(hero, 1);
+        WyVector heroAt(-10, 0, 0), armAt(-8, 0, 0);
+        hero->SetPosition(&heroAt);
+        arm->SetPosition(&armAt);
+        Qz3dEntity* frame = Cube("Frame", 1, WyVector(10, 0, 0));
+        Qz3dEntity* child = Cube("Child", 1, WyVector(12, 0, 0));
+        child->SetParent(frame, 1);
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(hero);
+        editor->m_selection->InsertRear(frame);
+        Start(kToolScale);
+        uiktest::Recorder* told = Listen(18);
+        editor->m_shiftDown = shift;
+        Press(frame, 250, 187);
+        EXPECT_EQ(host.x, "    1.00");
+        // Half the view's width to the left: the factor 1 + 2.5.
+        Drag(-250, 0);
+        EXPECT_EQ(told->heard, 2);
+        EXPECT_EQ(host.x, shift ? "N/A" : "    3.50");
+        editor->m_mouseButtons = 3;
+        Pass();
+        EXPECT_EQ(told->heard, 4);
+        EXPECT_NEAR(Pos(arm).x, -8, 1e-3);
+        EXPECT_NEAR(Pos(child).x, 12, 1e-3);
+        Press(frame, 250, 187);
+        Drag(-250, 0);
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_EQ(told->heard, 6) << "none at the release";
+        EXPECT_NEAR(Scale(hero).x, 3.5f, 1e-4);
+        EXPECT_NEAR(Scale(frame).x, 3.5f, 1e-4);
+        EXPECT_NEAR(Pos(frame).x - Pos(hero).x, shift ? 20 : 70, 1e-3);
+        EXPECT_NEAR(Pos(arm).x - Pos(hero).x, 7, 1e-3) << "the body part follows its character";
+        EXPECT_NEAR(Pos(child).x - Pos(frame).x, shift ? 2 : 7, 1e-3) << "the frame's child stays unless grouped";
+        editor->EndTool(kToolScale);
+        Pass();
+    }
 }
 
 }  // namespace

@@ -8,8 +8,17 @@
 #include "Qz2/Qz2dEntity.h"
 #include "win/winmodal.h"
 #include "Qz2/QzMessageManager.h"
+#include "Qz2/QzWaveSound.h"
+#include "Qz2/QzTexture.h"
+#include "Qz2/QzSprite3D.h"
+#include "Qz2/QzSprite.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzDataArray.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
 using l3dtest::Layout;
@@ -51,6 +60,7 @@ protected:
 };
 
 TEST_F(View, PanelOf800x600FrameAndContextNames) {
+    EXPECT_EQ(view->GetViewId(), 65u) << "the view word the editor makes it with";
     QzRenderContext* first = view->GetRenderContext();
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->GetName(), "ZELK_RenderContext001");
@@ -84,6 +94,14 @@ TEST_F(View, PanelOf800x600FrameAndContextNames) {
     EXPECT_STREQ(view->GetTooltip(9), "Select and Move (X)");
     EXPECT_STREQ(view->GetTooltip(58), "Lock Selection (SPC)");
     EXPECT_STREQ(view->GetTooltip(62), "");
+    // The reference frames' box starts on the first of them; the selection
+    // groups' box loses its combo-type bits.
+    CUIKComboBox* frames = view->GetComboBox(kLayoutAxisSelect);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames->GetCurSel(), 0);
+    CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->GetWinComboBox()->GetStyle() & 3u, 0u);
     // The first of the view cameras is looked through and listed first.
     CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
     ASSERT_NE(cameras, nullptr);
@@ -112,6 +130,25 @@ TEST_F(View, TheCameraListsFieldIsReadOnlyInTheBoxsColours) {
         box->GetColors(&boxColours[0], &boxColours[1], &boxColours[2], &boxColours[3], &boxColours[4]);
         edit->GetColors(&editColours[0], &editColours[1], &editColours[2], &editColours[3], &editColours[4]);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(editColours[i], boxColours[i]) << c.id << " colour " << i;
+    }
+}
+
+// A view given another frame window answers its context menu's commands
+// there, and its "Lock Selection" button shows the lock as it stands
+// whenever the panel is made or the helpers are attached again.
+TEST_F(View, ANewFrameOwnsTheContextMenuAndTheLockButtonFollowsTheLock) {
+    ASSERT_NE(view->GetPopupMenu(), nullptr);
+    for (int locked = 1; locked >= 0; --locked) {
+        SCOPED_TRACE(locked);
+        editor->m_selectionLocked = locked;
+        CUIKWindow* frame = NewFrame(640, 480);
+        EXPECT_EQ(view->GetPopupMenu()->GetOwner(), frame->GetWnd());
+        CUIKButton* lock = view->GetButton(kLayoutLockSelection);
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->GetCheck(), locked);
+        editor->m_selectionLocked = !locked;
+        view->AttachHelpers(0);
+        EXPECT_EQ(lock->GetCheck(), !locked);
     }
 }
 
@@ -421,22 +458,68 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
     target->SetFlags(0x200);
     camera->SetTarget(target);
     editor->m_cameras->InsertRear(camera);
+    QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
+    Qz3dEntity* spotTarget = Add(CreateQz3dEntity("Spot Target"));
+    spotTarget->SetFlags(0x100);
+    spot->SetTarget(spotTarget);
+    scene->AddObjectToScene(spot, 1);
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(0x2);
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path Point"));
+    curve->AddControlPoint(point);
     uiktest::Recorder* opened = Listen(3);
     struct Case {
         QzObject* object;
         const char* editorName;
+        std::uint32_t editorClass;
         QZ_ID shown;
+        QZ_ID second;
     };
     Qz3dEntity* cube = SceneCube("Cube");
     QzLight* light = Add(CreateQzLight("Lamp"));
-    for (const Case& c : {Case{target, "CameraEditor", camera->GetID()}, Case{cube, "3DObjectEditor", cube->GetID()},
-                          Case{light, "LightEditor", light->GetID()}}) {
+    QzObject* character = Add(CreateQzCharacter("Hero"));
+    QzObject* grid = Add(CreateQzGrid("Floor"));
+    QzObject* texture = Add(CreateQzTexture(const_cast<char*>("Skin")));
+    QzObject* mesh = CubeMesh("Box", 1);
+    QzObject* material = Add(CreateQzMaterial(const_cast<char*>("Paint")));
+    QzObject* sprite3d = Add(CreateQzSprite3D("Flare"));
+    QzObject* sprite = Add(CreateQzSprite("Logo"));
+    QzObject* data = Add(CreateQzDataArray("Table"));
+    QzObject* sound = Add(CreateQzWaveSound("Bang"));
+    const auto id = [](QzObject* o) { return o->GetID(); };
+    const Case cases[] = {
+        {target, "CameraEditor", 0xC0000071, id(camera), id(target)},
+        {spotTarget, "LightEditor", 0xC0000073, id(spot), id(spotTarget)},
+        {frame, "FrameEditor", 0xC0000075, id(frame), 0},
+        {cube, "3DObjectEditor", 0xC0000104, id(cube), 0},
+        {character, "3DObjectEditor", 0xC0000104, id(character), 0},
+        {grid, "3DObjectEditor", 0xC0000104, id(grid), 0},
+        {light, "LightEditor", 0xC0000073, id(light), 0},
+        {point, "CurveEditor", 0xC0000077, id(curve), 0},
+        {texture, "TextureEditor", 0xC0000092, id(texture), 0},
+        {mesh, "MeshEditor", 0xC0000087, id(mesh), 0},
+        {material, "MaterialEditor", 0xC0000096, id(material), 0},
+        {sprite3d, "Sprite3DEditor", 0xC0000085, id(sprite3d), 0},
+        {sprite, "Sprite2DEditor", 0xC0000102, id(sprite), 0},
+        {data, "DataArray Editor", 0xC000010E, id(data), 0},
+        {sound, "Sound Editor", 0xC0000023, id(sound), 0},
+    };
+    for (const Case& c : cases) {
         host.setupName.clear();
         editor->OpenSetupForObject(c.object, -1);
-        EXPECT_EQ(host.setupName, c.editorName);
-        EXPECT_EQ(host.setupObject, c.shown) << c.editorName;
+        EXPECT_EQ(host.setupName, c.editorName) << c.object->GetName();
+        EXPECT_EQ(host.setupObject, c.shown) << c.object->GetName();
+        EXPECT_EQ(host.setupSecond, c.second) << c.object->GetName();
+        // Each setup's view class follows its editor's, but the sound's.
+        const std::uint32_t viewClass = c.editorClass == 0xC0000023 ? 0xC0000033 : c.editorClass + 1;
+        EXPECT_EQ(host.setupClasses, (std::array<std::uint32_t, 2>{c.editorClass, viewClass})) << c.editorName;
     }
-    EXPECT_EQ(opened->heard, 3);
+    EXPECT_EQ(opened->heard, static_cast<int>(std::size(cases)));
+    // A group is none of the kinds: nothing opens.
+    host.setupName.clear();
+    editor->OpenSetupForObject(Add(CreateQzGroup("Set")), -1);
+    EXPECT_EQ(host.setupName, "");
     // The application reaches the editor through its shortcuts.
     auto* shortcuts = dynamic_cast<CUIK3DEditorShortcuts*>(static_cast<CUIKEditor*>(editor));
     ASSERT_NE(shortcuts, nullptr);

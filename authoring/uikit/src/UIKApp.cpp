@@ -25,6 +25,8 @@ CUIKAppServices* SetUIKApp(CUIKAppServices* app) {
 
 CUIKAppServices* GetUIKApp() { return gApp; }
 
+CString theCompositionFileName;
+
 int CUIKAppServices::IsPlaying() { return QzIsPlaying(); }
 
 namespace {

@@ -268,8 +268,7 @@ void CUIKEntityListCtrl::GetColumnPosition(int column, int* x, int* width) const
 void CUIKEntityListCtrl::SetColumnOrderArray(int* order) { uikcolumns::SetOrder(header_, order); }
 
 int CUIKEntityListCtrl::GetColumnFitWidth(int column) {
-    int shown = GetShownRowCount();
-    if (shown == 0) return header_ && header_->m_hWnd ? header_->GetItemWidth(column) : 0;
+    if (rowCount_ == 0) return header_ && header_->m_hWnd ? header_->GetItemWidth(column) : 0;
     int widest = 0;
     for (CUIKListRow* row = GetFirstShownRow(); row; row = GetNextShownRow(row)) {
         RECT r{0, 0, 0, 0};
@@ -632,7 +631,8 @@ void CUIKEntityListCtrl::GetCellRect(CUIKListRow* row, int column, RECT* r, BOOL
     } else if (header_ && header_->m_hWnd) {
         RECT item{0, 0, 0, 0};
         GetColumnRect(column, &item);
-        *r = RECT{item.left, top, item.right, top + row->height};
+        // The column rectangle stops one pixel short of the item's right edge.
+        *r = RECT{item.left, top, item.right + 1, top + row->height};
     }
 }
 
@@ -649,15 +649,6 @@ void CUIKEntityListCtrl::UpdateRowPositions() {
     contentHeight_ = y;
     layoutDirty_ = 0;
     UpdateVerticalLayout();
-}
-
-void CUIKEntityListCtrl::PlaceHeader() {
-    if (!header_ || !header_->m_hWnd || !m_hWnd) return;
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int total = header_->GetTotalWidth();
-    ::SetWindowPos(header_->m_hWnd, nullptr, -hScroll_, 0, std::max(total, static_cast<int>(client.right) + hScroll_),
-                   headerHeight_, SWP_NOZORDER);
 }
 
 void CUIKEntityListCtrl::UpdateHorizontalLayout() {
@@ -745,7 +736,7 @@ void CUIKEntityListCtrl::RedrawRows(CUIKListRow* first, CUIKListRow* last, BOOL 
         bool drewOne = false;
         for (CUIKListRow* row = first ? first : GetFirstShownRowFrom(0); row; row = GetNextShownRow(row)) {
             bool drawn = false;
-            if (row->top - vScroll_ + row->height > headerHeight_) drawn = DrawRow(row, cdc, paint) != 0;
+            if (row->top - vScroll_ + row->height >= headerHeight_) drawn = DrawRow(row, cdc, paint) != 0;
             if (paint && !drawn && drewOne) break;
             drewOne = drewOne || drawn;
             if (row == last) break;
@@ -798,7 +789,7 @@ void CUIKEntityListCtrl::DrawRowCells(CUIKListRow* row, HDC m, int xOrg, int wid
         RECT cr{0, 0, 0, 0};
         GetColumnRect(c + 1, &cr);
         RECT r{cr.left - xOrg, 0, cr.right - xOrg, h};
-        cell->rect = RECT{cr.left, row->top, cr.right, row->top + h};
+        cell->rect = r;
         if ((cell->flags & UIK_CELL_WINDOW) && cell->window) {
             ::SetWindowPos(cell->window, HWND_BOTTOM, cr.left, screenTop, cell->width, h - 1,
                            SWP_NOREDRAW | SWP_SHOWWINDOW);
@@ -996,7 +987,7 @@ CUIKListRow* CUIKEntityListCtrl::HitTest(int x, int y, int* column, std::uint32_
             f |= 2;
         else if (xx < L - G)
             f |= 4;
-        else if (x < row->visibleLabelRect.right)
+        else if (xx < row->visibleLabelRect.right)
             f |= 0x10;
         else
             f |= 0x20;

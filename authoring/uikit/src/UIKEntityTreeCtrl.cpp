@@ -10,6 +10,9 @@
 #include "UIKColumns.h"
 #include "uikit/UIKGDIManager.h"
 
+bool CUIKEntityTreeCtrl::tracking_ = false;
+RECT CUIKEntityTreeCtrl::trackLine_{0, 0, 0, 0};
+
 CUIKTreeItem::~CUIKTreeItem() {
     for (int i = 0; i < cellCount; ++i) delete cells[i];
     delete[] cells;
@@ -110,10 +113,14 @@ void CUIKEntityTreeCtrl::ToggleHiddenItems() {
 CWnd* CUIKEntityTreeCtrl::GetNotifyTarget() const { return m_hWnd ? GetOwner() : nullptr; }
 
 void CUIKEntityTreeCtrl::Notify(UINT code, UINT_PTR idFrom) {
+    Notify(code, idFrom, static_cast<WPARAM>(GetDlgCtrlID()));
+}
+
+void CUIKEntityTreeCtrl::Notify(UINT code, UINT_PTR idFrom, WPARAM wParam) {
     CWnd* target = GetNotifyTarget();
     if (!target) return;
     NMHDR hdr{m_hWnd, idFrom, code};
-    target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
+    target->SendMessage(WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&hdr));
 }
 
 // ---------------------------------------------------------------- columns

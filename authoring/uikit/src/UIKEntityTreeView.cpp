@@ -73,7 +73,7 @@ int CUIKEntityTreeCtrl::GetColumnFitWidth(int column) {
 
 void CUIKEntityTreeCtrl::DrawItemLabel(CUIKTreeItem* item, HDC m, const RECT& client, int xOrg, BOOL draw) {
     bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
-    bool current = current_ && item->group == reinterpret_cast<std::uintptr_t>(current_);
+    bool current = item->group == reinterpret_cast<std::uintptr_t>(current_);
     RECT col0 = client;
     if (header_ && header_->m_hWnd && header_->GetItemCount() > 0) GetColumnRect(0, &col0);
     int base = col0.left + margin_ - xOrg + item->depth * indent_;
@@ -189,7 +189,7 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     CWnd* target = GetNotifyTarget();
     UINT id = static_cast<UINT>(GetDlgCtrlID());
     bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
-    bool current = current_ && item->group == reinterpret_cast<std::uintptr_t>(current_);
+    bool current = item->group == reinterpret_cast<std::uintptr_t>(current_);
     if (item->flags & UIK_TREE_OWNERDRAW) {
         DRAWITEMSTRUCT dis{
             0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{0, 0, width, h}, reinterpret_cast<ULONG_PTR>(item)};
@@ -367,9 +367,8 @@ void CUIKEntityTreeCtrl::EnsureVisible(CUIKTreeItem* item) {
         position = item->top - headerHeight_;
     else if (top < 0)
         position = item->top - client.bottom + rowHeight_;
-    position = std::clamp(position, 0, std::max(contentHeight_ - static_cast<int>(client.bottom), 0));
     if (position != vScroll_) {
-        vScroll_ = position;
+        vScroll_ = std::clamp(position, 0, std::max(contentHeight_ - static_cast<int>(client.bottom), 0));
         SetScrollPos(SB_VERT, vScroll_, TRUE);
         RedrawItems(0, nullptr, TRUE);
     } else {
@@ -807,7 +806,7 @@ CUIKLabelEdit* CUIKEntityTreeCtrl::EditLabel(CUIKTreeItem* item) {
     editedItem_ = item;
     editedCell_ = -1;
     edit_->SetFocus();
-    if (!(item->flags & UIK_TREE_OBJECT) || !item->object) {
+    if (!item->object) {
         edit_->SetWindowText(item->text);
     } else if (QzObject* o = QzGetObject(item->object)) {
         edit_->SetWindowText(o->GetName() ? o->GetName() : "");
@@ -924,7 +923,7 @@ LRESULT CUIKEntityTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
         if (LOWORD(wParam) == kUIKLabelEditId && HIWORD(wParam) == EN_KILLFOCUS) {
             if (edit_ && edit_->m_hWnd && ::IsWindow(edit_->m_hWnd)) {
-                Notify(static_cast<UINT>(-411), static_cast<UINT_PTR>(GetDlgCtrlID()));
+                Notify(static_cast<UINT>(-411), static_cast<UINT_PTR>(GetDlgCtrlID()), 0);
                 edit_->ShowWindow(SW_HIDE);
             }
             return 1;

@@ -447,10 +447,9 @@ void CUIKWinControlBar::OnPaint() {
     dc.SetTextColor(GetUIColor(0));
     dc.SetBkColor(GetUIColor(7));
     CFont* old = dc.SelectObject(GetUIFont(0));
-    CUIKAppServices* app = GetUIKApp();
     CRect text = client;
     text.right -= 75;
-    dc.DrawText(CString(app ? app->GetCompositionFileName() : ""), &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(theCompositionFileName, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     if (old) dc.SelectObject(old);
 }
 

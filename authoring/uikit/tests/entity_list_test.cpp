@@ -176,6 +176,22 @@ TEST_F(EntityListTest, ShiftArrowsGrowTheSelectionAndTakeItBackMostRecentFirst) 
     EXPECT_EQ(owner.codes.front(), -15);
 }
 
+// The first selected row is the earliest still selected, whatever the rows'
+// order; it moves on when that row leaves the selection.
+TEST_F(EntityListTest, TheFirstSelectedRowIsTheEarliestStillSelected) {
+    auto rows = TextRows(4);
+    EXPECT_EQ(list.GetFirstSelectedRow(), nullptr);
+    list.SelectRow(rows[2], 1, FALSE);
+    list.SelectRow(rows[0], 1 | 8, FALSE);
+    list.SelectRow(rows[3], 1 | 8, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), rows[2]);
+    EXPECT_EQ(list.GetLastSelectedRow(), rows[3]);
+    list.SelectRow(rows[2], 2 | 8, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), rows[0]);
+    list.ClearSelection(FALSE, FALSE);
+    EXPECT_EQ(list.GetFirstSelectedRow(), nullptr);
+}
+
 TEST_F(EntityListTest, DeletingTheSelectionSelectsTheRowAfterTheAnchor) {
     struct Case {
         int first, second, expected;
@@ -299,6 +315,14 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     EXPECT_EQ(list.HitTest(p.x, p.y, &column, &flags), rows[0]);
     EXPECT_EQ(flags, 0x10u);
     EXPECT_EQ(column, -1);
+    // The label reaches its right edge counted from column 0's left edge.
+    RECT c0;
+    list.GetColumnRect(0, &c0);
+    const int labelEnd = rows[0]->visibleLabelRect.right + c0.left;
+    EXPECT_EQ(list.HitTest(labelEnd - 1, p.y, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x10u);
+    EXPECT_EQ(list.HitTest(labelEnd, p.y, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x20u);
     // The row's top pixel belongs to no row.
     EXPECT_EQ(list.HitTest(p.x, rows[1]->top, &column, &flags), nullptr);
     // One wheel notch: one row height, whatever the system's setting.
@@ -381,6 +405,13 @@ TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
     EXPECT_STREQ(list.GetCellText(a, 0), "0");
     EXPECT_STREQ(list.GetCellText(a, 1), "2");
     EXPECT_EQ(list.GetCellText(a, 2), nullptr);
+    // A new row takes the group of the row it is put before.
+    a->group = 3;
+    EXPECT_EQ(list.InsertRow("Before A", 0, a)->group, 3);
+    EXPECT_EQ(list.InsertRow("Last", 0, nullptr)->group, 0);
+    // A row that is not in the list is not read.
+    stray.group = 4;
+    EXPECT_EQ(list.InsertRow("First again", 0, &stray)->group, 0);
 }
 
 TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
@@ -495,4 +526,293 @@ TEST_F(EntityListTest, ACellEditStartsOnTheCellsTextInItsColumn) {
     EXPECT_EQ(r.left, 121);
     EXPECT_EQ(r.right - r.left, 98);
     EXPECT_TRUE(edit->GetStyle() & ES_CENTER);
+}
+
+// Page Up and Down move by the client height; Home and End reach the ends.
+TEST_F(EntityListTest, TheKeysScrollByPagesAndHomeAndEndReachTheEnds) {
+    TextRows(30);
+    Paint(list);
+    RECT client;
+    list.GetClientRect(&client);
+    const int page = client.bottom, bottom = list.GetContentHeight() - page;
+    ASSERT_GT(bottom, 2 * page);
+    struct Step {
+        UINT key;
+        int position;
+    };
+    const Step steps[] = {{VK_END, bottom},    {VK_PRIOR, bottom - page}, {VK_HOME, 0},      {VK_NEXT, page},
+                          {VK_NEXT, 2 * page}, {VK_END, bottom},          {VK_NEXT, bottom}, {VK_HOME, 0},
+                          {VK_PRIOR, 0}};
+    for (const Step& s : steps) {
+        list.SendMessage(WM_KEYDOWN, s.key, 0);
+        EXPECT_EQ(list.GetScrollPosition(SB_VERT), s.position) << s.key;
+    }
+}
+
+// Without a row the drag image stands for a multiple selection.
+TEST_F(EntityListTest, TheMultipleDragImageReadsMultiSelection) {
+    TextRows(2);
+    CImageList* image = list.CreateDragImage(nullptr);
+    ASSERT_NE(image, nullptr);
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
+    EXPECT_EQ(w, 5 + 150);
+    EXPECT_EQ(h, 20);
+    uiktest::ExpectDragImageReads(image, list.m_hWnd, 5, "MultiSelection");
+    delete image;
+}
+
+// Visible cell rectangles are where the last drawing put the label and the
+// cells' contents; the others span the row's column on screen. The fit
+// width is the widest visible one plus 5, 10 when all are empty.
+TEST_F(EntityListTest, CellRectanglesAndTheFitWidth) {
+    list.SetColumnCount(3);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Text", 0, 90);
+    list.SetColumn(2, "Window", 0, 70);
+    auto rows = TextRows(3);
+    auto* text = new CUIKListCell;
+    text->SetText("Wide text");
+    list.SetCell(rows[1], 0, text);
+    CWnd button;
+    ASSERT_TRUE(button.CreateEx(0, "BUTTON", "Go", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, 40, 19}, &list, 0));
+    auto* window = new CUIKListCell;
+    window->flags = UIK_CELL_WINDOW;
+    window->window = button.Detach();
+    list.SetCell(rows[2], 1, window);
+    Paint(list);
+    RECT c1, c2;
+    list.GetColumnRect(1, &c1);
+    list.GetColumnRect(2, &c2);
+    RECT r;
+    list.GetCellRect(rows[1], 0, &r, TRUE);
+    EXPECT_EQ(r.left, rows[1]->labelRect.left - 10);
+    EXPECT_EQ(r.right, rows[1]->labelRect.right);
+    list.GetCellRect(rows[1], 1, &r, TRUE);
+    SIZE s;
+    {
+        HDC dc = ::GetDC(list.m_hWnd);
+        ::SelectObject(dc, theUIFontHandles[0]);
+        ::GetTextExtentPoint32(dc, "Wide text", 9, &s);
+        ::ReleaseDC(list.m_hWnd, dc);
+    }
+    EXPECT_EQ(r.right - r.left, s.cx);
+    EXPECT_EQ(r.left, c1.left + (c1.right - c1.left - s.cx) / 2);
+    EXPECT_EQ(r.top, rows[1]->top + (rows[1]->height - s.cy) / 2);
+    // A window cell: its column's left edge and the window's width, over
+    // the row's own height.
+    list.GetCellRect(rows[2], 2, &r, TRUE);
+    EXPECT_EQ(r.left, c2.left);
+    EXPECT_EQ(r.right, c2.left + 40);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, rows[2]->height);
+    // Not visible: the client width, or the header item, on screen.
+    list.GetCellRect(rows[1], 0, &r, FALSE);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, rows[1]->top);
+    EXPECT_EQ(r.bottom, rows[1]->top + rows[1]->height);
+    RECT item;
+    list.GetHeader()->GetItemRect(1, &item);
+    list.GetCellRect(rows[1], 1, &r, FALSE);
+    EXPECT_EQ(r.left, item.left);
+    EXPECT_EQ(r.right, item.right);
+    // Fit widths.
+    EXPECT_EQ(list.GetColumnFitWidth(1), s.cx + 5);
+    for (CUIKListRow* row : rows) list.ShowRow(row, FALSE);
+    EXPECT_EQ(list.GetColumnFitWidth(1), 10);
+    list.DeleteAllRows(TRUE);
+    EXPECT_EQ(list.GetColumnFitWidth(1), 90);
+}
+
+// The icon ends 5 pixels before the label, which starts 10 pixels into
+// column 0; an image cell shows its third image before its second, centred
+// in its column; style bit 4 draws each column's left edge; below the rows
+// lies c0.
+TEST_F(EntityListTest, IconLabelImageCellsAndLinesDrawWhereTheLayoutPutsThem) {
+    constexpr COLORREF kIcon = RGB(0, 0, 255), kOne = RGB(255, 0, 0), kTwo = RGB(0, 255, 0), kThree = RGB(255, 0, 255);
+    CImageList icons;
+    uiktest::MakeSolidImages(icons, 16, {kIcon});
+    auto* cellImages = new CImageList;
+    uiktest::MakeSolidImages(*cellImages, 12, {kOne, kTwo, kThree});
+    list.SetRowImageList(&icons);
+    list.SetImageList2(cellImages);
+    list.SetColors(0xB0B0B0, 0x000000, 0xA0A0A0, 0xFFFFFF, 0x808080, 0xC8C8C8);
+    list.SetHighlightedGroup(9);
+    list.SetColumnCount(4);
+    list.SetColumn(0, "Name", 0, 100);
+    for (int c = 1; c < 4; ++c) list.SetColumn(c, "Image", 0, 60);
+    CUIKListRow* row = list.InsertRow("Row", 0, nullptr);
+    struct ImageCase {
+        std::uint32_t flags;
+        COLORREF colour;
+    };
+    const ImageCase images[] = {{UIK_CELL_IMAGE, kOne},
+                                {UIK_CELL_IMAGE | UIK_CELL_IMAGE2, kTwo},
+                                {UIK_CELL_IMAGE | UIK_CELL_IMAGE2 | UIK_CELL_IMAGE3, kThree}};
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = new CUIKListCell;
+        cell->flags = images[i].flags;
+        cell->image = 0;
+        cell->image2 = 1;
+        cell->image3 = 2;
+        list.SetCell(row, i, cell);
+    }
+    Paint(list);
+    RECT c0;
+    list.GetColumnRect(0, &c0);
+    const int labelX = c0.left + 10, mid = row->top + row->height / 2;
+    EXPECT_EQ(row->labelRect.left, labelX);
+    ClientShot shot(list.m_hWnd);
+    EXPECT_EQ(shot.At(labelX - 5 - 1, mid), kIcon);
+    EXPECT_NE(shot.At(labelX - 5, mid), kIcon);
+    for (int i = 0; i < 3; ++i) {
+        RECT cr;
+        list.GetColumnRect(i + 1, &cr);
+        const int left = cr.left + (cr.right - cr.left - 12) / 2;
+        EXPECT_EQ(shot.At(left, mid), images[i].colour) << i;
+        EXPECT_EQ(shot.At(left + 11, mid), images[i].colour) << i;
+        EXPECT_NE(shot.At(left - 1, mid), images[i].colour) << i;
+        RECT item;
+        list.GetHeader()->GetItemRect(i + 1, &item);
+        EXPECT_EQ(shot.At(item.left, mid), RGB(0, 0, 0)) << i;
+        EXPECT_NE(shot.At(item.left + 1, mid), RGB(0, 0, 0)) << i;
+    }
+    EXPECT_EQ(shot.At(150, row->top + row->height + 10), 0xB0B0B0u);
+    list.SetRowImageList(nullptr);
+}
+
+// A text cell's format places its text: at the top of a tall row by
+// default, in its middle with DT_VCENTER, and centred in the last row
+// height's band with DT_BOTTOM as well.
+TEST_F(EntityListTest, ATextCellsFormatPlacesItsTextInTheRow) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Value", 0, 150);
+    struct Case {
+        std::uint32_t format;
+        int from, to;  // the band of the row the text keeps to
+    };
+    const Case cases[] = {{0x100, 0, 20}, {0x500, 10, 30}, {0xD00, 20, 40}};
+    std::vector<CUIKListRow*> rows;
+    for (const Case& c : cases) {
+        CUIKListRow* row = list.InsertRow("", -1, nullptr);
+        auto* cell = new CUIKListCell;
+        cell->SetText("Xg");
+        cell->flags = UIK_CELL_TEXT | c.format;
+        cell->height = 40;
+        list.SetCell(row, 0, cell);
+        rows.push_back(row);
+    }
+    Paint(list);
+    ClientShot shot(list.m_hWnd);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i]->height, 40);
+        int first = 99, last = -1;
+        for (int y = 0; y < 39; ++y)
+            if (!shot.Ink(rows[i]->top + y, 102, 248, 0xC8C8C8).empty()) {
+                first = std::min(first, y);
+                last = y;
+            }
+        EXPECT_GE(first, cases[i].from) << cases[i].format;
+        EXPECT_LT(last, cases[i].to) << cases[i].format;
+        EXPECT_GT(last - first, 5) << cases[i].format;
+    }
+}
+
+// An owner-drawn row is the owner's across the drawn width; an owner-drawn
+// cell is the owner's in its column, with the cell's index as the item.
+TEST_F(EntityListTest, OwnerDrawnRowsAndCellsAreTheOwnersToDraw) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "Drawn", 0, 120);
+    auto rows = TextRows(2);
+    rows[0]->flags |= UIK_ROW_OWNERDRAW;
+    auto* cell = new CUIKListCell;
+    cell->flags = UIK_CELL_OWNERDRAW;
+    list.SetCell(rows[1], 0, cell);
+    owner.drawFill = uiktest::kRed;
+    Paint(list);
+    owner.draws.clear();
+    list.RedrawRows(nullptr, nullptr, TRUE);
+    WinPumpMessages();
+    ASSERT_EQ(owner.draws.size(), 2u);
+    RECT client, c1;
+    list.GetClientRect(&client);
+    list.GetColumnRect(1, &c1);
+    struct Expected {
+        CUIKListRow* row;
+        UINT item;
+        RECT rect;
+    };
+    const Expected expected[] = {{rows[0], 0, RECT{0, 0, client.right, 20}},
+                                 {rows[1], 0, RECT{c1.left, 0, c1.right, 20}}};
+    for (int i = 0; i < 2; ++i) {
+        const DRAWITEMSTRUCT& d = owner.draws[static_cast<size_t>(i)];
+        EXPECT_EQ(d.CtlType, 0xFFFFFFFFu) << i;
+        EXPECT_EQ(d.CtlID, 42u) << i;
+        EXPECT_EQ(d.itemID, expected[i].item) << i;
+        EXPECT_EQ(d.hwndItem, list.m_hWnd) << i;
+        EXPECT_EQ(d.itemData, reinterpret_cast<ULONG_PTR>(expected[i].row)) << i;
+        EXPECT_EQ(d.rcItem.left, expected[i].rect.left) << i;
+        EXPECT_EQ(d.rcItem.top, expected[i].rect.top) << i;
+        EXPECT_EQ(d.rcItem.right, expected[i].rect.right) << i;
+        EXPECT_EQ(d.rcItem.bottom, expected[i].rect.bottom) << i;
+    }
+    ClientShot shot(list.m_hWnd);
+    EXPECT_EQ(shot.At(50, rows[0]->top + 10), uiktest::kRed);
+    EXPECT_EQ(shot.At(c1.left + 30, rows[1]->top + 10), uiktest::kRed);
+    EXPECT_NE(shot.At(50, rows[1]->top + 10), uiktest::kRed);
+}
+
+// A line of either bar is a row height; the header moves with the rows
+// sideways; the positions follow the content when it shrinks; a double
+// click on a divider fits the column.
+TEST_F(EntityListTest, ScrollingFollowsTheContentAndMovesTheHeaderSideways) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 250);
+    list.SetColumn(1, "Value", 0, 250);
+    auto rows = TextRows(30);
+    Paint(list);
+    list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), 20);
+    list.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), 0);
+    list.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+    list.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), 80);
+    RECT hw;
+    list.GetHeader()->GetWindowRect(&hw);
+    list.ScreenToClient(&hw);
+    EXPECT_EQ(hw.left, -80);
+    // Narrower than the window: back to the start.
+    list.SetColumnWidth(1, 20);
+    list.SetColumnWidth(0, 100);
+    EXPECT_EQ(list.GetScrollPosition(SB_HORZ), 0);
+    // At the bottom, fewer rows bring the position up to the new bottom.
+    RECT client;
+    list.GetClientRect(&client);
+    list.SendMessage(WM_KEYDOWN, VK_END, 0);
+    for (int i = 0; i < 10; ++i) list.DeleteRow(rows[static_cast<size_t>(i)], FALSE);
+    list.UpdateRowPositions();
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), list.GetContentHeight() - client.bottom);
+    // A double click on column 0's divider fits it.
+    NMHEADER nm{};
+    nm.hdr = NMHDR{list.GetHeader()->m_hWnd, 0, static_cast<UINT>(HDN_DIVIDERDBLCLICK)};
+    nm.iItem = 0;
+    list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(list.GetHeader()->GetItemWidth(0), list.GetColumnFitWidth(0));
+    EXPECT_NE(list.GetHeader()->GetItemWidth(0), 100);
+}
+
+// A hidden row is never drawn, also when it is the first row.
+TEST_F(EntityListTest, AHiddenFirstRowIsNotDrawn) {
+    auto rows = TextRows(3);
+    for (CUIKListRow* r : rows) r->flags |= UIK_ROW_OWNERDRAW;
+    Paint(list);
+    list.ShowRow(rows[0], FALSE);
+    owner.draws.clear();
+    list.RedrawRows(nullptr, nullptr, TRUE);
+    ASSERT_EQ(owner.draws.size(), 2u);
+    EXPECT_EQ(owner.draws[0].itemData, reinterpret_cast<ULONG_PTR>(rows[1]));
+    EXPECT_EQ(rows[1]->top, 15);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@
 using uiktest::EntityControlTest;
 
 namespace {
+
+int ByText(const void* a, const void* b) {
+    return std::strcmp((*static_cast<CUIKTreeItem* const*>(a))->text, (*static_cast<CUIKTreeItem* const*>(b))->text);
+}
+
+std::vector<std::string> Texts(CUIKTreeItem* parent) {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent->childCount; ++i) out.push_back(static_cast<const char*>(parent->children[i]->text));
+    return out;
+}
 
 class EntityTreeTest : public EntityControlTest {
 protected:
@@ -186,6 +197,10 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     tree.SelectItem(a, 0x11, FALSE);
     Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + 5), 0x808080u);
+    // With no current item the items of group 0 are its group: c6.
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xC8C8C8u);
+    tree.SetCurrentItem(a);
+    Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xB0B0B0u);
     // Style 2: a white line under a row that has a follower, black under the last.
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + a->height - 1), 0xFFFFFFu);
@@ -259,38 +274,7 @@ TEST_F(EntityTreeTest, TheMultipleDragImageReadsMultiSelection) {
     ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
     EXPECT_EQ(w, 16 + 2 + 150);
     EXPECT_EQ(h, 16);
-    // The image against the text drawn the same way.
-    HDC screen = ::GetDC(tree.m_hWnd);
-    HDC a = ::CreateCompatibleDC(screen), b = ::CreateCompatibleDC(screen);
-    HBITMAP ba = ::CreateCompatibleBitmap(screen, w, h), bb = ::CreateCompatibleBitmap(screen, w, h);
-    ::SelectObject(a, ba);
-    ::SelectObject(b, bb);
-    RECT all{0, 0, w, h};
-    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-    ::FillRect(a, &all, white);
-    ::FillRect(b, &all, white);
-    ::ImageList_Draw(image->GetSafeHandle(), 0, a, 0, 0, ILD_NORMAL);
-    ::SelectObject(b, theUIFontHandles[0]);
-    ::SetTextColor(b, 0);
-    ::SetBkColor(b, RGB(255, 255, 255));
-    SIZE s;
-    ::GetTextExtentPoint32(b, "MultiSelection", 14, &s);
-    ::TextOut(b, 18, (h - s.cy) / 2, "MultiSelection", 14);
-    int ink = 0, same = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool inkA = GetRValue(::GetPixel(a, x, y)) < 0x40, inkB = GetRValue(::GetPixel(b, x, y)) < 0x40;
-            ink += inkB;
-            same += inkA == inkB;
-        }
-    EXPECT_GT(ink, 15);
-    EXPECT_EQ(same, w * h);
-    ::DeleteDC(a);
-    ::DeleteDC(b);
-    ::DeleteObject(ba);
-    ::DeleteObject(bb);
-    ::DeleteObject(white);
-    ::ReleaseDC(tree.m_hWnd, screen);
+    uiktest::ExpectDragImageReads(image, tree.m_hWnd, 18, "MultiSelection");
     delete image;
     tree.SetItemImageList(nullptr);
 }
@@ -382,6 +366,24 @@ TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
     tree.SetItemImageList(nullptr);
 }
 
+// The first selected item is the earliest still selected, whatever the
+// items' order; it moves on when that item leaves the selection.
+TEST_F(EntityTreeTest, TheFirstSelectedItemIsTheEarliestStillSelected) {
+    CUIKTreeItem* a = tree.InsertItem("A", -1, nullptr);
+    CUIKTreeItem* b = tree.InsertItem("B", -1, nullptr);
+    CUIKTreeItem* c = tree.InsertItem("C", -1, nullptr);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), nullptr);
+    tree.SelectItem(b, 1, FALSE);
+    tree.SelectItem(a, 1 | 8, FALSE);
+    tree.SelectItem(c, 1 | 8, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), b);
+    EXPECT_EQ(tree.GetLastSelectedItem(), c);
+    tree.SelectItem(b, 2 | 8, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), a);
+    tree.ClearSelection(FALSE, FALSE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), nullptr);
+}
+
 // Right opens a collapsed item, then steps into its first child; Left goes
 // back to the parent, then closes it; Home selects the first item alone.
 TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {
@@ -436,4 +438,541 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
     EXPECT_TRUE(items[39]->flags & UIK_TREE_EXPANDED);
     EXPECT_TRUE(tree.IsItemShown(child));
     EXPECT_GT(tree.GetColumnFitWidth(0), 10);
+}
+
+// The button of an item with shown children is image 1 while it is closed
+// and image 2 while it is open; a leaf has none. The icon follows it.
+TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
+    constexpr COLORREF kClosed = RGB(255, 0, 0), kOpen = RGB(0, 255, 0), kIcon = RGB(0, 0, 255);
+    auto* buttons = new CImageList;
+    uiktest::MakeSolidImages(*buttons, 10, {RGB(255, 255, 0), kClosed, kOpen});
+    CImageList icons;
+    uiktest::MakeSolidImages(icons, 16, {kIcon});
+    tree.SetButtonImageList(buttons);
+    tree.SetItemImageList(&icons);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", 0, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("Child", 0, parent);
+    Paint(tree);
+    // Depth 0: the button at the margin (4), the icon after it and a gap.
+    const int buttonX = 4 + 5, iconX = 4 + 10 + 2 + 8;
+    auto middle = [&](CUIKTreeItem* item) { return item->top - tree.GetScrollPosition(SB_VERT) + item->height / 2; };
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kClosed);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX, middle(parent)), kIcon);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 2, middle(parent)), kIcon);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 4 + 10 + 1, middle(parent)), kIcon);
+    tree.Expand(parent, 2 | 1);
+    Paint(tree);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, buttonX, middle(parent)), kOpen);
+    // The child, one indent (gap + button width) further right, has no button.
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kClosed);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, buttonX + 12, middle(child)), kOpen);
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, iconX + 12, middle(child)), kIcon);
+    tree.SetItemImageList(nullptr);
+}
+
+// An owner-drawn row is the owner's to draw, across the band, and what it
+// draws reaches the screen.
+TEST_F(EntityTreeTest, AnOwnerDrawnRowShowsWhatTheOwnerDrew) {
+    CUIKTreeItem* plain = tree.InsertItem("Plain", -1, nullptr);
+    CUIKTreeItem* drawn = tree.InsertItem("Drawn", -1, nullptr);
+    drawn->flags |= UIK_TREE_OWNERDRAW;
+    owner.drawFill = uiktest::kRed;
+    Paint(tree);
+    owner.draws.clear();
+    tree.RedrawItems(0, nullptr, TRUE);
+    ASSERT_EQ(owner.draws.size(), 1u);
+    const DRAWITEMSTRUCT& d = owner.draws[0];
+    EXPECT_EQ(d.CtlType, 0xFFFFFFFFu);
+    EXPECT_EQ(d.CtlID, 43u);
+    EXPECT_EQ(d.hwndItem, tree.m_hWnd);
+    EXPECT_EQ(d.itemData, reinterpret_cast<ULONG_PTR>(drawn));
+    RECT client;
+    tree.GetClientRect(&client);
+    EXPECT_EQ(d.rcItem.left, 0);
+    EXPECT_EQ(d.rcItem.top, 0);
+    EXPECT_EQ(d.rcItem.right, client.right);
+    EXPECT_EQ(d.rcItem.bottom, drawn->height);
+    WinPumpMessages();
+    EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, drawn->top + 5), uiktest::kRed);
+    EXPECT_NE(uiktest::ClientPixel(tree.m_hWnd, 250, plain->top + 5), uiktest::kRed);
+}
+
+// A cell's edit sits in the cell's column, one pixel in, as high as the
+// text, at the row's top, centre or bottom as the cell's format says, and
+// always centres its text.
+TEST_F(EntityTreeTest, ACellEditSitsInItsColumnAsTheCellsFormatSays) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 120);
+    tree.SetColumn(1, "Value", 0, 100);
+    CUIKTreeItem* item = tree.InsertItem("Item", -1, nullptr);
+    tree.SetHeightOfItem(item, 40);
+    auto* cell = new CUIKListCell;
+    cell->SetText("42");
+    tree.SetCell(item, 0, cell);
+    Paint(tree);
+    EXPECT_EQ(tree.EditCell(item, 0), nullptr);
+    SIZE s;
+    {
+        HDC dc = ::GetDC(tree.m_hWnd);
+        ::SelectObject(dc, theUIFontHandles[0]);
+        ::GetTextExtentPoint32(dc, "abcdefghijklmnopqrstuvwxyz1234567890", 36, &s);
+        ::ReleaseDC(tree.m_hWnd, dc);
+    }
+    struct Case {
+        std::uint32_t format;
+        int dy;
+    };
+    const Case cases[] = {{0, 0}, {0x400, (40 - s.cy) / 2}, {0x800, 40 - s.cy - 1}, {0x200, 0}};
+    for (const Case& c : cases) {
+        cell->flags = UIK_TREECELL_TEXT | UIK_TREECELL_EDITABLE | c.format;
+        CUIKLabelEdit* edit = tree.EditCell(item, 0);
+        ASSERT_NE(edit, nullptr) << c.format;
+        RECT r;
+        edit->GetWindowRect(&r);
+        tree.ScreenToClient(&r);
+        EXPECT_EQ(r.left, 120) << c.format;
+        EXPECT_EQ(r.right - r.left, 98) << c.format;
+        EXPECT_EQ(r.top, item->top + c.dy) << c.format;
+        EXPECT_EQ(r.bottom - r.top, s.cy) << c.format;
+        EXPECT_TRUE(edit->GetStyle() & ES_CENTER) << c.format;
+        CString text;
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, CString("42"));
+        EXPECT_EQ(tree.GetEditedItem(), item);
+        EXPECT_EQ(tree.GetEditedCell(), 0);
+    }
+    // Losing the focus ends it: the owner hears of it with wParam 0.
+    owner.codes.clear();
+    owner.notifyWParams.clear();
+    tree.SetFocus();
+    WinPumpMessages();
+    ASSERT_EQ(owner.codes, (std::vector<int>{-411}));
+    EXPECT_EQ(owner.notifyWParams[0], 0u);
+}
+
+// A child array that grows by steps keeps its capacity and closes gaps in
+// place; another is exactly as long as its children. A child takes its
+// parent's group and inherited word, and so does an object item.
+TEST_F(EntityTreeTest, ChildArraysKeepTheirOrderAndChildrenTakeTheParentsWords) {
+    CUIKTreeItem* stepped = tree.InsertItem("Stepped", -1, nullptr);
+    stepped->flags |= UIK_TREE_GROWBYSTEP;
+    CUIKTreeItem* exact = tree.InsertItem("Exact", -1, nullptr);
+    for (CUIKTreeItem* parent : {stepped, exact})
+        for (int i = 0; i < 11; ++i) tree.InsertItem(std::to_string(i).c_str(), -1, parent);
+    EXPECT_EQ(stepped->childCapacity, 20);
+    EXPECT_EQ(exact->childCapacity, 11);
+    for (CUIKTreeItem* parent : {stepped, exact}) {
+        tree.DeleteItem(parent->children[1], FALSE);
+        EXPECT_EQ(Texts(parent), (std::vector<std::string>{"0", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    }
+    EXPECT_EQ(stepped->childCapacity, 20);
+    EXPECT_EQ(stepped->children[10], nullptr);
+    EXPECT_EQ(exact->childCapacity, 10);
+    stepped->group = 5;
+    stepped->inherited = 6;
+    CUIKTreeItem* child = tree.InsertItem("Child", -1, stepped);
+    EXPECT_EQ(child->group, 5u);
+    EXPECT_EQ(child->inherited, 6u);
+    EXPECT_EQ(child->depth, 1);
+    QzObject* lamp = CreateQzLight("Lamp");
+    CUIKTreeItem* object = tree.InsertObjectItem(lamp->GetID(), stepped);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->group, 5u);
+    EXPECT_EQ(object->flags & 0x340u, 0x340u);
+}
+
+// With no columns a compare function is the active one at once; sorting
+// then orders every branch but one marked unsorted and what lies below it.
+// A header click sorts the whole tree by its column's function.
+TEST_F(EntityTreeTest, SortingOrdersEveryBranchButTheUnsortedOnes) {
+    CUIKTreeItem* b = tree.InsertItem("b", -1, nullptr);
+    CUIKTreeItem* a = tree.InsertItem("a", -1, nullptr);
+    for (CUIKTreeItem* parent : {a, b})
+        for (const char* n : {"z", "y", "x"}) tree.InsertItem(n, -1, parent);
+    CUIKTreeItem* deep = tree.InsertItem("w", -1, b->children[0]);
+    tree.InsertItem("v", -1, deep);
+    tree.InsertItem("u", -1, deep);
+    tree.SortChildren(nullptr, TRUE);
+    EXPECT_EQ(Texts(tree.GetRootItem()), (std::vector<std::string>{"b", "a"}));
+    tree.SetColumnCompare(0, ByText);
+    b->flags |= UIK_TREE_UNSORTED;
+    tree.SortChildren(nullptr, TRUE);
+    EXPECT_EQ(Texts(tree.GetRootItem()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(Texts(b), (std::vector<std::string>{"z", "y", "x"}));
+    EXPECT_EQ(Texts(deep), (std::vector<std::string>{"v", "u"}));
+    // The header: column 0's function, the whole tree, every level.
+    b->flags &= ~UIK_TREE_UNSORTED;
+    tree.SetSortColumn(-1);
+    tree.SetColumnCount(1);
+    tree.SetColumn(0, "Name", 0, 200);
+    tree.SetColumnCompare(0, ByText);
+    NMHEADER nm{};
+    nm.hdr = NMHDR{tree.GetHeader()->m_hWnd, 0, static_cast<UINT>(HDN_ITEMCLICK)};
+    nm.iItem = 0;
+    nm.iButton = 0;
+    tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(Texts(b), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(Texts(deep), (std::vector<std::string>{"u", "v"}));
+}
+
+// Flag 8 toggles; flags 2 and 1 widen column 0 to fit what shows, never
+// narrowing it. Hidden items go only while the filter is set.
+TEST_F(EntityTreeTest, ExpandingTogglesWidensColumnZeroAndTheFilterHides) {
+    tree.SetColumnCount(1);
+    tree.SetColumn(0, "Name", 0, 20);
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    CUIKTreeItem* child = tree.InsertItem("A child with a long name", -1, parent);
+    Paint(tree);
+    tree.Expand(parent, 8);
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    tree.Expand(parent, 8);
+    EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    tree.Expand(parent, 2 | 1);
+    const int fit = tree.GetHeader()->GetItemWidth(0);
+    EXPECT_EQ(fit, tree.GetColumnFitWidth(0));
+    EXPECT_GT(fit, 100);
+    tree.Expand(parent, 4);
+    tree.SetColumnWidth(0, 500);
+    tree.Expand(parent, 2 | 1);
+    EXPECT_EQ(tree.GetHeader()->GetItemWidth(0), 500);
+    tree.ShowItem(child, FALSE);
+    EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{parent, child}));
+    tree.ToggleHiddenItems();
+    EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{parent}));
+    tree.ToggleHiddenItems();
+    EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{parent, child}));
+}
+
+// A search that may climb stops at the children of its stop item; object
+// deletion takes only object items; selection by object climbs the whole
+// tree, selection in a group takes the first shown item of that group.
+TEST_F(EntityTreeTest, LookUpsStopWhereToldAndSelectByObjectAndGroup) {
+    QzObject* lamp = CreateQzLight("Lamp");
+    const QZ_ID id = lamp->GetID();
+    CUIKTreeItem* first = tree.InsertItem("First", -1, nullptr);
+    CUIKTreeItem* second = tree.InsertItem("Second", -1, nullptr);
+    second->group = 7;
+    CUIKTreeItem* a = tree.InsertObjectItem(id, first);
+    CUIKTreeItem* b = tree.InsertObjectItem(id, second);
+    CUIKTreeItem* text = tree.InsertItem("Lamp by number", -1, second);
+    text->object = id;
+    tree.Expand(first, 2);
+    tree.Expand(second, 2);
+    EXPECT_EQ(tree.FindNextObjectItem(id, a, 1, nullptr), b);
+    EXPECT_EQ(tree.FindNextObjectItem(id, a, 1, first), nullptr);
+    EXPECT_EQ(tree.FindNextObjectItem(id, a, 0, nullptr), nullptr);
+    EXPECT_EQ(tree.SelectObjectItems(id, nullptr), nullptr);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{a, b, text}));
+    tree.ClearSelection(FALSE, FALSE);
+    tree.CollectShownItems(nullptr);
+    tree.SelectObjectItemInGroup(id, 7);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{b}));
+    tree.DeleteObjectItems(nullptr, id);
+    EXPECT_EQ(first->childCount, 0);
+    EXPECT_EQ(Texts(second), (std::vector<std::string>{"Lamp by number"}));
+}
+
+// Style 2 lines and separators, style 4 lines at the columns' right
+// edges, a cell image chosen by its flags, text cells measured centred.
+TEST_F(EntityTreeTest, LinesSeparatorsAndCellsDrawAsTheirFlagsSay) {
+    constexpr COLORREF kOne = RGB(255, 0, 0), kTwo = RGB(0, 255, 0), kThree = RGB(255, 0, 255);
+    auto* cellImages = new CImageList;
+    uiktest::MakeSolidImages(*cellImages, 12, {kOne, kTwo, kThree});
+    tree.SetCellImageList(cellImages);
+    tree.SetColors(0xB0B0B0, 0x000000, 0xB0B0B0, 0xFFFFFF, 0x808080, 0xB0B0B0);
+    // An item made while there were two columns has one cell slot.
+    tree.SetColumnCount(2);
+    CUIKTreeItem* narrow = tree.InsertItem("Narrow", -1, nullptr);
+    tree.SetCell(narrow, 0, new CUIKListCell);
+    tree.SetColumnCount(4);
+    tree.SetColumn(0, "Name", 0, 100);
+    for (int c = 1; c < 4; ++c) tree.SetColumn(c, "Cell", 0, 60);
+    tree.SetStyle(2 | 4);
+    CUIKTreeItem* top = tree.InsertItem("Top", -1, nullptr);
+    CUIKTreeItem* separated = tree.InsertItem("Separated", -1, nullptr);
+    separated->flags |= UIK_TREE_SEPARATOR;
+    CUIKTreeItem* last = tree.InsertItem("Last", -1, nullptr);
+    const std::uint32_t imageFlags[] = {UIK_TREECELL_IMAGE, UIK_TREECELL_IMAGE | UIK_TREECELL_IMAGE2,
+                                        UIK_TREECELL_IMAGE | UIK_TREECELL_IMAGE2 | UIK_TREECELL_IMAGE3};
+    const COLORREF imageColours[] = {kOne, kTwo, kThree};
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = new CUIKListCell;
+        cell->flags = imageFlags[i];
+        cell->image = 0;
+        cell->image2 = 1;
+        cell->image3 = 2;
+        tree.SetCell(top, i, cell);
+    }
+    auto* text = new CUIKListCell;
+    text->SetText("Hi");
+    text->flags = UIK_TREECELL_TEXT;
+    tree.SetCell(last, 0, text);
+    Paint(tree);
+    uiktest::ClientShot shot(tree.m_hWnd);
+    const int mid = top->top + top->height / 2;
+    for (int i = 0; i < 3; ++i) {
+        RECT cr;
+        tree.GetColumnRect(i + 1, &cr);
+        const int left = cr.left + (cr.right - cr.left - 12) / 2;
+        EXPECT_EQ(shot.At(left, mid), imageColours[i]) << i;
+        EXPECT_NE(shot.At(left - 1, mid), imageColours[i]) << i;
+        // The column's right edge, not its left.
+        EXPECT_EQ(shot.At(cr.right, mid), RGB(0, 0, 0)) << i;
+        EXPECT_NE(shot.At(cr.left + 1, mid), RGB(0, 0, 0)) << i;
+    }
+    // The row above a separator draws no bottom line; the separator draws
+    // one at its top; the last row ends black.
+    EXPECT_EQ(shot.At(50, top->top + top->height - 1), 0xB0B0B0u);
+    EXPECT_EQ(shot.At(50, separated->top), 0x000000u);
+    EXPECT_EQ(shot.At(50, separated->top + separated->height - 1), 0xFFFFFFu);
+    EXPECT_EQ(shot.At(50, last->top + last->height - 1), 0x000000u);
+    // A text cell's recorded rectangle is its text centred in the cell.
+    RECT c1;
+    tree.GetColumnRect(1, &c1);
+    SIZE s;
+    {
+        HDC dc = ::GetDC(tree.m_hWnd);
+        ::SelectObject(dc, theUIFontHandles[0]);
+        ::GetTextExtentPoint32(dc, "Hi", 2, &s);
+        ::ReleaseDC(tree.m_hWnd, dc);
+    }
+    EXPECT_EQ(text->rect.left, c1.left + (c1.right - c1.left - s.cx) / 2);
+    EXPECT_EQ(text->rect.right - text->rect.left, s.cx);
+    EXPECT_EQ(text->rect.top, last->top + (last->height - s.cy) / 2);
+    // Hits: on the text 128, beside it 64, past the item's cells 1.
+    int column = 0;
+    std::uint32_t flags = 0;
+    const int lastMid = last->top + last->height / 2;
+    EXPECT_EQ(tree.HitTest((text->rect.left + text->rect.right) / 2, lastMid, &column, &flags), last);
+    EXPECT_EQ(flags, 128u);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(tree.HitTest(c1.left + 2, lastMid, &column, &flags), last);
+    EXPECT_EQ(flags, 64u);
+    RECT c3;
+    tree.GetColumnRect(3, &c3);
+    ASSERT_EQ(narrow->cellCount, 2);
+    EXPECT_EQ(tree.HitTest(c3.left + 5, narrow->top + 5, &column, &flags), narrow);
+    EXPECT_EQ(flags, 1u);
+}
+
+// An item whose top reaches the window's top is left out of a redraw; the
+// header moves sideways with the rows and keeps its place when the layout
+// is updated; a divider's double click fits its column.
+TEST_F(EntityTreeTest, RedrawsSkipRowsUnderTheTopAndTheHeaderScrollsSideways) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 250);
+    tree.SetColumn(1, "Value", 0, 250);
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 20; ++i) {
+        items.push_back(tree.InsertItem(("Item " + std::to_string(i)).c_str(), -1, nullptr));
+        items.back()->flags |= UIK_TREE_OWNERDRAW;
+    }
+    Paint(tree);
+    tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 15), 0);
+    ASSERT_EQ(tree.GetScrollPosition(SB_VERT), 15);
+    owner.draws.clear();
+    tree.RedrawItems(0, nullptr, TRUE);
+    ASSERT_FALSE(owner.draws.empty());
+    EXPECT_EQ(owner.draws[0].itemData, reinterpret_cast<ULONG_PTR>(items[1]));
+    tree.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    EXPECT_EQ(tree.GetScrollPosition(SB_HORZ), 40);
+    auto headerLeft = [&] {
+        RECT hw;
+        tree.GetHeader()->GetWindowRect(&hw);
+        tree.ScreenToClient(&hw);
+        return static_cast<int>(hw.left);
+    };
+    EXPECT_EQ(headerLeft(), -40);
+    tree.SetColumnWidth(1, 260);
+    EXPECT_EQ(headerLeft(), -40);
+    NMHEADER nm{};
+    nm.hdr = NMHDR{tree.GetHeader()->m_hWnd, 0, static_cast<UINT>(HDN_DIVIDERDBLCLICK)};
+    nm.iItem = 0;
+    tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(tree.GetHeader()->GetItemWidth(0), tree.GetColumnFitWidth(0));
+    EXPECT_NE(tree.GetHeader()->GetItemWidth(0), 250);
+}
+
+// A range runs between the last selected item and the one given, either
+// way, replacing the selection or, with flag 8, adding to it; the owner
+// hears of it twice.
+TEST_F(EntityTreeTest, ExtendingTheSelectionTakesTheRangeEitherWay) {
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 6; ++i) items.push_back(tree.InsertItem(std::to_string(i).c_str(), -1, nullptr));
+    tree.CollectShownItems(nullptr);
+    struct Case {
+        std::vector<int> before;
+        int to;
+        std::uint32_t flags;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{1}, 4, 0x10, {1, 2, 3, 4}},
+        {{4}, 1, 0x10, {1, 2, 3, 4}},
+        {{0, 4}, 2, 0x10, {2, 3, 4}},
+        {{0, 4}, 5, 0x18, {0, 4, 5}},
+        {{}, 3, 0x10, {}},
+        {{}, 3, 0x19, {3}},
+    };
+    for (const Case& c : cases) {
+        tree.ClearSelection(FALSE, FALSE);
+        for (int i : c.before) tree.SelectItem(items[static_cast<size_t>(i)], 9, FALSE);
+        owner.codes.clear();
+        tree.ExtendSelectionTo(items[static_cast<size_t>(c.to)], c.flags);
+        std::vector<CUIKTreeItem*> expected;
+        for (int i : c.after) expected.push_back(items[static_cast<size_t>(i)]);
+        EXPECT_EQ(tree.GetSelection(), expected) << c.to << " flags " << c.flags;
+        if (!c.before.empty()) {
+            EXPECT_EQ(Count(-402), 2) << c.to;
+        }
+    }
+}
+
+// A plain click on one of several selected items leaves it alone once the
+// button comes up; a right click selects an unselected item unless style 8
+// says not to; a double click on a label opens or closes the branch; End
+// selects the last item and Up from the first does nothing; the object query's button toggles a branch; the
+// mouse's moves reach the parent.
+TEST_F(EntityTreeTest, ClicksKeysAndTheQueryActOnTheItemUnderThem) {
+    tree.SetButtonImageList(nullptr);  // buttons 10 pixels wide, drawn as nothing
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    tree.InsertItem("Child", -1, parent);
+    std::vector<CUIKTreeItem*> items{parent};
+    for (const char* n : {"One", "Two", "Three"}) items.push_back(tree.InsertItem(n, -1, nullptr));
+    for (CUIKTreeItem* i : items) i->flags |= UIK_TREE_MARKED;
+    Paint(tree);
+    tree.SelectItem(items[1], 9, FALSE);
+    tree.SelectItem(items[2], 9, FALSE);
+    POINT p = OnLabel(items[1]);
+    Press(tree.m_hWnd, p.x, p.y);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[1]}));
+    // Right clicks.
+    auto rightClick = [&](CUIKTreeItem* item) {
+        POINT q = OnLabel(item);
+        tree.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(q.x, q.y));
+    };
+    owner.codes.clear();
+    rightClick(items[3]);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[3]}));
+    tree.SetStyle(8);
+    rightClick(items[2]);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[3]}));
+    EXPECT_EQ(Count(-5), 2);
+    tree.SetStyle(0);
+    // A double click on the parent's label.
+    owner.codes.clear();
+    POINT q = OnLabel(parent);
+    tree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(q.x, q.y));
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    EXPECT_EQ(owner.codes, (std::vector<int>{-3}));
+    tree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(q.x, q.y));
+    EXPECT_FALSE(parent->flags & UIK_TREE_EXPANDED);
+    // End.
+    tree.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{items[3]}));
+    tree.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
+    // Up from the first item: nothing above it, not even the root.
+    tree.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
+    // The query over the parent's button.
+    int column = 0;
+    std::uint32_t flags = 0;
+    const int y = parent->top + parent->height / 2;
+    int buttonX = -1;
+    for (int x = 0; x < 40 && buttonX < 0; ++x)
+        if (tree.HitTest(x, y, &column, &flags) == parent && flags == 2) buttonX = x;
+    ASSERT_GE(buttonX, 0);
+    POINT s{buttonX, y};
+    ::ClientToScreen(tree.m_hWnd, &s);
+    ::SetCursorPos(s.x, s.y);
+    EXPECT_EQ(tree.SendMessage(CUIKWM_OBJECTATCURSOR, 0, QZCID_3DENTITY), 0);
+    EXPECT_TRUE(parent->flags & UIK_TREE_EXPANDED);
+    // Moves go on to the parent window in the tree's own coordinates.
+    owner.moves.clear();
+    tree.SendMessage(WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(30, 40));
+    ASSERT_FALSE(owner.moves.empty());
+    EXPECT_EQ(owner.moves.back().wParam, static_cast<WPARAM>(MK_SHIFT));
+    EXPECT_EQ(owner.moves.back().lParam, MAKELPARAM(30, 40));
+}
+
+// Left on a leaf selects its parent and brings it into view.
+TEST_F(EntityTreeTest, LeftOnALeafBringsItsParentIntoView) {
+    CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
+    CUIKTreeItem* leaf = nullptr;
+    for (int i = 0; i < 30; ++i) leaf = tree.InsertItem(std::to_string(i).c_str(), -1, parent);
+    tree.Expand(parent, 2);
+    Paint(tree);
+    tree.SelectItem(leaf, 0x11, FALSE);
+    tree.EnsureVisible(leaf);
+    ASSERT_GT(tree.GetScrollPosition(SB_VERT), parent->top);
+    tree.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
+    EXPECT_LE(tree.GetScrollPosition(SB_VERT), parent->top);
+}
+
+// The children's colours: an edit's text in c2 on c1 at nine tenths, any
+// other child's in c2 on c3, each with a brush of its background.
+TEST_F(EntityTreeTest, ChildrenTakeTheTreesColours) {
+    tree.SetColors(0x102030, 0x000001, 0x405060, 0xFFFFFF, 0x808080, 0xC8C8C8);
+    struct Case {
+        UINT message;
+        COLORREF back;
+    };
+    const Case cases[] = {{WM_CTLCOLOREDIT, RGB(0x30 * 9 / 10, 0x20 * 9 / 10, 0x10 * 9 / 10)},
+                          {WM_CTLCOLORSTATIC, 0x405060},
+                          {WM_CTLCOLORBTN, 0x405060}};
+    HDC dc = ::GetDC(tree.m_hWnd);
+    for (const Case& c : cases) {
+        auto brush = reinterpret_cast<HBRUSH>(tree.SendMessage(c.message, reinterpret_cast<WPARAM>(dc), 0));
+        EXPECT_EQ(::GetTextColor(dc), 0x000001u) << c.message;
+        EXPECT_EQ(::GetBkColor(dc), c.back) << c.message;
+        LOGBRUSH lb{};
+        ASSERT_NE(::GetObject(brush, sizeof lb, &lb), 0);
+        EXPECT_EQ(lb.lbColor, c.back) << c.message;
+    }
+    ::ReleaseDC(tree.m_hWnd, dc);
+}
+
+// A label edit starts one pixel left of the label and reaches column 0's
+// right edge; it offers the item's text, or its object's name.
+TEST_F(EntityTreeTest, ALabelEditCoversTheLabelToColumnZerosEdge) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 150);
+    tree.SetColumn(1, "Value", 0, 100);
+    tree.InsertItem("First", -1, nullptr);
+    CUIKTreeItem* item = tree.InsertItem("Name", -1, nullptr);
+    item->flags |= UIK_TREE_EDITABLE;
+    Paint(tree);
+    CUIKLabelEdit* edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    RECT r, c0;
+    edit->GetWindowRect(&r);
+    tree.ScreenToClient(&r);
+    tree.GetColumnRect(0, &c0);
+    EXPECT_EQ(r.left, item->labelRect.left - 1);
+    EXPECT_EQ(r.right, c0.right - 1);
+    EXPECT_EQ(r.top, item->top + (item->height - (r.bottom - r.top)) / 2);
+    // An item that carries an object offers the object's name.
+    item->object = CreateQzLight("Lamp")->GetID();
+    edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, CString("Lamp"));
+}
+
+// Destroying the current item leaves no current item behind, and emptying
+// the root leaves it open for the items added next.
+TEST_F(EntityTreeTest, DeletionForgetsTheCurrentItemAndKeepsTheRootOpen) {
+    CUIKTreeItem* a = tree.InsertItem("A", -1, nullptr);
+    tree.InsertItem("B", -1, nullptr);
+    tree.SetCurrentItem(a);
+    tree.DeleteItem(a, FALSE);
+    EXPECT_EQ(tree.GetCurrentItem(), nullptr);
+    tree.DeleteChildren(tree.GetRootItem(), FALSE);
+    EXPECT_TRUE(tree.GetRootItem()->flags & UIK_TREE_EXPANDED);
+    CUIKTreeItem* c = tree.InsertItem("C", -1, nullptr);
+    EXPECT_EQ(Shown(), (std::vector<CUIKTreeItem*>{c}));
 }

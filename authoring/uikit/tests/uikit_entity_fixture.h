@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +28,19 @@ public:
             auto* hdr = reinterpret_cast<NMHDR*>(lParam);
             codes.push_back(static_cast<int>(hdr->code));
             ids.push_back(hdr->idFrom);
+            notifyWParams.push_back(wParam);
             return 0;
         }
         if (message == WM_COMMAND) commands.push_back(wParam);
+        if (message == WM_MOUSEMOVE) moves.push_back({message, wParam, lParam});
         if (message == WM_DRAWITEM && lParam) {
-            draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            draws.push_back(*dis);
+            if (drawFill != CLR_INVALID) {
+                HBRUSH b = ::CreateSolidBrush(drawFill);
+                ::FillRect(dis->hDC, &dis->rcItem, b);
+                ::DeleteObject(b);
+            }
             return 1;
         }
         if (message >= 0x400 && message < 0x7FFF) {
@@ -42,9 +51,12 @@ public:
     }
     std::vector<int> codes;
     std::vector<UINT_PTR> ids;
+    std::vector<WPARAM> notifyWParams;
     std::vector<WPARAM> commands;
     std::vector<DRAWITEMSTRUCT> draws;
+    COLORREF drawFill = CLR_INVALID;  // what the owner paints an owner-drawn area with
     std::vector<Private> privates;
+    std::vector<Private> moves;
 };
 
 class EntityControlTest : public WindowTest {
@@ -82,5 +94,66 @@ protected:
     RecordingOwner owner;
     CFont font;
 };
+
+// An image list of square images of one colour each, in order.
+inline void MakeSolidImages(CImageList& list, int size, const std::vector<COLORREF>& colours) {
+    ASSERT_TRUE(list.Create(size, size, ILC_COLOR24, static_cast<int>(colours.size()), 1));
+    HDC screen = ::GetDC(nullptr);
+    for (COLORREF c : colours) {
+        HDC m = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
+        HGDIOBJ old = ::SelectObject(m, bitmap);
+        RECT all{0, 0, size, size};
+        HBRUSH b = ::CreateSolidBrush(c);
+        ::FillRect(m, &all, b);
+        ::DeleteObject(b);
+        ::SelectObject(m, old);
+        ::DeleteDC(m);
+        ::ImageList_Add(list.GetSafeHandle(), bitmap, nullptr);
+        ::DeleteObject(bitmap);
+    }
+    ::ReleaseDC(nullptr, screen);
+}
+
+// A drag image holds exactly `text` in the UI font, black on white, at x
+// and centred in the image's height, beside whatever its first `skip`
+// columns hold (the icon).
+inline void ExpectDragImageReads(CImageList* image, HWND window, int x, const char* text, int skip = 0) {
+    ASSERT_NE(image, nullptr);
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
+    HDC screen = ::GetDC(window);
+    HDC a = ::CreateCompatibleDC(screen), b = ::CreateCompatibleDC(screen);
+    HBITMAP ba = ::CreateCompatibleBitmap(screen, w, h), bb = ::CreateCompatibleBitmap(screen, w, h);
+    ::SelectObject(a, ba);
+    ::SelectObject(b, bb);
+    RECT all{0, 0, w, h};
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(a, &all, white);
+    ::FillRect(b, &all, white);
+    ::ImageList_Draw(image->GetSafeHandle(), 0, a, 0, 0, ILD_NORMAL);
+    ::SelectObject(b, theUIFontHandles[0]);
+    ::SetTextColor(b, 0);
+    ::SetBkColor(b, RGB(255, 255, 255));
+    const int n = static_cast<int>(std::strlen(text));
+    SIZE s;
+    ::GetTextExtentPoint32(b, text, n, &s);
+    ::TextOut(b, x, (h - s.cy) / 2, text, n);
+    int ink = 0, same = 0;
+    for (int y = 0; y < h; ++y)
+        for (int px = skip; px < w; ++px) {
+            bool inkA = GetRValue(::GetPixel(a, px, y)) < 0x40, inkB = GetRValue(::GetPixel(b, px, y)) < 0x40;
+            ink += inkB;
+            same += inkA == inkB;
+        }
+    EXPECT_GT(ink, 15) << text;
+    EXPECT_EQ(same, (w - skip) * h) << text;
+    ::DeleteDC(a);
+    ::DeleteDC(b);
+    ::DeleteObject(ba);
+    ::DeleteObject(bb);
+    ::DeleteObject(white);
+    ::ReleaseDC(window, screen);
+}
 
 }  // namespace uiktest

@@ -104,7 +104,6 @@ public:
         calls.push_back(std::string("Load ") + (name ? name : ""));
         return load ? load(name ? name : "") : 0;
     }
-    const char* GetCompositionFileName() override { return compositionFileName.c_str(); }
     const char* GetRecentFile(int i) override {
         return i >= 0 && i < static_cast<int>(recentFiles.size()) ? recentFiles[static_cast<size_t>(i)].c_str() : "";
     }
@@ -135,7 +134,6 @@ public:
     int mainFrameShown = 0;
     int viewFullScreen = 0;
     std::function<int(const std::string&)> load;
-    std::string compositionFileName;
     std::vector<std::string> recentFiles;
     std::string levelDirectory;
     std::vector<CUIKEditor*> removedEditors;

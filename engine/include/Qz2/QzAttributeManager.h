@@ -72,7 +72,7 @@ public:
     std::uint32_t GetCategoryFlags(int index) const;
     std::uint32_t GetCategoryFlags(const char* name) const;
     int IsCategoryIndexValid(int index) const;
-    int GetCategoryCount() const { return categoryCount_; }
+    int GetCategoriesCount() const { return categoryCount_; }
     void SetAttributeCategory(int type, const char* category);
     void SetAttributeCategory(const char* name, const char* category);
     const char* GetAttributeCategory(int type) const;

@@ -12,6 +12,8 @@
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzTypes.h"
 
+class QzObjectArray;
+
 class QzObjectManager {
 public:
     QzObjectManager();
@@ -48,6 +50,9 @@ public:
     // Class lists (classes 0 to 127); reading one flushes the pending id.
     int GetObjectsCountByClassID(QZ_CLASSID cid);
     QZ_ID* GetObjectsListByClassID(QZ_CLASSID cid);
+    // Appends the ids of class `cid`, or with `derived` of every class that
+    // derives from it, class by class; -1 for a null array.
+    QZERROR GetObjectListByType(QZ_CLASSID cid, QzObjectArray* array, int derived);
     void FlushPending();
 
     QZERROR NotifyDelete(QZ_ID id, QzObject* exceptOwner);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 #include "DataArrayTestSupport.h"
@@ -65,6 +67,10 @@ TEST(DataArrayFiles, WritingCellsByType) {
     EXPECT_EQ(Write(a, 9, 2), "\r\n\r\n\r\n\r\n");
 
     EXPECT_EQ(a->WriteElements("/nonexistent-folder/x.txt", 0, 1), 0);
+    // A file that takes nothing written is not reported written.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(a->WriteElements("/dev/full", 0, 5), 0);
+    }
     EXPECT_EQ(a->WriteElements(nullptr, 0, 1), 0);
     QzDestroyObject(a);
     QzDestroyObject(thing);
@@ -142,6 +148,50 @@ TEST(DataArrayFiles, ReadingByTypeAndLongLines) {
     EXPECT_EQ(TextAt(s, 1, 0), "next");
     EXPECT_EQ(TextAt(s, 2, 0), std::string(511, 'l'));
     QzDestroyObject(s);
+}
+
+// A zero byte ends a line's text but not the line: a long line holding one
+// is still cut and ends the reading.
+TEST(DataArrayFiles, ZeroBytesEndTheTextNotTheLine) {
+    QzDataArray* s = MakeArray({QZ_ARRAY_STRING});
+    std::string longer = "ab" + std::string(1, '\0') + std::string(600, 'l');
+    EXPECT_EQ(Load(s, "x" + std::string(1, '\0') + "y\r\n" + longer + "\r\nafter\r\n", 1, 0), 1);
+    ASSERT_EQ(s->GetLineCount(), 2);
+    EXPECT_EQ(TextAt(s, 0, 0), "x");
+    EXPECT_EQ(TextAt(s, 1, 0), "ab");
+    QzDestroyObject(s);
+}
+
+// Whatever bytes a file holds, reading it into columns of every type, from
+// any first column, neither faults nor reaches outside the array; what it
+// read is written out again.
+TEST(DataArrayFiles, HostileTextFilesReadWithoutFaults) {
+    std::mt19937 rng(11);
+    const char alphabet[] = {'\t', '\t', '\r', '\n', '\n', '\0', '1', '-', '.', 'e', '9', 'x', ' ', '\xFF', '%', 's'};
+    QzObject* thing = CreateQzObject("thing");
+    for (int trial = 0; trial < 60; ++trial) {
+        std::string content;
+        const std::size_t size = rng() % 2000;
+        for (std::size_t i = 0; i < size; ++i) {
+            // Now and then a run long enough to overflow a line.
+            if (rng() % 200 == 0) content += std::string(300 + rng() % 400, 'z');
+            content += alphabet[rng() % sizeof alphabet];
+        }
+        QzDataArray* a = MakeArray({QZ_ARRAY_INT, QZ_ARRAY_FLOAT, QZ_ARRAY_STRING, QZ_ARRAY_OBJECT, QZ_ARRAY_PARAMETER},
+                                   trial % 2 ? "String" : "Float");
+        for (int i = 0; i < 3; ++i) {
+            a->AddLine();
+            a->SetElement(i, 3, static_cast<QzArrayCell>(thing->GetID()), 0);
+        }
+        const int first = static_cast<int>(rng() % 9) - 3;
+        EXPECT_EQ(Load(a, content, trial % 3 != 0, first), 1) << trial;
+        ASSERT_GE(a->GetLineCount(), 3) << trial;
+        for (int line = 0; line < a->GetLineCount(); ++line)
+            EXPECT_EQ(a->GetLine(line)[3], line < 3 ? thing->GetID() : 0u) << "object cells are never read";
+        Write(a, 0, a->GetColumnCount());
+        QzDestroyObject(a);
+    }
+    QzDestroyObject(thing);
 }
 
 TEST(DataArrayFiles, TextFilesRoundTrip) {

@@ -397,20 +397,46 @@ TEST(DataArraySearch, IntegerAndFloatArithmetic) {
         QzDestroyObject(a);
     }
 
+    struct FloatCase {
+        int op;
+        float cell;
+        float value;
+        float result;
+    };
+    const FloatCase kFloats[] = {
+        {QZ_BINARY_ADD, 5.5f, 2.0f, 7.5f},
+        {QZ_BINARY_SUBTRACT, 5.0f, 8.0f, -3.0f},
+        {QZ_BINARY_MULTIPLY, -4.0f, 0.5f, -2.0f},
+        {QZ_BINARY_DIVIDE, 3.0f, 0.5f, 6.0f},
+        {9, 5.0f, 3.0f, 5.0f},
+    };
+    for (const FloatCase& c : kFloats) {
+        SCOPED_TRACE(std::to_string(c.op) + ": " + std::to_string(c.cell) + ", " + std::to_string(c.value));
+        QzDataArray* f = MakeArray({QZ_ARRAY_FLOAT, QZ_ARRAY_FLOAT, QZ_ARRAY_FLOAT});
+        f->AddLine();
+        f->SetElement(0, 0, QzFloatCell(c.cell), 0);
+        f->SetElement(0, 1, QzFloatCell(c.value), 0);
+        f->ColumnTransform(0, static_cast<QZ_BINARYOPERATOR>(c.op), QzFloatCell(c.value));
+        EXPECT_EQ(QzCellFloat(f->GetLine(0)[0]), c.result);
+        f->SetElement(0, 0, QzFloatCell(c.cell), 0);
+        f->ColumnsOperate(0, static_cast<QZ_BINARYOPERATOR>(c.op), 1, 2);
+        EXPECT_EQ(QzCellFloat(f->GetLine(0)[2]), c.op == 9 ? 0.0f : c.result);
+        QzDestroyObject(f);
+    }
+
     QzDataArray* f = MakeArray({QZ_ARRAY_FLOAT, QZ_ARRAY_FLOAT, QZ_ARRAY_INT, QZ_ARRAY_STRING});
     f->AddLine();
     f->SetElement(0, 0, QzFloatCell(3.0f), 0);
     f->SetElement(0, 1, QzFloatCell(0.0f), 0);
-    f->ColumnTransform(0, QZ_BINARY_MULTIPLY, QzFloatCell(0.5f));
-    QzArrayCell c = 0;
-    f->GetElement(0, 0, c);
-    EXPECT_EQ(QzCellFloat(c), 1.5f);
     f->ColumnsOperate(0, QZ_BINARY_DIVIDE, 1, 1);
-    f->GetElement(0, 1, c);
-    EXPECT_TRUE(std::isinf(QzCellFloat(c)));
-    // Columns of different types, or not numeric, are left alone.
+    EXPECT_TRUE(std::isinf(QzCellFloat(f->GetLine(0)[1])));
+    // Columns of different types, or not numeric, are left alone: the
+    // second operand or the result of another type.
+    f->SetElement(0, 1, QzFloatCell(1.0f), 0);
     f->SetElement(0, 2, QzIntCell(4), 0);
     f->ColumnsOperate(0, QZ_BINARY_ADD, 2, 2);
+    EXPECT_EQ(IntAt(f, 0, 2), 4);
+    f->ColumnsOperate(0, QZ_BINARY_ADD, 1, 2);
     EXPECT_EQ(IntAt(f, 0, 2), 4);
     f->ColumnTransform(3, QZ_BINARY_ADD, QzIntCell(1));
     EXPECT_EQ(f->GetLine(0)[3], 0u);

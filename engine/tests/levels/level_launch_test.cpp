@@ -306,6 +306,46 @@ TEST_F(LevelLaunch, ComputeObjectListPutsPlacesAndScenesFirstButNeverTheLevelSce
     EXPECT_EQ(places.Seek(0), p);
 }
 
+// The level answers use, deletion and check notices from each of its four
+// lists, and counts every entry of them in its memory size.
+TEST_F(LevelLaunch, NoticesFollowEachOfTheFourLists) {
+    QzPlace* place = CreateQzPlace("P");
+    level->AddPlace(place);
+    auto* member = new Thing("A");
+    level->AddObject(member);
+    const int size = QzGetObjectSize(level);
+    auto* rc = new kerneltest::TestObject(QZCID_RENDERCONTEXT, "RC");
+    level->AddRenderContext(reinterpret_cast<QzRenderContext*>(rc), 0);
+    EXPECT_EQ(QzGetObjectSize(level) - size, 12);
+    auto* outsider = new Thing("O");
+
+    struct Used {
+        QzObject* object;
+        int used;
+    } used[] = {{scene, 1}, {level->GetLevelScene(), 1}, {place, 1}, {member, 1}, {rc, 1}, {outsider, 0}};
+    for (const Used& u : used) EXPECT_EQ(QzIsObjectUsed(level, u.object), u.used) << u.object->GetName();
+
+    QzDestroyObject(rc);
+    EXPECT_EQ(level->GetRenderContextCount(), 0);
+    QzDestroyObject(place);
+    EXPECT_EQ(level->GetPlaceCount(), 0);
+    QzDestroyObject(member);
+    EXPECT_EQ(level->GetObjectCount(), 0);
+
+    // Deleted without a notice, the dead entries go at the next check.
+    auto* quiet = new Thing("Q");
+    level->AddObject(quiet);
+    QzScene* other = CreateQzScene("S2");
+    level->AddScene(other);
+    QzDeleteObject(quiet);
+    QzDeleteObject(other);
+    EXPECT_EQ(level->GetObjectCount(), 1);
+    EXPECT_EQ(level->GetSceneCount(), 2);
+    QzCheckObject(level);
+    EXPECT_EQ(level->GetObjectCount(), 0);
+    EXPECT_EQ(level->GetSceneCount(), 1);
+}
+
 TEST_F(LevelLaunch, DeletedSceneLeavesTheListsAndTheQueue) {
     level->SetNextActiveScene(scene, 1, 1);
     QzDestroyObject(scene);

@@ -224,20 +224,33 @@ TEST_F(LevelScenes, CopyTakesDescriptorsAndChunksButNotTheLaunchedFlag) {
     QzScene* s = CreateQzScene("S");
     level->AddScene(s);
     auto* a = new Thing("A");
+    auto* b = new Thing("B");
     s->AddObjectToScene(a, 0);
+    s->AddObjectToScene(b, 0);
+    s->AddObjectToScene(b, 0);
     s->SetObjectFlags(a, 0x7);
     s->SetObjectInitialValue(a, ValueChunk(5));
+    s->SetObjectLastTimeValue(b, ValueChunk(6));
     level->LaunchScene(s, 0, 0);
     ASSERT_EQ(s->GetLaunchedBefore(), 1);
     QzObject* copy = nullptr;
-    ASSERT_EQ(s->CreateCopy(const_cast<char*>("Copy"), &copy), QZ_OK);
+    ASSERT_EQ(s->CreateCopy(const_cast<char*>("T"), &copy), QZ_OK);
     auto* c = static_cast<QzScene*>(copy);
     EXPECT_EQ(c->GetLevel(), level);
     EXPECT_EQ(c->GetLaunchedBefore(), 0);
     EXPECT_EQ(c->GetObjectFlags(a), s->GetObjectFlags(a));
     ASSERT_NE(c->GetObjectInitialValue(a), nullptr);
     EXPECT_NE(c->GetObjectInitialValue(a), s->GetObjectInitialValue(a));
+    ASSERT_NE(c->GetObjectLastTimeValue(b), nullptr);
+    EXPECT_NE(c->GetObjectLastTimeValue(b), s->GetObjectLastTimeValue(b));
+    EXPECT_EQ(c->GetDescriptorAt(1)->refCount, 2);
     EXPECT_EQ(a->GetSceneCount(), 2);
+    // Each member records the copy at its own index; the copy has the
+    // source's capacity (its name as long as the source's).
+    int index = -1;
+    EXPECT_EQ(b->IsInScene(c, &index), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(QzGetObjectSize(c), QzGetObjectSize(s));
     // A target of exactly the scene class is refused.
     QzObject* same = CreateQzScene("T");
     EXPECT_EQ(s->CreateCopy(nullptr, &same), QZERR_INVALIDPARAMETER);
@@ -258,6 +271,23 @@ TEST_F(LevelScenes, MemorySizeCountsSlotsAndStoredValues) {
     s->SetObjectLastTimeValue(a, ValueChunk(2));
     EXPECT_EQ(QzGetObjectSize(s) - slots, 40 + 36 + 8 * words);
     EXPECT_EQ(QzIsObjectUsed(s, a), 1);
+}
+
+// A member deleted without a notice leaves the scene at its next check.
+TEST_F(LevelScenes, CheckDropsMembersDeletedWithoutANotice) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    auto* b = new Thing("B");
+    s->AddObjectToScene(a, 0);
+    s->AddObjectToScene(b, 0);
+    QzDeleteObject(a);
+    EXPECT_EQ(s->GetObjectCount(), 2);
+    QzCheckObject(s);
+    EXPECT_EQ(s->GetObjectCount(), 1);
+    EXPECT_EQ(s->GetObjectA(0), b);
+    int index = -1;
+    EXPECT_EQ(b->IsInScene(s, &index), 1);
+    EXPECT_EQ(index, 0);
 }
 
 // Host messages need a main window, which a started engine has.
@@ -324,9 +354,13 @@ TEST_F(LevelHostScenes, DeletedMemberIsReportedRemoved) {
     QzSetInterfaceMode(1);
     QzScene* s = CreateQzScene("S");
     auto* a = new Thing("A");
+    auto* internal = new Thing("I");
+    internal->SetBeObjectFlags(QZ_BEOBJECT_INTERNAL);
     s->AddObjectToScene(a, 0);
+    s->AddObjectToScene(internal, 0);
     QZ_ID id = a->GetID();
     window.Clear();
+    QzDestroyObject(internal);
     QzDestroyObject(a);
     EXPECT_EQ(s->GetObjectCount(), 0);
     std::vector<kerneltest::HostMessage> removed;

@@ -116,7 +116,7 @@ TEST(AttributeCategories, RemovingShiftsLaterCategoriesAndClearsTypes) {
     EXPECT_EQ(Manager()->GetAttributeCategory(c), nullptr);
     Manager()->RemoveCategory("Two");
     Manager()->RemoveCategory("Nothing");
-    EXPECT_EQ(Manager()->GetCategoryCount(), 2);
+    EXPECT_EQ(Manager()->GetCategoriesCount(), 2);
     EXPECT_EQ(Manager()->GetCategoryByName("Three"), 1);
     EXPECT_EQ(Manager()->GetAttributeCategoryIndex(a), -1);
     EXPECT_EQ(Manager()->GetAttributeCategoryIndex(b), 1);
@@ -187,7 +187,7 @@ TEST(AttributeCallbacks, ClearAllCallsRemoveCallbacksAndForgetsEverything) {
     Manager()->PreClearAll();
     EXPECT_EQ(log.calls.size(), 2u);
     EXPECT_EQ(Manager()->GetAttributeCount(), 0);
-    EXPECT_EQ(Manager()->GetCategoryCount(), 0);
+    EXPECT_EQ(Manager()->GetCategoriesCount(), 0);
     int size = 1;
     EXPECT_EQ(Manager()->GetRemapTable(&size), nullptr);
     EXPECT_EQ(size, 0);

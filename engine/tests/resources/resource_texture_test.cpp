@@ -186,6 +186,41 @@ TEST_F(Texture, PixelsTravelInTheChunkUnlessNamesOnlyAreAskedFor) {
     QzDestroyObject(unnamed);
 }
 
+// Pixels go through the DCT coder or raw: a mode asking for another coder
+// stores them raw rather than without their colours.
+TEST_F(Texture, PixelsGoRawUnlessTheModeAsksForTheDctCoder) {
+    QzTexture* t = MakeTexture("t", 0);
+    ASSERT_NE(t, nullptr);
+    t->Create(8, 8, 32, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) t->SetPixel(x, y, 0xFF000000ul | static_cast<unsigned long>(x * 30 + y * 7), 0);
+    struct Case {
+        int asked, stored;
+    } cases[] = {{0, 0}, {2, 0}, {4, 0}, {0x12, 0}, {0x14, 0}, {1, 1}, {0x11, 1}};
+    for (const Case& c : cases) {
+        QzSetImageCompressionMode(c.asked);
+        QzStateChunk* chunk = t->SaveState(0);
+        ASSERT_NE(chunk, nullptr);
+        chunk->StartRead();
+        ASSERT_NE(chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_PIXELS), 0);
+        EXPECT_EQ(chunk->ReadInt(), 1);
+        for (int i = 0; i < 7; ++i) chunk->ReadDword();
+        EXPECT_EQ(chunk->ReadInt(), c.stored) << c.asked;
+        QzTexture* back = CreateQzTexture(const_cast<char*>("back"));
+        ASSERT_EQ(back->ReadState(chunk), QZ_OK);
+        if (c.stored == 0) {
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ASSERT_EQ(back->GetPixel(x, y, 0) & 0xFFFFFFu, static_cast<unsigned long>(x * 30 + y * 7))
+                        << c.asked << " " << x << "," << y;
+        }
+        QzDestroyObject(back);
+        DeleteQzStateChunk(chunk);
+    }
+    QzSetImageCompressionMode(0);
+    QzDestroyObject(t);
+}
+
 TEST_F(Texture, MissingImageKeepsTheRequestedName) {
     QzTexture* t = CreateQzTexture(const_cast<char*>("t"));
     ASSERT_NE(t, nullptr);

@@ -105,16 +105,22 @@ bool Reader3DS::ReadKeyParams(std::uint16_t flagWord, WyQuaternion* rotation, fl
 }
 
 // Walks the keys of a track; a key cut by the chunk's end ends the track,
-// and the keys before it stay. `onKey(frame, flagWord)` reads the rest of
-// each key and answers false when the key does not fit.
-template <typename OnKey>
-void Reader3DS::ReadTrack(std::int64_t end, OnKey onKey) {
+// and the keys before it stay. A track whose header is cut short is passed
+// over and leaves the node's earlier keys of its kind. `onStart(node)`
+// empties the node's keys of the track's kind once the header is read;
+// `onKey(frame, flagWord)` reads the rest of each key and answers false
+// when the key does not fit.
+template <typename OnStart, typename OnKey>
+void Reader3DS::ReadTrack(std::int64_t end, OnStart onStart, OnKey onKey) {
     if (!objectTracks_ || !Fits(14, end)) return;
     Seek(10, 1);
     std::uint16_t count = 0;
     ReadU16(&count);
     Seek(2, 1);
-    if (Node3DS* node = CurrentNode(); node && count > 1) node->animated = true;
+    if (Node3DS* node = CurrentNode()) {
+        onStart(*node);
+        if (count > 1) node->animated = true;
+    }
     for (int k = 0; k < count; ++k) {
         std::uint16_t frame = 0, flagWord = 0;
         if (!Fits(6, end)) return;
@@ -136,11 +142,12 @@ std::size_t KeysThatFit(std::int64_t bytes, std::int64_t smallest) {
 
 void Reader3DS::OnPositionKeys(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    if (objectTracks_ && node) {
-        node->positionKeys.clear();
-        node->positionKeys.reserve(KeysThatFit(end - cursor_ - 14, 18));
-    }
-    ReadTrack(end, [&](std::uint16_t frame, std::uint16_t flagWord) {
+    const std::size_t fit = KeysThatFit(end - cursor_ - 14, 18);
+    auto start = [fit](Node3DS& n) {
+        n.positionKeys.clear();
+        n.positionKeys.reserve(fit);
+    };
+    ReadTrack(end, start, [&](std::uint16_t frame, std::uint16_t flagWord) {
         if (!Fits(4 * SetBits(flagWord) + 12, end)) return false;
         ReadKeyParams(flagWord, nullptr, nullptr);
         float p[3];
@@ -153,11 +160,12 @@ void Reader3DS::OnPositionKeys(int, std::int64_t end) {
 
 void Reader3DS::OnScaleKeys(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    if (objectTracks_ && node) {
-        node->scaleKeys.clear();
-        node->scaleKeys.reserve(KeysThatFit(end - cursor_ - 14, 18));
-    }
-    ReadTrack(end, [&](std::uint16_t frame, std::uint16_t flagWord) {
+    const std::size_t fit = KeysThatFit(end - cursor_ - 14, 18);
+    auto start = [fit](Node3DS& n) {
+        n.scaleKeys.clear();
+        n.scaleKeys.reserve(fit);
+    };
+    ReadTrack(end, start, [&](std::uint16_t frame, std::uint16_t flagWord) {
         if (!Fits(4 * SetBits(flagWord) + 12, end)) return false;
         ReadKeyParams(flagWord, nullptr, nullptr);
         float s[3];
@@ -170,17 +178,17 @@ void Reader3DS::OnScaleKeys(int, std::int64_t end) {
 
 void Reader3DS::OnRotationKeys(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
-    if (objectTracks_ && node) {
-        const std::size_t fit = KeysThatFit(end - cursor_ - 14, 22);
-        node->rotationKeys.clear();
-        node->rotationKeys.reserve(fit);
-        node->scaleRotationKeys.clear();
-        node->hasScaleRotationKeys = false;
-    }
+    const std::size_t fit = KeysThatFit(end - cursor_ - 14, 22);
+    auto start = [fit](Node3DS& n) {
+        n.rotationKeys.clear();
+        n.rotationKeys.reserve(fit);
+        n.scaleRotationKeys.clear();
+        n.hasScaleRotationKeys = false;
+    };
     // 3DS rotation keys turn from the key before; the running rotation
     // starts as none.
     double pw = 1, px = 0, py = 0, pz = 0;
-    ReadTrack(end, [&](std::uint16_t rawFrame, std::uint16_t flagWord) {
+    ReadTrack(end, start, [&](std::uint16_t rawFrame, std::uint16_t flagWord) {
         if (!Fits(4 * SetBits(flagWord) + 16, end)) return false;
         const std::int16_t frame = static_cast<std::int16_t>(rawFrame);
         const bool stored = node && !node->camera && hasFrames_ && frame >= startFrame_ && frame <= endFrame_;

@@ -313,8 +313,8 @@ private:
     // The colour sub-chunks of a material colour chunk, and the sub-chunk
     // of "Transparency".
     void ReadMaterialColour(float* colour, bool* has, int depth, std::int64_t end);
-    template <typename OnKey>
-    void ReadTrack(std::int64_t end, OnKey onKey);
+    template <typename OnStart, typename OnKey>
+    void ReadTrack(std::int64_t end, OnStart onStart, OnKey onKey);
 
     // Stage 2 helpers (Scene3DS.cpp).
     void BuildMaterials(std::uint32_t flags);

@@ -377,16 +377,21 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
                 mesh->SetVertexTextureCoordinates(v, mapped ? node.u[from] : 0.0f, mapped ? node.v[from] : 0.0f, -1);
             }
         }
-        // The material of each name the faces give, looked up once.
+        // The material of each name the faces give, looked up once, when a
+        // face first uses it: a name no face kept must not bring the
+        // default material into the scene.
         std::vector<QzMaterial*> materials(node.faceMaterials.size());
-        for (std::size_t m = 0; m < materials.size(); ++m) materials[m] = FaceMaterial(node.faceMaterials[m].name);
+        auto materialOf = [&](int m) {
+            if (!materials[m]) materials[m] = FaceMaterial(node.faceMaterials[m].name);
+            return materials[m];
+        };
         QzMaterial* unnamed = nullptr;
         int uLooping = 0, vLooping = 0;
         for (int k = 0; k < static_cast<int>(kept.size()); ++k) {
             const Face3DS& face = node.faces[kept[k]];
             mesh->SetFaceVertexIndex(k, face.newCorners[0], face.newCorners[1], face.newCorners[2]);
             if (face.material < 0 && !unnamed) unnamed = FaceMaterial("");
-            mesh->SetFaceMaterial(k, face.material >= 0 ? materials[face.material] : unnamed);
+            mesh->SetFaceMaterial(k, face.material >= 0 ? materialOf(face.material) : unnamed);
             // The corners were reversed: so are the edges' bits.
             const int edges = (face.flags >> 2 & 1) | (face.flags & 2) | (face.flags & 1) << 2;
             mesh->SetFaceEdgeFlags(k, edges);

@@ -78,7 +78,9 @@ TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
                              w::RotationKey(10, kHalfPi, {0, 0, 1})})}},
          // A key at frame 0 starts again from its own turn.
          {"restart",
-          {w::RotationTrack({w::RotationKey(3, kHalfPi, {1, 0, 0}), w::RotationKey(0, kHalfPi, {1, 0, 0})})}}});
+          {w::RotationTrack({w::RotationKey(3, kHalfPi, {1, 0, 0}), w::RotationKey(0, kHalfPi, {1, 0, 0})})}},
+         // Frame 1 is above frame 0: it turns on from the key before.
+         {"next", {w::RotationTrack({w::RotationKey(0, kHalfPi, {1, 0, 0}), w::RotationKey(1, kHalfPi, {1, 0, 0})})}}});
     ASSERT_EQ(Import(file, 0x03), 0);
     const double h = std::sqrt(0.5);
     const std::vector<RotationKey3DS>& spin = node(0).rotationKeys;
@@ -91,6 +93,9 @@ TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
     // The first key, above frame 0, starts from no turn.
     ExpectQuaternion(restart[0].rotation, -h, 0, 0, h);
     ExpectQuaternion(restart[1].rotation, -h, 0, 0, h);
+    const std::vector<RotationKey3DS>& next = node(2).rotationKeys;
+    ASSERT_EQ(next.size(), 2u);
+    ExpectQuaternion(next[1].rotation, -1, 0, 0, 0);
     auto* animation = Get<QzObjectAnimation>(QZCID_OBJECTANIMATION);
     ASSERT_NE(animation, nullptr);
     WyQuaternion q;
@@ -226,6 +231,45 @@ TEST_F(Keyframer3DS, NodesOfNumberFFFFAndTracksBeforeFramesKeepNoKeys) {
     ASSERT_EQ(reader().Nodes().size(), 1u) << "a node numbered 0xFFFF is no node";
     EXPECT_TRUE(node(0).positionKeys.empty()) << "before \"Frames\" the frame range is unknown";
     EXPECT_EQ(Find(QZCID_OBJECTANIMATION), nullptr);
+}
+
+// A camera named among the object tracks takes their position keys, but
+// neither scale nor rotation keys.
+TEST_F(Keyframer3DS, ACameraAmongObjectTracksKeepsOnlyPositionKeys) {
+    Chunk3DS editor = w::Editor({w::ObjectBlock("eye", {w::Camera({0, -5, 0}, {0, 0, 0}, 35)})});
+    Chunk3DS keyframer = w::Keyframer(
+        {w::Frames(0, 10),
+         w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("eye"),
+                        w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(10, {0, 9, 0})}),
+                        w::ScaleTrack({w::PositionKey(0, {1, 1, 1}), w::PositionKey(10, {2, 2, 2})}),
+                        w::RotationTrack({w::RotationKey(0, 0, {0, 0, 1}), w::RotationKey(10, kHalfPi, {0, 0, 1})})})});
+    ASSERT_EQ(Import(w::Main({editor, keyframer}).Bytes(), 0x03), 0);
+    ASSERT_EQ(reader().Nodes().size(), 1u);
+    EXPECT_TRUE(node(0).camera);
+    EXPECT_EQ(node(0).positionKeys.size(), 2u);
+    EXPECT_TRUE(node(0).scaleKeys.empty());
+    EXPECT_TRUE(node(0).rotationKeys.empty());
+}
+
+// A track too short for its header is passed over: the node keeps the
+// keys an earlier track of that kind gave it, whichever the kind.
+TEST_F(Keyframer3DS, ATrackCutInItsHeaderLeavesTheKeysBefore) {
+    for (std::uint16_t id : {0xB020, 0xB021, 0xB022}) {
+        SCOPED_TRACE(id);
+        Chunk3DS track =
+            id == 0xB021   ? w::RotationTrack({w::RotationKey(0, 0, {0, 0, 1}), w::RotationKey(5, kHalfPi, {0, 0, 1})})
+            : id == 0xB020 ? w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(5, {1, 2, 3})})
+                           : w::ScaleTrack({w::PositionKey(0, {1, 1, 1}), w::PositionKey(5, {2, 2, 2})});
+        const std::string file = Animated(0, 10, {{"box", {track, Chunk3DS(id).Raw(std::string(8, '\0'))}}});
+        ASSERT_EQ(Import(file, 0x03), 0);
+        const Node3DS& box = node(0);
+        const std::size_t kept = id == 0xB020   ? box.positionKeys.size()
+                                 : id == 0xB021 ? box.rotationKeys.size()
+                                                : box.scaleKeys.size();
+        EXPECT_EQ(kept, 2u);
+        EXPECT_NE(Find(QZCID_OBJECTANIMATION), nullptr);
+        objects_.Clear();
+    }
 }
 
 }  // namespace

@@ -127,6 +127,25 @@ TEST_F(Materials3DS, TextureFoundBesideTheFileKeepsItsWrittenName) {
     EXPECT_EQ(reader().TexturePath("maps/Wood.Jpg"), (dir_ / "wood.jpg").string());
 }
 
+// A texture renamed because its name is taken still loads the image the
+// 3DS file names: the new name names no file.
+TEST_F(Materials3DS, ARenamedTextureLoadsTheImageTheFileNames) {
+    ASSERT_TRUE(WritePicture("wood.bmp"));
+    ASSERT_NE(CreateQzTexture(const_cast<char*>("wood.bmp")), nullptr);
+    QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
+    Chunk3DS material(0xAFFF);
+    material.Add(w::MaterialName("paint")).Add({w::TextureMap("wood.bmp")});
+    const int result = Import(Scene({material}), 0x02 | 0x08);
+    QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
+    ASSERT_EQ(result, 0);
+    auto* m = Get<QzMaterial>(QZCID_MATERIAL, "paint");
+    ASSERT_NE(m, nullptr);
+    QzTexture* t = m->GetTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STRNE(t->GetName(), "wood.bmp");
+    EXPECT_EQ(t->GetWidth(), 4);
+}
+
 TEST_F(Materials3DS, TheMapReadLastNamesTheTexture) {
     ASSERT_TRUE(WritePicture("bump.bmp"));
     ASSERT_TRUE(WritePicture("colour.bmp"));
@@ -159,6 +178,21 @@ TEST_F(Materials3DS, FacesOfNoKnownMaterialShareOneDefaultMaterial) {
     EXPECT_STREQ(a->GetCurrentMesh()->GetFaceMaterial(0)->GetName(), "known");
     EXPECT_EQ(a->GetCurrentMesh()->GetFaceMaterial(1), fallback);
     EXPECT_EQ(b->GetCurrentMesh()->GetFaceMaterial(0), fallback);
+}
+
+// The default material is made for a face that ends up with no known
+// material, not for a name a later "Face material" chunk took every face
+// from.
+TEST_F(Materials3DS, ANameNoFaceKeepsMakesNoDefaultMaterial) {
+    const std::vector<w::Vec3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::string file =
+        Scene({w::Material({w::MaterialName("known")}),
+               MeshObject("a", v, {{0, 1, 2}}, {w::FaceMaterial("lost", {0}), w::FaceMaterial("known", {0})})});
+    ASSERT_EQ(Import(file, 0x02), 0);
+    EXPECT_EQ(CountNamed(QZCID_MATERIAL, "Default Material"), 0);
+    auto* a = Get<Qz3dObject>(QZCID_3DOBJECT, "a");
+    ASSERT_TRUE(a && a->GetCurrentMesh());
+    EXPECT_STREQ(a->GetCurrentMesh()->GetFaceMaterial(0)->GetName(), "known");
 }
 
 }  // namespace

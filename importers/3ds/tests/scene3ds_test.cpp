@@ -131,6 +131,25 @@ TEST_F(Scene3DS, ChildrenKeepTheirWorldPlaceUnderTheirParents) {
     EXPECT_EQ(first->GetAppData(), reinterpret_cast<void*>(2));
 }
 
+// The pivot moves the object's origin along the object's own axes: the
+// object below is turned so that its X axis is the engine's Z.
+TEST_F(Scene3DS, ThePivotIsTakenInTheObjectsOwnAxes) {
+    Chunk3DS mesh = w::TriMesh(
+        {w::VertexList(kTri), w::Matrix({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 0, 0}), w::FaceList({{0, 1, 2}})});
+    const std::string file =
+        Scene({w::ObjectBlock("turned", {mesh})},
+              w::Keyframer({w::Frames(0, 10),
+                            w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("turned"), w::Pivot({1, 0, 0})})}));
+    ASSERT_EQ(Import(file, 0x02), 0);
+    auto* object = Get<Qz3dObject>(QZCID_3DOBJECT, "turned");
+    ASSERT_NE(object, nullptr);
+    WyVector p;
+    object->GetPosition(&p);
+    EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+}
+
 TEST_F(Scene3DS, AsACharacterGeometryNodesBecomeBodyPartsWithJoints) {
     std::vector<std::uint32_t> words(43);
     for (std::uint32_t i = 0; i < 43; ++i) words[i] = 100 + i;

@@ -175,8 +175,8 @@ public:
     // (clipboard, preview bitmaps), then reads the preferences again.
     void ClearAll() override;
     int LoadComposition(const char* path) override;
-    const char* GetCompositionFileName() override { return compositionPath_; }
-    void SetCompositionFileName(const char* path) { compositionPath_ = path ? path : ""; }
+    const char* GetCompositionFileName() const { return theCompositionFileName; }
+    void SetCompositionFileName(const char* path) { theCompositionFileName = path ? path : ""; }
     // Hands a block of editor data to the open editor of its GUID, or to
     // one made from the GUID; dropped when neither exists.
     void LoadEditorInterfaceObject(QzInterfaceObjectManager* object);
@@ -399,7 +399,6 @@ private:
     int exited_ = 0;
     // Whether the held snapshot editor carries the factory's extra reference.
     int snapshotHeldRef_ = 0;
-    CString compositionPath_;
     CUIKString applicationFolderOverride_;
     CUIKAppServices* previousApp_ = nullptr;
     // What the editors ask of the application, installed beside it.

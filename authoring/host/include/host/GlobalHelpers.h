@@ -97,6 +97,8 @@ void Select3DObject(QzObject* object, int force);
 void Deselect3DObject(QzObject* object, int force);
 void Select3DObjects(QzObjectArray* objects, int force);
 int Is3DSelectionLocked();
+// Locks or unlocks the selection; the lock buttons of the layout views follow.
+void Set3DSelectionLocked(int locked);
 // Only for behavioral objects (class 19).
 void ShowObjectSetup(QzObject* object);
 void Set3DRenderMode(int mode);

@@ -99,7 +99,9 @@ public:
     int m_slotUsed[layout3d::kSnapShotSlots] = {};
 
 private:
-    int StorePicture(HDC source, const COLORREF* pixels);
+    // Stores the picture in the lowest free slot; `trace` names the
+    // capture in the debugger's output when no bitmap could be made.
+    int StorePicture(const COLORREF* pixels, const char* trace);
     CImageList m_imageList;
 };
 

@@ -209,7 +209,7 @@ void AttributeManagerView::RebuildTree() {
     QzAttributeManager* am = Attributes();
     if (!tree_ || !am) return;
     tree_->DeleteAllItems(FALSE);
-    for (int c = -1; c < am->GetCategoryCount(); ++c) {
+    for (int c = -1; c < am->GetCategoriesCount(); ++c) {
         if (c >= 0 && (!am->IsCategoryIndexValid(c) || (am->GetCategoryFlags(c) & kHidden))) continue;
         CUIKTreeItem* category =
             tree_->InsertItem(c < 0 ? kNoCategoryLabel : am->GetCategoryName(c), 0, tree_->GetRootItem());
@@ -278,7 +278,7 @@ void AttributeManagerView::CreateAttributeOrCategory() {
 
 void AttributeManagerView::RenameSelected() {
     if (!tree_ || tree_->GetSelectedCount() != 1) return;
-    CUIKTreeItem* item = tree_->GetSelection().front();
+    CUIKTreeItem* item = tree_->GetFirstSelectedItem();
     if (ItemFlags(item) & kRenameable) tree_->EditLabel(item);
 }
 
@@ -314,7 +314,7 @@ void AttributeManagerView::DeleteSelected() {
     if (!tree_ || !am) return;
     bool categoryRemoved = false;
     while (!tree_->GetSelection().empty()) {
-        CUIKTreeItem* item = tree_->GetSelection().front();
+        CUIKTreeItem* item = tree_->GetFirstSelectedItem();
         const std::uint32_t flags = ItemFlags(item);
         if (item->depth == 0) {
             if (!(flags & kDeletable)) {
@@ -370,7 +370,7 @@ void AttributeManagerView::BuildTreeMenu(CUIKTreeItem* item, CUIKPopupMenu* menu
     menu->RemoveAllItems();
     menu->AddItem("Create Attribut/Category ...", kCmdCreate, FALSE, FALSE, FALSE);
     if (tree_->GetSelectedCount() == 1) {
-        const std::uint32_t flags = ItemFlags(tree_->GetSelection().front());
+        const std::uint32_t flags = ItemFlags(tree_->GetFirstSelectedItem());
         if (flags & kRenameable) menu->AddItem("Rename", kCmdRename, FALSE, FALSE, FALSE);
         if (flags & kDeletable) menu->AddItem("Delete", kCmdDelete, FALSE, FALSE, FALSE);
     }

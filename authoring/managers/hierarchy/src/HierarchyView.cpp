@@ -442,7 +442,7 @@ int HierarchyView::BeginDragItems() {
             return 0;
         }
     }
-    CImageList* image = tree_->GetSelectedCount() == 1 ? tree_->CreateDragImage(tree_->GetSelection().front())
+    CImageList* image = tree_->GetSelectedCount() == 1 ? tree_->CreateDragImage(tree_->GetFirstSelectedItem())
                                                        : CreateDragImageFromIcon(538);
     if (!image) image = CreateDragImageFromIcon(538);
     auto* set = new CUIKEntitySet;
@@ -527,7 +527,7 @@ LRESULT HierarchyView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, L
             return 0;
         case kCmdShowSetup:
             if (tree_ && !tree_->GetSelection().empty())
-                if (QzObject* o = ItemObject(tree_->GetSelection().front())) ShowObjectSetup(o);
+                if (QzObject* o = ItemObject(tree_->GetFirstSelectedItem())) ShowObjectSetup(o);
             return 0;
         default:
             return 0;

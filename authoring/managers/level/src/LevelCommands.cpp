@@ -173,12 +173,12 @@ void LevelView::BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu) {
 
 void LevelView::ShowInSchematic() {
     if (!tree_ || tree_->GetSelection().empty()) return;
-    if (QzObject* o = ItemObject(tree_->GetSelection().front()))
+    if (QzObject* o = ItemObject(tree_->GetFirstSelectedItem()))
         SendUINotification(UINotify::ShowInSchematic, GetEditor(), o);
 }
 
 void LevelView::ShowSetup(QzObject* object, int mode) {
-    if (!object && tree_ && !tree_->GetSelection().empty()) object = ItemObject(tree_->GetSelection().front());
+    if (!object && tree_ && !tree_->GetSelection().empty()) object = ItemObject(tree_->GetFirstSelectedItem());
     if (!object) return;
     if (mode != -1) {
         ShowObjectSetup(object);
@@ -199,7 +199,7 @@ void LevelView::ShowSetup(QzObject* object, int mode) {
 
 void LevelView::RenameSelected() {
     if (!tree_ || tree_->GetSelectedCount() != 1) return;
-    CUIKTreeItem* item = tree_->GetSelection().front();
+    CUIKTreeItem* item = tree_->GetFirstSelectedItem();
     if (item->flags & kItemEditable) tree_->EditLabel(item);
 }
 

@@ -180,7 +180,7 @@ void LevelView::DeleteSelection() {
     QzObjectArray* collection = CreateQzObjectArray();
     int askPlace = 1;
     tree_->EnableDrawing(0);
-    CUIKTreeItem* first = tree_->GetSelection().front();
+    CUIKTreeItem* first = tree_->GetFirstSelectedItem();
     const int middle = first->top + first->height / 2 - tree_->GetScrollPosition(SB_VERT);
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
         askPlace = CollectForDeletion(item, collection, askPlace);
@@ -198,7 +198,7 @@ void LevelView::DeleteSelection() {
     GroupQuestion question;
     std::vector<CUIKTreeItem*> handled;
     while (!tree_->GetSelection().empty()) {
-        CUIKTreeItem* item = tree_->GetSelection().front();
+        CUIKTreeItem* item = tree_->GetFirstSelectedItem();
         if (std::find(handled.begin(), handled.end(), item) != handled.end()) {
             tree_->SelectItem(item, 2 | 8, FALSE);
             continue;
@@ -206,7 +206,7 @@ void LevelView::DeleteSelection() {
         handled.push_back(item);
         if (!RemoveReference(item, &question)) continue;
         // Whatever is still selected leaves the selection once.
-        if (!tree_->GetSelection().empty() && tree_->GetSelection().front() == item)
+        if (!tree_->GetSelection().empty() && tree_->GetFirstSelectedItem() == item)
             tree_->SelectItem(item, 2 | 8, FALSE);
     }
 
@@ -272,7 +272,7 @@ void LevelView::SaveSelection() {
 void LevelView::SaveLevelObjects() {
     if (!tree_) return;
     TimePauseGuard pause;
-    QzObject* o = tree_->GetSelection().empty() ? nullptr : ItemObject(tree_->GetSelection().front());
+    QzObject* o = tree_->GetSelection().empty() ? nullptr : ItemObject(tree_->GetFirstSelectedItem());
     if (!o) return;
     CFileDialog dialog(FALSE, "qob", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Files (*.qob)|*.qob||",
                        GetWindow() ? GetWindow()->GetWnd() : nullptr);

@@ -91,7 +91,7 @@ QzBehavior* BehaviorFromBlock(CUIKEntity* entity) {
 
 int LevelView::BeginDrag(UINT) {
     if (!tree_ || tree_->GetSelection().empty()) return 0;
-    CImageList* image = tree_->GetSelectedCount() == 1 ? tree_->CreateDragImage(tree_->GetSelection().front())
+    CImageList* image = tree_->GetSelectedCount() == 1 ? tree_->CreateDragImage(tree_->GetFirstSelectedItem())
                                                        : CreateDragImageFromIcon(538);
     auto* set = new CUIKEntitySet;
     for (CUIKTreeItem* item : tree_->GetSelection())

@@ -36,7 +36,7 @@ QzPlace* PlaceOf(QzObject* o) {
 // group, else only inside a workset. False when nothing moved.
 bool StepSelectedItem(CUIKEntityTreeCtrl* tree, int step) {
     if (!tree || tree->GetSelection().empty()) return false;
-    CUIKTreeItem* item = tree->GetSelection().front();
+    CUIKTreeItem* item = tree->GetFirstSelectedItem();
     CUIKTreeItem* container = LevelView::ContainerOf(item);
     CUIKTreeItem* parent = item->parent;
     if (!container || !parent || parent->childCount == 0) return false;

@@ -101,7 +101,7 @@ void LevelScripts::LoadScript() {
         HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
         if (!tree->GetSelection().empty()) {
             CString path = dialog.GetPathName();
-            LoadScriptFile(path, tree->GetSelection().front());
+            LoadScriptFile(path, tree->GetFirstSelectedItem());
         }
         ::SetCursor(previous);
     }

@@ -425,16 +425,12 @@ void LevelView::OnKeyDown(UINT key, UINT) {
     case VK_DELETE:
         DeleteSelection();
         break;
-    case VK_SPACE: {
-        CUIK3DEditorShortcuts* layout = GetHost()->Get3DShortcuts();
-        if (layout) {
-            if (Is3DSelectionLocked())
-                layout->SetSelectionLocked(0);
-            else if (tree_ && tree_->GetSelectedCount() > 0)
-                layout->SetSelectionLocked(1);
-        }
+    case VK_SPACE:
+        if (Is3DSelectionLocked())
+            Set3DSelectionLocked(0);
+        else if (tree_ && tree_->GetSelectedCount() > 0)
+            Set3DSelectionLocked(1);
         return;
-    }
     case 'H':
         HideSelectedEntities();
         break;

@@ -61,7 +61,7 @@ CUIKTreeItem* LevelWorksets::NewWorkset(CUIKTreeItem* parent, const char* name, 
     if (!tree) return nullptr;
     if (!parent) {
         if (!tree->GetSelection().empty()) {
-            CUIKTreeItem* first = tree->GetSelection().front();
+            CUIKTreeItem* first = tree->GetFirstSelectedItem();
             if (LevelView::IsWorksetItem(first)) {
                 parent = first;
             } else if (LevelView::SectionOf(first) == view_.GetLevelItem()) {
@@ -91,7 +91,7 @@ CUIKTreeItem* LevelWorksets::NewWorkset(CUIKTreeItem* parent, const char* name, 
 void LevelWorksets::CreateWorkset() {
     CUIKEntityTreeCtrl* tree = view_.GetTree();
     if (!tree || tree->GetSelection().empty()) return;
-    NewWorkset(tree->GetSelection().front(), nullptr, 1);
+    NewWorkset(tree->GetFirstSelectedItem(), nullptr, 1);
 }
 
 int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
@@ -162,7 +162,7 @@ void LevelWorksets::ShowWorksetScripts(int show) {
     CUIKEntityTreeCtrl* tree = view_.GetTree();
     if (!tree || tree->GetSelection().empty()) return;
     QzObjectArray* scripts = CreateQzObjectArray();
-    CollectScripts(tree->GetSelection().front(), scripts);
+    CollectScripts(tree->GetFirstSelectedItem(), scripts);
     SendUINotification(show ? 62 : 63, view_.GetEditor(), scripts);
     DeleteQzObjectArray(scripts);
 }

@@ -258,7 +258,7 @@ TEST_F(LevelMenu, ShowHideAndTheCreationButtonsDoWhatTheySay) {
     // The new place is the selection.
     CUIKTreeItem* placeItem = tree->FindObjectItem(level->GetPlace(places)->GetID(), view->GetLevelItem());
     ASSERT_EQ(tree->GetSelection().size(), 1u);
-    EXPECT_EQ(tree->GetSelection().front(), placeItem);
+    EXPECT_EQ(tree->GetFirstSelectedItem(), placeItem);
 }
 
 // The menu commands and buttons that edit the composition mark it modified

@@ -104,7 +104,7 @@ int CUIKSchematicView::IsPointerOverScriptHeader() {
 
 int CUIKSchematicView::OnCommand(UINT id) {
     // Nothing applies while a link is being drawn.
-    if (currentActionCode_ == kScLink && currentActionName_) return 0;
+    if (!IsLinkActionIdle()) return 0;
     if (!ctx_.window || !ctx_.window->GetManager()) return -1;
     const VPointF pointer = GetPointerPoint();
     VNode* picked = ctx_.window->GetPickedNode();
@@ -296,9 +296,6 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         return 0;
     case kScCmdLoadScriptSnapshot:
         if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
-        return 0;
-    case kScCmdShowScriptGraph:
-        if (persistence_.ShowScriptGraph(picked)) ctx_.window->SetFocus();
         return 0;
     case kScCmdRemoveScriptSnapshot:
         if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
@@ -523,6 +520,18 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
     return cancelled ? 1 : 0;
 }
 
+namespace {
+
+// The parameters dialog of a behavior as the view's commands open it: with
+// nothing to show it closes at once as if accepted.
+void PrepareParametersDialog(BehaviorParametersDialog& dialog, QzBehavior* behavior) {
+    QzObject* owner = behavior->GetOwner();
+    dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+    dialog.SetCloseWhenEmpty();
+}
+
+}  // namespace
+
 int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
     auto redraw = [this] { ctx_.window->Draw(nullptr, true, nullptr, false); };
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
@@ -538,8 +547,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             settings = behavior->IsLocalParameterSetting(i) != 0;
         if (!settings) return 0;
         BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-        QzObject* owner = behavior->GetOwner();
-        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        PrepareParametersDialog(dialog, behavior);
         dialog.SetSettingsMode(1);
         PauseGuard pause;
         if (dialog.DoModal() == IDOK) {
@@ -627,8 +635,7 @@ int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior
         hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
     if (something) {
         BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-        QzObject* owner = behavior->GetOwner();
-        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        PrepareParametersDialog(dialog, behavior);
         vb->AttachLocalToPins(m);
         PauseGuard pause;
         if (dialog.DoModal() == IDOK) {

@@ -43,6 +43,7 @@
 #include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/ParameterOperationDialog.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicShortcutRegistry.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -416,16 +417,15 @@ void SchematicCreation::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* 
     }
 }
 
-// A local parameter box the new behavior N covers moves into N with its
-// engine parameter, at the same place; its links to what N took in move
-// with it, re-ended on the new box, so that they stay bound in the engine.
-// Shortcut boxes stay where they are.
-namespace {
-
-void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links, VManager* m) {
+// A local parameter or shortcut box the new behavior N covers is made again
+// in N at the same place; its links to what N took in move with it,
+// re-ended on the new box, so that they stay bound in the engine.
+void SchematicCreation::MoveCoveredBox(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links) {
+    VManager* m = ctx_.Manager();
     auto* box = static_cast<VParamLocal*>(p->GetObject());
     QzObject* parameter = box->GetQzObject();
-    if (box->IsShortcut() || !parameter || !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL)) return;
+    const bool shortcut = box->IsShortcut();
+    if (!parameter || (!shortcut && !QzIsChildClassOf(parameter, QZCID_PARAMETERLOCAL))) return;
     auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
     auto* nb = static_cast<VBehaviorContainer*>(N->GetObject());
     std::vector<KeptLinkEnd> kept;
@@ -441,29 +441,18 @@ void MoveCoveredLocal(VNode* p, VNode* N, VNode* C, CUIKList* E, CUIKList& links
         l->MoveControlPointsTo(N);
         kept.push_back({ln, source});
     }
-    CUIKList shortcuts;
-    box->GetShortcutNodes(&shortcuts);
-    const VPointF at = p->GetAbsolutePosition();
-    const std::uint32_t mode = box->GetDisplayMode();
-    auto* local = static_cast<QzParameterLocal*>(parameter);
-    container->RemoveLocalParameter(box->GetLocalId(), m, 0);
-    VNode* made = nb->AddLocalParameter(at.x, at.y, local, mode, 0);
+    VNode* made = shortcuts_.RemakeBox(p, container, nb, m, p->GetAbsolutePosition());
     if (!made) {
         for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
-        UIMessageBox("error while reparenting local parameter", "Warning", MB_OK);
+        UIMessageBox(shortcut ? "error while reparenting shortcut" : "error while reparenting local parameter",
+                     "Warning", MB_OK);
         return;
     }
-    made->SetAbsolutePosition(at);
-    auto* again = static_cast<VParamLocal*>(made->GetObject());
-    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
-        auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
-        if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
-        again->AddShortcut(shortcut);
-        static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
-    }
-    const int index = nb->GetLocalIndex(local);
+    const int index = SchematicShortcutRegistry::IndexOfBox(nb, made);
     for (const KeptLinkEnd& k : kept) k.EndAt(N, index);
 }
+
+namespace {
 
 // A container that takes no new behavior: a script whose graph is hidden,
 // a closed box or a building block; the refusal on the status bar.
@@ -530,8 +519,9 @@ void GiveBack(const std::vector<Moved>& moved, VNode* N, QzBehavior* B, VNode* C
 
 }  // namespace
 
-// Local parameters of the container that the new box covers move into it;
-// the links from those it leaves outside to enclosed behaviors go.
+// Local parameter and shortcut boxes of the container that the new box
+// covers move into it; the links from those it leaves outside to enclosed
+// behaviors go.
 void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     // N's bounding rectangle, with the rows and columns of its pins, shrunk
@@ -559,7 +549,7 @@ void SchematicCreation::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
                     ctx_.ops.DeleteElement(ln, ctx_.Manager(), 0);
             }
         } else {
-            MoveCoveredLocal(p, N, C, E, links, ctx_.Manager());
+            MoveCoveredBox(p, N, C, E, links);
         }
         container->SaveLocalParamPositionList(0);
     }

@@ -26,6 +26,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
@@ -67,8 +68,10 @@ QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
 // Every drawn building block made from the same prototype as the target's
 // replaced by a new one from the GUID.
 void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+    QzObjectManager* objects = QzGetObjectManager();
+    if (!objects) return;
     QzObjectArray* all8 = CreateQzObjectArray();
-    QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
+    objects->GetObjectListByType(QZCID_BEHAVIOR, all8, 0);
     QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
     const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
     std::vector<QZ_ID> ids;
@@ -159,7 +162,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
                 if (cls == QZCID_BEHAVIOR || cls == kCatalogueClass) {
                     VNode* target = nullptr;
                     CUIKList enclosed;
-                    FindDropTarget(&target, &enclosed, 0, 0, 0);
+                    FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
                     if (ctx_.window->GetMode() == 1 && !target) {
                         char line[512];
                         std::snprintf(line, sizeof line, "%s dropped on nothing", static_cast<const char*>(info));
@@ -218,22 +221,6 @@ int CUIKSchematicView::SetScriptSnapshot(CBitmap* bitmap) {
         delete bitmap;
     }
     return 0;
-}
-
-void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int) {
-    if (node) *node = nullptr;
-    VManager* m = GetManager();
-    if (!m || !node) return;
-    // A temporary element at the mouse point, the size a dropped behavior
-    // starts with.
-    VNode* probe = new VNode;
-    probe->SetObject(new VRectangle);
-    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(mouseEvent_.current, ctx_.window);
-    probe->SetPosition(VPointF(at.x - ux, at.y - uy));
-    probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
-    m->FindContainer(&column_.Scripts(), probe, node, enclosed, ctx_.window, 0, 0, -1, 0, 1);
-    probe->Release();
 }
 
 // ---------------------------------------------------------------- script files

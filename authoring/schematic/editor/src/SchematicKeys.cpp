@@ -138,7 +138,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
     auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
     switch (key) {
     case VK_ESCAPE:
-        if (currentActionCode_ == kScLink) CancelLink();
+        CancelLinkAction();
         return 0;
     case VK_PRIOR:
     case VK_NEXT: {
@@ -407,11 +407,6 @@ bool ClipboardHoldsMoreThanScripts() {
 void AddScriptEntries(Menu& menu, VScript* script, VNode* child, bool leftPart, const ModeEntry& mode, MenuPlan& plan) {
     if (script->IsGraphHidden()) {
         plan.hiddenGraph = true;
-        // A script made without an editor can have its graph drawn.
-        if (script->GetQzBehavior()) {
-            menu.Append("Show Script Graph", kScCmdShowScriptGraph);
-            plan.show = true;
-        }
         return;
     }
     if (script->IsMinimized()) plan.paste = false;

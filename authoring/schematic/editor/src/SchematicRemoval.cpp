@@ -11,6 +11,7 @@
 //              keeping their place; the box goes and its engine behavior, now
 //              in no graph, is destroyed
 #include <cstdio>
+#include <algorithm>
 #include <vector>
 
 #include "SchematicEditorCommon.h"
@@ -326,23 +327,19 @@ void MoveChildrenUp(VNode* node, VNode* parent, QzBehavior* b, QzBehavior* pb) {
 
 // The dissolved box's local parameter and shortcut boxes get new boxes in
 // the parent, their links going with them.
-void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContainer* pe, VManager* m) {
+void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContainer* pe, VManager* m,
+                      SchematicShortcutRegistry& shortcuts) {
     CUIKList boxes;
     e->GetChildrenOfType(&boxes, VT_OBJECT);
     for (boxes.Rewind(); !boxes.IsAtEnd(); boxes.Next()) {
         auto* box = static_cast<VNode*>(boxes.GetCurrent());
         if (!box || !IsVNodeKindOf(box, VT_PARAMLOCAL)) continue;
-        auto* local = static_cast<VParamLocal*>(box->GetObject());
-        QzObject* parameter = local->GetQzObject();
-        const VPointF at = box->GetAbsolutePosition();
-        const std::uint32_t mode = local->GetDisplayMode();
-        const bool shortcut = local->IsShortcut();
-        QzObject* source = shortcut ? local->GetSourceQzObject() : nullptr;
+        const bool bound = box->GetObject()->GetQzObject() != nullptr;
         // The box's links leave with it, so that removing the box does not
         // delete them (and with them what they bind in the engine).
         std::vector<KeptLinkEnd> kept;
         CUIKList boxLinks;
-        if (parameter) e->GetLinksOfPin(box, &boxLinks, 0);
+        if (bound) e->GetLinksOfPin(box, &boxLinks, 0);
         for (boxLinks.Rewind(); !boxLinks.IsAtEnd(); boxLinks.Next()) {
             auto* linkNode = static_cast<VNode*>(boxLinks.GetCurrent());
             if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
@@ -350,17 +347,16 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
             e->RemoveLink(linkNode);
             kept.push_back({linkNode, link->GetSource() == node && link->GetSourcePin() == box});
         }
-        e->RemoveLocalParameter(local->GetLocalId(), m, 0);
-        if (!parameter) continue;
-        VNode* made = shortcut ? pe->AddShortcut(at.x, at.y, source ? source : parameter, mode, 0, -1)
-                               : pe->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
+        if (!bound) {
+            e->RemoveLocalParameter(box->GetObject()->GetLocalId(), m, 0);
+            continue;
+        }
+        VNode* made = shortcuts.RemakeBox(box, e, pe, m, box->GetAbsolutePosition());
         if (!made) {
             for (const KeptLinkEnd& k : kept) m->DeleteLink(k.node, 1, 0);
             continue;
         }
-        made->SetAbsolutePosition(at);
-        const int index =
-            shortcut ? pe->GetShortcutIndex(made) : pe->GetLocalIndex(static_cast<QzParameterLocal*>(parameter));
+        const int index = SchematicShortcutRegistry::IndexOfBox(pe, made);
         for (const KeptLinkEnd& k : kept) {
             k.EndAt(parent, index);
             auto* link = static_cast<VLink*>(k.node->GetObject());
@@ -412,23 +408,40 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
-    MoveChildrenUp(node, parent, b, pb);
+    // The engine links between inner behaviors leave the dissolved graph
+    // with them; left in it they would go with the dissolved behavior.
+    auto moveEngineLink = [b, pb](VLink* link) {
+        if (QzBehaviorLink* engineLink = link->GetQzLink()) {
+            b->RemoveSubBehaviorLink(engineLink->GetID());
+            pb->AddSubBehaviorLink(engineLink);
+        }
+    };
+    std::vector<VLink*> between;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (!IsVNodeKindOf(c, VT_PARAMABLE)) continue;
+        ForEachLinkOf(static_cast<VParamAble*>(c->GetObject()), [&](VNode*, VLink* link) {
+            if (link->GetSource() != node && link->GetDestination() != node && link->IsInGraphOf(e) &&
+                std::find(between.begin(), between.end(), link) == between.end())
+                between.push_back(link);
+        });
+    }
 
-    MoveLocalBoxesUp(node, e, parent, pe, m);
+    MoveChildrenUp(node, parent, b, pb);
+    for (VLink* link : between) moveEngineLink(link);
+
+    MoveLocalBoxesUp(node, e, parent, pe, m, shortcuts_);
 
     // Inner links go up with what they join.
     ForEachLinkOf(e, [&](VNode* linkNode, VLink* link) {
-        const bool paramEnd =
-            IsVNodeKindOf(link->GetSource(), VT_PARAM) || IsVNodeKindOf(link->GetDestination(), VT_PARAM);
+        const bool paramEnd = IsVTypeDerivedFrom(link->GetSourceType(), VT_PARAM) ||
+                              IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAM);
         const bool moves =
             (link->IsInGraphOf(e) && paramEnd) || link->GetSource() == node || link->GetDestination() == node;
         if (!moves) return;
         e->RemoveLink(linkNode);
         pe->AddLink(linkNode);
-        if (QzBehaviorLink* engineLink = link->GetQzLink()) {
-            b->RemoveSubBehaviorLink(engineLink->GetID());
-            pb->AddSubBehaviorLink(engineLink);
-        }
+        moveEngineLink(link);
         if (link->GetSource() == node) link->SetSourceNode(parent);
         if (link->GetDestination() == node) link->SetDestinationNode(parent);
     });

@@ -19,6 +19,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
@@ -345,7 +346,7 @@ int SchematicReplacer::TestBuildingBlocks() {
     std::string report = "-----Building Blocks Consistency Test-----\n";
     QzObjectArray* all = CreateQzObjectArray();
     if (!all) return 0;
-    QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+    QzGetObjectManager()->GetObjectListByType(QZCID_BEHAVIOR, all, 0);
     std::vector<QzGUID> reported;
     reported.reserve(100);
     bool missing = false, obsolete = false, corrected = false, refused = false;

@@ -29,6 +29,16 @@ void SchematicShortcutRegistry::Add(VNode* node) {
     if (ids_.Find(ShortcutWord(node->GetID())) < 0) ids_.Append(ShortcutWord(node->GetID()));
 }
 
+void SchematicShortcutRegistry::Replace(int oldId, VNode* node) {
+    const int i = ids_.Find(ShortcutWord(oldId));
+    if (i < 0)
+        Add(node);
+    else if (node)
+        ids_.SetAt(i, ShortcutWord(node->GetID()));
+    else
+        ids_.RemoveAt(i, 1);
+}
+
 int SchematicShortcutRegistry::Purge() {
     int removed = 0;
     for (int i = ids_.GetCount() - 1; i >= 0; --i) {
@@ -103,4 +113,50 @@ int SchematicShortcutRegistry::RefreshShortcutsOf(VNode* node) {
         refreshed = 1;
     }
     return refreshed;
+}
+
+VNode* SchematicShortcutRegistry::RemakeBox(VNode* p, VBehaviorContainer* from, VBehaviorContainer* to, VManager* m,
+                                            VPointF at) {
+    auto* box = static_cast<VParamLocal*>(p->GetObject());
+    QzObject* parameter = box->GetQzObject();
+    const std::uint32_t mode = box->GetDisplayMode();
+    if (!box->IsShortcut()) {
+        CUIKList shortcuts;
+        box->GetShortcutNodes(&shortcuts);
+        from->RemoveLocalParameter(box->GetLocalId(), m, 0);
+        VNode* made = to->AddLocalParameter(at.x, at.y, static_cast<QzParameterLocal*>(parameter), mode, 0);
+        if (!made) return nullptr;
+        made->SetAbsolutePosition(at);
+        auto* again = static_cast<VParamLocal*>(made->GetObject());
+        for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
+            auto* shortcut = static_cast<VNode*>(shortcuts.GetCurrent());
+            if (!IsVNodeKindOf(shortcut, VT_PARAMLOCAL)) continue;
+            again->AddShortcut(shortcut);
+            static_cast<VParam*>(shortcut->GetObject())->SetSource(made);
+        }
+        return made;
+    }
+    VNode* source = box->GetSourceNode();
+    const QZ_ID sourceId = box->GetSourceQzID();
+    const int oldId = p->GetID();
+    from->RemoveShortcut(box->GetLocalId(), m);
+    VNode* made = to->AddShortcut(at.x, at.y, parameter, mode, 0, -1);
+    VParam* sourceParam = IsVNodeKindOf(source, VT_PARAM) ? static_cast<VParam*>(source->GetObject()) : nullptr;
+    if (made) {
+        made->SetAbsolutePosition(at);
+        auto* again = static_cast<VParam*>(made->GetObject());
+        again->SetSource(source);
+        again->SetSourceQzID(sourceId);
+        if (sourceParam) sourceParam->AddShortcut(made);
+    }
+    // A box that could not be made again leaves no trace of the old one.
+    Replace(oldId, made);
+    if (sourceParam) sourceParam->RemoveShortcutID(oldId);
+    return made;
+}
+
+int SchematicShortcutRegistry::IndexOfBox(VBehaviorContainer* container, VNode* box) {
+    auto* p = static_cast<VParamLocal*>(box->GetObject());
+    if (p->IsShortcut()) return container->GetShortcutIndex(box);
+    return container->GetLocalIndex(static_cast<QzParameterLocal*>(p->GetQzObject()));
 }

@@ -185,7 +185,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         break;
     case kTbLeftPart:
         ToggleLeftPart();
-        return 0;
+        break;
     case kTbControlPoints:
         toggle(s.showControlPoints, false);
         break;
@@ -255,7 +255,6 @@ void CUIKSchematicView::ToggleLeftPart() {
     }
     SaveSettings();
     Repaint();
-    Activate();
 }
 
 void CUIKSchematicView::ToggleDebuggingTools() {
@@ -287,12 +286,16 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
     if (editor_) editor_->WriteSettings();
 }
 
+void CUIKSchematicView::ResetMouseActions() {
+    if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
+    StartSecondAction(kScContext, 0);
+    StartAction(0, 0);
+    mouseDispatch_ = 1;
+}
+
 void CUIKSchematicView::Activate() {
     if (!IsActive()) {
-        if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
-        StartSecondAction(kScContext, 0);
-        StartAction(0, 0);
-        mouseDispatch_ = 1;
+        ResetMouseActions();
         if (CUIKWindow* window = GetWindow())
             if (CWnd* wnd = window->GetWnd())
                 if (wnd->GetSafeHwnd()) wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -393,8 +396,16 @@ int CUIKSchematicView::ApplySettings() {
 }
 
 void CUIKSchematicView::RefreshAfterToolbarCommand() {
-    // The first command after the view was made resets the mouse actions.
-    Activate();
+    // The first command after the view was made or left resets the mouse
+    // actions and drops the shortcuts whose parameters went meanwhile. The
+    // mouse is handled again too, as after any activation: the focus given
+    // below finds the view active and would not turn it back on.
+    if (!IsActive()) {
+        ResetMouseActions();
+        if (shortcuts_.Purge() && ctx_.window && ctx_.window->GetMode() == 1)
+            ctx_.window->Draw(nullptr, true, nullptr, false);
+    }
+    SetActive(1);
     if (ctx_.window) ctx_.window->SetFocus();
 }
 
@@ -639,7 +650,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
             auto* link = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
             if (!link) continue;
             QzBehaviorLink* engineLink = link->GetLinkType() == VLINK_IO ? link->GetQzLink() : nullptr;
-            if (engineLink && (engineLink->GetFlags() & 4)) {
+            if (engineLink && (engineLink->GetFlags() & QZLINK_FIRED)) {
                 tracedNodeIds_.Append(UIKWord(ln->GetID()));
                 link->SetSelected(true);
             }

@@ -71,7 +71,7 @@ LRESULT ScrollWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
-            to = Clamp(static_cast<short>(HIWORD(wParam)), bar.last());
+            to = Clamp(static_cast<int>(HIWORD(wParam)), bar.last());
             break;
         case SB_TOP:
             to = 0;

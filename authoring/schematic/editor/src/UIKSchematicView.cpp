@@ -23,6 +23,7 @@
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKVectorWindow.h"
+#include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKDialogWindow.h"
@@ -334,14 +335,18 @@ int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     return old;
 }
 
-int CUIKSchematicView::IsNotLinking() { return linkTool_.IsLinking() ? 0 : 1; }
+int CUIKSchematicView::IsLinkActionIdle() { return currentActionName_ && currentActionCode_ == kScLink ? 0 : 1; }
 
-void CUIKSchematicView::EndLinkAction() {
-    if (currentActionCode_ == kScLink) RunSchematicActions();
+// The link action follows the pointer on the event itself rather than at
+// the next idle pass, which a busy program may hold back.
+void CUIKSchematicView::StepLinkAction() {
+    if (currentActionCode_ != kScLink) return;
+    if (CUIKActionManager* manager = GetHost()->GetActionManager())
+        manager->ExecuteAction(GetSchematicActionName(kScLink));
 }
 
-void CUIKSchematicView::CancelLink() {
-    if (currentActionCode_ != kScLink) return;
+void CUIKSchematicView::CancelLinkAction() {
+    if (IsLinkActionIdle()) return;
     StartAction(0, 0);
     SetStatusActionText(nullptr);
 }
@@ -443,7 +448,7 @@ void CUIKSchematicView::ResetView() {
     ctx_.isolatedBehavior = 0;
     ForgetHoveredNodes();
     ClearQzNodeMap();
-    CancelLink();
+    CancelLinkAction();
     DeselectAll(0, 1);
     StartAction(0, 0);
     selection_.Ids().Clear(1);

@@ -748,7 +748,7 @@ VNode* CUIKVectorWindow::PickAt(int x, int y, int descend) {
 void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
     VNode* node = PickAt(x, y, 1);
-    if (node && ownerView_->IsNotLinking() && IsVNodeKindOf(node, VT_LINKABLE))
+    if (node && ownerView_->IsLinkActionIdle() && IsVNodeKindOf(node, VT_LINKABLE))
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) events->OnMouseDown();
     if (node) node->BringToFront();
     // A press may start a move, a link or a resize: what it can change is
@@ -766,7 +766,7 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (moved) moved->SetPickable(true);
     VNode* node = PickAt(x, y, 1);
     if (moved) moved->SetPickable(wasPickable != 0);
-    if (node && ownerView_->IsNotLinking() && IsVNodeKindOf(node, VT_LINKABLE))
+    if (node && ownerView_->IsLinkActionIdle() && IsVNodeKindOf(node, VT_LINKABLE))
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) {
             const BoxShape before(node);
             events->OnMouseUp();
@@ -782,7 +782,7 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    ownerView_->CancelLink();
+    ownerView_->CancelLinkAction();
     VNode* node = PickAt(x, y, 1);
     // A double click on the band of a script shown without its graph draws
     // the graph; the script's left part keeps its own double click.
@@ -825,7 +825,7 @@ void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     ownerView_->SelectUnderMouse(0);
-    if (!ownerView_->IsNotLinking()) ownerView_->EndLinkAction();
+    if (!ownerView_->IsLinkActionIdle()) ownerView_->StepLinkAction();
 }
 
 void CUIKVectorWindow::OnRightUp(int x, int y, std::uint32_t flags) {
@@ -842,6 +842,7 @@ void CUIKVectorWindow::OnMove(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
     ownerView_->OnMouseEvent(x, y, flags, this, true);
     if (IsDragInProgress()) HighlightAt(x, y);
+    ownerView_->StepLinkAction();
 }
 
 void CUIKVectorWindow::OnKey(UINT key, int systemKey) {

@@ -135,6 +135,22 @@ protected:
         if (b && b != a) static_cast<VParamAble*>(b->GetObject())->AddLink(node);
         return node;
     }
+    // A shortcut box of the parameter behind `sourceNode` (a local box or
+    // an output pin) in `container` at a graph point, registered with its
+    // source and the view as a paste makes one.
+    VNode* AddShortcutBox(VNode* container, VNode* sourceNode, VPointF at) {
+        QzObject* parameter = sourceNode->GetObject()->GetQzObject();
+        auto* box = static_cast<VBehaviorContainer*>(container->GetObject());
+        VNode* made = box->AddShortcut(at.x, at.y, parameter, 0, 1, -1);
+        EXPECT_NE(made, nullptr);
+        if (!made) return nullptr;
+        made->SetAbsolutePosition(at);
+        static_cast<VParam*>(sourceNode->GetObject())->AddShortcut(made);
+        static_cast<VParam*>(made->GetObject())->SetSource(sourceNode);
+        static_cast<VParam*>(made->GetObject())->SetSourceQzObject(parameter);
+        view->AddShortcutId(made);
+        return made;
+    }
     // A box under its behavior's top edge: a graph behavior "Group" at
     // (240, 100), 400 by 250, holding a parameter setter at (320, 220), and
     // a local box of that display mode at (340, 160) in the group, linked to

@@ -62,10 +62,22 @@ TEST(SchematicPageLayout, PaperOrientationAndQualityGiveResolutionsAndPages) {
     EXPECT_FALSE(ComputeSchematicPageLayout(Mode(0, DMORIENT_PORTRAIT, 300, 90, 90), 200, 200, &L));
 }
 
-// What each page showed when it ended, and the answers the document calls
-// give in place of the system's.
+// What each page showed when it ended: the graph origin, whether the
+// caption column showed, the zoom and whether the watched element was
+// highlighted.
+struct PrintedPage {
+    float x, y;
+    int captions;
+    float zoom;
+    int highlighted;
+    bool operator==(const PrintedPage&) const = default;
+};
+
+// The pages printed, and the answers the document calls give in place of
+// the system's.
 struct PrintRecord {
-    static std::vector<std::pair<float, int>> pages;  // origin x, caption column shown
+    static std::vector<PrintedPage> pages;
+    static VObject* watched;
     static VManager* manager;
     static CUIKVectorWindow* window;
     static int endDocAnswer;
@@ -80,7 +92,9 @@ struct PrintRecord {
         return startDocAnswer ? startDocAnswer : r;
     }
     static int EndPage(HDC dc) {
-        pages.emplace_back(manager->GetOrigin(window).x, theSchematicSettings.showScriptLeftPart);
+        const VPointF origin = manager->GetOrigin(window);
+        pages.push_back({origin.x, origin.y, theSchematicSettings.showScriptLeftPart, manager->GetZoom(window),
+                         watched ? watched->IsHighlighted() : -1});
         const int r = ::EndPage(dc);
         return static_cast<int>(pages.size()) == refusedPage ? 0 : r;
     }
@@ -96,7 +110,8 @@ struct PrintRecord {
         return ::AbortDoc(dc);
     }
 };
-std::vector<std::pair<float, int>> PrintRecord::pages;
+std::vector<PrintedPage> PrintRecord::pages;
+VObject* PrintRecord::watched = nullptr;
 VManager* PrintRecord::manager = nullptr;
 CUIKVectorWindow* PrintRecord::window = nullptr;
 int PrintRecord::endDocAnswer = 0;
@@ -137,6 +152,7 @@ protected:
         stest::Schematic::SetUp();
         setenv("ZELK_PRINT_DIR", dir.Path().c_str(), 1);
         PrintRecord::pages.clear();
+        PrintRecord::watched = nullptr;
         PrintRecord::manager = Manager();
         PrintRecord::window = Window();
         PrintRecord::endDocAnswer = PrintRecord::startDocAnswer = PrintRecord::refusedPage = 0;
@@ -195,11 +211,20 @@ protected:
 TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     VNode* selected = scriptNode;
     view->AddToSelection(selected, 1, 0);
+    ASSERT_NE(selected->GetObject()->IsHighlighted(), 0);
+    PrintRecord::watched = selected->GetObject();
+    // Printed at zoom 1 whatever the window shows, and given back.
+    const VPointF fixed = Manager()->GetOrigin(Window());
+    Manager()->SetZoom(0.5f, &fixed, Window());
     const VPointF origin = Manager()->GetOrigin(Window());
     AnswerDialogs();
     view->PrintSchematic();
-    const std::vector<std::pair<float, int>> expected{{0.0f, 1}, {800.0f, 0}, {0.0f, 1}, {800.0f, 0}};
+    const std::vector<PrintedPage> expected{{0.0f, 0.0f, 1, 1.0f, 0},
+                                            {800.0f, 0.0f, 0, 1.0f, 0},
+                                            {0.0f, 1148.0f, 1, 1.0f, 0},
+                                            {800.0f, 1148.0f, 0, 1.0f, 0}};
     EXPECT_EQ(PrintRecord::pages, expected);
+    EXPECT_NE(selected->GetObject()->IsHighlighted(), 0) << "highlighted again after printing";
     // The file the author named, and the status line says where it went.
     EXPECT_EQ(PrintRecord::file, (dir / "printed.pdf").string());
     EXPECT_EQ(PdfPages(PrintRecord::file), 4);
@@ -208,7 +233,8 @@ TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 1);
     EXPECT_EQ(SchematicPrintSwitches.printing, 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, origin.x);
-    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, origin.y);
+    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 0.5f);
     EXPECT_EQ(Lines().find("Printing Schematic"), std::string::npos) << Lines();
     // Without a file named, nothing is printed.
     PrintRecord::pages.clear();
@@ -325,16 +351,21 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
         UINT message;
         WPARAM wParam;
         int to;
+        int maximum = 1000;
     };
     const Case cases[] = {
         {"line down", 200, 0, WM_VSCROLL, SB_LINEDOWN, 20},
+        {"line up", 200, 100, WM_VSCROLL, SB_LINEUP, 80},
         {"line up at the top", 200, 0, WM_VSCROLL, SB_LINEUP, 0},
+        {"page up", 200, 300, WM_VSCROLL, SB_PAGEUP, 100},
+        {"page up near the top", 200, 100, WM_VSCROLL, SB_PAGEUP, 0},
         {"page down", 200, 100, WM_VSCROLL, SB_PAGEDOWN, 300},
         {"page down at the end", 200, 700, WM_VSCROLL, SB_PAGEDOWN, 800},
         {"bottom", 200, 0, WM_VSCROLL, SB_BOTTOM, 800},
         {"top", 200, 500, WM_VSCROLL, SB_TOP, 0},
         {"thumb past the end", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 900), 800},
         {"thumb position", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 450), 450},
+        {"thumb in a tall panel", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40000), 40000, 50000},
         {"wheel forward at the top", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0},
         {"wheel back", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 20},
         {"half a notch", 200, 100, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 100},
@@ -343,7 +374,7 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bar(c.page, 1000, c.from);
+        Bar(c.page, c.maximum, c.from);
         ::MoveWindow(child, 0, -c.from, 360, 1000, TRUE);
         ::SendMessage(pane.GetSafeHwnd(), c.message, c.wParam, 0);
         EXPECT_EQ(Position(), c.to);

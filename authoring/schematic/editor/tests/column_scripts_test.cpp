@@ -338,6 +338,41 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
 }
 
+TEST_F(Column, ALinkThatFiredInARunningScriptIsTracedForThatStepOnly) {
+    QzBehavior* running = NewScript(CreateQzBeObject("O"), "S");
+    running->UseGraph();
+    VNode* sn = view->GetScriptColumn().AddScript(running, 0);
+    ScriptOf(sn)->SetHeight(300);
+    view->UpdateScriptLayout();
+    VNode* a = AddBehavior(sn, Block(zblocks::kDelayer), 220, 60);
+    VNode* b = AddBehavior(sn, Block(zblocks::kDelayer), 420, 60);
+    auto box = [](VNode* n) { return static_cast<VBehavior*>(n->GetObject()); };
+    for (VNode* n : {a, b})
+        if (box(n)->IsMinimized()) box(n)->Minimize(1);
+    VNode* ln = Manager()->CreateObjectInGraph(VT_LINK, Window());
+    auto* link = static_cast<VLink*>(ln->GetObject());
+    ASSERT_EQ(link->SetSourcePin(box(a)->GetOutputIOPin(0), a), 0);
+    ASSERT_EQ(link->SetDestinationPin(box(b)->GetInputIOPin(0), b), 0);
+    box(a)->AddLink(ln);
+    box(b)->AddLink(ln);
+    QzBehaviorLink* engineLink = link->GetQzLink();
+    ASSERT_NE(engineLink, nullptr);
+    ASSERT_EQ(running->AddSubBehaviorLink(engineLink), 0);
+    Window()->Draw(nullptr, true, nullptr, false);
+
+    for (QzBehavior* ran : {running, box(a)->GetQzBehavior()})
+        ran->SetFlags(ran->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
+    engineLink->SetFlags(engineLink->GetFlags() | QZLINK_FIRED);
+    view->UpdateTraceDisplay();
+    EXPECT_TRUE(link->IsSelected());
+    EXPECT_EQ(view->GetTracedNodeIds()->Contains(UIKWord(ln->GetID())), 1);
+
+    engineLink->SetFlags(engineLink->GetFlags() & ~QZLINK_FIRED);
+    view->UpdateTraceDisplay();
+    EXPECT_FALSE(link->IsSelected());
+    EXPECT_EQ(view->GetTracedNodeIds()->Contains(UIKWord(ln->GetID())), 0);
+}
+
 TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     // A second window of mode 2 stands for the draft.
     auto* draft = new CUIKVectorWindow;

@@ -1,22 +1,20 @@
 // New behaviors: the create-behavior rectangle's limits, a behavior built
-// around two linked ones, one around a box and the local that feeds it,
-// the refusal on nothing, and a new parent that
-// refuses what it was to hold.
+// around two linked ones, one around a box and the local or the shortcut
+// that feeds it, the refusals on nothing, across a box and on a closed or
+// hidden container, a new parent that refuses what it was to hold, and the
+// box of a dropped block.
 #include <string>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
-#include "SchematicFixture.h"
-#include "blocks/Blocks.h"
+#include "EditingFixture.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
 
 namespace {
 
-using stest::Schematic;
-
-class Creation : public Schematic {
+class Creation : public etest::Editing {
 protected:
     // One rectangle dragged with the create-behavior action, in graph units.
     void Drag(VPointF from, VPointF to) {
@@ -115,6 +113,141 @@ TEST_F(Creation, ABehaviorAroundABoxAndItsLocalTakesTheLocalIn) {
     auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
     EXPECT_EQ(link->GetSourcePin(), moved);
     EXPECT_EQ(link->GetDestination(), setter);
+}
+
+TEST_F(Creation, ALocalJustOutsideTheRectangleStaysOutsideAndLosesItsLinkIn) {
+    if (VGrid* grid = Manager()->GetGrid()) grid->SetSnapping(0);
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    // Just under the rectangle: inside the new box's bounds with its pins,
+    // outside the part of them a box must lie in.
+    const VPointF at(400.0f, 362.0f);
+    VNode* box = scriptBox->AddLocalParameter(at.x, at.y, nullptr, 0, 1);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(at);
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, scriptNode, Box(setter)->GetInputParameterPin(0), setter);
+
+    Drag(VPointF(200, 100), VPointF(620, 360));
+    QzBehavior* made = Box(setter)->GetQzBehavior()->GetParent();
+    ASSERT_NE(made, script) << Lines();
+    EXPECT_EQ(scriptBox->GetLocalParameterNodeOf(local), box) << "the box stays in the script";
+    CUIKList links;
+    scriptBox->GetLinksOfPin(box, &links, 0);
+    EXPECT_EQ(links.GetCount(), 0) << "its link into the new behavior went";
+}
+
+TEST_F(Creation, AShortcutTheNewBehaviorCoversIsMadeAgainInItWithItsSourceAndLink) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 320, 220);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    // The source: a local box the rectangle leaves outside.
+    VNode* sourceNode = scriptBox->AddLocalParameter(700, 420, nullptr, 0, 1);
+    ASSERT_NE(sourceNode, nullptr);
+    sourceNode->SetAbsolutePosition(VPointF(700, 420));
+    auto* local = static_cast<QzParameterLocal*>(sourceNode->GetObject()->GetQzObject());
+    auto* source = static_cast<VParam*>(sourceNode->GetObject());
+    VNode* old = AddShortcutBox(scriptNode, sourceNode, VPointF(260, 160));
+    ASSERT_NE(old, nullptr);
+    const int oldId = old->GetID();
+    Link(old, scriptNode, Box(setter)->GetInputParameterPin(0), setter);
+    QzParameterIn* value = Box(setter)->GetQzBehavior()->GetInputParameter(0);
+    ASSERT_EQ(value->GetDirectSource(), local);
+
+    Drag(VPointF(200, 100), VPointF(620, 360));
+    QzBehavior* made = Box(setter)->GetQzBehavior()->GetParent();
+    ASSERT_NE(made, script) << Lines();
+    VNode* madeNode = GetNodeFromQzObject(made);
+    ASSERT_NE(madeNode, nullptr);
+    auto* madeBox = static_cast<VBehaviorContainer*>(madeNode->GetObject());
+    EXPECT_EQ(scriptBox->GetShortcutCount(), 0) << "the box left the script";
+    ASSERT_EQ(madeBox->GetShortcutCount(), 1) << "the box is in the new behavior";
+    VNode* moved = madeBox->GetShortcutNode(0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetAbsolutePosition().x, 260);
+    EXPECT_EQ(moved->GetAbsolutePosition().y, 160);
+    auto* shortcut = static_cast<VParam*>(moved->GetObject());
+    EXPECT_EQ(moved->GetObject()->GetQzObject(), local);
+    EXPECT_EQ(shortcut->GetSourceNode(), sourceNode);
+    EXPECT_EQ(shortcut->GetSourceQzID(), local->GetID());
+    CUIKList ofSource;
+    source->GetShortcutNodes(&ofSource);
+    ASSERT_EQ(ofSource.GetCount(), 1) << "the source lists the new box in place of the old one";
+    EXPECT_EQ(ofSource.GetAt(0), moved);
+    VirtualArray& registry = view->GetShortcuts().Ids();
+    auto word = [](int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); };
+    EXPECT_GE(registry.Find(word(moved->GetID())), 0);
+    EXPECT_LT(registry.Find(word(oldId)), 0);
+    EXPECT_EQ(value->GetDirectSource(), local) << "the setter is still fed through the shortcut";
+    CUIKList links;
+    madeBox->GetLinksOfPin(moved, &links, 0);
+    ASSERT_EQ(links.GetCount(), 1);
+    auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSource(), madeNode);
+    EXPECT_EQ(link->GetSourcePin(), moved);
+    EXPECT_EQ(link->GetDestination(), setter);
+}
+
+TEST_F(Creation, ARectangleCuttingABoxOrOnAClosedOrHiddenContainerCreatesNothing) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 200, 120);
+    Drag(VPointF(250, 80), VPointF(400, 300));
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1) << "a rectangle cutting through a box makes nothing";
+    EXPECT_EQ(Lines().find("Cannot create"), std::string::npos) << Lines();
+
+    Box(group)->Minimize(1);
+    ASSERT_TRUE(Box(group)->IsMinimized());
+    QzBehavior* other = CreateQzBehavior("Other");
+    other->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(other), 0);
+    VNode* band = view->GetScriptColumn().AddScript(other, 1);
+    struct Case {
+        VNode* container;
+        const char* message;
+    };
+    for (const Case& c : {Case{group, "Cannot create behavior on minmized behavior/script"},
+                          Case{band, "Cannot create behavior on script with hidden graph"}}) {
+        SCOPED_TRACE(c.message);
+        VNode* rectangle = Manager()->CreateObjectInGraph(VT_RECTANGLE, Window());
+        ASSERT_NE(rectangle, nullptr);
+        const int id = rectangle->GetID();
+        const std::size_t mark = Lines().size();
+        EXPECT_EQ(view->CreateBehaviorFromRect(rectangle, c.container, nullptr), nullptr);
+        EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
+        EXPECT_EQ(GetSchematicNode(id), nullptr) << "the rectangle went";
+    }
+    EXPECT_EQ(BehaviorOf(group)->GetSubBehaviorCount(), 0);
+}
+
+TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheCompositionRan) {
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Delayer", "Delayer", declaration);
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    for (int reset : {1, 0}) {
+        SCOPED_TRACE(reset);
+        host.reset = reset;
+        PointAt(VPointF(400, 200));
+        const VPointF at = Manager()->ScreenToGraph(view->GetMouseEvent().current, Window());
+        const int listed = view->GetBehaviorsDroppedWhilePlaying()->GetCount();
+        VNode* n = view->AddDroppedBehavior(&entity);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->GetParent(), nullptr) << "the caller places it";
+        EXPECT_FLOAT_EQ(n->GetPosition().x, at.x - ux);
+        EXPECT_FLOAT_EQ(n->GetPosition().y, at.y - uy);
+        EXPECT_TRUE(Box(n)->IsMinimized());
+        QzBehavior* made = Box(n)->GetQzBehavior();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE, 0u);
+        VNode* mainBox = Box(n)->FindChildById(VLID_MAINBOX);
+        ASSERT_NE(mainBox, nullptr);
+        const bool marked = view->GetBehaviorsDroppedWhilePlaying()->Contains(
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(n->GetID())));
+        EXPECT_EQ(marked, reset == 0);
+        EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount() - listed, reset == 0 ? 1 : 0);
+        EXPECT_EQ(mainBox->GetObject()->GetColor() == GetUIColor(1), reset == 0);
+        EXPECT_EQ(mainBox->GetObject()->GetBackColor() == GetUIColor(2), reset == 0);
+        view->DeleteElement(n, nullptr, 0);
+    }
+    host.reset = 1;
 }
 
 TEST_F(Creation, NothingUnderTheRectangleRefuses) {

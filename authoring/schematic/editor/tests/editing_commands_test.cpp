@@ -40,7 +40,18 @@ TEST_F(Editing, AViewWithoutWindowAnswersMinusOneAndUnknownIdsDoNothing) {
     for (int command : {int{kScCmdDeleteSelection}, int{kScCmdPaste}, int{kScCmdEditParameter}, 4202})
         EXPECT_EQ(bare->OnCommand(static_cast<UINT>(command)), -1) << command;
     bare->Release();
-    for (int command : {4202, 4223, 4260, 4198, 4303}) EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+    // Past the table too, even over a script shown without its graph.
+    QzBehavior* other = CreateQzBehavior("Other");
+    other->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(other), 0);
+    VNode* band = view->GetScriptColumn().AddScript(other, 1);
+    ASSERT_TRUE(IsVNodeKindOf(band, VT_SCRIPT));
+    for (int command : {4202, 4223, 4260, 4198, 4303}) {
+        Window()->SetPickedNode(band);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+        EXPECT_EQ(GetNodeFromQzObject(other), band) << command;
+        EXPECT_EQ(static_cast<VScript*>(band->GetObject())->IsGraphHidden(), 1) << command;
+    }
 }
 
 TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
@@ -64,6 +75,36 @@ TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
     EXPECT_FALSE(QzIsPlaying());
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].find("\\Behaviors\\nodoc.html"), std::string::npos) << log.texts[0];
+}
+
+TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
+    struct Case {
+        UINT command;
+        std::uint32_t flags;
+    } cases[] = {{kScCmdEditBehaviorParameters, 0}, {kScCmdEditSettings, 0x20}};
+    for (const Case& c : cases) {
+        VNode* node = AddGraphBehavior(scriptNode, "fed", 300, 100, 80, 40);
+        QzBehavior* behavior = BehaviorOf(node);
+        QzBehavior* feeder = CreateQzBehavior("feeder");
+        QzParameterOut* fed = feeder->CreateOutputParameter("out", QZPARAM_INTEGER);
+        ASSERT_EQ(behavior->CreateInputParameter("in", QZPARAM_INTEGER)->SetDirectSource(fed), QZ_OK);
+        behavior->SetFlags(behavior->GetFlags() | c.flags);
+        // A local that is no setting: without any local the settings
+        // dialog stops opening before it looks for panels.
+        behavior->CreateLocalParameter("local", QZPARAM_INTEGER);
+        Window()->SetPickedNode(node);
+        SetLevelModified(0);
+        bool shown = false;
+        DialogScript([&](HWND) {
+            shown = true;
+            return IDCANCEL;
+        });
+        EXPECT_EQ(view->OnCommand(c.command), 0);
+        EXPECT_FALSE(shown) << c.command;
+        EXPECT_TRUE(IsLevelModified()) << c.command;
+        view->DeleteElement(node, nullptr, 0);
+        QzDestroyObject(feeder);
+    }
 }
 
 TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {

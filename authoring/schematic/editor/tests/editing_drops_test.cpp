@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditingFixture.h"
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/SaveObjectFile.h"
 
@@ -143,6 +144,94 @@ TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
     PointAt(VPointF(60, 100));
     EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 0);
     EXPECT_NE(Lines().find("Cannot drop here"), std::string::npos);
+}
+
+TEST_F(Drops, ABlockDroppedJustInsideABehaviorsCornerGoesIntoIt) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 240, 160);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    auto* set = new CUIKEntitySet(QZCID_OBJECTDECLARATION, "Delayer", "", declaration);
+    ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+    set->Release();
+    const VPointF corner = group->GetAbsolutePosition();
+    PointAt(VPointF(corner.x + 4, corner.y + 4));
+    Window()->SetPickedNode(group);
+    EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+    host.mainWindow = nullptr;
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetSubBehaviorCount(), 1) << Lines();
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1) << "only the group stays in the script";
+}
+
+TEST_F(Drops, ABlockForAnotherClassWorksOnATargetOrIsRefusedAndAFittingOneAsksWhenSet) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    // A second script, on a 3D entity.
+    Qz3dEntity* entity = CreateQz3dEntity("Box");
+    QzBehavior* onEntity = CreateQzBehavior("On Box");
+    onEntity->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    onEntity->UseGraph();
+    ASSERT_EQ(entity->AddScript(onEntity), 0);
+    VNode* entityScript = view->GetScriptColumn().AddScript(onEntity, 0);
+    ASSERT_NE(entityScript, nullptr);
+    const int savedAsk = theSchematicSettings.askForTargetableBehavior;
+    struct Case {
+        const char* what;
+        QzGUID block;
+        bool onEntity;
+        int ask, answer;
+        int added, asked, targeted;
+    };
+    const Case cases[] = {
+        {"targetable, other class: on its target, unasked", editblocks::kAimed, false, 1, IDNO, 1, 0, 1},
+        {"not targetable, other class: refused", editblocks::kPlaced, false, 1, IDNO, 0, 0, 0},
+        {"targetable, fitting, asked: Yes", editblocks::kAimed, true, 1, IDYES, 1, 1, 1},
+        {"targetable, fitting, asked: No", editblocks::kAimed, true, 1, IDNO, 1, 1, 0},
+        {"targetable, fitting, not asked", editblocks::kAimed, true, 0, IDYES, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        theSchematicSettings.askForTargetableBehavior = c.ask;
+        VNode* target = c.onEntity ? entityScript : scriptNode;
+        QzBehavior* holder = c.onEntity ? onEntity : script;
+        QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(c.block);
+        ASSERT_NE(declaration, nullptr);
+        CUIKEntity dropped(QZCID_OBJECTDECLARATION, declaration->GetName(), "", declaration);
+        int asked = 0;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::MessageBox || s.idleCount != 0) return TRUE;
+            ++asked;
+            ::SendMessage(::GetDlgItem(s.window, c.answer), BM_CLICK, 0, 0);
+            return TRUE;
+        });
+        const int before = holder->GetSubBehaviorCount();
+        const std::size_t mark = Lines().size();
+        PointAt(VPointF(300, target->GetAbsolutePosition().y + 60));
+        EXPECT_EQ(view->DropEntity(&dropped, target, nullptr), 1);
+        WinSetModalScript({});
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(holder->GetSubBehaviorCount() - before, c.added);
+        if (c.added) {
+            EXPECT_EQ(holder->GetSubBehavior(before)->IsUsingTarget(), c.targeted);
+        } else {
+            EXPECT_NE(Lines().find("Incompatible Class, cannot add behavior <Placed> to Script <Script>", mark),
+                      std::string::npos)
+                << Lines();
+        }
+    }
+    theSchematicSettings.askForTargetableBehavior = savedAsk;
+    // A declaration with half its GUID missing is passed over silently.
+    for (const QzGUID half : {QzGUID{0, 0x3A0B0004}, QzGUID{0x5E1D7004, 0}}) {
+        QzObjectDeclaration* declaration = CreateQzObjectDeclaration("Half");
+        declaration->SetGuid(half);
+        CUIKEntity dropped(QZCID_OBJECTDECLARATION, "Half", "", declaration);
+        const int before = script->GetSubBehaviorCount();
+        EXPECT_EQ(view->DropEntity(&dropped, scriptNode, nullptr), 0);
+        EXPECT_EQ(script->GetSubBehaviorCount(), before);
+        QzDestroyObject(declaration);
+    }
 }
 
 TEST_F(Drops, ADraggedBlockKeepsOffTheCaptionColumn) {

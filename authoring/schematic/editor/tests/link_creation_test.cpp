@@ -310,4 +310,20 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
     theSchematicSettings.automaticLink = saved;
 }
 
+TEST_F(Links, TheLinkActionTakesEachPointerMoveAtOnceAndCountsAsBusyBeforeItsFirstPin) {
+    auto move = [this](int x) { ::SendMessage(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 100)); };
+    EXPECT_EQ(view->IsLinkActionIdle(), 1);
+    move(300);
+    EXPECT_EQ(view->GetMouseEvent().pending, 1) << "without the link action a move waits for the idle pass";
+    Idle();
+    Command(kTbLink);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(view->IsLinkActionIdle(), 0) << "the link action is busy before a source is picked";
+    move(310);
+    EXPECT_EQ(view->GetMouseEvent().pending, 0) << "the link action took the move itself";
+    view->OnKey(VK_ESCAPE, 0, 0, 0);
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->IsLinkActionIdle(), 1);
+}
+
 }  // namespace

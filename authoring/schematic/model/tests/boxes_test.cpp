@@ -14,6 +14,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 
@@ -440,6 +441,11 @@ TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
     EXPECT_NE(app.Lines().find(expected), std::string::npos) << app.Lines();
     // Building blocks take no input without the variable-input flag.
     EXPECT_EQ(box->AddInput(), nullptr);
+    // A block's title is plain and smaller than a graph's.
+    auto* title = static_cast<VText*>(box->FindChildById(VLID_TITLE)->GetObject());
+    EXPECT_EQ(title->GetFontHeight(), 14);
+    EXPECT_EQ(title->IsBold(), 0);
+    EXPECT_EQ(title->GetColor(), GetUIColor(7));
     node->Release();
 }
 
@@ -516,5 +522,253 @@ TEST(VBehavior, ActiveChildTestsNameThePinUnderTheMouse) {
         EXPECT_EQ(box->IsActiveChildOutput(), c.output);
     }
     box->SetActiveChildObject(nullptr);
+    node->Release();
+}
+
+namespace {
+
+// The title and main box of a box, as their depth styles them.
+struct DepthStyle {
+    int depth;
+    bool titleShown;
+    int fontHeight;
+    COLORREF titleColour;
+    int filled;
+    COLORREF frameColour;
+    float lineWidth;
+};
+
+void ExpectStyle(VBehavior* box, const DepthStyle& s) {
+    SCOPED_TRACE(s.depth);
+    EXPECT_EQ(box->GetDepth(), s.depth);
+    VNode* titleNode = box->FindChildById(VLID_TITLE);
+    auto* main = static_cast<VRectangle*>(box->FindChildById(VLID_MAINBOX)->GetObject());
+    ASSERT_NE(titleNode, nullptr);
+    EXPECT_EQ(titleNode->IsVisible() != 0, s.titleShown);
+    auto* title = static_cast<VText*>(titleNode->GetObject());
+    if (s.titleShown) {
+        EXPECT_EQ(title->GetFontHeight(), s.fontHeight);
+        EXPECT_EQ(title->IsBold(), 1);
+        EXPECT_EQ(title->GetColor(), s.titleColour);
+    }
+    EXPECT_EQ(main->IsFilled(), s.filled);
+    EXPECT_EQ(main->GetColor(), s.frameColour);
+    EXPECT_FLOAT_EQ(main->GetLineWidth(), s.lineWidth);
+}
+
+}  // namespace
+
+// A box inside three levels of graphs styles the boxes around it by their
+// depth: grey titles growing, then no title and a thick frame.
+TEST(VBehavior, EnclosingBoxesTakeTheStyleOfTheirDepth) {
+    App app;
+    VNode* nodes[4];
+    for (int i = 0; i < 4; ++i) {
+        nodes[i] = MakeBox(Graph("level", 1, 1), 400.0f - 80.0f * static_cast<float>(i), 300);
+        if (i > 0) nodes[i - 1]->AddChild(nodes[i]);
+    }
+    EXPECT_EQ(BoxOf(nodes[3])->UpdateDepth(0), 1);
+    const DepthStyle styles[] = {
+        {4, false, 0, 0, 0, GetUIColor(1), 4.0f},
+        {3, true, 240, 0xBEBEBE, 0, 0xBEBEBE, 3.0f},
+        {2, true, 120, 0x9C9C9C, 0, 0x9C9C9C, 2.0f},
+        {1, true, 16, GetUIColor(3), 1, GetUIColor(3), 1.0f},
+    };
+    for (int i = 0; i < 4; ++i) ExpectStyle(BoxOf(nodes[i]), styles[i]);
+    // Computed from below, the outermost box finds the same depth.
+    EXPECT_EQ(BoxOf(nodes[0])->UpdateDepth(-1), 4);
+    nodes[0]->Release();
+}
+
+// A double click toggles a graph box from its body, not from its minimize
+// bar (the button-up there has toggled already) nor from a pin.
+TEST(VBehavior, ClicksOnTheBoxsPartsToggleItOnce) {
+    App app;
+    VNode* node = MakeBox(Graph("clicked", 1, 1), 160, 100);
+    VBehavior* box = BoxOf(node);
+    struct Case {
+        const char* what;
+        int part;
+        int (VBehavior::*event)();
+        int minimizedAfter;
+    };
+    const Case cases[] = {
+        {"double click on the minimize bar", VLID_MINIMIZEBAR, &VBehavior::OnDoubleClick, 0},
+        {"double click on an input", VLID_INPUT, &VBehavior::OnDoubleClick, 0},
+        {"button up on the minimize bar", VLID_MINIMIZEBAR, &VBehavior::OnMouseUp, 1},
+        {"double click on the main box", VLID_MAINBOX, &VBehavior::OnDoubleClick, 0},
+        {"button up on the main box", VLID_MAINBOX, &VBehavior::OnMouseUp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VNode* part = box->FindChildById(c.part);
+        ASSERT_NE(part, nullptr);
+        box->SetActiveChildObject(part->GetObject());
+        EXPECT_EQ((box->*c.event)(), 0);
+        EXPECT_EQ(box->IsMinimized(), c.minimizedAfter);
+    }
+    box->SetActiveChildObject(nullptr);
+    node->Release();
+}
+
+// A parameter leaving a box loses the sources it shared; an exported twin
+// leaves its box without destroying the inner behavior's parameter it
+// stands for.
+TEST(VBehavior, RemovedParametersLetGoOfTheirSourcesAndTwinsKeepTheInnerParameter) {
+    App app;
+    QzBehavior* lone = Graph("lone", 0, 0);
+    QzParameterIn* shared = lone->CreateInputParameter("shared", QZPARAM_INTEGER);
+    QzParameterIn* other = lone->CreateInputParameter("other", QZPARAM_INTEGER);
+    QzParameterLocal* source = lone->CreateLocalParameter("source", QZPARAM_INTEGER);
+    other->SetDirectSource(source);
+    ASSERT_EQ(shared->ShareSourceWith(other), 0);
+    ASSERT_NE(shared->GetSharedSource(), nullptr);
+    VNode* loneNode = MakeBox(lone, 100, 60);
+    ASSERT_EQ(BoxOf(loneNode)->RemoveInputParameter(shared, nullptr, 0), 0);
+    ASSERT_NE(QzGetObject(shared->GetID()), nullptr);
+    EXPECT_EQ(shared->GetSharedSource(), nullptr);
+    EXPECT_EQ(shared->GetDirectSource(), nullptr);
+    EXPECT_EQ(lone->GetInputParameterCount(), 1);
+
+    QzBehavior* outer = Graph("outer", 1, 0);
+    QzBehavior* inner = Graph("inner", 1, 0);
+    QzParameterIn* p = inner->CreateInputParameter("p", QZPARAM_INTEGER);
+    outer->AddSubBehavior(inner);
+    VNode* outerNode = MakeBox(outer, 200, 200);
+    VNode* innerNode = MakeBox(inner, 100, 60);
+    outerNode->AddChild(innerNode);
+    VNode* twin = nullptr;
+    ASSERT_EQ(BoxOf(innerNode)->ExportInputParameter(p, &twin), 0);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_EQ(BoxOf(outerNode)->RemoveInputParameterPin(twin->GetObject()->GetLocalId(), nullptr, 1), 0);
+    EXPECT_EQ(outer->GetInputParameterCount(), 0);
+    EXPECT_NE(QzGetObject(p->GetID()), nullptr);
+    EXPECT_EQ(inner->GetInputParameterCount(), 1);
+    loneNode->Release();
+    outerNode->Release();
+}
+
+// Opening a box in a script grows the script to hold it; closing it again
+// gives the script back its former height, unless the author has changed
+// the height in between.
+TEST(VBehavior, AScriptGivesBackTheHeightABoxOpenedInItTook) {
+    App app;
+    for (bool authorResizes : {false, true}) {
+        SCOPED_TRACE(authorResizes);
+        auto* scriptNode = new VNode;
+        auto* script = new VScript(9);
+        scriptNode->SetObject(script);
+        script->SetQzObject(Graph("script", 0, 0));
+        VNode* node = MakeBox(Graph("folding", 1, 1), 160, 300);
+        scriptNode->AddChild(node);
+        node->SetPosition(VPointF(160, 20));
+        VBehavior* box = BoxOf(node);
+        ASSERT_EQ(box->Minimize(1), 0);
+        script->SetHeight(160);
+        const float before = script->GetHeight();
+        ASSERT_EQ(box->ToggleMinimize(), 0);
+        ASSERT_EQ(box->IsMinimized(), 0);
+        ASSERT_GT(script->GetHeight(), before);
+        if (authorResizes) script->SetHeight(script->GetHeight() + 100);
+        const float set = script->GetHeight();
+        ASSERT_EQ(box->ToggleMinimize(), 0);
+        ASSERT_EQ(box->IsMinimized(), 1);
+        EXPECT_FLOAT_EQ(script->GetHeight(), authorResizes ? set : before);
+        scriptNode->Release();
+    }
+}
+
+// Inputs and outputs follow the distribution setting on an open graph box,
+// and stand one unit apart on a minimized one whatever the setting.
+TEST(VBehavior, TheDistributionSettingSpacesInputsOnlyOnAnOpenGraph) {
+    App app;
+    struct Case {
+        int setting;
+        bool minimized;
+        float thirdY;  // the third input's y below the main box's top
+    };
+    const Case cases[] = {
+        {1, false, 35.0f},  // from the top, one unit apart
+        {2, false, 95.0f},  // from one unit down, two units apart
+        {8, false, 35.0f},  // no known rule: as from the top
+        {2, true, 35.0f},   // minimized: one unit apart
+        {4, true, 35.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ResetSchematicSettings();
+        theSchematicSettings.ioDistribution = c.setting;
+        VNode* node = MakeBox(Graph("g", 3, 3), 100, 140);
+        VBehavior* box = BoxOf(node);
+        if (c.minimized) ASSERT_EQ(box->Minimize(1), 0);
+        float py = box->FindChildById(VLID_MAINBOX)->GetPosition().y;
+        EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 2)->GetPosition().y, py + c.thirdY);
+        EXPECT_FLOAT_EQ(box->FindChildById(VLID_OUTPUT + 2)->GetPosition().y, py + c.thirdY);
+        node->Release();
+    }
+    ResetSchematicSettings();
+}
+
+// The pin update drops pins the engine behavior no longer has, puts the
+// minimize bar and the resize grip at the main box's right, and anchors
+// links at the pins.
+TEST(VBehavior, ThePinUpdateDropsSurplusPinsAndPlacesTheParts) {
+    App app;
+    QzBehavior* b = Graph("g", 3, 1);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    ASSERT_NE(box->FindChildById(VLID_INPUT + 2), nullptr);
+    b->RemoveInput(2);
+    box->Resize(200, 100, true, false);
+    box->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(box->FindChildById(VLID_INPUT + 2), nullptr);
+    EXPECT_NE(box->FindChildById(VLID_INPUT + 1), nullptr);
+    EXPECT_TRUE(box->FindChildById(VLID_MINIMIZEBAR)->GetPosition() == VPointF(179, 0));
+    EXPECT_TRUE(box->FindChildById(VLID_RESIZEGRIP)->GetPosition() == VPointF(180, 80));
+    for (int output : {0, 1}) {
+        VNode* pin = box->FindChildById(output ? VLID_OUTPUT : VLID_INPUT);
+        VRectF r = pin->GetBoundingRect();
+        VPointF anchor = output ? box->GetOutputAnchor(0) : box->GetInputAnchor(0);
+        EXPECT_FLOAT_EQ(anchor.x, r.Width() / 2 + (output ? 8.0f : 4.0f) + pin->GetPosition().x);
+        EXPECT_FLOAT_EQ(anchor.y, r.Height() / 2 + pin->GetPosition().y);
+    }
+    // The title follows a name given to the engine behavior behind its back.
+    b->SetName("renamed");
+    box->UpdateTitle();
+    EXPECT_STREQ(box->FindChildById(VLID_TITLE)->GetObject()->GetName(), "renamed");
+    node->Release();
+}
+
+// Minimized, parameter pins whose remembered columns collide move to the
+// nearest free slot, to the left first; positions are recorded with every
+// row below the box as 1.
+TEST(VBehavior, MinimizedParameterPinsTakeFreeSlotsAndRowsAreRecorded) {
+    App app;
+    QzBehavior* b = Graph("g", 1, 1);
+    for (const char* name : {"a", "b", "c"}) b->CreateInputParameter(name, QZPARAM_INTEGER);
+    b->CreateOutputParameter("out", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 100, 100);
+    VBehavior* box = BoxOf(node);
+    CUIKList positions;
+    box->GetCurrentOutParamPos(&positions);
+    ASSERT_EQ(positions.GetCount(), 1);
+    EXPECT_EQ(static_cast<PinPosition*>(positions.GetAt(0))->row, 1) << "five units down is stored as 1";
+    positions.RemoveAll();
+    box->GetCurrentInParamPos(&positions);
+    ASSERT_EQ(positions.GetCount(), 3);
+    EXPECT_EQ(static_cast<PinPosition*>(positions.GetAt(0))->row, -1);
+    positions.RemoveAll();
+
+    CUIKList minimized;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new PinPosition;
+        p->column = 2;
+        p->row = -1;
+        minimized.AddTail(p);
+    }
+    box->SetInParamPosMinimized(&minimized);
+    ASSERT_EQ(box->Minimize(1), 0);
+    const float expected[] = {40.0f, 20.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(box->GetInputParameterPin(i)->GetPosition().x, expected[i]) << i;
     node->Release();
 }

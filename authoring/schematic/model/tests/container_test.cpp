@@ -9,6 +9,7 @@
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 
 using vtest::App;
@@ -313,5 +314,64 @@ TEST(VParamLocal, ModeChoiceVariantsHighlightAndRebuilds) {
     EXPECT_EQ(value->SetFillBackground(1), 1);
     EXPECT_EQ(name->GetBackColor(), GetUIColor(1));
     EXPECT_EQ(value->GetBackColor(), GetUIColor(2));
+    node->Release();
+}
+
+// A shortcut whose parameter is gone gets no box, yet uses up its saved
+// place, so the shortcuts after it keep theirs; the loss is reported.
+TEST(VBehaviorContainer, AShortcutWhoseSourceIsGoneUsesUpItsPlace) {
+    App app;
+    app.WithStatusBar();
+    QzBehavior* sb = nullptr;
+    VNode* sourceNode = MakeContainer("source", &sb);
+    QzParameterLocal* gone = sb->CreateLocalParameter("gone", QZPARAM_INTEGER);
+    QzParameterLocal* kept = sb->CreateLocalParameter("kept", QZPARAM_INTEGER);
+    QzBehavior* gb = nullptr;
+    VNode* graphNode = MakeContainer("graph", &gb);
+    auto* graph = ContainerOf(graphNode);
+    graph->AddShortcutId(gone->GetID());
+    graph->AddShortcutId(kept->GetID());
+    CUIKList saved;
+    for (int k : {1, 5}) {
+        auto* r = new PinPosition;
+        r->column = k;
+        r->row = k;
+        saved.AddTail(r);
+    }
+    graph->SetPositionList(&saved, 1);
+    QzDestroyObject(sb->RemoveLocalParameter(0));
+    graph->UpdateLocalBoxes(1);
+    EXPECT_EQ(graph->GetShortcutBoxAt(0), nullptr);
+    ASSERT_NE(graph->GetShortcutBoxAt(1), nullptr);
+    EXPECT_TRUE(graph->GetShortcutBoxAt(1)->GetPosition() == VPointF(100, 100));
+    EXPECT_NE(app.Lines().find("\nWarning: in behavior graph\nFail to create 1 shortcuts\n(Resave to make this "
+                               "warning disappear)"),
+              std::string::npos)
+        << app.Lines();
+    graphNode->Release();
+    sourceNode->Release();
+}
+
+// In a script, a box is never placed over the script's left part nor
+// above its top.
+TEST(VBehaviorContainer, AScriptsBoxesStayRightOfItsLeftPartAndBelowItsTop) {
+    App app;
+    auto* node = new VNode;
+    auto* script = new VScript(9);
+    node->SetObject(script);
+    QzBehavior* b = CreateQzBehavior("script");
+    b->UseGraph();
+    script->SetQzObject(b);
+    b->CreateLocalParameter("l", QZPARAM_INTEGER);
+    CUIKList saved;
+    auto* r = new PinPosition;
+    r->column = 1;
+    r->row = -3;
+    saved.AddTail(r);
+    script->SetPositionList(&saved, 0);
+    script->UpdateLocalBoxes(0);
+    VNode* box = script->GetLocalParameterBoxAt(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetPosition() == VPointF(180, 0)) << box->GetPosition().x << " " << box->GetPosition().y;
     node->Release();
 }

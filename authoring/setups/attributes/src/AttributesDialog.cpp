@@ -144,7 +144,7 @@ void AttributesDialog::FillTree() {
     QzAttributeManager* manager = QzGetAttributeManager();
     if (!tree_ || !tree_->GetSafeHwnd() || !manager) return;
     tree_->DeleteAllItems(FALSE);
-    for (int c = -1; c < manager->GetCategoryCount(); ++c) {
+    for (int c = -1; c < manager->GetCategoriesCount(); ++c) {
         if (c >= 0 && (!manager->IsCategoryIndexValid(c) || (manager->GetCategoryFlags(c) & kHiddenAttribute)))
             continue;
         const char* name = c < 0 ? kNoCategoryItem : manager->GetCategoryName(c);
@@ -167,7 +167,7 @@ void AttributesDialog::FillCategoryCombo() {
     CComboBox* combo = Combo(this, IDC_ATTR_CATEGORY);
     if (!combo || !manager) return;
     combo->ResetContent();
-    for (int c = 0; c < manager->GetCategoryCount(); ++c)
+    for (int c = 0; c < manager->GetCategoriesCount(); ++c)
         if (manager->IsCategoryIndexValid(c) && !(manager->GetCategoryFlags(c) & kHiddenAttribute))
             if (const char* name = manager->GetCategoryName(c)) combo->AddString(name);
     combo->SetItemData(combo->InsertString(0, kNoCategoryEntry), static_cast<DWORD_PTR>(-1));

@@ -140,7 +140,7 @@ int ArraySetupView::DeleteSelectedRows() {
     if (!array || !grid_ || grid_->GetSelectedCount() == 0) return 1;
     const int k = grid_->FindRow(grid_->GetLastSelectedRow());
     while (!grid_->GetSelection().empty()) {
-        CUIKListRow* row = grid_->GetSelection().front();
+        CUIKListRow* row = grid_->GetFirstSelectedRow();
         const int index = grid_->FindRow(row);
         if (index >= 0) array->RemoveLine(index);
         if (row == currentRow_) currentRow_ = nullptr;
@@ -157,7 +157,7 @@ int ArraySetupView::DeleteSelectedRows() {
 void ArraySetupView::MoveSelectedRow(int step) {
     QzDataArray* array = EditedArray();
     if (!array || !grid_ || grid_->GetSelection().empty()) return;
-    const int i = grid_->FindRow(grid_->GetSelection().front());
+    const int i = grid_->FindRow(grid_->GetFirstSelectedRow());
     const int j = i + step;
     if (i < 0 || j < 0 || j >= array->GetLineCount()) return;
     array->SwapLines(i, j);

@@ -264,7 +264,7 @@ void GridSetupView::RefreshInfo(QzGrid* grid, int parts) {
             QzLayer* layer = nullptr;
             CUIKEntityListCtrl* layers = panel_->GetLayerList();
             if (layers->GetSafeHwnd() && !layers->GetSelection().empty()) {
-                QzObject* o = QzGetObject(layers->GetSelection().front()->object);
+                QzObject* o = QzGetObject(layers->GetFirstSelectedRow()->object);
                 if (o && o->GetClassID() == QZCID_LAYER) layer = static_cast<QzLayer*>(o);
             }
             if (!layer && grid->GetLayerCount() > 0 && grid->GetLayers()) {

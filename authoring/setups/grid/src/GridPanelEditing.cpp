@@ -110,12 +110,12 @@ void GridLayerPanel::OnListNotify(NMHDR* nm) {
             if (nm->idFrom == kIdGridClassOfList) DeleteSelectedClassifications(grid);
         } else if (key == static_cast<UINT>(VK_F2) && gm) {
             if (nm->idFrom == kIdGridTypeList && !types_.GetSelection().empty()) {
-                CUIKListRow* row = types_.GetSelection().front();
+                CUIKListRow* row = types_.GetFirstSelectedRow();
                 currentType_ = gm->GetTypeFromName(static_cast<const char*>(row->text));
                 currentClass_ = -1;
                 if (currentType_ != 1) EditRowLabel(&types_, row);
             } else if (nm->idFrom == kIdGridClassList && !classes_.GetSelection().empty()) {
-                CUIKListRow* row = classes_.GetSelection().front();
+                CUIKListRow* row = classes_.GetFirstSelectedRow();
                 currentClass_ = gm->GetClassificationFromName(static_cast<const char*>(row->text));
                 currentType_ = -1;
                 EditRowLabel(&classes_, row);

@@ -223,7 +223,7 @@ void MeshSetupView::RemoveChannelByKey() {
     QzMesh* mesh = Edited();
     CUIKEntityListCtrl* list = GetChannelList();
     if (!mesh || !list || list->GetSelectedCount() != 1) return;
-    CUIKListRow* row = list->GetSelection().front();
+    CUIKListRow* row = list->GetFirstSelectedRow();
     QzMaterial* material = MaterialOf(row);
     if (!material) return;
     CloseBlendCombo();

@@ -403,7 +403,7 @@ void MeshSetupView::PageCommand(UINT id, UINT code, bool* changed) {
     case kMeshShowChannelMaterial: {
         CUIKEntityListCtrl* list = GetChannelList();
         if (!list || list->GetSelectedCount() != 1) break;
-        QzObject* material = QzGetObject(list->GetSelection().front()->object);
+        QzObject* material = QzGetObject(list->GetFirstSelectedRow()->object);
         CUIK3DEditorShortcuts* layout = GetLive3DLayout();
         if (material && layout) layout->OpenSetupForObject(material);
         break;

@@ -14,6 +14,7 @@
 
 class CBitmap;
 class CBrush;
+class CString;
 class CFont;
 class CImageList;
 class CWnd;
@@ -101,12 +102,11 @@ public:
     // flag, 0 at start.
     virtual int IsViewFullScreen();
     virtual void SetViewFullScreen(int full);
-    // The composition: cleared, loaded (1 loaded, 0 failed), its file name.
+    // The composition: cleared, loaded (1 loaded, 0 failed).
     virtual void ClearAll() {}
     // Before a recent file replaces the composition: 1 go on, 0 stop.
     virtual int AskBeforeReplacingComposition() { return 1; }
     virtual int LoadComposition(const char*) { return 0; }
-    virtual const char* GetCompositionFileName() { return ""; }
     // Recent files 0 .. 3 ("" when none) and the level folder.
     virtual const char* GetRecentFile(int) { return ""; }
     virtual void RemoveRecentFile(int) {}
@@ -122,6 +122,10 @@ public:
 // Installs the application (null removes it); answers the previous one.
 CUIKAppServices* SetUIKApp(CUIKAppServices* app);
 CUIKAppServices* GetUIKApp();
+
+// The file name of the composition being edited: set by a load or a save,
+// emptied by "Clear all"; the control bar paints it.
+extern CString theCompositionFileName;
 
 // ---------------------------------------------------------------- helpers
 

@@ -112,7 +112,6 @@ public:
     // Creation and appearance
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetFont(CFont* font, BOOL redraw = TRUE);
-    CFont* GetListFont() const { return font_; }
     void SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5);
     void GetColors(COLORREF* c0, COLORREF* c1, COLORREF* c2, COLORREF* c3, COLORREF* c4, COLORREF* c5) const;
     void SetHeaderColors(COLORREF fill, COLORREF text, COLORREF textBack, COLORREF markedText, COLORREF markedFill);
@@ -239,6 +238,8 @@ public:
     void SelectObjectRowInGroup(QZ_ID object, int group);
     const std::vector<CUIKListRow*>& GetSelection() const { return selection_; }
     int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
+    // The earliest row still selected; null when none is.
+    CUIKListRow* GetFirstSelectedRow() const { return selection_.empty() ? nullptr : selection_.front(); }
     CUIKListRow* GetLastSelectedRow() const { return selection_.empty() ? nullptr : selection_.back(); }
     CUIKListRow* GetPreviousSelectedRow() const;
     int IsRowSelected(CUIKListRow* row) const { return row && (row->flags & UIK_ROW_SELECTED) ? 1 : 0; }
@@ -295,7 +296,6 @@ private:
     void NotifyDefault(UINT code) { Notify(code, static_cast<WPARAM>(GetDlgCtrlID())); }
     void ScrollVerticalTo(int position);
     void ScrollHorizontalTo(int position);
-    void PlaceHeader();
     void EraseBelowContent(HDC dc);
     void ResizeCells(CUIKListRow* row, int slots);
     void ForgetCellWindowIds(CUIKListRow* row);

@@ -208,6 +208,8 @@ public:
     void ClearSelection(BOOL redraw, BOOL notify);
     const std::vector<CUIKTreeItem*>& GetSelection() const { return selection_; }
     int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
+    // The earliest item still selected; null when none is.
+    CUIKTreeItem* GetFirstSelectedItem() const { return selection_.empty() ? nullptr : selection_.front(); }
     CUIKTreeItem* GetLastSelectedItem() const { return selection_.empty() ? nullptr : selection_.back(); }
     CUIKTreeItem* GetPreviousSelectedItem() const;
     int IsItemSelected(CUIKTreeItem* item) const { return item && (item->flags & UIK_TREE_SELECTED) ? 1 : 0; }
@@ -263,6 +265,7 @@ private:
     void MoveSelection(bool down, BOOL shift);
     bool SelfVisible(const CUIKTreeItem* item) const;
     void Notify(UINT code, UINT_PTR idFrom);
+    void Notify(UINT code, UINT_PTR idFrom, WPARAM wParam);
     void RemoveFromLists(CUIKTreeItem* item);
     void SetDepthFrom(CUIKTreeItem* item, int depth);
     void RefreshAfterExpand();
@@ -309,6 +312,8 @@ private:
     int growBy_ = 10;
     CFont* font_ = nullptr;
     int locked_ = 0;
-    bool tracking_ = false;
-    RECT trackLine_{0, 0, 0, 0};
+    // The divider line being dragged: one for the whole program, as only
+    // one header can be dragged at a time.
+    static bool tracking_;
+    static RECT trackLine_;
 };

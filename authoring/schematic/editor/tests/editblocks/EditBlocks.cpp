@@ -1,6 +1,7 @@
 // Building blocks for the schematic editing tests: one that lets its
-// inputs, outputs and parameters be removed, and two versions of one block
-// whose newer version renames, reorders and adds pins.
+// inputs, outputs and parameters be removed, two versions of one block
+// whose newer version renames, reorders and adds pins, and two blocks for
+// 3D entities, one of them able to work on a target.
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
@@ -63,7 +64,29 @@ QZERROR MakeVersioned2(QzObject** out) {
     return QZ_OK;
 }
 
-void Declare(QzObjectArray* list, const char* name, QzGUID guid, QzCreationFunction fn) {
+// A block for 3D entities with one input and one output.
+QzBehaviorPrototype* ForEntities(const char* name, QZ_BEHAVIOR_FLAGS flags) {
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype(name);
+    if (!p) return nullptr;
+    p->DeclareInput("In");
+    p->DeclareOutput("Out");
+    p->SetFunction(&Idle);
+    p->SetBehaviorFlags(flags);
+    return p;
+}
+
+QZERROR MakeAimed(QzObject** out) {
+    *out = ForEntities("Aimed", QZBEHAVIOR_DEFAULTFLAGS | QZBEHAVIOR_TARGETABLE);
+    return *out ? QZ_OK : QZERR_OUTOFMEMORY;
+}
+
+QZERROR MakePlaced(QzObject** out) {
+    *out = ForEntities("Placed", QZBEHAVIOR_DEFAULTFLAGS);
+    return *out ? QZ_OK : QZERR_OUTOFMEMORY;
+}
+
+void Declare(QzObjectArray* list, const char* name, QzGUID guid, QzCreationFunction fn,
+             QZ_CLASSID appliesTo = QZCID_BEOBJECT) {
     QzObjectDeclaration* d = CreateQzObjectDeclaration(name);
     if (!d) return;
     d->SetType(QZDECLARATION_PROTOTYPE);
@@ -73,7 +96,7 @@ void Declare(QzObjectArray* list, const char* name, QzGUID guid, QzCreationFunct
     d->SetAuthorGuid(kAuthor);
     d->SetAuthorName("Zelk");
     d->SetVersion(0x00010000);
-    d->SetCompatibleClassId(QZCID_BEOBJECT);
+    d->SetCompatibleClassId(appliesTo);
     d->SetCreationFunction(fn);
     list->InsertRear(d);
 }
@@ -87,4 +110,6 @@ extern "C" __attribute__((visibility("default"))) void RegisterZELKExtensions(Qz
     Declare(list, "Flexible", editblocks::kFlexible, &MakeFlexible);
     Declare(list, "Versioned", editblocks::kVersioned, &MakeVersioned1);
     Declare(list, "Versioned 2", editblocks::kVersioned2, &MakeVersioned2);
+    Declare(list, "Aimed", editblocks::kAimed, &MakeAimed, QZCID_3DENTITY);
+    Declare(list, "Placed", editblocks::kPlaced, &MakePlaced, QZCID_3DENTITY);
 }

@@ -15,6 +15,7 @@ class CUIKList;
 class CUIKVectorWindow;
 class QzBehavior;
 class SchematicScriptColumn;
+class SchematicShortcutRegistry;
 class VNode;
 struct SchematicEditState;
 struct SchematicMouseEvent;
@@ -25,8 +26,8 @@ public:
     // `droppedWhilePlaying`: the view's list of the behaviors dropped while
     // the composition runs.
     SchematicCreation(SchematicViewContext& ctx, const SchematicMouseEvent& mouse, SchematicEditState& edit,
-                      CUIKList& droppedWhilePlaying)
-        : ctx_(ctx), mouse_(mouse), edit_(edit), droppedWhilePlaying_(droppedWhilePlaying) {}
+                      SchematicShortcutRegistry& shortcuts, CUIKList& droppedWhilePlaying)
+        : ctx_(ctx), mouse_(mouse), edit_(edit), shortcuts_(shortcuts), droppedWhilePlaying_(droppedWhilePlaying) {}
 
     int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
     VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
@@ -46,10 +47,12 @@ private:
     void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
                        QzBehavior* boxBehavior, CUIKList& owners);
     void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);
+    void MoveCoveredBox(VNode* covered, VNode* box, VNode* container, CUIKList* enclosed, CUIKList& links);
 
     SchematicViewContext& ctx_;
     const SchematicMouseEvent& mouse_;
     SchematicEditState& edit_;
+    SchematicShortcutRegistry& shortcuts_;
     CUIKList& droppedWhilePlaying_;
     // Whether a new behavior's locals attach to its pins.
     std::int32_t attachLocals_ = 1;

@@ -63,7 +63,6 @@ enum SchematicCommand : int {
     kScCmdLoadScriptSnapshot = 4300,
     kScCmdAddScriptComment = 4301,
     kScCmdRemoveScriptSnapshot = 4302,
-    kScCmdShowScriptGraph = 4303,
 };
 
 // The file dialogs of "Save Selection" and "Load Behavior": (save?, initial

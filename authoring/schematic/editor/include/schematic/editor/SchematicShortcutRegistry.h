@@ -4,9 +4,12 @@
 // source and its shortcuts in step.
 #pragma once
 
+#include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
 class QzObject;
+class VBehaviorContainer;
+class VManager;
 class VNode;
 struct SchematicViewContext;
 
@@ -16,6 +19,9 @@ public:
 
     VirtualArray& Ids() { return ids_; }
     void Add(VNode* node);
+    // The shortcut made again in another box takes the place of the one it
+    // replaces (by that one's UI id); without one, the old one just leaves.
+    void Replace(int oldId, VNode* node);
     // Deletes the registered shortcuts whose parameter went; 1 when one did.
     int Purge();
     // A parameter that goes: as a shortcut it leaves its source; as a source
@@ -27,6 +33,16 @@ public:
     // Redraws the shapes of the node's source and its shortcuts; 1 when one
     // changed.
     int RefreshShortcutsOf(VNode* node);
+    // A local parameter or shortcut box of `from` made again in `to` at a
+    // graph point, for the same parameter and display mode: a local's
+    // shortcuts take the new box as their source; a shortcut keeps its
+    // source and takes the old box's place in the registry and in its
+    // source's list. Null when `to` took no box; the old one is gone either
+    // way, its links with it unless the caller took them off first.
+    VNode* RemakeBox(VNode* box, VBehaviorContainer* from, VBehaviorContainer* to, VManager* manager, VPointF at);
+    // The index a link gives the box among its container's locals or
+    // shortcuts.
+    static int IndexOfBox(VBehaviorContainer* container, VNode* box);
 
 private:
     SchematicViewContext& ctx_;

@@ -223,9 +223,9 @@ public:
     void CaptureMouse();
     void EndIsolationOfClosedScript();
     void Activate();
-    int IsNotLinking() override;
-    void EndLinkAction() override;
-    void CancelLink() override;
+    int IsLinkActionIdle() override;
+    void StepLinkAction() override;
+    void CancelLinkAction() override;
     void UpdateScrollBars() override;
     void UpdateScrollRanges();
     void UpdateHorizontalScrollRange();
@@ -313,7 +313,6 @@ public:
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
         return creation_.AddDroppedBehaviorIn(window, behavior);
     }
-    void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
 
@@ -373,6 +372,9 @@ private:
     void ToggleDebuggingTools();
     void OnLinkDelayRightClick();
     void Deactivate();
+    // No pick, the context action second and no action first, the mouse
+    // handled: how an activation finds the view.
+    void ResetMouseActions();
     void SaveSettings();
     void Repaint();
     LRESULT AnswerElementAt(const POINT* screen);
@@ -495,7 +497,7 @@ private:
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
-    SchematicCreation creation_{ctx_, mouseEvent_, edit_, m_behaviorsDroppedWhilePlaying};
+    SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
     SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
     SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };

@@ -43,10 +43,11 @@ public:
     virtual void UpdateScrollBars() = 0;
     virtual int SelectOnly(VNode* node, int notify) = 0;
     virtual int SelectUnderMouse(int force) = 0;
-    // 1 unless a link is being drawn.
-    virtual int IsNotLinking() = 0;
-    virtual void CancelLink() = 0;
-    virtual void EndLinkAction() = 0;
+    // 0 while the link action is the primary action, else 1.
+    virtual int IsLinkActionIdle() = 0;
+    virtual void CancelLinkAction() = 0;
+    // The link action takes its step on the event just handled.
+    virtual void StepLinkAction() = 0;
     // The undo record of what a gesture starting on `picked` may change.
     virtual void PrepareUndo(VNode* picked) = 0;
     // The drawn graph changed by the window's own handling of a click: an

@@ -1,0 +1,122 @@
+// Ungrouping a behavior: its inner behaviors, comments and boxes come up
+// into the enclosing script at their places, the engine link between two of
+// them with them; a shortcut box comes up as a shortcut of the same source,
+// registered again, still linked to what it fed; a link from the dissolved
+// box's input to an inner behavior starts at the script with the same pin
+// index; closed boxes and behaviors in no container are left alone.
+#include "EditingFixture.h"
+
+namespace {
+
+using etest::Editing;
+
+class Ungroup : public Editing {
+protected:
+    static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    VBehaviorContainer* ScriptBox() { return static_cast<VBehaviorContainer*>(scriptNode->GetObject()); }
+};
+
+TEST_F(Ungroup, AShortcutBoxComesUpAsAShortcutOfItsSourceStillFeedingTheSetter) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
+    VNode* sourceNode = ScriptBox()->AddLocalParameter(700, 420, nullptr, 0, 1);
+    ASSERT_NE(sourceNode, nullptr);
+    sourceNode->SetAbsolutePosition(VPointF(700, 420));
+    auto* local = static_cast<QzParameterLocal*>(sourceNode->GetObject()->GetQzObject());
+    VNode* old = AddShortcutBox(group, sourceNode, VPointF(340, 160));
+    ASSERT_NE(old, nullptr);
+    const int oldId = old->GetID();
+    Link(old, group, Box(setter)->GetInputParameterPin(0), setter);
+    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
+    ASSERT_EQ(value->GetDirectSource(), local);
+
+    EXPECT_EQ(view->UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(setter->GetParent(), scriptNode);
+    ASSERT_EQ(ScriptBox()->GetShortcutCount(), 1);
+    VNode* moved = ScriptBox()->GetShortcutNode(0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetAbsolutePosition().x, 340);
+    EXPECT_EQ(moved->GetAbsolutePosition().y, 160);
+    auto* shortcut = static_cast<VParam*>(moved->GetObject());
+    EXPECT_TRUE(shortcut->IsShortcut());
+    EXPECT_EQ(shortcut->GetSourceNode(), sourceNode);
+    CUIKList ofSource;
+    static_cast<VParam*>(sourceNode->GetObject())->GetShortcutNodes(&ofSource);
+    ASSERT_EQ(ofSource.GetCount(), 1);
+    EXPECT_EQ(ofSource.GetAt(0), moved);
+    VirtualArray& registry = view->GetShortcuts().Ids();
+    auto word = [](int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); };
+    EXPECT_GE(registry.Find(word(moved->GetID())), 0);
+    EXPECT_LT(registry.Find(word(oldId)), 0);
+    EXPECT_EQ(value->GetDirectSource(), local);
+    CUIKList links;
+    ScriptBox()->GetLinksOfPin(moved, &links, 0);
+    ASSERT_EQ(links.GetCount(), 1) << "the box is drawn linked to the setter";
+    auto* link = static_cast<VLink*>(static_cast<VNode*>(links.GetAt(0))->GetObject());
+    EXPECT_EQ(link->GetSource(), scriptNode);
+    EXPECT_EQ(link->GetSourcePin(), moved);
+    EXPECT_EQ(link->GetDestination(), setter);
+}
+
+TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    QzBehavior* g = BehaviorOf(group);
+    VNode* a = AddBehavior(group, Block(zblocks::kDelayer), 300, 160);
+    VNode* b = AddBehavior(group, Block(zblocks::kDelayer), 460, 160);
+    VNode* comment = Manager()->CreateObjectInGraph(VT_COMMENT, Window());
+    ASSERT_NE(comment, nullptr);
+    group->AddChild(comment);
+    comment->SetAbsolutePosition(VPointF(320, 300));
+    VNode* inner = Link(Box(group)->GetInputIOPin(0), group, Box(a)->GetInputIOPin(0), a);
+    auto* innerLink = static_cast<VLink*>(inner->GetObject());
+    ASSERT_EQ(innerLink->GetSource(), group);
+    VNode* between = Link(Box(a)->GetOutputIOPin(0), a, Box(b)->GetInputIOPin(0), b);
+    QzBehaviorLink* betweenEngine = static_cast<VLink*>(between->GetObject())->GetQzLink();
+    ASSERT_NE(betweenEngine, nullptr);
+    ASSERT_EQ(g->GetSubBehaviorLinkCount(), 2);
+    const int pinIndex = innerLink->GetSourceIndex();
+    const VPointF atA = a->GetAbsolutePosition(), atB = b->GetAbsolutePosition();
+    const QZ_ID id = g->GetID();
+
+    EXPECT_EQ(view->UngroupBehavior(group, nullptr, 0), 0);
+    for (VNode* n : {a, b, comment}) EXPECT_EQ(n->GetParent(), scriptNode);
+    EXPECT_EQ(BehaviorOf(a)->GetParent(), script);
+    EXPECT_EQ(BehaviorOf(b)->GetParent(), script);
+    EXPECT_EQ(a->GetAbsolutePosition().x, atA.x);
+    EXPECT_EQ(b->GetAbsolutePosition().y, atB.y);
+    EXPECT_EQ(comment->GetAbsolutePosition().x, 320);
+    EXPECT_EQ(comment->GetAbsolutePosition().y, 300);
+    EXPECT_EQ(innerLink->GetSource(), scriptNode);
+    EXPECT_EQ(innerLink->GetSourceIndex(), pinIndex);
+    EXPECT_EQ(QzGetObject(id), nullptr) << "the dissolved behavior is in no graph and goes";
+    EXPECT_EQ(script->GetSubBehaviorCount(), 2);
+    ASSERT_EQ(GetSchematicNode(between->GetID()), between);
+    EXPECT_EQ(static_cast<VLink*>(between->GetObject())->GetQzLink(), betweenEngine);
+    bool held = false;
+    for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
+        held = held || script->GetSubBehaviorLink(i) == betweenEngine;
+    EXPECT_TRUE(held) << "the link between the two inner behaviors is the script's now";
+}
+
+TEST_F(Ungroup, AClosedBoxStaysAndABehaviorInNoContainerIsRefused) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* a = AddBehavior(group, Block(zblocks::kDelayer), 300, 160);
+    Box(group)->Minimize(1);
+    ASSERT_TRUE(Box(group)->IsMinimized());
+    EXPECT_EQ(view->UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(a->GetParent(), group);
+    EXPECT_EQ(BehaviorOf(a)->GetParent(), BehaviorOf(group));
+
+    etest::NotificationLog deleting(7);
+    QzBehavior* alone = CreateQzBehavior("Alone");
+    alone->UseGraph();
+    VNode* top = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    static_cast<VBehavior*>(top->GetObject())->SetQzObject(alone);
+    SetNodeForQzObject(alone, top);
+    static_cast<VBehavior*>(top->GetObject())->Update();
+    EXPECT_EQ(view->UngroupBehavior(top, nullptr, 0), -1);
+    EXPECT_TRUE(deleting.ids.empty());
+    EXPECT_EQ(GetSchematicNode(top->GetID()), top);
+}
+
+}  // namespace

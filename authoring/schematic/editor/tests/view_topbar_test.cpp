@@ -1,0 +1,83 @@
+// The top bar's state: the first command after the view was left resets
+// the mouse actions, takes the mouse back and drops the shortcuts whose
+// parameters went, later ones only move the focus; the scene caption names
+// the level for its own scene and the scene otherwise.
+#include <string>
+
+#include "EditingFixture.h"
+#include "Qz2/QzScene.h"
+#include "uikit/UIKGraphicItem.h"
+
+namespace {
+
+using etest::Editing;
+
+class TopBar : public Editing {
+protected:
+    // A registered shortcut of a new script local whose parameter then goes.
+    VNode* OrphanShortcut(float y) {
+        auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        VNode* source = scriptBox->AddLocalParameter(700, y, nullptr, 0, 1);
+        VNode* shortcut = source ? AddShortcutBox(scriptNode, source, VPointF(300, y)) : nullptr;
+        if (shortcut) shortcut->GetObject()->SetQzObject(nullptr);
+        return shortcut;
+    }
+    int Registered() { return view->GetShortcuts().Ids().GetCount(); }
+    std::string Caption() {
+        CUIKString text;
+        if (CUIKGraphicItem* item = frame->GetGraphicItem(static_cast<UINT>(kTbContext))) item->GetText(&text);
+        return static_cast<const char*>(text);
+    }
+};
+
+TEST_F(TopBar, TheFirstCommandAfterTheViewWasLeftResetsTheMouseLaterOnesOnlyMoveTheFocus) {
+    constexpr UINT kOtherViewActivated = 1135;
+    view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);
+    ASSERT_FALSE(view->IsActive());
+    ASSERT_EQ(view->IsMouseDispatchOn(), 0);
+    ASSERT_NE(OrphanShortcut(200), nullptr);
+    const int registered = Registered();
+
+    Command(kTbGrid);
+    EXPECT_TRUE(view->IsActive());
+    EXPECT_EQ(view->IsMouseDispatchOn(), 1);
+    EXPECT_EQ(view->GetSecondActionCode(), kScContext);
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(Registered(), registered - 1) << "the shortcut without parameter went";
+
+    ASSERT_NE(OrphanShortcut(260), nullptr);
+    view->StartAction(kScZoom, kTbZoom);
+    Command(kTbGrid);
+    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(Registered(), registered) << "an active view purges nothing";
+    view->StartAction(0, 0);
+
+    // The caption column's toggle ends as the other toggles do.
+    view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);
+    Command(kTbLeftPart);
+    EXPECT_TRUE(view->IsActive());
+    EXPECT_EQ(Registered(), registered - 1);
+    Command(kTbLeftPart);
+}
+
+TEST_F(TopBar, TheSceneCaptionNamesTheLevelForItsOwnSceneAndTheSceneOtherwise) {
+    QzLevel* level = QzGetCurrentLevel();
+    level->SetName("Town");
+    level->CreateLevelScene();
+    QzScene* own = level->GetLevelScene();
+    ASSERT_NE(own, nullptr);
+    QzScene* hall = CreateQzScene("Hall");
+    ASSERT_EQ(level->AddScene(hall), QZ_OK);
+    struct Case {
+        QzScene* scene;
+        const char* caption;
+    } cases[] = {{own, "Town"}, {hall, "Hall"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(level->LaunchScene(c.scene, 0, 0), QZ_OK);
+        ASSERT_EQ(QzGetCurrentScene(), c.scene);
+        view->UpdateSceneCaption();
+        EXPECT_EQ(Caption(), c.caption);
+    }
+}
+
+}  // namespace
