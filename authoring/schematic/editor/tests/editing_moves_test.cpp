@@ -61,6 +61,14 @@ protected:
         ADD_FAILURE() << "no point picks the box";
         return POINT{-1, -1};
     }
+    // A link control point in the script at `at`.
+    VNode* ControlPoint(VPointF at) {
+        VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+        if (!point) return nullptr;
+        scriptNode->AddChild(point);
+        point->SetAbsolutePosition(at);
+        return point;
+    }
     static VRectF AbsoluteRect(VNode* n) {
         VRectF r = n->GetObject()->GetRect();
         r.Offset(n->GetAbsolutePosition());
@@ -222,10 +230,8 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
 
     VNode* input = Box(block)->GetInputIOPin(0);
     ASSERT_NE(input, nullptr);
-    VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+    VNode* point = ControlPoint(VPointF(300, 420));
     ASSERT_NE(point, nullptr);
-    scriptNode->AddChild(point);
-    point->SetAbsolutePosition(VPointF(300, 420));
     const VPointF inputAt = input->GetPosition();
     const float scriptTop = scriptNode->GetAbsolutePosition().y;
 
@@ -296,9 +302,12 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
     }
-    // Settling in the script window, a block left in the caption column
-    // comes out to its edge.
-    block->SetAbsolutePosition(VPointF(100, block->GetAbsolutePosition().y));
+}
+
+// Settling in the script window, a block left in the caption column comes
+// out to its edge.
+TEST_F(Moves, ABlockSettledInTheCaptionColumnComesOutToItsEdge) {
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 100, 100);
     EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, nullptr, nullptr), 1);
     EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, ScriptLeftPartWidth);
 }
