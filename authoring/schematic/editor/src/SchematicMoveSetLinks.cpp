@@ -180,7 +180,7 @@ VNode* TakePinFedByBox(VNode* P, VNode* A, VNode* B, VManager* M) {
 
 // The link of a crossing joins the graphs of both behaviors; C's pins take
 // their places again.
-void AttachCrossingLink(VNode* linkNode, VBehavior* ce, VBehavior* ae) {
+void AttachCrossingLink(VNode* linkNode, VBehavior* ce, VParamAble* ae) {
     if (linkNode) {
         ce->AddLink(linkNode);
         ae->AddLink(linkNode);
@@ -197,7 +197,7 @@ void WarnCrossing(int kind) {
 // The pin a crossing makes on behavior C (`ce`) for the crossing element of
 // A (`ae`): an exported input or output parameter (kinds 1 and 3, 2), a new
 // input or output (kinds 4, 5); null when none was made.
-VNode* MakeCrossingPin(int kind, VBehavior* ae, VBehavior* ce, QzObject* p) {
+VNode* MakeCrossingPin(int kind, VParamAble* ae, VBehavior* ce, QzObject* p) {
     VNode* made = nullptr;
     if (kind == 1 || kind == 3) {
         if (p && p->GetClassID() == QZCID_PARAMETERIN)
@@ -312,7 +312,9 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
                 kind == 0 || (kind == 4 || kind == 5 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h));
             if (insideBox) continue;
         }
-        auto* ae = static_cast<VBehavior*>(A->GetObject());
+        // The level below: a behavior, or the parameter operation whose pin
+        // crossed.
+        auto* ae = static_cast<VParamAble*>(A->GetObject());
         QzObject* p = pe ? pe->GetQzObject() : nullptr;
         VNode* made = MakeCrossingPin(kind, ae, ce, p);
         if (!made) return kind == 3 ? 0 : 1;

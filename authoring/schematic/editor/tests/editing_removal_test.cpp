@@ -1,7 +1,8 @@
 // Removing drawn nodes: the start element stays, building blocks keep what
 // their prototype declares or what they do not let go, the target pin
-// skips both checks, a removed script leaves no gap in the column, and a
-// removed behavior leaves no engine behavior
+// skips both checks, a removed script leaves no gap in the column, a
+// removed operation takes its exports along, and a removed behavior leaves
+// no engine behavior
 // behind, announced only when it was top-level, nor the boxes of the
 // locals that fed it; an ungrouped behavior's locals keep feeding what they
 // fed.
@@ -9,6 +10,7 @@
 
 #include "EditingFixture.h"
 #include "schematic/model/VComposite.h"
+#include "schematic/model/VParamOp.h"
 
 namespace {
 
@@ -162,6 +164,41 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
         EXPECT_EQ(warnings, 2) << lines;
         EXPECT_EQ(GetSchematicNode(id), nullptr) << c.warning;
     }
+}
+
+// An operation whose input was dragged out onto its enclosing behavior:
+// removing the operation takes that export off the behavior too.
+TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    ASSERT_NE(node, nullptr);
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->AddParameterOperation(op->GetQzOperation()), 0);
+    group->AddChild(node);
+    node->SetPosition(VPointF(320, 200));
+    SetNodeForQzObject(op->GetQzOperation(), node);
+    const QZ_ID opId = op->GetQzOperation()->GetID();
+
+    VNode* pin = op->FindChildById(VLID_INPARAM);
+    ASSERT_NE(pin, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = node;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(330, 60));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    ASSERT_EQ(g->GetInputParameterCount(), 1);
+
+    EXPECT_EQ(view->DeleteElement(node, nullptr, 0), 0);
+    EXPECT_EQ(g->GetInputParameterCount(), 0);
+    EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
+    EXPECT_EQ(g->GetParameterOperationCount(), 0);
+    EXPECT_EQ(QzGetObject(opId), nullptr);
 }
 
 // The scripts below a removed one move up: no gap is left in the column.
