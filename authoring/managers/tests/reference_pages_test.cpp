@@ -159,10 +159,10 @@ TEST_F(Reference, TheShortcutPagesListEveryKeyOfTheirView) {
         std::vector<std::string> keys;
     };
     std::vector<Page> pages = {
-        {"Schematic Shortcuts.html", KeysIn(Excerpt(schematic, "int CUIKSchematicView::OnKey(", "\n}\n"), false)},
+        {"Schematic Shortcuts.html", KeysIn(Excerpt(schematic, "int CUIKSchematicView::HandleKey(", "\n}\n"), false)},
         {"3DLayout Shortcuts.html", KeysIn(Excerpt(layout, "LRESULT CUIK3DLayoutView::HandleKey(", "\n}\n"), false)}};
     // The letter keys are handled by a step of their own.
-    for (const std::string& key : KeysIn(Excerpt(schematic, "int CUIKSchematicView::OnLetterKey(", "\n}\n"), false))
+    for (const std::string& key : KeysIn(Excerpt(schematic, "int CUIKSchematicView::HandleLetterKey(", "\n}\n"), false))
         pages[0].keys.push_back(key);
     for (const char* table : {"kCameraToolKeys[] = ", "kAxisControls[] = "})
         for (const std::string& key : KeysIn(Excerpt(layout, table, ";"), true)) pages[1].keys.push_back(key);

@@ -52,7 +52,7 @@ int CUIKSchematicView::SelectionHasScript() {
     return 0;
 }
 
-VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
+VNode* CUIKSchematicView::AdjacentVisibleScript(VNode* node, bool next) {
     if (!node) node = selection_.GetCurrentScript();
     if (!node || !column_.Scripts().Find(node)) return node;
     const int at = column_.Scripts().GetCurrentIndex();
@@ -102,7 +102,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
                 s->Minimize(1);
                 RestackScripts();
                 UpdateScrollBars();
-                ctx_.window->Draw(nullptr, true, nullptr, false);
+                if (!ctrl) ctx_.window->Draw(nullptr, true, nullptr, false);
             }
         }
         return;
@@ -110,13 +110,15 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     // Up and Down.
     const bool next = key == VK_DOWN;
     VNode* focused = selection_.GetCurrentScript();
-    VNode* target = SelectionHasScript() && focused ? GetAdjacentVisibleScript(nullptr, next) : nullptr;
+    VNode* target = SelectionHasScript() && focused
+                        ? (next ? GetNextVisibleScript(nullptr) : GetPreviousVisibleScript(nullptr))
+                        : nullptr;
     if (!target || !IsVNodeKindOf(target, VT_SCRIPT)) {
         scroll(0.0f, (next ? 1.0f : -1.0f) * (ctrl ? pageY : step));
         return;
     }
     if (shift) {
-        SelectScriptRange(target, GetAnchorScript(), 1);
+        SelectRange(target, GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
         SelectOnly(target, 1);
@@ -127,7 +129,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
-int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
+int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
     if (QzIsPlaying() || !ctx_.window) return 0;
     if (!ctrl) ctrl = KeyDown(VK_CONTROL);
     if (!shift) shift = KeyDown(VK_SHIFT);
@@ -187,12 +189,11 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         Zoom(false);
         return 0;
     default:
-        return OnLetterKey(key, alt, ctrl, shift);
+        return HandleLetterKey(key, alt, ctrl, shift);
     }
 }
 
-int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
-    VManager* m = GetManager();
+int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
     CUIKWindow* window = GetWindow();
     auto command = [this](int id) { OnCommand(static_cast<UINT>(id)); };
     switch (key) {
@@ -201,7 +202,7 @@ int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
         VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
-            SelectScriptRange(focused, GetAnchorScript(), 0);
+            SelectRange(focused, GetAnchorScript(), 0);
         } else if (selection_.Contains(focused)) {
             RemoveFromSelection(focused, 1);
         } else {
@@ -214,13 +215,10 @@ int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
     case 'C':
         if (ctrl) {
             command(kScCmdCopySelection);
+        } else if (currentActionCode_ == kScCreateBehavior) {
+            StartAction(kScScroll, 20);
         } else {
-            selection_.SetFreeze(1);
-            if (currentActionCode_ == kScCreateBehavior)
-                StartAction(kScScroll, 20);
-            else
-                StartAction(kScCreateBehavior, 0);
-            selection_.SetFreeze(0);
+            StartAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
@@ -264,7 +262,6 @@ int CUIKSchematicView::OnLetterKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     case 'S':
         if (ctrl && shift) {
-            if (m) m->CheckLoadedBehaviors();
             RefreshGraphs(nullptr);
             ctx_.window->Draw(nullptr, true, nullptr, false);
         } else if (alt) {
@@ -635,7 +632,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(menu, vb, b, IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;

@@ -431,8 +431,9 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
     const SchematicMoveRecord* record = GetRecord(index);
     const SchematicMoveRecord& r = record ? *record : none;
     const int type = TypeOf(node);
-    // The crossing recorded during the drag, when it is this node's.
-    const bool crossing = edit_.crossedNode == node;
+    // A crossing recorded during the drag out of this node's element: the
+    // nodes dragged with the one that recorded it cross with it.
+    const bool crossing = edit_.crossedNode && edit_.crossSourceNode == ContainerOf(node);
 
     if (type == VT_PARAMLOCAL) {
         auto* box = static_cast<VParamLocal*>(node->GetObject());

@@ -180,7 +180,7 @@ VNode* TakePinFedByBox(VNode* P, VNode* A, VNode* B, VManager* M) {
 
 // The link of a crossing joins the graphs of both behaviors; C's pins take
 // their places again.
-void AttachCrossingLink(VNode* linkNode, VBehavior* ce, VBehavior* ae) {
+void AttachCrossingLink(VNode* linkNode, VBehavior* ce, VParamAble* ae) {
     if (linkNode) {
         ce->AddLink(linkNode);
         ae->AddLink(linkNode);
@@ -197,13 +197,13 @@ void WarnCrossing(int kind) {
 // The pin a crossing makes on behavior C (`ce`) for the crossing element of
 // A (`ae`): an exported input or output parameter (kinds 1 and 3, 2), a new
 // input or output (kinds 4, 5); null when none was made.
-VNode* MakeCrossingPin(int kind, VBehavior* ae, VBehavior* ce, QzObject* p) {
+VNode* MakeCrossingPin(int kind, VParamAble* ae, VBehavior* ce, QzObject* p) {
     VNode* made = nullptr;
     if (kind == 1 || kind == 3) {
         if (p && p->GetClassID() == QZCID_PARAMETERIN)
             ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
         else
-            OutputDebugStringA("CreateParameterLink error 1");
+            OutputDebugStringA(kind == 1 ? "CreateParameterLink error 1" : "CreateParameterLink error 3");
     } else if (kind == 2) {
         if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
             ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
@@ -309,18 +309,20 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         const VPointF cp = C->GetAbsolutePosition();
         if (C == B) {
             const bool insideBox =
-                kind == 4 || kind == 5 || kind == 0 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h);
+                kind == 0 || (kind == 4 || kind == 5 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h));
             if (insideBox) continue;
         }
-        auto* ae = static_cast<VBehavior*>(A->GetObject());
+        // The level below: a behavior, or the parameter operation whose pin
+        // crossed.
+        auto* ae = static_cast<VParamAble*>(A->GetObject());
         QzObject* p = pe ? pe->GetQzObject() : nullptr;
         VNode* made = MakeCrossingPin(kind, ae, ce, p);
         if (!made) return kind == 3 ? 0 : 1;
+        if (kind == 3 && py >= cp.y + h) return 0;
         VNode* linkNode = M->CreateObject(VT_LINK);
         auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
         if (kind == 1 || kind == 2 || kind == 3) {
             made->GetObject()->SetName(pe->GetName());
-            if (py >= cp.y + h && kind == 3) return 0;
             if (py < cp.y) {
                 place = VPointF(px, cp.y - VManager::GetUnitY());
                 static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);

@@ -92,7 +92,7 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !SchematicReplacer::IsOwnerCompatible(b, b->GetOwner())) return -3;
+                if (b->GetOwner() && !SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner())) return -3;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);
             } else {

@@ -60,6 +60,24 @@ void Reindex(CUIKList& links, VNode* node, QZ_ID object, int index) {
     }
 }
 
+// A box drawn small that feeds a kept input parameter over a straight link
+// is put just above the input's new pin.
+void PlaceSmallFeedingBoxes(CUIKList& links) {
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* n = static_cast<VNode*>(links.GetCurrent());
+        if (!n || !IsVNodeKindOf(n, VT_LINK)) continue;
+        auto* link = static_cast<VLink*>(n->GetObject());
+        VNode* box = link->GetSourcePin();
+        VNode* to = link->GetDestination();
+        if (link->GetControlPointCount() > 0 || !to || !IsVNodeKindOf(box, VT_PARAMLOCAL)) continue;
+        const std::uint32_t mode = static_cast<VParamLocal*>(box->GetObject())->GetDisplayMode();
+        if (mode != VPL_MODE_CLOSED && mode != VPL_MODE_NARROW) continue;
+        const VPointF at = to->GetPosition();
+        box->SetPosition(VPointF(at.x + static_cast<float>(link->GetDestinationIndex()) * VManager::GetUnitX(),
+                                 at.y - VManager::GetUnitY()));
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -130,7 +148,7 @@ void ReportReplaceRefused(VNode* parent) {
 
 // The links no end of the new behavior could take go; with `cleanUp` the
 // local parameter boxes that fed a lost input go too.
-int SchematicReplacer::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+int SchematicReplacer::IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
     if (!behavior) return 0;
     if (!owner) return 1;
     return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
@@ -199,6 +217,7 @@ PartMatch MatchParts(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fre
             DeleteEngineObject(replaced, nullptr, 0, 0);
         }
         Reindex(links, node, p->GetID(), match);
+        PlaceSmallFeedingBoxes(links);
     }
     for (int i = 0; i < old->GetOutputParameterCount(); ++i) {
         QzParameterOut* p = old->GetOutputParameter(i);
@@ -265,19 +284,22 @@ int SchematicReplacer::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     if (old->GetTargetParameter()) {
         if (fresh->IsTargetable()) {
             if (!fresh->GetTargetParameter()) fresh->UseTarget(1);
-        } else if (!IsOwnerCompatible(fresh, owner)) {
+        } else if (!IsBehaviorCompatible(fresh, owner)) {
             return 0;
         }
-    } else if (!IsOwnerCompatible(fresh, owner)) {
+    } else if (!IsBehaviorCompatible(fresh, owner)) {
         if (!fresh->IsTargetable()) return 0;
         fresh->UseTarget(1);
     }
-    const bool hadNode = GetNodeFromQzObject(fresh) != nullptr;
+    VNode* freshNode = GetNodeFromQzObject(fresh);
+    const bool hadNode = freshNode != nullptr;
     const bool hadChunk = fresh->GetInterfaceChunk() != nullptr;
     RemoveQzObjectFromNodeMap(old);
     SetNodeForQzObject(fresh, node);
+    // A new behavior drawn elsewhere gets its own node back.
     auto giveBack = [&] {
         RemoveQzObjectFromNodeMap(fresh);
+        if (freshNode) SetNodeForQzObject(fresh, freshNode);
         SetNodeForQzObject(old, node);
     };
     QzParameterManager* pm = QzGetParameterManager();

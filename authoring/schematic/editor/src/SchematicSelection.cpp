@@ -206,10 +206,10 @@ int SchematicSelection::SelectUnderMouse(int force) {
     } else if (target) {
         if (shift && !ctrl) {
             SetCurrentScript(target);
-            SelectScriptRange(target, GetAnchorScript(), 1);
+            SelectRange(target, GetAnchorScript(), 1);
         } else if (shift && ctrl) {
             SetCurrentScript(target);
-            SelectScriptRange(target, GetAnchorScript(), 0);
+            SelectRange(target, GetAnchorScript(), 0);
         } else if (ctrl) {
             SetAnchorScript(target);
             SetCurrentScript(target);
@@ -230,7 +230,7 @@ int SchematicSelection::SelectUnderMouse(int force) {
     return 0;
 }
 
-void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
+void SchematicSelection::SelectRange(VNode* clicked, VNode* anchor, int replace) {
     if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
     int a = -1, b = -1;
     for (int i = 0; i < scripts_.GetCount(); ++i) {

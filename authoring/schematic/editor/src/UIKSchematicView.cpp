@@ -363,8 +363,14 @@ int CUIKSchematicView::Refresh() {
 }
 
 int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
+    VManager* m = ctx_.window && ctx_.window->GetMode() ? ctx_.window->GetManager() : nullptr;
+    if (!m) return 0;
+    m->CheckLoadedBehaviors();
+    column_.MarkUnsorted();
+    column_.Sort(0);
     RestackScripts();
     UpdateScrollBars();
+    if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
     return 0;
 }
 

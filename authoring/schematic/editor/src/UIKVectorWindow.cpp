@@ -846,7 +846,7 @@ void CUIKVectorWindow::OnMove(int x, int y, std::uint32_t flags) {
 }
 
 void CUIKVectorWindow::OnKey(UINT key, int systemKey) {
-    if (ownerView_) ownerView_->OnKey(key, systemKey, 0, 0);
+    if (ownerView_) ownerView_->HandleKey(key, systemKey, 0, 0);
 }
 
 void CUIKVectorWindow::OnSize(int width, int height) {

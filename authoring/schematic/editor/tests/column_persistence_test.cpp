@@ -140,6 +140,60 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     EXPECT_EQ(GetNodeFromQzObject(block)->GetParent(), GetNodeFromQzObject(s));
 }
 
+// Each script of a batch comes in with its caption column narrowed to the
+// column's width; a building block with a graph of its own joins its
+// owner's first shown script only when the load asks for it.
+TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsItsScriptUnlessAskedNot) {
+    for (int noAppend : {0, 1}) {
+        view->ResetView();
+        VNode* drawn = view->GetScriptColumn().AddScript(script, 0);
+        AddGraphBehavior(drawn, "Wide", 900.0f, 40.0f, 100.0f, 60.0f);
+        ASSERT_EQ(VManager::SaveBehaviorGeometry(drawn, nullptr, 0), 0) << noAppend;
+        QzBehavior* loose = CreateQzBehavior("Loose");
+        ASSERT_EQ(owner->AddBehavior(loose), 0);
+        view->GetScriptColumn().AddScript(loose, 0);
+        ASSERT_EQ(VManager::SaveBehaviorGeometry(GetNodeFromQzObject(loose), nullptr, 1), 0) << noAppend;
+        view->ResetView();
+
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(script);
+        array->InsertRear(loose);
+        view->LoadGraphs(array, noAppend);
+        DeleteQzObjectArray(array);
+        VNode* shown = GetNodeFromQzObject(script);
+        ASSERT_TRUE(IsVNodeKindOf(shown, VT_SCRIPT)) << noAppend;
+        const VRectF r = shown->GetObject()->GetRect();
+        EXPECT_FLOAT_EQ(r.right - r.left, kScriptLeftPartWidth) << noAppend;
+        VNode* looseNode = GetNodeFromQzObject(loose);
+        ASSERT_TRUE(IsVNodeKindOf(looseNode, VT_BEHAVIOR)) << noAppend;
+        EXPECT_EQ(looseNode->GetParent() == shown, noAppend == 0) << noAppend;
+        owner->RemoveBehavior(loose->GetID());
+    }
+}
+
+// The blocks a script's graph brings are checked once it is read: one
+// whose prototype is gone is reported.
+TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
+    QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
+    VNode* drawn = view->GetScriptColumn().AddScript(s, 0);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(block), 0);
+    view->GetScriptColumn().AddScript(block, 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(drawn, nullptr, 0), 0);
+    view->ResetView();
+    block->SetPrototypeGuid(QzGUID{0x0BAD0BAD, 0x0BAD0BAD});
+
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(s);
+    view->LoadGraphs(array, 0);
+    DeleteQzObjectArray(array);
+    ASSERT_NE(GetNodeFromQzObject(block), nullptr);
+    EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
+                    "> is invalid (DLL not here / behavior's guid has changed from the last DLL)"),
+              1)
+        << Lines();
+}
+
 // The copy of a script the engine makes between notifications 31 and 32
 // comes into the column drawn as its source was; no chunk stays behind.
 TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithItsGraph) {
@@ -157,15 +211,14 @@ TEST_F(Graphs, AScriptCopiedBetweenTheCopyNotificationsComesIntoTheColumnWithIts
     ASSERT_EQ(s->CreateCopy(name, &made), QZ_OK);
     s->SetInterfaceChunk(nullptr);
     auto* copy = static_cast<QzBehavior*>(made);
-    ASSERT_EQ(CreateQzBeObject("O2")->AddScript(copy), 0);
+    // An owner that sorts before the source's.
+    ASSERT_EQ(CreateQzBeObject("A")->AddScript(copy), 0);
     SendUINotification(UINotify::ScriptCopied, nullptr, copy);
 
     VNode* copyNode = GetNodeFromQzObject(copy);
     ASSERT_TRUE(IsVNodeKindOf(copyNode, VT_SCRIPT));
-    bool inColumn = false;
-    for (int i = 0; i < view->GetScriptColumn().Scripts().GetCount(); ++i)
-        inColumn = inColumn || view->GetScriptColumn().Scripts().GetAt(i) == copyNode;
-    EXPECT_TRUE(inColumn);
+    ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 2);
+    EXPECT_EQ(view->GetScriptColumn().Scripts().GetAt(0), copyNode) << "sorted in";
     ASSERT_EQ(copy->GetSubBehaviorCount(), 1);
     VNode* copiedBlock = GetNodeFromQzObject(copy->GetSubBehavior(0));
     ASSERT_NE(copiedBlock, nullptr);
@@ -213,6 +266,11 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
         EXPECT_STREQ(s->GetName(), (std::string(1, static_cast<char>('A' + i)) + " (invisible)").c_str());
         EXPECT_TRUE(IsVNodeKindOf(GetNodeFromQzObject(s), VT_SCRIPT)) << i;
     }
+    // The next batch asks again.
+    view->ResetView();
+    view->LoadGraphs(array, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
     DeleteQzObjectArray(array);
 }
 

@@ -294,6 +294,61 @@ TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
     EXPECT_GE(twins, 2);
 }
 
+// Dropped on the outer behavior itself, a pin is exported there only when
+// the drop lies off its main box (vertically for a parameter,
+// horizontally for an input); a behavior input dragged out gives the
+// enclosing behavior a new input left of it, named as the dragged one and
+// joined to it by an engine link without delay.
+TEST_F(Drops, ACrossingStopsAtTheOuterMainBoxAndAnInputGetsAnUndelayedEngineLink) {
+    struct Case {
+        const char* name;
+        bool io;
+        float dropX, dropY;
+        int outerExports;
+    };
+    // The outer main box spans x 240-740 and y 60-360.
+    const Case cases[] = {
+        {"parameter in the outer main box", false, 380, 200, 0},
+        {"parameter above the outer main box", false, 380, 20, 1},
+        {"input above the outer main box", true, 340, 20, 0},
+        {"input left of the outer main box", true, 200, 200, 1},
+    };
+    for (const Case& c : cases) {
+        VNode* outer = AddGraphBehavior(scriptNode, "Outer", 240, 60, 500, 300);
+        VNode* inner = AddGraphBehavior(outer, "Inner", 300, 120, 300, 180);
+        VNode* setter = AddBehavior(inner, Block(zblocks::kParameterSetter), 360, 200);
+        auto* box = static_cast<VBehavior*>(setter->GetObject());
+        VNode* pin = c.io ? box->GetInputIOPin(0) : box->GetInputParameterPin(0);
+        ASSERT_NE(pin, nullptr) << c.name;
+        const int innerInputs = BehaviorOf(inner)->GetInputCount(), outerInputs = BehaviorOf(outer)->GetInputCount();
+        const int innerLinks = BehaviorOf(inner)->GetSubBehaviorLinkCount();
+        SchematicEditState& s = view->GetEditState();
+        s.crossedNode = pin;
+        s.crossSourceNode = setter;
+        s.crossTargetNode = outer;
+        pin->SetAbsolutePosition(VPointF(c.dropX, c.dropY));
+        EXPECT_EQ(view->CreateParameterLink(pin), 1) << c.name;
+        s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+        QzBehavior* innerBehavior = BehaviorOf(inner);
+        QzBehavior* outerBehavior = BehaviorOf(outer);
+        if (!c.io) {
+            EXPECT_EQ(innerBehavior->GetInputParameterCount(), 1) << c.name;
+            EXPECT_EQ(outerBehavior->GetInputParameterCount(), c.outerExports) << c.name;
+            continue;
+        }
+        ASSERT_EQ(innerBehavior->GetInputCount(), innerInputs + 1) << c.name;
+        EXPECT_EQ(outerBehavior->GetInputCount(), outerInputs + c.outerExports) << c.name;
+        VNode* made = static_cast<VBehavior*>(inner->GetObject())->GetInputIOPin(innerInputs);
+        ASSERT_NE(made, nullptr);
+        EXPECT_FLOAT_EQ(made->GetAbsolutePosition().x, inner->GetAbsolutePosition().x - VManager::GetUnitX());
+        EXPECT_STREQ(made->GetObject()->GetName(), pin->GetObject()->GetName());
+        ASSERT_EQ(innerBehavior->GetSubBehaviorLinkCount(), innerLinks + 1);
+        QzBehaviorLink* link = innerBehavior->GetSubBehaviorLink(innerLinks);
+        EXPECT_EQ(link->GetActivationDelay(), 0);
+        EXPECT_EQ(link->GetInitialActivationDelay(), 0);
+    }
+}
+
 TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     const BoxUnderTop made = MakeBoxUnderTop(0x1000);
     const auto [group, setter, box, local, value, link] = made;
@@ -309,6 +364,99 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, 80.0f);
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().x, 340.0f);
+}
+
+// The way back in: the box that fed the exported input goes into the
+// behavior again, linked straight to the inner pin, and the export goes;
+// a building block takes no box. An exported pin dragged back onto the
+// behavior it came from takes its export back too.
+TEST_F(Drops, WhatCrossedOutComesBackInAndItsExportGoes) {
+    const BoxUnderTop made = MakeBoxUnderTop(0x1000);
+    const auto [group, setter, box, local, value, link] = made;
+    ASSERT_NE(box, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    auto cross = [&](VNode* node, VNode* from, VNode* to, VPointF at) {
+        s.crossedNode = node;
+        s.crossSourceNode = from;
+        s.crossTargetNode = to;
+        node->SetAbsolutePosition(at);
+        const int result = view->CreateParameterLink(node);
+        s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+        return result;
+    };
+    ASSERT_EQ(cross(box, group, scriptNode, VPointF(340, 60)), 1);
+    VNode* outside = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &outside));
+
+    VNode* other = AddBehavior(group, Block(zblocks::kParameterSetter), 480, 220);
+    EXPECT_EQ(cross(outside, scriptNode, other, VPointF(500, 240)), 0) << "into a building block";
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 1);
+
+    EXPECT_EQ(cross(outside, scriptNode, group, VPointF(340, 160)), 1);
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+    EXPECT_EQ(static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(local), nullptr);
+    VNode* inside = static_cast<VBehaviorContainer*>(group->GetObject())->GetLocalParameterNodeOf(local);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FLOAT_EQ(inside->GetAbsolutePosition().x, 340.0f);
+    EXPECT_FLOAT_EQ(inside->GetAbsolutePosition().y, 160.0f);
+    VNode* pin = static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0);
+    bool straight = false;
+    CUIKList links;
+    static_cast<VParamAble*>(group->GetObject())->GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
+        straight = straight || (l->GetSourcePin() == inside && l->GetDestinationPin() == pin);
+    }
+    EXPECT_TRUE(straight);
+    EXPECT_EQ(value->GetDirectSource(), local);
+
+    // An unfed input of another setter exported onto the group, then
+    // dragged back onto its setter.
+    VNode* otherPin = static_cast<VBehavior*>(other->GetObject())->GetInputParameterPin(0);
+    ASSERT_EQ(cross(otherPin, other, scriptNode, VPointF(500, 60)), 1);
+    ASSERT_EQ(BehaviorOf(group)->GetInputParameterCount(), 1);
+    VNode* exported = static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(cross(exported, group, other, VPointF(500, 240)), 1);
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+}
+
+// A box crossing out of a behavior at its script's top is put at the
+// script's top, not above it in the script before; dropped on another
+// script it is refused.
+TEST_F(Drops, ABoxCrossingOutStaysInItsScript) {
+    QzBehavior* lower = CreateQzBehavior("Zed");
+    lower->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    lower->UseGraph();
+    ASSERT_EQ(owner->AddScript(lower), 0);
+    VNode* lowerNode = view->GetScriptColumn().AddScript(lower, 0);
+    view->RestackScripts(nullptr);
+    const float top = lowerNode->GetAbsolutePosition().y;
+    ASSERT_GT(top, scriptNode->GetAbsolutePosition().y);
+    VNode* group = AddGraphBehavior(lowerNode, "Group", 240, top, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, top + 120);
+    ASSERT_FLOAT_EQ(group->GetAbsolutePosition().y, top);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(340, top + 60, nullptr, 0x1000, 0);
+    ASSERT_NE(box, nullptr);
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, group, static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0), setter);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = box;
+    s.crossSourceNode = group;
+    box->SetAbsolutePosition(VPointF(340, top - 20));
+
+    s.crossTargetNode = scriptNode;
+    EXPECT_EQ(view->CreateParameterLink(box), 0);
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+
+    s.crossTargetNode = lowerNode;
+    EXPECT_EQ(view->CreateParameterLink(box), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    ASSERT_EQ(BehaviorOf(group)->GetInputParameterCount(), 1);
+    VNode* moved = static_cast<VBehaviorContainer*>(lowerNode->GetObject())->GetLocalParameterNodeOf(local);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, top);
 }
 
 TEST_F(Drops, ARefusedBoxCrossingKeepsTheBoxsLink) {

@@ -1,5 +1,6 @@
 // The view's keys: zoom steps, nothing while playing, Shift+Delete
-// ungrouping, and Alt+S saving the selection with the locals that feed it.
+// ungrouping, moving the focus over the column, the mode keys, and Alt+S saving the selection with the locals that feed
+// it.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,7 @@ TEST_F(Editing, NumpadKeysStepTheZoomThroughThreeLevels) {
     for (const Case& c : {Case{0.55f, VK_ADD, 0.7f}, Case{0.55f, VK_SUBTRACT, 0.4f}, Case{1.0f, VK_SUBTRACT, 0.7f},
                           Case{0.3f, VK_ADD, 0.4f}, Case{0.7f, VK_ADD, 1.0f}, Case{0.4f, VK_SUBTRACT, 0.4f}}) {
         Manager()->SetZoom(c.from, nullptr, Window());
-        view->OnKey(c.key, 0, 0, 0);
+        view->HandleKey(c.key, 0, 0, 0);
         EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), c.to) << c.from;
     }
 }
@@ -33,9 +34,9 @@ TEST_F(Editing, NoKeyActsWhilePlaying) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     view->AddToSelection(delayer, 1, 0);
     ASSERT_EQ(QzPlay(), 0);
-    view->OnKey(VK_ADD, 0, 0, 0);
-    view->OnKey(VK_DELETE, 0, 0, 0);
-    view->OnKey('C', 0, 1, 0);
+    view->HandleKey(VK_ADD, 0, 0, 0);
+    view->HandleKey(VK_DELETE, 0, 0, 0);
+    view->HandleKey('C', 0, 1, 0);
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 0.55f);
     EXPECT_EQ(script->GetSubBehaviorCount(), 1);
     EXPECT_EQ(theClipBoard.GetCount(), 0);
@@ -51,7 +52,7 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
     ASSERT_EQ(script->GetSubBehaviorCount(), 1);
     Window()->SetPickedNode(group);
     NotificationLog gone(21);
-    view->OnKey(VK_DELETE, 0, 0, 1);
+    view->HandleKey(VK_DELETE, 0, 0, 1);
     EXPECT_EQ(QzGetObject(groupId), nullptr);
     EXPECT_EQ(a->GetParent(), scriptNode);
     EXPECT_EQ(b->GetParent(), scriptNode);
@@ -60,6 +61,114 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     // A nested behavior's dissolution is not announced.
     EXPECT_EQ(std::count(gone.ids.begin(), gone.ids.end(), groupId), 0);
+}
+
+// Up and Down move the focus over the column once a script is selected:
+// plainly selecting the script alone, with Ctrl moving only the focus,
+// with Shift selecting from the anchor; Left and Right collapse and expand
+// the focused script. Without a script selected they scroll.
+TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
+    std::vector<VNode*> scripts{scriptNode};
+    for (const char* name : {"Second", "Third"}) {
+        QzBehavior* s = CreateQzBehavior(name);
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(owner->AddScript(s), 0);
+        scripts.push_back(view->GetScriptColumn().AddScript(s, 0));
+        static_cast<VScript*>(scripts.back()->GetObject())->SetHeight(2000);
+    }
+    view->RestackScripts(nullptr);
+    view->UpdateScrollbars();
+    const float step = 2.0f * VManager::GetUnitY();
+    RECT client{};
+    Window()->GetClientRect(&client);
+    const float page = static_cast<float>(client.bottom - client.top) / Manager()->GetZoom(Window());
+    auto originY = [&] { return Manager()->GetOrigin(Window()).y; };
+    auto selected = [&] {
+        std::vector<int> which;
+        for (int i = 0; i < 3; ++i)
+            if (view->GetSelection().Contains(scripts[static_cast<std::size_t>(i)])) which.push_back(i);
+        return which;
+    };
+    auto minimized = [&](int i) {
+        return static_cast<VScript*>(scripts[static_cast<std::size_t>(i)]->GetObject())->IsMinimized() != 0;
+    };
+
+    // Nothing selected: the keys scroll.
+    float y = originY();
+    view->HandleKey(VK_DOWN, 0, 0, 0);
+    EXPECT_FLOAT_EQ(originY(), y + step);
+    view->HandleKey(VK_DOWN, 0, 1, 0);
+    EXPECT_FLOAT_EQ(originY(), y + step + page);
+    view->HandleKey(VK_UP, 0, 0, 0);
+    EXPECT_FLOAT_EQ(originY(), y + page);
+
+    view->SelectOnly(scripts[0], 0);
+    view->SetCurrentScript(scripts[0]);
+    struct Step {
+        const char* name;
+        UINT key;
+        int ctrl, shift;
+        int focused;
+        std::vector<int> selection;
+        int anchor;
+    };
+    const Step steps[] = {
+        {"down", VK_DOWN, 0, 0, 1, {1}, 1},
+        {"shift down", VK_DOWN, 0, 1, 2, {1, 2}, 1},
+        {"ctrl up", VK_UP, 1, 0, 1, {1, 2}, 1},
+        {"up", VK_UP, 0, 0, 0, {0}, 0},
+        {"up at the first", VK_UP, 0, 0, 0, {0}, 0},
+        {"ctrl down", VK_DOWN, 1, 0, 1, {0}, 0},
+        {"ctrl down again", VK_DOWN, 1, 0, 2, {0}, 0},
+        {"ctrl B", 'B', 1, 0, 2, {0, 2}, 2},
+        {"shift up", VK_UP, 0, 1, 1, {1, 2}, 2},
+        {"ctrl B on a selected one", 'B', 1, 0, 1, {2}, 1},
+        {"shift down", VK_DOWN, 0, 1, 2, {1, 2}, 1},
+    };
+    for (const Step& st : steps) {
+        view->HandleKey(st.key, 0, st.ctrl, st.shift);
+        EXPECT_EQ(view->GetSelection().GetCurrentScript(), scripts[static_cast<std::size_t>(st.focused)]) << st.name;
+        EXPECT_EQ(selected(), st.selection) << st.name;
+        EXPECT_EQ(view->GetAnchorScript(), scripts[static_cast<std::size_t>(st.anchor)]) << st.name;
+    }
+    // Home and End: the column's top or foot, with Shift the scripts from
+    // the focused one there (Ctrl keeping the selection).
+    view->HandleKey(VK_END, 0, 0, 0);
+    EXPECT_FLOAT_EQ(originY(), scripts[2]->GetPosition().y);
+    view->HandleKey(VK_HOME, 0, 0, 1);
+    EXPECT_FLOAT_EQ(originY(), 0.0f);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
+    view->HandleKey(VK_UP, 0, 1, 0);
+    view->HandleKey(VK_HOME, 0, 0, 1);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+    view->SelectOnly(scripts[2], 0);
+    view->HandleKey(VK_END, 0, 1, 1);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+
+    view->SetCurrentScript(scripts[2]);
+    view->HandleKey(VK_LEFT, 0, 0, 0);
+    EXPECT_TRUE(minimized(2));
+    view->HandleKey(VK_LEFT, 0, 1, 0);
+    EXPECT_TRUE(minimized(2)) << "a collapsed script stays so";
+    view->HandleKey(VK_RIGHT, 0, 0, 0);
+    EXPECT_FALSE(minimized(2));
+    EXPECT_FALSE(minimized(0));
+    EXPECT_FALSE(minimized(1));
+}
+
+// C and L each start their mode and, pressed again, go back to moving and
+// scrolling; either switches from the other's mode to its own.
+TEST_F(Editing, CAndLToggleTheirModes) {
+    const struct {
+        UINT key;
+        int mode;
+    } steps[] = {{'C', kScCreateBehavior}, {'C', kScScroll}, {'L', kScLink},          {'L', kScScroll},
+                 {'C', kScCreateBehavior}, {'L', kScLink},   {'C', kScCreateBehavior}};
+    for (const auto& st : steps) {
+        view->HandleKey(st.key, 0, 0, 0);
+        EXPECT_EQ(view->GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
+    }
+    view->StartAction(0, 0);
 }
 
 TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
@@ -74,7 +183,7 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     std::filesystem::remove(path);
     SetSchematicFileChooser([](bool save, const char*) { return save ? path : std::string(); });
     DialogScript([](HWND) { return IDOK; });
-    view->OnKey('S', 1, 0, 0);
+    view->HandleKey('S', 1, 0, 0);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(setter->GetInterfaceChunk(), nullptr);
     EXPECT_EQ(setter->GetFlags(), flags);

@@ -61,6 +61,14 @@ protected:
         ADD_FAILURE() << "no point picks the box";
         return POINT{-1, -1};
     }
+    // A link control point in the script at `at`.
+    VNode* ControlPoint(VPointF at) {
+        VNode* point = Manager()->CreateObjectInGraph(VT_FILLEDRECT, Window());
+        if (!point) return nullptr;
+        scriptNode->AddChild(point);
+        point->SetAbsolutePosition(at);
+        return point;
+    }
     static VRectF AbsoluteRect(VNode* n) {
         VRectF r = n->GetObject()->GetRect();
         r.Offset(n->GetAbsolutePosition());
@@ -220,13 +228,35 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
     const float unit = VManager::GetUnitX();
     const VRectF groupRect = AbsoluteRect(group);
 
+    VNode* input = Box(block)->GetInputIOPin(0);
+    ASSERT_NE(input, nullptr);
+    VNode* point = ControlPoint(VPointF(300, 420));
+    ASSERT_NE(point, nullptr);
+    const VPointF inputAt = input->GetPosition();
+    const float scriptTop = scriptNode->GetAbsolutePosition().y;
+
     struct Case {
         const char* name;
         VNode* node;
         VPointF step;
         std::function<void()> check;
+        std::function<void()> released = [] {};
     };
     const Case cases[] = {
+        {"unlinked input along its block's border", input, VPointF(40, 40),
+         [&] {
+             EXPECT_FLOAT_EQ(input->GetPosition().x, inputAt.x + 40);
+             EXPECT_FLOAT_EQ(input->GetPosition().y, inputAt.y);
+             EXPECT_EQ(view->GetEditState().crossedNode, input);
+         },
+         [&] {
+             EXPECT_FLOAT_EQ(input->GetPosition().x, inputAt.x);
+             EXPECT_FLOAT_EQ(input->GetPosition().y, inputAt.y);
+         }},
+        {"control point into the caption column", point, VPointF(-250, 0),
+         [&] { EXPECT_FLOAT_EQ(point->GetAbsolutePosition().x, 170.0f); }},
+        {"block above its script's top", block, VPointF(0, -400),
+         [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().y, scriptTop); }},
         {"start element", start, VPointF(60, 0), [&] { EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f); }},
         {"block near the caption", block, VPointF(-560, 0),
          [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, 200.0f); }},
@@ -268,9 +298,18 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
         view->ConstrainMovedNode(c.node, scriptNode, 0);
         c.check();
         view->ReleaseMovedNode(c.node, scriptNode, 0, nullptr);
+        c.released();
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
     }
+}
+
+// Settling in the script window, a block left in the caption column comes
+// out to its edge.
+TEST_F(Moves, ABlockSettledInTheCaptionColumnComesOutToItsEdge) {
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 100, 100);
+    EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, nullptr, nullptr), 1);
+    EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, ScriptLeftPartWidth);
 }
 
 // A box dragged with the mouse onto the block its link feeds is pushed off
@@ -397,6 +436,41 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
     }
 }
 
+// Two input pins of a block dragged out together are both exported on the
+// enclosing behavior, and the new pins are what is selected afterwards.
+TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* block = AddBehavior(group, Block(editblocks::kFlexible), 320, 220);
+    Open(block);
+    ASSERT_NE(Box(block)->AddInputParameter(), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    VNode* pins[2] = {Box(block)->GetInputParameterPin(0), Box(block)->GetInputParameterPin(1)};
+    ASSERT_TRUE(pins[0] && pins[1]);
+    Select({pins[0], pins[1]});
+    view->CollectMovingNodes(pins[0]);
+    ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 2);
+    view->BeginMove(pins[0]);
+    view->GetMoveSet().SaveStepPositions();
+    for (int i = 0; i < 2; ++i) {
+        auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
+        n->Offset(VPointF(0, -160));
+        view->ConstrainMovedNode(n, scriptNode, i);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
+        view->ReleaseMovedNode(n, scriptNode, i, nullptr);
+        EXPECT_EQ(view->FinishBorderCrossing(n, scriptNode, i, nullptr), 1) << i;
+    }
+    view->SetBorderCrossing(nullptr, nullptr, nullptr);
+    view->FreeMoveRecords(0);
+    view->ClearMovingNodes();
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetInputParameterCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(view->GetSelection().Contains(Box(group)->GetInputParameterPin(i)), 1) << i;
+    EXPECT_EQ(view->GetSelectionCount(), 2);
+}
+
 // The focused script's caption column is hatched; the hatch follows the
 // focus from script to script with the Up and Down keys.
 TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
@@ -445,9 +519,9 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
              view->SetCurrentScript(scriptNode);
          },
          0},
-        {"down", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
-        {"down at the last", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
-        {"up", [&] { view->OnKey(VK_UP, 0, 0, 0); }, 0},
+        {"down", [&] { view->HandleKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"down at the last", [&] { view->HandleKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"up", [&] { view->HandleKey(VK_UP, 0, 0, 0); }, 0},
     };
     for (const Step& s : steps) {
         s.act();

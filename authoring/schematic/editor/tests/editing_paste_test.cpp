@@ -38,12 +38,12 @@ protected:
     void Copy() {
         view->DeselectAll(0, 0);
         for (VNode* n : {delayer, counter, link}) view->AddToSelection(n, 1, 0);
-        view->OnKey('C', 0, 1, 0);
+        view->HandleKey('C', 0, 1, 0);
     }
     void PasteAt(VPointF g) {
         PointAt(g);
         Window()->SetPickedNode(scriptNode);
-        view->OnKey('V', 0, 1, 0);
+        view->HandleKey('V', 0, 1, 0);
     }
     int Links() { return script->GetSubBehaviorLinkCount(); }
     VNode* delayer = nullptr;
@@ -117,11 +117,11 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     Copy();
     PointAt(VPointF(60, 200));
     Window()->SetPickedNode(scriptNode);
-    view->OnKey('V', 0, 1, 0);
+    view->HandleKey('V', 0, 1, 0);
     EXPECT_NE(Lines().find("Cannot paste on this part of a script"), std::string::npos) << Lines();
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     Window()->SetPickedNode(delayer);
-    view->OnKey('V', 0, 1, 0);
+    view->HandleKey('V', 0, 1, 0);
     EXPECT_NE(Lines().find("Cannot paste anything on a minmized behavior/building block"), std::string::npos);
     Window()->SetPickedNode(nullptr);
     view->OnCommand(kScCmdPaste);
@@ -143,7 +143,7 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     ASSERT_NE(local, nullptr);
     view->DeselectAll(0, 0);
     view->AddToSelection(local, 1, 0);
-    view->OnKey('C', 0, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
     EXPECT_EQ(view->DeleteElement(local, nullptr, 0), 0);
     const int before = script->GetLocalParameterCount();
@@ -253,7 +253,7 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     ASSERT_EQ(script->GetSubBehaviorCount(), 3);
     view->DeselectAll(0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
-    view->OnKey('C', 0, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 3);
     PasteAt(VPointF(300, 420));
     ASSERT_EQ(script->GetSubBehaviorCount(), 6);
@@ -285,7 +285,7 @@ TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     const std::string before = Describe();
     view->DeselectAll(0, 0);
     for (VNode* n : {delayer, counter, link}) view->AddToSelection(n, 1, 0);
-    view->OnKey('C', 0, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
     const std::string pasted = Describe();
     // The later edit: the last pasted behavior deleted.

@@ -1,6 +1,8 @@
 // Removing drawn nodes: the start element stays, building blocks keep what
 // their prototype declares or what they do not let go, the target pin
-// skips both checks, and a removed behavior leaves no engine behavior
+// skips both checks, a removed script leaves no gap in the column, a
+// removed operation takes its exports along, and a removed behavior leaves
+// no engine behavior
 // behind, announced only when it was top-level, nor the boxes of the
 // locals that fed it; an ungrouped behavior's locals keep feeding what they
 // fed.
@@ -8,6 +10,7 @@
 
 #include "EditingFixture.h"
 #include "schematic/model/VComposite.h"
+#include "schematic/model/VParamOp.h"
 
 namespace {
 
@@ -71,6 +74,149 @@ TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
     EXPECT_EQ(view->DeleteElement(Box(flexible)->GetOutputParameterPin(0), nullptr, 0), -1023);
     EXPECT_NE(Lines().find("Output Parameter <R> belongs to Building block <Flexible> and cannot be deleted"),
               std::string::npos);
+}
+
+// Each pin kind of a block that lets all of them go: the ones its
+// prototype declares stay, an added one goes unless its kind's own flag is
+// cleared.
+TEST_F(Removal, EachPinKindIsKeptByItsOwnFlagThenByThePrototypeElseRemoved) {
+    struct Kind {
+        const char* what;
+        int result;
+        std::uint32_t flag;
+        VNode* (VBehavior::*pin)(int);
+        VNode* (VBehavior::*add)();
+        int (*count)(QzBehavior*);
+        QzObject* (*item)(QzBehavior*, int);
+    };
+    const Kind kinds[] = {
+        {"Input", -1020, 0x80, &VBehavior::GetInputIOPin, &VBehavior::AddInput,
+         [](QzBehavior* b) { return b->GetInputCount(); },
+         [](QzBehavior* b, int i) -> QzObject* { return b->GetInput(i); }},
+        {"Output", -1021, 0x100, &VBehavior::GetOutputIOPin, &VBehavior::AddOutput,
+         [](QzBehavior* b) { return b->GetOutputCount(); },
+         [](QzBehavior* b, int i) -> QzObject* { return b->GetOutput(i); }},
+        {"Input Parameter", -1022, 0x200, &VBehavior::GetInputParameterPin, &VBehavior::AddInputParameter,
+         [](QzBehavior* b) { return b->GetInputParameterCount(); },
+         [](QzBehavior* b, int i) -> QzObject* { return b->GetInputParameter(i); }},
+        {"Output Parameter", -1023, 0x400, &VBehavior::GetOutputParameterPin, &VBehavior::AddOutputParameter,
+         [](QzBehavior* b) { return b->GetOutputParameterCount(); },
+         [](QzBehavior* b, int i) -> QzObject* { return b->GetOutputParameter(i); }},
+    };
+    auto nameOf = [](QzObject* o) { return std::string(o && o->GetName() ? o->GetName() : "noname"); };
+    float x = 300;
+    for (const Kind& k : kinds) {
+        VNode* node = Named(editblocks::kFlexible, "Flex", x += 150);
+        VBehavior* box = Box(node);
+        QzBehavior* b = BehaviorOf(node);
+        const std::string declared = nameOf(k.item(b, 0));
+        EXPECT_EQ(view->DeleteElement((box->*k.pin)(0), nullptr, 0), k.result) << k.what;
+        EXPECT_NE(Lines().find(std::string(k.what) + " <" + declared +
+                               "> belongs to Building block <Flex> and cannot be deleted"),
+                  std::string::npos)
+            << k.what << Lines();
+        ASSERT_NE((box->*k.add)(), nullptr) << k.what;
+        ASSERT_NE((box->*k.add)(), nullptr) << k.what;
+        ASSERT_EQ(k.count(b), 3) << k.what;
+
+        const std::string added = nameOf(k.item(b, 2));
+        b->SetFlags(b->GetFlags() & ~k.flag);
+        EXPECT_EQ(view->DeleteElement((box->*k.pin)(2), nullptr, 0), k.result) << k.what;
+        EXPECT_NE(Lines().find("Cannot remove " + std::string(k.what) + " <" + added +
+                               "> : Building block <Flex> do not allow this"),
+                  std::string::npos)
+            << k.what << Lines();
+        EXPECT_EQ(k.count(b), 3) << k.what;
+        b->SetFlags(b->GetFlags() | k.flag);
+        EXPECT_EQ(view->DeleteElement((box->*k.pin)(2), nullptr, 0), 0) << k.what;
+        EXPECT_EQ(k.count(b), 2) << k.what;
+    }
+}
+
+// A pin whose input or output the engine behavior no longer has is removed
+// all the same, with a warning, even from a block that keeps its pins.
+TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
+    struct Case {
+        bool input;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {true, "Warning : Input was inexistant (it's not a program failure, just a warning !"},
+        {false, "Warning : Output was inexistant (it's not a program failure, just a warning !"},
+    };
+    float x = 300;
+    for (const Case& c : cases) {
+        VNode* node = Named(zblocks::kDelayer, "Delayer", x += 200);
+        QzBehavior* b = BehaviorOf(node);
+        VNode* pin = c.input ? Box(node)->GetInputIOPin(0) : Box(node)->GetOutputIOPin(0);
+        ASSERT_NE(pin, nullptr);
+        const int id = pin->GetID();
+        QzBehaviorIO* gone = c.input ? b->RemoveInput(0) : b->RemoveOutput(0);
+        ASSERT_NE(gone, nullptr);
+        QzDeleteObject(gone);
+        EXPECT_EQ(view->DeleteElement(pin, nullptr, 0), 0) << c.warning;
+        // Once for the flag that keeps it, once for the prototype that
+        // declares it.
+        const std::string lines = Lines();
+        int warnings = 0;
+        for (std::size_t at = lines.find(c.warning); at != std::string::npos; at = lines.find(c.warning, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 2) << lines;
+        EXPECT_EQ(GetSchematicNode(id), nullptr) << c.warning;
+    }
+}
+
+// An operation whose input was dragged out onto its enclosing behavior:
+// removing the operation takes that export off the behavior too.
+TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    ASSERT_NE(node, nullptr);
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->AddParameterOperation(op->GetQzOperation()), 0);
+    group->AddChild(node);
+    node->SetPosition(VPointF(320, 200));
+    SetNodeForQzObject(op->GetQzOperation(), node);
+    const QZ_ID opId = op->GetQzOperation()->GetID();
+
+    VNode* pin = op->FindChildById(VLID_INPARAM);
+    ASSERT_NE(pin, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = node;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(330, 60));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    ASSERT_EQ(g->GetInputParameterCount(), 1);
+
+    EXPECT_EQ(view->DeleteElement(node, nullptr, 0), 0);
+    EXPECT_EQ(g->GetInputParameterCount(), 0);
+    EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
+    EXPECT_EQ(g->GetParameterOperationCount(), 0);
+    EXPECT_EQ(QzGetObject(opId), nullptr);
+}
+
+// The scripts below a removed one move up: no gap is left in the column.
+TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    view->RestackScripts(nullptr);
+    const float top = scriptNode->GetPosition().y;
+    ASSERT_GT(below->GetPosition().y, top);
+    const QZ_ID id = script->GetID();
+
+    EXPECT_EQ(view->DeleteElement(scriptNode, nullptr, 0), 0);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    script = nullptr;
+    ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, top);
 }
 
 TEST_F(Removal, TheTargetPinSkipsBothChecks) {

@@ -1,5 +1,7 @@
 // Replacing a drawn building block by its newer version, the consistency
 // test over every block, and dropping a block onto a drawn one.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "EditingFixture.h"
@@ -15,10 +17,11 @@ protected:
         ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
     }
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
-    // A local box of the script linked to input parameter `index` of `node`.
-    VNode* Feed(VNode* node, int index, float x) {
+    // A local box of the script, drawn in `mode`, linked to input parameter
+    // `index` of `node`.
+    VNode* Feed(VNode* node, int index, float x, std::uint32_t mode = 0x1000) {
         auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
-        VNode* local = box->AddLocalParameter(x, 40, nullptr, 0x1000, 0);
+        VNode* local = box->AddLocalParameter(x, 40, nullptr, mode, 0);
         auto* p = static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject());
         p->SetType(Box(node)->GetQzBehavior()->GetInputParameter(index)->GetType());
         return Link(local, scriptNode, Box(node)->GetInputParameterPin(index), node);
@@ -66,6 +69,143 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         EXPECT_EQ(fresh->GetInputCount(), 2);
         view->DeleteElement(node, nullptr, 0);
     }
+}
+
+// A box drawn small that fed a kept input stands just above the input's
+// new pin; a box showing its name and value stays where it was.
+TEST_F(Replace, ASmallBoxFeedingAKeptInputStandsAboveItsNewPin) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+    VNode* small = static_cast<VLink*>(Feed(node, 1, 360, 0x400)->GetObject())->GetSourcePin();
+    VNode* named = static_cast<VLink*>(Feed(node, 0, 200, 0x1000)->GetObject())->GetSourcePin();
+    const VPointF namedAt = named->GetPosition();
+    ASSERT_EQ(view->ReplaceBehavior(node, Block(editblocks::kVersioned2), 0), 1);
+    // "Gain" moved from index 1 to index 2.
+    const VPointF at = node->GetPosition();
+    EXPECT_FLOAT_EQ(small->GetPosition().x, at.x + 2 * VManager::GetUnitX());
+    EXPECT_FLOAT_EQ(small->GetPosition().y, at.y - VManager::GetUnitY());
+    EXPECT_FLOAT_EQ(named->GetPosition().x, namedAt.x);
+    EXPECT_FLOAT_EQ(named->GetPosition().y, namedAt.y);
+}
+
+// The older version in place of the newer: the target parameter moves into
+// the new behavior with its link, an output parameter falls back to its
+// place, and an input whose name is gone loses its link rather than taking
+// another input's place.
+TEST_F(Replace, TheTargetMovesAnOutputFallsBackToItsPlaceAndAnInputNeedsItsName) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned2), 300, 120);
+    QzBehavior* old = BehaviorOf(node);
+    old->SetFlags(old->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(old->UseTarget(1), 0);
+    Box(node)->UpdatePins(1, 1, 1, 1, 1);
+    QzParameterIn* target = old->GetTargetParameter();
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject())->SetType(target->GetType());
+    VNode* targetLink = Link(local, scriptNode, Box(node)->GetTargetPin(), node);
+    QzParameterOut* done = old->GetOutputParameter(0);
+    QzBehaviorIO* in = old->GetInput(0);
+    QzBehaviorIO* reset = old->GetInput(1);
+    VNode* other = AddBehavior(scriptNode, Block(zblocks::kDelayer), 600, 120);
+    VNode* resetLink = Link(Box(other)->GetOutputIOPin(0), other, Box(node)->GetInputIOPin(1), node);
+
+    QzBehavior* fresh = Block(editblocks::kVersioned);
+    fresh->SetFlags(fresh->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    EXPECT_EQ(fresh->GetTargetParameter(), target);
+    EXPECT_TRUE(Alive(targetLink));
+    EXPECT_EQ(static_cast<VLink*>(targetLink->GetObject())->GetDestinationIndex(), -2);
+    ASSERT_EQ(fresh->GetInputCount(), 1);
+    EXPECT_EQ(fresh->GetInput(0), in);
+    EXPECT_NE(fresh->GetInput(0), reset);
+    EXPECT_FALSE(Alive(resetLink));
+    ASSERT_EQ(fresh->GetOutputParameter(0), done);
+    EXPECT_STREQ(done->GetName(), "Result");
+}
+
+// A setting keeps its value in the new behavior; a local parameter that is
+// no setting starts afresh.
+TEST_F(Replace, SettingsKeepTheirValues) {
+    VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 120);
+    QzBehavior* old = BehaviorOf(node);
+    ASSERT_EQ(old->GetLocalParameterCount(), 2);
+    auto valueOf = [](QzBehavior* b, int i) {
+        std::int32_t v = -1;
+        b->GetLocalParameter(i)->GetValue(&v, 0);
+        return v;
+    };
+    for (int i = 0; i < 2; ++i) {
+        std::int32_t v = 7 + i;
+        ASSERT_EQ(old->GetLocalParameter(i)->SetValue(&v, sizeof v), QZ_OK);
+    }
+    ASSERT_TRUE(old->IsLocalParameterSetting(0) && !old->IsLocalParameterSetting(1));
+    QzBehavior* fresh = Block(zblocks::kDelayer);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    EXPECT_EQ(valueOf(fresh, 0), 7);
+    EXPECT_EQ(valueOf(fresh, 1), 0);
+}
+
+// A block whose input is exported on its enclosing behavior: the new
+// block's pin for that input is twinned with the enclosing pin again.
+TEST_F(Replace, AnExportedInputIsTwinnedAgainWithTheEnclosingPin) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* node = AddBehavior(group, Block(editblocks::kVersioned), 320, 220);
+    QzParameterIn* value = BehaviorOf(node)->GetInputParameter(0);
+    VNode* pin = Box(node)->GetInputParameterPin(0);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = node;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(340, 60));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    VNode* outer = Box(group)->GetInputParameterPin(0);
+    ASSERT_NE(outer, nullptr);
+
+    QzBehavior* fresh = Block(editblocks::kVersioned2);
+    ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+    ASSERT_EQ(fresh->GetInputParameter(0), value);
+    VNode* inner = Box(node)->GetInputParameterPin(0);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(static_cast<VParamPin*>(inner->GetObject())->GetTwin(), outer);
+    EXPECT_EQ(static_cast<VParamPin*>(outer->GetObject())->GetTwinSource(), inner);
+}
+
+// Refused replacements change nothing and say nothing: the box keeps its
+// behavior, the map its entries (a new behavior drawn elsewhere keeps its
+// own node).
+TEST_F(Replace, ARefusedReplacementLeavesTheBoxAndTheMapAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<VNode*()> box;
+        std::function<QzBehavior*()> fresh;
+    };
+    const Case cases[] = {
+        {"a graph behavior", [&] { return AddGraphBehavior(scriptNode, "Graph", 300, 120, 200, 100); },
+         [&] { return Block(editblocks::kVersioned2); }},
+        {"a new behavior drawn already",
+         [&] { return AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120); },
+         [&] { return BehaviorOf(AddBehavior(scriptNode, Block(editblocks::kVersioned2), 600, 120)); }},
+        {"an owner the new behavior does not fit",
+         [&] { return AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120); },
+         [&] {
+             QzBehavior* b = Block(editblocks::kVersioned2);
+             b->SetCompatibleClassID(QZCID_BEHAVIOR);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        VNode* node = c.box();
+        QzBehavior* old = BehaviorOf(node);
+        QzBehavior* fresh = c.fresh();
+        VNode* freshNode = GetNodeFromQzObject(fresh);
+        EXPECT_EQ(view->ReplaceBehavior(node, fresh, 0), 0) << c.name;
+        EXPECT_EQ(BehaviorOf(node), old) << c.name;
+        EXPECT_EQ(GetNodeFromQzObject(old), node) << c.name;
+        EXPECT_EQ(GetNodeFromQzObject(fresh), freshNode) << c.name;
+        EXPECT_NE(QzGetObject(old->GetID()), nullptr) << c.name;
+    }
+    // Each was refused before the engine was asked to take the behavior.
+    EXPECT_EQ(Lines().find("Error, cannot replace one behavior"), std::string::npos) << Lines();
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {

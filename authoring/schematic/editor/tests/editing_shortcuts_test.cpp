@@ -1,8 +1,10 @@
 // Shortcuts made by "Paste as Shortcut": registered once with the view,
-// removed with their source when it is in another container, and purged
-// once their parameters are gone.
+// removed with their source when it is in another container, purged once
+// their parameters are gone, and tied to their source again when the
+// script's graph is read back.
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzObjectArray.h"
 
 namespace {
 
@@ -21,13 +23,13 @@ protected:
         groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
         view->DeselectAll(0, 0);
         view->AddToSelection(source, 1, 0);
-        view->OnKey('C', 0, 1, 0);
+        view->HandleKey('C', 0, 1, 0);
         ASSERT_EQ(theClipBoard.GetCount(), 1);
     }
     VNode* PasteShortcut() {
         PointAt(VPointF(400, 200));
         Window()->SetPickedNode(group);
-        view->OnKey('V', 0, 1, 1);
+        view->HandleKey('V', 0, 1, 1);
         return groupBox->GetShortcutNode(groupBox->GetShortcutCount() - 1);
     }
     VNode* source = nullptr;
@@ -92,6 +94,32 @@ TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
     EXPECT_EQ(view->PurgeShortcuts(), 0);
+}
+
+// A script's graph read back registers its shortcuts with the view again
+// and ties each to its source's box.
+TEST_F(Shortcuts, AGraphReadBackTiesItsShortcutsToTheirSourceAgain) {
+    ASSERT_NE(PasteShortcut(), nullptr);
+    QzBehavior* groupBehavior = BehaviorOf(group);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0), 0);
+    view->ResetView();
+    ASSERT_EQ(view->GetShortcuts().Ids().GetCount(), 0);
+
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(script);
+    view->LoadGraphs(array, 0);
+    DeleteQzObjectArray(array);
+    VNode* groupAgain = GetNodeFromQzObject(groupBehavior);
+    ASSERT_TRUE(IsVNodeKindOf(groupAgain, VT_BEHAVIORCONTAINER));
+    auto* box = static_cast<VBehaviorContainer*>(groupAgain->GetObject());
+    ASSERT_EQ(box->GetShortcutCount(), 1);
+    VNode* shortcut = box->GetShortcutNode(0);
+    ASSERT_NE(shortcut, nullptr);
+    auto* scriptBox = static_cast<VBehaviorContainer*>(GetNodeFromQzObject(script)->GetObject());
+    QzObject* parameter = scriptBox->GetLocalParameter(0);
+    EXPECT_EQ(static_cast<VParam*>(shortcut->GetObject())->GetSourceQzObject(), parameter);
+    ASSERT_EQ(view->GetShortcuts().Ids().GetCount(), 1);
+    EXPECT_EQ(view->GetShortcuts().Ids().ElementAt(0), UIKWord(shortcut->GetID()));
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
         const POINT in = PointOn(c, Box(c)->GetInputIOPin(0));
         const POINT end = k.gesture == kDragToNothing ? At(VPointF(400, 300)) : in;
         if (k.gesture == kKeyThenClicks) {
-            view->OnKey('L', 0, 0, 0);
+            view->HandleKey('L', 0, 0, 0);
             ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
             Click(out);
             Click(in);
@@ -321,7 +321,7 @@ TEST_F(Links, TheLinkActionTakesEachPointerMoveAtOnceAndCountsAsBusyBeforeItsFir
     EXPECT_EQ(view->IsLinkActionIdle(), 0) << "the link action is busy before a source is picked";
     move(310);
     EXPECT_EQ(view->GetMouseEvent().pending, 0) << "the link action took the move itself";
-    view->OnKey(VK_ESCAPE, 0, 0, 0);
+    view->HandleKey(VK_ESCAPE, 0, 0, 0);
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
     EXPECT_EQ(view->IsLinkActionIdle(), 1);
 }

@@ -39,7 +39,7 @@ public:
     // A click: the picked node (or its pin or box) with Ctrl and Shift as the
     // keyboard holds them.
     int SelectUnderMouse(int force);
-    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace);
+    void SelectRange(VNode* clicked, VNode* anchor, int replace);
     int UpdateCaption();
     // The caption's text becomes the single selected element's name.
     int RenameFromCaption();

@@ -89,7 +89,7 @@ public:
     int ShowContextMenu(int screenX, int screenY) override;
     // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
     int OnCommand(UINT commandId) override;
-    int OnKey(UINT key, int systemKey, int reserved1, int reserved2) override;
+    int HandleKey(UINT key, int alt, int ctrl, int shift) override;
     // Takes the bitmap: the picked script keeps it, or it is deleted.
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
@@ -315,9 +315,6 @@ public:
     }
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
-    static int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
-        return SchematicReplacer::IsOwnerCompatible(behavior, owner);
-    }
 
     // ---- context menu tests
     int SelectionHasCopyable();
@@ -343,9 +340,7 @@ public:
     int ResetSelection() { return selection_.Reset(); }
     int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
     SchematicClipboard& GetClipboard() { return clipboard_; }
-    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
-        selection_.SelectScriptRange(clicked, anchor, replace);
-    }
+    void SelectRange(VNode* clicked, VNode* anchor, int replace) { selection_.SelectRange(clicked, anchor, replace); }
     void SetAnchorScript(VNode* node) { selection_.SetAnchorScript(node); }
     VNode* GetAnchorScript() { return selection_.GetAnchorScript(); }
     // The script with the keyboard focus: the focus mark moves from the
@@ -435,7 +430,9 @@ public:
     VPointF GetPointerPoint();
     // In the script window, over the strip of the scripts' captions.
     int IsPointerOverScriptHeader();
-    int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) { return IsOwnerCompatible(behavior, owner); }
+    static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
+        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
+    }
     // 1 when it ran to its end, 0 when it refused or stopped early.
     int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
     // 1 done, 0 refused (the new behavior is then the caller's).
@@ -486,13 +483,17 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
-    // The letter keys of OnKey, with the modifiers it read.
-    int OnLetterKey(UINT key, int alt, int ctrl, int shift);
+    // The letter keys of HandleKey, with the modifiers it read.
+    int HandleLetterKey(UINT key, int alt, int ctrl, int shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
     int SelectionHasScript();
-    VNode* GetAdjacentVisibleScript(VNode* node, bool next);
+    // The nearest visible script before (after) `node` in the column, null
+    // standing for the focused script; the node itself when there is none.
+    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
+    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
+    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};

@@ -62,7 +62,9 @@ public:
     virtual int ShowScriptGraph(VNode* scriptNode) = 0;
     virtual int OnCommand(UINT commandId) = 0;
     virtual int ShowContextMenu(int screenX, int screenY) = 0;
-    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2) = 0;
+    // A key pressed in the window: Alt as the window saw it; Ctrl and Shift
+    // read live when 0.
+    virtual int HandleKey(UINT key, int alt, int ctrl, int shift) = 0;
 
 protected:
     ~SchematicWindowOwner() = default;
