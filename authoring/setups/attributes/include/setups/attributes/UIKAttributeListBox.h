@@ -56,7 +56,6 @@ public:
     BOOL CreateList(CWnd* parent, const RECT& rect, UINT id);
 
     void SetObject(QzObject* object);
-    QZ_ID GetObjectId() const { return object_; }
     void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
     int GetTotalWidth() const { return total_; }
