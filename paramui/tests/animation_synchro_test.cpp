@@ -281,7 +281,7 @@ TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
 // animation there; without an animation it stays at 0.
 TEST_F(Synchro, TheFrameSliderPosesTheAnimation) {
     animations[1]->SetLength(25.6f);
-    std::string before, after;
+    std::string before, after, again;
     LRESULT unchosen = -1, top = -1;
     float frame = -1.0f;
     EXPECT_EQ(Run({[&](HWND d) {
@@ -295,6 +295,12 @@ TEST_F(Synchro, TheFrameSliderPosesTheAnimation) {
                   SendMessage(bar, TBM_SETPOS, TRUE, 7);
                   SendMessage(d, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
                   after = puitest::Text(d, 1021);
+                  // Framing from another side poses every frame it measures,
+                  // then goes back to the slider's; choosing the same
+                  // animation again changes nothing.
+                  Press(d, 2010);
+                  Choose(d, "b_run");
+                  again = puitest::Text(d, 1021);
                   frame = animations[1]->GetFrame();
                   PostMessage(d, WM_COMMAND, IDCANCEL, 0);
               }}),
@@ -303,7 +309,36 @@ TEST_F(Synchro, TheFrameSliderPosesTheAnimation) {
     EXPECT_EQ(before, "0//25");
     EXPECT_EQ(top, 25);
     EXPECT_EQ(after, "7//25");
+    EXPECT_EQ(again, "7//25");
     EXPECT_FLOAT_EQ(frame, 7.0f);
+}
+
+// Add and Remove act on the chosen animation's rows: choosing another one
+// forgets the selected row, and with none chosen Add does nothing.
+TEST_F(Synchro, RowsBelongToTheChosenAnimation) {
+    EXPECT_EQ(Run({[&](HWND d) {
+                  Choose(d, "c_jump");
+                  Press(d, 2007);
+                  Press(d, 2007);
+                  Choose(d, "a_walk");
+                  Press(d, 2007);
+                  OnStrip(d, 10, 8);  // row 0 selected
+                  Choose(d, "c_jump");
+                  Press(d, 2009);  // no row selected here: nothing goes
+                  SendDlgItemMessage(d, 1043, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(1043, LBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(GetDlgItem(d, 1043)));
+                  Press(d, 2007);
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    std::vector<std::uint8_t> b = Rows();
+    std::vector<SynchroEntry> entries = DecodeSynchroBuffer(b.data(), b.size());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].rows.size(), 1u);
+    EXPECT_EQ(entries[1].rows.size(), 2u);
+    EXPECT_EQ(Array()->PositionFind(0), animations[0]);
+    EXPECT_EQ(Array()->PositionFind(1), animations[2]);
 }
 
 // A double click on the selected row's name opens the name box over it with
