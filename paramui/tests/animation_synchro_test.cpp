@@ -414,7 +414,7 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
     };
     std::vector<Asked> asked;
     POINT moved{0, 0};
-    bool released = false;
+    bool captured = false, released = false;
     EXPECT_EQ(Run({[&](HWND d) {
                   HDC dc = GetDC(d);
                   HBRUSH listBrush = nullptr;
@@ -433,6 +433,7 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
                   POINT from{start.left + 20, start.top + 20};
                   SetCursorPos(from.x, from.y);
                   SendMessage(d, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+                  captured = GetCapture() == d;
                   SetCursorPos(from.x + 15, from.y - 7);
                   SendMessage(d, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 13));
                   SendMessage(d, WM_LBUTTONUP, 0, MAKELPARAM(35, 13));
@@ -456,6 +457,7 @@ TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
             EXPECT_EQ(a.back, RGB(128, 128, 128));
         }
     }
+    EXPECT_TRUE(captured);
     EXPECT_TRUE(released);
     EXPECT_EQ(moved.x, 15);
     EXPECT_EQ(moved.y, -7);
