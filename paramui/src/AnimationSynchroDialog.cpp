@@ -148,7 +148,7 @@ BOOL AnimationSynchroDialog::OnInitDialog() {
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     preview_.CreateEx(WS_EX_TOPMOST, cls, "Render Window", WS_CHILD | WS_VISIBLE, area, this, 0);
     if (QzRenderManager* rm = QzGetRenderManager())
-        if (QzRenderContext* rc = rm->CreateRenderContext(QZRECT{0, 0, area.right - area.left, area.bottom - area.top},
+        if (QzRenderContext* rc = rm->CreateRenderContext(QZRECT{area.left, area.top, area.right, area.bottom},
                                                           preview_.m_hWnd, "SynchroRenderContext"))
             context_ = rc->GetID();
 
@@ -158,7 +158,8 @@ BOOL AnimationSynchroDialog::OnInitDialog() {
         for (int i = 0; i < character->GetBodyPartCount(); ++i)
             if (QzBodyPart* part = character->GetBodyPart(i)) rc->AddObject(part);
     }
-    Frame();
+    // The character is framed once an animation is chosen or a side picked.
+    PlaceCamera();
 
     if (character)
         for (int i = 0; i < character->GetAnimationCount(); ++i) {

@@ -1,9 +1,11 @@
 // The animation synchro dialog on an animation-message behavior: rows added
 // and marked on the strip, the buffer written byte by byte, read back,
-// removed, damaged buffers, and Cancel.
+// removed, damaged buffers, Cancel, and the preview camera's place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -11,11 +13,17 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzMessage.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderManager.h"
+#include "WyBbox.h"
 #include "paramui/BehaviorRecords.h"
 #include "paramui/InterfaceManager.h"
+#include "win/commctrl.h"
 #include "win/winmodal.h"
 
 namespace {
@@ -198,6 +206,261 @@ TEST_F(Synchro, DamagedBufferLoadsWhatIsSoundAndCancelWritesNothing) {
     EXPECT_STREQ(entries[0].rows[0].name, "Hit");
     EXPECT_EQ(entries[0].rows[0].marks[3], 1);
     EXPECT_EQ(Array()->PositionFind(0), animations[0]);
+}
+
+// The preview camera stands at centre - zoom x offset: the zoom is the track
+// bar's position x 0.002; the offset runs along the viewing direction, as
+// long as the larger of half the box's depth and 5/3 of its height, stretched
+// per axis by 1 + half the box's extent. The first box (20 x 6 x 3 around
+// (0, 3, 0)) is 10 away from every side; the deep second one, seen from the
+// right, takes half its depth.
+TEST_F(Synchro, ThePreviewCameraFramesTheCharacterFromEachSide) {
+    WyBbox box(WyVector(10.0f, 6.0f, 1.5f), WyVector(-10.0f, 0.0f, -1.5f));
+    character->SetBoundingBox(&box, 0);
+    struct Case {
+        const char* side;
+        int button;
+        WyVector camera;
+    };
+    const Case cases[] = {{"right", 2008, WyVector(26.4f, 3.0f, 0.0f)}, {"left", 1047, WyVector(-26.4f, 3.0f, 0.0f)},
+                          {"front", 2010, WyVector(0.0f, 3.0f, -6.0f)}, {"back", 2011, WyVector(0.0f, 3.0f, 6.0f)},
+                          {"top", 2014, WyVector(0.0f, 12.6f, 0.0f)},   {"bottom", 2012, WyVector(0.0f, -6.6f, 0.0f)}};
+    auto expectAt = [](Qz3dEntity* entity, const WyVector& at) {
+        WyVector p(1e9f, 1e9f, 1e9f);
+        entity->GetPosition(&p, nullptr);
+        EXPECT_NEAR(p.x, at.x, 1e-3f);
+        EXPECT_NEAR(p.y, at.y, 1e-3f);
+        EXPECT_NEAR(p.z, at.z, 1e-3f);
+    };
+    bool ran = false;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  QzRenderContext* rc = nullptr;
+                  QzRenderManager* rm = QzGetRenderManager();
+                  for (int i = 0; i < rm->GetRenderContextCount(); ++i)
+                      if (QzRenderContext* c = rm->GetRenderContext(i);
+                          c && std::strcmp(c->GetName(), "SynchroRenderContext") == 0)
+                          rc = c;
+                  ASSERT_NE(rc, nullptr);
+                  Qz3dEntity* camera = rc->GetViewpoint();
+                  ASSERT_NE(camera, nullptr);
+                  auto* light = static_cast<Qz3dEntity*>(QzGetObjectByName("SynchroLight"));
+                  ASSERT_NE(light, nullptr);
+                  {
+                      SCOPED_TRACE("opened: nothing framed yet");
+                      expectAt(camera, WyVector(0.0f, 0.0f, 0.0f));
+                  }
+                  Choose(d, "a_walk");
+                  for (const Case& c : cases) {
+                      SCOPED_TRACE(c.side);
+                      Press(d, c.button);
+                      expectAt(camera, c.camera);
+                      expectAt(light, c.camera);
+                  }
+                  // Zoomed out to 250: half the offset instead of 0.24 of it.
+                  SendDlgItemMessage(d, 2019, TBM_SETPOS, TRUE, 250);
+                  SendMessage(d, WM_VSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(d, 2019)));
+                  {
+                      SCOPED_TRACE("zoomed");
+                      expectAt(camera, WyVector(0.0f, -17.0f, 0.0f));
+                  }
+                  WyBbox deep(WyVector(1.0f, 3.0f, 15.0f), WyVector(-1.0f, 0.0f, -15.0f));
+                  character->SetBoundingBox(&deep, 0);
+                  Press(d, 2008);
+                  {
+                      SCOPED_TRACE("deep, from the right");
+                      expectAt(camera, WyVector(15.0f, 1.5f, 0.0f));
+                  }
+                  ran = true;
+                  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+              }}),
+              1);
+    EXPECT_TRUE(ran);
+}
+
+// The frame slider shows the frame as "frame//length" and poses the
+// animation there; without an animation it stays at 0.
+TEST_F(Synchro, TheFrameSliderPosesTheAnimation) {
+    animations[1]->SetLength(25.6f);
+    std::string before, after, again;
+    LRESULT unchosen = -1, top = -1;
+    float frame = -1.0f;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  HWND bar = GetDlgItem(d, 2015);
+                  SendMessage(bar, TBM_SETPOS, TRUE, 5);
+                  SendMessage(d, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+                  unchosen = SendMessage(bar, TBM_GETPOS, 0, 0);
+                  Choose(d, "b_run");
+                  before = puitest::Text(d, 1021);
+                  top = SendMessage(bar, TBM_GETRANGEMAX, 0, 0);
+                  SendMessage(bar, TBM_SETPOS, TRUE, 7);
+                  SendMessage(d, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+                  after = puitest::Text(d, 1021);
+                  // Framing from another side poses every frame it measures,
+                  // then goes back to the slider's; choosing the same
+                  // animation again changes nothing.
+                  Press(d, 2010);
+                  Choose(d, "b_run");
+                  again = puitest::Text(d, 1021);
+                  frame = animations[1]->GetFrame();
+                  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+              }}),
+              1);
+    EXPECT_EQ(unchosen, 0);
+    EXPECT_EQ(before, "0//25");
+    EXPECT_EQ(top, 25);
+    EXPECT_EQ(after, "7//25");
+    EXPECT_EQ(again, "7//25");
+    EXPECT_FLOAT_EQ(frame, 7.0f);
+}
+
+// Add and Remove act on the chosen animation's rows: choosing another one
+// forgets the selected row, and with none chosen Add does nothing.
+TEST_F(Synchro, RowsBelongToTheChosenAnimation) {
+    EXPECT_EQ(Run({[&](HWND d) {
+                  Choose(d, "c_jump");
+                  Press(d, 2007);
+                  Press(d, 2007);
+                  Choose(d, "a_walk");
+                  Press(d, 2007);
+                  OnStrip(d, 10, 8);  // row 0 selected
+                  Choose(d, "c_jump");
+                  Press(d, 2009);  // no row selected here: nothing goes
+                  SendDlgItemMessage(d, 1043, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(1043, LBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(GetDlgItem(d, 1043)));
+                  Press(d, 2007);
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    std::vector<std::uint8_t> b = Rows();
+    std::vector<SynchroEntry> entries = DecodeSynchroBuffer(b.data(), b.size());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].rows.size(), 1u);
+    EXPECT_EQ(entries[1].rows.size(), 2u);
+    EXPECT_EQ(Array()->PositionFind(0), animations[0]);
+    EXPECT_EQ(Array()->PositionFind(1), animations[2]);
+}
+
+// A double click on the selected row's name opens the name box over it with
+// every message type; Enter and a loss of focus take its text (cut to 63
+// characters), Escape and an empty text leave the name as it was.
+TEST_F(Synchro, RowNamesAreTakenOnEnterOrLossOfFocusAndKeptOnEscape) {
+    QzAddMessageType("Footstep");
+    const std::string longName(70, 'x');
+    std::vector<std::string> listed;
+    HWND names = nullptr;
+    int types = -1;
+    bool shown = false;
+    std::string opened;
+    auto edit = [](HWND d, int y) {
+        OnStrip(d, 10, y);
+        HWND strip = GetDlgItem(d, 2016);
+        SendMessage(strip, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, y));
+    };
+    EXPECT_EQ(Run({[&](HWND d) {
+                       Choose(d, "a_walk");
+                       for (int i = 0; i < 4; ++i) Press(d, 2007);
+                       edit(d, 8);
+                       names = GetDlgItem(GetDlgItem(d, 2016), 2017);
+                       shown = IsWindowVisible(names) != FALSE;
+                       opened = puitest::Text(GetDlgItem(d, 2016), 2017);
+                       types = QzGetMessageManager()->GetMessageTypeCount();
+                       const int n = static_cast<int>(SendMessage(names, CB_GETCOUNT, 0, 0));
+                       for (int i = 0; i < n; ++i) {
+                           char text[64] = {};
+                           SendMessage(names, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                           listed.emplace_back(text);
+                       }
+                       SetWindowText(names, "Footstep");
+                       PostMessage(names, WM_KEYDOWN, VK_RETURN, 0);
+                   },
+                   [&](HWND d) {
+                       edit(d, 24);
+                       SetWindowText(names, "Dropped");
+                       PostMessage(names, WM_KEYDOWN, VK_ESCAPE, 0);
+                   },
+                   [&](HWND d) {
+                       edit(d, 40);
+                       SetWindowText(names, longName.c_str());
+                       SetFocus(GetDlgItem(d, 1043));
+                       edit(d, 56);
+                       SetWindowText(names, "");
+                       SetFocus(GetDlgItem(d, 1043));
+                   },
+                   [&](HWND d) { PostMessage(d, WM_COMMAND, IDOK, 0); }}),
+              1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened, "Message...");
+    EXPECT_EQ(static_cast<int>(listed.size()), types);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Footstep"), listed.end());
+    std::vector<std::uint8_t> b = Rows();
+    std::vector<SynchroEntry> entries = DecodeSynchroBuffer(b.data(), b.size());
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries[0].rows.size(), 4u);
+    EXPECT_STREQ(entries[0].rows[0].name, "Footstep");
+    EXPECT_STREQ(entries[0].rows[1].name, "Message...");
+    EXPECT_EQ(std::string(entries[0].rows[2].name), longName.substr(0, 63));
+    EXPECT_STREQ(entries[0].rows[3].name, "Message...");
+    EXPECT_EQ(entries[0].rows[0].messageType, QzAddMessageType("Footstep"));
+}
+
+// Every control but an edit field is painted mid-grey with black text; the
+// dialog's own surface drags the window along.
+TEST_F(Synchro, ControlsAreGreyAndTheSurfaceMovesTheWindow) {
+    struct Asked {
+        UINT message;
+        bool dialogBrush;
+        COLORREF back;
+    };
+    std::vector<Asked> asked;
+    POINT moved{0, 0};
+    bool captured = false, released = false;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  HDC dc = GetDC(d);
+                  HBRUSH listBrush = nullptr;
+                  for (UINT m : {WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLOREDIT}) {
+                      SetBkColor(dc, RGB(1, 2, 3));
+                      SetTextColor(dc, RGB(4, 5, 6));
+                      auto b = reinterpret_cast<HBRUSH>(SendMessage(d, m, reinterpret_cast<WPARAM>(dc),
+                                                                    reinterpret_cast<LPARAM>(GetDlgItem(d, 1043))));
+                      if (m == WM_CTLCOLORLISTBOX) listBrush = b;
+                      asked.push_back({m, b != nullptr && b == listBrush,
+                                       GetTextColor(dc) == RGB(0, 0, 0) ? GetBkColor(dc) : RGB(9, 9, 9)});
+                  }
+                  ReleaseDC(d, dc);
+                  RECT start{};
+                  GetWindowRect(d, &start);
+                  POINT from{start.left + 20, start.top + 20};
+                  SetCursorPos(from.x, from.y);
+                  SendMessage(d, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+                  captured = GetCapture() == d;
+                  SetCursorPos(from.x + 15, from.y - 7);
+                  SendMessage(d, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 13));
+                  SendMessage(d, WM_LBUTTONUP, 0, MAKELPARAM(35, 13));
+                  released = GetCapture() == nullptr;
+                  // A button held down over the dialog after the release
+                  // does not drag it on.
+                  SetCursorPos(from.x + 40, from.y + 40);
+                  SendMessage(d, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 60));
+                  RECT end{};
+                  GetWindowRect(d, &end);
+                  moved = {end.left - start.left, end.top - start.top};
+                  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+              }}),
+              1);
+    ASSERT_EQ(asked.size(), 4u);
+    for (const Asked& a : asked) {
+        SCOPED_TRACE(a.message);
+        const bool edit = a.message == WM_CTLCOLOREDIT;
+        EXPECT_EQ(a.dialogBrush, !edit);
+        if (!edit) {
+            EXPECT_EQ(a.back, RGB(128, 128, 128));
+        }
+    }
+    EXPECT_TRUE(captured);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(moved.x, 15);
+    EXPECT_EQ(moved.y, -7);
 }
 
 TEST(SynchroBuffer, ReaderStopsAtTheFirstBadEntry) {

@@ -3,6 +3,7 @@
 #include "setups/attributes/UIKAttributeListBox.h"
 
 #include <algorithm>
+#include <strings.h>
 
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
@@ -42,6 +43,10 @@ int PanelWidth(HWND panel) {
 
 QzBeObject* Resolve(QZ_ID id) { return static_cast<QzBeObject*>(QzGetObject(id)); }
 
+// Headers and the attributes of a group follow each other in the order of
+// their names, letter case aside, as a sorted list box would keep them.
+bool SortsAfter(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") > 0; }
+
 }  // namespace
 
 CUIKAttributeListBox::CUIKAttributeListBox() = default;
@@ -77,7 +82,11 @@ CUIKAttributeRow* CUIKAttributeListBox::Record(int row) const {
 const CUIKAttributeRow* CUIKAttributeListBox::GetRecord(int row) const { return Record(row); }
 
 int CUIKAttributeListBox::InsertRow(int index, const char* text, CUIKAttributeRow* record, int height) {
+    // The list measures the row while inserting it, before the record is
+    // its item data: MeasureItem takes the record from here.
+    measuring_ = record;
     const int at = InsertString(index, text ? text : "");
+    measuring_ = nullptr;
     if (at < 0) {
         delete record;
         return -1;
@@ -113,7 +122,18 @@ int CUIKAttributeListBox::AddCategory(int category) {
     record->kind = kAttributeHeaderRow;
     record->category = category;
     record->height = kHeaderHeight;
-    const int row = InsertRow(-1, name ? name : kNoCategory, record, kHeaderHeight);
+    const char* text = name ? name : kNoCategory;
+    int at = 0;
+    while (at < GetCount()) {
+        const CUIKAttributeRow* r = Record(at);
+        if (r && r->kind == kAttributeHeaderRow) {
+            CString other;
+            GetText(at, other);
+            if (SortsAfter(other, text)) break;
+        }
+        ++at;
+    }
+    const int row = InsertRow(at, text, record, kHeaderHeight);
     PositionPanels();
     return row;
 }
@@ -138,17 +158,16 @@ int CUIKAttributeListBox::AddAttribute(QzBeObject* object, int type, int) {
             }
         }
     }
-    // The attribute joins the end of its category's group; a new group goes
-    // last.
     int header = FindHeader(category);
     if (header < 0) header = AddCategory(category);
-    int at = header + 1;
-    while (at < GetCount())
-        if (const CUIKAttributeRow* r = Record(at); r && r->kind != kAttributeHeaderRow)
-            ++at;
-        else
-            break;
     const char* name = manager->GetAttributeNameByType(type);
+    int at = header + 1;
+    while (at < GetCount()) {
+        const CUIKAttributeRow* r = Record(at);
+        if (!r || r->kind == kAttributeHeaderRow) break;
+        if (r->kind == kAttributeRow && SortsAfter(manager->GetAttributeNameByType(r->type), name)) break;
+        ++at;
+    }
     const int h = record->panel ? PanelHeight(record->panel) : kLineHeight;
     record->height = h;
     record->last = 1;
@@ -304,7 +323,8 @@ void CUIKAttributeListBox::StoreAllPanels() {
 
 void CUIKAttributeListBox::MeasureItem(LPMEASUREITEMSTRUCT mis) {
     if (!mis) return;
-    const auto* rec = reinterpret_cast<const CUIKAttributeRow*>(mis->itemData);
+    // The item data of a row being inserted is still its text.
+    const CUIKAttributeRow* rec = measuring_ ? measuring_ : Record(static_cast<int>(mis->itemID));
     if (!rec || rec->kind == kAttributeHeaderRow) {
         mis->itemHeight = kHeaderHeight;
         mis->itemWidth = static_cast<UINT>(total_);
@@ -312,7 +332,9 @@ void CUIKAttributeListBox::MeasureItem(LPMEASUREITEMSTRUCT mis) {
         mis->itemHeight = kLineHeight;
         mis->itemWidth = static_cast<UINT>(widths_[0] + widths_[1]);
     } else {
-        mis->itemHeight = static_cast<UINT>(std::min(kMaxRow, std::max(kLineHeight, PanelHeight(rec->panel) + 1)));
+        RECT c{0, 0, 0, 0};
+        ::GetClientRect(rec->panel, &c);
+        mis->itemHeight = static_cast<UINT>(std::max(kLineHeight, static_cast<int>(c.bottom) + 2));
         mis->itemWidth = static_cast<UINT>(widths_[0] + widths_[1] + PanelWidth(rec->panel) + 1);
     }
 }
@@ -341,8 +363,11 @@ void CUIKAttributeListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
         RECT tabRect{x0, r.top, x0 + tab, r.top + half};
         dc->FillSolidRect(&tabRect, dark);
         dc->SetTextColor(white);
-        RECT textRect{x0 + 6, r.top, x0 + tab, r.top + half};
+        dc->SetBkColor(dark);
+        dc->SetBkMode(OPAQUE);
+        RECT textRect{x0 + 6, r.top, r.right, r.top + half};
         dc->DrawText(name, &textRect, DT_SINGLELINE | DT_VCENTER);
+        dc->SetBkMode(TRANSPARENT);
         line(x0 + tab, r.top, x0 + tab, r.top + half, black);
         line(x0, r.top + half - 1, r.right, r.top + half, black);
         RECT bottom{x0, r.top + half, r.right, r.bottom};
@@ -385,6 +410,15 @@ void CUIKAttributeListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
         line(x0 + nameW, r.top, x0 + nameW, r.bottom, dark);
         line(x0 + nameW + typeW, r.top, x0 + nameW + typeW, r.bottom, dark);
     }
+}
+
+HBRUSH CUIKAttributeListBox::CtlColor(CDC* dc, UINT) {
+    if (dc) {
+        dc->SetTextColor(0x000000);
+        dc->SetBkColor(GetUIColor(1));
+    }
+    CBrush* brush = GetUIBrush(GetUIColor(1));
+    return brush ? static_cast<HBRUSH>(brush->GetSafeHandle()) : nullptr;
 }
 
 void CUIKAttributeListBox::OnMenuCommand(UINT command) {
@@ -439,6 +473,14 @@ LRESULT CUIKAttributeListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYUP:
         if (wParam == VK_DELETE) OnMenuCommand(kRemoveAttribute);
         break;
+    case WM_CTLCOLOR:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CTLCOLOR_EDIT));
     case WM_ERASEBKGND: {
         RECT c;
         GetClientRect(&c);

@@ -214,4 +214,104 @@ TEST_F(Object3DSetupTest, AMeshDeletedElsewhereLeavesEveryListOnceGone) {
     EXPECT_EQ(first->GetPendingListEntry(), 0u);
 }
 
+// Which deletions each kind of setup follows: a character loses a body part
+// from its list, a body part a mesh (and its mesh panel follows), and a body
+// part whose own character goes refreshes its page once the character is
+// gone; another character is none of its business.
+TEST_F(Object3DSetupTest, DeletionsFollowedByEachKindOfSetup) {
+    struct Case {
+        const char* what;
+        bool editCharacter;  // else the body part
+        int doomed;          // 0 a body part, 1 a mesh, 2 the character, 3 another character
+        bool pendingEntry;   // the id waits for its deletion as a list entry
+        bool pendingCharacter;
+        std::vector<std::string> rows;  // after the deletion
+        const char* characterName;      // after the deletion; null: not looked at
+    };
+    const Case cases[] = {
+        {"character loses a body part", true, 0, true, false, {"Arm (BodyPart)"}, nullptr},
+        {"body part loses a mesh", false, 1, true, false, {"Arm Mesh (Mesh)"}, nullptr},
+        {"body part loses its character", false, 2, false, true, {"Arm Mesh (Mesh)", "Spare (Mesh)"}, ""},
+        {"another character goes", false, 3, false, false, {"Arm Mesh (Mesh)", "Spare (Mesh)"}, "Hero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+        QzCharacter* other = Add(CreateQzCharacter("Other"));
+        QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+        QzBodyPart* leg = Add(CreateQzBodyPart("Leg"));
+        hero->AddBodyPart(arm);
+        hero->AddBodyPart(leg);
+        arm->SetCurrentMesh(Mesh("Arm Mesh"));
+        QzMesh* spare = Mesh("Spare");
+        arm->AddMesh(spare);
+        arm->SetCurrentMesh(spare, 0);
+        auto [e, v] = NewSetup(c.editCharacter ? static_cast<QzObject*>(hero) : arm);
+        ASSERT_EQ(Rows(v).size(), 2u);
+        CUIKWindow* page = v->GetPageWindow();
+        if (!c.editCharacter) {
+            ASSERT_EQ(ItemText(page, kObjMeshName), "Spare");
+        }
+        QzObject* doomed[] = {leg, spare, hero, other};
+        const QZ_ID id = doomed[c.doomed]->GetID();
+        app.center->SendNotification(7, nullptr, IdData(id));
+        EXPECT_EQ(e->GetPendingListEntry(), c.pendingEntry ? id : 0u);
+        EXPECT_EQ(e->GetPendingCharacter(), c.pendingCharacter ? id : 0u);
+        if (c.doomed == 2) hero->RemoveBodyPart(arm);
+        QzDestroyObject(id);
+        app.center->SendNotification(21, nullptr, IdData(id));
+        EXPECT_EQ(Rows(v), c.rows);
+        EXPECT_EQ(e->GetPendingListEntry(), 0u);
+        EXPECT_EQ(e->GetPendingCharacter(), 0u);
+        if (c.doomed == 1) {
+            EXPECT_NE(ItemText(page, kObjMeshName), "Spare") << "the mesh panel follows";
+        }
+        if (c.characterName) {
+            EXPECT_EQ(ItemText(page, kObjCharacterName), c.characterName);
+        }
+    }
+}
+
+// A renamed object shows its new name where the setup shows it: a body
+// part's character line, the body part's meshes and its mesh panel, a
+// character's body parts, an entity's meshes.
+TEST_F(Object3DSetupTest, RenamesReachEveryPlaceTheNameShows) {
+    struct Case {
+        const char* what;
+        int edited;   // 0 the body part, 1 the character, 2 the box
+        int renamed;  // 0 the character, 1 the body part's mesh, 2 the body part, 3 the box's mesh
+        std::vector<std::string> rows;
+        const char* meshName;       // null: not looked at
+        const char* characterName;  // null: not looked at
+    };
+    const Case cases[] = {
+        {"body part, its character", 0, 0, {"Arm Mesh (Mesh)"}, nullptr, "Renamed"},
+        {"body part, its mesh", 0, 1, {"Renamed (Mesh)"}, "Renamed", nullptr},
+        {"character, its body part", 1, 2, {"Renamed (BodyPart)"}, nullptr, nullptr},
+        {"box, its mesh", 2, 3, {"Renamed (Mesh)"}, "Renamed", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+        QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+        hero->AddBodyPart(arm);
+        QzMesh* armMesh = Mesh("Arm Mesh");
+        arm->SetCurrentMesh(armMesh);
+        Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+        QzObject* edited[] = {arm, hero, box};
+        QzObject* renamed[] = {hero, armMesh, arm, box->GetCurrentMesh()};
+        auto [e, v] = NewSetup(edited[c.edited]);
+        renamed[c.renamed]->SetName("Renamed");
+        app.center->SendNotification(10, nullptr, IdData(renamed[c.renamed]->GetID()));
+        EXPECT_EQ(Rows(v), c.rows);
+        CUIKWindow* page = v->GetPageWindow();
+        if (c.meshName) {
+            EXPECT_EQ(ItemText(page, kObjMeshName), c.meshName);
+        }
+        if (c.characterName) {
+            EXPECT_EQ(ItemText(page, kObjCharacterName), c.characterName);
+        }
+    }
+}
+
 }  // namespace

@@ -7,7 +7,8 @@
 //
 // Rows are kept in explicit groups: each header stands for one category
 // (found by its index, never by a prefix of its name) and its attributes
-// follow it, each with the continuation rows its panel needs. A list box row
+// follow it, each with the continuation rows its panel needs. Headers, and
+// the attributes of a group, are in the order of their names. A list box row
 // is at most 255 pixels high, so a panel needing h >= 256 pixels takes its
 // own row of 255 and h / 255 continuation rows, the last one h - 255 x n
 // high.
@@ -55,7 +56,6 @@ public:
     BOOL CreateList(CWnd* parent, const RECT& rect, UINT id);
 
     void SetObject(QzObject* object);
-    QZ_ID GetObjectId() const { return object_; }
     void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
     int GetTotalWidth() const { return total_; }
@@ -83,6 +83,8 @@ protected:
     void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
     void DeleteItem(LPDELETEITEMSTRUCT dis) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The list and the panels' controls: black on the interface grey.
+    HBRUSH CtlColor(CDC* dc, UINT ctlColor) override;
 
 private:
     CUIKAttributeRow* Record(int row) const;
@@ -94,6 +96,7 @@ private:
     void StoreAllPanels();
     void ShowMenu();
 
+    CUIKAttributeRow* measuring_ = nullptr;  // the row being inserted
     QZ_ID object_ = 0;
     int widths_[3] = {150, 150, 100};
     int total_ = 400;
