@@ -326,7 +326,10 @@ void SchematicClipboard::ClearCopiedLinks() {
     theCopiedLinks.shrink_to_fit();
 }
 
-void SchematicClipboard::ClearCopiedParameters() { theCopiedParameters.clear(); }
+void SchematicClipboard::ClearCopiedParameters() {
+    theCopiedParameters.clear();
+    theCopiedParameters.reserve(50);
+}
 
 int SchematicClipboard::CountShortcutEntries() {
     return static_cast<int>(std::count_if(theCopiedParameters.begin(), theCopiedParameters.end(),

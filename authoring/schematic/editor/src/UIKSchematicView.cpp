@@ -484,8 +484,13 @@ void CUIKSchematicView::ResetView() {
     }
     shortcuts_.Ids().Clear(0);
     selection_.ForgetScripts();
+    // What a copy left for the pastes names nodes and links the reset has
+    // just deleted.
+    SchematicClipboard::ClearCopiedLinks();
+    SchematicClipboard::ClearCopiedParameters();
     SetSchematicClearing(0);
     UpdateScrollbars();
+    SchematicClipboard::OnClipboardCleared();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);
     actionState_ = SchematicActionState();

@@ -5,6 +5,7 @@
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
+#include "schematic/editor/SchematicClipboard.h"
 
 namespace {
 
@@ -94,6 +95,14 @@ TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
     EXPECT_EQ(view->PurgeShortcuts(), 0);
+}
+
+// Emptying the view forgets what the last copy left for the pastes: its
+// places name nodes the reset deleted.
+TEST_F(Shortcuts, EmptyingTheViewForgetsWhereTheCopyStood) {
+    ASSERT_FALSE(SchematicClipboard::GetCopyOrigin() == VPointF());
+    view->ResetView();
+    EXPECT_TRUE(SchematicClipboard::GetCopyOrigin() == VPointF());
 }
 
 // A script's graph read back registers its shortcuts with the view again
