@@ -393,7 +393,10 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     QzBehavior* s = NewScript(o, "S");
     view->GetScriptColumn().AddScript(s, 0);
     ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
+    ScriptOf(GetNodeFromQzObject(s))->Minimize(1);
+    ASSERT_TRUE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized());
     view->ShowScriptOf(o);
+    EXPECT_FALSE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized()) << "a collapsed script opens";
     EXPECT_EQ(view->GetVectorWindow(), script);
     EXPECT_EQ(view->GetContext().activeWindowMode, 1);
     EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);

@@ -245,6 +245,13 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
         EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount() - listed, reset == 0 ? 1 : 0);
         EXPECT_EQ(mainBox->GetObject()->GetColor() == GetUIColor(1), reset == 0);
         EXPECT_EQ(mainBox->GetObject()->GetBackColor() == GetUIColor(2), reset == 0);
+        if (reset == 0) {
+            // The reset gives the box its usual colours and forgets it.
+            view->OnReset();
+            EXPECT_EQ(mainBox->GetObject()->GetColor(), GetUIColor(3));
+            EXPECT_EQ(mainBox->GetObject()->GetBackColor(), GetUIColor(1));
+            EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 0);
+        }
         view->DeleteElement(n, nullptr, 0);
     }
     host.reset = 1;
