@@ -262,6 +262,16 @@ TEST(VBitmapShape, OwnedBitmapsCopyOrStretchAndIconsCentreInTheirCell) {
     c.Clear(0xFFFFFF);
     shape.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 2.0f);
     EXPECT_EQ(c.CountNot(0xFFFFFF), 320);
+    // At zoom 1 a larger rectangle takes the bitmap in its own size, unless
+    // the shape always stretches.
+    shape.SetRect(VRectF(0, 0, 20, 16));
+    for (int always : {0, 1}) {
+        shape.SetAlwaysStretch(always);
+        c.Clear(0xFFFFFF);
+        shape.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 1.0f);
+        EXPECT_EQ(c.CountNot(0xFFFFFF), always ? 320 : 80) << always;
+    }
+    shape.SetAlwaysStretch(0);
     shape.SetRect(VRectF(5, 5, 15, 15));
     shape.Scale(2, 2);
     EXPECT_TRUE(shape.GetRect() == VRectF(5, 5, 20, 20));
@@ -274,6 +284,13 @@ TEST(VBitmapShape, OwnedBitmapsCopyOrStretchAndIconsCentreInTheirCell) {
     shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
     EXPECT_GT(c.CountNot(0x00FF00, 5, 7, 16, 18), 0);
     EXPECT_EQ(c.CountNot(0x00FF00, 0, 0, 21, 7), 0);
+    // Wider than the icon but lower: centred across all the same.
+    shape.SetRect(VRectF(0, 0, 31, 5));
+    c.Clear(0x00FF00);
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_GT(c.CountNot(0x00FF00, 10, 0, 21, 10), 0);
+    EXPECT_EQ(c.CountNot(0x00FF00, 0, 0, 10, 12), 0);
+    shape.SetRect(VRectF(0, 0, 21, 21));
     // At another zoom it is drawn from a bitmap extracted through the main
     // frame; without one the icon stays undrawn.
     c.Clear(0x00FF00);
@@ -284,4 +301,7 @@ TEST(VBitmapShape, OwnedBitmapsCopyOrStretchAndIconsCentreInTheirCell) {
     shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 2.0f);
     EXPECT_GT(c.CountNot(0x00FF00), 0);
     EXPECT_EQ(shape.GetBitmapWidth(), 11);
+    // Zoomed, it stands 2 units below centre too: from (5, 7), twice.
+    EXPECT_EQ(c.CountNot(0x00FF00, 0, 0, 100, 14), 0);
+    EXPECT_GT(c.CountNot(0x00FF00, 10, 14, 32, 36), 0);
 }

@@ -61,6 +61,12 @@ TEST(VFilledRectDraw, ControlPointsKeepTheirScreenSizeAndGrowWithZoom) {
         EXPECT_EQ(c.At(cx - k.side / 2, cx - k.side / 2), 0u) << k.zoom;
         EXPECT_EQ(c.At(cx + k.side / 2, cx), kWhite) << k.zoom;
     }
+    // The shared half size is taken in whole pixels, cut toward zero.
+    VFilledRect::SetControlPointSize(1.9f);
+    Canvas c(100, 100);
+    node->Draw(&c.dc, VPointF(0, 0), 1.0f);
+    VFilledRect::SetControlPointSize(2.0f);
+    EXPECT_EQ(c.CountNot(kWhite), 4);
     node->Release();
 }
 

@@ -150,7 +150,12 @@ TEST(VGrid, RectanglesMoveByTheirCentreOrSnapTheirCorners) {
     EXPECT_TRUE(grid.SnapRectCenterToCell(r) == VRectF(5, 5, 15, 15));
     EXPECT_TRUE(grid.SnapRectCenterXToCell(r) == VRectF(5, 0, 15, 10));
     EXPECT_TRUE(grid.SnapRectCenterYToNode(r) == VRectF(0, -5, 10, 5));
+    EXPECT_TRUE(grid.SnapRectCenterXToNode(r) == VRectF(-5, 0, 5, 10));
+    EXPECT_TRUE(grid.SnapRectCenterYToCell(r) == VRectF(0, 5, 10, 15));
     EXPECT_TRUE(grid.SnapRectToCells(VRectF(1, 1, 25, 25)) == VRectF(10, 10, 30, 30));
     grid.SetOrigin(VPointF(3, 3));
     EXPECT_TRUE(grid.SnapToNode(VPointF(14, 14)) == VPointF(23, 23));
+    // The half cell goes by the sign of the point itself, not of its
+    // distance from the origin.
+    EXPECT_TRUE(grid.SnapToCellCenter(VPointF(1, -1), 1.0f) == VPointF(13, -7));
 }
