@@ -7,6 +7,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
+#include "schematic/model/VScript.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VShapes.h"
@@ -201,6 +202,38 @@ TEST(VIsolation, HidesAroundTheKeptNodeAndRestoresWhatItHid) {
     kept->Release();
     other->Release();
     top->Release();
+}
+
+// A script stays shown around an isolated node, and what was hidden before
+// the isolation is neither listed nor shown again after it.
+TEST(VIsolation, ScriptsStayAndWhatWasHiddenStaysHidden) {
+    App app;
+    auto* script = new VNode;
+    script->SetObject(new VScript(9));
+    auto* kept = new VNode;
+    kept->SetObject(new VRectangle);
+    auto* hidden = new VNode;
+    hidden->SetObject(new VRectangle);
+    auto* other = new VNode;
+    other->SetObject(new VRectangle);
+    for (VNode* n : {kept, hidden, other}) script->AddChild(n);
+    hidden->SetVisible(false, false, nullptr);
+    // The script's links go with the isolation too.
+    vtest::FakeLink* fake = nullptr;
+    VNode* link = vtest::MakeLink(&fake);
+    static_cast<VParamAble*>(script->GetObject())->AddLink(link);
+    HideForIsolation(script, kept);
+    EXPECT_EQ(script->IsVisible(), 1);
+    EXPECT_EQ(other->IsVisible(), 0);
+    EXPECT_EQ(link->IsVisible(), 0);
+    EXPECT_EQ(GetIsolatedNodeCount(), 2);
+    RestoreIsolatedNodes();
+    EXPECT_EQ(other->IsVisible(), 1);
+    EXPECT_EQ(link->IsVisible(), 1);
+    EXPECT_EQ(hidden->IsVisible(), 0);
+    static_cast<VParamAble*>(script->GetObject())->RemoveLink(link);
+    link->Release();
+    script->Release();
 }
 
 namespace {
