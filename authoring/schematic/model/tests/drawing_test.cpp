@@ -133,6 +133,27 @@ TEST(VShapeDraw, ClosedRunsFillOpenSegmentsLineAndMissingPointsAreSkipped) {
     EXPECT_TRUE(s.GetRect() == VRectF(10, 10, 70, 70));
 }
 
+// A closed outline is drawn from its first 21 points: here they make a
+// triangle; the four after them, far off, are left out.
+TEST(VShapeDraw, AClosedOutlineDrawsItsFirst21Points) {
+    App app;
+    VShape s;
+    s.SetColor(0x000000);
+    s.SetBackColor(0x00FF00);
+    s.AddPoint(10, 10);
+    for (int i = 0; i < 19; ++i) s.AddPoint(50, 10);
+    s.AddPoint(10, 50);
+    for (int i = 0; i < 4; ++i) s.AddPoint(80, 80);
+    for (int i = 1; i <= 25; ++i) s.AddSegment(i, i % 25 + 1);
+    s.Update();
+    ASSERT_EQ(s.GetOutlineCount(), 1);
+    ASSERT_EQ(s.GetOutline(0).size(), 25u);
+    Canvas c(90, 90);
+    s.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.At(20, 20), 0x00FF00u);
+    EXPECT_EQ(c.CountNot(kWhite, 55, 55, 90, 90), 0);
+}
+
 TEST(VRectangleDraw, WidthFrameAndPrintedFill) {
     App app;
     VRectangle r;
