@@ -406,3 +406,55 @@ TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
         EXPECT_EQ(out.GetCount(), 0) << c.name;
     }
 }
+
+// A box's parts are never candidates of their own: a point on a box's body
+// picks the box.
+TEST(VManagerPicking, APointOnABoxsBodyPicksTheBoxNotItsPart) {
+    App app;
+    Manager g;
+    QzBehavior* b = CreateQzBehavior("picked");
+    b->UseGraph();
+    VNode* box = g.m->CreateObject(VT_BEHAVIOR);
+    auto* e = static_cast<VBehavior*>(box->GetObject());
+    e->SetQzObject(b);
+    e->SetRect(0, 0, 100, 60);
+    e->Update();
+    box->SetPosition(VPointF(200, 40));
+    EXPECT_EQ(g.m->PickNode(250, 90, nullptr, &g.view, 0, 0), box);
+    CUIKList list;
+    list.AddTail(box);
+    EXPECT_EQ(g.m->PickSmallestObject(&list, 250, 90, nullptr, &g.view, 0, 0, -1), box);
+    QzDestroyObject(b);
+}
+
+// Inside an open graph box, a point on a link between its inner elements
+// picks the link when the pick descends, the box otherwise.
+TEST(VManagerPicking, DescendingIntoAnOpenBoxFindsItsInnerLink) {
+    App app;
+    Manager g;
+    QzBehavior* b = CreateQzBehavior("graph");
+    b->UseGraph();
+    VNode* box = g.m->CreateObject(VT_BEHAVIOR);
+    auto* e = static_cast<VBehavior*>(box->GetObject());
+    e->SetQzObject(b);
+    e->SetRect(0, 0, 200, 160);
+    e->Update();
+    box->SetPosition(VPointF(160, 20));
+    VNode* inner = vtest::MakeContainer("inner");
+    vtest::ContainerOf(inner)->SetType(VT_BEHAVIOR);
+    box->AddChild(inner);
+    vtest::FakeLink* fake = nullptr;
+    VNode* link = vtest::MakeLink(&fake);
+    fake->SetRect(VRectF(0, 0, 400, 300));
+    vtest::ContainerOf(inner)->AddLink(link);
+    CUIKList list;
+    list.AddTail(box);
+    EXPECT_EQ(g.m->PickObject(&list, 300, 150, nullptr, &g.view, 1, 0, -1), link);
+    EXPECT_EQ(g.m->PickObject(&list, 300, 150, nullptr, &g.view, 0, 0, -1), box);
+    // A closed box keeps its inner links to itself.
+    e->Minimize(1);
+    EXPECT_EQ(g.m->PickObject(&list, 190, 45, nullptr, &g.view, 1, 0, -1), box);
+    vtest::ContainerOf(inner)->RemoveLink(link);
+    link->Release();
+    QzDestroyObject(b);
+}
