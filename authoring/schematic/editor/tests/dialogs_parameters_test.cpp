@@ -95,6 +95,15 @@ protected:
 
 bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != 0; }
 
+// A behavior whose two integer inputs, "a" and "b", are fed by locals.
+QzBehavior* TwoFedInputs(const char* name) {
+    QzBehavior* behavior = CreateQzBehavior(name);
+    for (const char* input : {"a", "b"})
+        behavior->CreateInputParameter(input, QZPARAM_INTEGER)
+            ->SetDirectSource(CreateQzParameterLocal(input, QZPARAM_INTEGER));
+    return behavior;
+}
+
 }  // namespace
 
 TEST_F(ParameterDialogs, ALocalsNewTypeIsAppliedAtOnceEvenWhenCancelled) {
@@ -260,11 +269,7 @@ TEST_F(ParameterDialogs, AnEmptyStackClosesWithOkOnlyWhenAsked) {
 }
 
 TEST_F(ParameterDialogs, APanelThatGrowsRestacksTheOthers) {
-    QzBehavior* behavior = CreateQzBehavior("two");
-    for (const char* name : {"a", "b"})
-        ASSERT_EQ(behavior->CreateInputParameter(name, QZPARAM_INTEGER)
-                      ->SetDirectSource(CreateQzParameterLocal(name, QZPARAM_INTEGER)),
-                  QZ_OK);
+    QzBehavior* behavior = TwoFedInputs("two");
     BehaviorParametersDialog dialog;
     dialog.SetBehavior(behavior->GetID(), 0, 0);
     int before = -1, after = -1;
@@ -313,11 +318,7 @@ TEST_F(ParameterDialogs, AnInputWithoutSourceGetsALocalInTheScriptThatHoldsTheBe
 // The window fits its stacked panels and the button row under them; Cancel
 // stands as far from the right edge as OK from the left.
 TEST_F(ParameterDialogs, TheDialogFitsItsPanelsAndItsButtonRow) {
-    QzBehavior* behavior = CreateQzBehavior("fitted");
-    for (const char* name : {"a", "b"})
-        ASSERT_EQ(behavior->CreateInputParameter(name, QZPARAM_INTEGER)
-                      ->SetDirectSource(CreateQzParameterLocal(name, QZPARAM_INTEGER)),
-                  QZ_OK);
+    QzBehavior* behavior = TwoFedInputs("fitted");
     BehaviorParametersDialog dialog;
     dialog.SetBehavior(behavior->GetID(), 0, 0);
     RECT window{}, client{}, ok{}, cancel{};
