@@ -316,16 +316,21 @@ TEST(ChunkCodec, DescriptionRecordsRoundTripRawOrDctOnly) {
     }
 }
 
-TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
-    const int w = 16, h = 8;
+// A device-independent section of the given size and depth.
+HBITMAP Section(int w, int h, int bpp, void** bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
     info.bmiHeader.biHeight = h;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bpp);
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
+    const int w = 16, h = 8;
     void* bits = nullptr;
-    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP source = Section(w, h, 32, &bits);
     ASSERT_NE(source, nullptr);
     auto px = Pixels32(w, h, 0x55);
     std::memcpy(bits, px.data(), px.size());
@@ -355,16 +360,6 @@ TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
         EXPECT_EQ(chunk.ReadCompressedBitmap(), nullptr) << "a null bitmap is one word 0";
     }
     DeleteObject(reinterpret_cast<HGDIOBJ>(source));
-}
-
-HBITMAP Section(int w, int h, int bpp, void** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bpp);
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 // A 16-bit handle is stored with the 5-5-5 masks, each channel widened to
@@ -464,14 +459,8 @@ TEST(ChunkCodec, QuantisedHandlesComeBackWithinAStep) {
 // reads back as a picture of its size whose pixels are all 0.
 TEST(ChunkCodec, BitmapHandleOfAModeWithoutCoderReadsBackBlack) {
     const int w = 16, h = 8;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP source = Section(w, h, 32, &bits);
     ASSERT_NE(source, nullptr);
     std::memset(bits, 0x5A, static_cast<std::size_t>(w) * h * 4);
     QzStateChunk chunk;
@@ -494,14 +483,8 @@ TEST(ChunkCodec, BitmapHandleOfAModeWithoutCoderReadsBackBlack) {
 }
 
 TEST(ChunkCodec, FileImageBitmapsTravelAsBuffers) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 4;
-    info.bmiHeader.biHeight = 4;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP source = Section(4, 4, 24, &bits);
     ASSERT_NE(source, nullptr);
     std::memset(bits, 0x3C, 4 * 4 * 3);
     QzStateChunk chunk;
