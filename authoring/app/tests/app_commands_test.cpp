@@ -15,6 +15,9 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
 
@@ -113,6 +116,87 @@ TEST_F(AppCommands, PathManagementOpensItsDialogModallyAndKeepsNothing) {
     WinSetModalScript({});
     EXPECT_EQ(titles, std::vector<std::string>{"Path Management"});
     EXPECT_EQ(combos, 1);
+}
+
+// ---------------------------------------------------------------- play keys, edit requests, help
+
+// Hears the notifications the commands broadcast: ids, and the page path
+// the help commands hand to the online reference.
+class CommandHearer : public CUIKNotificationReceiver {
+public:
+    CommandHearer() {
+        for (UINT id : {11u, 23u, 24u, 25u, 26u, 27u, 34u, 35u, 36u, 37u})
+            theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        heard.push_back(n->GetNotificationID());
+        if (n->GetNotificationID() == 11 && n->GetData()) pages.push_back(static_cast<const char*>(n->GetData()));
+        return 0;
+    }
+    std::vector<UINT> heard;
+    std::vector<std::string> pages;
+};
+
+class AppPlayCommands : public AppProcess {
+protected:
+    void SetUp() override {
+        AppProcess::SetUp();
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeLayout);
+        ASSERT_TRUE(Start());
+        ASSERT_NE(gLayout, nullptr);
+    }
+    void TearDown() override {
+        RegisterEditorConstructor(kUIK3DEditorType, nullptr);
+        AppProcess::TearDown();
+    }
+    static int Checked(int button) { return theCUIKApp.GetStatusBar()->GetButton(button)->GetCheck(); }
+};
+
+TEST_F(AppPlayCommands, PlayKeysAndEditRequestsBroadcastTheirNotificationsAndReleaseTheButtons) {
+    CWnd* frame = theApp.GetMainFrame();
+    struct Case {
+        UINT command;
+        std::vector<UINT> heard;
+        int rewind, step, play;  // checks left on the status bar's buttons
+    } const cases[] = {
+        {ID_EDIT_REDO, {27}, 1, 1, 1}, {ID_EDIT_UNDO, {26}, 1, 1, 1}, {ID_RESET, {34}, 0, 0, 0},
+        {ID_RESET_2, {34}, 0, 0, 0},   {ID_RESET_3, {34}, 0, 0, 0},   {ID_STEP, {37}, 1, 0, 0},
+        {ID_STEP_2, {37}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int button : {kStatusRewind, kStatusStep, kStatusPlayPause})
+            theCUIKApp.GetStatusBar()->GetButton(button)->SetCheck(1);
+        CommandHearer hearer;
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(hearer.heard, c.heard) << c.command;
+        EXPECT_EQ(Checked(kStatusRewind), c.rewind) << c.command;
+        EXPECT_EQ(Checked(kStatusStep), c.step) << c.command;
+        EXPECT_EQ(Checked(kStatusPlayPause), c.play) << c.command;
+        theCUIKApp.GetNotificationCenter()->RemoveObserver(&hearer);
+    }
+}
+
+TEST_F(AppPlayCommands, HelpShowsTheIndexOnlyWhileAuthoringAndTheReferenceAlways) {
+    CWnd* frame = theApp.GetMainFrame();
+    const std::string folder = std::string(theCUIKApp.GetApplicationDirectory()) + "\\" +
+                               static_cast<const char*>(theCUIKApp.GetDocumentationDirectory());
+    struct Case {
+        UINT command;
+        int authoring;
+        std::vector<std::string> pages;
+    } const cases[] = {
+        {ID_HELP_INDEX, 1, {folder + "\\Index.html"}},
+        {ID_HELP_INDEX, 0, {}},
+        {ID_HELP_ONLINE_REFERENCE, 0, {folder + "\\index.html"}},
+        {ID_HELP_ONLINE_REFERENCE, 1, {folder + "\\index.html"}},
+    };
+    for (const Case& c : cases) {
+        gLayout->authoring = c.authoring;
+        CommandHearer hearer;
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(hearer.pages, c.pages) << c.command << " authoring " << c.authoring;
+        theCUIKApp.GetNotificationCenter()->RemoveObserver(&hearer);
+    }
 }
 
 // ---------------------------------------------------------------- schematic commands
