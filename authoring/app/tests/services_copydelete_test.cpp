@@ -14,6 +14,8 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
@@ -23,6 +25,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSprite3D.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "host/GlobalHelpers.h"
@@ -470,6 +473,80 @@ TEST_F(CopyDeleteTest, LevelsBehaviorsAndEngineOwnedObjectsNeedNoQuestion) {
     EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(nullptr, nullptr, 1, 1), 0);
     objects->Clear();
     EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
+    DeleteQzObjectArray(objects);
+}
+
+// Each class takes along what belongs to it, by the deletor's options; what
+// is deleted by name goes whatever the options say.
+TEST_F(CopyDeleteTest, DeletingOneObjectTakesItsDependentsByClass) {
+    struct Built {
+        QzObject* object;
+        std::vector<QZ_ID> gone, kept;
+    };
+    struct Case {
+        const char* what;
+        int mesh, materials, textures;  // the deletor's options
+        Built (*build)();
+    };
+    const Case cases[] = {
+        {"a texture by name", 0, 0, 0,
+         [] {
+             QzTexture* t = NewTexture("Bark");
+             return Built{t, {t->GetID()}, {}};
+         }},
+        {"a 3D sprite's material is no deletion by name", 0, 0, 1,
+         [] {
+             QzTexture* t = NewTexture("Leaf");
+             QzMaterial* m = NewMaterial("Leaf Material");
+             m->SetTexture(t);
+             QzSprite3D* tree = CreateQzSprite3D("Tree");
+             tree->SetMaterial(m);
+             return Built{tree, {tree->GetID(), t->GetID()}, {m->GetID()}};
+         }},
+        {"a character's body-part meshes", 1, 0, 0,
+         [] {
+             QzMaterial* m = NewMaterial("Skin");
+             QzMesh* arm = NewMesh("Arm Mesh", 1, {m});
+             QzBodyPart* part = CreateQzBodyPart("Arm");
+             part->SetCurrentMesh(arm, 1);
+             QzCharacter* hero = CreateQzCharacter("Hero");
+             EXPECT_EQ(hero->AddBodyPart(part), QZ_OK);
+             return Built{hero, {hero->GetID(), arm->GetID()}, {m->GetID()}};
+         }},
+        {"a target camera's target", 0, 0, 0,
+         [] {
+             QzTargetCamera* camera = CreateQzTargetCamera("Eye");
+             Qz3dEntity* target = CreateQz3dEntity("Eye Target");
+             camera->SetTarget(target);
+             return Built{camera, {camera->GetID(), target->GetID()}, {}};
+         }},
+    };
+    for (const Case& c : cases) {
+        theCUIKQzObjectDeletor.deleteMesh = c.mesh;
+        theCUIKQzObjectDeletor.deleteMaterials = c.materials;
+        theCUIKQzObjectDeletor.deleteTextures = c.textures;
+        const Built b = c.build();
+        theCUIKQzObjectDeletor.DeleteObject(b.object, 1, nullptr, 1, 1);
+        for (QZ_ID id : b.gone) EXPECT_EQ(QzGetObject(id), nullptr) << c.what << " " << id;
+        for (QZ_ID id : b.kept) EXPECT_NE(QzGetObject(id), nullptr) << c.what << " " << id;
+    }
+
+    // The question: without the mesh, the textures are no choice even
+    // when the materials box is checked.
+    theCUIKQzObjectDeletor.deleteMesh = 0;
+    theCUIKQzObjectDeletor.deleteMaterials = 1;
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(CreateQz3dEntity("Crate"));
+    bool texturesEnabled = true;
+    Script script;
+    script.steps = {[&](const WinModalState& s) {
+        texturesEnabled = Enabled(DialogOf(s), IDC_DELETE_TEXTURES);
+        ClickButton(DialogOf(s), IDCANCEL);
+    }};
+    script.Install();
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
+    WinSetModalScript(nullptr);
+    EXPECT_FALSE(texturesEnabled);
     DeleteQzObjectArray(objects);
 }
 
