@@ -162,9 +162,21 @@ void ProfilerDialog::SetValue(UINT id, const char* text) {
 void ProfilerDialog::Refresh(const char* frameRateText) {
     if (!active_ || !m_hWnd) return;
     if (frameRateText) SetValue(IDC_PROF_FRAMERATE, frameRateText);
+    QzStats stats{};
+    QzGetProfileStats(&stats);
+    ShowStatistics(stats);
+    if (QzLevel* level = QzGetCurrentLevel())
+        if (QzRenderContext* context = level->GetRenderContext(0)) {
+            WyStats ws{};
+            context->GetStats(&ws);
+            SetValue(IDC_PROF_FACES_DRAWN, Count(ws.FacesDrawn));
+            SetValue(IDC_PROF_LINES_DRAWN, Count(ws.LinesDrawn));
+            SetValue(IDC_PROF_OBJECTS_DRAWN, Count(ws.ObjectsDrawn));
+        }
+    RefreshTreeTimes();
+}
 
-    QzStats s{};
-    QzGetProfileStats(&s);
+void ProfilerDialog::ShowStatistics(const QzStats& s) {
     struct Row {
         UINT value, gauge;
         float time;
@@ -195,15 +207,6 @@ void ProfilerDialog::Refresh(const char* frameRateText) {
     SetValue(IDC_PROF_FACES, Count(s.FaceCount));
     SetValue(IDC_PROF_VERTICES, Count(s.VertexCount));
 
-    if (QzLevel* level = QzGetCurrentLevel())
-        if (QzRenderContext* context = level->GetRenderContext(0)) {
-            WyStats ws{};
-            context->GetStats(&ws);
-            SetValue(IDC_PROF_FACES_DRAWN, Count(ws.FacesDrawn));
-            SetValue(IDC_PROF_LINES_DRAWN, Count(ws.LinesDrawn));
-            SetValue(IDC_PROF_OBJECTS_DRAWN, Count(ws.ObjectsDrawn));
-        }
-
     const float code = s.BuildingBlockTime;
     if (code <= 0.0f) {
         for (UINT id : {IDC_PROF_OTHER, IDC_PROF_IK, IDC_PROF_ANIMATIONS, IDC_PROF_COLLISIONS, IDC_PROF_PARAMETRIC,
@@ -230,7 +233,9 @@ void ProfilerDialog::Refresh(const char* frameRateText) {
     SetValue(IDC_PROF_OBJECTS_EXECUTED, Count(s.BeObjectsExecuted));
     SetValue(IDC_PROF_LINKS_PARSED, Count(s.LinksTested));
     SetValue(IDC_PROF_DELAYED_LINKS, Count(s.DelayedLinksQueued));
+}
 
+void ProfilerDialog::RefreshTreeTimes() {
     if (treeShown_ && tree_.GetSafeHwnd()) {
         if (sort_.GetCheck()) {
             tree_.SetRedraw(FALSE);

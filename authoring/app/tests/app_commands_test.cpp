@@ -12,9 +12,16 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
+#include "Qz2/QzTimeManager.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
 
@@ -115,6 +122,147 @@ TEST_F(AppCommands, PathManagementOpensItsDialogModallyAndKeepsNothing) {
     EXPECT_EQ(combos, 1);
 }
 
+// ---------------------------------------------------------------- play keys, edit requests, help
+
+// Hears the notifications the commands broadcast: ids, and the page path
+// the help commands hand to the online reference.
+class CommandHearer : public CUIKNotificationReceiver {
+public:
+    CommandHearer() {
+        for (UINT id : {11u, 23u, 24u, 25u, 26u, 27u, 34u, 35u, 36u, 37u})
+            theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        heard.push_back(n->GetNotificationID());
+        if (n->GetNotificationID() == 11 && n->GetData()) pages.push_back(static_cast<const char*>(n->GetData()));
+        return 0;
+    }
+    std::vector<UINT> heard;
+    std::vector<std::string> pages;
+};
+
+class AppPlayCommands : public AppProcess {
+protected:
+    void SetUp() override {
+        AppProcess::SetUp();
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeLayout);
+        ASSERT_TRUE(Start());
+        ASSERT_NE(gLayout, nullptr);
+    }
+    void TearDown() override {
+        RegisterEditorConstructor(kUIK3DEditorType, nullptr);
+        AppProcess::TearDown();
+    }
+    static int Checked(int button) { return theCUIKApp.GetStatusBar()->GetButton(button)->GetCheck(); }
+};
+
+TEST_F(AppPlayCommands, PlayKeysAndEditRequestsBroadcastTheirNotificationsAndReleaseTheButtons) {
+    CWnd* frame = theApp.GetMainFrame();
+    struct Case {
+        UINT command;
+        std::vector<UINT> heard;
+        int rewind, step, play;  // checks left on the status bar's buttons
+    } const cases[] = {
+        {ID_EDIT_REDO, {27}, 1, 1, 1}, {ID_EDIT_UNDO, {26}, 1, 1, 1}, {ID_RESET, {34}, 0, 0, 0},
+        {ID_RESET_2, {34}, 0, 0, 0},   {ID_RESET_3, {34}, 0, 0, 0},   {ID_STEP, {37}, 1, 0, 0},
+        {ID_STEP_2, {37}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int button : {kStatusRewind, kStatusStep, kStatusPlayPause})
+            theCUIKApp.GetStatusBar()->GetButton(button)->SetCheck(1);
+        CommandHearer hearer;
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(hearer.heard, c.heard) << c.command;
+        EXPECT_EQ(Checked(kStatusRewind), c.rewind) << c.command;
+        EXPECT_EQ(Checked(kStatusStep), c.step) << c.command;
+        EXPECT_EQ(Checked(kStatusPlayPause), c.play) << c.command;
+        theCUIKApp.GetNotificationCenter()->RemoveObserver(&hearer);
+    }
+}
+
+// An editor with plain views in a frame: it records the requests it hears.
+class TabbedEditor : public CUIKEditor {
+public:
+    TabbedEditor() : CUIKEditor(QzGUID(7, 8), nullptr, nullptr) {}
+    int ReceiveNotification(CUIKNotification* n) override {
+        heard.push_back(n->GetNotificationID());
+        return 0;
+    }
+    CUIKView* CreateView(CUIKString name) override {
+        auto* v = new PlainTabView(this, name.GetString());
+        GetViews()->AddTail(v);
+        return v;
+    }
+    std::vector<UINT> heard;
+
+private:
+    class PlainTabView : public CUIKView {
+    public:
+        PlainTabView(CUIKEditor* editor, const char* name) : CUIKView(editor) { CUIKObject::SetName(name); }
+        LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+    };
+};
+
+TEST_F(AppPlayCommands, TabKeysWalkTheActiveFrameAndEditRequestsReachOnlyItsEditor) {
+    CWnd* main = theApp.GetMainFrame();
+    auto* editor = new TabbedEditor;
+    for (UINT id : {23u, 24u, 25u}) theCUIKApp.GetNotificationCenter()->AddObserver(editor, id);
+    CUIKFrame* frame = theCUIKApp.GetMainWindow()->GetSchematicWindow();
+    std::vector<CUIKView*> views;
+    for (const char* name : {"One", "Two", "Three"}) {
+        views.push_back(editor->CreateView(name));
+        ASSERT_EQ(frame->AddView(editor, views.back()), 0);
+    }
+    CUIKTabBar* bar = frame->GetTabBar();
+    bar->Activate();
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->GetActiveFrame(), frame);
+    const int last = bar->GetTabCount() - 1;
+    ASSERT_EQ(bar->GetCurrent(), last);
+    struct Step {
+        UINT command;
+        int current;
+    } const steps[] = {{ID_NEXT_TAB, 0}, {ID_PREVIOUS_TAB, last}, {ID_PREVIOUS_TAB, last - 1}, {ID_NEXT_TAB, last}};
+    for (const Step& st : steps) {
+        main->SendMessage(WM_COMMAND, st.command, 0);
+        EXPECT_EQ(bar->GetCurrent(), st.current) << st.command;
+    }
+
+    // Cut, copy and paste go to the active view's editor and nobody else.
+    ASSERT_EQ(frame->GetCurrentView(), views.back());
+    CommandHearer everyone;
+    for (UINT command : {32807u, 32808u, 32809u}) main->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(editor->heard, (std::vector<UINT>{25, 24, 23}));
+    EXPECT_TRUE(everyone.heard.empty());
+    theCUIKApp.GetNotificationCenter()->RemoveObserver(&everyone);
+
+    theCUIKApp.GetNotificationCenter()->RemoveObserver(editor);
+    // Closing its last view releases the editor.
+    for (CUIKView* v : views) frame->CloseView(v);
+}
+
+TEST_F(AppPlayCommands, HelpShowsTheIndexOnlyWhileAuthoringAndTheReferenceAlways) {
+    CWnd* frame = theApp.GetMainFrame();
+    const std::string folder = std::string(theCUIKApp.GetApplicationDirectory()) + "\\" +
+                               static_cast<const char*>(theCUIKApp.GetDocumentationDirectory());
+    struct Case {
+        UINT command;
+        int authoring;
+        std::vector<std::string> pages;
+    } const cases[] = {
+        {ID_HELP_INDEX, 1, {folder + "\\Index.html"}},
+        {ID_HELP_INDEX, 0, {}},
+        {ID_HELP_ONLINE_REFERENCE, 0, {folder + "\\index.html"}},
+        {ID_HELP_ONLINE_REFERENCE, 1, {folder + "\\index.html"}},
+    };
+    for (const Case& c : cases) {
+        gLayout->authoring = c.authoring;
+        CommandHearer hearer;
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(hearer.pages, c.pages) << c.command << " authoring " << c.authoring;
+        theCUIKApp.GetNotificationCenter()->RemoveObserver(&hearer);
+    }
+}
+
 // ---------------------------------------------------------------- schematic commands
 
 // The schematic editor as the commands see it: it counts its calls.
@@ -160,6 +308,7 @@ public:
     CUIKView* CreateBuildingBlocksView() override { return nullptr; }
     CUIKView* AddResourceDatabase(const char* file, int type) override {
         calls.push_back("add " + std::string(file) + " " + std::to_string(type));
+        pausedWhileAdding.push_back(QzGetTimeManager()->IsPaused());
         return nullptr;
     }
     void SaveResourceDatabases() override {}
@@ -170,6 +319,7 @@ public:
         return refuseCreation ? 0 : 1;
     }
     std::vector<std::string> calls;
+    std::vector<int> pausedWhileAdding;
     bool refuseCreation = false;
 };
 
@@ -211,6 +361,26 @@ TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
         EXPECT_EQ(organizer->calls, c.calls) << c.command;
         EXPECT_EQ(answer.Title(), c.title) << c.command;
     }
+    RegisterEditorConstructor(kUIKOrganizerType, nullptr);
+}
+
+// Reading a behavior database stops the playing composition's clock; a
+// data database does not.
+TEST_F(AppCommands, OpeningABehaviorResourceWhilePlayingPausesTheClock) {
+    RegisterEditorConstructor(kUIKOrganizerType, &MakeOrganizerCalls);
+    ASSERT_TRUE(Start());
+    auto* organizer = dynamic_cast<OrganizerCalls*>(theCUIKApp.GetOrganizerEditor());
+    ASSERT_NE(organizer, nullptr);
+    const std::string path = (profile_.Dir() / "blocks.rsc").string();
+    std::fclose(std::fopen(path.c_str(), "w"));
+    ASSERT_EQ(theCUIKApp.Play(), 1);
+    for (UINT command : {ID_RESOURCES_OPEN_BEHAVIOR, ID_RESOURCES_OPEN_DATA}) {
+        FileAnswer answer(path);
+        theApp.GetMainFrame()->SendMessage(WM_COMMAND, command, 0);
+    }
+    EXPECT_EQ(organizer->pausedWhileAdding, (std::vector<int>{1, 0}));
+    EXPECT_EQ(QzGetTimeManager()->IsPaused(), 0) << "the clock runs again afterwards";
+    theCUIKApp.Pause();
     RegisterEditorConstructor(kUIKOrganizerType, nullptr);
 }
 

@@ -529,6 +529,46 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
     EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "/b/only.qcp");
 }
 
+// A full list drops its oldest entry, and a path differing only in letter
+// case is another file: both texts stay.
+TEST_F(AppFiles, AFullRecentListDropsItsOldestAndKeepsOtherLetterCases) {
+    CWinApp* app = AfxGetApp();
+    const char* names[] = {"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"};
+    for (int i = 0; i < 4; ++i) {
+        CString v;
+        v.Format("Recent File %d", i + 1);
+        app->WriteProfileString("General", v, names[i]);
+    }
+    theCUIKApp.AddRecentFile("/a/ONE.qcp");
+    std::vector<std::string> now;
+    for (int i = 0; i < 4; ++i) now.push_back(theCUIKApp.GetRecentFile(i));
+    EXPECT_EQ(now, (std::vector<std::string>{"/a/ONE.qcp", "/a/one.qcp", "/a/two.qcp", "/a/three.qcp"}));
+}
+
+TEST_F(AppFiles, RemovingTheLastRecentFileTakesTheRecentPartOutOfTheMenu) {
+    CWinApp* app = AfxGetApp();
+    for (int i = 0; i < 4; ++i) {
+        CString v;
+        v.Format("Recent File %d", i + 1);
+        app->WriteProfileString("General", v, i == 0 ? "/d/last.qcp" : "");
+    }
+    theCUIKApp.UpdateRecentFileMenu();
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    CMenu* file = bar->GetMenuObject()->GetSubMenu(0);
+    const int withEntry = static_cast<int>(file->GetMenuItemCount());
+    theCUIKApp.RemoveRecentFile(0);
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "");
+    EXPECT_EQ(static_cast<int>(file->GetMenuItemCount()), withEntry - 2);
+    for (int i = 0; i < static_cast<int>(file->GetMenuItemCount()); ++i) {
+        const UINT id = file->GetMenuItemID(i);
+        EXPECT_TRUE(id < 0xF026u || id > 0xF02Au) << i;
+    }
+    for (int i = 0; i < bar->GetRecordCount(); ++i) {
+        const UINT id = bar->GetRecord(i)->commandId;
+        EXPECT_TRUE(id < 0xF026u || id > 0xF02Au) << i;
+    }
+}
+
 // The program holds "Bühne 1.qcp" in its code page; the disk names it in
 // UTF-8, and the recent files lead back to it.
 TEST_F(AppFiles, ARecentFileBeyondAsciiOpensTheFileTheDiskNamesInUtf8) {
@@ -591,12 +631,14 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     fs::copy_file(lib, root / "A.SO");
     fs::copy_file(lib, root / "sub" / "b.so");
     fs::copy_file(bare, root / "bare.so");
+    fs::copy_file(lib, root / ".hidden.so");
     std::ofstream(root / "notes.txt") << "not a library";
     EXPECT_EQ(theCUIKApp.ScanEditorDlls(root.string().c_str()), 0);
     ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
     EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "Test Library Editor");
     EXPECT_EQ(theCUIKApp.GetEditorDll(2), nullptr);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "A.SO").string().c_str()), -52);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "a.so").string().c_str()), -52) << "the same path in other letters";
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "sub" / "b.so").string().c_str()), -52);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "bare.so").string().c_str()), -3);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), -3);

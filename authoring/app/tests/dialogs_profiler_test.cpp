@@ -142,6 +142,65 @@ TEST_F(ProfilerTest, BeforeAProfiledFrameTheTimesReadNAAndTheCountersAreFilled) 
     EXPECT_EQ(Text(prof, IDC_PROF_FRAMERATE), "60.0");
 }
 
+// Each statistic reaches its own control; "Other Code" is the behavior code
+// time less its five listed parts.
+TEST_F(ProfilerTest, EachStatisticReachesItsRowAndOtherCodeIsWhatThePartsLeave) {
+    QzStats s{};
+    s.TotalFrameTime = 0.040f;
+    s.OtherTime = 0.001f;
+    s.RenderTime = 0.002f;
+    s.MessageTime = 0.003f;
+    s.SoundTime = 0.004f;
+    s.BehaviorGraphTime = 0.005f;
+    s.BuildingBlockTime = 0.010f;
+    s.ParameterOperationsTime = 0.0001f;
+    s.CollisionTime = 0.0002f;
+    s.AnimationTime = 0.0004f;
+    s.FloorTime = 0.0008f;
+    s.IKTime = 0.0016f;
+    s.BehaviorCount = 11;
+    s.EntityCount = 12;
+    s.TextureCount = 13;
+    s.SpriteCount = 14;
+    s.FaceCount = 15;
+    s.VertexCount = 16;
+    s.BehaviorsExecuted = 17;
+    s.BuildingBlockCalls = 18;
+    s.BeObjectsExecuted = 19;
+    s.LinksTested = 20;
+    s.DelayedLinksQueued = 21;
+    prof->ShowStatistics(s);
+    struct Shown {
+        UINT id;
+        const char* text;
+    } const rows[] = {
+        {IDC_PROF_INTERFACE, "1.00 ms"},
+        {IDC_PROF_RENDER, "2.00 ms"},
+        {IDC_PROF_MESSAGES, "3.00 ms"},
+        {IDC_PROF_SOUND, "4.00 ms"},
+        {IDC_PROF_BEHAVIOR_GRAPH, "5.00 ms"},
+        {IDC_PROF_BEHAVIOR_CODE, "10.00 ms"},
+        {IDC_PROF_PARAMETRIC, "0.10 ms"},
+        {IDC_PROF_COLLISIONS, "0.20 ms"},
+        {IDC_PROF_ANIMATIONS, "0.40 ms"},
+        {IDC_PROF_FLOORS, "0.80 ms"},
+        {IDC_PROF_IK, "1.60 ms"},
+        {IDC_PROF_OTHER, "6.90 ms"},
+        {IDC_PROF_BEHAVIORS, "11"},
+        {IDC_PROF_OBJECTS, "12"},
+        {IDC_PROF_TEXTURES, "13"},
+        {IDC_PROF_SPRITES, "14"},
+        {IDC_PROF_FACES, "15"},
+        {IDC_PROF_VERTICES, "16"},
+        {IDC_PROF_BEHAVIORS_EXECUTED, "17"},
+        {IDC_PROF_BUILDING_BLOCKS, "18"},
+        {IDC_PROF_OBJECTS_EXECUTED, "19"},
+        {IDC_PROF_LINKS_PARSED, "20"},
+        {IDC_PROF_DELAYED_LINKS, "21"},
+    };
+    for (const Shown& r : rows) EXPECT_EQ(Text(prof, r.id), r.text) << r.id;
+}
+
 TEST_F(ProfilerTest, GaugesFillTheirColoursUpToTheClampedRatio) {
     CWnd* gauge = Item(IDC_PROF_GAUGE_INTERFACE);
     const int w = ClientWidth(gauge);

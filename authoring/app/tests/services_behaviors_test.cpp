@@ -15,6 +15,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzPlugin.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
@@ -234,6 +235,16 @@ TEST_F(BehaviorsTest, CopyInputParameterValuesNeedsEqualCountsAndCopiesPairsWith
     EXPECT_EQ(CopyInputParameterValues(nullptr, setterA), -3);
     EXPECT_EQ(CopyInputParameterValues(setterB, nullptr), -3);
     EXPECT_EQ(CopyInputParameterValues(reinterpret_cast<QzBehavior*>(box), setterA), -3);
+
+    // A source of another type stays as it is, even one the engine could
+    // copy into (a Boolean is an Integer).
+    QzParameterManager* types = QzGetParameterManager();
+    ASSERT_EQ(setterA->GetInputParameter(0)->GetDirectSource()->GetType(), types->ParameterNameToType("Integer"));
+    QzParameterOut* flag = setterB->CreateLocalParameter("Flag", types->ParameterNameToType("Boolean"));
+    setterB->GetInputParameter(0)->SetDirectSource(flag);
+    SetInputValue(setterB, 0, 1);
+    EXPECT_EQ(CopyInputParameterValues(setterB, setterA), 0);
+    EXPECT_EQ(InputValue(setterB, 0), 1);
 
     // A pair of which only one has a source is skipped; the others copy.
     QzParameterIn* axisB = rotateB->GetInputParameter(0);

@@ -14,6 +14,8 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
@@ -21,8 +23,12 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "Qz2/QzSprite.h"
 #include "Qz2/QzSprite3D.h"
+#include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "host/GlobalHelpers.h"
@@ -39,6 +45,8 @@ using cdtest::DialogOf;
 using cdtest::Script;
 
 namespace {
+
+constexpr QzGUID kIntegerType{0x5A5716FD, 0x44E276D7};
 
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
@@ -232,6 +240,7 @@ TEST_F(CopyDeleteTest, AnObjectWithItsMeshMaterialAndTextureIsCopiedInThatOrder)
         if (c.mesh) {
             auto* meshCopy = static_cast<QzMesh*>(result->PositionFind(1));
             EXPECT_EQ(tableCopy->GetCurrentMesh(), meshCopy);
+            EXPECT_EQ(tableCopy->GetMeshCount(), 1) << "the source's mesh leaves the copy";
             // Without copied materials the mesh copy shares the source's.
             QzMaterial* expected = c.materials ? static_cast<QzMaterial*>(result->PositionFind(2)) : material;
             for (int f = 0; f < 2; ++f) EXPECT_EQ(meshCopy->GetFaceMaterial(f), expected) << f;
@@ -288,6 +297,11 @@ TEST_F(CopyDeleteTest, ScriptsAndAttributesFollowTheCopyWithTheSchematicsNotific
     const int tag = attributes->RegisterNewAttributeType("Copied Tag", QzGUID(), QZCID_BEOBJECT, 0);
     ASSERT_GE(tag, 0);
     QzObjectAttributes::SetAttribute(box, tag);
+    const int weight = attributes->RegisterNewAttributeType("Copied Weight", kIntegerType, QZCID_BEOBJECT, 0);
+    ASSERT_GE(weight, 0);
+    QzObjectAttributes::SetAttribute(box, weight);
+    int kilos = 42;
+    QzObjectAttributes::GetAttributeParameter(box, weight)->SetValue(&kilos);
 
     struct Case {
         int scripts, attributes;
@@ -296,13 +310,22 @@ TEST_F(CopyDeleteTest, ScriptsAndAttributesFollowTheCopyWithTheSchematicsNotific
         log.clear();
         copier.copyScripts = c.scripts;
         copier.copyAttributes = c.attributes;
+        // The schematic's geometry rides in the chunk to the copy only.
+        box->GetScript(0)->SetInterfaceChunk(CreateQzStateChunk(QZCID_BEHAVIOR));
         QzObjectArray* result = CreateQzObjectArray();
         copier.Copy(box, result);
         auto* copy = static_cast<Qz3dEntity*>(result->PositionFind(0));
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy->GetName(), "Box.Copy");
         EXPECT_EQ(copy->GetScriptCount(), c.scripts ? 2 : 0);
+        EXPECT_EQ(box->GetScript(0)->GetInterfaceChunk() == nullptr, c.scripts != 0);
+        box->GetScript(0)->SetInterfaceChunk(nullptr);
         EXPECT_EQ(QzObjectAttributes::HasAttribute(copy, tag), c.attributes);
+        if (c.attributes) {
+            int copied = 0;
+            QzObjectAttributes::GetAttributeParameter(copy, weight)->GetValue(&copied);
+            EXPECT_EQ(copied, 42);
+        }
         if (c.scripts) {
             std::vector<std::string> names;
             for (int i = 0; i < copy->GetScriptCount(); ++i) names.emplace_back(copy->GetScript(i)->GetName());
@@ -473,6 +496,80 @@ TEST_F(CopyDeleteTest, LevelsBehaviorsAndEngineOwnedObjectsNeedNoQuestion) {
     DeleteQzObjectArray(objects);
 }
 
+// Each class takes along what belongs to it, by the deletor's options; what
+// is deleted by name goes whatever the options say.
+TEST_F(CopyDeleteTest, DeletingOneObjectTakesItsDependentsByClass) {
+    struct Built {
+        QzObject* object;
+        std::vector<QZ_ID> gone, kept;
+    };
+    struct Case {
+        const char* what;
+        int mesh, materials, textures;  // the deletor's options
+        Built (*build)();
+    };
+    const Case cases[] = {
+        {"a texture by name", 0, 0, 0,
+         [] {
+             QzTexture* t = NewTexture("Bark");
+             return Built{t, {t->GetID()}, {}};
+         }},
+        {"a 3D sprite's material is no deletion by name", 0, 0, 1,
+         [] {
+             QzTexture* t = NewTexture("Leaf");
+             QzMaterial* m = NewMaterial("Leaf Material");
+             m->SetTexture(t);
+             QzSprite3D* tree = CreateQzSprite3D("Tree");
+             tree->SetMaterial(m);
+             return Built{tree, {tree->GetID(), t->GetID()}, {m->GetID()}};
+         }},
+        {"a character's body-part meshes", 1, 0, 0,
+         [] {
+             QzMaterial* m = NewMaterial("Skin");
+             QzMesh* arm = NewMesh("Arm Mesh", 1, {m});
+             QzBodyPart* part = CreateQzBodyPart("Arm");
+             part->SetCurrentMesh(arm, 1);
+             QzCharacter* hero = CreateQzCharacter("Hero");
+             EXPECT_EQ(hero->AddBodyPart(part), QZ_OK);
+             return Built{hero, {hero->GetID(), arm->GetID()}, {m->GetID()}};
+         }},
+        {"a target camera's target", 0, 0, 0,
+         [] {
+             QzTargetCamera* camera = CreateQzTargetCamera("Eye");
+             Qz3dEntity* target = CreateQz3dEntity("Eye Target");
+             camera->SetTarget(target);
+             return Built{camera, {camera->GetID(), target->GetID()}, {}};
+         }},
+    };
+    for (const Case& c : cases) {
+        theCUIKQzObjectDeletor.deleteMesh = c.mesh;
+        theCUIKQzObjectDeletor.deleteMaterials = c.materials;
+        theCUIKQzObjectDeletor.deleteTextures = c.textures;
+        const Built b = c.build();
+        theCUIKQzObjectDeletor.DeleteObject(b.object, 1, nullptr, 1, 1);
+        for (QZ_ID id : b.gone) EXPECT_EQ(QzGetObject(id), nullptr) << c.what << " " << id;
+        for (QZ_ID id : b.kept) EXPECT_NE(QzGetObject(id), nullptr) << c.what << " " << id;
+    }
+
+    // The question: without the mesh, the textures are no choice even
+    // when the materials box is checked.
+    theCUIKQzObjectDeletor.deleteMesh = 0;
+    theCUIKQzObjectDeletor.deleteMaterials = 1;
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(CreateQz3dEntity("Crate"));
+    bool texturesEnabled = true;
+    Script script;
+    script.steps = {[&](const WinModalState& s) {
+        texturesEnabled = Enabled(DialogOf(s), IDC_DELETE_TEXTURES);
+        ClickButton(DialogOf(s), IDCANCEL);
+    }};
+    script.Install();
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
+    WinSetModalScript(nullptr);
+    EXPECT_FALSE(texturesEnabled);
+    DeleteQzObjectArray(objects);
+}
+
 TEST_F(CopyDeleteTest, SpritesAndTargetedLightsBringWhatBelongsToThem) {
     CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
     QzTexture* texture = NewTexture("Leaf");
@@ -513,6 +610,71 @@ TEST_F(CopyDeleteTest, SpritesAndTargetedLightsBringWhatBelongsToThem) {
     copier.Copy(lamp, result);
     EXPECT_EQ(Names(result), (std::vector<std::string>{"Lamp.Copy", "Spot.Copy"}));
     DeleteQzObjectArray(result);
+}
+
+TEST_F(CopyDeleteTest, ASpriteCopyCarriesTheImageOnlyWhenTheSurfaceIsCopied) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    QzSprite* owner = CreateQzSprite("Sheet");
+    ASSERT_EQ(owner->Create(8, 8, 32, 0), 1);
+    QzSprite* icon = CreateQzSprite("Icon");
+    icon->ShareSpriteImage(owner);
+    ASSERT_EQ(icon->GetSharedSprite(), owner);
+    for (int surface : {0, 1}) {
+        copier.copySurface = surface;
+        QzObjectArray* result = CreateQzObjectArray();
+        copier.Copy(icon, result);
+        ASSERT_EQ(Names(result), std::vector<std::string>{"Icon.Copy"}) << surface;
+        auto* copy = static_cast<QzSprite*>(result->PositionFind(0));
+        // A copied surface is the copy's own; otherwise the image is shared.
+        EXPECT_EQ(copy->GetSharedSprite() == nullptr, surface == 1) << surface;
+        DeleteQzObjectArray(result);
+    }
+}
+
+// A character's body parts bring their meshes (with the body-part material
+// option standing in), scripts and attributes only when asked.
+TEST_F(CopyDeleteTest, ACharacterCopyBringsWhatItsBodyPartOptionsSay) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    QzAttributeManager* attributes = QzGetAttributeManager();
+    const int tag = attributes->RegisterNewAttributeType("Body Tag", QzGUID(), QZCID_BEOBJECT, 0);
+    ASSERT_GE(tag, 0);
+    QzMaterial* skin = NewMaterial("Skin");
+    QzBodyPart* arm = CreateQzBodyPart("Arm");
+    arm->SetCurrentMesh(NewMesh("Arm Mesh", 1, {skin}), 1);
+    QzBehavior* wave = CreateQzBehavior("Wave");
+    wave->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(arm->AddScript(wave), QZ_OK);
+    QzObjectAttributes::SetAttribute(arm, tag);
+    QzCharacter* hero = CreateQzCharacter("Hero");
+    ASSERT_EQ(hero->AddBodyPart(arm), QZ_OK);
+    copier.copyMaterials = 0;
+    copier.copyScripts = 1;
+    copier.copyAttributes = 1;
+    struct Case {
+        int meshes, materials, scripts, attributes;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {0, 1, 0, 0, {"Hero.Copy"}},
+        {1, 0, 0, 0, {"Hero.Copy", "Arm Mesh.Copy"}},
+        {1, 1, 1, 1, {"Hero.Copy", "Arm Mesh.Copy", "Skin.Copy"}},
+    };
+    for (const Case& c : cases) {
+        copier.copyBodyPartMeshes = c.meshes;
+        copier.copyBodyPartMaterials = c.materials;
+        copier.copyBodyPartScripts = c.scripts;
+        copier.copyBodyPartAttributes = c.attributes;
+        QzObjectArray* result = CreateQzObjectArray();
+        copier.Copy(hero, result);
+        EXPECT_EQ(Names(result), c.names) << c.meshes << c.materials;
+        EXPECT_EQ(copier.copyMaterials, 0);
+        auto* copy = static_cast<QzCharacter*>(result->PositionFind(0));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->GetBodyPartCount(), 1);
+        QzBodyPart* part = copy->GetBodyPart(0);
+        EXPECT_EQ(part->GetScriptCount(), c.scripts) << c.scripts;
+        EXPECT_EQ(QzObjectAttributes::HasAttribute(part, tag), c.attributes) << c.attributes;
+        DeleteQzObjectArray(result);
+    }
 }
 
 TEST_F(CopyDeleteTest, CopyObjectsAsksOnceAndAScriptTheCopyRefusesIsReported) {

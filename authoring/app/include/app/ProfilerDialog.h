@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Qz2/QzEngine.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -36,6 +37,9 @@ public:
     // every value, gauge and counter from the engine's last frame, and the
     // tree's times when it is shown.
     void Refresh(const char* frameRateText) override;
+    // The values, gauges and counters of one frame's statistics (what
+    // Refresh shows of the engine's last frame), whether active or not.
+    void ShowStatistics(const QzStats& stats);
 
     // Fills the gauge's client area from the left with the colour table for
     // the ratio (clamped to 0 .. 1), the rest black, and writes the
@@ -86,6 +90,9 @@ private:
     LRESULT OnTreeCustomDraw(NMTVCUSTOMDRAW* draw);
     void OnTreeDoubleClick();
     static int CompareItems(LPARAM a, LPARAM b, LPARAM);
+    // The tree's times written again, sorted first when the sort button is
+    // set; nothing while the tree is hidden.
+    void RefreshTreeTimes();
 
     CWnd* parent_;
     int treeShown_ = 1;
