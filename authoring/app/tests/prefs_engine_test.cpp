@@ -271,6 +271,8 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     };
     for (COLORREF c : frame(nullptr)) EXPECT_EQ(c, 0x00FF00u) << std::hex << c;
 
+    // Player mode draws untextured, so that putting back the wrong triple shows.
+    editor.settings.playerRenderTypeTextured = 0;
     ASSERT_NE(OnPreferencesCommand(), nullptr);
     WinPumpMessages();
     EXPECT_EQ(editor.window->GetCurrentPage(), 0);
