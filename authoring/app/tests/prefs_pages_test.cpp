@@ -87,10 +87,18 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
     EXPECT_EQ(editor.settings.playerRenderTypeIndex, 1);
     EXPECT_EQ(editor.settings.playerShadeType, 1);
     editor.log.clear();
+    // The page takes the click: the views are redrawn once, by it alone.
+    int invalidations = editor.invalidations;
     ClickItem(14);
+    EXPECT_EQ(editor.invalidations, invalidations + 1);
     EXPECT_EQ(editor.settings.showCurvesAuthorMode, 1);
     EXPECT_TRUE(Ticked(14));
-    EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1"}));
+    const int playerCurves = editor.settings.showCurvesPlayerMode;
+    ClickItem(20);
+    EXPECT_EQ(editor.settings.showCurvesPlayerMode, playerCurves ? 0 : 1);
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1", "Curves 1"}));
+    Type(40, "0.25");
+    EXPECT_FLOAT_EQ(editor.Float(3), 0.25f);
     Choose(37, "Linear");
     std::int32_t fog = 0;
     editor.GetRenderSetting(1, &fog);
@@ -105,23 +113,27 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
 TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
     struct Case {
         std::vector<WyDisplayMode> modes;
+        bool windowed;
         int wantIndex;
         const char* wantText;
     };
     const Case cases[] = {
-        {{Mode(640, 480, 16), Mode(1024, 768, 32, 75), Mode(1024, 768, 16, 60)}, 2, "1024x768x16 @ 60Hz"},
-        {{Mode(640, 480, 16), Mode(1024, 768, 32)}, 1, "1024x768x32"},
-        {{Mode(640, 480, 16), Mode(800, 600, 32)}, -1, "ZELK Windowed"},
-        {{Mode(1024, 768, 8), Mode(1024, 768, 24)}, 1, "1024x768x24"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 32, 75), Mode(1024, 768, 16, 60)}, true, 2, "1024x768x16 @ 60Hz"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 16, 60), Mode(1024, 768, 32, 75)}, true, 1, "1024x768x16 @ 60Hz"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 32)}, true, 1, "1024x768x32"},
+        {{Mode(640, 480, 16), Mode(800, 600, 32)}, true, -1, "ZELK Windowed"},
+        {{Mode(640, 480, 16), Mode(800, 600, 32)}, false, -1, "640x480x16"},
+        {{Mode(1024, 768, 8), Mode(1024, 768, 24)}, true, 1, "1024x768x24"},
     };
     for (const Case& c : cases) {
         prefs.drivers.clear();
-        prefs.AddDriver("First Driver", true, {Mode(640, 480, 16), Mode(1024, 768, 16)});
-        prefs.AddDriver("Second Driver", true, c.modes);
+        prefs.AddDriver("First Driver", true, {Mode(640, 480, 16), Mode(1024, 768, 16), Mode(1024, 768, 8)});
+        prefs.AddDriver("Second Driver", c.windowed, c.modes);
         editor.settings.playerDriverIndex = 0;
         editor.settings.playerRenderModeIndex = 1;
         ASSERT_NE(Open(0), nullptr);
         EXPECT_EQ(Combo(61)->GetEditText(), CUIKString("1024x768x16"));
+        EXPECT_EQ(Combo(61)->GetCount(), 3);  // the 8-bit mode is not offered
         Choose(62, "Second Driver");
         EXPECT_EQ(editor.settings.playerDriverIndex, 1);
         EXPECT_EQ(editor.settings.playerRenderModeIndex, c.wantIndex) << c.wantText;
@@ -129,10 +141,14 @@ TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
         if (c.wantIndex < 0) {
             EXPECT_EQ(Combo(61)->GetCurSel(), 0);
         }
-        // Only modes of 16 bits or more are offered, after "ZELK Windowed".
+        // Only modes of 16 bits or more are offered, after "ZELK Windowed"
+        // when the driver draws in a window.
         CUIKComboBox* modes = Combo(61);
-        EXPECT_EQ(static_cast<int>(modes->GetItemData(0)), -1);
-        for (int i = 1; i < modes->GetCount(); ++i) EXPECT_GE(c.modes[modes->GetItemData(i)].BitsPerPixel, 16);
+        const int first = c.windowed ? 1 : 0;
+        if (c.windowed) {
+            EXPECT_EQ(static_cast<int>(modes->GetItemData(0)), -1);
+        }
+        for (int i = first; i < modes->GetCount(); ++i) EXPECT_GE(c.modes[modes->GetItemData(i)].BitsPerPixel, 16);
         // A choice of mode stores the entry's mode index.
         if (modes->GetCount() > 1) {
             ::SendMessage(ItemWnd(61), CB_SETCURSEL, 1, 0);
