@@ -270,24 +270,39 @@ TEST_F(PrefsTest, EnteredStepsAndSizesAreStoredAsConverted) {
     EXPECT_EQ(EditText(187), CString("-1000000"));
     EXPECT_EQ(EditText(68), CString("5"));
     EXPECT_EQ(EditText(100), CString("0.1"));
+    using S = CUIK3DLayoutSettings;
     struct Case {
         UINT id;
         const char* typed;
-        float CUIK3DLayoutSettings::*setting;
+        float* (*setting)(S&);
         float want;
     };
+    // Every edit box of the page, each typed a value of its own.
     const Case cases[] = {
-        {68, "abc", &CUIK3DLayoutSettings::objectRotateStep, 0.0f},
-        {153, "250", &CUIK3DLayoutSettings::frameZoomPercentage, 250.0f},
-        {154, "33", &CUIK3DLayoutSettings::lightZoomPercentage, 33.0f},
-        {155, "44", &CUIK3DLayoutSettings::cameraZoomPercentage, 44.0f},
-        {100, "0.25", &CUIK3DLayoutSettings::cameraOrthographicZoomStep, 0.25f},
-        {146, "500", &CUIK3DLayoutSettings::cameraPlaneDistanceOrtho, 500.0f},
-        {179, "12", &CUIK3DLayoutSettings::freeCameraOrbitValue, 12.0f},
+        {68, "abc", [](S& s) { return &s.objectRotateStep; }, 0.0f},
+        {69, "2", [](S& s) { return &s.objectScaleStep; }, 2.0f},
+        {70, "3", [](S& s) { return &s.cameraRotateStep; }, 3.0f},
+        {71, "4", [](S& s) { return &s.cameraTranslateStep; }, 4.0f},
+        {72, "6", [](S& s) { return &s.cameraZoomStep; }, 6.0f},
+        {100, "0.25", [](S& s) { return &s.cameraOrthographicZoomStep; }, 0.25f},
+        {73, "7", [](S& s) { return &s.cameraRollStep; }, 7.0f},
+        {74, "8", [](S& s) { return &s.cameraFovStep; }, 8.0f},
+        {145, "45", [](S& s) { return &s.cameraPlaneDistance; }, 45.0f},
+        {146, "500", [](S& s) { return &s.cameraPlaneDistanceOrtho; }, 500.0f},
+        {153, "250", [](S& s) { return &s.frameZoomPercentage; }, 250.0f},
+        {154, "33", [](S& s) { return &s.lightZoomPercentage; }, 33.0f},
+        {155, "44", [](S& s) { return &s.cameraZoomPercentage; }, 44.0f},
+        {156, "55", [](S& s) { return &s.curvePointZoomPercentage; }, 55.0f},
+        {179, "12", [](S& s) { return &s.freeCameraOrbitValue; }, 12.0f},
+        {187, "-11", [](S& s) { return &s.worldSize.Min.x; }, -11.0f},
+        {188, "-12", [](S& s) { return &s.worldSize.Min.y; }, -12.0f},
+        {189, "-13", [](S& s) { return &s.worldSize.Min.z; }, -13.0f},
+        {191, "15", [](S& s) { return &s.worldSize.Max.y; }, 15.0f},
+        {192, "16", [](S& s) { return &s.worldSize.Max.z; }, 16.0f},
     };
     for (const Case& c : cases) {
         Type(c.id, c.typed);
-        EXPECT_FLOAT_EQ(editor.settings.*c.setting, c.want) << c.id;
+        EXPECT_FLOAT_EQ(*c.setting(editor.settings), c.want) << c.id;
     }
     EXPECT_EQ(EditText(68), CString("abc"));
     Type(190, "12.7");
@@ -307,7 +322,11 @@ TEST_F(PrefsTest, EnteredStepsAndSizesAreStoredAsConverted) {
 
 TEST_F(PrefsTest, TheOrbitChoicesAreOneChoiceAndTheSliderFollowsThePercentage) {
     editor.settings.freeCameraOrbitType = 2;
+    editor.settings.freeCameraOrbitValue = 50.0f;
+    editor.settings.orbitSelectionType = 1;
     ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(Combo(183)->GetCurSel(), 1);
+    EXPECT_EQ(Slider(180)->GetIntPos(), 49);  // 1 to 100 in 100 steps
     EXPECT_TRUE(Slider(180)->IsSliderHidden());
     EXPECT_TRUE(Ticked(178));
     EXPECT_FALSE(Ticked(176));
@@ -326,6 +345,11 @@ TEST_F(PrefsTest, TheOrbitChoicesAreOneChoiceAndTheSliderFollowsThePercentage) {
     EXPECT_EQ(editor.settings.orbitSelectionType, 2);
     Choose(183, "only if selection is locked");
     EXPECT_EQ(editor.settings.orbitSelectionType, 1);
+    // A change reported with no entry selected takes the first.
+    ::SendMessage(ItemWnd(183), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ::SendMessage(Hwnd(), WM_COMMAND, MAKEWPARAM(183, CBN_SELCHANGE), 0);
+    EXPECT_EQ(editor.settings.orbitSelectionType, 0);
+    EXPECT_EQ(Combo(183)->GetCurSel(), 0);
 }
 
 TEST_F(PrefsTest, ConstantSizeAndCreationBoxesFlipTheirSettings) {
@@ -336,6 +360,8 @@ TEST_F(PrefsTest, ConstantSizeAndCreationBoxesFlipTheirSettings) {
         int before;
     };
     const Case cases[] = {{149, &CUIK3DLayoutSettings::constantFrame, 0},
+                          {150, &CUIK3DLayoutSettings::constantCamera, 0},
+                          {151, &CUIK3DLayoutSettings::constantLight, 0},
                           {152, &CUIK3DLayoutSettings::constantCurvePoint, 0},
                           {173, &CUIK3DLayoutSettings::autoShowLightCone, 1},
                           {172, &CUIK3DLayoutSettings::autoShowCameraCone, 1},
