@@ -169,12 +169,14 @@ public:
     int ReceiveNotification(CUIKNotification* n) override {
         if (n->GetNotificationID() == 39) {
             ++heard;
+            sender = n->GetSender();
             viewHasHorizontalBar = options.horizontalScrollbar != 0;
         }
         return 0;
     }
     CUIKSchematicOptions options;
     int heard = 0;
+    CUIKObject* sender = nullptr;
     bool viewHasHorizontalBar = true;
 };
 

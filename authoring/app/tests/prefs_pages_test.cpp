@@ -401,6 +401,7 @@ TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
     EXPECT_EQ(schematic->options.horizontalScrollbar, 0);
     EXPECT_FALSE(Ticked(84));
     EXPECT_EQ(schematic->heard, 1);
+    EXPECT_EQ(schematic->sender, static_cast<CUIKObject*>(W()));
     EXPECT_FALSE(schematic->viewHasHorizontalBar);
     EXPECT_EQ(editor.invalidations, invalidations);
     ClickItem(93);
@@ -421,6 +422,7 @@ TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
                           {89, &CUIKSchematicOptions::openCloseBehaviorAroundInput, 1},
                           {90, &CUIKSchematicOptions::autoResizeScripts, 1}};
     for (const Case& c : cases) {
+        EXPECT_EQ(Ticked(c.id), c.after == 0) << c.id;  // as built from the option
         ClickItem(c.id);
         EXPECT_EQ(schematic->options.*c.option, c.after) << c.id;
         EXPECT_EQ(Ticked(c.id), c.after != 0) << c.id;
