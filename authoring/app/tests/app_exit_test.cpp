@@ -13,7 +13,10 @@
 #include "Qz2/QzEngine.h"
 #include "app_fixture.h"
 #include "host/Notifications.h"
+#include "host/PreviewBitmaps.h"
+#include "mfc/afxwin.h"
 #include "sys/debugout.h"
+#include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
@@ -124,12 +127,44 @@ TEST_F(AppExit, WithTheSwitchOnTheOptionsAreSavedToo) {
 
 TEST_F(AppExit, YesWithAFailedSaveKeepsTheApplication) {
     theCUIKApp.SetLevelModified(1);
+    theApp.SetLastSaveSucceeded(1);  // an earlier save's answer is not this one's
     ScriptedBoxes boxes({IDYES});
     EXPECT_EQ(theCUIKApp.AskSaveModifiedLevel(), 0) << "no save command answered";
     EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
     theCUIKApp.SetLevelModified(0);
     EXPECT_EQ(theCUIKApp.AskSaveModifiedLevel(), 1) << "an unmodified level asks nothing";
     EXPECT_EQ(WinMessageBoxLog().size(), 1u);
+}
+
+TEST_F(AppExit, YesSavesTheLevelAndTheExitGoesOn) {
+    const std::string path = (profile_.Dir().Path() / "exit.qcp").string();
+    theCUIKApp.SetCompositionFileName(path.c_str());
+    theCUIKApp.SetLevelModified(1);
+    SetPreviewBitmap(4242, new CBitmap);
+    ScriptedBoxes boxes({IDYES});
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0);
+    EXPECT_EQ(theCUIKApp.HasExited(), 1);
+    EXPECT_EQ(GetPreviewBitmapCount(), 0) << "the preview bitmaps go with the engine";
+}
+
+// An action still running at exit is put in its last state and run once
+// more, after the editors were told to let go of the engine's objects.
+TEST_F(AppExit, ARunningActionEndsInItsLastState) {
+    CUIKActionManager* actions = theCUIKApp.GetActionManager();
+    ASSERT_NE(actions, nullptr);
+    auto note = [](CUIKAction*, int state, void*) {
+        gLog.push_back("action state " + std::to_string(state));
+        return static_cast<int>(kActionKeepRunning);
+    };
+    ASSERT_EQ(actions->CreateAction("Exit Test Drag", "Drag", "", note, 3, nullptr, 0), 0);
+    ASSERT_EQ(actions->StartAction("Exit Test Drag", nullptr), 0);
+    gLog.clear();
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    ASSERT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gLog[0].rfind("notification 12", 0), 0u);
+    EXPECT_EQ(gLog[1], "action state 2");
 }
 
 TEST_F(AppExit, ClosingWhilePlayingPausesThenTheNextIdlePassExits) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -25,6 +26,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "host/SaveObjectFile.h"
 #include "app_fixture.h"
+#include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
 #include "win/commdlg.h"
@@ -79,6 +81,71 @@ CUIKEditor* MakeGrid() { return new RowEditor("GridEditor", {0x75F150EFu, 0x085E
 CUIKEditor* MakeGroup() { return new RowEditor("GroupEditor", {0x023E7DEEu, 0x46053B0Cu}, 0, 0); }
 CUIKEditor* MakeWatch() { return new RowEditor("Watch Editor", {0x8C734F30u, 0x27967875u}, 0, 1); }
 
+// The factory's rows as this program names them: type, default view (none:
+// the editor builds its two views itself), the GUID its editor carries.
+struct FactoryRow {
+    const char* type;
+    const char* view;
+    QzGUID guid;
+};
+const FactoryRow kFactoryRows[] = {
+    {"SchematicEditor", "Schematic ", {0x739F553Fu, 0x13F22052u}},
+    {"Level Editor", "Level View", {0x2CCF3D9Fu, 0x70B03155u}},
+    {"HTML Editor", "Online Reference", {0x33D5019Bu, 0x6DE55ED8u}},
+    {"CameraEditor", "Camera Setup", {0x023E7DEEu, 0x46053B01u}},
+    {"LightEditor", "Light Setup", {0x023E7DEEu, 0x46053B02u}},
+    {"CurveEditor", "Curve Setup", {0x023E7DEEu, 0x46053B03u}},
+    {"FrameEditor", "Frame Setup", {0x023E7DEEu, 0x46053B04u}},
+    {"3DObjectEditor", "3D Object Setup", {0x023E7DEEu, 0x46053B05u}},
+    {"GroupEditor", "Group Setup", {0x023E7DEEu, 0x46053B0Cu}},
+    {"TextureEditor", "Texture Setup", {0x023E7DEEu, 0x46053B06u}},
+    {"MeshEditor", "Mesh Setup", {0x023E7DEEu, 0x46053B07u}},
+    {"GridEditor", "Grid Setup", {0x75F150EFu, 0x085E607Bu}},
+    {"Sound Editor", "Sound Setup", {0x5D9D6874u, 0x4E6C1401u}},
+    {"Time Manager Editor", "Time Manager", {0x0B417DBAu, 0x05574C47u}},
+    {"MaterialEditor", "Material Setup", {0x023E7DEEu, 0x46053B08u}},
+    {"Sprite2DEditor", "2D Sprite Setup", {0x023E7DEEu, 0x46053B0Au}},
+    {"Sprite3DEditor", "3D Sprite Setup", {0x023E7DEEu, 0x46053B09u}},
+    {"DataArray Editor", "Array Setup", {0x023E7DEEu, 0x46053B0Bu}},
+    {"Watch Editor", "Watch View", {0x8C734F30u, 0x27967875u}},
+    {"Attribut Manager Editor", "Attributes Manager", {0xF1B5D2EAu, 0xF722F75Du}},
+    {"Hierarchy Manager Editor", "Hierarchy View", {0x20C95378u, 0x1198258Au}},
+    {"Organizer", nullptr, {0x7B18424Du, 0x6CCF71C3u}},
+};
+
+class NamedView : public CUIKView {
+public:
+    NamedView(CUIKEditor* editor, const char* name) : CUIKView(editor) { CUIKObject::SetName(name); }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+// An editor of a factory row whose views are real, so that the frame they
+// go to shows them as tabs.
+class ViewEditor : public CUIKEditor {
+public:
+    explicit ViewEditor(const FactoryRow& row) : CUIKEditor(row.guid, nullptr, nullptr) {
+        SetName(row.type);
+        if (!row.view)
+            for (const char* name : {"In Memory", "Zelk Resources"}) GetViews()->AddTail(new NamedView(this, name));
+    }
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    CUIKView* CreateView(CUIKString name) override {
+        auto* v = new NamedView(this, name.GetString());
+        GetViews()->AddTail(v);
+        return v;
+    }
+};
+
+template <size_t I>
+CUIKEditor* MakeViewEditor() {
+    return new ViewEditor(kFactoryRows[I]);
+}
+
+template <size_t... I>
+void RegisterViewEditors(std::index_sequence<I...>) {
+    (RegisterEditorConstructor(kFactoryRows[I].type, &MakeViewEditor<I>), ...);
+}
+
 class AppFiles : public AppProcess {
 protected:
     void SetUp() override {
@@ -130,6 +197,8 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     auto* second = static_cast<RowEditor*>(theCUIKApp.CreateEditor("SnapShots Editor", 0, 0));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(theCUIKApp.GetSnapShotEditor(), second);
+    EXPECT_EQ(first->GetRefCount(), 1) << "the list's reference only";
+    EXPECT_EQ(second->GetRefCount(), 2) << "the list's and the held one";
     EXPECT_TRUE(first->viewsAsked.empty() && second->viewsAsked.empty());
     EXPECT_TRUE(theCUIKApp.GetEditorList()->Contains(first));
 
@@ -149,6 +218,77 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
     RowEditor stranger("Stranger", {1, 2}, 0, 0);
     EXPECT_EQ(theCUIKApp.RemoveEditorFromList(&stranger), -46);
+}
+
+// The tab names of the three panes' frames: 3D layout, organizer, schematic.
+std::vector<std::vector<std::string>> PaneTabs() {
+    std::vector<std::vector<std::string>> tabs;
+    CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+    for (CUIKFrame* f : {main->Get3DWindow(), main->GetOrganizerWindow(), main->GetSchematicWindow()}) {
+        tabs.emplace_back();
+        CUIKTabBar* bar = f ? f->GetTabBar() : nullptr;
+        for (int i = 0; bar && i < bar->GetTabCount(); ++i) tabs.back().push_back(bar->GetTab(i)->name);
+    }
+    return tabs;
+}
+
+TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
+    // The rows' own constructors come back whatever the test's end.
+    struct Kept {
+        std::vector<CUIKEditorConstructor> made;
+        Kept() {
+            for (const FactoryRow& row : kFactoryRows) made.push_back(FindEditorConstructor(row.type));
+        }
+        ~Kept() {
+            for (size_t i = 0; i < std::size(kFactoryRows); ++i)
+                RegisterEditorConstructor(kFactoryRows[i].type, made[i]);
+        }
+    } kept;
+    RegisterViewEditors(std::make_index_sequence<std::size(kFactoryRows)>());
+
+    // Pane 0 is the 3D layout frame, 1 the organizer's, anything else the
+    // schematic frame.
+    const int panes[] = {0, 1, 2, -1, 7};
+    const size_t frameOfPane[] = {0, 1, 2, 2, 2};
+    std::vector<CUIKEditor*> made;
+    for (size_t i = 0; i < std::size(kFactoryRows); ++i) {
+        const FactoryRow& row = kFactoryRows[i];
+        auto tabs = PaneTabs();
+        CUIKEditor* editor = theCUIKApp.CreateEditor(row.type, panes[i % 5], -1);
+        ASSERT_NE(editor, nullptr) << row.type;
+        made.push_back(editor);
+        auto& frame = tabs[frameOfPane[i % 5]];
+        if (row.view) {
+            frame.push_back(row.view);
+        } else {
+            frame.push_back("In Memory");
+            frame.push_back("Zelk Resources");
+        }
+        EXPECT_EQ(PaneTabs(), tabs) << row.type;
+    }
+    // Found by both words of their GUID (several rows share the first).
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(theCUIKApp.GetEditorByGUID(kFactoryRows[i].guid), made[i]) << kFactoryRows[i].type;
+    // Showing a view of an open editor selects its tab.
+    CUIKFrame* schematicFrame = theCUIKApp.GetMainWindow()->GetSchematicWindow();
+    ASSERT_NE(schematicFrame->GetCurrentView(), made[3]->GetView(0));
+    EXPECT_EQ(theCUIKApp.ShowEditorView(kFactoryRows[3].type, kFactoryRows[3].view, 2, -1), 0);
+    EXPECT_EQ(schematicFrame->GetCurrentView(), made[3]->GetView(0));
+
+    // The saved data of fifteen rows brings their editor back.
+    const char* byGuid[] = {"CameraEditor",   "LightEditor",         "CurveEditor",    "FrameEditor",
+                            "3DObjectEditor", "TextureEditor",       "MeshEditor",     "GridEditor",
+                            "Sound Editor",   "Time Manager Editor", "MaterialEditor", "Sprite2DEditor",
+                            "Sprite3DEditor", "DataArray Editor",    "Watch Editor"};
+    for (const char* type : byGuid) {
+        const FactoryRow* row = nullptr;
+        for (const FactoryRow& r : kFactoryRows)
+            if (std::strcmp(r.type, type) == 0) row = &r;
+        ASSERT_NE(row, nullptr);
+        CUIKEditor* editor = theCUIKApp.CreateEditorFromGuid(row->guid, 0, -1);
+        ASSERT_NE(editor, nullptr) << type;
+        EXPECT_STREQ(editor->GetName(), type);
+    }
 }
 
 TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {

@@ -64,6 +64,7 @@ TEST_F(AppPrefs, TheConstructedApplicationHasItsInitialValuesAndNoServices) {
 TEST_F(AppPrefs, AnEmptyProfileGivesTheDefaultEngineOptionsAndPassesThemToTheEngine) {
     QzSetJpegQuality(77);
     QzSetImageCompressionMode(3);
+    QzSetCompressionLevel(2);
     QzSetFileWriteMode(0x2 | 0x8);
     theCUIKApp.LoadPreferences();
     EXPECT_EQ(theCUIKApp.IsSoundEnabled(), 1);

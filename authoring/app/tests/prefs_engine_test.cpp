@@ -98,6 +98,23 @@ TEST_F(PrefsEngineTest, TheGridPageShowsTheDefaultsAndStoresWhatIsTyped) {
     EXPECT_EQ(editor.settings.gridYSections, 0);
     EXPECT_FLOAT_EQ(editor.settings.gridXStep, 2.5f);
     EXPECT_FLOAT_EQ(editor.settings.gridYStep, 0.0f);
+
+    // Built again from stored values: free transformation is the bit 8 of
+    // the orientation, and each slider's range holds its value.
+    editor.settings.gridOrientation = 9;
+    editor.settings.gridXSections = 50;
+    editor.settings.gridYSections = 60;
+    editor.settings.gridXStep = 250.0f;
+    editor.settings.gridYStep = 300.0f;
+    SelectPage(0);
+    SelectPage(2);
+    EXPECT_TRUE(Ticked(112));
+    for (UINT id : {109u, 110u, 111u}) EXPECT_FALSE(Ticked(id)) << id;
+    const struct {
+        UINT id;
+        float pos;
+    } sliders[] = {{116, 50.0f}, {118, 60.0f}, {121, 250.0f}, {123, 300.0f}};
+    for (const auto& sl : sliders) EXPECT_NEAR(Slider(sl.id)->GetPos(), sl.pos, 1.0f) << sl.id;
 }
 
 TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBack) {
@@ -135,8 +152,11 @@ TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBac
     editor.settings.gridXSections = 3;
     editor.settings.gridXStep = 77.0f;
     editor.settings.gridSnap = 1;
+    Type(117, "4");
+    Type(122, "55");
     int invalidations = editor.invalidations;
     ClickItem(124);
+    EXPECT_EQ(editor.builtXSections, 20);  // the mesh is rebuilt with the defaults
     WyVector p, s;
     grid->GetPosition(&p);
     grid->GetScale(&s);
@@ -154,9 +174,16 @@ TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBac
     EXPECT_FLOAT_EQ(editor.settings.gridYStep, 10.0f);
     EXPECT_EQ(editor.settings.gridSnap, 1);
     EXPECT_TRUE(Ticked(111));
-    EXPECT_EQ(EditText(115), CString("20"));
-    EXPECT_EQ(EditText(120), CString("10"));
-    EXPECT_NEAR(Slider(121)->GetPos(), 10.0f, 1.0f);
+    // The four lines show the defaults, in their boxes and on their sliders.
+    const struct {
+        UINT edit, slider;
+        const char* text;
+        float pos;
+    } lines[] = {{115, 116, "20", 20.0f}, {117, 118, "20", 20.0f}, {120, 121, "10", 10.0f}, {122, 123, "10", 10.0f}};
+    for (const auto& l : lines) {
+        EXPECT_EQ(EditText(l.edit), CString(l.text)) << l.edit;
+        EXPECT_NEAR(Slider(l.slider)->GetPos(), l.pos, 1.0f) << l.slider;
+    }
     EXPECT_EQ(Box(124)->GetCheck(), 0);
     EXPECT_EQ(editor.log.back(), "Place 5");
     EXPECT_GT(editor.invalidations, invalidations);
@@ -271,6 +298,8 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     };
     for (COLORREF c : frame(nullptr)) EXPECT_EQ(c, 0x00FF00u) << std::hex << c;
 
+    // Player mode draws untextured, so that putting back the wrong triple shows.
+    editor.settings.playerRenderTypeTextured = 0;
     ASSERT_NE(OnPreferencesCommand(), nullptr);
     WinPumpMessages();
     EXPECT_EQ(editor.window->GetCurrentPage(), 0);

@@ -108,7 +108,10 @@ public:
     }
     void InvalidateLayoutViews() override { ++invalidations; }
     void PlaceReferenceGrid() override { log.push_back("Place " + std::to_string(settings.gridOrientation)); }
-    void BuildReferenceGridMesh() override { ++meshBuilds; }
+    void BuildReferenceGridMesh() override {
+        ++meshBuilds;
+        builtXSections = settings.gridXSections;
+    }
     void ShowSceneCurves(int flag) override { log.push_back("Curves " + std::to_string(flag)); }
     Qz2dEntity* GetDebugEntity() override { return debug; }
     QZ_ID GetGridObjectID() override { return gridId; }
@@ -147,6 +150,7 @@ public:
     int authoring = 1;
     int invalidations = 0;
     int meshBuilds = 0;
+    int builtXSections = 0;  // what the last mesh was built with
     std::vector<std::string> log;
     Qz2dEntity* debug = nullptr;
     QZ_ID gridId = 0;
@@ -169,12 +173,14 @@ public:
     int ReceiveNotification(CUIKNotification* n) override {
         if (n->GetNotificationID() == 39) {
             ++heard;
+            sender = n->GetSender();
             viewHasHorizontalBar = options.horizontalScrollbar != 0;
         }
         return 0;
     }
     CUIKSchematicOptions options;
     int heard = 0;
+    CUIKObject* sender = nullptr;
     bool viewHasHorizontalBar = true;
 };
 

@@ -135,9 +135,12 @@ protected:
     }
     void SelectPage(int page) { Choose(kPrefsPageSelectorId, PreferencesSetupWindow::kPageNames[page]); }
     void Escape() {
+        EscapeKey(true);
+        EscapeKey(false);
+    }
+    void EscapeKey(bool down) {
         ::SetFocus(Hwnd());
-        WinInjectKey(VK_ESCAPE, true);
-        WinInjectKey(VK_ESCAPE, false);
+        WinInjectKey(VK_ESCAPE, down);
         WinPumpMessages();
     }
 

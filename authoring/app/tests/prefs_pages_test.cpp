@@ -87,10 +87,18 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
     EXPECT_EQ(editor.settings.playerRenderTypeIndex, 1);
     EXPECT_EQ(editor.settings.playerShadeType, 1);
     editor.log.clear();
+    // The page takes the click: the views are redrawn once, by it alone.
+    int invalidations = editor.invalidations;
     ClickItem(14);
+    EXPECT_EQ(editor.invalidations, invalidations + 1);
     EXPECT_EQ(editor.settings.showCurvesAuthorMode, 1);
     EXPECT_TRUE(Ticked(14));
-    EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1"}));
+    const int playerCurves = editor.settings.showCurvesPlayerMode;
+    ClickItem(20);
+    EXPECT_EQ(editor.settings.showCurvesPlayerMode, playerCurves ? 0 : 1);
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1", "Curves 1"}));
+    Type(40, "0.25");
+    EXPECT_FLOAT_EQ(editor.Float(3), 0.25f);
     Choose(37, "Linear");
     std::int32_t fog = 0;
     editor.GetRenderSetting(1, &fog);
@@ -105,23 +113,27 @@ TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
 TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
     struct Case {
         std::vector<WyDisplayMode> modes;
+        bool windowed;
         int wantIndex;
         const char* wantText;
     };
     const Case cases[] = {
-        {{Mode(640, 480, 16), Mode(1024, 768, 32, 75), Mode(1024, 768, 16, 60)}, 2, "1024x768x16 @ 60Hz"},
-        {{Mode(640, 480, 16), Mode(1024, 768, 32)}, 1, "1024x768x32"},
-        {{Mode(640, 480, 16), Mode(800, 600, 32)}, -1, "ZELK Windowed"},
-        {{Mode(1024, 768, 8), Mode(1024, 768, 24)}, 1, "1024x768x24"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 32, 75), Mode(1024, 768, 16, 60)}, true, 2, "1024x768x16 @ 60Hz"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 16, 60), Mode(1024, 768, 32, 75)}, true, 1, "1024x768x16 @ 60Hz"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 32)}, true, 1, "1024x768x32"},
+        {{Mode(640, 480, 16), Mode(800, 600, 32)}, true, -1, "ZELK Windowed"},
+        {{Mode(640, 480, 16), Mode(800, 600, 32)}, false, -1, "640x480x16"},
+        {{Mode(1024, 768, 8), Mode(1024, 768, 24)}, true, 1, "1024x768x24"},
     };
     for (const Case& c : cases) {
         prefs.drivers.clear();
-        prefs.AddDriver("First Driver", true, {Mode(640, 480, 16), Mode(1024, 768, 16)});
-        prefs.AddDriver("Second Driver", true, c.modes);
+        prefs.AddDriver("First Driver", true, {Mode(640, 480, 16), Mode(1024, 768, 16), Mode(1024, 768, 8)});
+        prefs.AddDriver("Second Driver", c.windowed, c.modes);
         editor.settings.playerDriverIndex = 0;
         editor.settings.playerRenderModeIndex = 1;
         ASSERT_NE(Open(0), nullptr);
         EXPECT_EQ(Combo(61)->GetEditText(), CUIKString("1024x768x16"));
+        EXPECT_EQ(Combo(61)->GetCount(), 3);  // the 8-bit mode is not offered
         Choose(62, "Second Driver");
         EXPECT_EQ(editor.settings.playerDriverIndex, 1);
         EXPECT_EQ(editor.settings.playerRenderModeIndex, c.wantIndex) << c.wantText;
@@ -129,10 +141,14 @@ TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
         if (c.wantIndex < 0) {
             EXPECT_EQ(Combo(61)->GetCurSel(), 0);
         }
-        // Only modes of 16 bits or more are offered, after "ZELK Windowed".
+        // Only modes of 16 bits or more are offered, after "ZELK Windowed"
+        // when the driver draws in a window.
         CUIKComboBox* modes = Combo(61);
-        EXPECT_EQ(static_cast<int>(modes->GetItemData(0)), -1);
-        for (int i = 1; i < modes->GetCount(); ++i) EXPECT_GE(c.modes[modes->GetItemData(i)].BitsPerPixel, 16);
+        const int first = c.windowed ? 1 : 0;
+        if (c.windowed) {
+            EXPECT_EQ(static_cast<int>(modes->GetItemData(0)), -1);
+        }
+        for (int i = first; i < modes->GetCount(); ++i) EXPECT_GE(c.modes[modes->GetItemData(i)].BitsPerPixel, 16);
         // A choice of mode stores the entry's mode index.
         if (modes->GetCount() > 1) {
             ::SendMessage(ItemWnd(61), CB_SETCURSEL, 1, 0);
@@ -254,24 +270,39 @@ TEST_F(PrefsTest, EnteredStepsAndSizesAreStoredAsConverted) {
     EXPECT_EQ(EditText(187), CString("-1000000"));
     EXPECT_EQ(EditText(68), CString("5"));
     EXPECT_EQ(EditText(100), CString("0.1"));
+    using S = CUIK3DLayoutSettings;
     struct Case {
         UINT id;
         const char* typed;
-        float CUIK3DLayoutSettings::*setting;
+        float* (*setting)(S&);
         float want;
     };
+    // Every edit box of the page, each typed a value of its own.
     const Case cases[] = {
-        {68, "abc", &CUIK3DLayoutSettings::objectRotateStep, 0.0f},
-        {153, "250", &CUIK3DLayoutSettings::frameZoomPercentage, 250.0f},
-        {154, "33", &CUIK3DLayoutSettings::lightZoomPercentage, 33.0f},
-        {155, "44", &CUIK3DLayoutSettings::cameraZoomPercentage, 44.0f},
-        {100, "0.25", &CUIK3DLayoutSettings::cameraOrthographicZoomStep, 0.25f},
-        {146, "500", &CUIK3DLayoutSettings::cameraPlaneDistanceOrtho, 500.0f},
-        {179, "12", &CUIK3DLayoutSettings::freeCameraOrbitValue, 12.0f},
+        {68, "abc", [](S& s) { return &s.objectRotateStep; }, 0.0f},
+        {69, "2", [](S& s) { return &s.objectScaleStep; }, 2.0f},
+        {70, "3", [](S& s) { return &s.cameraRotateStep; }, 3.0f},
+        {71, "4", [](S& s) { return &s.cameraTranslateStep; }, 4.0f},
+        {72, "6", [](S& s) { return &s.cameraZoomStep; }, 6.0f},
+        {100, "0.25", [](S& s) { return &s.cameraOrthographicZoomStep; }, 0.25f},
+        {73, "7", [](S& s) { return &s.cameraRollStep; }, 7.0f},
+        {74, "8", [](S& s) { return &s.cameraFovStep; }, 8.0f},
+        {145, "45", [](S& s) { return &s.cameraPlaneDistance; }, 45.0f},
+        {146, "500", [](S& s) { return &s.cameraPlaneDistanceOrtho; }, 500.0f},
+        {153, "250", [](S& s) { return &s.frameZoomPercentage; }, 250.0f},
+        {154, "33", [](S& s) { return &s.lightZoomPercentage; }, 33.0f},
+        {155, "44", [](S& s) { return &s.cameraZoomPercentage; }, 44.0f},
+        {156, "55", [](S& s) { return &s.curvePointZoomPercentage; }, 55.0f},
+        {179, "12", [](S& s) { return &s.freeCameraOrbitValue; }, 12.0f},
+        {187, "-11", [](S& s) { return &s.worldSize.Min.x; }, -11.0f},
+        {188, "-12", [](S& s) { return &s.worldSize.Min.y; }, -12.0f},
+        {189, "-13", [](S& s) { return &s.worldSize.Min.z; }, -13.0f},
+        {191, "15", [](S& s) { return &s.worldSize.Max.y; }, 15.0f},
+        {192, "16", [](S& s) { return &s.worldSize.Max.z; }, 16.0f},
     };
     for (const Case& c : cases) {
         Type(c.id, c.typed);
-        EXPECT_FLOAT_EQ(editor.settings.*c.setting, c.want) << c.id;
+        EXPECT_FLOAT_EQ(*c.setting(editor.settings), c.want) << c.id;
     }
     EXPECT_EQ(EditText(68), CString("abc"));
     Type(190, "12.7");
@@ -291,7 +322,11 @@ TEST_F(PrefsTest, EnteredStepsAndSizesAreStoredAsConverted) {
 
 TEST_F(PrefsTest, TheOrbitChoicesAreOneChoiceAndTheSliderFollowsThePercentage) {
     editor.settings.freeCameraOrbitType = 2;
+    editor.settings.freeCameraOrbitValue = 50.0f;
+    editor.settings.orbitSelectionType = 1;
     ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(Combo(183)->GetCurSel(), 1);
+    EXPECT_EQ(Slider(180)->GetIntPos(), 49);  // 1 to 100 in 100 steps
     EXPECT_TRUE(Slider(180)->IsSliderHidden());
     EXPECT_TRUE(Ticked(178));
     EXPECT_FALSE(Ticked(176));
@@ -310,6 +345,11 @@ TEST_F(PrefsTest, TheOrbitChoicesAreOneChoiceAndTheSliderFollowsThePercentage) {
     EXPECT_EQ(editor.settings.orbitSelectionType, 2);
     Choose(183, "only if selection is locked");
     EXPECT_EQ(editor.settings.orbitSelectionType, 1);
+    // A change reported with no entry selected takes the first.
+    ::SendMessage(ItemWnd(183), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ::SendMessage(Hwnd(), WM_COMMAND, MAKEWPARAM(183, CBN_SELCHANGE), 0);
+    EXPECT_EQ(editor.settings.orbitSelectionType, 0);
+    EXPECT_EQ(Combo(183)->GetCurSel(), 0);
 }
 
 TEST_F(PrefsTest, ConstantSizeAndCreationBoxesFlipTheirSettings) {
@@ -320,6 +360,8 @@ TEST_F(PrefsTest, ConstantSizeAndCreationBoxesFlipTheirSettings) {
         int before;
     };
     const Case cases[] = {{149, &CUIK3DLayoutSettings::constantFrame, 0},
+                          {150, &CUIK3DLayoutSettings::constantCamera, 0},
+                          {151, &CUIK3DLayoutSettings::constantLight, 0},
                           {152, &CUIK3DLayoutSettings::constantCurvePoint, 0},
                           {173, &CUIK3DLayoutSettings::autoShowLightCone, 1},
                           {172, &CUIK3DLayoutSettings::autoShowCameraCone, 1},
@@ -359,6 +401,7 @@ TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
     EXPECT_EQ(schematic->options.horizontalScrollbar, 0);
     EXPECT_FALSE(Ticked(84));
     EXPECT_EQ(schematic->heard, 1);
+    EXPECT_EQ(schematic->sender, static_cast<CUIKObject*>(W()));
     EXPECT_FALSE(schematic->viewHasHorizontalBar);
     EXPECT_EQ(editor.invalidations, invalidations);
     ClickItem(93);
@@ -379,6 +422,7 @@ TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
                           {89, &CUIKSchematicOptions::openCloseBehaviorAroundInput, 1},
                           {90, &CUIKSchematicOptions::autoResizeScripts, 1}};
     for (const Case& c : cases) {
+        EXPECT_EQ(Ticked(c.id), c.after == 0) << c.id;  // as built from the option
         ClickItem(c.id);
         EXPECT_EQ(schematic->options.*c.option, c.after) << c.id;
         EXPECT_EQ(Ticked(c.id), c.after != 0) << c.id;

@@ -210,6 +210,9 @@ TEST_F(PrefsTest, EscapePutsBackWhatFourPagesChangedTheEnginesLevelAndWriteModeI
     std::memcpy(&editor.render[5], &end, 4);
     ASSERT_NE(Open(0), nullptr);
     Type(38, "20");
+    ClickSwatch(56);
+    prefs.lastBox->Pick(1, 0, 0);
+    EXPECT_EQ(editor.Word(7), 0x00FF0000u);
     SelectPage(1);
     Type(68, "9");
     SelectPage(3);
@@ -219,16 +222,21 @@ TEST_F(PrefsTest, EscapePutsBackWhatFourPagesChangedTheEnginesLevelAndWriteModeI
     SelectPage(4);
     Choose(161, "7");
     ClickItem(141);  // "Compressed Data"
+    ClickItem(142);  // textures kept outside the file
     EXPECT_EQ(QzGetCompressionLevel(), 7);
-    EXPECT_EQ(QzGetFileWriteMode(), 0x11u);
+    EXPECT_EQ(QzGetFileWriteMode(), 0x13u);
     EXPECT_FLOAT_EQ(editor.Float(4), 20.0f);
     EXPECT_EQ(schematic->options.ioDistribution, 2);
     EXPECT_FALSE(schematic->viewHasHorizontalBar);
     int heard = schematic->heard;
 
-    Escape();
+    // The key's release cancels, not its press.
+    EscapeKey(true);
+    EXPECT_NE(editor.window, nullptr);
+    EscapeKey(false);
     EXPECT_EQ(editor.window, nullptr);
     EXPECT_FLOAT_EQ(editor.Float(4), 1.0f);
+    EXPECT_EQ(editor.Word(7), 0xFF808080u);
     EXPECT_FLOAT_EQ(editor.settings.objectRotateStep, 5.0f);
     EXPECT_EQ(schematic->options.horizontalScrollbar, 1);
     EXPECT_EQ(schematic->options.ioDistribution, 4);
