@@ -7,6 +7,7 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/Qz2dEntity.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -158,6 +159,9 @@ TEST_F(CameraTools, TurningTheTopViewHandsOverToTheOrthographicView) {
         EXPECT_EQ(view->GetCameraId(), editor->m_orthoCameraId);
         auto* ortho = static_cast<QzCamera*>(QzGetObject(editor->m_orthoCameraId));
         EXPECT_FLOAT_EQ(ortho->GetOrthographicZoom(), 0.125f);
+        CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+        ASSERT_NE(cameras, nullptr);
+        EXPECT_EQ(static_cast<QZ_ID>(cameras->GetItemData(cameras->GetCurSel())), editor->m_orthoCameraId);
         MoveTo(140, 100);
         const WyVector topAfter = Pos(top);
         EXPECT_EQ(topAfter.x, topBefore.x);
@@ -465,6 +469,8 @@ TEST_F(CameraTools, DragsTellAtEachStepOrAtTheReleaseAndACancelGoesBackToTheLast
         std::vector<std::string> told;
     };
     const Case cases[] = {
+        {"orbit", kToolOrbit, 1, kAimed, 120, 90, {"17 Aimed", "16 Aimed"}},
+        {"orbit viewpoint", kToolOrbit, 2, kAimed, 120, 90, {"17 Aimed", "16 Aimed Target"}},
         {"dolly", kToolDolly, 0, kAimed, 100, 40, {"16 Aimed", "16 Aimed Target"}},
         {"dolly orthographic", kToolDolly, 0, kOrtho, 100, 40, {"2 Ortho"}},
         {"roll", kToolRoll, 0, kFree, 120, 100, {"17 Free"}},
@@ -521,11 +527,15 @@ TEST_F(CameraTools, EndingAToolLetsItsButtonGo) {
         EXPECT_EQ(view->GetButton(button)->GetCheck(), 0);
         EXPECT_EQ(host.action, "<null>");
     }
-    Start(kToolCameraZoom, 1);
-    view->GetMenuButton(27)->SetCheck(1);
-    editor->EndTool(kToolCameraZoom);
-    Pass();
-    EXPECT_EQ(view->GetMenuButton(27)->GetCheck(), 0);
+    for (int tool : {int(kToolCameraZoom), int(kToolOrbit)}) {
+        const UINT button = tool == kToolOrbit ? 20 : 27;
+        SCOPED_TRACE(button);
+        Start(tool, 1);
+        view->GetMenuButton(button)->SetCheck(1);
+        editor->EndTool(tool);
+        Pass();
+        EXPECT_EQ(view->GetMenuButton(button)->GetCheck(), 0);
+    }
 }
 
 // Dolly and the zoom tool move along the camera's axis at the press even
@@ -706,4 +716,150 @@ TEST_F(CameraTools, FramingAPointLeavesAnOrthographicCameraAlone) {
     EXPECT_FALSE(app.actions->IsActionRunning("CameraZoom"));
     EXPECT_EQ(Pos(camera).x, 0);
     EXPECT_EQ(camera->GetOrthographicZoom(), 0.5f);
+}
+
+// The point a camera without target orbits about: by "Free Camera Orbit
+// Type" a share of its depth, a distance past its front plane, a plain
+// distance, or (any other type) the distance of the press before; an
+// orthographic camera orbits about the world origin.
+TEST_F(CameraTools, ACameraWithoutTargetOrbitsAboutItsFreeOrbitPoint) {
+    struct Case {
+        int type;
+        float value;
+        bool orthographic;
+        float distance;
+    };
+    const Case cases[] = {
+        {0, 10, false, 401}, {1, 10, false, 11}, {2, 7, false, 7}, {5, 30, false, 7}, {0, 10, true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QzCamera* camera = Through(CreateQzCamera("Free"));
+        camera->SetFrontPlane(1);
+        camera->SetBackPlane(4001);
+        WyVector back(0, 0, -20);
+        if (c.orthographic) {
+            camera->SetProjectionType(2);
+            camera->SetPosition(&back);
+        }
+        editor->m_settings.freeCameraOrbitType = c.type;
+        editor->m_settings.freeCameraOrbitValue = c.value;
+        Start(kToolOrbit, 1);
+        Press();
+        const WyVector start = Pos(camera);
+        WyVector pivot;
+        const WyVector ahead(0, 0, c.distance);
+        camera->Transform(&pivot, &ahead, nullptr);
+        MoveTo(100 - 80, 100);
+        const WyVector p = Pos(camera);
+        EXPECT_GT(Gap(p, start), 1e-2) << "the camera moved";
+        EXPECT_NEAR(std::sqrt((p.x - pivot.x) * (p.x - pivot.x) + (p.y - pivot.y) * (p.y - pivot.y) +
+                              (p.z - pivot.z) * (p.z - pivot.z)),
+                    c.distance, 1e-2);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolOrbit);
+        Pass();
+    }
+}
+
+// What the orbit turns about by "Orbit Selection Type": the selection's
+// centre (type 0; type 1 only while the selection is locked), not with Ctrl
+// or Shift held, never with type 2, and not when the selection holds only
+// the camera; the waiting status says which before the press.
+TEST_F(CameraTools, TheOrbitGoesAboutTheSelectionByTheSelectionType) {
+    struct Case {
+        int type, locked, ctrl, shift;
+        bool cube;
+        bool aroundSelection;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true, true}, {0, 0, 1, 0, true, false}, {0, 0, 0, 1, true, false},  {1, 0, 0, 0, true, false},
+        {1, 1, 0, 0, true, true}, {2, 1, 0, 0, true, false}, {0, 0, 0, 0, false, false},
+    };
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(30, 0, 50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << c.locked << c.ctrl << c.shift << c.cube);
+        QzCamera* camera = Through(CreateQzCamera("Free"));
+        camera->SetFrontPlane(1);
+        camera->SetBackPlane(4001);
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(camera);
+        if (c.cube) editor->m_selection->InsertRear(cube);
+        editor->m_settings.orbitSelectionType = c.type;
+        editor->m_selectionLocked = c.locked;
+        editor->m_ctrlDown = c.ctrl;
+        editor->m_shiftDown = c.shift;
+        Start(kToolOrbit, 1);
+        Pass();
+        EXPECT_EQ(host.action, c.aroundSelection ? "Orbit around selection" : "Orbit around target");
+        Press();
+        EXPECT_EQ(host.action, c.aroundSelection ? "Orbiting around selection" : "Orbiting around target");
+        MoveTo(100 - 80, 100);
+        const WyVector pivot = c.aroundSelection ? WyVector(30, 0, 50) : WyVector(0, 0, 401);
+        const float distance = c.aroundSelection ? std::sqrt(30.f * 30 + 50 * 50) : 401;
+        const WyVector p = Pos(camera);
+        EXPECT_NEAR(std::sqrt((p.x - pivot.x) * (p.x - pivot.x) + (p.z - pivot.z) * (p.z - pivot.z)), distance, 1e-2);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolOrbit);
+        Pass();
+    }
+    editor->m_selectionLocked = editor->m_ctrlDown = editor->m_shiftDown = 0;
+}
+
+// A selection whose only 3D entity is the camera besides flat things has no
+// centre: the press is not taken and is tried again on the next pass.
+TEST_F(CameraTools, AnOrbitAboutASelectionWithNoBoundsWaits) {
+    QzCamera* camera = Through(CreateQzCamera("Free"));
+    Qz2dEntity* flat = Add(CreateQz2dEntity("Flat"));
+    editor->m_selection->InsertRear(camera);
+    editor->m_selection->InsertRear(flat);
+    Start(kToolOrbit, 1);
+    Press();
+    EXPECT_EQ(host.action, "Orbit around selection");
+    MoveTo(100 - 80, 100);
+    EXPECT_EQ(Pos(camera).x, 0);
+    EXPECT_EQ(camera->GetParent(), nullptr);
+}
+
+// The viewpoint orbit turns the camera where it stands and swings its
+// target about it; the turn up and down is about the camera's own X axis.
+// At the release each has its own parent back.
+TEST_F(CameraTools, TheViewpointOrbitTurnsInPlaceAboutTheCamerasAxes) {
+    Qz3dEntity* target = nullptr;
+    QzCamera* camera = Aimed(WyVector(0, 0, -10), WyVector(10, 0, -10), &target);
+    WyVector east(1, 0, 0), up(0, 1, 0), right(0, 0, -1);
+    camera->SetOrientation(&east, &up, &right);
+    Start(kToolOrbit, 2);
+    Press();
+    EXPECT_EQ(host.action, "Orbiting viewpoint");
+    MoveTo(100, 60);
+    const WyVector p = Pos(camera), t = Pos(target);
+    EXPECT_NEAR(p.x, 0, 1e-4);
+    EXPECT_NEAR(p.z, -10, 1e-4);
+    EXPECT_GT(std::fabs(t.y), 1) << "the target swung up or down";
+    EXPECT_NEAR(t.z, -10, 1e-3) << "about the camera's X axis";
+    EXPECT_NEAR(std::sqrt(t.x * t.x + t.y * t.y + (t.z + 10) * (t.z + 10)), 10, 1e-3);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(camera->GetParent(), nullptr);
+    EXPECT_EQ(target->GetParent(), nullptr);
+}
+
+// Another tool chosen during an orbit: the camera stays where the drag left
+// it, under its own parent again.
+TEST_F(CameraTools, EndingAnOrbitDuringTheDragGivesTheCameraItsParentBack) {
+    Qz3dEntity* rig = Add(CreateQz3dEntity("Rig"));
+    QzCamera* camera = Through(CreateQzCamera("Free"));
+    camera->SetParent(rig, 1);
+    Start(kToolOrbit, 1);
+    Press();
+    MoveTo(100 - 80, 100);
+    const WyVector turned = Pos(camera);
+    editor->EndTool(kToolOrbit);
+    Pass();
+    EXPECT_EQ(camera->GetParent(), rig);
+    EXPECT_LT(Gap(Pos(camera), turned), 1e-4);
+    EXPECT_GT(std::fabs(turned.x), 1);
 }
