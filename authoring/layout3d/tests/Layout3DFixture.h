@@ -135,8 +135,9 @@ public:
         return static_cast<std::intptr_t>(progress.size());
     }
     void CloseProgress(std::intptr_t handle) override { closedProgress.push_back(static_cast<int>(handle)); }
-    int WarningMessageBox(const char* text, UINT) override {
+    int WarningMessageBox(const char* text, UINT type) override {
         warnings.push_back(text ? text : "");
+        warningType = type;
         return warningAnswer;
     }
     struct ParameterDialog {
@@ -154,6 +155,7 @@ public:
     std::vector<int> closedProgress;
     std::vector<std::string> warnings;
     int warningAnswer = IDYES;
+    UINT warningType = 0;
 };
 
 // A receiver of one UI class (the setup editors' 0xC0000024) that counts.
