@@ -144,6 +144,39 @@ TEST_F(Menu, SevenCandidatesKeepTheCurrentCamerasEntry) {
     EXPECT_EQ(view->m_menuClassLabels[5], "Current Camera");
 }
 
+// A picked mesh, material and texture each get a setup entry, unless they
+// are the editor's own helpers; a helper mesh hides its material and
+// texture as well.
+TEST_F(Menu, AMeshItsMaterialAndItsTextureAreListedUnlessTheMeshIsAHelper) {
+    QzMesh* mesh = CubeMesh("Mesh", 1);
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Paint"));
+    QzTexture* texture = CreateQzTexture(const_cast<char*>("Skin"));
+    struct Case {
+        const char* what;
+        bool mesh, helperMesh, helperMaterial;
+        std::vector<QZ_ID> listed;
+    };
+    const Case cases[] = {
+        {"all three", true, false, false, {mesh->GetID(), material->GetID(), texture->GetID()}},
+        {"helper mesh", true, true, false, {}},
+        {"helper material", true, false, true, {mesh->GetID(), texture->GetID()}},
+        {"no mesh", false, false, false, {material->GetID(), texture->GetID()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh->SetBeObjectFlags(c.helperMesh ? kInterfaceObjectFlag : 0);
+        material->SetBeObjectFlags(c.helperMaterial ? kInterfaceObjectFlag : 0);
+        editor->m_pickedMeshId = c.mesh ? mesh->GetID() : 0;
+        editor->m_pickedMaterialId = material->GetID();
+        editor->m_pickedTextureId = texture->GetID();
+        Show();
+        std::vector<QZ_ID> listed;
+        for (QZ_ID id : view->m_menuObjects)
+            if (id) listed.push_back(id);
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
     uiktest::Recorder* shown = Listen(33);
