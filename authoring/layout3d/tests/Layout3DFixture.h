@@ -164,6 +164,13 @@ public:
     explicit ClassRecorder(std::uint32_t cls) { SetClassID(cls); }
 };
 
+// A setup view of a given class waiting for a pick.
+class SetupView : public CUIKView {
+public:
+    SetupView(CUIKEditor* editor, std::uint32_t cls) : CUIKView(editor) { SetClassID(cls); }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
 // An action that finishes at once, put in place of the editor's own nested
 // Select where a test drives a tool alone.
 inline int FinishAtOnce(CUIKAction*, int, void*) { return 1; }

@@ -164,8 +164,8 @@ TEST_F(Menu, AMeshItsMaterialAndItsTextureAreListedUnlessTheMeshIsAHelper) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mesh->SetBeObjectFlags(c.helperMesh ? kInterfaceObjectFlag : 0);
-        material->SetBeObjectFlags(c.helperMaterial ? kInterfaceObjectFlag : 0);
+        mesh->SetBeObjectFlags(c.helperMesh ? std::uint32_t{kInterfaceObjectFlag} : 0u);
+        material->SetBeObjectFlags(c.helperMaterial ? std::uint32_t{kInterfaceObjectFlag} : 0u);
         editor->m_pickedMeshId = c.mesh ? mesh->GetID() : 0;
         editor->m_pickedMaterialId = material->GetID();
         editor->m_pickedTextureId = texture->GetID();

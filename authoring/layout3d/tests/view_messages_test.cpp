@@ -7,10 +7,12 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzGroup.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
+#include "win/winmodal.h"
 #include "win/winuser.h"
 
 using l3dtest::Layout;
@@ -53,9 +55,9 @@ TEST_F(Messages, ToolButtonsAndMenuItemsChooseToolAndOption) {
         int tool, option;
     };
     const Case cases[] = {
-        {10, 0, 3, 3}, {10, 1, 3, 2}, {10, 2, 3, 1}, {20, 0, 4, 1}, {20, 1, 4, 2}, {27, 0, 9, 1},
-        {27, 1, 9, 2}, {27, 2, 9, 3}, {9, -1, 1, 0}, {11, -1, 2, 0}, {23, -1, 5, 0}, {24, -1, 6, 0},
-        {25, -1, 7, 0}, {26, -1, 8, 0}, {28, -1, 10, 0},
+        {10, 0, 3, 3},  {10, 1, 3, 2},  {10, 2, 3, 1},  {20, 0, 4, 1},  {20, 1, 4, 2},
+        {27, 0, 9, 1},  {27, 1, 9, 2},  {27, 2, 9, 3},  {9, -1, 1, 0},  {11, -1, 2, 0},
+        {23, -1, 5, 0}, {24, -1, 6, 0}, {25, -1, 7, 0}, {26, -1, 8, 0}, {28, -1, 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " item " << c.item);
@@ -217,8 +219,8 @@ TEST_F(Messages, TheSelectionModeIsWrittenAtOnceUnlessSavedOnExit) {
         int item, saveOnExit;
         std::vector<std::string> profile;
     };
-    const Case cases[] = {{1, 0, {"3D Layout/Strict Selection=1"}}, {0, 0, {"3D Layout/Strict Selection=0"}},
-                          {1, 1, {}}};
+    const Case cases[] = {
+        {1, 0, {"3D Layout/Strict Selection=1"}}, {0, 0, {"3D Layout/Strict Selection=0"}}, {1, 1, {}}};
     for (const Case& c : cases) {
         host.profile.clear();
         host.savePrefsOnExit = c.saveOnExit;
@@ -312,6 +314,95 @@ TEST_F(Messages, DeactivationSuspendsTheToolsButNotAFraming) {
         Send(kActivate);
         Stop();
     }
+}
+
+// The keys and buttons that start a tool without making the view current
+// or with a fixed option, and the render settings that leave the
+// composition's modified flag as it was.
+TEST_F(Messages, KeysAndButtonsStartTheirToolsAsListed) {
+    struct Case {
+        const char* what;
+        UINT key;  // 0: the command
+        UINT command;
+        bool shift;
+        int tool;
+        int button;
+    };
+    const Case cases[] = {
+        {"1", '1', 0, false, 11, 31},           {"2", '2', 0, false, 12, 32},
+        {"3", '3', 0, false, 13, 34},           {"4", '4', 0, false, 14, 33},
+        {"Shift-G", 'G', 0, true, 21, 30},      {"Preferences", 0, 40, false, 15, 40},
+        {"Create Frame", 0, 34, false, 13, 34},
+    };
+    // The creation tools' dialogs are closed as they open.
+    WinSetModalScript([](const WinModalState&) -> BOOL { return FALSE; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.modified = 0;
+        editor->m_shiftDown = c.shift;
+        if (c.key)
+            Key(c.key);
+        else
+            Command(c.command);
+        editor->m_shiftDown = 0;
+        EXPECT_EQ(editor->m_currentTool, c.tool);
+        EXPECT_EQ(editor->m_currentToolButton, c.button);
+        EXPECT_EQ(editor->m_currentToolOption, 0);
+        Pass();
+        if (c.command == 40) {
+            EXPECT_EQ(host.modified, 0);
+        }
+        Stop();
+    }
+    WinSetModalScript({});
+}
+
+// A release ends a pick for a setup: the setup that asked gets what lies
+// under the mouse, and the pick mode ends.
+TEST_F(Messages, AReleaseGivesThePickToTheSetupThatAsked) {
+    QzLight* lamp = Add(CreateQzLight("Lamp"));
+    auto* setup = new l3dtest::SetupView(editor, 0xC0000074);
+    editor->m_pickRequestView = setup;
+    editor->m_setupPickMode = 1;
+    editor->m_picked3dEntityId = lamp->GetID();
+    Send(WM_LBUTTONUP);
+    EXPECT_EQ(host.edited, lamp->GetID());
+    EXPECT_EQ(editor->m_setupPickMode, 0);
+    setup->Release();
+}
+
+// While the composition plays in authoring mode a click is the author's,
+// not the composition's: no "OnClick" is sent.
+TEST_F(Messages, AClickInAuthoringModeSendsNothingEvenWhilePlaying) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    scene->AddObjectToScene(cube, 1);
+    editor->m_picked3dEntityId = cube->GetID();
+    QzMessageManager* messages = QzGetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    const int before = messages->GetPostedCount();
+    appHost.playing = 1;
+    Send(WM_LBUTTONDOWN);
+    Send(WM_LBUTTONUP);
+    appHost.playing = 0;
+    EXPECT_EQ(messages->GetPostedCount(), before);
+}
+
+// A resize gives the toolbar's picture the frame's width and 21 pixels;
+// the cursor is the view's only over the client area.
+TEST_F(Messages, TheToolbarPictureAndTheCursorArea) {
+    CUIKWindow* frame = view->GetWindow();
+    ASSERT_NE(frame, nullptr);
+    view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
+    RECT client{0, 0, 0, 0};
+    frame->GetClientRect(&client);
+    CUIKGraphicItem* picture = view->GetGraphicItem(kLayoutToolbarBitmap);
+    ASSERT_NE(picture, nullptr);
+    const RECT bar = picture->GetRect();
+    EXPECT_EQ(bar.left, client.left);
+    EXPECT_EQ(bar.right, client.right);
+    EXPECT_EQ(bar.bottom - bar.top, 21);
+    EXPECT_EQ(Send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, 0)), 1);
+    EXPECT_EQ(Send(WM_SETCURSOR, 0, MAKELPARAM(HTCAPTION, 0)), 0);
 }
 
 }  // namespace
