@@ -405,4 +405,103 @@ TEST_F(Messages, TheToolbarPictureAndTheCursorArea) {
     EXPECT_EQ(Send(WM_SETCURSOR, 0, MAKELPARAM(HTCAPTION, 0)), 0);
 }
 
+// A left press on the panel only takes the focus; a move there forgets the
+// pick; a right press there counts as one in the view.
+TEST_F(Messages, ThePanelTakesTheFocusButNotTheLeftButton) {
+    CUIKWindow* frame = view->GetWindow();
+    ASSERT_NE(frame, nullptr);
+    editor->m_picked3dEntityId = 5;
+    view->HandleViewEvent(view, frame, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    view->HandleViewEvent(view, frame, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(editor->m_mouseButtons, 0);
+    view->HandleViewEvent(view, frame, WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(editor->m_mouseButtons, 2);
+    editor->m_mouseButtons = 0;
+}
+
+// The selection commands by key (with Ctrl) and from the context menu.
+TEST_F(Messages, SelectionCommandsByKeyAndMenu) {
+    enum Outcome { kAll, kNone, kInverted, kCopied };
+    struct Case {
+        const char* what;
+        UINT key, command;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"Ctrl-A", 'A', 0, kAll},      {"Ctrl-D", 'D', 0, kNone},    {"Ctrl-I", 'I', 0, kInverted},
+        {"Ctrl-C", 'C', 0, kCopied},   {"Select All", 0, 173, kAll}, {"Clear Selection", 0, 174, kNone},
+        {"Invert", 0, 175, kInverted}, {"Copy", 0, 134, kCopied},
+    };
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    scene->AddObjectToScene(a, 1);
+    scene->AddObjectToScene(b, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->m_selection->Clear();
+        editor->AddToSelection(a, 0);
+        const int objects = level->GetObjectCount();
+        editor->m_ctrlDown = 1;
+        if (c.key)
+            Key(c.key);
+        else
+            Command(c.command);
+        editor->m_ctrlDown = 0;
+        QzObjectArray* sel = editor->m_selection;
+        const bool hasA = sel->IDFind(a->GetID()) != 0, hasB = sel->IDFind(b->GetID()) != 0;
+        switch (c.outcome) {
+        case kAll:
+            EXPECT_TRUE(hasA && hasB);
+            break;
+        case kNone:
+            EXPECT_EQ(sel->GetCount(), 0);
+            break;
+        case kInverted:
+            EXPECT_TRUE(!hasA && hasB);
+            break;
+        case kCopied:
+            EXPECT_GT(level->GetObjectCount(), objects) << "a copy was made";
+            EXPECT_FALSE(hasB);
+            break;
+        }
+    }
+}
+
+// Z starts the plain zoom and, pressed again, ends it; W frames the whole
+// scene, its menu showing "All".
+TEST_F(Messages, TheZoomKeys) {
+    CUIKMenuButton* m = view->GetMenuButton(27);
+    ASSERT_NE(m, nullptr);
+    Key('Z');
+    EXPECT_EQ(editor->m_currentTool, kToolCameraZoom);
+    EXPECT_EQ(editor->m_currentToolOption, 1);
+    EXPECT_EQ(m->GetSelectedItem(), 0);
+    Pass();  // a frame between the two strokes
+    Key('Z');
+    EXPECT_EQ(editor->m_currentTool, 0);
+    Pass();
+    Key('W');
+    EXPECT_EQ(editor->m_currentTool, kToolCameraZoom);
+    EXPECT_EQ(editor->m_currentToolOption, 3);
+    EXPECT_EQ(m->GetSelectedItem(), 2);
+}
+
+// A name typed in another box makes no selection set; the context menu's
+// delete unlocks the selection it emptied.
+TEST_F(Messages, OnlyTheGroupBoxMakesSetsAndTheMenuDeleteUnlocks) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    scene->AddObjectToScene(cube, 1);
+    editor->AddToSelection(cube, 0);
+    CUIKComboBox* box = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(box, nullptr);
+    box->SetEditText("Elsewhere");
+    Send(kEditDone, kLayoutCameraList);
+    EXPECT_EQ(QzGetObjectByName("Elsewhere", QZCID_GROUP, nullptr), nullptr);
+    editor->m_selectionLocked = 1;
+    Command(kMenuDeleteSelection);
+    EXPECT_EQ(editor->m_selection->GetCount(), 0);
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+}
+
 }  // namespace
