@@ -148,10 +148,12 @@ int CUIK3DLayoutView::AddMenuEntries(CUIK3DEditor* e, QzCamera* camera, bool vie
         }
     }
     addObject(character);
-    if (mesh && !IsHelper(mesh)) {
+    // A helper's mesh hides its material and texture too; a material or a
+    // texture picked without a mesh is listed on its own.
+    if (!IsHelper(mesh)) {
         addObject(mesh);
-        if (material && !IsHelper(material)) addObject(material);
-        if (texture && !IsHelper(texture)) addObject(texture);
+        if (!IsHelper(material)) addObject(material);
+        if (!IsHelper(texture)) addObject(texture);
     }
     if (!viewCamera) {
         m_menuObjects[n] = camera->GetID();

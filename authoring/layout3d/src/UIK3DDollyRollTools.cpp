@@ -41,8 +41,9 @@ void NotifyPlaces(CUIK3DEditor* e) {
     NotifyObject(UINotify::PlacementChanged, e, QzGetObject(r.target));
 }
 
-// The offset of the cursor from the press, refreshed when the mouse moved;
-// false while it is on the press point.
+// One pass of a perspective drag: the camera and its target go along the
+// press axis by the held offset's share of "Camera Zoom Step", or neither
+// moves when either would leave the world box.
 void DollyStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     DollyRecord& r = Dolly();
     QzCamera* camera = CameraOf(r.camera);

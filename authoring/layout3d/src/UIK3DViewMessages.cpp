@@ -274,10 +274,10 @@ void CUIK3DLayoutView::DeleteRule() {
     } else {
         // With Shift held the author neither detaches nor deletes.
         if (e->m_shiftDown) return;
-        const int answer = Get3DEditorHost()->MessageBox(
+        const int answer = Get3DEditorHost()->WarningMessageBox(
             "Some objects in this selection are present in one or more scenes.\nPress YES to detach them from this "
             "scene, NO to delete them.",
-            nullptr, 0x23);
+            0x23);
         if (answer == IDYES)
             e->ClearSelection(5, 1, 0);
         else if (answer == IDNO)

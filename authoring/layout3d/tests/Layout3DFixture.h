@@ -140,8 +140,9 @@ public:
         return static_cast<std::intptr_t>(progress.size());
     }
     void CloseProgress(std::intptr_t handle) override { closedProgress.push_back(static_cast<int>(handle)); }
-    int WarningMessageBox(const char* text, UINT) override {
+    int WarningMessageBox(const char* text, UINT type) override {
         warnings.push_back(text ? text : "");
+        warningType = type;
         return warningAnswer;
     }
     struct ParameterDialog {
@@ -159,12 +160,20 @@ public:
     std::vector<int> closedProgress;
     std::vector<std::string> warnings;
     int warningAnswer = IDYES;
+    UINT warningType = 0;
 };
 
 // A receiver of one UI class (the setup editors' 0xC0000024) that counts.
 class ClassRecorder : public uiktest::Recorder {
 public:
     explicit ClassRecorder(std::uint32_t cls) { SetClassID(cls); }
+};
+
+// A setup view of a given class waiting for a pick.
+class SetupView : public CUIKView {
+public:
+    SetupView(CUIKEditor* editor, std::uint32_t cls) : CUIKView(editor) { SetClassID(cls); }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
 };
 
 // An action that finishes at once, put in place of the editor's own nested

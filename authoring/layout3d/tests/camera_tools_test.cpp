@@ -7,6 +7,8 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzTargetCamera.h"
+#include "Qz2/Qz2dEntity.h"
+#include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
 
@@ -56,6 +58,29 @@ protected:
         e->GetPosition(&p);
         return p;
     }
+    // A target camera at `eye` with its target at `aim`, the view looking
+    // through it.
+    QzTargetCamera* Aimed(const WyVector& eye, const WyVector& aim, Qz3dEntity** target = nullptr) {
+        auto* camera = static_cast<QzTargetCamera*>(Through(CreateQzTargetCamera("Aimed")));
+        Qz3dEntity* t = Add(CreateQz3dEntity("Aimed Target"));
+        camera->SetTarget(t);
+        WyVector e = eye, a = aim;
+        camera->SetPosition(&e);
+        t->SetPosition(&a);
+        if (target) *target = t;
+        return camera;
+    }
+    // Every notification of the camera tools' kinds as "<id> <object name>".
+    std::vector<std::string>* Told() {
+        auto* told = &told_;
+        for (std::uint32_t id : {1u, 2u, 16u, 17u})
+            Listen(id)->during = [told](CUIKNotification* n) {
+                auto* o = static_cast<QzObject*>(n->GetData());
+                told->push_back(std::to_string(n->GetNotificationID()) + " " + (o ? o->GetName() : "-"));
+            };
+        return told;
+    }
+    std::vector<std::string> told_;
 };
 
 TEST_F(CameraTools, AFreeCameraOrbitsAboutTenPercentOfItsDepth) {
@@ -120,20 +145,37 @@ TEST_F(CameraTools, MovingACameraOfTheCompositionMarksItModified) {
     }
 }
 
-TEST_F(CameraTools, OrbitingTheTopViewHandsOverToTheOrthographicView) {
-    QzCamera* top = ViewCamera(editor->m_topCameraId);
-    top->SetOrthographicZoom(0.125f);
-    WyVector topBefore = Pos(top);
-    Start(kToolOrbit, 1);
-    Press();
-    EXPECT_EQ(view->GetCameraId(), editor->m_orthoCameraId);
-    auto* ortho = static_cast<QzCamera*>(QzGetObject(editor->m_orthoCameraId));
-    EXPECT_FLOAT_EQ(ortho->GetOrthographicZoom(), 0.125f);
-    MoveTo(140, 100);
-    const WyVector topAfter = Pos(top);
-    EXPECT_EQ(topAfter.x, topBefore.x);
-    EXPECT_EQ(topAfter.y, topBefore.y);
-    EXPECT_EQ(topAfter.z, topBefore.z);
+// Orbit and Roll never turn the fixed Top view: the "Orthographic View"
+// camera takes its place and zoom, and turns instead.
+TEST_F(CameraTools, TurningTheTopViewHandsOverToTheOrthographicView) {
+    for (int tool : {int(kToolOrbit), int(kToolRoll)}) {
+        SCOPED_TRACE(tool);
+        QzCamera* top = ViewCamera(editor->m_topCameraId);
+        top->SetOrthographicZoom(0.125f);
+        WyVector topBefore = Pos(top), topDir, topUp, topRight;
+        top->GetOrientation(&topDir, &topUp, &topRight);
+        Start(tool, 1);
+        Press();
+        EXPECT_EQ(view->GetCameraId(), editor->m_orthoCameraId);
+        auto* ortho = static_cast<QzCamera*>(QzGetObject(editor->m_orthoCameraId));
+        EXPECT_FLOAT_EQ(ortho->GetOrthographicZoom(), 0.125f);
+        CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+        ASSERT_NE(cameras, nullptr);
+        EXPECT_EQ(static_cast<QZ_ID>(cameras->GetItemData(cameras->GetCurSel())), editor->m_orthoCameraId);
+        MoveTo(140, 100);
+        const WyVector topAfter = Pos(top);
+        EXPECT_EQ(topAfter.x, topBefore.x);
+        EXPECT_EQ(topAfter.y, topBefore.y);
+        EXPECT_EQ(topAfter.z, topBefore.z);
+        WyVector dir, up, right;
+        ortho->GetOrientation(&dir, &up, &right);
+        EXPECT_GT(std::fabs(up.x - topUp.x) + std::fabs(up.y - topUp.y) + std::fabs(up.z - topUp.z), 1e-3)
+            << "the orthographic camera turned";
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(tool);
+        Pass();
+    }
 }
 
 TEST_F(CameraTools, ARightPressPutsTheOrbitedCameraBack) {
@@ -177,14 +219,19 @@ TEST_F(CameraTools, TheOrthographicZoomStaysWithinItsBounds) {
     QzCamera* camera = Through(CreateQzCamera("Ortho"));
     camera->SetProjectionType(2);
     camera->SetOrthographicZoom(1);
-    Start(kToolDolly);
-    for (int direction : {-1, 1}) {
-        Press(100, 100);
-        MoveTo(100, 100 + direction * 240 * 5);
-        for (int i = 0; i < 400; ++i) Pass();
-        const float zoom = camera->GetOrthographicZoom();
-        EXPECT_FLOAT_EQ(zoom, direction < 0 ? 1e6f : 1e-06f);
-        editor->m_mouseButtons = 0;
+    for (int tool : {int(kToolDolly), int(kToolCameraZoom)}) {
+        SCOPED_TRACE(tool);
+        Start(tool, 1);
+        for (int direction : {-1, 1}) {
+            Press(100, 100);
+            MoveTo(100, 100 + direction * 240 * 5);
+            for (int i = 0; i < 400; ++i) Pass();
+            const float zoom = camera->GetOrthographicZoom();
+            EXPECT_FLOAT_EQ(zoom, direction < 0 ? 1e6f : 1e-06f);
+            editor->m_mouseButtons = 0;
+            Pass();
+        }
+        editor->EndTool(tool);
         Pass();
     }
 }
@@ -276,9 +323,11 @@ TEST_F(CameraTools, RollTurnsAboutTheViewAndRefusesATargetCamera) {
     Pass();
     auto* target = Add(CreateQzTargetCamera("Aimed"));
     view->SetCameraId(target->GetID());
+    view->GetButton(kLayoutRollButton)->Show();
     Pass();
     Pass();
     EXPECT_FALSE(app.actions->IsActionRunning("Roll"));
+    EXPECT_TRUE(view->GetButton(kLayoutRollButton)->IsHidden());
 }
 
 // The wheel over the view dollies its camera whatever tool is current: a
@@ -379,4 +428,438 @@ TEST_F(CameraTools, TheZoomToolEnlargesAnOrthographicViewWhenTheCursorGoesUp) {
         editor->m_mouseButtons = 0;
         Pass();
     }
+}
+
+// What a camera tool changes, to compare before and after.
+struct Look {
+    WyVector camera, target, up;
+    float fov, zoom;
+};
+
+static Look LookOf(QzCamera* camera, Qz3dEntity* target) {
+    Look l{};
+    camera->GetPosition(&l.camera);
+    if (target) target->GetPosition(&l.target);
+    WyVector dir, right;
+    camera->GetOrientation(&dir, &l.up, &right);
+    l.fov = camera->GetFov();
+    l.zoom = camera->GetOrthographicZoom();
+    return l;
+}
+
+static float Gap(const WyVector& a, const WyVector& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+
+static float Gap(const Look& a, const Look& b) {
+    return Gap(a.camera, b.camera) + Gap(a.target, b.target) + Gap(a.up, b.up) + std::fabs(a.fov - b.fov) +
+           std::fabs(a.zoom - b.zoom);
+}
+
+// Each drag tool with "Author RealTime Notifications" on tells at every step
+// and again after a cancel, and says nothing at the release; off, it says
+// nothing until the release. A cancel puts back what the last release kept.
+TEST_F(CameraTools, DragsTellAtEachStepOrAtTheReleaseAndACancelGoesBackToTheLastRelease) {
+    enum Kind { kFree, kOrtho, kAimed };
+    struct Case {
+        const char* what;
+        int tool, option;
+        Kind kind;
+        int x, y;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"orbit", kToolOrbit, 1, kAimed, 120, 90, {"17 Aimed", "16 Aimed"}},
+        {"orbit viewpoint", kToolOrbit, 2, kAimed, 120, 90, {"17 Aimed", "16 Aimed Target"}},
+        {"dolly", kToolDolly, 0, kAimed, 100, 40, {"16 Aimed", "16 Aimed Target"}},
+        {"dolly orthographic", kToolDolly, 0, kOrtho, 100, 40, {"2 Ortho"}},
+        {"roll", kToolRoll, 0, kFree, 120, 100, {"17 Free"}},
+        {"field of view", kToolCameraFov, 0, kFree, 90, 100, {"1 Free"}},
+        {"zoom", kToolCameraZoom, 1, kFree, 100, 40, {"16 Free"}},
+        {"zoom orthographic", kToolCameraZoom, 1, kOrtho, 100, 40, {"2 Ortho"}},
+        {"pan", kToolCameraPan, 0, kAimed, 132, 124, {"16 Aimed", "16 Aimed Target"}},
+    };
+    std::vector<std::string>* told = Told();
+    const std::vector<std::string> nothing;
+    for (const Case& c : cases) {
+        for (int live : {1, 0}) {
+            SCOPED_TRACE(std::string(c.what) + (live ? " live" : " at the release"));
+            editor->m_settings.authorRealTimeNotifications = live;
+            Qz3dEntity* target = nullptr;
+            QzCamera* camera = c.kind == kAimed ? Aimed(WyVector(0, 0, -70), WyVector(0, 0, 0), &target)
+                                                : Through(CreateQzCamera(c.kind == kFree ? "Free" : "Ortho"));
+            if (c.kind == kOrtho) camera->SetProjectionType(2);
+            Start(c.tool, c.option);
+            Press();
+            told->clear();
+            MoveTo(c.x, c.y);
+            EXPECT_EQ(told->empty(), !live);
+            told->clear();
+            editor->m_mouseButtons = 0;
+            Pass();
+            EXPECT_EQ(*told, live ? nothing : c.told) << "release";
+            const Look kept = LookOf(camera, target);
+            Press();
+            MoveTo(c.x, c.y);
+            EXPECT_GT(Gap(LookOf(camera, target), kept), 1e-3) << "the second drag changed nothing";
+            told->clear();
+            editor->m_mouseButtons = 3;
+            Pass();
+            EXPECT_EQ(*told, live ? c.told : nothing) << "cancel";
+            EXPECT_LT(Gap(LookOf(camera, target), kept), 1e-4) << "cancel";
+            EXPECT_EQ(editor->m_mouseButtons, 0);
+            editor->EndTool(c.tool);
+            Pass();
+        }
+    }
+}
+
+// Stopping a tool from outside runs its end state, which lets its button go.
+TEST_F(CameraTools, EndingAToolLetsItsButtonGo) {
+    Through(CreateQzCamera("Free"));
+    for (UINT button : {23u, 24u, 26u, 28u}) {
+        SCOPED_TRACE(button);
+        const int tool = static_cast<int>(button) - 18;
+        Start(tool);
+        view->GetButton(button)->SetCheck(1);
+        editor->EndTool(tool);
+        Pass();
+        EXPECT_EQ(view->GetButton(button)->GetCheck(), 0);
+        EXPECT_EQ(host.action, "<null>");
+    }
+    for (int tool : {int(kToolCameraZoom), int(kToolOrbit)}) {
+        const UINT button = tool == kToolOrbit ? 20 : 27;
+        SCOPED_TRACE(button);
+        Start(tool, 1);
+        view->GetMenuButton(button)->SetCheck(1);
+        editor->EndTool(tool);
+        Pass();
+        EXPECT_EQ(view->GetMenuButton(button)->GetCheck(), 0);
+    }
+}
+
+// Dolly and the zoom tool move along the camera's axis at the press even
+// when the camera is turned meanwhile, and take a position on the world
+// box's surface but not one beyond it.
+TEST_F(CameraTools, DollyAndZoomKeepThePressAxisAndStopOnTheWorldBox) {
+    for (int tool : {int(kToolDolly), int(kToolCameraZoom)}) {
+        SCOPED_TRACE(tool);
+        QzCamera* camera = Through(CreateQzCamera("Free"));
+        editor->m_settings.cameraZoomStep = 4;
+        editor->m_settings.worldSize.Max.z = 2;
+        Start(tool, 1);
+        Press(100, 100);
+        MoveTo(100, 100 - 240 / 4);
+        EXPECT_NEAR(Pos(camera).z, 1, 1e-5);
+        WyVector side(1, 0, 0), up(0, 1, 0), right(0, 0, -1);
+        camera->SetOrientation(&side, &up, &right);
+        Pass();
+        EXPECT_NEAR(Pos(camera).z, 2, 1e-5);
+        EXPECT_NEAR(Pos(camera).x, 0, 1e-5);
+        Pass();
+        EXPECT_NEAR(Pos(camera).z, 2, 1e-5);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(tool);
+        Pass();
+        editor->m_settings.worldSize.Max.z = 1e6f;
+    }
+}
+
+// The Dolly takes a target camera's target along, and skips the whole step
+// when the target would leave the world box though the camera would not.
+TEST_F(CameraTools, DollyTakesTheTargetAlongAndStopsWhenTheTargetWouldLeaveTheBox) {
+    Qz3dEntity* target = nullptr;
+    QzCamera* camera = Aimed(WyVector(0, 0, -40), WyVector(0, 0, 0), &target);
+    editor->m_settings.cameraZoomStep = 4;
+    editor->m_settings.worldSize.Max.z = 1.5f;
+    Start(kToolDolly);
+    Press(100, 100);
+    MoveTo(100, 100 - 240 / 4);
+    EXPECT_NEAR(Pos(camera).z, -39, 1e-5);
+    EXPECT_NEAR(Pos(target).z, 1, 1e-5);
+    Pass();
+    EXPECT_NEAR(Pos(camera).z, -39, 1e-5);
+    EXPECT_NEAR(Pos(target).z, 1, 1e-5);
+}
+
+// The zoom tool brings a target camera no closer than a tenth of a unit
+// before its target.
+TEST_F(CameraTools, TheZoomToolStopsATenthBeforeTheTarget) {
+    QzCamera* camera = Aimed(WyVector(0, 0, -10), WyVector(0, 0, 0));
+    editor->m_settings.cameraZoomStep = 4;
+    Start(kToolCameraZoom, 1);
+    Press(100, 100);
+    MoveTo(100, 100 - 240);
+    EXPECT_NEAR(Pos(camera).z, -6, 1e-5);
+    Pass();
+    EXPECT_NEAR(Pos(camera).z, -2, 1e-5);
+    for (int i = 0; i < 3; ++i) {
+        Pass();
+        EXPECT_NEAR(Pos(camera).z, -0.1f, 1e-5);
+    }
+}
+
+// Framing the selection or the whole scene (every kind of 3D entity in it
+// but the camera) puts the target in the middle of what is framed and the
+// camera where its bounds fill the lens (perspective) or where it looks
+// straight at them, zoomed to their size (orthographic); the tool ends and
+// lets the current tool go.
+TEST_F(CameraTools, FramingPutsTheTargetInTheMiddleAndTheCameraWhereTheBoundsFillTheView) {
+    struct Case {
+        const char* what;
+        int option;
+        bool orthographic;
+        WyVector centre, half;  // half the bounds' extent
+    };
+    const Case cases[] = {
+        {"scene", 3, false, WyVector(-20, 0, 0), WyVector(32, 2, 2)},
+        {"selection", 2, false, WyVector(10, 0, 0), WyVector(2, 2, 2)},
+        {"selection orthographic", 2, true, WyVector(10, 0, 0), WyVector(2, 2, 2)},
+    };
+    Qz3dEntity* chosen = Cube("Chosen", 2, WyVector(10, 0, 0));
+    // A body of a class derived from the 3D entity's.
+    QzCamera* other = Add(CreateQzCamera("Other"));
+    other->SetCurrentMesh(CubeMesh("Other", 2));
+    WyVector left(-50, 0, 0);
+    other->SetPosition(&left);
+    scene->AddObjectToScene(chosen, 1);
+    scene->AddObjectToScene(other, 1);
+    editor->m_selection->InsertRear(chosen);
+    auto* aim = static_cast<Qz3dEntity*>(QzGetObject(editor->m_temporaryObjectId));
+    ASSERT_NE(aim, nullptr);
+    std::vector<std::string>* told = Told();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzCamera* camera = Through(CreateQzCamera("Framer"));
+        camera->SetCurrentMesh(CubeMesh("Framer", 2));
+        WyVector back(0, 0, -500);
+        camera->SetPosition(&back);
+        camera->SetFov(1.0f);
+        if (c.orthographic) camera->SetProjectionType(2);
+        told->clear();
+        // The zoom as the nested tool is let go as well.
+        editor->m_auxTool = kToolCameraZoom;
+        Start(kToolCameraZoom, c.option);
+        for (int i = 0; i < 20 && app.actions->IsActionRunning("CameraZoom"); ++i) Pass();
+        EXPECT_FALSE(app.actions->IsActionRunning("CameraZoom"));
+        EXPECT_EQ(editor->m_currentTool, 0);
+        EXPECT_EQ(editor->m_auxTool, 0);
+        const float radius = std::sqrt(c.half.x * c.half.x + c.half.y * c.half.y + c.half.z * c.half.z);
+        const WyVector at = Pos(camera), aimed = Pos(aim);
+        EXPECT_NEAR(aimed.x, c.centre.x, 1e-3);
+        EXPECT_NEAR(aimed.z, c.centre.z, 1e-3);
+        EXPECT_NEAR(at.x, c.centre.x, 1e-3);
+        EXPECT_NEAR(at.y, 0, 1e-3);
+        if (c.orthographic) {
+            EXPECT_NEAR(at.z, -500, 1e-3);
+            EXPECT_NEAR(camera->GetOrthographicZoom(), 1 / radius, 1e-6);
+            const std::vector<std::string> end{"16 Framer", std::string("16 ") + aim->GetName(), "2 Framer"};
+            EXPECT_EQ(*told, end);
+        } else {
+            EXPECT_NEAR(at.z, -radius / std::tan(0.5f), 1e-3);
+            EXPECT_EQ(*told, std::vector<std::string>{"16 Framer"});
+        }
+    }
+}
+
+// Pan moves a perspective camera by its distance from the origin over 70
+// (70 units away: the plain step), its target by the same vector, and only
+// to a position strictly inside the world box.
+TEST_F(CameraTools, PanTakesTheTargetAlongStrictlyInsideTheWorldBox) {
+    Qz3dEntity* target = nullptr;
+    QzCamera* camera = Aimed(WyVector(0, 0, -70), WyVector(0, 0, 0), &target);
+    const float step = editor->m_settings.cameraTranslateStep;
+    const float dx = 32 / 320.f * step, dy = 24 / 240.f * step;
+    editor->m_settings.worldSize.Max.y = dy;
+    Start(kToolCameraPan);
+    Press(100, 100);
+    MoveTo(132, 124);
+    EXPECT_EQ(Pos(camera).y, 0) << "on the box's surface";
+    editor->m_settings.worldSize.Max.y = 1e6f;
+    Pass();
+    EXPECT_NEAR(Pos(camera).x, -dx, 1e-5);
+    EXPECT_NEAR(Pos(camera).y, dy, 1e-5);
+    EXPECT_NEAR(Pos(camera).z, -70, 1e-5);
+    EXPECT_NEAR(Pos(target).x, -dx, 1e-5);
+    EXPECT_NEAR(Pos(target).y, dy, 1e-5);
+    EXPECT_NEAR(Pos(target).z, 0, 1e-5);
+}
+
+// The field of view widens as the mouse goes up (or left) and an
+// orthographic camera's press is not taken.
+TEST_F(CameraTools, TheFieldOfViewWidensUpwardsAndIgnoresAnOrthographicCamera) {
+    QzCamera* camera = Through(CreateQzCamera("Lens"));
+    camera->SetFov(1);
+    Start(kToolCameraFov);
+    Press(100, 100);
+    MoveTo(100, 76);
+    EXPECT_NEAR(camera->GetFov(), 1.1f, 1e-5);
+    editor->m_mouseButtons = 0;
+    Pass();
+    camera->SetProjectionType(2);
+    Press(100, 100);
+    EXPECT_EQ(host.action, "Change the Field Of View");
+    MoveTo(100, 76);
+    EXPECT_NEAR(camera->GetFov(), 1.1f, 1e-5);
+}
+
+// A selection of no size gives an orthographic camera no zoom to take (one
+// over nothing): the framing ends and the camera keeps its place and zoom.
+TEST_F(CameraTools, FramingAPointLeavesAnOrthographicCameraAlone) {
+    QzCamera* camera = Through(CreateQzCamera("Ortho"));
+    camera->SetProjectionType(2);
+    camera->SetOrthographicZoom(0.5f);
+    editor->m_selection->InsertRear(Cube("Point", 0, WyVector(10, 0, 0)));
+    Start(kToolCameraZoom, 2);
+    for (int i = 0; i < 20 && app.actions->IsActionRunning("CameraZoom"); ++i) Pass();
+    EXPECT_FALSE(app.actions->IsActionRunning("CameraZoom"));
+    EXPECT_EQ(Pos(camera).x, 0);
+    EXPECT_EQ(camera->GetOrthographicZoom(), 0.5f);
+}
+
+// The point a camera without target orbits about: by "Free Camera Orbit
+// Type" a share of its depth, a distance past its front plane, a plain
+// distance, or (any other type) the distance of the press before; an
+// orthographic camera orbits about the world origin.
+TEST_F(CameraTools, ACameraWithoutTargetOrbitsAboutItsFreeOrbitPoint) {
+    struct Case {
+        int type;
+        float value;
+        bool orthographic;
+        float distance;
+    };
+    const Case cases[] = {
+        {0, 10, false, 401}, {1, 10, false, 11}, {2, 7, false, 7}, {5, 30, false, 7}, {0, 10, true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QzCamera* camera = Through(CreateQzCamera("Free"));
+        camera->SetFrontPlane(1);
+        camera->SetBackPlane(4001);
+        WyVector back(0, 0, -20);
+        if (c.orthographic) {
+            camera->SetProjectionType(2);
+            camera->SetPosition(&back);
+        }
+        editor->m_settings.freeCameraOrbitType = c.type;
+        editor->m_settings.freeCameraOrbitValue = c.value;
+        Start(kToolOrbit, 1);
+        Press();
+        const WyVector start = Pos(camera);
+        WyVector pivot;
+        const WyVector ahead(0, 0, c.distance);
+        camera->Transform(&pivot, &ahead, nullptr);
+        MoveTo(100 - 80, 100);
+        const WyVector p = Pos(camera);
+        EXPECT_GT(Gap(p, start), 1e-2) << "the camera moved";
+        EXPECT_NEAR(std::sqrt((p.x - pivot.x) * (p.x - pivot.x) + (p.y - pivot.y) * (p.y - pivot.y) +
+                              (p.z - pivot.z) * (p.z - pivot.z)),
+                    c.distance, 1e-2);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolOrbit);
+        Pass();
+    }
+}
+
+// What the orbit turns about by "Orbit Selection Type": the selection's
+// centre (type 0; type 1 only while the selection is locked), not with Ctrl
+// or Shift held, never with type 2, and not when the selection holds only
+// the camera; the waiting status says which before the press.
+TEST_F(CameraTools, TheOrbitGoesAboutTheSelectionByTheSelectionType) {
+    struct Case {
+        int type, locked, ctrl, shift;
+        bool cube;
+        bool aroundSelection;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true, true}, {0, 0, 1, 0, true, false}, {0, 0, 0, 1, true, false},  {1, 0, 0, 0, true, false},
+        {1, 1, 0, 0, true, true}, {2, 1, 0, 0, true, false}, {0, 0, 0, 0, false, false},
+    };
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(30, 0, 50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << c.locked << c.ctrl << c.shift << c.cube);
+        QzCamera* camera = Through(CreateQzCamera("Free"));
+        camera->SetFrontPlane(1);
+        camera->SetBackPlane(4001);
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(camera);
+        if (c.cube) editor->m_selection->InsertRear(cube);
+        editor->m_settings.orbitSelectionType = c.type;
+        editor->m_selectionLocked = c.locked;
+        editor->m_ctrlDown = c.ctrl;
+        editor->m_shiftDown = c.shift;
+        Start(kToolOrbit, 1);
+        Pass();
+        EXPECT_EQ(host.action, c.aroundSelection ? "Orbit around selection" : "Orbit around target");
+        Press();
+        EXPECT_EQ(host.action, c.aroundSelection ? "Orbiting around selection" : "Orbiting around target");
+        MoveTo(100 - 80, 100);
+        const WyVector pivot = c.aroundSelection ? WyVector(30, 0, 50) : WyVector(0, 0, 401);
+        const float distance = c.aroundSelection ? std::sqrt(30.f * 30 + 50 * 50) : 401;
+        const WyVector p = Pos(camera);
+        EXPECT_NEAR(std::sqrt((p.x - pivot.x) * (p.x - pivot.x) + (p.z - pivot.z) * (p.z - pivot.z)), distance, 1e-2);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolOrbit);
+        Pass();
+    }
+    editor->m_selectionLocked = editor->m_ctrlDown = editor->m_shiftDown = 0;
+}
+
+// A selection whose only 3D entity is the camera besides flat things has no
+// centre: the press is not taken and is tried again on the next pass.
+TEST_F(CameraTools, AnOrbitAboutASelectionWithNoBoundsWaits) {
+    QzCamera* camera = Through(CreateQzCamera("Free"));
+    Qz2dEntity* flat = Add(CreateQz2dEntity("Flat"));
+    editor->m_selection->InsertRear(camera);
+    editor->m_selection->InsertRear(flat);
+    Start(kToolOrbit, 1);
+    Press();
+    EXPECT_EQ(host.action, "Orbit around selection");
+    MoveTo(100 - 80, 100);
+    EXPECT_EQ(Pos(camera).x, 0);
+    EXPECT_EQ(camera->GetParent(), nullptr);
+}
+
+// The viewpoint orbit turns the camera where it stands and swings its
+// target about it; the turn up and down is about the camera's own X axis.
+// At the release each has its own parent back.
+TEST_F(CameraTools, TheViewpointOrbitTurnsInPlaceAboutTheCamerasAxes) {
+    Qz3dEntity* target = nullptr;
+    QzCamera* camera = Aimed(WyVector(0, 0, -10), WyVector(10, 0, -10), &target);
+    WyVector east(1, 0, 0), up(0, 1, 0), right(0, 0, -1);
+    camera->SetOrientation(&east, &up, &right);
+    Start(kToolOrbit, 2);
+    Press();
+    EXPECT_EQ(host.action, "Orbiting viewpoint");
+    MoveTo(100, 60);
+    const WyVector p = Pos(camera), t = Pos(target);
+    EXPECT_NEAR(p.x, 0, 1e-4);
+    EXPECT_NEAR(p.z, -10, 1e-4);
+    EXPECT_GT(std::fabs(t.y), 1) << "the target swung up or down";
+    EXPECT_NEAR(t.z, -10, 1e-3) << "about the camera's X axis";
+    EXPECT_NEAR(std::sqrt(t.x * t.x + t.y * t.y + (t.z + 10) * (t.z + 10)), 10, 1e-3);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(camera->GetParent(), nullptr);
+    EXPECT_EQ(target->GetParent(), nullptr);
+}
+
+// Another tool chosen during an orbit: the camera stays where the drag left
+// it, under its own parent again.
+TEST_F(CameraTools, EndingAnOrbitDuringTheDragGivesTheCameraItsParentBack) {
+    Qz3dEntity* rig = Add(CreateQz3dEntity("Rig"));
+    QzCamera* camera = Through(CreateQzCamera("Free"));
+    camera->SetParent(rig, 1);
+    Start(kToolOrbit, 1);
+    Press();
+    MoveTo(100 - 80, 100);
+    const WyVector turned = Pos(camera);
+    editor->EndTool(kToolOrbit);
+    Pass();
+    EXPECT_EQ(camera->GetParent(), rig);
+    EXPECT_LT(Gap(Pos(camera), turned), 1e-4);
+    EXPECT_GT(std::fabs(turned.x), 1);
 }

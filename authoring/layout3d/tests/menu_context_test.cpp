@@ -15,6 +15,8 @@
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzParameter.h"
@@ -148,6 +150,39 @@ TEST_F(Menu, SevenCandidatesKeepTheCurrentCamerasEntry) {
     EXPECT_EQ(view->m_menuClassLabels[5], "Current Camera");
 }
 
+// A picked mesh, material and texture each get a setup entry, unless they
+// are the editor's own helpers; a helper mesh hides its material and
+// texture as well.
+TEST_F(Menu, AMeshItsMaterialAndItsTextureAreListedUnlessTheMeshIsAHelper) {
+    QzMesh* mesh = CubeMesh("Mesh", 1);
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Paint"));
+    QzTexture* texture = CreateQzTexture(const_cast<char*>("Skin"));
+    struct Case {
+        const char* what;
+        bool mesh, helperMesh, helperMaterial;
+        std::vector<QZ_ID> listed;
+    };
+    const Case cases[] = {
+        {"all three", true, false, false, {mesh->GetID(), material->GetID(), texture->GetID()}},
+        {"helper mesh", true, true, false, {}},
+        {"helper material", true, false, true, {mesh->GetID(), texture->GetID()}},
+        {"no mesh", false, false, false, {material->GetID(), texture->GetID()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh->SetBeObjectFlags(c.helperMesh ? std::uint32_t{kInterfaceObjectFlag} : 0u);
+        material->SetBeObjectFlags(c.helperMaterial ? std::uint32_t{kInterfaceObjectFlag} : 0u);
+        editor->m_pickedMeshId = c.mesh ? mesh->GetID() : 0;
+        editor->m_pickedMaterialId = material->GetID();
+        editor->m_pickedTextureId = texture->GetID();
+        Show();
+        std::vector<QZ_ID> listed;
+        for (QZ_ID id : view->m_menuObjects)
+            if (id) listed.push_back(id);
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
     uiktest::Recorder* shown = Listen(33);
@@ -161,8 +196,109 @@ TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
     EXPECT_STREQ(script->GetInput(0)->GetName(), "Start");
     EXPECT_EQ(host.printed.back(), "0:Script Added To : Crate script");
     EXPECT_EQ(shown->heard, 1);
+    EXPECT_EQ(script->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
+    EXPECT_EQ(script->GetCompatibleClassID(), QZCID_BEOBJECT);
+    EXPECT_FALSE(script->IsActive()) << "made, not started";
     // The drop script is that one, made no second time.
     EXPECT_EQ(view->GetOrCreateScript(cube), script);
+}
+
+// An object without scripts gets an active top-level drop script of its
+// own, announced as a new object.
+TEST_F(Menu, TheDropScriptIsMadeActiveAndTopLevel) {
+    Qz3dEntity* cube = Cube("Box", 1, WyVector(0, 0, 0));
+    uiktest::Recorder* made = Listen(6);
+    QzBehavior* script = view->GetOrCreateScript(cube);
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->GetName(), "Box script");
+    EXPECT_TRUE(script->IsActive());
+    EXPECT_TRUE(script->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    EXPECT_EQ(script->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
+    EXPECT_EQ(script->GetCompatibleClassID(), QZCID_BEOBJECT);
+    ASSERT_EQ(script->GetInputCount(), 1);
+    EXPECT_STREQ(script->GetInput(0)->GetName(), "Start");
+    EXPECT_EQ(made->heard, 1);
+}
+
+// Seen through a user's camera, an object's setup comes first and the
+// current camera's stands apart next to the camera commands, in the setups
+// and in "Create Script on..."; with nothing selected the selection's
+// script, copy and delete items are grayed, and with no script "Edit
+// Script..." is a grayed item.
+TEST_F(Menu, TheCurrentCameraStandsApartAndTheSelectionItemsFollowIt) {
+    QzCamera* user = Add(CreateQzCamera("User"));
+    view->SetCameraId(user->GetID());
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    for (int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        editor->m_selection->Clear();
+        if (selected) editor->m_selection->InsertRear(cube);
+        editor->m_picked3dEntityId = cube->GetID();
+        Show();
+        const std::vector<Item> top = Top();
+        ASSERT_GE(top.size(), 4u);
+        EXPECT_EQ(top[0].text, "Show 3D Entity Setup (Cube)");
+        EXPECT_TRUE(Separator(top[1]));
+        EXPECT_EQ(top[2].text, "Show Current Camera Setup (User)");
+        EXPECT_EQ(top[3].text, "Reset Current Camera Settings");
+        const std::vector<Item> create = Sub(170);
+        ASSERT_EQ(create.size(), 3u);
+        EXPECT_EQ(create[0].text, "Cube (3D Entity)");
+        EXPECT_TRUE(Separator(create[1]));
+        EXPECT_EQ(create[2].text, "User (Current Camera)");
+        for (const Item& i : top) {
+            const bool bySelection = i.text == "Create Scripts on Selection" || i.text == "Copy Selection (Ctrl-C)" ||
+                                     i.text == "Delete Selection (DEL)";
+            const bool neverGrayed = i.text == "Select All (Ctrl-A)";
+            const bool alwaysGrayed = i.text == "Edit Script...";
+            if (bySelection || neverGrayed || alwaysGrayed) {
+                EXPECT_EQ(Grayed(i), alwaysGrayed || (bySelection && !selected)) << i.text;
+            }
+        }
+    }
+    // On empty space the camera's item is the only setup and needs no
+    // separator before it.
+    editor->m_picked3dEntityId = 0;
+    Show();
+    const std::vector<Item> top = Top();
+    EXPECT_EQ(top[0].text, "Show Current Camera Setup (User)");
+    EXPECT_EQ(top[1].text, "Reset Current Camera Settings");
+}
+
+// A curve point is listed as its curve; the reference grid is not listed.
+TEST_F(Menu, ACurvePointShowsItsCurveAndTheReferenceGridNothing) {
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point0000"));
+    curve->AddControlPoint(point);
+    editor->m_picked3dEntityId = point->GetID();
+    Show();
+    const std::vector<Item> top = Top();
+    EXPECT_EQ(top[0].text, "Show Curve Setup (Path)");
+    EXPECT_TRUE(Separator(top[1])) << "the setups end with a separator";
+    EXPECT_EQ(view->m_menuObjects[0], point->GetID());
+    editor->m_picked3dEntityId = editor->m_gridEntityId;
+    Show();
+    EXPECT_EQ(Top()[0].text, "Reset Current Camera Settings");
+}
+
+// "Create Scripts on Selection" counts the scripts it made; an "Edit
+// Script..." entry shows its own script in the schematic.
+TEST_F(Menu, ScriptsOnTheSelectionAreCountedAndAnEditEntryShowsItsScript) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    view->HandleMenuCommand(172);
+    EXPECT_EQ(host.printed.back(), "0:2 scripts added to selection.");
+    EXPECT_EQ(a->GetScriptCount(), 1);
+    EXPECT_EQ(b->GetScriptCount(), 1);
+    void* shownData = nullptr;
+    uiktest::Recorder* shown = Listen(33);
+    shown->during = [&shownData](CUIKNotification* n) { shownData = n->GetData(); };
+    view->m_menuScripts[0] = a->GetScript(0)->GetID();
+    view->m_menuScripts[1] = b->GetScript(0)->GetID();
+    view->HandleMenuCommand(201);
+    EXPECT_EQ(shownData, b->GetScript(0));
 }
 
 class Blocks : public Menu {

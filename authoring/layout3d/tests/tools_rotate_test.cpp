@@ -6,6 +6,9 @@
 #include "Layout3DFixture.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "uikit/UIKButton.h"
 #include "WyMatrix.h"
 
 using l3dtest::FinishAtOnce;
@@ -167,19 +170,163 @@ TEST_F(Rotate, SeveralEachByItselfShowNotApplicableAndTurnInPlace) {
 }
 
 TEST_F(Rotate, TogetherAboutTheCentreOfTheSelection) {
-    Qz3dEntity* a = Cube("A", 1, WyVector(4, 0, 0));
-    Qz3dEntity* b = Cube("B", 1, WyVector(-4, 0, 0));
+    Qz3dEntity* a = Cube("A", 1, WyVector(6, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(-2, 0, 0));
     editor->m_selection->InsertRear(a);
     editor->m_selection->InsertRear(b);
     Start(2);
     Press(a);
-    // Half a turn about Y through the centre swaps the two places.
+    // Half a turn about Y through the centre (2, 0, 0) swaps the two places.
     Drag(static_cast<int>(std::lround(320 * 3.14159265f / 5)), 0);
     WyVector pa, pb;
     a->GetPosition(&pa);
     b->GetPosition(&pb);
-    EXPECT_NEAR(pa.x, -4, 1e-2);
-    EXPECT_NEAR(pb.x, 4, 1e-2);
+    EXPECT_NEAR(pa.x, -2, 1e-2);
+    EXPECT_NEAR(pb.x, 6, 1e-2);
+}
+
+// The X axis of each referential: a single object's own ("Local", and
+// "Parent", the pivot that takes its placement), the world's, the view
+// camera's and the reference grid's.
+TEST_F(Rotate, EachReferentialTurnsAboutItsOwnAxes) {
+    struct Case {
+        int reference;
+        const char* about;  // whose axes; none: the world's
+    };
+    const Case cases[] = {{0, "Cube"}, {1, nullptr}, {2, "camera"}, {3, "Cube"}, {4, "grid"}};
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(1, 2, 3));
+    // The view looks through a camera turned away from the world axes.
+    QzCamera* camera = Add(CreateQzCamera("Turned"));
+    WyVector lean(0, 1, 1);
+    camera->Rotate(&lean, 0.6f, nullptr, 0);
+    view->GetRenderContext()->AttachViewpointToCamera(camera);
+    view->SetCameraId(camera->GetID());
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    WyVector tilt(1, 1, 0);
+    grid->Rotate(&tilt, 0.7f, nullptr, 0);
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        WyMatrix start;
+        Wy3DMatrixIdentity(&start);
+        cube->SetWorldMatrix(start, 0);
+        WyVector at(1, 2, 3), slant(0, 1, 1);
+        cube->SetPosition(&at);
+        cube->Rotate(&slant, 1.1f, nullptr, 0);
+        Qz3dEntity* copy = CreateQz3dEntity("Expected");
+        copy->SetWorldMatrix(World(cube), 0);
+        WyVector x(1, 0, 0);
+        Qz3dEntity* ref = !c.about                           ? nullptr
+                          : std::string(c.about) == "Cube"   ? copy
+                          : std::string(c.about) == "camera" ? static_cast<Qz3dEntity*>(camera)
+                                                             : grid;
+        copy->Rotate(&x, 0.5f, ref, 0);
+        editor->m_toolReference[kToolRotate] = c.reference;
+        Press(cube);
+        Drag(32, 0);
+        ExpectNear(World(cube), World(copy));
+        editor->m_mouseButtons = 0;
+        Pass();
+        QzDestroyObject(copy);
+    }
+}
+
+// A curve turned by itself takes its points along, and a curve point in the
+// selection is never turned by itself.
+TEST_F(Rotate, ACurveTakesItsPointsAlongAndAPointIsNotTurned) {
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    WyVector at(2, 0, 0), pointAt(5, 1, 0);
+    curve->SetPosition(&at);
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point"));
+    point->SetPosition(&pointAt);
+    curve->AddControlPoint(point);
+    ASSERT_EQ(point->GetParent(), curve);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(-3, 0, 0));
+    editor->m_selection->InsertRear(curve);
+    editor->m_selection->InsertRear(point);
+    editor->m_selection->InsertRear(cube);
+    Start(2);
+    WyVector before;
+    curve->InverseTransform(&before, &pointAt, nullptr);
+    editor->m_shiftDown = 1;
+    Press(cube);
+    Drag(32, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(point->GetParent(), curve);
+    WyVector now, inCurve;
+    point->GetPosition(&now);
+    curve->InverseTransform(&inCurve, &now, nullptr);
+    EXPECT_NEAR(inCurve.x, before.x, 1e-4);
+    EXPECT_NEAR(inCurve.y, before.y, 1e-4);
+    EXPECT_NEAR(inCurve.z, before.z, 1e-4);
+    ExpectNear(World(curve), Turned(at, WyVector(0, 1, 0), 0.5f));
+}
+
+// With "Author RealTime Notifications" on, every step and the cancel tell
+// each turned object's new orientation and position.
+TEST_F(Rotate, RealTimeNotificationsGoOutAtEachStepAndAtTheCancel) {
+    editor->m_settings.authorRealTimeNotifications = 1;
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    uiktest::Recorder* turned = Listen(17);
+    uiktest::Recorder* placed = Listen(16);
+    Press(cube);
+    Drag(32, 0);
+    EXPECT_EQ(turned->heard, 1);
+    EXPECT_EQ(placed->heard, 1);
+    editor->m_mouseButtons = 3;
+    Pass();
+    EXPECT_EQ(turned->heard, 2);
+    EXPECT_EQ(placed->heard, 2);
+}
+
+// Another tool chosen during a drag: the objects stay where the drag left
+// them under their own parents, the Rotate button and the axis controls
+// go.
+TEST_F(Rotate, EndingDuringADragKeepsThePlaceAndGivesTheParentsBack) {
+    Qz3dEntity* holder = Add(CreateQz3dEntity("Holder"));
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(2, 0, 0));
+    cube->SetParent(holder, 1);
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    EXPECT_FALSE(view->GetButton(kLayoutXAxis)->IsHidden());
+    Press(cube);
+    Drag(32, 0);
+    const WyMatrix turned = World(cube);
+    editor->EndTool(kToolRotate);
+    Pass();
+    EXPECT_EQ(cube->GetParent(), holder);
+    ExpectNear(World(cube), turned);
+    EXPECT_EQ(view->GetButton(11)->GetCheck(), 0);
+    for (UINT id : {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis}) EXPECT_TRUE(view->GetButton(id)->IsHidden()) << id;
+}
+
+// A locked selection turns at a press anywhere; unlocked, a press on a body
+// part turns the selected character it belongs to.
+TEST_F(Rotate, ALockedSelectionOrASelectedCharacterTurnsAtThePress) {
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    arm->SetParent(hero, 1);
+    editor->m_selection->InsertRear(hero);
+    Start(1);
+    for (int locked : {1, 0}) {
+        SCOPED_TRACE(locked);
+        editor->m_selectionLocked = locked;
+        editor->m_picked3dEntityId = locked ? 0 : arm->GetID();
+        editor->m_picked3dEntitySelected = 0;
+        editor->m_pickedCharacterId = locked ? 0 : hero->GetID();
+        editor->m_pickedCharacterSelected = locked ? 0 : 1;
+        editor->m_mouseButtons = 1;
+        Pass();
+        EXPECT_EQ(host.action, "Rotating Objects");
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
 }
 
 TEST_F(Rotate, APressOffTheSelectionGoesToSelecting) {

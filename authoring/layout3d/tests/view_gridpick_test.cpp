@@ -86,13 +86,6 @@ TEST_F(GridAndPick, ANewGridStandsInFrontOfTheCameraAndIsAnnounced) {
     EXPECT_EQ(host.gridSetups.size(), setups);
 }
 
-// A setup view of a given class waiting for a pick.
-class SetupView : public CUIKView {
-public:
-    SetupView(CUIKEditor* editor, std::uint32_t cls) : CUIKView(editor) { SetClassID(cls); }
-    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
-};
-
 TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
     Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
@@ -117,7 +110,7 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
         {0xC0000078, curve, 1, curve, nullptr}, {0xC0000099, cube, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        auto* setupView = new SetupView(editor, c.setup);
+        auto* setupView = new l3dtest::SetupView(editor, c.setup);
         editor->m_pickRequestView = setupView;
         editor->m_setupPickMode = 1;
         editor->m_picked3dEntityId = c.under->GetID();
@@ -153,7 +146,7 @@ TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEdited
     const Case cases[] = {{0, 0, hero}, {1, 0, arm}, {0, 1, arm}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shift << c.ctrl);
-        auto* setupView = new SetupView(editor, 0xC0000105);
+        auto* setupView = new l3dtest::SetupView(editor, 0xC0000105);
         editor->m_pickRequestView = setupView;
         editor->m_picked3dEntityId = arm->GetID();
         editor->m_pickedCharacterId = hero->GetID();
@@ -171,7 +164,7 @@ TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEdited
     QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point0000"));
     path->AddControlPoint(point);
     for (QzObject* o : std::initializer_list<QzObject*>{before, path, point}) scene->AddObjectToScene(o, 0);
-    auto* setupView = new SetupView(editor, 0xC0000078);
+    auto* setupView = new l3dtest::SetupView(editor, 0xC0000078);
     editor->m_pickRequestView = setupView;
     editor->m_picked3dEntityId = point->GetID();
     host.edited = before->GetID();

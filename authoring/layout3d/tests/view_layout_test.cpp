@@ -371,20 +371,18 @@ TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
         editor->m_selection->Clear();
         editor->AddToSelection(cube, 0);
         uiktest::Recorder* removed = Listen(45);
-        WinClearMessageBoxLog();
-        WinSetMessageBoxAnswer(c.answer);
+        host.warnings.clear();
+        host.warningAnswer = c.answer;
         Key(VK_DELETE);
-        auto log = WinMessageBoxLog();
-        ASSERT_EQ(log.size(), 1u) << c.answer;
-        EXPECT_EQ(log[0].text,
+        ASSERT_EQ(host.warnings.size(), 1u) << c.answer;
+        EXPECT_EQ(host.warnings[0],
                   "Some objects in this selection are present in one or more scenes.\nPress YES to detach them from "
                   "this scene, NO to delete them.");
-        EXPECT_EQ(log[0].type, 0x23u);
+        EXPECT_EQ(host.warningType, 0x23u);
         EXPECT_EQ(QzGetObject(id) != nullptr, c.exists) << c.answer;
         EXPECT_EQ(removed->heard, c.removed) << c.answer;
         EXPECT_EQ(editor->m_selection->GetCount(), c.answer == IDCANCEL ? 1 : 0);
     }
-    WinSetMessageBoxAnswer(0);
 }
 
 TEST_F(View, SelectionStatusTexts) {
