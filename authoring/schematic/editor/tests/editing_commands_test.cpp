@@ -279,6 +279,18 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
     }
 }
 
+TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
+    parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
+    bool asked = false;
+    DialogScript([&](HWND) {
+        asked = true;
+        return IDOK;
+    });
+    EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_FALSE(asked);
+    for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
+}
+
 // Each display command gives the picked local box its mode and keeps it as
 // the mode of the next new box.
 TEST_F(Editing, TheDisplayCommandsSetTheLocalBoxModeAndKeepIt) {
