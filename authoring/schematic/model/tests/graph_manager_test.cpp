@@ -290,6 +290,24 @@ TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
     scriptNode->Release();
 }
 
+// A plane whose nodes repeat local ids: one message box per repeated id,
+// however often it repeats; a plane outside the range is not walked.
+TEST(VManagerViews, RepeatedLocalIdsAreToldOncePerId) {
+    App app;
+    Manager g;
+    for (int id : {5, 5, 5, 7, 9, 7}) g.m->CreateObject(VT_RECTANGLE)->GetObject()->SetLocalId(id);
+    WinClearMessageBoxLog();
+    EXPECT_EQ(g.m->CheckIdRedundancy(3), 0);
+    EXPECT_TRUE(WinMessageBoxLog().empty());
+    EXPECT_EQ(g.m->CheckIdRedundancy(0), 0);
+    ASSERT_EQ(WinMessageBoxLog().size(), 2u);
+    for (const WinMessageBoxRecord& box : WinMessageBoxLog()) {
+        EXPECT_EQ(box.text, "VManager : id redundancies");
+        EXPECT_EQ(box.type & 0xF, static_cast<UINT>(MB_OK));
+    }
+    WinClearMessageBoxLog();
+}
+
 // The list queries meet the upper node first: of equal areas it stays, and
 // a composite with no part under the point is passed over when exact.
 TEST(VManagerPicking, ListQueriesKeepTheUpperNodeAndHonourExact) {
