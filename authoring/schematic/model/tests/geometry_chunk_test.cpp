@@ -1,6 +1,6 @@
 // The geometry chunk: hand-made chunks of every version the readers know,
-// the version prompt, counts a damaged chunk cannot hold, and a script
-// written and read back word for word.
+// the version prompt, the finishing of a load, counts a damaged chunk cannot
+// hold, and a script written and read back word for word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,9 +35,17 @@ struct Loader {
     LoadView view;
 };
 
+// The state flag section of graph 0, when a state is given.
+void WriteState(QzStateChunk* c, int state) {
+    if (state < 0) return;
+    c->WriteIdentifier(0xA000000u);
+    c->WriteInt(state);
+}
+
 // A script chunk of one graph: the version, the header identifiers of the
 // scheme and one script record, with a given graph count.
-QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode = -1, bool shortcut = false) {
+QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode = -1, bool shortcut = false,
+                          int state = -1) {
     bool old = version < 13;
     QzStateChunk* c = CreateQzStateChunk(0x51);
     c->StartWrite();
@@ -71,6 +79,28 @@ QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode 
         c->WriteIdentifier(0x9000000u);
         for (int v : {1, 10, 10, int(VPL_MODE_CLOSED), 0, 0, 0, 0, 0}) c->WriteInt(v);
     }
+    WriteState(c, state);
+    c->CloseChunk();
+    return c;
+}
+
+// A behavior chunk of one open graph at version 16, with a state flag when
+// one is given.
+QzStateChunk* BehaviorChunk(QZ_ID behavior, int state) {
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(1u);
+    c->WriteInt(16);
+    c->WriteIdentifier(3u);
+    c->WriteInt(1);
+    c->WriteIdentifier(0x1000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteObjectID(behavior);
+    c->WriteInt(0);
+    for (float f : {300.0f, 100.0f, 0.0f, 160.0f, 0.0f, 100.0f}) c->WriteFloat(f);
+    c->WriteBitmap(nullptr, nullptr);
+    WriteState(c, state);
     c->CloseChunk();
     return c;
 }
@@ -166,6 +196,43 @@ TEST(VGeometryChunk, ShortcutsOfAGraphDeletedBeforeTheirBindingAreReported) {
         l.m->ClearAll(1, 0);
         QzDestroyObject(b);
     }
+}
+
+// Finishing a load: a script's band takes the left column's width and a
+// start element on a new "Start" input, its state flag minimizes its view;
+// a behavior loaded on its own is shown minimized, and its state flag makes
+// it the isolated node, taken once.
+TEST(VGeometryChunk, ALoadedGraphIsFinished) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetInterfaceChunk(ScriptChunk(16, s->GetID(), 1, -1, false, 1));
+    VNode* top = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top), 0);
+    ASSERT_TRUE(IsVNodeKindOf(top, VT_SCRIPT));
+    auto* band = static_cast<VScript*>(top->GetObject());
+    EXPECT_FLOAT_EQ(band->GetRect().right - band->GetRect().left, 140.0f);
+    ASSERT_EQ(s->GetInputCount(), 1);
+    EXPECT_STREQ(s->GetInput(0)->GetName(), "Start");
+    ASSERT_NE(band->GetStarter(), nullptr);
+    EXPECT_EQ(band->GetStarter()->GetQzObject(), s->GetInput(0));
+    EXPECT_EQ(band->IsViewMinimized(), 1);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), nullptr);
+
+    QzBehavior* g = CreateQzBehavior("G");
+    g->UseGraph();
+    g->CreateInput("In");
+    ASSERT_EQ(s->AddSubBehavior(g), 0);
+    g->SetInterfaceChunk(BehaviorChunk(g->GetID(), 1));
+    VNode* box = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, g->GetID(), &box), 0);
+    ASSERT_TRUE(IsVNodeKindOf(box, VT_BEHAVIOR));
+    EXPECT_EQ(static_cast<VBehavior*>(box->GetObject())->IsMinimized(), 1);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), box);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), nullptr);
+    l.m->ClearAll(1, 0);
+    QzDestroyObject(s);
 }
 
 TEST(VGeometryChunk, NewerVersionAsksOnce) {
