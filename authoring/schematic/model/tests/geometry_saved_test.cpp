@@ -340,6 +340,33 @@ TEST_F(GeometrySaved, AScriptOfEveryPartSavesAsTheListingAndAgainAfterALoad) {
               GeometrySavedListing(s, a, setter, shared, op, lid(s), lid(a), lid(setter), b[0], b[1]));
 }
 
+// A box saved minimized comes back minimized, and the links drawn inside it
+// stay hidden; the script's own links are shown.
+TEST_F(GeometrySaved, TheLinksInsideABoxLoadedMinimizedAreHidden) {
+    App app;
+    Build("A", false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(BoxOf(an)->Minimize(1), 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    m_->ClearAll(1, 0);
+    ClearQzNodeMap();
+    VNode* back = nullptr;
+    ASSERT_EQ(m_->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    VNode* box = GetNodeFromQzObject(a);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(BoxOf(box)->IsMinimized(), 1);
+    int inside = 0, outside = 0;
+    CUIKList* links = m_->GetLinkList(0);
+    for (links->Rewind(); !links->IsAtEnd(); links->Next()) {
+        auto* ln = static_cast<VNode*>(links->GetCurrent());
+        const bool inBox = static_cast<VLink*>(ln->GetObject())->GetOwnerNode() == box;
+        (inBox ? inside : outside) += 1;
+        EXPECT_EQ(ln->IsVisible(), !inBox) << (inBox ? "inside" : "outside");
+    }
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(outside, 1);
+}
+
 // After a load, the building blocks whose code or prototype is gone show
 // in red or orange and are named on the status bar, once.
 TEST_F(GeometrySaved, LoadedBlocksWithoutCodeOrPrototypeAreMarkedAndReported) {
