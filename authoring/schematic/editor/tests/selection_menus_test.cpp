@@ -212,6 +212,31 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Edit Link Delay <E>"), 0);
 }
 
+namespace {
+
+const char kModeEntry[] = "Create New Behavior Mode <C>/1064";
+const char kConstructEntry[] =
+    "Construct/107F: Add Input <I>/1080, Add Output <O>/1081, Add Input Parameter <Alt I>/1082, Add Output "
+    "Parameter <Alt O>/1083";
+
+// The entries of a graph behavior's body, open.
+std::vector<std::string> GraphBodyEntries(const std::string& name) {
+    return {"Edit " + name + "'s Parameters /1078",
+            "Create Local Parameter <Alt L>/107D",
+            "Create <This> Parameter <Alt T>/1088",
+            "Create Parameter Operation <Alt P>/107E",
+            "Add Comment/1085",
+            "Edit Priority/1086",
+            kConstructEntry};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+}  // namespace
+
 // The whole menu of each kind of element in its visible order, each entry
 // with its command id and each sub-menu with its entries.
 TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
@@ -230,21 +255,9 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     local->GetObject()->GetQzObject()->SetName(const_cast<char*>("L"));
     const POINT body = At(VPointF(600, 480));
     const POINT leftPart{10, body.y};
-    const std::string mode = "Create New Behavior Mode <C>/1064";
-    const std::string construct =
-        "Construct/107F: Add Input <I>/1080, Add Output <O>/1081, Add Input Parameter <Alt I>/1082, Add Output "
-        "Parameter <Alt O>/1083";
-    const std::vector<std::string> graphEntries = {"Edit G's Parameters /1078",
-                                                   "Create Local Parameter <Alt L>/107D",
-                                                   "Create <This> Parameter <Alt T>/1088",
-                                                   "Create Parameter Operation <Alt P>/107E",
-                                                   "Add Comment/1085",
-                                                   "Edit Priority/1086",
-                                                   construct};
-    auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
-        head.insert(head.end(), tail.begin(), tail.end());
-        return head;
-    };
+    const std::string mode = kModeEntry;
+    const std::string construct = kConstructEntry;
+    const std::vector<std::string> graphEntries = GraphBodyEntries("G");
     struct Case {
         const char* what;
         VNode* picked;
@@ -254,10 +267,10 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
         std::vector<std::string> entries;
     };
     const Case cases[] = {
-        {"graph body", graph, nullptr, body, false, with(graphEntries, {"-", mode, "-", "Load Behavior/1069"})},
+        {"graph body", graph, nullptr, body, false, Joined(graphEntries, {"-", mode, "-", "Load Behavior/1069"})},
         {"graph body, selected", graph, nullptr, body, true,
-         with(graphEntries, {"-", mode, "-", "Save Selection <Alt S>/1068", "Copy Selection <Ctrl C>/106B", "-",
-                             "Delete Selection <Del>/1067", "-", "Load Behavior/1069"})},
+         Joined(graphEntries, {"-", mode, "-", "Save Selection <Alt S>/1068", "Copy Selection <Ctrl C>/106B", "-",
+                               "Delete Selection <Del>/1067", "-", "Load Behavior/1069"})},
         {"minimized graph body",
          minimized,
          nullptr,
