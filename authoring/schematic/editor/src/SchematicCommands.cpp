@@ -94,7 +94,7 @@ VPointF CUIKSchematicView::GetPointerPoint() {
     return m->ScreenToGraph(mouseEvent_.current, ctx_.window);
 }
 
-int CUIKSchematicView::IsPointerOverScriptHeader() {
+int CUIKSchematicView::IsOverScriptLeftPart() {
     if (!ctx_.window || ctx_.window->GetMode() != 1) return 0;
     VManager* m = ctx_.window->GetManager();
     const float zoom = m ? m->GetZoom(ctx_.window) : 1.0f;
@@ -199,9 +199,9 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdCopySelection:
         return clipboard_.CopySelection();
     case kScCmdPaste:
-        return clipboard_.Paste(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.Paste(picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(picked, pointer, IsPointerOverScriptHeader() != 0, modified);
+        return clipboard_.PasteAsShortcut(picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;

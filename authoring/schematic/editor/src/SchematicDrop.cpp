@@ -326,7 +326,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
     if (cls != QZCID_BEHAVIOR && cls != QZCID_OBJECTDECLARATION) return -1;
     if (!ctx_.window || !ctx_.window->GetManager()) return -1;
     VManager* m = ctx_.window->GetManager();
-    if (IsVNodeKindOf(target, VT_SCRIPT) && IsPointerOverScriptHeader()) {
+    if (IsVNodeKindOf(target, VT_SCRIPT) && IsOverScriptLeftPart()) {
         PrintStatus("Cannot drop here", 1);
         return 0;
     }

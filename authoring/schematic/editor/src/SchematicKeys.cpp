@@ -606,7 +606,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     MenuPlan plan;
     plan.copy = SelectionHasCopyable() != 0;
     plan.save = SelectionHasGraphs() != 0;
-    const bool leftPart = IsPointerOverScriptHeader() != 0;
+    const bool leftPart = IsOverScriptLeftPart() != 0;
     const bool creating = currentActionCode_ == kScCreateBehavior;
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
                          creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};

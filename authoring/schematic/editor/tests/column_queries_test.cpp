@@ -146,7 +146,7 @@ TEST_F(Queries, ThePointerIsOverTheCaptionColumnFromItsLeftEdgeToItsZoomedWidth)
         ScriptLeftPartWidth = c.captionColumn;
         Manager()->SetZoom(c.zoom, nullptr, Window());
         view->GetMouseEvent().current.x = c.x;
-        EXPECT_EQ(view->IsPointerOverScriptHeader(), c.over);
+        EXPECT_EQ(view->IsOverScriptLeftPart(), c.over);
     }
     ScriptLeftPartWidth = kScriptLeftColumn;
     Manager()->SetZoom(1.0f, nullptr, Window());

@@ -279,6 +279,34 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
     }
 }
 
+// A local with a shortcut: besides the shortcut's links, its own links are
+// checked too.
+TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* shortcut = box->AddShortcut(600, 40, parameter, VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(shortcut, nullptr);
+    static_cast<VParam*>(shortcut->GetObject())->SetSource(local);
+    auto* source = static_cast<VParam*>(local->GetObject());
+    source->AddShortcut(shortcut);
+    ASSERT_TRUE(source->HasShortcuts());
+    box->SetActiveChild(local);
+    parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
+    EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
+    for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
+}
+
+TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
+    parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
+    bool asked = false;
+    DialogScript([&](HWND) {
+        asked = true;
+        return IDOK;
+    });
+    EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_FALSE(asked);
+    for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
+}
+
 // Each display command gives the picked local box its mode and keeps it as
 // the mode of the next new box.
 TEST_F(Editing, TheDisplayCommandsSetTheLocalBoxModeAndKeepIt) {

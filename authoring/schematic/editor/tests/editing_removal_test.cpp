@@ -321,4 +321,63 @@ TEST_F(Removal, AnInputAddedToABlockKeepsItsLinksOnTheirEngineInputs) {
     EXPECT_TRUE(IsLevelModified());
 }
 
+// The engine side of two blocks changed under their drawing: each link
+// follows its engine pins to their new places, and one whose pins are gone
+// goes.
+TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
+    VNode* a = Named(editblocks::kFlexible, "A", 300);
+    VNode* b = Named(editblocks::kFlexible, "B", 600);
+    QzBehavior* ea = BehaviorOf(a);
+    QzBehavior* eb = BehaviorOf(b);
+    for (const char* name : {"2", "3"}) {
+        ASSERT_NE(ea->CreateOutput(name), nullptr);
+        ASSERT_NE(ea->CreateOutputParameter(name, QZPARAM_INTEGER), nullptr);
+        ASSERT_NE(eb->CreateInput(name), nullptr);
+        ASSERT_NE(eb->CreateInputParameter(name, QZPARAM_INTEGER), nullptr);
+    }
+    Box(a)->UpdatePins(1, 1, 1, 1, 1);
+    Box(b)->UpdatePins(1, 1, 1, 1, 1);
+    auto* io = static_cast<VLink*>(Link(Box(a)->GetOutputIOPin(2), a, Box(b)->GetInputIOPin(2), b)->GetObject());
+    auto* parameter =
+        static_cast<VLink*>(Link(Box(a)->GetOutputParameterPin(2), a, Box(b)->GetInputParameterPin(2), b)->GetObject());
+    VNode* lost = Link(Box(a)->GetOutputParameterPin(0), a, Box(b)->GetInputParameterPin(0), b);
+    const QZ_ID ioIds[] = {io->GetSourceQzID(), io->GetDestinationQzID()};
+    ASSERT_EQ(ea->DeleteOutput(0), QZ_OK);
+    ASSERT_EQ(eb->DeleteInput(0), QZ_OK);
+    ASSERT_EQ(QzDestroyObject(ea->RemoveOutputParameter(0)), QZ_OK);
+    ASSERT_EQ(QzDestroyObject(eb->RemoveInputParameter(0)), QZ_OK);
+
+    view->RefreshSealedPins(a);
+    EXPECT_NE(GetSchematicNode(lost->GetID()), lost) << "both engine ends are gone";
+    for (VLink* l : {io, parameter}) {
+        EXPECT_EQ(l->GetSourceIndex(), 1);
+        EXPECT_EQ(l->GetDestinationIndex(), 1);
+        EXPECT_TRUE(l->IsValid());
+    }
+    EXPECT_EQ(io->GetSourceQzID(), ioIds[0]);
+    EXPECT_EQ(io->GetDestinationQzID(), ioIds[1]);
+}
+
+// The target pin sits outside the numbered parameters: a refresh that
+// renumbers the block's pins leaves a link to it on index -2.
+TEST_F(Removal, ALinkToTheTargetKeepsItsIndexWhenTheBlocksPinsAreRebuilt) {
+    VNode* flexible = Named(editblocks::kFlexible, "Flexible", 600);
+    QzBehavior* b = BehaviorOf(flexible);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    Box(flexible)->UpdatePins(1, 1, 1, 1, 1);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject())->SetType(b->GetTargetParameter()->GetType());
+    VNode* link = Link(local, scriptNode, Box(flexible)->GetTargetPin(), flexible);
+    auto* l = static_cast<VLink*>(link->GetObject());
+    ASSERT_EQ(l->GetDestinationIndex(), -2);
+    Window()->SetPickedNode(flexible);
+    EXPECT_EQ(view->OnCommand(kScCmdAddInput), 0);
+    ASSERT_EQ(b->GetInputCount(), 2);
+    EXPECT_EQ(GetSchematicNode(link->GetID()), link);
+    EXPECT_EQ(l->GetDestinationQzID(), b->GetTargetParameter()->GetID());
+    EXPECT_EQ(l->GetDestinationIndex(), -2);
+}
+
 }  // namespace

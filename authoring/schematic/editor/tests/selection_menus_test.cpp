@@ -1,11 +1,14 @@
 // The selection and its caption, the scripts' deletion question, the
 // context menu's entries, drops on a building block, and the debugging
 // tools window kept once per view.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Qz2/QzDll.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "editblocks/EditBlocks.h"
 #include "schematic/model/VLink.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
@@ -31,6 +34,36 @@ protected:
             CString text;
             menu->GetMenuString(i, text, MF_BYPOSITION);
             out.push_back(menu->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR ? "-" : static_cast<const char*>(text));
+        }
+        return out;
+    }
+    // The entries with their command ids, a sub-menu's after a colon.
+    std::vector<std::string> Entries() {
+        std::vector<std::string> out;
+        auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
+        CMenu* menu = popup ? popup->GetMenu() : nullptr;
+        if (!menu) return out;
+        auto entry = [](CMenu* m, UINT i, UINT id) {
+            CString text;
+            m->GetMenuString(i, text, MF_BYPOSITION);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "/%X", id);
+            return static_cast<const char*>(text) + std::string(hex);
+        };
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+            if (menu->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) {
+                out.push_back("-");
+                continue;
+            }
+            CMenu* sub = menu->GetSubMenu(i);
+            UINT id = menu->GetMenuItemID(i);
+            for (UINT known : {0x107Fu, 0x10A4u})
+                if (sub && popup->GetSubMenu(known) && popup->GetSubMenu(known)->GetSafeHmenu() == sub->GetSafeHmenu())
+                    id = known;
+            std::string text = entry(menu, i, id);
+            for (UINT k = 0; sub && k < sub->GetMenuItemCount(); ++k)
+                text += (k ? ", " : ": ") + entry(sub, k, sub->GetMenuItemID(k));
+            out.push_back(text);
         }
         return out;
     }
@@ -72,6 +105,8 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
         const char* caption;
     };
     const Case cases[] = {{{}, "No Selection"}, {{a}, "Walker"}, {{a, b}, "Multi selection"}, {{b}, "Runner"}};
+    // Each menu the view tracks is cancelled at once.
+    WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
     for (const Case& c : cases) {
         view->DeselectAll(0, 0);
         for (VNode* n : c.selected) view->AddToSelection(n, 1, 0);
@@ -175,6 +210,128 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     ASSERT_FALSE(menu.empty());
     EXPECT_EQ(menu[0], "Insert Control Point");
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Edit Link Delay <E>"), 0);
+}
+
+namespace {
+
+const char kModeEntry[] = "Create New Behavior Mode <C>/1064";
+const char kConstructEntry[] =
+    "Construct/107F: Add Input <I>/1080, Add Output <O>/1081, Add Input Parameter <Alt I>/1082, Add Output "
+    "Parameter <Alt O>/1083";
+
+// The entries of a graph behavior's body, open.
+std::vector<std::string> GraphBodyEntries(const std::string& name) {
+    return {"Edit " + name + "'s Parameters /1078",
+            "Create Local Parameter <Alt L>/107D",
+            "Create <This> Parameter <Alt T>/1088",
+            "Create Parameter Operation <Alt P>/107E",
+            "Add Comment/1085",
+            "Edit Priority/1086",
+            kConstructEntry};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+}  // namespace
+
+// The whole menu of each kind of element in its visible order, each entry
+// with its command id and each sub-menu with its entries.
+TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* graph = AddGraphBehavior(scriptNode, "G", 220, 80, 160, 100);
+    VNode* minimized = AddGraphBehavior(scriptNode, "M", 220, 300, 160, 100);
+    ASSERT_EQ(Box(minimized)->Minimize(1), 0);
+    QzBehavior* flexible = Block(editblocks::kFlexible);
+    flexible->SetName(const_cast<char*>("Flex"));
+    flexible->SetFlags(flexible->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(flexible->UseTarget(1), 0);
+    VNode* block = AddBehavior(scriptNode, flexible, 520, 80);
+    Box(block)->UpdatePins(1, 1, 1, 1, 1);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(400, 300, nullptr, 0x1000, 0);
+    local->GetObject()->GetQzObject()->SetName(const_cast<char*>("L"));
+    const POINT body = At(VPointF(600, 480));
+    const POINT leftPart{10, body.y};
+    const std::string mode = kModeEntry;
+    const std::string construct = kConstructEntry;
+    const std::vector<std::string> graphEntries = GraphBodyEntries("G");
+    struct Case {
+        const char* what;
+        VNode* picked;
+        VNode* child;
+        POINT mouse;
+        bool selected;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"graph body", graph, nullptr, body, false, Joined(graphEntries, {"-", mode, "-", "Load Behavior/1069"})},
+        {"graph body, selected", graph, nullptr, body, true,
+         Joined(graphEntries, {"-", mode, "-", "Save Selection <Alt S>/1068", "Copy Selection <Ctrl C>/106B", "-",
+                               "Delete Selection <Del>/1067", "-", "Load Behavior/1069"})},
+        {"minimized graph body",
+         minimized,
+         nullptr,
+         body,
+         false,
+         {"Edit M's Parameters /1078", "Edit Priority/1086", construct, "-", mode}},
+        {"block body",
+         block,
+         nullptr,
+         body,
+         false,
+         {"Edit Flex's Parameters /106E", "Remove target parameter/1072", "Edit Priority/1086", construct,
+          "Html Help/1071", "-", mode}},
+        {"input parameter",
+         block,
+         Box(block)->GetInputParameterPin(0),
+         body,
+         false,
+         {"Edit A/1096", "Parameter Information/10A1", "-", mode}},
+        {"output parameter",
+         block,
+         Box(block)->GetOutputParameterPin(0),
+         body,
+         false,
+         {"Edit R/1096", "Parameter Information/10A2", "-", mode}},
+        {"input", block, Box(block)->GetInputIOPin(0), body, false, {"Activate/108E", "-", mode}},
+        {"script local",
+         scriptNode,
+         local,
+         body,
+         false,
+         {"Edit L/1096", "Parameter Information/10A2",
+          "Change display/10A4: Close/10A5, Display value/10A7, Display name/10A6", "-", mode}},
+        {"script body",
+         scriptNode,
+         nullptr,
+         body,
+         false,
+         {mode, "-", "Create Local Parameter <Alt L>/10CA", "Create <This> Parameter <Alt T>/1088",
+          "Create Parameter Operation <Alt P>/10CB", "Add Comment/10CD", "-", "Load Behavior/1069"}},
+        {"script left part",
+         scriptNode,
+         nullptr,
+         leftPart,
+         false,
+         {"Load snapshot for script/10CC", "Edit Priority/1086"}},
+    };
+    // Each menu the view tracks is cancelled at once.
+    WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
+    for (const Case& c : cases) {
+        view->DeselectAll(0, 0);
+        if (c.selected) view->AddToSelection(c.picked, 1, 0);
+        auto* composite = static_cast<VComposite*>(c.picked->GetObject());
+        composite->SetActiveChild(c.child);
+        composite->SetActiveChildObject(c.child ? c.child->GetObject() : nullptr);
+        Window()->SetPickedNode(c.picked);
+        view->GetMouseEvent().current = c.mouse;
+        EXPECT_EQ(view->ShowContextMenu(0, 0), 0);
+        EXPECT_EQ(Entries(), c.entries) << c.what;
+    }
+    WinSetModalScript(previous);
 }
 
 TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {

@@ -1,8 +1,9 @@
 // The geometry chunk: hand-made chunks of every version the readers know,
-// the version prompt, counts a damaged chunk cannot hold, and a script
-// written and read back word for word.
+// the version prompt, the finishing of a load, counts a damaged chunk cannot
+// hold, and a script written and read back word for word.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
@@ -11,6 +12,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 
 using namespace vtest;
@@ -33,9 +35,17 @@ struct Loader {
     LoadView view;
 };
 
+// The state flag section of graph 0, when a state is given.
+void WriteState(QzStateChunk* c, int state) {
+    if (state < 0) return;
+    c->WriteIdentifier(0xA000000u);
+    c->WriteInt(state);
+}
+
 // A script chunk of one graph: the version, the header identifiers of the
 // scheme and one script record, with a given graph count.
-QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count) {
+QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count, int localMode = -1, bool shortcut = false,
+                          int state = -1) {
     bool old = version < 13;
     QzStateChunk* c = CreateQzStateChunk(0x51);
     c->StartWrite();
@@ -56,6 +66,41 @@ QzStateChunk* ScriptChunk(int version, QZ_ID behavior, int count) {
     }
     if (!old && version >= 15) c->WriteFloat(200.0f);
     c->WriteBitmap(nullptr, nullptr);
+    // One local parameter box, its cell and its display mode as stored.
+    if (localMode >= 0) {
+        c->WriteIdentifier(0x4000000u);
+        c->WriteInt(1);
+        c->WriteInt(10);
+        c->WriteInt(10);
+        c->WriteInt(localMode);
+    }
+    // One shortcut box whose source is not bound.
+    if (shortcut) {
+        c->WriteIdentifier(0x9000000u);
+        for (int v : {1, 10, 10, int(VPL_MODE_CLOSED), 0, 0, 0, 0, 0}) c->WriteInt(v);
+    }
+    WriteState(c, state);
+    c->CloseChunk();
+    return c;
+}
+
+// A behavior chunk of one open graph at version 16, with a state flag when
+// one is given.
+QzStateChunk* BehaviorChunk(QZ_ID behavior, int state) {
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(1u);
+    c->WriteInt(16);
+    c->WriteIdentifier(3u);
+    c->WriteInt(1);
+    c->WriteIdentifier(0x1000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteObjectID(behavior);
+    c->WriteInt(0);
+    for (float f : {300.0f, 100.0f, 0.0f, 160.0f, 0.0f, 100.0f}) c->WriteFloat(f);
+    c->WriteBitmap(nullptr, nullptr);
+    WriteState(c, state);
     c->CloseChunk();
     return c;
 }
@@ -94,6 +139,102 @@ TEST(VGeometryChunk, VersionsAndResults) {
     }
 }
 
+// Before version 16 a local box's display mode was stored as a small
+// number; from 16 on it is the mode itself.
+TEST(VGeometryChunk, OlderDisplayModesAreConverted) {
+    App app;
+    struct Case {
+        int version;
+        int stored;
+        std::uint32_t mode;
+    } cases[] = {{14, 0, VPL_MODE_NAME},
+                 {15, 3, VPL_MODE_NAMEVALUE},
+                 {15, 4, VPL_MODE_VALUE},
+                 {16, VPL_MODE_CLOSED, VPL_MODE_CLOSED}};
+    for (const Case& k : cases) {
+        Loader l;
+        QzBehavior* b = CreateQzBehavior("S");
+        b->UseGraph();
+        ASSERT_NE(b->CreateLocalParameter("L", QZPARAM_INTEGER), nullptr);
+        b->SetInterfaceChunk(ScriptChunk(k.version, b->GetID(), 1, k.stored));
+        VNode* top = nullptr;
+        l.m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
+        ASSERT_TRUE(IsVNodeKindOf(top, VT_SCRIPT)) << k.version;
+        CUIKList boxes;
+        static_cast<VScript*>(top->GetObject())->GetChildrenOfType(&boxes, VT_PARAMLOCAL);
+        ASSERT_EQ(boxes.GetCount(), 1) << k.version;
+        EXPECT_EQ(static_cast<VParamLocal*>(static_cast<VNode*>(boxes.GetAt(0))->GetObject())->GetDisplayMode(), k.mode)
+            << k.version << " " << k.stored;
+        l.m->ClearAll(1, 0);
+        QzDestroyObject(b);
+    }
+}
+
+// The shortcuts of a loaded graph are bound after the batch; a graph
+// deleted in between is reported, once.
+TEST(VGeometryChunk, ShortcutsOfAGraphDeletedBeforeTheirBindingAreReported) {
+    App app;
+    app.WithStatusBar();
+    const std::string message = "PostLoad shortcut : behavior with shortcut was deleted";
+    for (bool deleted : {false, true}) {
+        Loader l;
+        QzBehavior* b = CreateQzBehavior("S");
+        b->UseGraph();
+        b->SetInterfaceChunk(ScriptChunk(16, b->GetID(), 1, -1, true));
+        VNode* top = nullptr;
+        ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, b->GetID(), &top), 0);
+        ASSERT_NE(top, nullptr);
+        if (deleted) {
+            EXPECT_EQ(l.m->DeleteObject(top), 0);
+        }
+        const size_t before = app.Lines().size();
+        EXPECT_EQ(l.m->PostLoadShortcuts(nullptr), 0);
+        EXPECT_EQ(app.Lines().find(message, before) != std::string::npos, deleted) << app.Lines();
+        const size_t after = app.Lines().size();
+        EXPECT_EQ(l.m->PostLoadShortcuts(nullptr), 0);
+        EXPECT_EQ(app.Lines().size(), after) << "the list was emptied";
+        l.m->ClearAll(1, 0);
+        QzDestroyObject(b);
+    }
+}
+
+// Finishing a load: a script's band takes the left column's width and a
+// start element on a new "Start" input, its state flag minimizes its view;
+// a behavior loaded on its own is shown minimized, and its state flag makes
+// it the isolated node, taken once.
+TEST(VGeometryChunk, ALoadedGraphIsFinished) {
+    App app;
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetInterfaceChunk(ScriptChunk(16, s->GetID(), 1, -1, false, 1));
+    VNode* top = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top), 0);
+    ASSERT_TRUE(IsVNodeKindOf(top, VT_SCRIPT));
+    auto* band = static_cast<VScript*>(top->GetObject());
+    EXPECT_FLOAT_EQ(band->GetRect().right - band->GetRect().left, 140.0f);
+    ASSERT_EQ(s->GetInputCount(), 1);
+    EXPECT_STREQ(s->GetInput(0)->GetName(), "Start");
+    ASSERT_NE(band->GetStarter(), nullptr);
+    EXPECT_EQ(band->GetStarter()->GetQzObject(), s->GetInput(0));
+    EXPECT_EQ(band->IsViewMinimized(), 1);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), nullptr);
+
+    QzBehavior* g = CreateQzBehavior("G");
+    g->UseGraph();
+    g->CreateInput("In");
+    ASSERT_EQ(s->AddSubBehavior(g), 0);
+    g->SetInterfaceChunk(BehaviorChunk(g->GetID(), 1));
+    VNode* box = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, g->GetID(), &box), 0);
+    ASSERT_TRUE(IsVNodeKindOf(box, VT_BEHAVIOR));
+    EXPECT_EQ(static_cast<VBehavior*>(box->GetObject())->IsMinimized(), 1);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), box);
+    EXPECT_EQ(l.m->TakeIsolatedNode(), nullptr);
+    l.m->ClearAll(1, 0);
+    QzDestroyObject(s);
+}
+
 TEST(VGeometryChunk, NewerVersionAsksOnce) {
     App app;
     Loader l;
@@ -113,10 +254,16 @@ TEST(VGeometryChunk, NewerVersionAsksOnce) {
     theAnswer = IDYES;
     EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, b->GetID(), nullptr), -1027);  // read, but newer
     EXPECT_EQ(theAsked, 2);
+    EXPECT_EQ(b->GetInterfaceChunk(), nullptr);
+    // Accepted once, the rest of the batch loads without a question.
+    QzBehavior* d = CreateQzBehavior("U");
+    d->SetInterfaceChunk(ScriptChunk(17, d->GetID(), 1));
+    EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, d->GetID(), nullptr), -1027);
+    EXPECT_EQ(theAsked, 2);
+    EXPECT_EQ(d->GetInterfaceChunk(), nullptr);
     SetVManagerYesNoQuestion(nullptr);
     l.m->ClearAll(1, 0);
-    QzDestroyObject(b);
-    QzDestroyObject(c);
+    for (QzBehavior* x : {b, c, d}) QzDestroyObject(x);
 }
 
 TEST(VGeometryChunk, DamagedCountsLoadWhatExists) {

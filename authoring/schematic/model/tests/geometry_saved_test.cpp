@@ -340,6 +340,95 @@ TEST_F(GeometrySaved, AScriptOfEveryPartSavesAsTheListingAndAgainAfterALoad) {
               GeometrySavedListing(s, a, setter, shared, op, lid(s), lid(a), lid(setter), b[0], b[1]));
 }
 
+// A box saved minimized comes back minimized, and the links drawn inside it
+// stay hidden; the script's own links are shown.
+TEST_F(GeometrySaved, TheLinksInsideABoxLoadedMinimizedAreHidden) {
+    App app;
+    Build("A", false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(BoxOf(an)->Minimize(1), 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    m_->ClearAll(1, 0);
+    ClearQzNodeMap();
+    VNode* back = nullptr;
+    ASSERT_EQ(m_->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    VNode* box = GetNodeFromQzObject(a);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(BoxOf(box)->IsMinimized(), 1);
+    int inside = 0, outside = 0;
+    CUIKList* links = m_->GetLinkList(0);
+    for (links->Rewind(); !links->IsAtEnd(); links->Next()) {
+        auto* ln = static_cast<VNode*>(links->GetCurrent());
+        const bool inBox = static_cast<VLink*>(ln->GetObject())->GetOwnerNode() == box;
+        (inBox ? inside : outside) += 1;
+        EXPECT_EQ(ln->IsVisible(), !inBox) << (inBox ? "inside" : "outside");
+    }
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(outside, 1);
+}
+
+// After a load, the building blocks whose code or prototype is gone show
+// in red or orange and are named on the status bar, once.
+TEST_F(GeometrySaved, LoadedBlocksWithoutCodeOrPrototypeAreMarkedAndReported) {
+    App app;
+    app.WithStatusBar();
+    Build("A", false);
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        const char* name;
+        void (*damage)(QzBehavior*);
+        COLORREF color;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"Fine", [](QzBehavior*) {}, 0, false},
+        {"NoCode",
+         [](QzBehavior* b) {
+             b->UseFunction();
+             b->SetFunction(nullptr);
+         },
+         0x0000FF, true},
+        {"NoPrototype",
+         [](QzBehavior* b) {
+             b->SetPrototypeGuid(QzGUID{0x0DEAD001, 0x0DEAD002});
+         },
+         0x0080FF, true},
+    };
+    std::vector<QzBehavior*> blocks;
+    float x = 400;
+    for (const Case& c : cases) {
+        QzBehavior* b = Block(zblocks::kDelayer, s);
+        b->SetName(const_cast<char*>(c.name));
+        Box(b, sn, VPointF(x += 150, 300), VPointF(100, 60));
+        blocks.push_back(b);
+    }
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    m_->ClearAll(1, 0);
+    ClearQzNodeMap();
+    for (size_t i = 0; i < blocks.size(); ++i) cases[i].damage(blocks[i]);
+    VNode* back = nullptr;
+    ASSERT_EQ(m_->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    EXPECT_EQ(m_->CheckLoadedBehaviors(), 0);
+    const std::string lines = app.Lines();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Case& c = cases[i];
+        VNode* node = GetNodeFromQzObject(blocks[i]);
+        ASSERT_TRUE(IsVNodeKindOf(node, VT_BEHAVIOR)) << c.name;
+        VNode* mainBox = BoxOf(node)->FindChildById(VLID_MAINBOX);
+        ASSERT_NE(mainBox, nullptr);
+        if (c.reported)
+            EXPECT_EQ(mainBox->GetObject()->GetBackColor(), c.color) << c.name;
+        else
+            EXPECT_EQ(mainBox->GetObject()->GetBackColor(), GetUIColor(1)) << c.name;
+        const std::string text = std::string("Behavior <") + c.name +
+                                 "> is invalid (DLL not here / behavior's guid has changed from the last DLL)";
+        EXPECT_EQ(lines.find(text) != std::string::npos, c.reported) << lines;
+    }
+    // The list was emptied: a second check reports nothing.
+    EXPECT_EQ(m_->CheckLoadedBehaviors(), 0);
+    EXPECT_EQ(app.Lines(), lines);
+}
+
 namespace {
 
 // The pixels of a canvas, row by row.

@@ -1,6 +1,7 @@
 // The graph manager: the factory and its local ids, the view records, zoom
 // and scroll with the origin's lower limit, conversions, the front-to-back
-// walk that stops under a covering box, picking and containment.
+// walk that stops under a covering box and the pass's lines, picking and
+// containment.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
+#include "schematic/model/VScript.h"
 
 using namespace vtest;
 
@@ -149,6 +151,8 @@ TEST(VManagerCoordinates, ZoomScrollAndConversions) {
     EXPECT_EQ(r.bottom, 5);
 }
 
+// The scripts' column is never covered: a box over the whole view stops
+// the walk only when the view's area leaves the column out.
 TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
     App app;
     Manager g;
@@ -159,27 +163,62 @@ TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
     low->GetObject()->SetRect(VRectF(200, 50, 260, 100));
     auto* high = new VNode;
     high->SetObject(new Counted(&above));
-    high->GetObject()->SetRect(VRectF(0, 0, 400, 300));
     ASSERT_EQ(g.m->AddObject(low), 0);
     ASSERT_EQ(g.m->AddObject(high), 0);
     CUIKList roots;
     roots.AddTail(low);
     roots.AddTail(high);
-    // The view without its left column: the box covers all of it.
-    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
-    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
-    EXPECT_EQ(above, 1);
-    EXPECT_EQ(below, 0);
-    // With the box moved aside, the element below is drawn.
-    high->GetObject()->SetRect(VRectF(300, 0, 320, 20));
-    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
-    EXPECT_EQ(below, 1);
+    struct Case {
+        VRectF cover;
+        int withoutColumn;
+        int drawnBelow;
+    };
+    const Case cases[] = {
+        {VRectF(0, 0, 400, 300), 1, 0},
+        {VRectF(300, 0, 320, 20), 1, 1},
+        {VRectF(0, 0, 400, 300), 0, 1},
+    };
+    for (const Case& c : cases) {
+        high->GetObject()->SetRect(c.cover);
+        ASSERT_EQ(g.m->GetVisibleRect(&g.view, c.withoutColumn), 0);
+        below = above = 0;
+        EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+        EXPECT_EQ(above, 1);
+        EXPECT_EQ(below, c.drawnBelow) << c.cover.right << " " << c.withoutColumn;
+    }
     low->Release();
     high->Release();
 }
 
+namespace {
+
+// A behavior box whose main box is width by height, with a target
+// parameter pin when asked.
+VNode* CoverBox(float width, float height, bool target) {
+    QzBehavior* engine = CreateQzBehavior("cover");
+    engine->UseGraph();
+    engine->AddInput("in");
+    engine->AddOutput("out");
+    if (target) {
+        engine->SetFlags(engine->GetFlags() | QZBEHAVIOR_TARGETABLE);
+        EXPECT_EQ(engine->UseTarget(1), 0);
+    }
+    auto* box = new VNode;
+    auto* behavior = new VBehavior(1);
+    box->SetObject(behavior);
+    behavior->SetQzObject(engine);
+    behavior->SetRect(0, 0, 100, 60);
+    behavior->Update();
+    behavior->Resize(width, height, true, false);
+    EXPECT_EQ(behavior->HadTargetPin(), target);
+    return box;
+}
+
+}  // namespace
+
 // A behavior box hides what lies under its main box only: its one-unit
-// margin, where the pins stand, lets the elements below show.
+// margin, where the pins stand, lets the elements below show, and so do the
+// target pin's column and the scripts' column.
 TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
     App app;
     Manager g;
@@ -188,38 +227,85 @@ TEST(VManagerDrawing, ABehaviorCoversItsMainBoxNotItsMargin) {
     auto* low = new VNode;
     low->SetObject(new Counted(&below));
     low->GetObject()->SetRect(VRectF(200, 50, 260, 100));
-    QzBehavior* engine = CreateQzBehavior("cover");
-    engine->UseGraph();
-    engine->AddInput("in");
-    engine->AddOutput("out");
-    auto* box = new VNode;
-    auto* behavior = new VBehavior(1);
-    box->SetObject(behavior);
-    behavior->SetQzObject(engine);
-    behavior->SetRect(0, 0, 100, 60);
-    behavior->Update();
-    behavior->Resize(260, 300, true, false);
-    ASSERT_FALSE(behavior->HadTargetPin());
     ASSERT_EQ(g.m->AddObject(low), 0);
-    ASSERT_EQ(g.m->AddObject(box), 0);
-    CUIKList roots;
-    roots.AddTail(low);
-    roots.AddTail(box);
-    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    VNode* plain = CoverBox(260, 300, false);
+    VNode* targeted = CoverBox(290, 300, true);
+    VNode* wide = CoverBox(420, 300, false);
+    for (VNode* box : {plain, targeted, wide}) ASSERT_EQ(g.m->AddObject(box), 0);
     struct Case {
+        VNode* box;
         VPointF at;
+        int withoutColumn;
         int drawnBelow;
     };
-    // The visible area is (140, 0) to (400, 300) past the scripts' column.
-    const Case cases[] = {{VPointF(140, 0), 0}, {VPointF(140, 20), 1}, {VPointF(160, 0), 1}, {VPointF(140, -20), 1}};
+    // Past the scripts' column the visible area is (140, 0) to (400, 300).
+    const Case cases[] = {
+        {plain, VPointF(140, 0), 1, 0},   {plain, VPointF(140, 20), 1, 1},   {plain, VPointF(160, 0), 1, 1},
+        {plain, VPointF(140, -20), 1, 1}, {targeted, VPointF(140, 0), 1, 1}, {targeted, VPointF(125, 0), 1, 0},
+        {wide, VPointF(0, 0), 1, 0},      {wide, VPointF(0, 0), 0, 1},
+    };
     for (const Case& c : cases) {
-        box->SetAbsolutePosition(c.at);
+        ASSERT_EQ(g.m->GetVisibleRect(&g.view, c.withoutColumn), 0);
+        c.box->SetAbsolutePosition(c.at);
+        CUIKList roots;
+        roots.AddTail(low);
+        roots.AddTail(c.box);
         below = 0;
         EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
-        EXPECT_EQ(below, c.drawnBelow) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(below, c.drawnBelow) << (c.box == targeted) << " " << c.at.x << "," << c.at.y << " "
+                                       << c.withoutColumn;
     }
-    low->Release();
-    box->Release();
+    for (VNode* n : {low, plain, targeted, wide}) n->Release();
+}
+
+// The pass's lines: a marker line on the visible area's edge is drawn, and
+// a script's separator lies on the last row of its band.
+TEST(VManagerDrawing, MarkerLinesReachTheAreasEdgeAndTheSeparatorEndsTheBand) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    g.m->SetWindowSize(400, 300);
+    g.m->AddMarkerLine(140);
+    g.m->AddMarkerLine(250);
+    auto* scriptNode = new VNode;
+    auto* script = new VScript(9);
+    scriptNode->SetObject(script);
+    QzBehavior* engine = CreateQzBehavior("script");
+    engine->UseGraph();
+    script->SetQzObject(engine);
+    scriptNode->SetPosition(VPointF(0, 20));
+    ASSERT_EQ(g.m->AddObject(scriptNode), 0);
+    CUIKList roots;
+    roots.AddTail(scriptNode);
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+    const COLORREF background = VManager::GetBackgroundColor();
+    const int bottom = 20 + static_cast<int>(script->GetHeight());
+    ASSERT_LT(bottom, 290);
+    for (int x : {140, 250}) EXPECT_NE(canvas.At(x, 290), background) << x;
+    EXPECT_EQ(canvas.At(141, 290), background);
+    EXPECT_EQ(canvas.At(300, bottom - 1), GetUIColor(0));
+    EXPECT_EQ(canvas.At(300, bottom), background);
+    EXPECT_EQ(canvas.At(300, bottom - 2), background);
+    scriptNode->Release();
+}
+
+// A plane whose nodes repeat local ids: one message box per repeated id,
+// however often it repeats; a plane outside the range is not walked.
+TEST(VManagerViews, RepeatedLocalIdsAreToldOncePerId) {
+    App app;
+    Manager g;
+    for (int id : {5, 5, 5, 7, 9, 7}) g.m->CreateObject(VT_RECTANGLE)->GetObject()->SetLocalId(id);
+    WinClearMessageBoxLog();
+    EXPECT_EQ(g.m->CheckIdRedundancy(3), 0);
+    EXPECT_TRUE(WinMessageBoxLog().empty());
+    EXPECT_EQ(g.m->CheckIdRedundancy(0), 0);
+    ASSERT_EQ(WinMessageBoxLog().size(), 2u);
+    for (const WinMessageBoxRecord& box : WinMessageBoxLog()) {
+        EXPECT_EQ(box.text, "VManager : id redundancies");
+        EXPECT_EQ(box.type & 0xF, static_cast<UINT>(MB_OK));
+    }
+    WinClearMessageBoxLog();
 }
 
 // The list queries meet the upper node first: of equal areas it stays, and

@@ -429,7 +429,7 @@ public:
     // The last pointer point of the vector window in graph coordinates.
     VPointF GetPointerPoint();
     // In the script window, over the strip of the scripts' captions.
-    int IsPointerOverScriptHeader();
+    int IsOverScriptLeftPart();
     static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
         return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
     }
