@@ -91,18 +91,31 @@ TEST_F(Queries, TheDrawingOrderPutsParentsBeforeChildrenAndScriptsLast) {
     CUIKList* list = Manager()->GetElementList(plane);
     ASSERT_NE(list, nullptr);
     const int count = list->GetCount();
+    // Each rebuild starts from the script drawn first, under everything.
+    auto scriptFirst = [&] {
+        list->Remove(scriptNode);
+        list->AddHead(scriptNode);
+        ASSERT_EQ(list->GetAt(0), scriptNode);
+    };
+    auto expectOrdered = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(list->GetCount(), count);
+        EXPECT_EQ(list->GetAt(count - 1), scriptNode);
+        for (int i = 0; i < count; ++i) {
+            auto* n = static_cast<VNode*>(list->GetAt(i));
+            VNode* parent = n->GetParent();
+            if (!parent || parent == scriptNode) continue;
+            bool parentBefore = false;
+            for (int j = 0; j < i; ++j) parentBefore = parentBefore || list->GetAt(j) == parent;
+            EXPECT_TRUE(parentBefore) << i;
+        }
+    };
+    scriptFirst();
     EXPECT_EQ(Manager()->UpdateDrawingOrder(plane), 0);
+    expectOrdered("the plane");
+    scriptFirst();
     EXPECT_EQ(Manager()->UpdateAllDrawingOrders(), 0);
-    ASSERT_EQ(list->GetCount(), count);
-    EXPECT_EQ(list->GetAt(count - 1), scriptNode);
-    for (int i = 0; i < count; ++i) {
-        auto* n = static_cast<VNode*>(list->GetAt(i));
-        VNode* parent = n->GetParent();
-        if (!parent || parent == scriptNode) continue;
-        bool parentBefore = false;
-        for (int j = 0; j < i; ++j) parentBefore = parentBefore || list->GetAt(j) == parent;
-        EXPECT_TRUE(parentBefore) << i;
-    }
+    expectOrdered("every plane");
     EXPECT_EQ(Manager()->UpdateDrawingOrder(plane + 1000), AppError::PlaneOutOfRange);
     EXPECT_EQ(list->GetCount(), count);
 }
