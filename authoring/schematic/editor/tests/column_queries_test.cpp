@@ -5,6 +5,7 @@
 
 #include "SchematicFixture.h"
 #include "host/Errors.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VScript.h"
@@ -69,6 +70,29 @@ TEST_F(Queries, TheBoxesANodeCoversBringTheirPinsWhenAskedFor) {
         EXPECT_TRUE(relations & VREL_CONTAINS);
         EXPECT_TRUE(Holds(covered, box));
         for (VNode* pin : pins) EXPECT_EQ(Holds(covered, pin), innerPins == 1);
+    }
+}
+
+// The box that holds the node is looked into as well: the local boxes of
+// its own that the node covers come with it.
+TEST_F(Queries, TheSmallestBoxAroundANodeBringsItsOwnLocalBoxesTheNodeCovers) {
+    VNode* big = AddGraphBehavior(scriptNode, "Big", 160, 60, 400, 300);
+    const VPointF corner = big->GetAbsolutePosition();
+    VNode* local = static_cast<VBehaviorContainer*>(big->GetObject())
+                       ->AddLocalParameter(corner.x + 180.0f, corner.y + 140.0f, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    const VPointF at = local->GetAbsolutePosition();
+    const VRectF size = local->GetBoundingRect();
+    VNode* around = AddGraphBehavior(scriptNode, "Around", at.x - 60.0f, at.y - 60.0f, size.right - size.left + 120.0f,
+                                     size.bottom - size.top + 120.0f);
+    for (int innerPins : {0, 1}) {
+        SCOPED_TRACE(innerPins);
+        VNode* container = nullptr;
+        CUIKList covered;
+        Manager()->FindContainerInList(&view->GetScriptColumn().Scripts(), around, &container, &covered, Window(), 0,
+                                       innerPins, -1);
+        EXPECT_EQ(container, big);
+        EXPECT_EQ(Holds(covered, local), innerPins == 1);
     }
 }
 
