@@ -802,11 +802,11 @@ QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text) {
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, false); }
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, true); }
 
-QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
+namespace {
+// The member types that follow `members` in a registration's argument list.
+QZERROR RegisterStructureFromArgs(QzGUID guid, const char* name, const char* members, va_list args) {
     if (!name || !members) return QZERR_INVALIDPARAMETER;
     std::vector<QzGUID> types(MemberCount(members));
-    va_list args;
-    va_start(args, members);
     // A GUID has constructors, which clang counts against it in va_arg; it
     // is two words passed by value all the same.
 #if defined(__clang__)
@@ -817,8 +817,24 @@ QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* member
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
-    va_end(args);
     return QzRegisterNewStructureTypes(guid, name, members, types.data(), static_cast<int>(types.size()));
+}
+}  // namespace
+
+QZERROR QzRegisterNewStructure(QzGUID guid, char* name, char* members, ...) {
+    va_list args;
+    va_start(args, members);
+    const QZERROR result = RegisterStructureFromArgs(guid, name, members, args);
+    va_end(args);
+    return result;
+}
+
+QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
+    va_list args;
+    va_start(args, members);
+    const QZERROR result = RegisterStructureFromArgs(guid, name, members, args);
+    va_end(args);
+    return result;
 }
 
 QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,

@@ -688,7 +688,7 @@ const Library kLibraries[] = {
           "CreateQzParameterOut", "CreateQzParameterIn", "CreateQzParameterLocal", "CreateQzParameterOperation",
           "QzRegisterParameterType", "QzUnRegisterParameterType", "QzGetParameterSize", "QzGetParameterType",
           "QzRegisterNewEnum", "QzRegisterNewFlags", "QzChangeEnumDeclaration", "QzChangeFlagsDeclaration",
-          "QzRegisterNewStructure(QzGUID, char const*, char const*, ...)", "Enums", "Flags", "Structs", "NbEnumDefined",
+          "QzRegisterNewStructure(QzGUID, char*, char*, ...)", "Enums", "Flags", "Structs", "NbEnumDefined",
           "NbFlagsDefined", "NbStructDefined"},
          kEngineServiceNames)},
     {"RenderEngines/Wy3D_GLR.so", kRenderEngineNames},

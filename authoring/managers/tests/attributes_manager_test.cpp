@@ -216,7 +216,10 @@ TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
         int type;
         float value;
     };
-    const Carrier carriers[] = {{"A", speed, 3}, {"A", weight, 1}, {"B", speed, 2}, {"C", weight, 0}};
+    // Equal values fall back on the attribute, then on the object, each
+    // against the other's order.
+    const Carrier carriers[] = {{"A", speed, 3},  {"A", weight, 1}, {"B", weight, 2},
+                                {"C", weight, 0}, {"D", speed, 2},  {"E", speed, 2}};
     for (const Carrier& c : carriers) {
         auto* o = static_cast<Qz3dEntity*>(QzGetObjectByName(c.object, QZCID_3DENTITY, nullptr));
         if (!o) {
@@ -233,7 +236,7 @@ TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
     view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/weight"), 9, FALSE);
     view->RebuildList();
     CUIKEntityListCtrl* list = view->GetList();
-    ASSERT_EQ(list->GetRowCount(), 4);
+    ASSERT_EQ(list->GetRowCount(), 6);
     // The value texts as a repaint leaves them.
     for (int i = 0; i < list->GetRowCount(); ++i)
         AttributeManagerView::FormatAttributeValue(list->GetRow(i), 1, list->GetCell(list->GetRow(i), 1));
@@ -242,9 +245,9 @@ TEST_F(Attributes, TheValueListSortsByObjectByAttributeAndByValue) {
         std::vector<std::string> rows;
     };
     const Order orders[] = {
-        {0, {"A speed 3", "A weight 1", "B speed 2", "C weight 0"}},
-        {1, {"A speed 3", "B speed 2", "A weight 1", "C weight 0"}},
-        {2, {"C weight 0", "A weight 1", "B speed 2", "A speed 3"}},
+        {0, {"A speed 3", "A weight 1", "B weight 2", "C weight 0", "D speed 2", "E speed 2"}},
+        {1, {"A speed 3", "D speed 2", "E speed 2", "A weight 1", "B weight 2", "C weight 0"}},
+        {2, {"C weight 0", "A weight 1", "D speed 2", "E speed 2", "B weight 2", "A speed 3"}},
     };
     for (const Order& o : orders) {
         list->SetSortColumn(o.column);

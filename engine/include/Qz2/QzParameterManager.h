@@ -251,7 +251,10 @@ QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text);
 QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text);
 // A structure: `members` names the members, separated by commas; one QzGUID
 // per member follows it, by value and in member order. Behavior modules built
-// outside the suite call this one by its exported name.
+// outside the suite link against this one by its exported name, with its
+// arguments as they declare them; neither text is written to.
+QZERROR QzRegisterNewStructure(QzGUID guid, char* name, char* members, ...);
+// The same for texts the caller cannot write to, such as literals.
 QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...);
 // The same with the member types in an array: members past `count` get none.
 QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types, int count);

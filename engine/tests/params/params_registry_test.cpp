@@ -237,7 +237,10 @@ TEST(ParamsRegistry, FlagsAndStructureRecords) {
     EXPECT_EQ(f->TableIndex, NbFlagsDefined - 1);
     EXPECT_EQ(Flags[f->TableIndex].Values[2], 4);
 
-    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x51, 1}, "Pair", "Left,Right", Guid("Float"), Guid("Vector")), QZ_OK);
+    // Through the entry modules built outside the suite link against.
+    char name[] = "Pair";
+    char members[] = "Left,Right";
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x51, 1}, name, members, Guid("Float"), Guid("Vector")), QZ_OK);
     QZ_PARAMETER_TYPE* s = PM()->GetParameterTypeDescription(QzGUID{0x51, 1});
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->ClassID, QZ_PARAMKIND_STRUCT);

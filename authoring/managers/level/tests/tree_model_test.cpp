@@ -425,4 +425,10 @@ TEST_F(LevelTree, TheTreesSelectionBecomesThe3DSelectionUnlessItIsLocked) {
     view->OnSelectionChanged();
     EXPECT_EQ(SelectedIn3D(), (std::vector<std::string>{"E"}));
     EXPECT_EQ(heard.Count(UINotify::SelectionChanged), 1);
+
+    // A selection made in the tree itself, as a click makes it, tells the view.
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(items[0], 9, TRUE);
+    EXPECT_EQ(SelectedIn3D(), (std::vector<std::string>{"A"})) << "from the tree";
+    EXPECT_EQ(heard.Count(UINotify::SelectionChanged), 2) << "from the tree";
 }

@@ -5,6 +5,7 @@
 
 #include "SchematicFixture.h"
 #include "host/Errors.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VScript.h"
@@ -72,6 +73,29 @@ TEST_F(Queries, TheBoxesANodeCoversBringTheirPinsWhenAskedFor) {
     }
 }
 
+// The box that holds the node is looked into as well: the local boxes of
+// its own that the node covers come with it.
+TEST_F(Queries, TheSmallestBoxAroundANodeBringsItsOwnLocalBoxesTheNodeCovers) {
+    VNode* big = AddGraphBehavior(scriptNode, "Big", 160, 60, 400, 300);
+    const VPointF corner = big->GetAbsolutePosition();
+    VNode* local = static_cast<VBehaviorContainer*>(big->GetObject())
+                       ->AddLocalParameter(corner.x + 180.0f, corner.y + 140.0f, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    const VPointF at = local->GetAbsolutePosition();
+    const VRectF size = local->GetBoundingRect();
+    VNode* around = AddGraphBehavior(scriptNode, "Around", at.x - 60.0f, at.y - 60.0f, size.right - size.left + 120.0f,
+                                     size.bottom - size.top + 120.0f);
+    for (int innerPins : {0, 1}) {
+        SCOPED_TRACE(innerPins);
+        VNode* container = nullptr;
+        CUIKList covered;
+        Manager()->FindContainerInList(&view->GetScriptColumn().Scripts(), around, &container, &covered, Window(), 0,
+                                       innerPins, -1);
+        EXPECT_EQ(container, big);
+        EXPECT_EQ(Holds(covered, local), innerPins == 1);
+    }
+}
+
 TEST_F(Queries, TheScriptBandAtAPointAndTheNodesOfAKind) {
     Nest();
     const VPointF top = scriptNode->GetAbsolutePosition();
@@ -91,18 +115,31 @@ TEST_F(Queries, TheDrawingOrderPutsParentsBeforeChildrenAndScriptsLast) {
     CUIKList* list = Manager()->GetElementList(plane);
     ASSERT_NE(list, nullptr);
     const int count = list->GetCount();
+    // Each rebuild starts from the script drawn first, under everything.
+    auto scriptFirst = [&] {
+        list->Remove(scriptNode);
+        list->AddHead(scriptNode);
+        ASSERT_EQ(list->GetAt(0), scriptNode);
+    };
+    auto expectOrdered = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(list->GetCount(), count);
+        EXPECT_EQ(list->GetAt(count - 1), scriptNode);
+        for (int i = 0; i < count; ++i) {
+            auto* n = static_cast<VNode*>(list->GetAt(i));
+            VNode* parent = n->GetParent();
+            if (!parent || parent == scriptNode) continue;
+            bool parentBefore = false;
+            for (int j = 0; j < i; ++j) parentBefore = parentBefore || list->GetAt(j) == parent;
+            EXPECT_TRUE(parentBefore) << i;
+        }
+    };
+    scriptFirst();
     EXPECT_EQ(Manager()->UpdateDrawingOrder(plane), 0);
+    expectOrdered("the plane");
+    scriptFirst();
     EXPECT_EQ(Manager()->UpdateAllDrawingOrders(), 0);
-    ASSERT_EQ(list->GetCount(), count);
-    EXPECT_EQ(list->GetAt(count - 1), scriptNode);
-    for (int i = 0; i < count; ++i) {
-        auto* n = static_cast<VNode*>(list->GetAt(i));
-        VNode* parent = n->GetParent();
-        if (!parent || parent == scriptNode) continue;
-        bool parentBefore = false;
-        for (int j = 0; j < i; ++j) parentBefore = parentBefore || list->GetAt(j) == parent;
-        EXPECT_TRUE(parentBefore) << i;
-    }
+    expectOrdered("every plane");
     EXPECT_EQ(Manager()->UpdateDrawingOrder(plane + 1000), AppError::PlaneOutOfRange);
     EXPECT_EQ(list->GetCount(), count);
 }

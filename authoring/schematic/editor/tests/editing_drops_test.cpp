@@ -5,9 +5,11 @@
 // levels is exported on both with yellow twin links.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/SaveObjectFile.h"
 
@@ -70,6 +72,40 @@ TEST_F(Drops, AFilesBehaviorsKeepTheirArrangementAroundTheDropPoint) {
         EXPECT_FLOAT_EQ(n->GetAbsolutePosition().x, expected[i].x) << i;
         EXPECT_FLOAT_EQ(n->GetAbsolutePosition().y, expected[i].y) << i;
     }
+}
+
+// A drop on a window other than the script window loads the file with the
+// draft flag up, so that the graphs read meanwhile go where the drop is.
+TEST_F(Drops, AFileDroppedOutsideTheScriptWindowLoadsWithTheDraftFlagUp) {
+    struct LoadWatch : QzBaseManager {
+        explicit LoadWatch(CUIKSchematicView* v) : view(v) { guid_ = QzGUID(0x5EED0D0F, 3); }
+        ~LoadWatch() override { QzUnRegisterManager(this); }
+        std::uint32_t GetCallbackMask() override { return QZMANAGER_POSTLOAD; }
+        QZERROR PostLoad() override {
+            flags.push_back(view->GetEditState().loadIntoDraft);
+            return QZ_OK;
+        }
+        CUIKSchematicView* view;
+        std::vector<int> flags;
+    } watch(view);
+    ASSERT_EQ(QzRegisterNewManager(&watch), QZ_OK);
+    QzBehavior* b = Block(zblocks::kDelayer);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(b);
+    SaveFile(objects, "sedit_flag.qsc");
+    DeleteQzObjectArray(objects);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        Window()->SetMode(mode);
+        watch.flags.clear();
+        PointAt(VPointF(400, 60));
+        CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+        EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 1);
+        EXPECT_EQ(watch.flags, std::vector<int>{mode != 1 ? 1 : 0});
+        EXPECT_EQ(view->GetEditState().loadIntoDraft, 0) << "down again after the drop";
+    }
+    Window()->SetMode(1);
 }
 
 TEST_F(Drops, AScriptDroppedOnEmptySpaceIsRefusedAndDeleted) {

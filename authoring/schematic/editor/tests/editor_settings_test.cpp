@@ -155,6 +155,15 @@ TEST_F(Schematic, AnEmptyProfileReadsTheDefaultsAndWriteCreatesAllTwenty) {
     for (const SettingCase& c : kSettings) winApp->WriteProfileString("Schematic", c.key, nullptr);
 }
 
+// The elements read the settings before the editor has read the profile:
+// the values they start with are the same defaults.
+TEST(SchematicSettingsAtStart, EverySettingStartsAtItsProfileDefault) {
+    const SchematicSettings fresh;
+    ASSERT_EQ(kSchematicSettingCount, 20);
+    for (int i = 0; i < kSchematicSettingCount; ++i)
+        EXPECT_EQ(fresh.*(kSchematicSettingEntries[i].field), kSettings[i].defaultValue) << kSettings[i].key;
+}
+
 TEST_F(Schematic, NotificationFifteenFreezesTheLayoutUntilThirty) {
     QzBehavior* other = CreateQzBehavior("Other");
     other->SetType(QZBEHAVIOR_TYPE_SCRIPT);

@@ -570,7 +570,7 @@ int VManager::WriteLaidOutGeometry(QzBehavior* script) {
     return 0;
 }
 
-int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
+int VManager::GetLastGraphVersion() { return theLoadedVersion; }
 
 void VManager::ResetVersionPrompt() {
     versionPromptArmed_ = 1;

@@ -136,7 +136,7 @@ TEST_F(TextureSetupTest, ChoosingAVideoFormatAsksForThatFormatOfDriverZero) {
         int entry;
         int format;  // of driver 0 that the texture then wishes for
     };
-    const Choice choices[] = {{2, 1}, {4, 3}, {3, 2}, {0, 2}};
+    const Choice choices[] = {{2, 1}, {4, 3}, {1, 0}, {3, 2}, {0, 2}};
     for (const Choice& c : choices) {
         combo->SetCurSel(c.entry);
         ASSERT_EQ(combo->GetCurSel(), c.entry);
