@@ -78,7 +78,7 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (!array) return;
     // The first formats' graphs cannot be read any more: a batch after one
     // that read such a graph is refused whole.
-    if (const int version = VManager::GetLastGraphVersion(); version >= 1 && version <= 3) {
+    if (const int version = VManager::GetLoadedGraphVersion(); version >= 1 && version <= 3) {
         PrintStatus(
             "A too Old file has been loaded.\nTo update this file, please use Zelk version prior to 205\n,then "
             "load&save your file",

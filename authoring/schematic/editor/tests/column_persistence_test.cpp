@@ -293,7 +293,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     old->SetInterfaceChunk(ChunkOfVersion(2));
     load(old);
     EXPECT_EQ(Count("A too Old file has been loaded."), 0) << "the version read before it was current";
-    EXPECT_EQ(VManager::GetLastGraphVersion(), 2);
+    EXPECT_EQ(VManager::GetLoadedGraphVersion(), 2);
 
     // Reading a graph uses its chunk up.
     ASSERT_EQ(VManager::SaveBehaviorGeometry(GetNodeFromQzObject(fresh), nullptr, 0), 0);
@@ -305,7 +305,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
 
     // A current graph read another way lets the batches through again.
     ASSERT_EQ(Manager()->LoadBehaviorGeometry(0, 0, fresh->GetID(), nullptr), 0);
-    EXPECT_EQ(VManager::GetLastGraphVersion(), 16);
+    EXPECT_EQ(VManager::GetLoadedGraphVersion(), 16);
     DeleteQzObjectArray(batch);
 }
 

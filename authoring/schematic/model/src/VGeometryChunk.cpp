@@ -570,7 +570,7 @@ int VManager::WriteLaidOutGeometry(QzBehavior* script) {
     return 0;
 }
 
-int VManager::GetLastGraphVersion() { return theLoadedVersion; }
+int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
 
 void VManager::ResetVersionPrompt() {
     versionPromptArmed_ = 1;

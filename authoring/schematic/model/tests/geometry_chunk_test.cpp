@@ -126,7 +126,7 @@ TEST(VGeometryChunk, VersionsAndResults) {
         b->SetInterfaceChunk(ScriptChunk(k.version, b->GetID(), 1));
         VNode* top = nullptr;
         EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, b->GetID(), &top), k.result) << k.version;
-        EXPECT_EQ(VManager::GetLastGraphVersion(), k.version);
+        EXPECT_EQ(VManager::GetLoadedGraphVersion(), k.version);
         ASSERT_TRUE(IsVNodeKindOf(top, VT_SCRIPT)) << k.version;
         EXPECT_EQ(b->GetInterfaceChunk(), nullptr);  // consumed
         auto* s = static_cast<VScript*>(top->GetObject());

@@ -281,7 +281,7 @@ public:
     // (also after a refusal); the engine's code of the load.
     int LoadScriptFile(const char* fileName);
     static void RebuildContainers(VNode* node);
-    static int GetLastGraphVersion();
+    static int GetLoadedGraphVersion();
     VNode* TakeIsolatedNode();
     // The loader's lists: building blocks to check, graphs whose shortcuts
     // wait for re-binding (UI object ids), and the isolated node read.
