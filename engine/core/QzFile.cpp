@@ -24,6 +24,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzRenderFunctions.h"
+#include "core/QzBehaviorCallbacks.h"
 #include "core/QzChunkImagePrivate.h"
 #include "core/QzClassListChanges.h"
 #include "core/QzFileHeader.h"
@@ -146,20 +147,6 @@ unsigned Protected(F&& f) {
         }
     });
     return code ? code : (threw ? 1u : 0u);
-}
-
-// Calls `message` on every behavior that has an owner, `maskBit` in its
-// callback mask and a callback function.
-void BehaviorCallbacks(int message, std::uint32_t maskBit) {
-    int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
-    QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
-    if (!ids) return;
-    std::vector<QZ_ID> list(ids, ids + count);
-    for (QZ_ID id : list) {
-        auto* b = static_cast<QzBehavior*>(QzGetObject(id));
-        if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) continue;
-        b->CallCallbackFunction(message, nullptr);
-    }
 }
 
 void FreeDescriptor(QzObjectDescriptor& d) {
@@ -291,7 +278,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
         return QZERR_WRITEPROTECTED;
     }
     replacement_ = std::move(replacement);
-    BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
+    QzCallOwnedBehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE, false);
     return QZ_OK;
 }
 
@@ -566,7 +553,7 @@ QZERROR QzFile::EndSave() {
         return QZERR_INVALIDFILE;
     }
     SaveObjectChunks(this, descriptors_);
-    BehaviorCallbacks(QZCB_POSTSAVE, QZCBMASK_POSTSAVE);
+    QzCallOwnedBehaviorCallbacks(QZCB_POSTSAVE, QZCBMASK_POSTSAVE, false);
 
     std::uint64_t fileSize = 0;
     std::uint64_t tableSize = SizeObjectEntries(descriptors_, fileSize);

@@ -19,6 +19,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
+#include "core/QzBehaviorCallbacks.h"
 #include "core/QzCurrentScene.h"
 #include "core/QzSceneServices.h"
 #include "core/QzServiceManagers.h"
@@ -285,7 +286,7 @@ QzScene* QzLevel::GetScene(int index) {
 
 // ---- behavior callbacks and first play ----
 
-void QzLevel::CallBehaviorCallbacks(int message, int mask) {
+void QzCallOwnedBehaviorCallbacks(int message, std::uint32_t mask, bool withArgument) {
     int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
     QZ_ID* list = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
     if (!list || count <= 0) return;
@@ -293,10 +294,10 @@ void QzLevel::CallBehaviorCallbacks(int message, int mask) {
     std::vector<QZ_ID> ids(list, list + count);
     for (int i = 0; i < count; ++i) {
         auto* b = static_cast<QzBehavior*>(QzGetObject(ids[i]));
-        if (!b || !b->GetOwner() || !(b->GetCallbackMask() & static_cast<std::uint32_t>(mask))) continue;
+        if (!b || !b->GetOwner() || !(b->GetCallbackMask() & mask)) continue;
         QzBehaviorCallback callback = b->GetCallbackFunction();
         if (!callback) continue;
-        void* argument = b->GetCallbackArgument();
+        void* argument = withArgument ? b->GetCallbackArgument() : nullptr;
         try {
             zsys::CallTranslatingFaults([&] { callback(message, b, argument); });
         } catch (unsigned int code) {
@@ -307,6 +308,10 @@ void QzLevel::CallBehaviorCallbacks(int message, int mask) {
             ReportBehaviorError(b, text, message, 1, 1);
         }
     }
+}
+
+void QzLevel::CallBehaviorCallbacks(int message, int mask) {
+    QzCallOwnedBehaviorCallbacks(message, static_cast<std::uint32_t>(mask), true);
 }
 
 QZERROR QzLevel::ActivateAllScripts() {

@@ -154,6 +154,8 @@ TEST(FileFormat, PackedBlockIsCompress2sStreamOfThePlainBlockAtEveryLevel) {
 
 TEST(FileFormat, DescriptorsKeepSaveOrderAndNameObjects) {
     zelktest::TempDir dir;
+    // An object left out of the save keeps the highest id above the count.
+    QzObject* unsaved = CreateQzObject("unsaved");
     QzObject* a = CreateQzObject("alpha");
     QzObject* b = CreateQzObject(nullptr);
     QzObject* c = CreateQzObject("gamma");
@@ -178,6 +180,10 @@ TEST(FileFormat, DescriptorsKeepSaveOrderAndNameObjects) {
         at += 16 + n;
         EXPECT_EQ(Get32(f, offset), 28u) << "a plain object saves an empty chunk: its image is the header";
     }
+    // The data block opens with the highest id, then the object count.
+    EXPECT_EQ(Get32(f, at), c->GetID());
+    EXPECT_EQ(Get32(f, at + 4), 3u);
+    QzDestroyObject(unsaved);
 }
 
 TEST(FileFormat, FileInfoSummarisesTheHeader) {

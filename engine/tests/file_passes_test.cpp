@@ -103,6 +103,18 @@ long RecordCallback(int message, QzBehavior* behavior, void*) {
     return 0;
 }
 
+// Notes the argument it is given; faults on purpose before a save (the
+// engine's fault handling is what is tested, so the sanitizer lets it
+// through).
+__attribute__((no_sanitize("null"))) long ArgumentOrFault(int message, QzBehavior* behavior, void* argument) {
+    g_events.push_back(std::to_string(message) + " " + behavior->GetName() + (argument ? " with" : " without"));
+    if (message == QZCB_PRESAVE && std::string(behavior->GetName()) == "faulty") {
+        volatile int* p = nullptr;
+        *p = 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -129,6 +141,25 @@ TEST(FilePasses, SaveCallsBehaviorsAndSkipsInternalObjects) {
     Bytes file = ReadBytes(dir / "b.qcp");
     EXPECT_EQ(Get32(file, 44), 1u) << "an internal behavioral object is not saved";
     EXPECT_EQ(Get32(file, 64), visible->GetID());
+}
+
+TEST(FilePasses, SaveCallbacksGetNoArgumentAndAFaultIsAnAccessViolation) {
+    zelktest::TempDir dir;
+    ConsoleCapture console;
+    g_events.clear();
+    QzBeObject* owner = CreateQzBeObject("owner");
+    int argument = 7;
+    QzBehavior* faulty = CreateQzBehavior("faulty");
+    faulty->SetOwner(owner);
+    faulty->SetCallbackFunction(&ArgumentOrFault, QZCBMASK_PRESAVE | QZCBMASK_POSTSAVE, &argument);
+    QzBehavior* next = CreateQzBehavior("next");
+    next->SetOwner(owner);
+    next->SetCallbackFunction(&ArgumentOrFault, QZCBMASK_PRESAVE, &argument);
+    ASSERT_EQ(SaveAll(dir / "f.qcp", {owner}), QZ_OK);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"1 faulty without", "1 next without", "10 faulty without"}));
+    ASSERT_FALSE(console.Lines().empty());
+    EXPECT_EQ(console.Lines()[0].rfind("faulty=>Access Violation(Pre Save)", 0), 0u) << console.Lines()[0];
+    for (QzObject* o : std::vector<QzObject*>{faulty, next, owner}) QzDestroyObject(o);
 }
 
 TEST(FilePasses, ObjectsLoadOtherClassesFirstThenParametersThenBehaviors) {

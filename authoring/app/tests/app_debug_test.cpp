@@ -229,6 +229,23 @@ TEST_F(AppDebug, ALockedIdThatNamesNothingIsDroppedAtTheNextCheck) {
     EXPECT_EQ(theCUIKApp.GetDebugLockedObject(), 0u);
 }
 
+TEST_F(AppDebug, StepsWithALockedScriptStopOnlyInsideIt) {
+    gStayFrames = 1000;
+    AddObject("first", true);
+    QzBehavior* script = AddObject("second", true)->GetScript(0);
+    theCUIKApp.SetDebugLockedScript(script->GetID());
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    int inside = 0;
+    for (int call = 0; call < 12; ++call) {
+        EXPECT_EQ(theCUIKApp.DebugStepFrame(), 1);
+        if (!theCUIKApp.IsDebugFrameInProgress()) continue;
+        ++inside;
+        ASSERT_NE(QzGetDebugContext(), nullptr);
+        EXPECT_EQ(QzGetDebugContext()->currentScript, script) << "call " << call;
+    }
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(AppDebug, StepsToALockedObjectThatNeverRunsStopAtTheBound) {
     gStayFrames = 1000;
     AddObject("runs", true);

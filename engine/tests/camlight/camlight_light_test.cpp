@@ -24,11 +24,11 @@ protected:
 };
 
 // Every word of the description a light reads and writes, set to
-// distinct values.
+// distinct values (the two flags differ, so that swapping them shows).
 void SetAll(QzLight* l) {
     l->SetType(WYLIGHT_SPOT);
     l->SetColor(0.25f, 0.5f, 0.75f);
-    l->Active(1);
+    l->Active(0);
     l->SetSpecularFlag(1);
     l->SetConstantAttenuation(1.5f);
     l->SetLinearAttenuation(0.25f);
@@ -45,7 +45,7 @@ void ExpectAll(const WyLightDesc& d) {
     EXPECT_FLOAT_EQ(d.Color.g, 0.5f);
     EXPECT_FLOAT_EQ(d.Color.b, 0.75f);
     EXPECT_FLOAT_EQ(d.Color.a, 0.0f);
-    EXPECT_EQ(d.Active, 1);
+    EXPECT_EQ(d.Active, 0);
     EXPECT_EQ(d.Specular, 1);
     EXPECT_FLOAT_EQ(d.Attenuation0, 1.5f);
     EXPECT_FLOAT_EQ(d.Attenuation1, 0.25f);
@@ -90,7 +90,7 @@ TEST_F(CamlightLights, EachSetterChangesOneWordOfTheRenderLight) {
     SetAll(l);
     ExpectAll(DescOf(l));
     EXPECT_EQ(l->GetType(), WYLIGHT_SPOT);
-    EXPECT_EQ(l->GetActivity(), 1);
+    EXPECT_EQ(l->GetActivity(), 0);
     EXPECT_EQ(l->GetSpecularFlag(), 1);
     EXPECT_FLOAT_EQ(l->GetConstantAttenuation(), 1.5f);
     EXPECT_FLOAT_EQ(l->GetLinearAttenuation(), 0.25f);
@@ -105,8 +105,8 @@ TEST_F(CamlightLights, EachSetterChangesOneWordOfTheRenderLight) {
     EXPECT_FLOAT_EQ(d.Range, 5.0f);
     EXPECT_FLOAT_EQ(d.HotSpot, 0.4f);
     EXPECT_EQ(d.Type, 2);
-    l->Active(0);
-    EXPECT_EQ(l->GetActivity(), 0);
+    l->Active(1);
+    EXPECT_EQ(l->GetActivity(), 1);
     // No value is checked.
     l->SetRange(-1.0f);
     EXPECT_FLOAT_EQ(l->GetRange(), -1.0f);
@@ -158,7 +158,7 @@ TEST_F(CamlightLights, StateChunkCarriesTheFourteenWords) {
     EXPECT_FLOAT_EQ(with->ReadFloat(), 0.5f);
     EXPECT_FLOAT_EQ(with->ReadFloat(), 0.75f);
     EXPECT_FLOAT_EQ(with->ReadFloat(), 0.0f);
-    EXPECT_EQ(with->ReadInt(), 1);
+    EXPECT_EQ(with->ReadInt(), 0);
     EXPECT_EQ(with->ReadInt(), 1);
     EXPECT_FLOAT_EQ(with->ReadFloat(), 1.5f);
     EXPECT_FLOAT_EQ(with->ReadFloat(), 0.25f);

@@ -63,6 +63,20 @@ TEST_F(RenderManagerTest, CreatedContextIsListedBoundAndActive) {
     EXPECT_EQ(rc_->GetAttachedCamera(), nullptr);
 }
 
+TEST_F(RenderManagerTest, ContextsAreListedInCreationOrder) {
+    HWND hwnd = rendertest::NewWindow(32, 32);
+    QZRECT rect{0, 0, 32, 32};
+    QzRenderManager* rm = QzGetRenderManager();
+    QzRenderContext* second = rm->CreateRenderContext(rect, hwnd, "second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(rm->GetRenderContextCount(), 2);
+    EXPECT_EQ(rm->GetRenderContext(0), rc_);
+    EXPECT_EQ(rm->GetRenderContext(1), second);
+    EXPECT_EQ(rm->DestroyRenderContext(second), QZ_OK);
+    EXPECT_EQ(rm->GetRenderContext(0), rc_);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(RenderManagerTest, DestroyingClearsTheWindowAndTheObjects) {
     QZ_ID viewpoint = rc_->GetViewpoint()->GetID();
     QZ_ID background = rc_->GetBackgroundMaterial()->GetID();
