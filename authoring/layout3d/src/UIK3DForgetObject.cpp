@@ -15,6 +15,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
@@ -170,6 +171,37 @@ void ForgetCurvePoint(CUIK3DEditor* e, QzCurvePoint* point) {
     SendUINotification(UINotify::CurvePointChanged, e, curve);
 }
 
+// The set of the box's entry becomes the selection, its 3D entities only,
+// and the set chosen.
+void SelectGroupEntities(CUIK3DEditor* e, CUIKComboBox* list, int entry) {
+    QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(entry)));
+    if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) return;
+    auto* group = static_cast<QzGroup*>(set);
+    e->m_selection->Clear();
+    for (int k = 0; k < group->GetObjectCount(); ++k)
+        if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
+            e->m_selection->InsertRear(member);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    e->m_selectionGroupId = group->GetID();
+}
+
+// Entries whose object is gone leave the box. A selected one hands the
+// selection to the entry before it, or to the next when it was the first.
+void DropGoneEntries(CUIKComboBox* list) {
+    if (!list) return;
+    for (int i = 0; i < list->GetCount();) {
+        if (QzGetObject(static_cast<QZ_ID>(list->GetItemData(i)))) {
+            ++i;
+            continue;
+        }
+        int kept = list->GetCurSel();
+        if (kept == i) kept = i > 0 ? i - 1 : (list->GetCount() > 1 ? 1 : -1);
+        list->DeleteString(i);
+        // The kept entry moved up when it stood after the one removed.
+        list->SetCurSel(kept > i ? kept - 1 : kept);
+    }
+}
+
 // A selection set leaves the views' lists; a view that showed it shows the
 // set that took its place and selects its 3D entities.
 void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
@@ -185,15 +217,7 @@ void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
         }
         const int next = index < list->GetCount() ? index : list->GetCount() - 1;
         list->SetCurSel(next);
-        QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
-        if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) continue;
-        auto* group = static_cast<QzGroup*>(set);
-        e->m_selection->Clear();
-        for (int k = 0; k < group->GetObjectCount(); ++k)
-            if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
-                e->m_selection->InsertRear(member);
-        SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
-        e->m_selectionGroupId = group->GetID();
+        SelectGroupEntities(e, list, next);
     }
 }
 
@@ -250,4 +274,33 @@ void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
     if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(e, f.id);
     CloseSetupsOf(e, f.object, f.id);
     if (del && f.object) DeleteNow(f.object, e);
+}
+
+void CUIK3DObjectForgetter::ForgetDeletedInViews() {
+    CUIK3DEditor* e = &editor_;
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) continue;
+        CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+        DropGoneEntries(cameras);
+        if (cameras && !QzGetObject(view->GetCameraId())) {
+            cameras->SetCurSel(0);
+            QzObject* c = cameras->GetCount() ? QzGetObject(static_cast<QZ_ID>(cameras->GetItemData(0))) : nullptr;
+            if (c && QzIsChildClassOf(c, QZCID_CAMERA)) {
+                view->SetCameraId(c->GetID());
+                rc->AttachViewpointToCamera(static_cast<QzCamera*>(c));
+                view->m_invalidated = 1;
+            } else {
+                view->SetCameraId(0);
+            }
+        }
+        CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+        DropGoneEntries(groups);
+        if (!groups) continue;
+        if (groups->GetCurSel() < 0)
+            groups->SetEditText("");
+        else
+            SelectGroupEntities(e, groups, groups->GetCurSel());
+    }
 }

@@ -14,6 +14,10 @@ public:
     // Forgets the object; deletes it too (and what depends on it) when
     // `del` is set.
     void Forget(QzObject* object, int del);
+    // After objects were deleted: the views' camera and selection-set boxes
+    // keep only what still exists, a view whose camera is gone looks
+    // through the first one left, and the set still chosen is selected.
+    void ForgetDeletedInViews();
 
 private:
     CUIK3DEditor& editor_;
