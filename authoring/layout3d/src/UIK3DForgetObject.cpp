@@ -221,39 +221,48 @@ void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
     }
 }
 
+// Closes every open setup editor for which `shuts`, given the editor and
+// the objects it shows, says so. The views are found again by id: a view
+// closed may take others with it.
+template <class Shuts>
+void CloseSetups(Shuts shuts) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    CUIKList setups;
+    host->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
+    std::vector<int> closing;
+    for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
+        auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
+        if (!setup) continue;
+        QZ_ID a = 0, b = 0;
+        host->GetSetupObjects(setup, &a, &b);
+        if (!shuts(setup, a, b)) continue;
+        for (int i = 0; i < setup->GetViewCount(); ++i)
+            if (CUIKView* v = setup->GetView(i)) closing.push_back(v->GetID());
+    }
+    setups.RemoveAll();
+    for (int id : closing)
+        if (auto* v = dynamic_cast<CUIKView*>(TheObjectManager.GetObject(id))) v->Close();
+}
+
 // The setups that show the object close; one that shows it as its second
 // object only lets it go. A character takes the setups of its body parts
 // with it.
 void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
-    CUIK3DEditorHost* host = Get3DEditorHost();
     std::vector<QZ_ID> gone{objectId};
     if (object && QzIsChildClassOf(object, QZCID_CHARACTER)) {
         auto* character = static_cast<QzCharacter*>(object);
         for (int i = 0; i < character->GetBodyPartCount(); ++i)
             if (QzObject* part = character->GetBodyPart(i)) gone.push_back(part->GetID());
     }
-    CUIKList setups;
-    host->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
-    std::vector<int> closing;  // UI object ids: a view closed may take others with it
-    for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
-        auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
-        if (!setup) continue;
-        QZ_ID a = 0, b = 0;
-        host->GetSetupObjects(setup, &a, &b);
-        bool shows = false;
-        for (QZ_ID id : gone) shows = shows || (a && a == id);
-        if (shows) {
-            for (int i = 0; i < setup->GetViewCount(); ++i)
-                if (CUIKView* v = setup->GetView(i)) closing.push_back(v->GetID());
-        }
+    CloseSetups([&](CUIKEditor* setup, QZ_ID a, QZ_ID b) {
         if (b && b == objectId) {
-            host->ClearSetupSecondObject(setup);
+            Get3DEditorHost()->ClearSetupSecondObject(setup);
             SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, e, nullptr);
         }
-    }
-    setups.RemoveAll();
-    for (int id : closing)
-        if (auto* v = dynamic_cast<CUIKView*>(TheObjectManager.GetObject(id))) v->Close();
+        bool shows = false;
+        for (QZ_ID id : gone) shows = shows || (a && a == id);
+        return shows;
+    });
 }
 
 }  // namespace
@@ -274,6 +283,10 @@ void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
     if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(e, f.id);
     CloseSetupsOf(e, f.object, f.id);
     if (del && f.object) DeleteNow(f.object, e);
+}
+
+void CUIK3DObjectForgetter::CloseSetupsOfDeleted() {
+    CloseSetups([](CUIKEditor*, QZ_ID a, QZ_ID) { return !a || !QzGetObject(a); });
 }
 
 void CUIK3DObjectForgetter::ForgetDeletedInViews() {

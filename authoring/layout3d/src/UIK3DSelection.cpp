@@ -215,6 +215,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
 // Objects deleted behind the editor's back leave its helper lists and ids.
 void CUIK3DEditor::ForgetDeletedObjects() {
     if (!GetHost()->GetNotificationCenter() || !QzGetCurrentScene()) return;
+    forgetter_.CloseSetupsOfDeleted();
     for (QzObjectArray* l : {m_frames, m_cameras, m_lights, m_currentCurvePoints, m_curves, m_framesShownInPlay,
                              m_camerasShownInPlay, m_lightsShownInPlay, m_curvesShownInPlay, m_cameraConesShown,
                              m_lightConesShown, m_selection, m_playHelpers}) {

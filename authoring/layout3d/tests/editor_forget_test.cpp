@@ -192,6 +192,19 @@ TEST_F(ForgetSetups, TheSetupsShowingTheObjectCloseAndTheGridKeepsItsOwn) {
     app.center->RemoveObserver(&told, 47);
 }
 
+// After a deletion that the editor did not hear of object by object, the
+// setups whose edited object is gone close; the others stay.
+TEST_F(ForgetSetups, AfterADeletionTheSetupsOfWhatIsGoneClose) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Qz3dEntity* other = Cube("Other", 1, WyVector(3, 0, 0));
+    SetupEditor* ofCube = Showing(cube);
+    SetupEditor* ofOther = Showing(other);
+    QzDestroyObject(cube);
+    editor->ForgetDeletedObjects();
+    EXPECT_EQ(ofCube->view->closed, 1);
+    EXPECT_EQ(ofOther->view->closed, 0);
+}
+
 // A selection set about to go leaves the views' lists: the set after it
 // becomes the selection set, its 3D entities the selection; the last one
 // leaves an empty list with nothing in its field.
