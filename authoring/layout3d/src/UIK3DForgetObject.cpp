@@ -15,6 +15,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
@@ -170,6 +171,37 @@ void ForgetCurvePoint(CUIK3DEditor* e, QzCurvePoint* point) {
     SendUINotification(UINotify::CurvePointChanged, e, curve);
 }
 
+// The set of the box's entry becomes the selection, its 3D entities only,
+// and the set chosen.
+void SelectGroupEntities(CUIK3DEditor* e, CUIKComboBox* list, int entry) {
+    QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(entry)));
+    if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) return;
+    auto* group = static_cast<QzGroup*>(set);
+    e->m_selection->Clear();
+    for (int k = 0; k < group->GetObjectCount(); ++k)
+        if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
+            e->m_selection->InsertRear(member);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    e->m_selectionGroupId = group->GetID();
+}
+
+// Entries whose object is gone leave the box. A selected one hands the
+// selection to the entry before it, or to the next when it was the first.
+void DropGoneEntries(CUIKComboBox* list) {
+    if (!list) return;
+    for (int i = 0; i < list->GetCount();) {
+        if (QzGetObject(static_cast<QZ_ID>(list->GetItemData(i)))) {
+            ++i;
+            continue;
+        }
+        int kept = list->GetCurSel();
+        if (kept == i) kept = i > 0 ? i - 1 : (list->GetCount() > 1 ? 1 : -1);
+        list->DeleteString(i);
+        // The kept entry moved up when it stood after the one removed.
+        list->SetCurSel(kept > i ? kept - 1 : kept);
+    }
+}
+
 // A selection set leaves the views' lists; a view that showed it shows the
 // set that took its place and selects its 3D entities.
 void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
@@ -185,51 +217,52 @@ void ForgetGroup(CUIK3DEditor* e, QZ_ID id) {
         }
         const int next = index < list->GetCount() ? index : list->GetCount() - 1;
         list->SetCurSel(next);
-        QzObject* set = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
-        if (!set || !QzIsChildClassOf(set, QZCID_GROUP)) continue;
-        auto* group = static_cast<QzGroup*>(set);
-        e->m_selection->Clear();
-        for (int k = 0; k < group->GetObjectCount(); ++k)
-            if (QzObject* member = group->GetObjectA(k); member && QzIsChildClassOf(member, QZCID_3DENTITY))
-                e->m_selection->InsertRear(member);
-        SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
-        e->m_selectionGroupId = group->GetID();
+        SelectGroupEntities(e, list, next);
     }
+}
+
+// Closes every open setup editor for which `shuts`, given the editor and
+// the objects it shows, says so. The views are found again by id: a view
+// closed may take others with it.
+template <class Shuts>
+void CloseSetups(Shuts shuts) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    CUIKList setups;
+    host->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
+    std::vector<int> closing;
+    for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
+        auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
+        if (!setup) continue;
+        QZ_ID a = 0, b = 0;
+        host->GetSetupObjects(setup, &a, &b);
+        if (!shuts(setup, a, b)) continue;
+        for (int i = 0; i < setup->GetViewCount(); ++i)
+            if (CUIKView* v = setup->GetView(i)) closing.push_back(v->GetID());
+    }
+    setups.RemoveAll();
+    for (int id : closing)
+        if (auto* v = dynamic_cast<CUIKView*>(TheObjectManager.GetObject(id))) v->Close();
 }
 
 // The setups that show the object close; one that shows it as its second
 // object only lets it go. A character takes the setups of its body parts
 // with it.
 void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
-    CUIK3DEditorHost* host = Get3DEditorHost();
     std::vector<QZ_ID> gone{objectId};
     if (object && QzIsChildClassOf(object, QZCID_CHARACTER)) {
         auto* character = static_cast<QzCharacter*>(object);
         for (int i = 0; i < character->GetBodyPartCount(); ++i)
             if (QzObject* part = character->GetBodyPart(i)) gone.push_back(part->GetID());
     }
-    CUIKList setups;
-    host->GetEditors(&setups, UIK_CLASS_SETUPEDITOR);
-    std::vector<int> closing;  // UI object ids: a view closed may take others with it
-    for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
-        auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
-        if (!setup) continue;
-        QZ_ID a = 0, b = 0;
-        host->GetSetupObjects(setup, &a, &b);
-        bool shows = false;
-        for (QZ_ID id : gone) shows = shows || (a && a == id);
-        if (shows) {
-            for (int i = 0; i < setup->GetViewCount(); ++i)
-                if (CUIKView* v = setup->GetView(i)) closing.push_back(v->GetID());
-        }
+    CloseSetups([&](CUIKEditor* setup, QZ_ID a, QZ_ID b) {
         if (b && b == objectId) {
-            host->ClearSetupSecondObject(setup);
+            Get3DEditorHost()->ClearSetupSecondObject(setup);
             SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, e, nullptr);
         }
-    }
-    setups.RemoveAll();
-    for (int id : closing)
-        if (auto* v = dynamic_cast<CUIKView*>(TheObjectManager.GetObject(id))) v->Close();
+        bool shows = false;
+        for (QZ_ID id : gone) shows = shows || (a && a == id);
+        return shows;
+    });
 }
 
 }  // namespace
@@ -250,4 +283,37 @@ void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
     if (f.object && QzIsChildClassOf(f.object, QZCID_GROUP)) ForgetGroup(e, f.id);
     CloseSetupsOf(e, f.object, f.id);
     if (del && f.object) DeleteNow(f.object, e);
+}
+
+void CUIK3DObjectForgetter::CloseSetupsOfDeleted() {
+    CloseSetups([](CUIKEditor*, QZ_ID a, QZ_ID) { return !a || !QzGetObject(a); });
+}
+
+void CUIK3DObjectForgetter::ForgetDeletedInViews() {
+    CUIK3DEditor* e = &editor_;
+    for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = e->GetLayoutView(i);
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) continue;
+        CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+        DropGoneEntries(cameras);
+        if (cameras && !QzGetObject(view->GetCameraId())) {
+            cameras->SetCurSel(0);
+            QzObject* c = cameras->GetCount() ? QzGetObject(static_cast<QZ_ID>(cameras->GetItemData(0))) : nullptr;
+            if (c && QzIsChildClassOf(c, QZCID_CAMERA)) {
+                view->SetCameraId(c->GetID());
+                rc->AttachViewpointToCamera(static_cast<QzCamera*>(c));
+                view->m_invalidated = 1;
+            } else {
+                view->SetCameraId(0);
+            }
+        }
+        CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+        DropGoneEntries(groups);
+        if (!groups) continue;
+        if (groups->GetCurSel() < 0)
+            groups->SetEditText("");
+        else
+            SelectGroupEntities(e, groups, groups->GetCurSel());
+    }
 }

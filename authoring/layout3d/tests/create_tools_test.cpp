@@ -193,6 +193,10 @@ TEST_F(Create, ACurveOpensItsSetupEvenWithAutoShowOff) {
     auto* curve = dynamic_cast<QzCurve*>(QzGetObjectByName("Curve0000"));
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->GetControlPointCount(), 0);
+    // Drawn as lines from the start, through a mesh of its own.
+    QzMesh* lines = curve->GetCurrentMesh();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_STREQ(lines->GetName(), "Curve0000LineMesh");
     EXPECT_NEAR(Ahead(curve), 2 + editor->m_settings.cameraPlaneDistance, 1e-3);
     EXPECT_EQ(host.setupName, "CurveEditor");
     EXPECT_EQ(host.setupObject, curve->GetID());
@@ -224,6 +228,9 @@ TEST_F(Create, CurvesAndFramesLieByTheViewersProjection) {
         SCOPED_TRACE(c.made);
         viewer->SetProjectionType(c.projection);
         Run(c.tool, c.button);
+        // The one-shot tool lets go of its button when it is done.
+        EXPECT_EQ(view->GetButton(c.button)->GetCheck(), 0);
+        EXPECT_EQ(editor->m_currentTool, 0);
         auto* made = dynamic_cast<Qz3dEntity*>(QzGetObjectByName(c.made));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(host.printed.back(),

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "layout3d/CreateObjectDialog.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit_fake_app.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
@@ -18,8 +22,10 @@ struct Outcome {
     int target = -1, type = -1;
     std::string caption;
     bool lightControlsShown = false, targetShown = false;
-    // Screen tops of OK and of the light-type group, the dialog's height.
-    long okTop = 0, groupTop = 0, height = 0;
+    // Tops of OK, Cancel and the light-type group within the dialog, its
+    // height, and the buttons' sizes.
+    long okTop = 0, cancelTop = 0, groupTop = 0, height = 0;
+    SIZE okSize{}, cancelSize{};
     bool pointChecked = false;
 };
 
@@ -27,6 +33,12 @@ long TopOf(HWND dialog, int id) {
     RECT r{};
     GetWindowRect(GetDlgItem(dialog, id), &r);
     return r.top;
+}
+
+SIZE SizeOf(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return {r.right - r.left, r.bottom - r.top};
 }
 
 // Runs the dialog; `act` is done once it is idle, then OK (or Cancel).
@@ -46,6 +58,9 @@ Outcome RunDialog(int cls, const std::function<void(HWND)>& act, UINT button = I
         GetWindowRect(s.window, &w);
         out.height = w.bottom - w.top;
         out.okTop = TopOf(s.window, IDOK) - w.top;
+        out.cancelTop = TopOf(s.window, IDCANCEL) - w.top;
+        out.okSize = SizeOf(s.window, IDOK);
+        out.cancelSize = SizeOf(s.window, IDCANCEL);
         out.groupTop = TopOf(s.window, IDC_CREATE_LIGHT_TYPE) - w.top;
         if (act) act(s.window);
         out.pointChecked = IsDlgButtonChecked(s.window, IDC_CREATE_POINT) == BST_CHECKED;
@@ -105,11 +120,60 @@ TEST(CreateObjectDialog, EachVariantDropsTheSpaceOfWhatItHides) {
     const Outcome light = RunDialog(QZCID_LIGHT, nullptr);
     EXPECT_EQ(plain.caption, "Create New Object");
     EXPECT_EQ(plain.okTop - camera.okTop, 110);
+    EXPECT_EQ(plain.cancelTop - camera.cancelTop, 110);
+    EXPECT_EQ(plain.cancelTop - light.cancelTop, 70);
     EXPECT_EQ(plain.height - camera.height, 110);
     EXPECT_EQ(plain.okTop - light.okTop, 70);
     EXPECT_EQ(plain.groupTop - light.groupTop, 70);
     EXPECT_EQ(plain.height - light.height, 70);
     EXPECT_TRUE(light.pointChecked);
+}
+
+TEST(CreateObjectDialog, TheButtonsTakeTheSizeOfTheirFaces) {
+    for (int cls : {0, static_cast<int>(QZCID_CAMERA), static_cast<int>(QZCID_LIGHT)}) {
+        const Outcome o = RunDialog(cls, nullptr);
+        EXPECT_EQ(o.okSize.cx, 63) << cls;
+        EXPECT_EQ(o.okSize.cy, 23) << cls;
+        EXPECT_EQ(o.cancelSize.cx, 63) << cls;
+        EXPECT_EQ(o.cancelSize.cy, 23) << cls;
+    }
+}
+
+// The caption band takes the background colour, the 4-pixel bands inside
+// the edges the frame colour.
+TEST(CreateObjectDialog, TheFrameIsPaintedInTheApplicationsColours) {
+    WinSetBackend(WinBackend::Headless);
+    uiktest::FakeApp app;
+    app.gdi = new CUIKGDIManager("GDI Manager");
+    ASSERT_EQ(app.gdi->Initialize(), 1);
+    const COLORREF background = GetUIColor(2), frame = GetUIColor(1);
+    ASSERT_NE(background, frame);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0, caption = 0;
+    RunDialog(QZCID_LIGHT, [&](HWND d) {
+        SendMessage(d, WM_NCPAINT, 1, 0);
+        RECT window{}, client{};
+        GetWindowRect(d, &window);
+        GetClientRect(d, &client);
+        POINT origin{0, 0};
+        ClientToScreen(d, &origin);
+        caption = origin.y - window.top;
+        ASSERT_TRUE(WinReadWindowPixels(d, &px, &w, &h));
+    });
+    app.gdi->Release();
+    app.gdi = nullptr;
+    ASSERT_GT(caption, 6);
+    ASSERT_GT(w, 10);
+    auto at = [&](int x, int y) {
+        const std::uint32_t argb = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        return static_cast<COLORREF>(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    };
+    EXPECT_EQ(at(w - 2, 1), background);      // caption band, clear of the text
+    EXPECT_EQ(at(0, h / 2), background);      // left edge
+    EXPECT_EQ(at(w - 1, h / 2), background);  // right edge
+    EXPECT_EQ(at(3, h / 2), frame);           // left band
+    EXPECT_EQ(at(w - 3, h / 2), frame);       // right band
+    EXPECT_EQ(at(w / 2, h - 3), frame);       // bottom band
 }
 
 TEST(CreateObjectDialog, UncheckingTheTargetFallsBackToAPointLight) {

@@ -192,6 +192,19 @@ TEST_F(ForgetSetups, TheSetupsShowingTheObjectCloseAndTheGridKeepsItsOwn) {
     app.center->RemoveObserver(&told, 47);
 }
 
+// After a deletion that the editor did not hear of object by object, the
+// setups whose edited object is gone close; the others stay.
+TEST_F(ForgetSetups, AfterADeletionTheSetupsOfWhatIsGoneClose) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Qz3dEntity* other = Cube("Other", 1, WyVector(3, 0, 0));
+    SetupEditor* ofCube = Showing(cube);
+    SetupEditor* ofOther = Showing(other);
+    QzDestroyObject(cube);
+    editor->ForgetDeletedObjects();
+    EXPECT_EQ(ofCube->view->closed, 1);
+    EXPECT_EQ(ofOther->view->closed, 0);
+}
+
 // A selection set about to go leaves the views' lists: the set after it
 // becomes the selection set, its 3D entities the selection; the last one
 // leaves an empty list with nothing in its field.
@@ -227,6 +240,58 @@ TEST_F(Forget, TheSetAfterAForgottenSelectionSetTakesItsPlace) {
     EXPECT_EQ(groups->GetCount(), 0);
     EXPECT_STREQ(static_cast<const char*>(groups->GetEditText()), "");
     EXPECT_EQ(editor->m_selectionGroupId, static_cast<QZ_ID>(-1));
+}
+
+// Objects deleted without the editor hearing of each: after a deletion the
+// views' boxes keep only what exists. Two neighbouring cameras both leave;
+// the view whose camera is gone looks through the first entry and is
+// redrawn; the selection becomes the chosen set's remaining 3D entities.
+TEST_F(Forget, AfterADeletionTheViewsBoxesKeepWhatIsLeft) {
+    CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+    CUIKComboBox* groups = view->GetComboBox(kLayoutGroupList);
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(groups, nullptr);
+    const int viewCameras = cameras->GetCount();
+    ASSERT_GT(viewCameras, 0);
+    QzCamera* one = Add(CreateQzCamera("One"));
+    QzCamera* two = Add(CreateQzCamera("Two"));
+    QzCamera* three = Add(CreateQzCamera("Three"));
+    for (QzCamera* c : {one, two, three})
+        SendUINotification(UINotify::ObjectCreated, nullptr,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(c->GetID())));
+    ASSERT_EQ(cameras->GetCount(), viewCameras + 3);
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    Qz2dEntity* label = Add(CreateQz2dEntity("Label"));
+    QzGroup* gone = Add(CreateQzGroup("Gone"));
+    QzGroup* kept = Add(CreateQzGroup("Kept"));
+    kept->AddObject(a);
+    kept->AddObject(label);
+    kept->AddObject(b);
+    QzObjectArray* made = ArrayOf({gone, kept});
+    CUIKNotification created(0, nullptr, made);
+    editor->HandleNotification(&created);
+    ASSERT_EQ(groups->GetCount(), 2);
+    groups->SetCurSel(1);
+    cameras->SetCurSel(viewCameras);
+    view->SetCameraId(one->GetID());
+    view->m_invalidated = 0;
+    uiktest::Recorder* changed = Listen(38);
+
+    const QZ_ID kept3 = three->GetID();
+    for (QzObject* o : std::initializer_list<QzObject*>{one, two, gone, a}) QzDestroyObject(o);
+    editor->ForgetDeletedObjects();
+
+    ASSERT_EQ(cameras->GetCount(), viewCameras + 1);
+    EXPECT_EQ(static_cast<QZ_ID>(cameras->GetItemData(viewCameras)), kept3);
+    EXPECT_EQ(cameras->GetCurSel(), 0);
+    EXPECT_EQ(view->GetCameraId(), static_cast<QZ_ID>(cameras->GetItemData(0)));
+    EXPECT_EQ(view->m_invalidated, 1);
+    ASSERT_EQ(groups->GetCount(), 1);
+    EXPECT_EQ(editor->m_selectionGroupId, kept->GetID());
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), b);
+    EXPECT_GE(changed->heard, 1);
 }
 
 }  // namespace

@@ -255,7 +255,8 @@ public:
     // Rebuilds the grid's line mesh from the grid settings.
     void BuildReferenceGridMesh() override;
     void ForgetObject(QzObject* object, int flag) { forgetter_.Forget(object, flag); }
-    // Drops the ids of objects that no longer exist from the lists.
+    // After a deletion: drops the objects that no longer exist from the
+    // lists and the ids, and from the views' camera and selection-set boxes.
     void ForgetDeletedObjects();
     void PrepareCurveHelpers(QzCurve* curve);
     void ShowSceneCurves(int authoring) override;

@@ -14,6 +14,13 @@ public:
     // Forgets the object; deletes it too (and what depends on it) when
     // `del` is set.
     void Forget(QzObject* object, int del);
+    // After objects were deleted: the setup editors whose edited object is
+    // gone, or is no behavioural object, close.
+    void CloseSetupsOfDeleted();
+    // After objects were deleted: the views' camera and selection-set boxes
+    // keep only what still exists, a view whose camera is gone looks
+    // through the first one left, and the set still chosen is selected.
+    void ForgetDeletedInViews();
 
 private:
     CUIK3DEditor& editor_;

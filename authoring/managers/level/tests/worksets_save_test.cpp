@@ -180,6 +180,36 @@ TEST_F(LevelWorksets, AddingRefusesObjectsOutsideTheSceneAndDuplicates) {
     }
 }
 
+// A drop of the selection adds each object in selection order and opens
+// the workset; its entries, and the script items under them, are no drag
+// sources.
+TEST_F(LevelWorksets, SendingTheSelectionFillsAndOpensTheWorkset) {
+    Qz3dEntity* e = AddEntity("E");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    e->AddScript(script);
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    CUIKTreeItem* workset = view->NewWorkset(view->GetWorksetFolder(), "W", 0);
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    CUIKTreeItem* fItem = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* eItem = tree->FindObjectItem(e->GetID(), view->GetLevelItem());
+    ASSERT_NE(fItem, nullptr);
+    ASSERT_NE(eItem, nullptr);
+    Select({fItem, eItem});
+    EXPECT_EQ(view->SendToWorkset(workset), 1);
+    ASSERT_EQ(workset->childCount, 2);
+    EXPECT_EQ(LevelView::ItemObject(workset->children[0]), f);
+    EXPECT_EQ(LevelView::ItemObject(workset->children[1]), e);
+    EXPECT_NE(workset->flags & UIK_TREE_EXPANDED, 0u);
+    CUIKTreeItem* entry = workset->children[1];
+    EXPECT_EQ(entry->flags & kItemDraggable, 0u);
+    ASSERT_EQ(entry->childCount, 1);
+    EXPECT_EQ(LevelView::ItemObject(entry->children[0]), script);
+    EXPECT_EQ(entry->children[0]->flags & kItemDraggable, 0u);
+}
+
 TEST_F(LevelWorksets, AWorksetsCountStopsAtTheEndOfItsChunk) {
     Qz3dEntity* e = AddEntity("E");
     Reload();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EditingFixture.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -209,7 +210,10 @@ TEST_F(Replace, ARefusedReplacementLeavesTheBoxAndTheMapAsTheyWere) {
 }
 
 TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
+    theStatusErrorFlag = 0;
     view->TestBuildingBlocks();
+    // The report is shown as an error, whatever it says.
+    EXPECT_EQ(theStatusErrorFlag, 1);
     EXPECT_NE(Lines().find("-----Building Blocks Consistency Test-----"), std::string::npos);
     EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
     VNode* nodes[3];

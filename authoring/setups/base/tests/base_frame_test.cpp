@@ -9,6 +9,7 @@
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKList.h"
+#include "win/winmodal.h"
 
 using namespace setuptest;
 
@@ -89,6 +90,37 @@ TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     EXPECT_EQ(GetPreviewBitmap(box->GetID()), nullptr);
     EXPECT_EQ(e2->GetBitmap(), second);
     own->Release();
+}
+
+// A refresh shows the object's preview in the snapshot; a right click on it
+// offers "Remove Snapshot", which puts the resource picture back and forgets
+// the object's preview.
+TEST_F(BaseFrame, ARefreshedSnapshotIsRemovedFromItsMenu) {
+    CBitmap* picture = NewBitmap(40, 30);
+    SetPreviewBitmap(box->GetID(), picture);
+    view->RefreshSnapshot();
+    CUIKGraphicItem* snapshot = view->GetWindow()->GetGraphicItem(kIdSnapshot);
+    ASSERT_EQ(snapshot->GetBitmapObject(), picture);
+    const RECT r = snapshot->GetRect();
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    view->GetWindow()->GetWnd()->ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+    bool chosen = false;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Menu || chosen) return s.kind == WinModalKind::Menu;
+        chosen = true;
+        ::PostMessage(s.window, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessage(s.window, WM_KEYDOWN, VK_RETURN, 0);
+        return TRUE;
+    });
+    view->OnRightButtonUp(0);
+    // The chosen entry comes as a command after the menu.
+    WinPumpMessages();
+    WinSetModalScript({});
+    ASSERT_TRUE(chosen) << "the menu opened";
+    EXPECT_EQ(GetPreviewBitmap(box->GetID()), nullptr);
+    EXPECT_EQ(snapshot->GetBitmapObject(), nullptr);
+    EXPECT_EQ(snapshot->GetBitmapID(), 835);
 }
 
 TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {

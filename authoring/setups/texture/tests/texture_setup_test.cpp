@@ -557,6 +557,28 @@ TEST_F(TextureSetupTest, AlphaMenuEntriesAndTheChannelKeptForTheNextReplace) {
     }
 }
 
+// A texture file dropped on the alpha preview with neither Ctrl nor Shift
+// mixes the three channels at once, whatever channel was chosen before.
+TEST_F(TextureSetupTest, ADropOnTheAlphaPreviewMixesTheChannelsAtOnce) {
+    const std::string source = SaveImageFile(NewTexture(8, 8, 1, 0xFF336698u), "dropped.bmp");
+    QzTexture* t = NewTexture(8, 8, 1, 0xFF000000u);
+    OpenTexture(t);
+    view->HandleViewEvent(view, page, WM_COMMAND, 825, 0);
+    ASSERT_EQ(view->GetChannelMask(), 2);
+    CButton* alpha = view->GetAlphaButton();
+    ASSERT_TRUE(alpha->GetSafeHwnd() && alpha->IsWindowVisible());
+    RECT r;
+    alpha->GetWindowRect(&r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    auto* set = new CUIKEntitySet;
+    set->AddEntity(new CUIKEntity(kSetupClassTexture, "Dropped", source.c_str(), nullptr));
+    set->AddRef();
+    view->OnDrop(set);
+    set->Release();
+    EXPECT_EQ(view->GetChannelMask(), 14);
+    EXPECT_EQ(Alpha(t, 2, 3), 101u) << "the mean of 0x33, 0x66 and 0x98";
+}
+
 TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     QzTexture* t = NewTexture(1024, 1024);
     OpenTexture(t);
