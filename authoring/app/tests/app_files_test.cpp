@@ -620,25 +620,33 @@ TEST_F(AppFiles, ImportingAsASceneAddsEveryBehavioralObjectAndAnnouncesTheScene)
     EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ObjectCreated, UINotify::LoadedObjects}));
 }
 
-TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
-    CWinApp* app = AfxGetApp();
-    const char* names[] = {"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"};
+namespace {
+
+// Writes the four recent-file entries of the profile.
+void WriteRecentFiles(const std::vector<std::string>& names) {
     for (int i = 0; i < 4; ++i) {
         CString v;
         v.Format("Recent File %d", i + 1);
-        app->WriteProfileString("General", v, names[i]);
+        AfxGetApp()->WriteProfileString("General", v, names[static_cast<std::size_t>(i)].c_str());
     }
-    theCUIKApp.AddRecentFile("/a/three.qcp");
+}
+
+std::vector<std::string> RecentFiles() {
     std::vector<std::string> now;
     for (int i = 0; i < 4; ++i) now.push_back(theCUIKApp.GetRecentFile(i));
-    EXPECT_EQ(now, (std::vector<std::string>{"/a/three.qcp", "/a/one.qcp", "/a/two.qcp", "/a/four.qcp"}));
+    return now;
+}
+
+}  // namespace
+
+TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
+    CWinApp* app = AfxGetApp();
+    WriteRecentFiles({"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"});
+    theCUIKApp.AddRecentFile("/a/three.qcp");
+    EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/a/three.qcp", "/a/one.qcp", "/a/two.qcp", "/a/four.qcp"}));
 
     // Only "Recent File 2": one entry with its own number and id.
-    for (int i = 0; i < 4; ++i) {
-        CString v;
-        v.Format("Recent File %d", i + 1);
-        app->WriteProfileString("General", v, i == 1 ? "/b/only.qcp" : "");
-    }
+    WriteRecentFiles({"", "/b/only.qcp", "", ""});
     theCUIKApp.UpdateRecentFileMenu();
     CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
     CMenu* file = bar->GetMenuObject()->GetSubMenu(0);
@@ -672,26 +680,13 @@ TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
 // A full list drops its oldest entry, and a path differing only in letter
 // case is another file: both texts stay.
 TEST_F(AppFiles, AFullRecentListDropsItsOldestAndKeepsOtherLetterCases) {
-    CWinApp* app = AfxGetApp();
-    const char* names[] = {"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"};
-    for (int i = 0; i < 4; ++i) {
-        CString v;
-        v.Format("Recent File %d", i + 1);
-        app->WriteProfileString("General", v, names[i]);
-    }
+    WriteRecentFiles({"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"});
     theCUIKApp.AddRecentFile("/a/ONE.qcp");
-    std::vector<std::string> now;
-    for (int i = 0; i < 4; ++i) now.push_back(theCUIKApp.GetRecentFile(i));
-    EXPECT_EQ(now, (std::vector<std::string>{"/a/ONE.qcp", "/a/one.qcp", "/a/two.qcp", "/a/three.qcp"}));
+    EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/a/ONE.qcp", "/a/one.qcp", "/a/two.qcp", "/a/three.qcp"}));
 }
 
 TEST_F(AppFiles, RemovingTheLastRecentFileTakesTheRecentPartOutOfTheMenu) {
-    CWinApp* app = AfxGetApp();
-    for (int i = 0; i < 4; ++i) {
-        CString v;
-        v.Format("Recent File %d", i + 1);
-        app->WriteProfileString("General", v, i == 0 ? "/d/last.qcp" : "");
-    }
+    WriteRecentFiles({"/d/last.qcp", "", "", ""});
     theCUIKApp.UpdateRecentFileMenu();
     CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
     CMenu* file = bar->GetMenuObject()->GetSubMenu(0);
