@@ -142,6 +142,12 @@ TEST_F(AppLoop, AnIdlePassRunsTheLoopAndAMinimizedFrameStopsIt) {
     EXPECT_EQ(theApp.OnIdle(3), TRUE);
     EXPECT_EQ(theApp.MaximizeMainFrame(), 1);
     EXPECT_EQ(theApp.GetMainFrame()->GetStyle() & WS_THICKFRAME, 0u);
+    // Maximizing straight from the minimized frame brings the loop back too.
+    EXPECT_EQ(theApp.MinimizeMainFrame(), 1);
+    EXPECT_EQ(theApp.OnIdle(4), FALSE);
+    EXPECT_EQ(theApp.MaximizeMainFrame(), 1);
+    EXPECT_EQ(theApp.IsMainFrameShown(), 1);
+    EXPECT_EQ(theApp.OnIdle(5), TRUE);
 }
 
 TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {

@@ -310,6 +310,18 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
         ::GetWindowRect(::GetDlgItem(s.window, IDOK), &ok);
         EXPECT_EQ(ok.right - ok.left, 63);
         EXPECT_EQ(ok.bottom - ok.top, 23);
+        // Its controls take interface colour 0 on colour 6, not the colours
+        // the other dialogs share.
+        HWND line = ::GetDlgItem(s.window, kAboutVersionText);
+        HDC dc = ::GetDC(line);
+        ::SetTextColor(dc, 0x123456);
+        ::SetBkColor(dc, 0x654321);
+        const LRESULT brush =
+            ::SendMessage(s.window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(line));
+        EXPECT_EQ(::GetTextColor(dc), GetUIColor(0));
+        EXPECT_EQ(::GetBkColor(dc), GetUIColor(6));
+        EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), static_cast<HBRUSH>(GetUIBrush(GetUIColor(6))->GetSafeHandle()));
+        ::ReleaseDC(line, dc);
         ::SendMessage(::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
         return TRUE;
     });
@@ -317,6 +329,21 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
     WinSetModalScript({});
     EXPECT_EQ(version, "Zelk Version 1.0.1");
     EXPECT_EQ(build, "Build 1.0.1.231");
+}
+
+TEST_F(AppStartup, TheMainFrameCoversTheScreen) {
+    ASSERT_TRUE(Start());
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_NE(screenWidth, screenHeight) << "a square screen cannot tell the width from the height";
+    int width = 0, height = 0;
+    EXPECT_EQ(theApp.GetScreenSize(nullptr, &height), 0);
+    ASSERT_EQ(theApp.GetScreenSize(&width, &height), 1);
+    EXPECT_EQ(width, screenWidth);
+    EXPECT_EQ(height, screenHeight);
+    RECT frame{};
+    ASSERT_EQ(theApp.GetMainFrameRect(&frame), 1);
+    EXPECT_EQ(frame.right - frame.left, screenWidth);
+    EXPECT_EQ(frame.bottom - frame.top, screenHeight);
 }
 
 }  // namespace

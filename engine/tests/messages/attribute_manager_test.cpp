@@ -293,7 +293,10 @@ TEST(AttributeFiles, TypesAreTranslatedByNameOnLoad) {
     for (const char* n : {"a", "b", "c", "d", "e"}) Register(n);
     int current = Register("Speed", kMessageGuid, QZCID_3DENTITY, 4);
     ASSERT_EQ(current, 5);
+    // Two categories of its own put the file's "Motion" (index 1 there)
+    // at index 2 here: the type follows the category, not its old index.
     Manager()->AddCategory("Other", 0);
+    Manager()->AddCategory("Else", 0);
     QzStateChunk* object = ObjectChunkWithType(0);
     QzObjectDescriptor d{};
     d.chunk = object;
@@ -302,6 +305,7 @@ TEST(AttributeFiles, TypesAreTranslatedByNameOnLoad) {
     // The running engine's record wins; the category comes from the file.
     EXPECT_EQ(Manager()->GetAttributeParameterGUID(5), kMessageGuid);
     EXPECT_STREQ(Manager()->GetAttributeCategory(5), "Motion");
+    EXPECT_EQ(Manager()->GetAttributeCategoryIndex(5), 2);
     EXPECT_EQ(Manager()->GetAttributeTypeByName("Secret"), -1);
     EXPECT_EQ(Manager()->GetCategoryByName("Hidden"), -1);
     int size = 0;

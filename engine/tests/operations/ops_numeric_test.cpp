@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -40,6 +41,9 @@ TEST(OpsNumeric, FloatResults) {
         {"absolute", QZOP_ABSOLUTE_VALUE, "Float", "Null Param", -3, 0, 3.0f},
         {"inverse", QZOP_INVERSE, "Float", "Null Param", 4, 0, 0.25f},
         {"sqrt", QZOP_SQUARE_ROOT, "Float", "Null Param", 9, 0, 3.0f},
+        {"sine", QZOP_SINUS, "Float", "Null Param", 0.5, 0, std::sin(0.5)},
+        {"cosine", QZOP_COSINUS, "Float", "Null Param", 0.5, 0, std::cos(0.5)},
+        {"tangent", QZOP_TANGENTE, "Float", "Null Param", 0.5, 0, std::tan(0.5)},
         {"add", QZOP_ADDITION, "Float", "Float", 1.5, 2.25, 3.75f},
         {"sub", QZOP_SUBSTRACTION, "Float", "Float", 1.5, 2.25, -0.75f},
         {"mul", QZOP_MULTIPLICATION, "Float", "Float", 1.5, 2, 3.0f},
@@ -47,6 +51,7 @@ TEST(OpsNumeric, FloatResults) {
         {"max", QZOP_MAXIMUM, "Float", "Float", -1, 2, 2.0f},
         {"min", QZOP_MINIMUM, "Float", "Float", -1, 2, -1.0f},
         {"add int", QZOP_ADDITION, "Float", "Integer", 0.5, 2, 2.5f},
+        {"float minus int", QZOP_SUBSTRACTION, "Float", "Integer", 0.5, 2, -1.5f},
         {"int minus float", QZOP_SUBSTRACTION, "Integer", "Float", 1, 0.25, 0.75f},
         {"float by int zero", QZOP_DIVISION, "Float", "Integer", -1, 0, -inf},
         {"int by float", QZOP_DIVISION, "Integer", "Float", 3, 2, 1.5f},
@@ -128,15 +133,29 @@ TEST(OpsNumeric, RandomStaysInItsRangeAndPushesTheFirstSource) {
         EXPECT_GE(f, -10.0f);
         EXPECT_LE(f, 10.0f);
     }
-    // The first input's source is pushed again to its destinations.
-    Op op(QZOP_RANDOM, "Integer", "Integer", "Integer");
-    op.A(1).B(1);
-    QzParameterOut* watcher = CreateQzParameterOut(nullptr, "Integer");
-    std::int32_t zero = 0;
-    watcher->SetValue(&zero, 0);
-    op.get()->GetInParameter1()->GetDirectSource()->AddDestination(watcher);
-    op.Run();
-    std::int32_t seen = -1;
-    watcher->GetValue(&seen, 0);
-    EXPECT_EQ(seen, 1);
+    // The first input's source is pushed again to its destinations, for both rows.
+    for (const char* type : {"Integer", "Float"}) {
+        SCOPED_TRACE(type);
+        Op op(QZOP_RANDOM, type, type, type);
+        if (std::string(type) == "Integer")
+            op.A(1).B(1);
+        else
+            op.A(1.0f).B(1.0f);
+        QzParameterOut* watcher = CreateQzParameterOut(nullptr, type);
+        std::int32_t zero = 0;
+        watcher->SetValue(&zero, 0);
+        op.get()->GetInParameter1()->GetDirectSource()->AddDestination(watcher);
+        op.Run();
+        std::uint8_t seen[4] = {};
+        watcher->GetValue(seen, 0);
+        std::uint8_t want[4] = {};
+        if (std::string(type) == "Integer") {
+            std::int32_t one = 1;
+            std::memcpy(want, &one, 4);
+        } else {
+            float one = 1.0f;
+            std::memcpy(want, &one, 4);
+        }
+        EXPECT_EQ(std::memcmp(seen, want, 4), 0);
+    }
 }

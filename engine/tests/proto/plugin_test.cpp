@@ -77,6 +77,10 @@ TEST(Plugins, ChoiceByExtensionOrReaderName) {
     EXPECT_EQ(QzLoad(nullptr, nullptr, &objects, 0), -1);
     EXPECT_EQ(QzSave("/data/out.3DS", nullptr, &objects, 0), 0);
     EXPECT_EQ(LastName(objects), "3DS Reader save");
+    EXPECT_EQ(QzSave("/data/out.3ds", nullptr, &objects, 7), 7);
+    // An animation loaded onto a character is read with flags 1.
+    EXPECT_EQ(QzLoadAnimationOnCharacter("/data/walk.3ds", nullptr, &objects, nullptr), 1);
+    EXPECT_EQ(LastName(objects), "3DS Reader");
     EXPECT_EQ(QzSave("/data/out.abc", nullptr, &objects, 0), -21);
     EXPECT_EQ(QzSave(nullptr, nullptr, &objects, 0), -1);
 }
@@ -122,6 +126,28 @@ TEST(LoadModes, AutomaticRenameSkipsTakenNames) {
     char missing[] = "Nobody";
     EXPECT_EQ(QzLoadVerifyObjectUnicity(missing, QZCID_OBJECT, newName, nullptr), 0);
     EXPECT_EQ(QzLoadVerifyObjectUnicity(nullptr, QZCID_OBJECT, newName, nullptr), 0);
+}
+
+// Each automatic mode serves its own group of classes; a mode other than
+// ask or rename is answered as it is.
+TEST(LoadModes, EachGroupOfClassesHasItsOwnMode) {
+    QzSetAutomaticLoadMode(5, 6, 7, 8);
+    struct Case {
+        const char* name;
+        QZ_CLASSID cid;
+        QZ_LOADMODE mode;
+    };
+    const Case cases[] = {{"GroupObject", QZCID_OBJECT, 5},     {"GroupEntity", QZCID_3DENTITY, 6},
+                          {"GroupMesh", QZCID_MESH, 7},         {"GroupSprite", QZCID_SPRITE, 8},
+                          {"GroupMaterial", QZCID_MATERIAL, 8}, {"GroupTexture", QZCID_TEXTURE, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new Classed(c.name, c.cid);
+        std::string name = c.name;
+        char newName[64] = {};
+        EXPECT_EQ(QzLoadVerifyObjectUnicity(name.data(), c.cid, newName, nullptr), c.mode);
+    }
+    QzSetAutomaticLoadMode(-1, -1, -1, -1);
 }
 
 TEST(LoadModes, NeverAskedClassesAndNoHost) {

@@ -1,6 +1,7 @@
 // An import/export plug-in for the registry tests: it declares the
 // extensions and reader name given by the build, and its load and save
-// append an object named after its reader so that tests see which one ran.
+// append an object named after its reader so that tests see which one ran;
+// both answer the flags they were given.
 #include <cstring>
 
 #include "Qz2/QzObject.h"
@@ -23,7 +24,7 @@ EXPORT QZERROR PluginLoad(char*, QzObjectArray* objects, std::uint32_t flags, Qz
     return static_cast<QZERROR>(flags);
 }
 
-EXPORT QZERROR PluginSave(char*, QzObjectArray* objects, std::uint32_t, QzCharacter*) {
+EXPORT QZERROR PluginSave(char*, QzObjectArray* objects, std::uint32_t flags, QzCharacter*) {
     if (objects) objects->InsertRear(CreateQzObject(PLUGIN_READER " save"));
-    return 0;
+    return static_cast<QZERROR>(flags);
 }
