@@ -141,6 +141,11 @@ TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
         QzObjectArray* objects = CreateQzObjectArray();
         arrays.push_back(objects);
         editor->LoadFileIntoScene(path.c_str(), 0, 11, objects);
+        // Handed back ready to be read from its first entry, however the
+        // load went through it.
+        ASSERT_GE(objects->GetCount(), 1);
+        EXPECT_FALSE(objects->EndOfList());
+        EXPECT_EQ(objects->GetCurrentPos(), 0);
         int entities = 0;
         for (int i = 0; i < objects->GetCount(); ++i) {
             QzObject* o = objects->Seek(i);
@@ -150,6 +155,19 @@ TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
         }
         EXPECT_EQ(entities, 1);
     }
+}
+
+TEST_F(Files, AfterALoadThePickUnderTheMouseIsTakenAgain) {
+    const std::string path = Save("far.qob", {Cube("Elsewhere", 1, WyVector(0, 0, 0))});
+    ASSERT_NE(GiveContext(320, 240), nullptr);
+    editor->SetToolView(view);
+    // Nothing lies under the mouse: what was picked before the load is
+    // forgotten once it is done.
+    editor->m_mouseX = editor->m_mouseY = 0;
+    editor->m_picked3dEntityId = editor->m_pickedCharacterId = 0x7777;
+    editor->LoadFileIntoScene(path.c_str(), 0, 11, nullptr);
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    EXPECT_EQ(editor->m_pickedCharacterId, 0u);
 }
 
 TEST_F(Files, AnimationsAreAnnouncedOneByOneWithoutTheLoadNotification) {
