@@ -5,9 +5,15 @@
 
 namespace {
 
+// Counts the owner-drawn paints, where a host would draw the looks.
+struct DrawnButton : ZelkHighlightButton {
+    int draws = 0;
+    void DrawItem(LPDRAWITEMSTRUCT) override { ++draws; }
+};
+
 struct HoverFixture : ::testing::Test {
     ctl::Host host;
-    ZelkHighlightButton button;
+    DrawnButton button;
     void SetUp() override {
         ASSERT_TRUE(button.Create("Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 40, 100, 70), &host, 12));
         ctl::MoveTo(host.m_hWnd, 5, 5);
@@ -59,6 +65,29 @@ TEST_F(HoverFixture, PushedIsABit) {
     ctl::MoveTo(button.m_hWnd, 10, 10);
     EXPECT_EQ(button.GetPushed(), 1);
     EXPECT_EQ(button.GetHighlight(), 2);
+}
+
+// Every change of a look is painted: the pushed flag set by the host, the
+// highlight lit by the mouse coming and cleared at the tick it is gone.
+TEST_F(HoverFixture, EachChangeOfLookRepaints) {
+    ctl::Paint(host.m_hWnd);
+    int seen = button.draws;
+    auto repainted = [&] {
+        ctl::PaintPending(host.m_hWnd);
+        const bool drawn = button.draws > seen;
+        seen = button.draws;
+        return drawn;
+    };
+    button.SetPushed(1);
+    EXPECT_TRUE(repainted()) << "pushed";
+    ctl::MoveTo(button.m_hWnd, 10, 10);
+    EXPECT_TRUE(repainted()) << "lit";
+    ctl::MoveTo(host.m_hWnd, 5, 5);
+    Tick();
+    EXPECT_EQ(button.GetHighlight(), 0);
+    EXPECT_TRUE(repainted()) << "cleared";
+    button.SetPushed(0);
+    EXPECT_TRUE(repainted()) << "released";
 }
 
 TEST_F(HoverFixture, DestroyingStopsThePolling) {

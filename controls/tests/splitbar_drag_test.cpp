@@ -133,3 +133,38 @@ TEST_F(SplitFixture, SizeAndColour) {
     EXPECT_EQ(ctl::Shot(horizontal.m_hWnd).At(100, 2), RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(ctl::Shot(vertical.m_hWnd).At(1, 80), 0x808080u);
 }
+
+TEST_F(SplitFixture, TheOutlineFollowsTheMouseAndGoesAtTheEnd) {
+    ZelkSplitBar bar(ZelkSplitBar::kVertical);
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(100, 0, 150, 100), &host, 9));
+    ctl::Paint(host.m_hWnd);
+    // The rows of the parent's column x unlike those of column `like`.
+    auto differing = [this](int x, int like) {
+        ctl::Shot shot(host.m_hWnd);
+        int n = 0;
+        for (int y = 1; y < 99; ++y) n += shot.At(x, y) != shot.At(like, y);
+        return n;
+    };
+    constexpr int kGround = 20;
+    ctl::MoveTo(host.m_hWnd, 101, 50);
+    POINT q = ctl::ToScreen(host.m_hWnd, 101, 50);
+    WinInjectMouse(q.x, q.y, ctl::kLeft, true);
+    for (int x : {110, 58}) {
+        q = ctl::ToScreen(host.m_hWnd, x, 50);
+        WinInjectMouse(q.x, q.y, 0, false);
+        ctl::Pump();
+    }
+    // The bar moves without painting: its old place keeps its pixels, with
+    // no outline left on its edge, and the halftone outline marks the new
+    // place at x + size / 2.
+    EXPECT_EQ(differing(100, 101), 0);
+    const int outline = differing(60, kGround);
+    EXPECT_GT(outline, 0);
+    EXPECT_LT(outline, 98);
+    WinInjectMouse(q.x, q.y, ctl::kLeft, false);
+    ctl::Pump();
+    ctl::PaintPending(host.m_hWnd);
+    // Parent and bar painted again: the bar stands at its new place only.
+    EXPECT_EQ(differing(100, kGround), 0);
+    EXPECT_EQ(differing(60, kGround), 98);
+}

@@ -72,6 +72,61 @@ TEST_F(Manager, EveryListedTypeGetsItsPanelAndTheOthersNone) {
     EXPECT_EQ(host.Manager()->GetParameterUIFunction(nullptr), nullptr);
 }
 
+// Each registered type is dispatched to the very creator of its panel:
+// types whose panels look alike (the synchronising objects, the object
+// panels) are not told apart by their templates. The library the engine
+// loaded has its own copies of the creators, so the table is asked here.
+TEST_F(Manager, EachTypeGetsItsOwnCreator) {
+    const std::pair<const char*, ParameterUIFunction> cases[] = {
+        {"Float", CreateFloatPanel},
+        {"Percentage", CreatePercentagePanel},
+        {"Angle", CreateAnglePanel},
+        {"Integer", CreateIntegerPanel},
+        {"Keyboard Key", CreateKeyPanel},
+        {"Boolean", CreateBooleanPanel},
+        {"String", CreateStringPanel},
+        {"Vector", CreateVectorPanel},
+        {"Vector 2D", CreateVector2DPanel},
+        {"Matrix", CreateMatrixPanel},
+        {"Color(r,g,b,a)", CreateColorPanel},
+        {"Box", CreateBoxPanel},
+        {"3D Entity", CreateEntityPanel},
+        {"Basic Object", CreateObjectPanel},
+        {"Behavioral Object", CreateFilteredObjectPanel},
+        {"Script", CreateScriptPanel},
+        {"Animation", CreateAnimationPanel},
+        {"Object Animation", CreateObjectAnimationPanel},
+        {"Synchronisation Object", CreateSynchroObjectPanel},
+        {"Critical Section", CreateSynchroObjectPanel},
+        {"State", CreateSynchroObjectPanel},
+        {"Message", CreateMessagePanel},
+        {"Attribute", CreateAttributePanel},
+        {"Object Array", CreateObjectArrayPanel},
+        {"2D Curve", Create2DCurvePanel},
+        {"Behavior", CreateObjectPanel},
+        {"Mesh", CreateObjectPanel},
+        {"Texture", CreateObjectPanel},
+        {"Character", CreateObjectPanel},
+        {"Scene", CreateObjectPanel},
+    };
+    for (const auto& [name, creator] : cases) {
+        SCOPED_TRACE(name);
+        QZ_PARAMETER_TYPE* t = puitest::Type(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(PanelCreatorFor(t), creator);
+    }
+    const std::pair<QZ_CLASSID, ParameterUIFunction> kinds[] = {
+        {QZ_PARAMKIND_ENUM, CreateEnumPanel},
+        {QZ_PARAMKIND_FLAGS, CreateFlagsPanel},
+        {QZ_PARAMKIND_STRUCT, CreateStructurePanel},
+    };
+    for (const auto& [kind, creator] : kinds) {
+        QZ_PARAMETER_TYPE probe{};
+        probe.ClassID = kind;
+        EXPECT_EQ(PanelCreatorFor(&probe), creator) << kind;
+    }
+}
+
 // What a type declared for itself does not survive QzInit: a type without
 // a panel loses the one it declared, a listed type gets its own back.
 TEST_F(Manager, InitReplacesWhatTypesDeclared) {

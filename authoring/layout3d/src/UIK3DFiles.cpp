@@ -136,9 +136,9 @@ void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlag
     }
     CUIK3DEditorHost* host = Get3DEditorHost();
     QZERROR err = 0;
+    CWaitCursor wait;
     {
         Progress second("Loading File, Please Wait...");
-        CWaitCursor wait;
         if (loadFlags != 1) {
             err = LoadFileChecked(path.c_str(), nullptr, objects, loadFlags);
             if (err != 0) {

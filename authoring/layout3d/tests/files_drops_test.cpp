@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzPlugin.h"
@@ -56,7 +57,12 @@ protected:
         // Sounds play into memory: the wave sounds are read through the
         // program's sound readers.
         zsnd::SetLoopbackOutput(true);
-        StartLayout();
+        l3dtest::Options o;
+        o.beforeEditor = [] {
+            const fs::path plugin = fs::path(LAYOUT3D_MODULE_DIR) / "layout3d_test_animation_plugin.so";
+            EXPECT_EQ(QzGetSaveLoadManager()->RegisterPlugin(plugin.string().c_str()), QZ_OK);
+        };
+        StartLayout(o);
         folder = fs::temp_directory_path() / ("layout3d_files_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         source = std::make_unique<l3dtest::ClassRecorder>(0xC0000101);
@@ -141,6 +147,11 @@ TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
         QzObjectArray* objects = CreateQzObjectArray();
         arrays.push_back(objects);
         editor->LoadFileIntoScene(path.c_str(), 0, 11, objects);
+        // Handed back ready to be read from its first entry, however the
+        // load went through it.
+        ASSERT_GE(objects->GetCount(), 1);
+        EXPECT_FALSE(objects->EndOfList());
+        EXPECT_EQ(objects->GetCurrentPos(), 0);
         int entities = 0;
         for (int i = 0; i < objects->GetCount(); ++i) {
             QzObject* o = objects->Seek(i);
@@ -150,6 +161,19 @@ TEST_F(Files, LoadedObjectsJoinACurrentSceneThatIsNotTheLevels) {
         }
         EXPECT_EQ(entities, 1);
     }
+}
+
+TEST_F(Files, AfterALoadThePickUnderTheMouseIsTakenAgain) {
+    const std::string path = Save("far.qob", {Cube("Elsewhere", 1, WyVector(0, 0, 0))});
+    ASSERT_NE(GiveContext(320, 240), nullptr);
+    editor->SetToolView(view);
+    // Nothing lies under the mouse: what was picked before the load is
+    // forgotten once it is done.
+    editor->m_mouseX = editor->m_mouseY = 0;
+    editor->m_picked3dEntityId = editor->m_pickedCharacterId = 0x7777;
+    editor->LoadFileIntoScene(path.c_str(), 0, 11, nullptr);
+    EXPECT_EQ(editor->m_picked3dEntityId, 0u);
+    EXPECT_EQ(editor->m_pickedCharacterId, 0u);
 }
 
 TEST_F(Files, AnimationsAreAnnouncedOneByOneWithoutTheLoadNotification) {
@@ -163,6 +187,27 @@ TEST_F(Files, AnimationsAreAnnouncedOneByOneWithoutTheLoadNotification) {
     EXPECT_EQ(loaded->heard, 0);
     EXPECT_EQ(announced->heard, 2);
     for (QZ_ID id : Announced(announced)) EXPECT_TRUE(QzIsChildClassOf(QzGetObject(id), QZCID_ANIMATION));
+}
+
+TEST_F(Files, AnimationsGoOntoTheCharacterUnderTheMouse) {
+    const std::string path = (folder / "walk.anim").string();
+    std::ofstream(path) << "walk";
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    ASSERT_NE(hero, nullptr);
+    ListenAdded();
+    struct Case {
+        QZ_ID picked;
+        const char* animation;
+    };
+    const Case cases[] = {{hero->GetID(), "Walk of Hero"}, {0, "Walk"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animation);
+        added.clear();
+        editor->m_pickedCharacterId = c.picked;
+        editor->LoadFileIntoScene(path.c_str(), 0, 1, nullptr);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_STREQ(QzGetObject(added[0])->GetName(), c.animation);
+    }
 }
 
 TEST_F(Files, AFailedLoadTellsAndAnnouncesNothing) {

@@ -277,6 +277,40 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     EXPECT_TRUE(moved());
 }
 
+// Hiding takes the hidden scripts and whatever was selected inside any
+// script out of the selection; notification 62 brings a hidden script back.
+TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
+    QzBehavior* A = NewScript(CreateQzBeObject("First"), "A");
+    QzBehavior* B = NewScript(CreateQzBeObject("Second"), "B");
+    VNode* a = view->GetScriptColumn().AddScript(A, 0);
+    VNode* b = view->GetScriptColumn().AddScript(B, 0);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(B->AddSubBehavior(delayer), 0);
+    VNode* inside = view->GetScriptColumn().AddScript(delayer, 0);
+    ASSERT_EQ(inside->GetParent(), b);
+    view->UpdateScriptLayout();
+
+    view->AddToSelection(a, 0, 0);
+    view->AddToSelection(inside, 0, 0);
+    view->HideSelectedScripts();
+    EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 1);
+    EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 0);
+    EXPECT_EQ(view->GetSelection().Contains(a), 0);
+    EXPECT_EQ(view->GetSelection().Contains(inside), 0);
+
+    view->AddToSelection(inside, 0, 0);
+    view->HideUnselectedScripts();
+    EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
+    EXPECT_EQ(view->GetSelection().Contains(inside), 0);
+
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(A);
+    SendUINotification(UINotify::ShowScripts, nullptr, array);
+    DeleteQzObjectArray(array);
+    EXPECT_EQ(view->IsBehaviorScriptShown(A), 1);
+    EXPECT_EQ(view->IsBehaviorScriptShown(B), 0);
+}
+
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
     QzBeObject* o = CreateQzBeObject("O");
     QzBehavior* A = NewScript(o, "A");
