@@ -90,4 +90,16 @@ private:
     const char* second_;
 };
 
+// Runs `op`, whose first input is linked to a source holding the Integer 1,
+// and tells whether that source was pushed again to its destinations.
+inline bool RunPushesFirstSource(Op& op) {
+    QzParameterOut* watcher = CreateQzParameterOut(nullptr, "Integer");
+    std::int32_t seen = 0;
+    watcher->SetValue(&seen, 0);
+    op.get()->GetInParameter1()->GetDirectSource()->AddDestination(watcher);
+    op.Run();
+    watcher->GetValue(&seen, 0);
+    return seen == 1;
+}
+
 }  // namespace opstest

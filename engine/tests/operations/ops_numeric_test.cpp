@@ -131,12 +131,5 @@ TEST(OpsNumeric, RandomStaysInItsRangeAndPushesTheFirstSource) {
     // The first input's source is pushed again to its destinations.
     Op op(QZOP_RANDOM, "Integer", "Integer", "Integer");
     op.A(1).B(1);
-    QzParameterOut* watcher = CreateQzParameterOut(nullptr, "Integer");
-    std::int32_t zero = 0;
-    watcher->SetValue(&zero, 0);
-    op.get()->GetInParameter1()->GetDirectSource()->AddDestination(watcher);
-    op.Run();
-    std::int32_t seen = -1;
-    watcher->GetValue(&seen, 0);
-    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(RunPushesFirstSource(op));
 }
