@@ -86,13 +86,12 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
     host->GetEditors(&setups, UIK_CLASS_CURVESETUP);
     for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
         auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
-        QzObject* edited = nullptr;
-        if (CUIKEntitySet* set = setup->GetEditedEntity())
-            if (CUIKEntity* entity = set->GetCount() > 0 ? set->GetAt(0) : nullptr) edited = entity->GetQzObject();
-        if (!edited || !QzIsChildClassOf(edited, QZCID_CURVE)) continue;
         for (int i = 0; i < setup->GetViewCount(); ++i) {
             CUIKView* v = setup->GetView(i);
-            if (v && v->IsActivatedInTab()) static_cast<QzCurve*>(edited)->SetColor(mode ? 0xFFFF0000 : 0xFFFFFFFF);
+            if (!v || !v->IsActivatedInTab()) continue;
+            QzObject* edited = host->GetSetupEditedObject(v);
+            if (edited && QzIsChildClassOf(edited, QZCID_CURVE))
+                static_cast<QzCurve*>(edited)->SetColor(mode ? 0xFFFF0000 : 0xFFFFFFFF);
         }
     }
     if (mode) SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, UINotify::SetupRefresh, this, nullptr);

@@ -1,6 +1,8 @@
 // The editor's lists and the views' camera lists follow the application's
 // notifications; curve points follow a renamed curve; the modes keep or drop
 // what is selected for playing.
+#include <algorithm>
+
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
@@ -311,6 +313,42 @@ TEST_F(Modes, PlayingWaitsForEnterAndAltABoundedTime) {
     const auto again = std::chrono::steady_clock::now();
     editor->SetAuthoringMode(0);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+}
+
+// Each mode renders with its own settings, and the world-axis labels show
+// only while authoring.
+TEST_F(Modes, EachModeHasItsRenderSettingsAndAxisLabels) {
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    auto& s = editor->m_settings;
+    s.authorShadeType = WYSHADETYPE_FLAT;
+    s.authorRenderTypeTextured = 0;
+    s.authorRenderTypeWireframe = 1;
+    s.playerShadeType = WYSHADETYPE_GOURAUD;
+    s.playerRenderTypeTextured = 1;
+    s.playerRenderTypeWireframe = 0;
+    s.showWorldAxisAuthorMode = 1;
+    std::vector<Qz2dEntity*> labels;
+    for (QZ_ID id : {editor->m_axisLabelX, editor->m_axisLabelY, editor->m_axisLabelZ})
+        labels.push_back(static_cast<Qz2dEntity*>(QzGetObject(id)));
+    ASSERT_EQ(std::count(labels.begin(), labels.end(), nullptr), 0);
+    struct Case {
+        int authoring;
+        WyShadeType shade;
+        int textured, wireframe;
+    };
+    const Case cases[] = {{0, WYSHADETYPE_GOURAUD, 1, 0}, {1, WYSHADETYPE_FLAT, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.authoring);
+        editor->SetAuthoringMode(c.authoring);
+        WyShadeType shade = WYSHADETYPE_WIREFRAME;
+        int textured = -1, wireframe = -1;
+        rc->GetGlobalRenderMode(&shade, &textured, &wireframe);
+        EXPECT_EQ(shade, c.shade);
+        EXPECT_EQ(textured, c.textured);
+        EXPECT_EQ(wireframe, c.wireframe);
+        for (Qz2dEntity* label : labels) EXPECT_EQ(label->IsVisible() != 0, c.authoring == 1) << label->GetName();
+    }
 }
 
 TEST_F(Modes, RedrawRequestsOnlyInAuthoringMode) {

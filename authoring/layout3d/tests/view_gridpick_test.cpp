@@ -7,7 +7,9 @@
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzGrid.h"
+#include "Qz2/QzLayer.h"
 #include "Qz2/QzLight.h"
+#include "Qz2/QzTargetLight.h"
 #include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
@@ -75,6 +77,13 @@ TEST_F(GridAndPick, ANewGridStandsInFrontOfTheCameraAndIsAnnounced) {
         EXPECT_NEAR(p.y, expected.y, 1e-3) << c.perspective;
         EXPECT_NEAR(p.z, expected.z, 1e-3) << c.perspective;
         EXPECT_EQ(grid->GetWidth(), 10);
+        EXPECT_EQ(grid->GetLength(), 10);
+        EXPECT_EQ(grid->GetHeightValidity(), 10.0f);
+        ASSERT_EQ(grid->GetLayerCount(), 1);
+        QzLayer* layer = grid->GetLayer(1);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->GetSquareCount(), 100);
+        for (int i = 0; i < layer->GetSquareCount(); ++i) EXPECT_EQ(layer->GetSquareArray()[i], 0) << i;
         EXPECT_EQ(added->heard, heard + 1);
         EXPECT_EQ(host.modified, 1);
         EXPECT_EQ(host.gridSetups.back(), grid->GetID()) << "Auto Show Setup";
@@ -94,8 +103,15 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     QzCurve* curve = Add(CreateQzCurve("Path"));
     QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point0000"));
     curve->AddControlPoint(point);
-    for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point})
+    QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
+    Qz3dEntity* spotTarget = Add(CreateQz3dEntity("Spot.Target"));
+    spot->SetTarget(spotTarget);
+    for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point, spot, spotTarget})
         scene->AddObjectToScene(o, 0);
+    // The setup is told of every object it is given, and only then.
+    uiktest::Recorder* shown = Listen(3);
+    QzObject* shownObject = nullptr;
+    shown->during = [&shownObject](CUIKNotification* n) { shownObject = static_cast<QzObject*>(n->GetData()); };
     struct Case {
         std::uint32_t setup;
         QzObject* under;
@@ -104,10 +120,11 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
         QzObject* second;
     };
     const Case cases[] = {
-        {0xC0000074, light, 1, light, nullptr}, {0xC0000074, cube, 0, nullptr, nullptr},
-        {0xC0000105, cube, 1, cube, nullptr},   {0xC0000105, frame, 0, nullptr, nullptr},
-        {0xC0000076, frame, 1, frame, nullptr}, {0xC0000078, point, 1, curve, point},
-        {0xC0000078, curve, 1, curve, nullptr}, {0xC0000099, cube, 0, nullptr, nullptr},
+        {0xC0000074, light, 1, light, nullptr},  {0xC0000074, cube, 0, nullptr, nullptr},
+        {0xC0000074, spot, 1, spot, spotTarget}, {0xC0000074, spotTarget, 1, spot, spotTarget},
+        {0xC0000105, cube, 1, cube, nullptr},    {0xC0000105, frame, 0, nullptr, nullptr},
+        {0xC0000076, frame, 1, frame, nullptr},  {0xC0000078, point, 1, curve, point},
+        {0xC0000078, curve, 1, curve, nullptr},  {0xC0000099, cube, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         auto* setupView = new l3dtest::SetupView(editor, c.setup);
@@ -116,8 +133,12 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
         editor->m_picked3dEntityId = c.under->GetID();
         host.edited = host.second = 0;
         host.setupChanges = 0;
+        const int heard = shown->heard;
+        shownObject = nullptr;
         EXPECT_EQ(view->PickForSetup(1), c.test) << std::hex << c.setup << " " << c.under->GetName();
         EXPECT_EQ(view->PickForSetup(2), 0);
+        EXPECT_EQ(shown->heard, heard + (c.edited ? 1 : 0)) << std::hex << c.setup;
+        EXPECT_EQ(shownObject, c.edited) << std::hex << c.setup;
         EXPECT_EQ(host.edited, c.edited ? c.edited->GetID() : 0) << std::hex << c.setup;
         EXPECT_EQ(host.second, c.second ? c.second->GetID() : 0) << std::hex << c.setup;
         // The object already edited is not given again.

@@ -1,6 +1,7 @@
 // Normals, whole-mesh transforms, flat faces, bounds and the collision model.
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "MeshTestSupport.h"
 #include "Qz2/QzMaterial.h"
@@ -204,6 +205,48 @@ TEST_F(MeshTest, DissociateAllFacesOfACube) {
         }
     }
     QzDestroyObject(pass);
+}
+
+// A lit mesh keeps its normals in a place of their own: each new vertex
+// takes the normal of the old vertex it copies.
+TEST_F(MeshTest, DissociateAllFacesCarriesTheNormalsOfALitMesh) {
+    QzMesh* m = NewMesh();
+    MakeCube(m);
+    m->SetLitMode(WYMESH_LITMODE_LIT);
+    for (int i = 0; i < 8; ++i) {
+        WyVector n(static_cast<float>(i), 1.0f, -static_cast<float>(i));
+        m->SetVertexNormal(i, &n);
+    }
+    int before[12][3];
+    for (int f = 0; f < 12; ++f) m->GetFaceVertexIndex(f, &before[f][0], &before[f][1], &before[f][2]);
+    m->DissociateAllFaces();
+    ASSERT_EQ(m->GetVertexCount(), 36);
+    for (int f = 0; f < 12; ++f)
+        for (int k = 0; k < 3; ++k) {
+            WyVector n;
+            m->GetVertexNormal(3 * f + k, &n);
+            const float old = static_cast<float>(before[f][k]);
+            ExpectNear(n, old, 1.0f, -old);
+        }
+}
+
+// Faces index their vertices in 16 bits: a mesh whose faces would need more
+// vertices than that is left as it is rather than given wrapped indices.
+TEST_F(MeshTest, DissociateAllFacesLeavesTooManyFacesAlone) {
+    QzMesh* m = NewMesh();
+    const WyVector p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const int faceCount = 65536 / 3 + 1;
+    auto faces = std::make_unique<int[][3]>(faceCount);
+    for (int f = 0; f < faceCount; ++f) {
+        faces[f][1] = 1;
+        faces[f][2] = 2;
+    }
+    Fill(m, p, 3, faces.get(), faceCount);
+    m->DissociateAllFaces();
+    EXPECT_EQ(m->GetVertexCount(), 3);
+    int v[3];
+    m->GetFaceVertexIndex(faceCount - 1, &v[0], &v[1], &v[2]);
+    EXPECT_EQ(v[0] + v[1] + v[2], 3);
 }
 
 TEST_F(MeshTest, BoxRadiusAndCentre) {

@@ -90,4 +90,19 @@ private:
     const char* second_;
 };
 
+// Runs `op`, whose first input is linked to a source holding a value of `type` other than 0,
+// and tells whether that source was pushed again to its destinations.
+inline bool RunPushesFirstSource(Op& op, const char* type = "Integer") {
+    QzParameterOut* watcher = CreateQzParameterOut(nullptr, type);
+    std::uint8_t seen[4] = {}, want[4] = {};
+    watcher->SetValue(seen, 0);
+    QzParameterOut* source = op.get()->GetInParameter1()->GetDirectSource();
+    source->AddDestination(watcher);
+    op.Run();
+    watcher->GetValue(seen, 0);
+    source->GetValue(want, 0);
+    const std::uint8_t none[4] = {};
+    return std::memcmp(want, none, 4) != 0 && std::memcmp(seen, want, 4) == 0;
+}
+
 }  // namespace opstest

@@ -62,6 +62,17 @@ TEST(OpsBoolean, LogicAndComparisons) {
         {"inferior float int", QZOP_INFERIOR, "Float", "Integer", 2.5, 2, 0},
         {"inferior or equal", QZOP_INFERIOR_OR_EQUAL, "Float", "Float", 2, 2, 1},
         {"superior or equal", QZOP_SUPERIOR_OR_EQUAL, "Integer", "Float", 1, 1.5, 0},
+        // Ties part the strict relations from the others, row by row.
+        {"superior ties ff", QZOP_SUPERIOR, "Float", "Float", 2, 2, 0},
+        {"superior ties fi", QZOP_SUPERIOR, "Float", "Integer", 2, 2, 0},
+        {"superior ties if", QZOP_SUPERIOR, "Integer", "Float", 2, 2, 0},
+        {"superior ties ii", QZOP_SUPERIOR, "Integer", "Integer", 2, 2, 0},
+        {"superior or equal ties fi", QZOP_SUPERIOR_OR_EQUAL, "Float", "Integer", 2, 2, 1},
+        {"superior or equal ties ii", QZOP_SUPERIOR_OR_EQUAL, "Integer", "Integer", 2, 2, 1},
+        {"inferior ties fi", QZOP_INFERIOR, "Float", "Integer", 2, 2, 0},
+        {"inferior ties if", QZOP_INFERIOR, "Integer", "Float", 2, 2, 0},
+        {"inferior or equal ties fi", QZOP_INFERIOR_OR_EQUAL, "Float", "Integer", 2, 2, 1},
+        {"inferior or equal ties if", QZOP_INFERIOR_OR_EQUAL, "Integer", "Float", 2, 2, 1},
         {"objects without sources", QZOP_EQUAL, "Basic Object", "Basic Object", 0, 0, 1},
         {"object ids", QZOP_EQUAL, "Basic Object", "Basic Object", 12, 13, 0},
     };
@@ -91,6 +102,9 @@ TEST(OpsBoolean, StringsVectorsAndMatrices) {
     EXPECT_EQ(
         Op(QZOP_EQUAL, "Boolean", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 2)).B(Wy2DVector(1, 2)).Do<std::int32_t>(),
         1);
+    EXPECT_EQ(
+        Op(QZOP_EQUAL, "Boolean", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 2)).B(Wy2DVector(1, 3)).Do<std::int32_t>(),
+        0);
 
     WyMatrix m;
     m.m[3][0] = 5;
@@ -116,4 +130,14 @@ TEST(OpsBoolean, IsDerivedFromUsesTheClassTable) {
     EXPECT_EQ(derived(&camera, &entity), 1);
     EXPECT_EQ(derived(&entity, &camera), 0);
     EXPECT_EQ(derived(&camera, nullptr), 77);
+}
+
+TEST(OpsBoolean, RandomIsOneBitAndPushesTheFirstSource) {
+    for (int i = 0; i < 50; ++i) {
+        std::int32_t r = Op(QZOP_RANDOM, "Boolean", "Null Param").Prior(std::int32_t{77}).Do<std::int32_t>();
+        EXPECT_TRUE(r == 0 || r == 1) << r;
+    }
+    Op op(QZOP_RANDOM, "Boolean", "Null Param");
+    op.A(std::int32_t{1}, "Integer");
+    EXPECT_TRUE(RunPushesFirstSource(op));
 }

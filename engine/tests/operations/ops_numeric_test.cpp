@@ -141,21 +141,6 @@ TEST(OpsNumeric, RandomStaysInItsRangeAndPushesTheFirstSource) {
             op.A(1).B(1);
         else
             op.A(1.0f).B(1.0f);
-        QzParameterOut* watcher = CreateQzParameterOut(nullptr, type);
-        std::int32_t zero = 0;
-        watcher->SetValue(&zero, 0);
-        op.get()->GetInParameter1()->GetDirectSource()->AddDestination(watcher);
-        op.Run();
-        std::uint8_t seen[4] = {};
-        watcher->GetValue(seen, 0);
-        std::uint8_t want[4] = {};
-        if (std::string(type) == "Integer") {
-            std::int32_t one = 1;
-            std::memcpy(want, &one, 4);
-        } else {
-            float one = 1.0f;
-            std::memcpy(want, &one, 4);
-        }
-        EXPECT_EQ(std::memcmp(seen, want, 4), 0);
+        EXPECT_TRUE(RunPushesFirstSource(op, type));
     }
 }

@@ -61,6 +61,17 @@ TEST(TimePlay, AnEventFiresOnTheFirstFramePastItsTime) {
     EXPECT_EQ(Activations().size(), 1u) << "a finished time line plays nothing more";
 }
 
+TEST(TimePlay, TimeLinesAdvanceByTheScaledDelta) {
+    Play p;
+    TimeLine* line = p.Line();
+    struct HalfSpeed {
+        HalfSpeed() { TM()->SetTimeScaleFactor(0.5f); }
+        ~HalfSpeed() { TM()->SetTimeScaleFactor(1.0f); }
+    } halfSpeed;
+    p.Frame(400.0);
+    EXPECT_EQ(line->GetRelativeClock(), 200.0f);
+}
+
 TEST(TimePlay, ScriptsAndDeactivationsInOrderWithinOneFrame) {
     Play p;
     TimeLine* line = p.Line();

@@ -178,6 +178,7 @@ TEST(TimeStorage, SaveWritesSynchrosThenScenes) {
     line->SetName("Drive");
     line->InsertScriptEvent(s.car->GetID(), 1500.7f);
     line->InsertSynchroEvent(meet, 2000.0f);
+    meet->SetParticipantCount(3);  // saved as it stands, not counted again
 
     Chunk chunk(TM()->SaveData(nullptr, 0));
     ASSERT_TRUE(chunk);
@@ -190,7 +191,7 @@ TEST(TimeStorage, SaveWritesSynchrosThenScenes) {
     chunk->ReadString(&name);
     EXPECT_STREQ(name, "Meet");
     delete[] name;
-    EXPECT_EQ(chunk->ReadInt(), 1);
+    EXPECT_EQ(chunk->ReadInt(), 3);
     ASSERT_TRUE(chunk->SeekIdentifier(1));
     EXPECT_EQ(chunk->ReadInt(), 1);  // scenes
     EXPECT_EQ(chunk->ReadObjectID(), s.scene->GetID());

@@ -11,6 +11,9 @@
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainFrame.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKSimpleControls.h"
 
 using namespace setuptest;
@@ -208,6 +211,39 @@ TEST_F(CurveSetupTest, TheCurveIsRedWhileItsSetupShowsAndHidingEndsTheTool) {
     ASSERT_FALSE(recording.calls.empty());
     EXPECT_EQ(recording.calls.back(), "EndTool(18)");
     EXPECT_EQ(view->GetPointToolMode(), 0);
+}
+
+// The curve of the setup page in front of its frame is white while the
+// composition plays and red again when authoring resumes.
+TEST_F(CurveSetupTest, TheCurveOfThePageInFrontIsWhiteWhilePlaying) {
+    AddPoint(0);
+    OpenCurve();
+    // The page is in front only in a main window's frame.
+    struct Shell {
+        CUIKWinMainFrame* frame = new CUIKWinMainFrame;
+        CUIKMainWindow* main = new CUIKMainWindow;
+        ~Shell() {
+            main->CloseFrameTabs();
+            main->ReleaseTabBars();
+            main->Release();
+            delete frame;
+        }
+    } shell;
+    ASSERT_TRUE(shell.frame->Create("Zelk", CRect(0, 0, 400, 300)));
+    ASSERT_EQ(shell.main->SetMainFrame(shell.frame), 0);
+    ASSERT_EQ(shell.main->CreateWindows(), 0);
+    app.mainWindow = shell.main;
+    host.editors.push_back(editor);
+    host.edited = curve->GetID();
+    ASSERT_EQ(shell.main->Get3DWindow()->AddView(editor, view), 0);
+    shell.main->Get3DWindow()->ActivateView(view);
+    ASSERT_NE(view->IsActivatedInTab(), 0);
+    Layout::editor->SetAuthoringMode(0);
+    EXPECT_EQ(curve->GetColor(), 0xFFFFFFFFu);
+    Layout::editor->SetAuthoringMode(1);
+    EXPECT_EQ(curve->GetColor(), 0xFFFF0000u);
+    host.editors.pop_back();
+    app.mainWindow = nullptr;
 }
 
 TEST_F(CurveSetupTest, PointMarkersKeepTheirSizeWhenTheCurveIsScaled) {
