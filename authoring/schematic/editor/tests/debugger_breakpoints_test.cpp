@@ -690,3 +690,20 @@ TEST_F(Debugger, TheBreakpointListRemovesFocusesAndSelectsTheFirstSelectedRow) {
             << p.id << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
+
+TEST_F(Debugger, APickHidesThePanelUntilTheClickAndReportsAMissedElement) {
+    view.window.ShowWindow(SW_SHOW);
+    Click(IDC_SC_DBG_ADD, true);
+    EXPECT_FALSE(view.window.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+    // No schematic window under the pointer: nothing is marked.
+    ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(dialog.GetBreakpointCount(), 0);
+    EXPECT_EQ(Count("Cannot add breakpoint on picked item"), 1);
+    EXPECT_TRUE(view.window.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(dialog.GetButton(IDC_SC_DBG_ADD)->GetCheck(), 0);
+    // Out of pick mode a click is the dialog's own.
+    ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(Count("Cannot add breakpoint on picked item"), 1);
+}
