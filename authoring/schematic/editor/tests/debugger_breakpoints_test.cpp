@@ -693,6 +693,9 @@ TEST_F(Debugger, TheBreakpointListRemovesFocusesAndSelectsTheFirstSelectedRow) {
 
 TEST_F(Debugger, APickHidesThePanelUntilTheClickAndReportsAMissedElement) {
     view.window.ShowWindow(SW_SHOW);
+    // The panel's first showing is finished before the pick hides it.
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
     Click(IDC_SC_DBG_ADD, true);
     EXPECT_FALSE(view.window.IsWindowVisible());
     EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());

@@ -365,6 +365,52 @@ std::string TextOf(HWND window) {
     return text;
 }
 
+// The rows as the dialog stacks them: labels at x = 5 with the controls one
+// widest label further, rows 5 pixels apart from y = 5, the panel in the
+// value row at x = 5, the buttons under the last row. `shown` pairs the
+// shown labels with their controls, the panel last as 0; `rects` follow
+// kRowControls.
+const int kRowControls[] = {IDC_SC_PARAM_NAME_LABEL,  IDC_SC_PARAM_NAME_EDIT,  IDC_SC_PARAM_NAME_TEXT,
+                            IDC_SC_PARAM_TYPE_LABEL,  IDC_SC_PARAM_TYPE_COMBO, IDC_SC_PARAM_TYPE_TEXT,
+                            IDC_SC_PARAM_VALUE_LABEL, IDC_SC_PARAM_VALUE_TEXT};
+
+void ExpectStacked(const std::vector<int>& shown, const std::vector<RECT>& rects, const RECT& panel, const RECT& ok,
+                   const RECT& cancel, const RECT& client) {
+    auto rectOf = [&rects](int id) -> const RECT& {
+        const int* at = std::find(std::begin(kRowControls), std::end(kRowControls), id);
+        return rects[static_cast<std::size_t>(at - std::begin(kRowControls))];
+    };
+    int labelWidth = 0, labelHeight = 0;
+    for (int i : {0, 3, 6}) {
+        labelWidth = std::max<int>(labelWidth, rects[i].right - rects[i].left);
+        labelHeight = std::max<int>(labelHeight, rects[i].bottom - rects[i].top);
+    }
+    int y = 5, widest = 0;
+    for (std::size_t i = 0; i + 1 < shown.size(); i += 2) {
+        const int label = shown[i], control = shown[i + 1];
+        const RECT& l = rectOf(label);
+        const RECT& r = rectOf(control);
+        EXPECT_EQ(l.left, 5) << label;
+        EXPECT_EQ(l.top, y) << label;
+        EXPECT_EQ(r.left, labelWidth + 10) << control;
+        EXPECT_EQ(r.top, y) << control;
+        widest = std::max<int>(widest, control == IDC_SC_PARAM_VALUE_TEXT ? labelWidth + 110 : r.right);
+        y += labelHeight + 5;
+    }
+    if (shown.back() == 0) {
+        EXPECT_EQ(panel.left, 5);
+        EXPECT_EQ(panel.top, y);
+        widest = std::max<int>(widest, panel.right);
+        y = panel.bottom + 5;
+    }
+    EXPECT_EQ(ok.left, 5);
+    EXPECT_EQ(ok.top, y);
+    EXPECT_EQ(cancel.top, y);
+    EXPECT_EQ(cancel.left, client.right - 5 - (ok.right - ok.left));
+    EXPECT_EQ(client.right, widest + 10);
+    EXPECT_EQ(client.bottom, y + std::max(ok.bottom - ok.top, cancel.bottom - cancel.top) + 30);
+}
+
 }  // namespace
 
 // Which rows show for which switches, what the read-only forms say, and the
@@ -375,9 +421,6 @@ TEST_F(ParameterDialogs, TheRowsFollowTheSwitchesAndStackUnderEachOther) {
     int value = 12;
     out->SetValue(&value, sizeof value);
     const int integer = out->GetType();
-    const int controls[] = {IDC_SC_PARAM_NAME_LABEL,  IDC_SC_PARAM_NAME_EDIT,  IDC_SC_PARAM_NAME_TEXT,
-                            IDC_SC_PARAM_TYPE_LABEL,  IDC_SC_PARAM_TYPE_COMBO, IDC_SC_PARAM_TYPE_TEXT,
-                            IDC_SC_PARAM_VALUE_LABEL, IDC_SC_PARAM_VALUE_TEXT};
     struct Case {
         const char* what;
         int hideName, hideType, nameEditable, typeEditable, valueEditable;
@@ -420,7 +463,7 @@ TEST_F(ParameterDialogs, TheRowsFollowTheSwitchesAndStackUnderEachOther) {
         std::vector<RECT> rects;
         Run(
             [&](HWND d) {
-                for (int id : controls) {
+                for (int id : kRowControls) {
                     if (Visible(d, id)) shown.push_back(id);
                     rects.push_back(RectIn(d, ::GetDlgItem(d, id)));
                 }
@@ -461,39 +504,7 @@ TEST_F(ParameterDialogs, TheRowsFollowTheSwitchesAndStackUnderEachOther) {
         EXPECT_EQ(sortedData, expectedData);
         EXPECT_EQ(selectedType, integer);
 
-        // Labels at x = 5 with the controls one widest label further; rows
-        // 5 pixels apart from y = 5; the panel in the value row at x = 5.
-        int labelWidth = 0, labelHeight = 0;
-        for (int i : {0, 3, 6}) {
-            labelWidth = std::max<int>(labelWidth, rects[i].right - rects[i].left);
-            labelHeight = std::max<int>(labelHeight, rects[i].bottom - rects[i].top);
-        }
-        int y = 5, widest = 0;
-        for (std::size_t i = 0; i + 1 < c.shown.size(); i += 2) {
-            const int label = c.shown[i], control = c.shown[i + 1];
-            const RECT& l = rects[static_cast<std::size_t>(std::find(std::begin(controls), std::end(controls), label) -
-                                                           std::begin(controls))];
-            const RECT& r = rects[static_cast<std::size_t>(
-                std::find(std::begin(controls), std::end(controls), control) - std::begin(controls))];
-            EXPECT_EQ(l.left, 5) << label;
-            EXPECT_EQ(l.top, y) << label;
-            EXPECT_EQ(r.left, labelWidth + 10) << control;
-            EXPECT_EQ(r.top, y) << control;
-            widest = std::max<int>(widest, control == IDC_SC_PARAM_VALUE_TEXT ? labelWidth + 110 : r.right);
-            y += labelHeight + 5;
-        }
-        if (c.shown.back() == 0) {
-            EXPECT_EQ(panel.left, 5);
-            EXPECT_EQ(panel.top, y);
-            widest = std::max<int>(widest, panel.right);
-            y = panel.bottom + 5;
-        }
-        EXPECT_EQ(ok.left, 5);
-        EXPECT_EQ(ok.top, y);
-        EXPECT_EQ(cancel.top, y);
-        EXPECT_EQ(cancel.left, client.right - 5 - (ok.right - ok.left));
-        EXPECT_EQ(client.right, widest + 10);
-        EXPECT_EQ(client.bottom, y + std::max(ok.bottom - ok.top, cancel.bottom - cancel.top) + 30);
+        ExpectStacked(c.shown, rects, panel, ok, cancel, client);
     }
     QzDestroyObject(owner);
 }
