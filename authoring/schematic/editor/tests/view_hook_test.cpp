@@ -113,20 +113,28 @@ TEST_F(SchematicPicks, ElementUnderAPointAnswersThePinBeforeItsBehavior) {
 }
 
 TEST_F(SchematicPicks, ObjectOfAClassUnderAPoint) {
+    VNode* pin = static_cast<VBehavior*>(counterNode->GetObject())->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    enum class Over { Nothing, Block, Pin };
     struct Case {
-        bool onBlock;
+        Over over;
         int classId;
         QZ_ID expected;
     };
-    const Case cases[] = {{true, QZCID_BEHAVIOR, counter->GetID()},
-                          {false, QZCID_BEHAVIOR, script->GetID()},
-                          {false, QZCID_BEOBJECT, owner->GetID()},
-                          {true, QZCID_BEOBJECT, owner->GetID()}};
+    const Case cases[] = {{Over::Block, QZCID_BEHAVIOR, counter->GetID()},
+                          {Over::Nothing, QZCID_BEHAVIOR, script->GetID()},
+                          {Over::Nothing, QZCID_BEOBJECT, owner->GetID()},
+                          {Over::Block, QZCID_BEOBJECT, owner->GetID()},
+                          {Over::Pin, QZCID_PARAMETERIN, counter->GetInputParameter(0)->GetID()},
+                          {Over::Pin, QZCID_BEHAVIOR, counter->GetID()},
+                          {Over::Nothing, QZCID_PARAMETEROUT, 0}};
     for (const Case& c : cases) {
-        POINT p = c.onBlock ? CenterOf(counterNode) : At(VPointF(700, 300));
+        POINT p = c.over == Over::Block ? CenterOf(counterNode)
+                  : c.over == Over::Pin ? CenterOf(pin)
+                                        : At(VPointF(700, 300));
         p = Screen(p);
         LRESULT id = view->HandleViewEvent(view, frame, 1231, reinterpret_cast<WPARAM>(&p), c.classId);
-        EXPECT_EQ(static_cast<QZ_ID>(id), c.expected) << c.onBlock << " " << c.classId;
+        EXPECT_EQ(static_cast<QZ_ID>(id), c.expected) << static_cast<int>(c.over) << " " << c.classId;
     }
 }
 
