@@ -509,6 +509,21 @@ TEST_F(ParameterDialogs, TheRowsFollowTheSwitchesAndStackUnderEachOther) {
     QzDestroyObject(owner);
 }
 
+namespace {
+
+// The cursor moved, once the move has come through the input queue.
+bool MoveCursorTo(POINT to) {
+    ::SetCursorPos(to.x, to.y);
+    POINT now{-1, -1};
+    for (int tries = 0; tries < 1000 && (::GetCursorPos(&now), now.x != to.x || now.y != to.y); ++tries) {
+        MSG m;
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    }
+    return now.x == to.x && now.y == to.y;
+}
+
+}  // namespace
+
 // Centred on the mouse, moved back onto the screen at its edges.
 TEST_F(ParameterDialogs, TheDialogOpensAroundTheMouseAndStaysOnTheScreen) {
     QzParameterOut* out = CreateQzParameterOut("Where", QZPARAM_INTEGER);
@@ -520,14 +535,7 @@ TEST_F(ParameterDialogs, TheDialogOpensAroundTheMouseAndStaysOnTheScreen) {
     CWnd owner;
     owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP, 200, 150, 400, 300, nullptr, nullptr);
     for (const POINT& mouse : mice) {
-        ::SetCursorPos(mouse.x, mouse.y);
-        // The move reaches the cursor through the input queue.
-        POINT now{-1, -1};
-        for (int tries = 0; tries < 1000 && (::GetCursorPos(&now), now.x != mouse.x || now.y != mouse.y); ++tries) {
-            MSG m;
-            while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
-        }
-        ASSERT_EQ(now.x, mouse.x);
+        ASSERT_TRUE(MoveCursorTo(mouse));
         EditParameterDialog dialog(&owner);
         dialog.SetParameter(out);
         RECT r{};
@@ -539,7 +547,7 @@ TEST_F(ParameterDialogs, TheDialogOpensAroundTheMouseAndStaysOnTheScreen) {
         EXPECT_EQ(r.left, expected.left) << mouse.x;
         EXPECT_EQ(r.top, expected.top) << mouse.y;
     }
-    ::SetCursorPos(saved.x, saved.y);
+    EXPECT_TRUE(MoveCursorTo(saved));
     owner.DestroyWindow();
     QzDestroyObject(out);
 }
