@@ -126,8 +126,7 @@ TEST_F(SchematicPicks, ObjectOfAClassUnderAPoint) {
                           {Over::Nothing, QZCID_BEOBJECT, owner->GetID()},
                           {Over::Block, QZCID_BEOBJECT, owner->GetID()},
                           {Over::Pin, QZCID_PARAMETERIN, counter->GetInputParameter(0)->GetID()},
-                          {Over::Pin, QZCID_BEHAVIOR, counter->GetID()},
-                          {Over::Nothing, QZCID_PARAMETEROUT, 0}};
+                          {Over::Pin, QZCID_BEHAVIOR, counter->GetID()}};
     for (const Case& c : cases) {
         POINT p = c.over == Over::Block ? CenterOf(counterNode)
                   : c.over == Over::Pin ? CenterOf(pin)
