@@ -156,3 +156,90 @@ TEST(UIKEntitySets, AnEntityOwnsOnlyTheBitmapSetLast) {
     e->Release();
     EXPECT_EQ(GetObjectType(lastHandle), 0u) << "the entity frees the bitmap it holds";
 }
+
+TEST(UIKEntitySets, ConstructorsAndAdditionsFillTheirEntitiesAndRemovalsReleaseThem) {
+    QzObject* a = CreateQzObject("a");
+    // The class given wins over the object's; without either it is 0.
+    CUIKEntity given(0xC0000001u, "name", "info", a);
+    EXPECT_EQ(given.GetQzClassID(), static_cast<std::int32_t>(0xC0000001u));
+    EXPECT_EQ(given.GetQzID(), a->GetID());
+    EXPECT_EQ(given.GetNameText(), CString("name"));
+    EXPECT_EQ(given.GetInfoText(), CString("info"));
+    CUIKEntity fromObject(0, nullptr, nullptr, a);
+    EXPECT_EQ(fromObject.GetQzClassID(), a->GetClassID());
+    fromObject.SetQzClassID(5);
+    fromObject.SetQzObject(nullptr);
+    EXPECT_EQ(fromObject.GetQzID(), 0u);
+    EXPECT_EQ(fromObject.GetQzClassID(), 5) << "a null object leaves the class";
+    fromObject.SetQzObject(a);
+    EXPECT_EQ(fromObject.GetQzClassID(), a->GetClassID());
+    given.SetPoint(3, 4)->SetTag(9);
+    CUIKEntity copy;
+    copy.Assign(&given);
+    EXPECT_EQ(copy.GetPoint(), CPoint(3, 4));
+    EXPECT_EQ(copy.GetTag(), 9);
+    EXPECT_EQ(copy.IsSameAs(&given), 1);
+
+    CUIKEntitySet item(7, "at", 1, 2);
+    ASSERT_EQ(item.GetCount(), 1);
+    EXPECT_EQ(item.GetFirst()->GetPoint(), CPoint(1, 2));
+    EXPECT_EQ(item.GetCurrentPoint(), CPoint(1, 2));
+    EXPECT_EQ(item.GetCurrentInfoText(), CString("at"));
+
+    CUIKEntitySet set;
+    EXPECT_EQ(set.GetCurrentPoint(), CPoint(0, 0));
+    EXPECT_EQ(set.GetCurrentInfoText(), CString(""));
+    EXPECT_EQ(set.Merge(nullptr), -3);
+    EXPECT_EQ(set.AddClassText(7, "seven"), 0);
+    EXPECT_EQ(set.AddNamedText("named", "informed"), 0);
+    EXPECT_EQ(set.AddClassText(8, "eight"), 0);
+    auto* shared = new CUIKEntity(7, "tail", 0, 0);
+    EXPECT_EQ(set.AddEntity(shared), 0);
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    EXPECT_EQ(set.GetAt(0)->GetQzClassID(), 7);
+    EXPECT_EQ(set.GetAt(1)->GetNameText(), CString("named"));
+    EXPECT_EQ(set.GetAt(1)->GetInfoText(), CString("informed"));
+    // Class 7 at the head and at the tail both go, class 8 stays.
+    EXPECT_EQ(set.RemoveByClass(7), 0);
+    EXPECT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    EXPECT_EQ(set.GetAt(1)->GetQzClassID(), 8);
+    set.AddEntity(shared);
+    EXPECT_EQ(set.RemoveEntity(shared), 0);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release();
+    QzDestroyObject(a);
+}
+
+TEST(UIKClipboard, ListsMapsAndPositionsFollowTheItems) {
+    FakeApp app;
+    QzObject* first = CreateQzObject("first");
+    QzObject* second = CreateQzObject("second");
+    CUIKList ids;
+    ids.AddTail(IdWord(first->GetID()));
+    ids.AddTail(IdWord(second->GetID()));
+    EXPECT_EQ(theClipBoard.CopyObjects(&ids, 0), 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 2);
+    EXPECT_EQ(theClipBoard.GetSourceObject(1), second);
+    EXPECT_EQ(theClipBoard.GetSourceClassID(1), second->GetClassID());
+    EXPECT_EQ(theClipBoard.GetObject(2), nullptr);
+    EXPECT_EQ(theClipBoard.GetSourceObject(2), nullptr);
+    EXPECT_EQ(theClipBoard.AddObject(9999, 5, 0), 0);
+    EXPECT_EQ(theClipBoard.GetCount(), 2) << "a missing object is not added";
+    EXPECT_EQ(theClipBoard.GetItems(nullptr, nullptr), -3);
+    QZ_ID copy = theClipBoard.GetObject(0)->GetID();
+    EXPECT_EQ(theClipBoard.RemoveObject(copy), 0);
+    EXPECT_EQ(theClipBoard.GetSourceID(copy), 0u);
+    // Without its flag a clear deletes nothing.
+    QZ_ID other = theClipBoard.GetObject(0)->GetID();
+    EXPECT_EQ(theClipBoard.Clear(0), 0);
+    EXPECT_NE(QzGetObject(other), nullptr);
+    QzDestroyObject(QzGetObject(other));
+    // A clipboard that ends deletes the items still there.
+    {
+        CUIKClipBoard board;
+        board.AddObject(first->GetID(), first->GetID(), 0);
+    }
+    EXPECT_EQ(QzGetObject(ids.GetHead() ? static_cast<QZ_ID>(UIKWordValue(ids.GetHead())) : 0), nullptr);
+    QzDestroyObject(second);
+}

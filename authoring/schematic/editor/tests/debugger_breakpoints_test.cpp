@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
@@ -21,6 +26,7 @@
 #include "schematic/editor/DebuggingToolsDialog.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "win/winuser.h"
+#include "zelk_ids.h"
 
 using vtest::App;
 
@@ -33,8 +39,8 @@ public:
         window.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_POPUP, r.left, r.top, 800, 600, nullptr, nullptr);
     }
     ~RecordingView() override { window.DestroyWindow(); }
-    int ShowsScriptOf(QzObject*) override { return 1; }
-    int ShowsScript(QzObject*) override { return 1; }
+    int ShowsScriptOf(QzObject* object) override { return object != hiddenObject; }
+    int ShowsScript(QzObject* script) override { return script != hiddenScript; }
     int SetRedrawOnBreakpoint(int redraw) override {
         const int old = redrawOnBreakpoint;
         redrawOnBreakpoint = redraw;
@@ -47,6 +53,8 @@ public:
     CWnd* GetDebugParentWindow() override { return &window; }
 
     CWnd window;
+    QzObject* hiddenObject = nullptr;
+    QzObject* hiddenScript = nullptr;
     int redrawOnBreakpoint = 0;
     std::vector<VNode*> focused;
     std::vector<VNode*> selected;
@@ -128,7 +136,46 @@ protected:
     }
     void SetExecuted(VNode* box, bool on) {
         QzBehavior* b = Graph::Engine(box);
-        b->SetFlags(on ? b->GetFlags() | kBehaviorExecutedThisFrame : b->GetFlags() & ~kBehaviorExecutedThisFrame);
+        b->SetFlags(on ? b->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME : b->GetFlags() & ~QZBEHAVIOR_EXECUTEDTHISFRAME);
+    }
+    // A button pressed by the user: its check state as the click leaves it,
+    // then the command.
+    void Click(int id, bool checked = false) {
+        dialog.GetButton(id)->SetCheck(checked ? 1 : 0);
+        ::SendMessage(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    std::string Text(int id) {
+        char text[64] = {};
+        ::GetDlgItemText(dialog.GetSafeHwnd(), id, text, sizeof text);
+        return text;
+    }
+    std::vector<std::string> Entries(int comboId) {
+        HWND combo = ::GetDlgItem(dialog.GetSafeHwnd(), comboId);
+        std::vector<std::string> entries;
+        const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[64] = {};
+            ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        return entries;
+    }
+    std::string Shown(int comboId) {
+        HWND combo = ::GetDlgItem(dialog.GetSafeHwnd(), comboId);
+        const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
+        char text[64] = {};
+        if (at >= 0) ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    void Choose(int comboId, const char* entry) {
+        HWND combo = ::GetDlgItem(dialog.GetSafeHwnd(), comboId);
+        const LRESULT at =
+            ::SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+        ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(dialog.GetSafeHwnd(), id)) != 0; }
+    bool Visible(int id) {
+        return (::GetWindowLong(::GetDlgItem(dialog.GetSafeHwnd(), id), GWL_STYLE) & WS_VISIBLE) != 0;
     }
     int Count(const std::string& row) {
         int n = 0;
@@ -182,6 +229,9 @@ TEST_F(Debugger, AContinuousReachIsReportedOnceAndBlinksElevenTicks) {
     SetExecuted(g.boxes[0], true);
     const int steps[] = {1, 0, 0};
     for (int expected : steps) EXPECT_EQ(dialog.CheckBreakpointsReached(), expected);
+    EXPECT_EQ(dialog.GetBlinkCounter(), 10);
+    dialog.OnBlinkTimer();
+    EXPECT_EQ(dialog.GetBlinkCounter(), 9);
     EXPECT_EQ(Count("Breakpoint on behavior <B> --> reached"), 1);
     EXPECT_EQ(Count("-----Breakpoint(s) reached list---------"), 1);
     EXPECT_EQ(Count("-----Breakpoint(s) reached list end-----"), 1);
@@ -191,7 +241,7 @@ TEST_F(Debugger, AContinuousReachIsReportedOnceAndBlinksElevenTicks) {
     EXPECT_EQ(dialog.CheckBreakpointsReached(), 1);
     EXPECT_EQ(Count("Breakpoint on behavior <B> --> reached"), 2);
 
-    EXPECT_EQ(dialog.GetBlinkCounter(), 10);
+    EXPECT_EQ(dialog.GetBlinkCounter(), 10) << "a reach while blinking starts the blink over";
     std::vector<UINT> shown;
     int ticks = 0;
     while (dialog.GetBlinkCounter() > -1 && ticks < 50) {
@@ -240,7 +290,7 @@ TEST_F(Debugger, GotoWrapsPastTheEndAndRepeatsASingleBreakpoint) {
     ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
     QzBehaviorLink* engineLink = g.link->GetQzLink();
     ASSERT_NE(engineLink, nullptr);
-    engineLink->SetFlags(engineLink->GetFlags() | kLinkFiredThisFrame);
+    engineLink->SetFlags(engineLink->GetFlags() | QZLINK_FIRED);
     SetExecuted(g.boxes[0], false);
     dialog.CheckBreakpointsReached();
     SetExecuted(g.boxes[0], true);
@@ -305,9 +355,358 @@ TEST_F(Debugger, CancelInTheBreakpointsWindowPutsRemovedBreakpointsBack) {
         window->GetListDialog()->OnRemoveAll();
         EXPECT_EQ(dialog.GetBreakpointCount(), 0);
         EXPECT_FALSE(g.link->HasBreakpoint());
+        const int redraws = view.redraws;
         window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
         EXPECT_EQ(window->IsShown(), 0);
+        EXPECT_EQ(view.redraws - redraws, c.left > 0 ? 1 : 0) << c.button;
         EXPECT_EQ(dialog.GetBreakpointCount(), c.left) << c.button;
         EXPECT_EQ(Graph::Element(g.boxes[0])->HasBreakpoint(), c.left > 0) << c.button;
     }
+}
+
+TEST(BreakpointOrder, BehaviorsLinksParametersMessagesThenTheRestAndNullsLast) {
+    struct Case {
+        std::int32_t firstKind;
+        const char* firstLabel;
+        std::int32_t secondKind;
+        const char* secondLabel;
+        int sign;  // of the comparison; nullptr labels stand for null entries
+    } cases[] = {
+        {BREAKPOINT_BEHAVIOR, "z", BREAKPOINT_LINK, "a", -1},
+        {BREAKPOINT_LINK, "z", BREAKPOINT_PARAMETER, "a", -1},
+        {BREAKPOINT_PARAMETER, "z", BREAKPOINT_MESSAGE, "a", -1},
+        {BREAKPOINT_MESSAGE, "z", BREAKPOINT_UNIDENTIFIED, "a", -1},
+        {BREAKPOINT_UNIDENTIFIED, "a", BREAKPOINT_BEHAVIOR, "z", 1},
+        {BREAKPOINT_LINK, "B", BREAKPOINT_LINK, "a", -1},  // byte-wise: upper case first
+        {BREAKPOINT_LINK, "b", BREAKPOINT_LINK, "a", 1},
+        {BREAKPOINT_LINK, "a", BREAKPOINT_LINK, "a", -1},
+        {BREAKPOINT_BEHAVIOR, "a", BREAKPOINT_BEHAVIOR, nullptr, -1},
+        {BREAKPOINT_BEHAVIOR, nullptr, BREAKPOINT_BEHAVIOR, "a", 1},
+        {BREAKPOINT_BEHAVIOR, nullptr, BREAKPOINT_BEHAVIOR, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        Breakpoint first, second;
+        first.kind = c.firstKind;
+        second.kind = c.secondKind;
+        Breakpoint* a = c.firstLabel ? &first : nullptr;
+        Breakpoint* b = c.secondLabel ? &second : nullptr;
+        if (a) first.label = c.firstLabel;
+        if (b) second.label = c.secondLabel;
+        const int result = CompareBreakpoints(&a, &b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign)
+            << c.firstKind << (c.firstLabel ? c.firstLabel : "(null)") << " vs " << c.secondKind
+            << (c.secondLabel ? c.secondLabel : "(null)");
+    }
+}
+
+TEST_F(Debugger, RedrawsFollowTheirFlagAndTheListFollowsTheTable) {
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    EXPECT_EQ(view.redraws, 0);
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[1], 1), 1);
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_EQ(ListRows().size(), 3u);
+    // An element whose mark went by another way is still in the table: no
+    // second record.
+    Graph::Element(g.boxes[0])->ClearBreakpoint();
+    EXPECT_EQ(dialog.AddBreakpoint(g.boxes[0], 1), 0);
+    EXPECT_EQ(dialog.GetBreakpointCount(), 2);
+    EXPECT_EQ(view.redraws, 1);
+
+    EXPECT_EQ(dialog.RemoveBreakpointByElementId(static_cast<std::uint32_t>(g.boxes[1]->GetID()), 0), 1);
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_EQ(ListRows(),
+              (std::vector<std::string>{"-----Behavior Breakpoints------------", "Breakpoint on behavior <B>"}));
+    EXPECT_EQ(dialog.RemoveBreakpoint(dialog.GetBreakpoint(0), 1), 1);
+    EXPECT_EQ(view.redraws, 2);
+    EXPECT_TRUE(ListRows().empty());
+    dialog.RemoveAllBreakpoints();
+    EXPECT_EQ(view.redraws, 3);
+}
+
+TEST_F(Debugger, GotoSkipsTheRecordAtTheCursorUnlessTheCursorIsFirst) {
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[1], 0), 1);
+    ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
+    // Only C (position 1) reached: found from 0, not from itself, found
+    // again once the cursor has moved on.
+    SetExecuted(g.boxes[1], true);
+    ASSERT_EQ(dialog.CheckBreakpointsReached(), 1);
+    const struct {
+        std::size_t focused;
+        int cursor;
+    } presses[] = {{1, 1}, {1, 2}, {2, 1}};
+    for (const auto& p : presses) {
+        dialog.GotoNextReachedBreakpoint();
+        EXPECT_EQ(view.focused.size(), p.focused);
+        EXPECT_EQ(dialog.GetGotoCursor(), p.cursor);
+    }
+    EXPECT_EQ(view.focused, std::vector<VNode*>(2, g.boxes[1]));
+    // The reached record removed in the meantime: nothing to focus.
+    dialog.RemoveBreakpointByElementId(static_cast<std::uint32_t>(g.boxes[1]->GetID()), 0);
+    dialog.GotoNextReachedBreakpoint();
+    EXPECT_EQ(view.focused.size(), 2u);
+}
+
+TEST_F(Debugger, TheTraceButtonsReadTheirEditsAndTheMessageButtonGrowsThePanel) {
+    EXPECT_EQ(Text(IDC_SC_DBG_FPS), "25");
+    EXPECT_EQ(Text(IDC_SC_DBG_MAX_FRAME), "10");
+    // Leave Behavior outside debug mode fails; its frame count is read and
+    // kept at 1 or more.
+    ::SetDlgItemText(dialog.GetSafeHwnd(), IDC_SC_DBG_MAX_FRAME, "0");
+    Click(IDC_SC_DBG_LEAVE);
+    EXPECT_EQ(Count("Leave behavior error"), 1);
+    EXPECT_EQ(Text(IDC_SC_DBG_MAX_FRAME), "1");
+    ::SetDlgItemText(dialog.GetSafeHwnd(), IDC_SC_DBG_FPS, "0");
+    EXPECT_FLOAT_EQ(dialog.GetSimulatedFrameTime(), 1000.0f);
+    EXPECT_EQ(Text(IDC_SC_DBG_FPS), "1.0");
+    ::SetDlgItemText(dialog.GetSafeHwnd(), IDC_SC_DBG_FPS, "50");
+    ::SendMessage(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SC_DBG_FPS, EN_CHANGE), 0);
+    EXPECT_FLOAT_EQ(app.host.debugDeltaTime, 20.0f);
+
+    struct {
+        bool checked;
+        int height;
+    } message[] = {{true, 400}, {false, 240}};
+    for (const auto& m : message) {
+        Click(IDC_SC_DBG_MESSAGE, m.checked);
+        RECT r;
+        view.window.GetWindowRect(&r);
+        EXPECT_EQ(r.right - r.left, 520);
+        EXPECT_EQ(r.bottom - r.top, m.height);
+        EXPECT_EQ(Visible(IDC_SC_DBG_CLEAR), m.checked);
+    }
+    dialog.AddMessage("old");
+    Click(IDC_SC_DBG_CLEAR);
+    EXPECT_TRUE(dialog.GetMessages().empty());
+
+    BreakpointsWindow* list = dialog.GetBreakpointsWindow();
+    ASSERT_NE(list, nullptr);
+    for (int shown : {1, 0}) {
+        Click(IDC_SC_DBG_LIST);
+        EXPECT_EQ(list->IsShown(), shown);
+    }
+    for (bool on : {true, false}) {
+        Click(IDC_SC_DBG_REDRAW, on);
+        EXPECT_EQ(view.redrawOnBreakpoint, on ? 1 : 0);
+        EXPECT_EQ(dialog.GetButton(IDC_SC_DBG_REDRAW)->GetCheck(), on ? 1 : 0);
+    }
+    // Stopping hides the list; a reset unlocks what the application locked.
+    Click(IDC_SC_DBG_LIST);
+    dialog.StopDebugging();
+    EXPECT_EQ(list->IsShown(), 0);
+    app.host.lockedObject = 5;
+    app.host.lockedScript = 6;
+    dialog.ResetDebugTools();
+    EXPECT_EQ(app.host.lockedObject, 0u);
+    EXPECT_EQ(app.host.lockedScript, 0u);
+}
+
+TEST_F(Debugger, TheContextFollowsTheEngineUnlessLockedAndTheLocksFilterTheCombos) {
+    // Hero runs scripts Walk and Run (Run not in the view); Other runs Fly;
+    // Ghost is not in the view at all.
+    QzBehaviorManager* manager = QzGetBehaviorManager();
+    QzBeObject* objects[3];
+    QzBehavior* scripts[4];
+    const char* names[3] = {"Hero", "Other", "Ghost"};
+    const char* scriptNames[4] = {"Walk", "Run", "Fly", "Haunt"};
+    const int ownerOf[4] = {0, 0, 1, 2};
+    for (int i = 0; i < 3; ++i) objects[i] = CreateQzBeObject(names[i]);
+    for (int i = 0; i < 4; ++i) {
+        scripts[i] = CreateQzBehavior(scriptNames[i]);
+        scripts[i]->UseGraph();
+        objects[ownerOf[i]]->AddScript(scripts[i]);
+    }
+    for (QzBeObject* o : objects) manager->AddObject(o);
+    view.hiddenObject = objects[2];
+    view.hiddenScript = scripts[1];
+    QzBehavior* mover = CreateQzBehavior("Mover");
+    QzDebugContext* context = QzGetDebugContext();
+    context->currentObject = objects[0];
+    context->currentScript = scripts[0];
+    context->currentBehavior = mover;
+
+    dialog.Refresh(1);
+    EXPECT_EQ(Entries(IDC_SC_DBG_OBJECT), (std::vector<std::string>{"none", "Hero", "Other"}));
+    EXPECT_EQ(Entries(IDC_SC_DBG_SCRIPT), (std::vector<std::string>{"none", "Walk", "Fly"}));
+    EXPECT_EQ(Shown(IDC_SC_DBG_OBJECT), "Hero");
+    EXPECT_EQ(Shown(IDC_SC_DBG_SCRIPT), "Walk");
+    EXPECT_EQ(Text(IDC_SC_DBG_BEHAVIOR), "Mover");
+
+    // Locking the object keeps it against the context and narrows the
+    // scripts to its own.
+    Click(IDC_SC_DBG_LOCK_OBJECT, true);
+    EXPECT_EQ(app.host.lockedObject, objects[0]->GetID());
+    EXPECT_FALSE(Enabled(IDC_SC_DBG_OBJECT));
+    EXPECT_EQ(Entries(IDC_SC_DBG_SCRIPT), (std::vector<std::string>{"none", "Walk"}));
+    context->currentObject = objects[1];
+    context->currentBehavior = nullptr;
+    dialog.UpdateDebugContext();
+    EXPECT_EQ(Shown(IDC_SC_DBG_OBJECT), "Hero");
+    EXPECT_EQ(Text(IDC_SC_DBG_BEHAVIOR), "none");
+    Click(IDC_SC_DBG_LOCK_OBJECT, false);
+    EXPECT_EQ(app.host.lockedObject, 0u);
+    EXPECT_TRUE(Enabled(IDC_SC_DBG_OBJECT));
+    EXPECT_EQ(Entries(IDC_SC_DBG_SCRIPT), (std::vector<std::string>{"none", "Walk", "Fly"}));
+
+    // Locking a script narrows the objects to its owner.
+    Choose(IDC_SC_DBG_SCRIPT, "Fly");
+    Click(IDC_SC_DBG_LOCK_SCRIPT, true);
+    EXPECT_EQ(app.host.lockedScript, scripts[2]->GetID());
+    EXPECT_FALSE(Enabled(IDC_SC_DBG_SCRIPT));
+    EXPECT_EQ(Entries(IDC_SC_DBG_OBJECT), (std::vector<std::string>{"none", "Other"}));
+    Click(IDC_SC_DBG_LOCK_SCRIPT, false);
+    EXPECT_EQ(app.host.lockedScript, 0u);
+    EXPECT_EQ(Entries(IDC_SC_DBG_OBJECT), (std::vector<std::string>{"none", "Hero", "Other"}));
+
+    // While the application plays, the context is left alone.
+    dialog.UpdateDebugContext();
+    EXPECT_EQ(Shown(IDC_SC_DBG_OBJECT), "Other");
+    app.host.playing = 1;
+    context->currentObject = objects[0];
+    dialog.UpdateDebugContext();
+    EXPECT_EQ(Shown(IDC_SC_DBG_OBJECT), "Other");
+    app.host.playing = 0;
+
+    // A locked script deleted since is unlocked by the next update, and the
+    // update ends a shown reach.
+    Choose(IDC_SC_DBG_SCRIPT, "Fly");
+    Click(IDC_SC_DBG_LOCK_SCRIPT, true);
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    SetExecuted(g.boxes[0], true);
+    ASSERT_EQ(dialog.CheckBreakpointsReached(), 1);
+    objects[1]->RemoveScript(scripts[2]->GetID());
+    QzDestroyObject(scripts[2]);
+    context->currentScript = nullptr;
+    dialog.UpdateDebugContext();
+    EXPECT_EQ(app.host.lockedScript, 0u);
+    EXPECT_EQ(dialog.GetButton(IDC_SC_DBG_LOCK_SCRIPT)->GetCheck(), 0);
+    EXPECT_TRUE(Enabled(IDC_SC_DBG_SCRIPT));
+    EXPECT_EQ(dialog.GetBlinkCounter(), -1);
+    EXPECT_EQ(dialog.GetBreakpoint(0)->reached, 0);
+
+    context->currentObject = nullptr;
+    context->currentScript = nullptr;
+    manager->RemoveAllObjects();
+}
+
+TEST_F(Debugger, TheSubChunkSkipsWhatItCannotAdd) {
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    dialog.GetTable().Append(nullptr);
+    QzStateChunk* chunk = CreateQzStateChunk(0);
+    chunk->StartWrite();
+    dialog.SaveBreakpoints(chunk);
+    chunk->CloseChunk();
+    dialog.GetTable().RemoveAt(dialog.GetTable().GetCount() - 1, 1);
+    chunk->StartRead();
+    ASSERT_TRUE(chunk->SeekIdentifier(0xA12312F5));
+    EXPECT_EQ(chunk->ReadInt(), 2);
+    EXPECT_EQ(chunk->ReadInt(), BREAKPOINT_BEHAVIOR);
+    EXPECT_EQ(chunk->ReadObjectID(), Graph::Engine(g.boxes[0])->GetID());
+    EXPECT_EQ(chunk->ReadInt(), 0) << "a null entry";
+    DeleteQzStateChunk(chunk);
+
+    // A hand-made table: a parameter, a message and an unidentified entry
+    // before a behavior, each read past.
+    chunk = CreateQzStateChunk(0);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0xA12312F5);
+    chunk->WriteInt(4);
+    chunk->WriteInt(BREAKPOINT_PARAMETER);
+    chunk->WriteObjectID(Graph::Engine(g.boxes[0])->GetID());
+    chunk->WriteInt(BREAKPOINT_MESSAGE);
+    chunk->WriteInt(7);
+    chunk->WriteInt(BREAKPOINT_UNIDENTIFIED);
+    chunk->WriteInt(BREAKPOINT_BEHAVIOR);
+    chunk->WriteObjectID(Graph::Engine(g.boxes[1])->GetID());
+    chunk->CloseChunk();
+    chunk->StartRead();
+    dialog.LoadBreakpoints(chunk);
+    ASSERT_EQ(dialog.GetBreakpointCount(), 2);
+    EXPECT_EQ(dialog.GetBreakpoint(1)->label, "Breakpoint on behavior <C>");
+    DeleteQzStateChunk(chunk);
+}
+
+TEST_F(Debugger, TheBreakpointListRemovesFocusesAndSelectsTheFirstSelectedRow) {
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[1], 0), 1);
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
+    // Two behaviors under one header.
+    EXPECT_EQ(ListRows(),
+              (std::vector<std::string>{"-----Behavior Breakpoints------------", "Breakpoint on behavior <B>",
+                                        "Breakpoint on behavior <C>", "-----Link Breakpoints----------------",
+                                        "Breakpoint on link between <B> and <C>"}));
+    BreakpointListDialog* listDialog = dialog.GetBreakpointsWindow()->GetListDialog();
+    CUIKEntityListCtrl* list = listDialog->GetList();
+    constexpr std::uint32_t kAddToSelection = 1 | 8;  // add, keep the others
+    auto select = [&](std::vector<int> rows) {
+        list->ClearSelection(FALSE, FALSE);
+        for (int r : rows) list->SelectRow(list->GetRow(r), kAddToSelection, TRUE);
+    };
+    // A change of selection selects the first selected row's element.
+    select({2, 1});
+    EXPECT_EQ(view.selected, (std::vector<VNode*>{g.boxes[1], g.boxes[0]}));
+    listDialog->OnGoto();
+    EXPECT_EQ(view.focused, (std::vector<VNode*>{g.boxes[0]}));
+    select({4});
+    listDialog->OnGoto();
+    EXPECT_EQ(view.focused.back(), g.linkNode);
+    // A header row is no breakpoint.
+    select({0});
+    listDialog->OnGoto();
+    listDialog->OnRemove();
+    EXPECT_EQ(Count("Cannot focus this kind of breakpoint in schematic"), 1);
+    EXPECT_EQ(Count("The selected item is not a breakpoint"), 1);
+    EXPECT_EQ(Count(" unable to focus it in schematic"), 1);
+    EXPECT_EQ(view.focused.size(), 2u);
+    select({2});
+    listDialog->OnRemove();
+    EXPECT_EQ(dialog.GetBreakpointCount(), 2);
+    EXPECT_FALSE(Graph::Element(g.boxes[1])->HasBreakpoint());
+
+    // The buttons along the bottom, the list above them.
+    listDialog->SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    listDialog->GetClientRect(&client);
+    const int w = client.right, h = client.bottom;
+    const struct {
+        int id;
+        RECT at;
+    } places[] = {
+        {IDC_SC_BPL_REMOVE, {5, h - 22, 5 + 104, h - 5}},
+        {IDC_SC_BPL_REMOVE_ALL, {w / 2 - 26, h - 22, w / 2 + 44, h - 5}},
+        {IDC_SC_BPL_GOTO, {w - 75, h - 22, w - 5, h - 5}},
+        {256, {5, 5, w - 5, h - 27}},
+    };
+    for (const auto& p : places) {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(listDialog->GetSafeHwnd(), p.id), &r);
+        ::MapWindowPoints(nullptr, listDialog->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(::EqualRect(&r, &p.at))
+            << p.id << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+TEST_F(Debugger, APickHidesThePanelUntilTheClickAndReportsAMissedElement) {
+    view.window.ShowWindow(SW_SHOW);
+    // The panel's first showing is finished before the pick hides it.
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    Click(IDC_SC_DBG_ADD, true);
+    EXPECT_FALSE(view.window.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+    // No schematic window under the pointer: nothing is marked.
+    ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(dialog.GetBreakpointCount(), 0);
+    EXPECT_EQ(Count("Cannot add breakpoint on picked item"), 1);
+    EXPECT_TRUE(view.window.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(dialog.GetButton(IDC_SC_DBG_ADD)->GetCheck(), 0);
+    // Out of pick mode a click is the dialog's own.
+    ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(Count("Cannot add breakpoint on picked item"), 1);
 }

@@ -144,3 +144,122 @@ TEST(ParameterInfo, SourcesAndDestinationsAreNamedOrNone) {
     QzDestroyObject(owner);
     QzDestroyObject(other);
 }
+
+namespace {
+
+std::string Id(QzObject* o) { return std::to_string(static_cast<int>(o->GetID())); }
+
+}  // namespace
+
+// Every field of the input information: ids in decimal, owners by name,
+// "noname" or "none", and the four source fields of a wrong object.
+TEST(ParameterInfo, AnInputsFieldsNameItsSourcesAndTheirOwners) {
+    App app;
+    QzBehavior* owner = CreateQzBehavior("Owner");
+    QzBehavior* unnamed = CreateQzBehavior("");
+    QzParameterIn* reader = owner->CreateInputParameter("reader", QZPARAM_INTEGER);
+    QzParameterIn* sharer = unnamed->CreateInputParameter("sharer", QZPARAM_INTEGER);
+    QzParameterOut* real = CreateQzParameterOut("real", QZPARAM_INTEGER);
+    ASSERT_EQ(sharer->SetDirectSource(real), QZ_OK);
+    ASSERT_EQ(reader->ShareSourceWith(sharer), QZ_OK);
+    const int fields[] = {IDC_SC_INFO_ID,          IDC_SC_INFO_OWNER,       IDC_SC_INFO_REAL_ID,
+                          IDC_SC_INFO_REAL_NAME,   IDC_SC_INFO_REAL_OWNER,  IDC_SC_INFO_SHARED_ID,
+                          IDC_SC_INFO_SHARED_NAME, IDC_SC_INFO_SHARED_OWNER};
+    const std::string invalid = "error, invalid parameter";
+    struct Case {
+        QzObject* parameter;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {reader, {Id(reader), "Owner", Id(real), "real", "none", Id(sharer), "sharer", "noname"}},
+        {real, {"", "", "", invalid, invalid, "", invalid, invalid}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        InputParameterInfoDialog dialog;
+        dialog.SetParameter(c.parameter);
+        OnIdle(
+            [&](HWND d) {
+                for (int id : fields) shown.push_back(Item(d, id));
+            },
+            IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(shown, c.expected);
+    }
+    WinSetModalScript({});
+    QzDestroyObject(owner);
+    QzDestroyObject(unnamed);
+    QzDestroyObject(real);
+}
+
+// The output information: its columns, colours and a row per destination,
+// sorted by name; a wrong object gives one "invalid parameter" row.
+TEST(ParameterInfo, AnOutputsRowsNameEachDestinationItsKindOwnerAndId) {
+    App app;
+    QzBehavior* owner = CreateQzBehavior("");
+    QzParameterOut* out = owner->CreateOutputParameter("out", QZPARAM_INTEGER);
+    QzParameterLocal* local = CreateQzParameterLocal("b kept", QZPARAM_INTEGER);
+    QzBehavior* other = CreateQzBehavior("Other");
+    QzParameterOut* copy = other->CreateOutputParameter("a copy", QZPARAM_INTEGER);
+    ASSERT_EQ(out->AddDestination(local), QZ_OK);
+    ASSERT_EQ(out->AddDestination(copy), QZ_OK);
+    using Rows = std::vector<std::vector<std::string>>;
+    struct Case {
+        QzObject* parameter;
+        std::string id, owner;
+        Rows rows;
+    } cases[] = {
+        {out, Id(out), "noname", {{"a copy", "OUTPUT", "Other", Id(copy)}, {"b kept", "LOCAL", "none", Id(local)}}},
+        {owner->CreateInputParameter("in", QZPARAM_INTEGER), "", "", {{"invalid parameter", "", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        std::vector<std::pair<std::string, int>> columns;
+        std::vector<COLORREF> colours;
+        std::string id, ownerName;
+        OutputParameterInfoDialog dialog;
+        dialog.SetParameter(c.parameter);
+        OnIdle(
+            [&](HWND d) {
+                id = Item(d, IDC_SC_OUTINFO_ID);
+                ownerName = Item(d, IDC_SC_OUTINFO_OWNER);
+                HWND list = ::GetDlgItem(d, IDC_SC_OUTINFO_LIST);
+                colours = {static_cast<COLORREF>(::SendMessage(list, LVM_GETBKCOLOR, 0, 0)),
+                           static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0))};
+                for (int col = 0; col < 4; ++col) {
+                    char title[64] = {};
+                    LVCOLUMN column{};
+                    column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
+                    column.pszText = title;
+                    column.cchTextMax = sizeof title;
+                    if (::SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&column)))
+                        columns.emplace_back(title, column.fmt == LVCFMT_LEFT ? column.cx : -1);
+                }
+                const int n = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+                for (int i = 0; i < n; ++i) {
+                    std::vector<std::string> row;
+                    for (int col = 0; col < 4; ++col) {
+                        char text[64] = {};
+                        LVITEM item{};
+                        item.iSubItem = col;
+                        item.pszText = text;
+                        item.cchTextMax = sizeof text;
+                        ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                        row.emplace_back(text);
+                    }
+                    rows.push_back(row);
+                }
+            },
+            IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(ownerName, c.owner);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(columns, (std::vector<std::pair<std::string, int>>{
+                               {"Destination", 130}, {"Dest Type", 70}, {"Dest Owner", 130}, {"QZ_ID", 70}}));
+        EXPECT_EQ(colours, std::vector<COLORREF>(2, GetUIColor(2)));
+    }
+    WinSetModalScript({});
+    QzDestroyObject(owner);
+    QzDestroyObject(other);
+    QzDestroyObject(local);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
@@ -17,6 +18,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/editor/ShortcutSourceDialog.h"
+#include "uikit/UIKApp.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
@@ -81,6 +83,9 @@ TEST(ShortcutSource, RowsTellWhereEachShortcutLies) {
     EXPECT_EQ(dialog.SetSource(source), 1);
     dialog.SetVectorWindow(&shower);
     std::vector<std::vector<std::string>> rows;
+    std::vector<std::pair<std::string, int>> columns;
+    std::vector<COLORREF> listColours;
+    LRESULT doubleClickAnswer = -1;
     std::string sourceName;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
         if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
@@ -90,12 +95,24 @@ TEST(ShortcutSource, RowsTellWhereEachShortcutLies) {
         sourceName = text;
         dialog.Goto();  // no current row: nothing
         HWND list = ::GetDlgItem(s.window, IDC_SC_SHORTCUT_LIST);
+        for (int c = 0; c < 3; ++c) {
+            char title[64] = {};
+            LVCOLUMN column{};
+            column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
+            column.pszText = title;
+            column.cchTextMax = sizeof title;
+            if (::SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)))
+                columns.emplace_back(title, column.fmt == LVCFMT_LEFT ? column.cx : -1);
+        }
+        listColours = {static_cast<COLORREF>(::SendMessage(list, LVM_GETBKCOLOR, 0, 0)),
+                       static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0))};
         LVITEM state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
         ::SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
         NMHDR click{list, IDC_SC_SHORTCUT_LIST, static_cast<UINT>(NM_DBLCLK)};
-        ::SendMessage(s.window, WM_NOTIFY, IDC_SC_SHORTCUT_LIST, reinterpret_cast<LPARAM>(&click));
+        doubleClickAnswer = ::SendMessage(s.window, WM_NOTIFY, IDC_SC_SHORTCUT_LIST, reinterpret_cast<LPARAM>(&click));
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDC_SC_SHORTCUT_GOTO, BN_CLICKED), 0);
         ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return TRUE;
     });
@@ -104,9 +121,15 @@ TEST(ShortcutSource, RowsTellWhereEachShortcutLies) {
     EXPECT_EQ(sourceName, "Speed");
     const std::vector<std::vector<std::string>> expected = {{"Hero", "Walk", "Mover"}, {"none", "none", "none"}};
     EXPECT_EQ(rows, expected);
-    ASSERT_EQ(shower.shown.size(), 1u);
-    EXPECT_EQ(shower.shown[0], inside);
-    EXPECT_TRUE(shower.selected[0]);
+    const std::vector<std::pair<std::string, int>> expectedColumns = {
+        {"Script's owner", 150}, {"Script", 150}, {"Behavior", 150}};
+    EXPECT_EQ(columns, expectedColumns);
+    EXPECT_EQ(listColours, std::vector<COLORREF>(2, GetUIColor(2)));
+    // The double click and the Goto button both show the current row's
+    // shortcut, selected.
+    EXPECT_EQ(doubleClickAnswer, 0);
+    EXPECT_EQ(shower.shown, std::vector<VNode*>(2, inside));
+    EXPECT_EQ(shower.selected, std::vector<bool>(2, true));
     alone->Release();
     script->Release();
     source->Release();

@@ -432,3 +432,84 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
 }
 
 }  // namespace
+
+// Drops on the view: where the drop lands, what comes from where, and what
+// each kind of entity of the set does.
+TEST_F(Selection, ADropTakesBehaviorsAndBitmapsAndRefusesWhatCannotTakeThem) {
+    VNode* minimized = AddGraphBehavior(scriptNode, "Folded", 300, 100, 100, 60);
+    static_cast<VBehavior*>(minimized->GetObject())->SetMinimizedFlag(1);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    auto* scriptElement = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Picked { Nothing, Minimized, Script, HiddenScript };
+    struct Case {
+        const char* what;
+        Picked picked;
+        UINT control;
+        bool fromThisView;
+        bool otherFirst;  // an entity of another class before the behavior
+        bool bitmapFirst;
+        bool dropped;
+        const char* line;
+    } cases[] = {
+        {"on a minimized behavior", Picked::Minimized, kVectorWindowId, false, false, false, false,
+         "Cannot drop anything on minimized behavior"},
+        {"on a script with its graph hidden", Picked::HiddenScript, kVectorWindowId, false, false, false, false,
+         "Cannot drop anything on script with hidden graph"},
+        {"over another vector window of the view", Picked::Nothing, kVectorWindowId + 5, false, false, false, true,
+         nullptr},
+        {"over a window that is no vector window", Picked::Nothing, kVectorWindowId + 0x100, false, false, false, false,
+         nullptr},
+        {"back where it came from", Picked::Nothing, kVectorWindowId, true, false, false, false, nullptr},
+        {"after something else", Picked::Nothing, kVectorWindowId, false, true, false, true,
+         "Warning : tried to drop something else than a behavior in Schematic"},
+        {"after a snapshot on a script", Picked::Script, kVectorWindowId, false, false, true, true, nullptr},
+        {"after a snapshot on no script", Picked::Nothing, kVectorWindowId, false, false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app.log) app.log->lines.clear();
+        QzBehavior* dragged = CreateQzBehavior("Dragged");
+        auto* set = new CUIKEntitySet;
+        CBitmap* bitmap = nullptr;
+        if (c.otherFirst) set->AddClassText(0, "a note");
+        if (c.bitmapFirst) {
+            bitmap = new CBitmap;
+            bitmap->CreateBitmap(kScriptSnapshotWidth, kScriptSnapshotHeight, 1, 32, nullptr);
+            set->AddText("Bitmap");
+            set->GetAt(set->GetCount() - 1)->SetBitmap(bitmap);
+        }
+        auto* entity = new CUIKEntity(QZCID_BEHAVIOR, "Dragged", "", dragged);
+        set->AddEntity(entity);
+        entity->Release();
+        CUIKEntity* bitmapEntity = c.bitmapFirst ? set->GetAt(0) : nullptr;
+        if (bitmapEntity) bitmapEntity->AddRef();
+        if (c.fromThisView) set->SetSource(view);
+        ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+        set->Release();
+        scriptElement->SetGraphHidden(c.picked == Picked::HiddenScript);
+        VNode* picked = c.picked == Picked::Minimized                                    ? minimized
+                        : c.picked == Picked::Script || c.picked == Picked::HiddenScript ? scriptNode
+                                                                                         : nullptr;
+        view->GetMouseEvent().current = At(VPointF(600, 300));
+        Window()->SetPickedNode(picked);
+        HGDIOBJ bitmapHandle = bitmap ? bitmap->GetSafeHandle() : nullptr;
+        EXPECT_EQ(view->OnDrop(c.control), 0);
+        EXPECT_EQ(GetNodeFromQzObject(dragged) != nullptr, c.dropped);
+        if (c.line) {
+            EXPECT_NE(Lines().find(c.line), std::string::npos) << Lines();
+        }
+        if (bitmapEntity) {
+            EXPECT_EQ(bitmapEntity->GetBitmap(), nullptr) << "the script owns the bitmap now";
+            if (c.picked == Picked::Script)
+                EXPECT_EQ(scriptElement->HasSnapshot(), bitmap);
+            else
+                EXPECT_EQ(::GetObjectType(bitmapHandle), 0u) << "a bitmap dropped on no script is deleted";
+            bitmapEntity->Release();
+        }
+        if (!c.dropped) QzDeleteObject(dragged);
+    }
+    scriptElement->SetGraphHidden(0);
+    host.mainWindow = nullptr;
+}

@@ -1,6 +1,9 @@
 // The view as its window's message hook: toolbar toggles, the left-part
 // toggle's origin, and the two questions about what lies under a point.
 #include "SchematicFixture.h"
+#include "Qz2/QzEngine.h"
+#include "schematic/editor/SchematicViewParts.h"
+#include "uikit/UIKFrame.h"
 #include "blocks/Blocks.h"
 #include "schematic/model/VComposite.h"
 
@@ -110,21 +113,118 @@ TEST_F(SchematicPicks, ElementUnderAPointAnswersThePinBeforeItsBehavior) {
 }
 
 TEST_F(SchematicPicks, ObjectOfAClassUnderAPoint) {
+    VNode* pin = static_cast<VBehavior*>(counterNode->GetObject())->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    enum class Over { Nothing, Block, Pin };
     struct Case {
-        bool onBlock;
+        Over over;
         int classId;
         QZ_ID expected;
     };
-    const Case cases[] = {{true, QZCID_BEHAVIOR, counter->GetID()},
-                          {false, QZCID_BEHAVIOR, script->GetID()},
-                          {false, QZCID_BEOBJECT, owner->GetID()},
-                          {true, QZCID_BEOBJECT, owner->GetID()}};
+    const Case cases[] = {{Over::Block, QZCID_BEHAVIOR, counter->GetID()},
+                          {Over::Nothing, QZCID_BEHAVIOR, script->GetID()},
+                          {Over::Nothing, QZCID_BEOBJECT, owner->GetID()},
+                          {Over::Block, QZCID_BEOBJECT, owner->GetID()},
+                          {Over::Pin, QZCID_PARAMETERIN, counter->GetInputParameter(0)->GetID()},
+                          {Over::Pin, QZCID_BEHAVIOR, counter->GetID()}};
     for (const Case& c : cases) {
-        POINT p = c.onBlock ? CenterOf(counterNode) : At(VPointF(700, 300));
+        POINT p = c.over == Over::Block ? CenterOf(counterNode)
+                  : c.over == Over::Pin ? CenterOf(pin)
+                                        : At(VPointF(700, 300));
         p = Screen(p);
         LRESULT id = view->HandleViewEvent(view, frame, 1231, reinterpret_cast<WPARAM>(&p), c.classId);
-        EXPECT_EQ(static_cast<QZ_ID>(id), c.expected) << c.onBlock << " " << c.classId;
+        EXPECT_EQ(static_cast<QZ_ID>(id), c.expected) << static_cast<int>(c.over) << " " << c.classId;
     }
 }
 
 }  // namespace
+
+namespace {
+
+// The link delay options as the user answers them.
+struct OptionsAnswer {
+    int result, delay, autoLoop, iterations;
+    int calls = 0;
+};
+OptionsAnswer* theAnswer = nullptr;
+
+int AnswerOptions(CUIKSchematicView*, int* delay, int* autoLoop, int* iterations) {
+    ++theAnswer->calls;
+    *delay = theAnswer->delay;
+    *autoLoop = theAnswer->autoLoop;
+    *iterations = theAnswer->iterations;
+    return theAnswer->result;
+}
+
+}  // namespace
+
+TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
+    const int iterations = QzGetBehaviorMaxIteration();
+    SchematicLinkDelayOptionsRunner previous = SetSchematicLinkDelayOptionsRunner(&AnswerOptions);
+    theSchematicSettings.defaultLinkDelay = 1;
+    theSchematicSettings.autoLoopLinkDelay = 0;
+    struct Case {
+        UINT from;
+        int code;
+        OptionsAnswer answer;
+        int calls, delay, autoLoop, iterations;
+    } cases[] = {
+        {kTbLinkDelay, -5, {2, 7, 1, iterations + 5}, 1, 1, 0, iterations},      // cancelled
+        {kTbLinkDelay, -2, {1, 7, 1, iterations + 5}, 0, 1, 0, iterations},      // a left click
+        {kTbGrid, -5, {1, 7, 1, iterations + 5}, 0, 1, 0, iterations},           // another button
+        {kTbLinkDelay, -5, {1, 7, 1, iterations + 5}, 1, 7, 1, iterations + 5},  // confirmed
+    };
+    for (Case& c : cases) {
+        theAnswer = &c.answer;
+        NMHDR header{nullptr, c.from, static_cast<UINT>(c.code)};
+        view->HandleViewEvent(view, frame, WM_NOTIFY, c.from, reinterpret_cast<LPARAM>(&header));
+        EXPECT_EQ(c.answer.calls, c.calls) << c.from << " " << c.code;
+        EXPECT_EQ(theSchematicSettings.defaultLinkDelay, c.delay) << c.from << " " << c.code;
+        EXPECT_EQ(theSchematicSettings.autoLoopLinkDelay, c.autoLoop) << c.from << " " << c.code;
+        EXPECT_EQ(QzGetBehaviorMaxIteration(), c.iterations) << c.from << " " << c.code;
+    }
+    theAnswer = nullptr;
+    SetSchematicLinkDelayOptionsRunner(previous);
+    QzSetBehaviorMaxIteration(iterations);
+}
+
+TEST_F(Schematic, ResetZoomGoesBackToTheOriginAtScaleOne) {
+    Manager()->SetZoom(2.0f, nullptr, Window());
+    Manager()->SetOrigin(VPointF(50, 60), Window());
+    Command(kTbResetZoom);
+    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 0.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 0.0f);
+    EXPECT_EQ(view->GetButtonCheck(kTbResetZoom), 0);
+}
+
+TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScrollRangesAgain) {
+    view->HandleViewEvent(view, frame, 1135, 0, 0);
+    EXPECT_EQ(view->IsActive(), 0);
+    view->HandleViewEvent(view, frame, 1134, 0, 0);
+    EXPECT_EQ(view->IsActive(), 1);
+    // Another view made active: the pick, the running action and the
+    // activation go.
+    VNode* box = AddGraphBehavior(scriptNode, "Picked", 200, 100, 100, 60);
+    Command(kTbZoom);
+    Window()->SetPickedNode(box);
+    view->HandleViewEvent(view, frame, 1135, 0, 0);
+    EXPECT_EQ(view->IsActive(), 0);
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(Window()->GetPickedNode(), nullptr);
+
+    view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
+    SCROLLINFO laidOut{};
+    laidOut.cbSize = sizeof laidOut;
+    laidOut.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &laidOut);
+    SCROLLINFO stale = laidOut;
+    stale.nMax = laidOut.nMax + 4000;
+    ::SetScrollInfo(Hwnd(), SB_VERT, &stale, TRUE);
+    view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &now);
+    EXPECT_EQ(now.nMax, laidOut.nMax);
+}

@@ -79,3 +79,29 @@ TEST_F(Schematic, APickAsksTheSchematicWindowForTheElementUnderThePoint) {
     EXPECT_EQ(dialog.GetMessages().back(), "Cannot add breakpoint on picked item");
     dialog.DestroyWindow();
 }
+
+TEST_F(Schematic, TraceModeFollowsItsButtonUnlessTheDebuggingToolsAreShown) {
+    auto* trace = dynamic_cast<CUIKButton*>(frame->GetControl(kTbTrace));
+    ASSERT_NE(trace, nullptr);
+    trace->SetCheck(1);
+    Command(kTbTrace);
+    EXPECT_EQ(GetHost()->IsTraceMode(), 1);
+    trace->SetCheck(0);
+    Command(kTbTrace);
+    EXPECT_EQ(GetHost()->IsTraceMode(), 0);
+
+    // The debugging tools take trace mode with them and keep it on.
+    Command(kTbDebug);
+    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 1);
+    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 1);
+    EXPECT_EQ(GetHost()->IsTraceMode(), 1);
+    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
+    trace->SetCheck(0);
+    Command(kTbTrace);
+    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 1);
+    EXPECT_EQ(GetHost()->IsTraceMode(), 1);
+    Command(kTbDebug);
+    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
+    EXPECT_EQ(GetHost()->IsTraceMode(), 0);
+}
