@@ -104,6 +104,26 @@ TEST(UIKString, PrefixMatchesBlanksAndLineCounts) {
     EXPECT_EQ(copy.GetPosition(), blanks.GetPosition());
 }
 
+TEST(UIKString, FindNoCaseLooksFromThePositionWithoutRegardToCase) {
+    struct Case {
+        const char* text;
+        int position;
+        const char* needle;
+        int found;
+    } cases[] = {
+        {"Layout View", 0, "layout", 1},
+        {"layout view", 0, "VIEW", 1},
+        {"Layout View", 3, "LAYOUT", 0},
+        {"Layout View", 0, "Views", 0},
+    };
+    for (const Case& c : cases) {
+        CUIKString s(c.text);
+        s.Seek(c.position, 8);
+        EXPECT_EQ(s.FindNoCase(c.needle), c.found) << c.text << " / " << c.needle;
+        EXPECT_EQ(s.GetPosition(), c.position) << c.text;
+    }
+}
+
 TEST(UIKList, CursorRulesOfAddingAndRemoving) {
     struct Case {
         const char* what;

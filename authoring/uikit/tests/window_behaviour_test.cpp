@@ -24,6 +24,28 @@ COLORREF FrameOf(CUIKWindow* w) { return ClientPixel(w->GetWnd()->GetSafeHwnd(),
 
 }  // namespace
 
+// Plug-ins and views built apart from the framework send and expect these
+// numbers as they stand; a renumbered message would pass every test built
+// from this header and still break them.
+TEST(FrameworkWindowMessages, TheNumbersSeenFromOutsideStayFixed) {
+    struct Case {
+        const char* what;
+        UINT value;
+        UINT expected;
+    } cases[] = {
+        {"click", CUIKWM_CLICK, 1130},
+        {"activate", CUIKWM_ACTIVATE, 1134},
+        {"deactivate", CUIKWM_DEACTIVATE, 1135},
+        {"destroy", CUIKWM_DESTROY, 1140},
+        {"custom draw", CUIKWM_CUSTOMDRAW, 1141},
+        {"tab next", CUIKWM_TABNEXT, 1144},
+        {"tab previous", CUIKWM_TABPREV, 1145},
+        {"changed", CUIKWM_CHANGED, 1148},
+        {"child control id", kUIKWindowControlId, 0xC0000049u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.what;
+}
+
 TEST_F(FrameworkWindowTest, OneClickLeavesOneWindowFramedRed) {
     CUIKWindow* windows[3];
     for (int i = 0; i < 3; ++i) {
