@@ -4,6 +4,7 @@
 #include <string>
 
 #include "OrganizerFixture.h"
+#include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
@@ -118,6 +119,35 @@ TEST_F(Blocks, TheListSortsByTheClickedColumnAsText) {
     }
     // A declaration gone meanwhile sorts first.
     EXPECT_LT(BuildingBlocksView::CompareBlocks(0, static_cast<LPARAM>(QzGetPrototypeDeclaration(0)->GetID()), 0), 0);
+}
+
+// The "T" column marks the blocks whose prototype can act on a target; a
+// declaration without a loaded prototype shows nothing there.
+TEST_F(Blocks, OnlyBlocksThatTakeATargetAreMarked) {
+    QzObjectDeclaration* timer = nullptr;
+    QzObjectArray* all = QzGetPrototypeDeclarationList();
+    for (int i = 0; all && i < all->GetCount() && !timer; ++i) {
+        auto* d = static_cast<QzObjectDeclaration*>(all->PositionFind(i));
+        if (d && d->GetName() && std::string(d->GetName()) == "Timer") timer = d;
+    }
+    ASSERT_NE(timer, nullptr);
+    QzBehaviorPrototype* prototype = QzGetPrototypeFromGuid(timer->GetGuid());
+    ASSERT_NE(prototype, nullptr);
+    const QZ_BEHAVIOR_FLAGS flags = prototype->GetBehaviorFlags();
+    timer->SetCategory("Test Target");
+    Declare("Plain", "Test Target");
+    struct Case {
+        bool targetable;
+        std::vector<std::string> marks;
+    };
+    const Case cases[] = {{true, {"", "T"}}, {false, {"", ""}}};
+    for (const Case& c : cases) {
+        prototype->SetBehaviorFlags(c.targetable ? flags | QZBEHAVIOR_TARGETABLE : flags & ~QZBEHAVIOR_TARGETABLE);
+        view->BuildCatalogue();
+        EXPECT_EQ(Listed("Test Target"), (std::vector<std::string>{"Plain", "Timer"}));
+        EXPECT_EQ(Column(view->GetList(), 2), c.marks) << c.targetable;
+    }
+    prototype->SetBehaviorFlags(flags);
 }
 
 TEST_F(Blocks, ADraggedBlockIsAnEntityOfItsDeclaration) {

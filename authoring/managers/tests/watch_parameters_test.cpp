@@ -81,6 +81,38 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     EXPECT_EQ(QzGetObject(count->GetID()), count);
 }
 
+// A local parameter is watched as an output one; the delete key waits while
+// the composition plays, and clearing the composition empties the list.
+TEST_F(Watch, LocalParametersStayUntilDeletedWhenStoppedOrTheCompositionClears) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_NE(view, nullptr);
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_NE(list, nullptr);
+    QzParameterLocal* local = CreateQzParameterLocal("Local", QzGUID{0x5A5716FDu, 0x44E276D7u});
+    ASSERT_NE(local, nullptr);
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(local->GetID(), local->GetID(), 0);
+    view->PasteParameters();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetRow(0)->object, local->GetID());
+
+    list->SelectRow(list->GetRow(0), 1, FALSE);
+    ASSERT_EQ(QzPlay(), QZ_OK);
+    view->OnKey(VK_DELETE);
+    EXPECT_EQ(list->GetRowCount(), 1) << "kept while playing";
+    QzPause();
+    view->OnKey(VK_DELETE);
+    EXPECT_EQ(list->GetRowCount(), 0);
+
+    view->PasteParameters();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0);
+    theClipBoard.Clear(0);
+}
+
 TEST_F(Watch, AValueWithoutStringConversionShowsNA) {
     auto* editor = Make<WatchEditor>(kWatchEditorName);
     ASSERT_NE(editor, nullptr);

@@ -83,6 +83,26 @@ TEST_F(Watcher, DeletingTheShownFolderEmptiesTheList) {
     EXPECT_TRUE(!view->GetShownItem() || view->GetFolderName(view->GetShownItem()) != "Textures");
 }
 
+TEST_F(Watcher, ABehaviorDatabaseTakesOnlyScriptsAndFoldersDeepBelowIt) {
+    fs::create_directories(dir / "Blocks" / "Moves");
+    ResourceDatabaseView* view = Make("Blocks", RESOURCE_DB_BEHAVIOR);
+    ASSERT_NE(view, nullptr);
+    view->GetTree()->SelectItem(Find(view->GetTree(), "blocks"));
+    WinPumpMessages();
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatchingShownFolder(); }));
+    Touch(dir / "Blocks" / "image.bmp");
+    Touch(dir / "Blocks" / "walk.qsc");
+    EXPECT_TRUE(WaitFor([&] { return Column(view->GetList()) == std::vector<std::string>{"walk.qsc"}; }));
+    Settle();
+    EXPECT_EQ(Column(view->GetList()), std::vector<std::string>{"walk.qsc"}) << "no bitmap in a behavior list";
+    // A folder made two levels down changes nothing in the shown folder:
+    // only the watch over the whole database sees it.
+    fs::create_directory(dir / "Blocks" / "Moves" / "Turns");
+    EXPECT_TRUE(WaitFor([&] {
+        return TreePaths(view->GetTree()) == std::vector<std::string>{"blocks", "blocks/moves", "blocks/moves/turns"};
+    }));
+}
+
 TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
     std::vector<ResourceDatabaseView*> views;
     for (const char* name : {"A", "B", "C"}) views.push_back(Make(name, RESOURCE_DB_DATA));
