@@ -53,6 +53,8 @@ TEST_F(VectorWindow, WithTheLeftPartsHiddenPositionZeroIsOriginX140) {
     VPointF o(140.0f, 0.0f);
     Window()->ScrollTo(&o, false, true);
     EXPECT_FLOAT_EQ(Window()->GetWindow()->GetHorizontalPosition(), 0.0f);
+    EXPECT_FLOAT_EQ(o.x, 140.0f);
+    EXPECT_FLOAT_EQ(Origin().x, 140.0f);
     Scrollbar(WM_HSCROLL, SB_LINEDOWN);
     EXPECT_FLOAT_EQ(Origin().x, 160.0f);
     Scrollbar(WM_HSCROLL, SB_TOP);
