@@ -787,12 +787,7 @@ void HelperPass::Run() {
 }  // namespace
 
 void DrawHelpersCallback(WyDevice*, WyScene*, void* argument) {
-    auto* view = static_cast<CUIK3DLayoutView*>(argument);
-    auto* editor = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
-    if (!editor || !editor->m_drawData) return;
-    QzRenderContext* rc = view->GetRenderContext();
-    QzCamera* camera = rc ? rc->GetAttachedCamera() : nullptr;
-    QzScene* scene = QzGetCurrentScene();
-    if (!rc || !camera || !scene) return;
-    HelperPass(editor, view, rc, camera, scene).Run();
+    layout3d::LayoutDrawing d;
+    if (!layout3d::LayoutDrawingOf(argument, &d)) return;
+    HelperPass(d.editor, d.view, d.rc, d.camera, d.scene).Run();
 }

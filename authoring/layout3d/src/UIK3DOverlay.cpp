@@ -367,13 +367,12 @@ void DrawRubberBand(const OverlayPen& pen) {
 }  // namespace
 
 void DrawOverlayCallback(QzRenderContext*, void* argument) {
-    auto* view = static_cast<CUIK3DLayoutView*>(argument);
-    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
-    if (!e || !e->m_drawData) return;
-    QzRenderContext* rc = view->GetRenderContext();
-    QzCamera* camera = rc ? rc->GetAttachedCamera() : nullptr;
-    QzScene* scene = QzGetCurrentScene();
-    if (!rc || !camera || !scene) return;
+    layout3d::LayoutDrawing d;
+    if (!layout3d::LayoutDrawingOf(argument, &d)) return;
+    CUIK3DEditor* e = d.editor;
+    QzRenderContext* rc = d.rc;
+    QzCamera* camera = d.camera;
+    QzScene* scene = d.scene;
 
     const std::uint32_t depthFunc = rc->GetState(kStateDepthFunc);
     rc->SetState(kStateDepthFunc, 8);

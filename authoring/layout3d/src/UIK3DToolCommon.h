@@ -14,6 +14,8 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
 #include "host/Host.h"
@@ -134,6 +136,28 @@ inline bool StrictlyInWorldBox(const CUIK3DLayoutSettings& s, const WyVector& p)
 // The tool's editor through its view; null when either is missing.
 inline CUIK3DEditor* EditorOf(CUIK3DLayoutView* view) {
     return view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+}
+
+// What a drawing callback of a layout view draws with: its view, editor,
+// render context, the context's camera and the current scene.
+struct LayoutDrawing {
+    CUIK3DLayoutView* view = nullptr;
+    CUIK3DEditor* editor = nullptr;
+    QzRenderContext* rc = nullptr;
+    QzCamera* camera = nullptr;
+    QzScene* scene = nullptr;
+};
+
+// The drawing of the view a callback's argument names; false when anything
+// it needs is missing, the editor's drawing buffers included.
+inline bool LayoutDrawingOf(void* argument, LayoutDrawing* d) {
+    d->view = static_cast<CUIK3DLayoutView*>(argument);
+    d->editor = EditorOf(d->view);
+    if (!d->editor || !d->editor->m_drawData) return false;
+    d->rc = d->view->GetRenderContext();
+    d->camera = d->rc ? d->rc->GetAttachedCamera() : nullptr;
+    d->scene = QzGetCurrentScene();
+    return d->rc && d->camera && d->scene;
 }
 
 // The first state of the camera tools: without the application or the
