@@ -159,6 +159,32 @@ TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedI
     EXPECT_EQ(static_cast<VNode*>(column.GetAt(0)), GetNodeFromQzObject(taken));
 }
 
+// "Load Behavior" over a script reads the chosen file into it, makes the
+// file's folder the behavior folder and marks the composition.
+TEST_F(Drops, LoadBehaviorReadsTheChosenFileIntoTheScriptAndMovesTheBehaviorFolder) {
+    QzBehavior* b = Block(zblocks::kDelayer);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(b);
+    SaveFile(objects, "sedit_load.qsc");
+    DeleteQzObjectArray(objects);
+    QzDestroyObject(b);
+    static std::string chosen;
+    chosen = path;
+    SetSchematicFileChooser([](bool save, const char*) { return save ? std::string() : chosen; });
+    const std::string folder = GetBehaviorDirectory();
+    SetBehaviorDirectory("C:\\Elsewhere\\");
+    PointAt(VPointF(400, 60));
+    SetLevelModified(0);
+    EXPECT_EQ(view->OnCommand(kScCmdLoadBehavior), 0);
+    const std::string moved = GetBehaviorDirectory();
+    SetBehaviorDirectory(folder.c_str());
+    ASSERT_EQ(script->GetSubBehaviorCount(), 1);
+    EXPECT_NE(GetNodeFromQzObject(script->GetSubBehavior(0)), nullptr);
+    EXPECT_EQ(moved, path.substr(0, path.find_last_of('/') + 1));
+    EXPECT_TRUE(IsLevelModified());
+}
+
 TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
     QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
     ASSERT_NE(declaration, nullptr);
