@@ -175,6 +175,68 @@ TEST_F(Editing, AnOperationWithTwoRealInputsGetsTwoClosedLinkedLocals) {
     }
 }
 
+// An operation edited to inputs of two different types is rebuilt with each
+// input of its own type: only the input whose type no longer fits loses its
+// link.
+TEST_F(Editing, AnEditedOperationTakesEachInputsOwnType) {
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    const int real = pm->ParameterGuidToType(kFloatType);
+    auto choose = [](int first, int second, int output) {
+        DialogScript([=](HWND dialog) {
+            SelectComboData(dialog, IDC_SC_OP_INPUT1, first);
+            SelectComboData(dialog, IDC_SC_OP_INPUT2, second);
+            SelectComboData(dialog, IDC_SC_OP_OUTPUT, output);
+            SelectFirst(dialog, IDC_SC_OP_CODE);
+            return IDOK;
+        });
+    };
+    PointAt(VPointF(400, 200));
+    Window()->SetPickedNode(scriptNode);
+    choose(integer, integer, integer);
+    ASSERT_EQ(view->OnCommand(kScCmdCreateScriptParameterOperation), 0);
+    ASSERT_EQ(script->GetParameterOperationCount(), 1);
+    VNode* opNode = GetNodeFromQzObject(script->GetParameterOperation(0));
+    ASSERT_NE(opNode, nullptr);
+    choose(real, integer, real);
+    Window()->SetPickedNode(opNode);
+    EXPECT_EQ(view->OnCommand(kScCmdEditParameterOperation), 0);
+    QzParameterOperation* op = script->GetParameterOperation(0);
+    EXPECT_EQ(op->GetInParameter1()->GetType(), real);
+    EXPECT_EQ(op->GetInParameter2()->GetType(), integer);
+    EXPECT_EQ(op->GetOutParameter()->GetType(), real);
+    EXPECT_EQ(view->GetEditState().lastOpInput1Type, real);
+    EXPECT_EQ(view->GetEditState().lastOpInput2Type, integer);
+    EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), nullptr);
+    EXPECT_NE(op->GetInParameter2()->GetDirectSource(), nullptr);
+}
+
+// OK in the parameter dialog of a behavior's input gives the input the
+// dialog's name and type, and its pin the new name.
+TEST_F(Editing, AnAcceptedInputTakesTheDialogsNameAndType) {
+    VNode* node = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    QzBehavior* behavior = BehaviorOf(node);
+    QzParameterIn* in = behavior->CreateInputParameter("Count", QZPARAM_INTEGER);
+    auto* vb = static_cast<VBehavior*>(node->GetObject());
+    vb->Update();
+    VNode* pin = vb->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    const int real = QzGetParameterManager()->ParameterGuidToType(kFloatType);
+    vb->SetActiveChild(pin);
+    Window()->SetPickedNode(node);
+    SetLevelModified(0);
+    DialogScript([&](HWND dialog) {
+        ::SetDlgItemText(dialog, IDC_SC_PARAM_NAME_EDIT, "Total");
+        SelectComboData(dialog, IDC_SC_PARAM_TYPE_COMBO, real);
+        return IDOK;
+    });
+    EXPECT_EQ(view->OnCommand(kScCmdEditParameter), 0);
+    EXPECT_STREQ(in->GetName(), "Total");
+    EXPECT_EQ(in->GetType(), real);
+    EXPECT_STREQ(pin->GetObject()->GetName(), "Total");
+    EXPECT_TRUE(IsLevelModified());
+}
+
 TEST_F(Editing, ThisParameterRefusalsAndCreation) {
     VNode* sealed = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     struct Case {
