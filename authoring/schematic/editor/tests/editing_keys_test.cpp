@@ -1,6 +1,6 @@
 // The view's keys: zoom steps, nothing while playing, Shift+Delete
-// ungrouping, moving the focus over the column, the mode keys, and Alt+S saving the selection with the locals that feed
-// it.
+// ungrouping, moving the focus over the column, the mode keys, E on a sealed
+// behavior, and Alt+S saving the selection with the locals that feed it.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +169,26 @@ TEST_F(Editing, CAndLToggleTheirModes) {
         EXPECT_EQ(view->GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
     }
     view->StartAction(0, 0);
+}
+
+// E on a single selected behavior opens its parameters as a sealed or an
+// open behavior: a sealed one with only the 0x80000 flag has something to
+// edit (its empty dialog closes as accepted), an open one has nothing.
+TEST_F(Editing, EEditsASealedBehaviorsParametersAsSealed) {
+    for (bool sealed : {true, false}) {
+        SCOPED_TRACE(sealed);
+        VNode* node = AddGraphBehavior(scriptNode, "Box", 300, 100, 80, 40);
+        QzBehavior* behavior = BehaviorOf(node);
+        behavior->SetFlags(behavior->GetFlags() | 0x80000 | (sealed ? std::uint32_t{QZBEHAVIOR_FROMPROTOTYPE} : 0u));
+        view->DeselectAll(0, 1);
+        view->AddToSelection(node, 1, 0);
+        SetLevelModified(0);
+        DialogScript([](HWND) { return IDOK; });
+        view->HandleKey('E', 0, 0, 0);
+        EXPECT_EQ(IsLevelModified(), sealed);
+        EXPECT_EQ(Window()->GetPickedNode(), node);
+        view->DeleteElement(node, nullptr, 0);
+    }
 }
 
 TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
