@@ -411,6 +411,62 @@ TEST_F(Drops, ACrossingStopsAtTheOuterMainBoxAndAnInputGetsAnUndelayedEngineLink
     }
 }
 
+// Outputs dragged out of two levels onto the script: an output parameter
+// is exported on both levels, each new pin fed by a twin link from the pin
+// below it; a behavior output gives each level a new output right of its
+// main box, at the drop's height.
+TEST_F(Drops, AnOutputDraggedOutOfTwoLevelsIsExportedOnBothLevels) {
+    for (bool io : {false, true}) {
+        SCOPED_TRACE(io ? "behavior output" : "output parameter");
+        VNode* outer = AddGraphBehavior(scriptNode, "Outer", 240, 60, 500, 300);
+        VNode* inner = AddGraphBehavior(outer, "Inner", 300, 120, 300, 180);
+        VNode* setter = AddBehavior(inner, Block(zblocks::kParameterSetter), 360, 200);
+        auto* box = static_cast<VBehavior*>(setter->GetObject());
+        VNode* pin = io ? box->GetOutputIOPin(0) : box->GetOutputParameterPin(0);
+        ASSERT_NE(pin, nullptr);
+        QzBehavior* levels[] = {BehaviorOf(inner), BehaviorOf(outer)};
+        const int outputs[] = {levels[0]->GetOutputCount(), levels[1]->GetOutputCount()};
+        SchematicEditState& s = view->GetEditState();
+        s.crossedNode = pin;
+        s.crossSourceNode = setter;
+        s.crossTargetNode = scriptNode;
+        const VPointF drop = io ? VPointF(900, 200) : VPointF(380, 20);
+        pin->SetAbsolutePosition(drop);
+        EXPECT_EQ(view->CreateParameterLink(pin), 1);
+        s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+        VNode* below = pin;
+        int level = 0;
+        for (VNode* node : {inner, outer}) {
+            auto* element = static_cast<VBehavior*>(node->GetObject());
+            if (io) {
+                ASSERT_EQ(levels[level]->GetOutputCount(), outputs[level] + 1);
+                VNode* made = element->GetOutputIOPin(outputs[level]);
+                ASSERT_NE(made, nullptr);
+                EXPECT_FLOAT_EQ(made->GetAbsolutePosition().x,
+                                node->GetAbsolutePosition().x + element->GetMainBoxWidth());
+                EXPECT_FLOAT_EQ(made->GetAbsolutePosition().y, drop.y);
+                ++level;
+                continue;
+            }
+            ASSERT_EQ(levels[level]->GetOutputParameterCount(), 1);
+            EXPECT_EQ(levels[level]->GetOutputParameter(0), BehaviorOf(setter)->GetOutputParameter(0));
+            VNode* made = element->GetOutputParameterPin(0);
+            ASSERT_NE(made, nullptr);
+            bool joined = false;
+            CUIKList links;
+            element->GetLinks(&links, 0);
+            for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+                auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
+                joined = joined || (l->IsTwin() && l->GetSourcePin() == below && l->GetDestinationPin() == made);
+            }
+            EXPECT_TRUE(joined) << level;
+            below = made;
+            ++level;
+        }
+        view->DeleteElement(outer, nullptr, 0);
+    }
+}
+
 TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     const BoxUnderTop made = MakeBoxUnderTop(0x1000);
     const auto [group, setter, box, local, value, link] = made;
