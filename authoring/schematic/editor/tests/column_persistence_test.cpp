@@ -378,6 +378,37 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
 }
 
+// The widest visible script sets the horizontal range, wherever it stands
+// in the column.
+TEST_F(Graphs, TheWidestVisibleScriptSetsTheHorizontalRange) {
+    VNode* big = BigScript();
+    const int width = static_cast<int>(ScriptOf(big)->GetContentWidth());
+    VNode* small = view->GetScriptColumn().AddScript(NewScript(owner, "Small"), 0);
+    view->RestackScripts(nullptr);
+    ASSERT_LT(static_cast<int>(ScriptOf(small)->GetContentWidth()), width);
+    ASSERT_EQ(view->GetScriptColumn().Scripts().GetAt(1), small);
+    view->UpdateScrollbars();
+    EXPECT_EQ(Bar(SB_HORZ).nMax, width);
+}
+
+// A changed schematic preference shows or hides each bar of the script
+// window by its setting.
+TEST_F(Graphs, ThePreferencesShowAndHideTheScriptWindowsBars) {
+    const SchematicSettings kept = theSchematicSettings;
+    struct Case {
+        int horizontal, vertical;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 0}, Case{1, 1}}) {
+        theSchematicSettings.horizontalScrollbar = c.horizontal;
+        theSchematicSettings.verticalScrollbar = c.vertical;
+        view->ApplyPreferences();
+        const LONG style = ::GetWindowLong(Hwnd(), GWL_STYLE);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal != 0) << c.horizontal << c.vertical;
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical != 0) << c.horizontal << c.vertical;
+    }
+    theSchematicSettings = kept;
+}
+
 TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
     theSchematicSettings.horizontalScrollbar = 1;
     theSchematicSettings.verticalScrollbar = 1;
