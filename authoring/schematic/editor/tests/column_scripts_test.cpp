@@ -145,8 +145,8 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
         QzBeObject* holder;
         const char* name;
     };
-    const Entry entries[] = {{scene, "s"}, {nullptr, "Free"}, {b, "y"},     {e, "e"},   {a, "z"},
-                             {place, "p"}, {b, "x"},          {level, "l"}, {a, "dup"}, {a, "dup"}};
+    const Entry entries[] = {{scene, "s"}, {nullptr, "Free"}, {b, "y"},   {e, "e"},   {a, "z"},          {place, "p"},
+                             {b, "x"},     {level, "l"},      {a, "dup"}, {a, "dup"}, {nullptr, "Apart"}};
     std::vector<QzBehavior*> made;
     for (const Entry& en : entries) made.push_back(NewScript(en.holder, en.name));
     for (QzBehavior* s : made) view->GetScriptColumn().AddScript(s, 0);
@@ -159,6 +159,8 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     std::vector<std::string> expected{"l", "p"};
     expected.insert(expected.end(), others.begin(), others.end());
     expected.push_back("s");
+    // Scripts without owner last, by their own names.
+    expected.push_back("Apart");
     expected.push_back("Free");
     EXPECT_EQ(ColumnNames(), expected);
     EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
