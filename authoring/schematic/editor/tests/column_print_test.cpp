@@ -331,11 +331,11 @@ protected:
         ::SetScrollInfo(pane.GetSafeHwnd(), SB_VERT, &si, TRUE);
     }
     int Position() { return ::GetScrollPos(pane.GetSafeHwnd(), SB_VERT); }
-    int ChildTop() {
+    RECT ChildRect() {
         RECT r;
         ::GetWindowRect(child, &r);
         ::MapWindowPoints(nullptr, pane.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-        return r.top;
+        return r;
     }
 
     vtest::App app;
@@ -375,10 +375,15 @@ TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bar(c.page, c.maximum, c.from);
-        ::MoveWindow(child, 0, -c.from, 360, 1000, TRUE);
+        ::MoveWindow(child, 10, -c.from, 360, 1000, TRUE);
         ::SendMessage(pane.GetSafeHwnd(), c.message, c.wParam, 0);
         EXPECT_EQ(Position(), c.to);
-        EXPECT_EQ(ChildTop(), -c.to);
+        // Only the panel's top moves.
+        const RECT r = ChildRect();
+        EXPECT_EQ(r.top, -c.to);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.right - r.left, 360);
+        EXPECT_EQ(r.bottom - r.top, 1000);
     }
 }
 
@@ -387,12 +392,27 @@ TEST_F(ScrollPane, TheRelayoutCallReachesTheDialogAndColoursAreTheInterfaces) {
     ASSERT_EQ(parent.relayed.size(), 1u);
     EXPECT_EQ(parent.relayed[0].first, 7u);
     EXPECT_EQ(parent.relayed[0].second, 9);
+    // Every kind of child control gets the interface colours.
     HDC dc = ::GetDC(pane.GetSafeHwnd());
-    EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0), 0);
-    EXPECT_EQ(::GetBkColor(dc), GetUIColor(2));
-    EXPECT_EQ(::GetTextColor(dc), GetUIColor(7));
-    EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
+    for (UINT message : {WM_CTLCOLORMSGBOX, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG,
+                         WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC}) {
+        ::SetBkColor(dc, RGB(1, 2, 3));
+        ::SetTextColor(dc, RGB(4, 5, 6));
+        EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc), 0), 0) << message;
+        EXPECT_EQ(::GetBkColor(dc), GetUIColor(2)) << message;
+        EXPECT_EQ(::GetTextColor(dc), GetUIColor(7)) << message;
+    }
     ::ReleaseDC(pane.GetSafeHwnd(), dc);
+    // The background is erased in interface colour 2.
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateBitmap(380, 200, 1, 32, nullptr);
+    CBitmap* old = mem.SelectObject(&picture);
+    mem.SetPixel(5, 5, RGB(1, 2, 3));
+    EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem.GetSafeHdc()), 0), 0);
+    EXPECT_EQ(mem.GetPixel(5, 5), GetUIColor(2));
+    mem.SelectObject(old);
     // Without its panel the pane scrolls nothing and the wheel answers 1.
     ::DestroyWindow(child);
     Bar(200, 1000, 0);
