@@ -12,6 +12,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/SaveObjectFile.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -25,17 +26,15 @@ protected:
         QzSetInterfaceMode(1);
         ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
     }
-    void TearDown() override {
-        if (!path.empty()) std::filesystem::remove(path);
-        Editing::TearDown();
-    }
-    // Saves top-level objects to a script file; answers its path.
+    // Saves top-level objects to a script file of a folder of the test's
+    // own; answers its path.
     std::string SaveFile(QzObjectArray* objects, const char* name) {
-        path = (std::filesystem::temp_directory_path() / name).string();
+        path = (dir / name).string();
         std::string writable = path;
         EXPECT_EQ(SaveObjectFile(writable.data(), nullptr, objects, 0xFFFFFFFF), 0);
         return path;
     }
+    zelktest::TempDir dir;
     std::string path;
 };
 

@@ -9,6 +9,7 @@
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
 #include "host/LoadFileChecked.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -198,9 +199,9 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     VNode* node = AddBehavior(scriptNode, setter, 300, 100);
     const std::uint32_t flags = setter->GetFlags();
     view->AddToSelection(node, 1, 0);
+    const zelktest::TempDir dir;
     static std::string path;
-    path = (std::filesystem::temp_directory_path() / "sedit_alt_s.qsc").string();
-    std::filesystem::remove(path);
+    path = (dir / "alt_s.qsc").string();
     SetSchematicFileChooser([](bool save, const char*) { return save ? path : std::string(); });
     DialogScript([](HWND) { return IDOK; });
     view->HandleKey('S', 1, 0, 0);
@@ -223,7 +224,6 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     for (int i = loaded->GetCount() - 1; i >= 0; --i)
         if (QzObject* o = loaded->PositionFind(i)) QzDestroyObject(o);
     DeleteQzObjectArray(loaded);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     }
     // Saved with the composition's graphs and read back.
     VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0);
-    const std::string path = (std::filesystem::temp_directory_path() / "sedit_paste.qob").string();
+    const zelktest::TempDir dir;
+    const std::string path = (dir / "paste.qob").string();
     QzObjectArray* out = CreateQzObjectArray();
     out->InsertRear(owner);
     std::string name = path;
@@ -110,7 +112,6 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     ASSERT_NE(again, nullptr);
     for (int i = 0; i < loaded->GetSubBehaviorCount(); ++i)
         EXPECT_NE(GetNodeFromQzObject(loaded->GetSubBehavior(i)), nullptr) << i;
-    std::filesystem::remove(path);
 }
 
 TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
