@@ -260,10 +260,16 @@ TEST_F(MidiPlayer, RunningStatusRepeatsTheLastStatusWithItsDataBytes) {
 }
 
 // Paused at once and resumed, the stream starts again and the song plays on
-// to its end.
+// to its end. The notes come a second in, so that the pause finds the song
+// still playing on a loaded machine.
 TEST_F(MidiPlayer, AResumedSongPlaysToItsEnd) {
     TrackBuilder t;
-    t.Msg(0, {0x90, 60, 100}).Msg(10, {0x80, 60, 0}).Msg(0, {0x90, 61, 100}).Msg(10, {0x80, 61, 0}).End();
+    t.Tempo(0, 100000)
+        .Msg(960, {0x90, 60, 100})
+        .Msg(10, {0x80, 60, 0})
+        .Msg(0, {0x90, 61, 100})
+        .Msg(10, {0x80, 61, 0})
+        .End();
     QzMidiPlayer p;
     ASSERT_EQ(p.SetFileName(Write(MidiFile(0, 96, {t})).c_str()), QZMIDI_OK);
     ASSERT_EQ(p.Play(), QZMIDI_OK);
