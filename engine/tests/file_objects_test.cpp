@@ -545,6 +545,16 @@ TEST(FileObjects, NameClashFlagsAskHowToLoadEachNamedObject) {
     EXPECT_EQ(g_clashQuestions, 3);
     EXPECT_NE(QzGetObjectByName("rename me001", nullptr), nullptr);
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECT), before + 2) << "the used object is not created again";
+    // The host's answers serve one load, also when the file object serves
+    // the next one: that one takes the automatic modes.
+    QzFile* reader = CreateQzFile();
+    QzSetUserLoadCallback(&AnswerClash, nullptr);
+    ASSERT_EQ(reader->Load(file.data(), file.size(), array, 0x20), QZ_OK);
+    EXPECT_EQ(g_clashQuestions, 6);
+    QzSetAutomaticLoadMode(0, 0, 0, 0);
+    ASSERT_EQ(reader->Load(file.data(), file.size(), array, 0x20), QZ_OK);
+    EXPECT_EQ(g_clashQuestions, 6) << "the callback is let go when a load ends";
+    DeleteQzFile(reader);
     DeleteQzObjectArray(array);
 }
 

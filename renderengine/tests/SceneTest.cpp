@@ -514,12 +514,18 @@ TEST_F(Wy3DScene, FrustumTestOfAMeshAgainstTheDeviceMatrices) {
     WyMoveableDesc md{};
     WyMoveable_GetMoveableDesc(m, &md);
     EXPECT_TRUE(md.Flags & 0x200);
-    WyMatrix t = Translation(5, 0, 0);
-    WyMoveable_SetWorldMatrix(m, &t, 0);
-    EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
-    WyMoveable_GetMoveableDesc(m, &md);
-    EXPECT_TRUE(md.Flags & 0x400);
-    EXPECT_FALSE(md.Flags & 0x200);
+    // Beyond each of the six planes of the clip cube: wholly outside.
+    const WyVector beyond[] = {{5, 0, 0}, {-5, 0, 0}, {0, 5, 0}, {0, -5, 0}, {0, 0, 5}, {0, 0, -5}};
+    WyMatrix t;
+    for (const WyVector& at : beyond) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.y << " " << at.z);
+        t = Translation(at.x, at.y, at.z);
+        WyMoveable_SetWorldMatrix(m, &t, 0);
+        EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
+        WyMoveable_GetMoveableDesc(m, &md);
+        EXPECT_TRUE(md.Flags & 0x400);
+        EXPECT_FALSE(md.Flags & 0x200);
+    }
     t = Translation(1, 0, 0);  // straddles x = w
     WyMoveable_SetWorldMatrix(m, &t, 0);
     EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));

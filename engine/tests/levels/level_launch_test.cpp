@@ -190,6 +190,26 @@ TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
     EXPECT_NE(script->IsActive(), 0u);
 }
 
+// The behavior manager runs the highest priority first: the level's scripts
+// before any member's, and the scene's after them.
+TEST_F(LevelLaunch, ALaunchRunsTheLevelFirstAndTheSceneAfterItsMembers) {
+    auto* member = new Thing("Member");
+    member->SetPriority(31000);
+    QzBeObject* owners[] = {level, scene, member};
+    for (QzBeObject* owner : owners) {
+        QzBehavior* script = CreateQzBehavior("Script");
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        owner->AddScript(script);
+    }
+    scene->AddObjectReference(member);
+    level->LaunchScene(scene, 1, 0);
+    QzBehaviorManager* bm = QzGetBehaviorManager();
+    ASSERT_EQ(bm->GetObjectsCount(), 3);
+    EXPECT_EQ(bm->GetObjectA(0), level);
+    EXPECT_EQ(bm->GetObjectA(1), member);
+    EXPECT_EQ(bm->GetObjectA(2), scene);
+}
+
 TEST_F(LevelLaunch, AResetLaunchActivatesMemberScriptsFromTheirStartFlags) {
     auto* owner = new Thing("Owner");
     QzBehavior* atStart = CreateQzBehavior("AtStart");

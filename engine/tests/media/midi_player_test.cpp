@@ -241,6 +241,46 @@ TEST_F(MidiPlayer, SkippedMetaEventsKeepTheirTime) {
     EXPECT_GE(e[1].time - started, 480u);
 }
 
+TEST_F(MidiPlayer, RunningStatusRepeatsTheLastStatusWithItsDataBytes) {
+    TrackBuilder t;
+    t.Msg(0, {0x90, 60, 100})
+        .Msg(0, {64, 90})
+        .Msg(5, {0xC1, 7})
+        .Msg(0, {9})
+        .Msg(5, {0x80, 60, 0})
+        .Msg(0, {64, 0})
+        .End();
+    QzMidiPlayer p;
+    ASSERT_EQ(p.SetFileName(Write(MidiFile(0, 96, {t})).c_str()), QZMIDI_OK);
+    ASSERT_EQ(p.Play(), QZMIDI_OK);
+    ASSERT_TRUE(WaitState(p, QzMidiPlayer::Closed));
+    std::vector<std::uint32_t> messages;
+    for (const auto& e : sink.Entries()) messages.push_back(e.message);
+    EXPECT_EQ(messages, (std::vector<std::uint32_t>{0x643C90, 0x5A4090, 0x07C1, 0x09C1, 0x3C80, 0x4080}));
+}
+
+// Paused at once and resumed, the stream starts again and the song plays on
+// to its end. The notes come a second in, so that the pause finds the song
+// still playing on a loaded machine.
+TEST_F(MidiPlayer, AResumedSongPlaysToItsEnd) {
+    TrackBuilder t;
+    t.Tempo(0, 100000)
+        .Msg(960, {0x90, 60, 100})
+        .Msg(10, {0x80, 60, 0})
+        .Msg(0, {0x90, 61, 100})
+        .Msg(10, {0x80, 61, 0})
+        .End();
+    QzMidiPlayer p;
+    ASSERT_EQ(p.SetFileName(Write(MidiFile(0, 96, {t})).c_str()), QZMIDI_OK);
+    ASSERT_EQ(p.Play(), QZMIDI_OK);
+    ASSERT_EQ(p.Pause(), QZMIDI_OK);
+    ASSERT_EQ(p.Resume(), QZMIDI_OK);
+    ASSERT_TRUE(WaitState(p, QzMidiPlayer::Closed));
+    int ons = 0;
+    EXPECT_EQ(Unmatched(sink.Entries(), &ons), 0);
+    EXPECT_EQ(ons, 2);
+}
+
 TEST_F(MidiPlayer, PauseResumeAndStop) {
     mediatest::RunningEngine engine;
     ASSERT_TRUE(engine.Ok());
