@@ -11,6 +11,7 @@
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
 #include "host/GlobalHelpers.h"
+#include "layout3d/UIK3DLayoutView.h"
 #include "setups/sprite2d/Sprite2DSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -165,6 +166,29 @@ TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
     Click(page, kSpriteRemoveSlot);
     Click(page, kSpriteRemoveSlot);
     EXPECT_EQ(s->GetSlotCount(), 1) << "the last slot stays";
+}
+
+// "Remove Current Slot" takes out the current slot, not another; it and
+// every slot step redraw the 3D layout views.
+TEST_F(Sprite2DSetupTest, RemovingTakesTheCurrentSlotAndSlotChangesRedrawTheLayout) {
+    const unsigned long colours[3] = {0xFF112233ul, 0xFF445566ul, 0xFF778899ul};
+    QzSprite* s = NewSprite(4, 4, 3);
+    for (int slot = 0; slot < 3; ++slot) s->SetPixel(0, 0, colours[slot], slot);
+    OpenSprite(s);
+    CUIK3DLayoutView* layoutView = Layout::view;
+    ASSERT_NE(layoutView, nullptr);
+    for (UINT button : {kSpriteNext, kSpriteLast, kSpritePrevious, kSpriteFirst}) {
+        layoutView->m_invalidated = 0;
+        Click(page, button);
+        EXPECT_EQ(layoutView->m_invalidated, 1) << button;
+    }
+    s->SetCurrentSlot(1);
+    layoutView->m_invalidated = 0;
+    Click(page, kSpriteRemoveSlot);
+    ASSERT_EQ(s->GetSlotCount(), 2);
+    EXPECT_EQ(s->GetPixel(0, 0, 0), colours[0]);
+    EXPECT_EQ(s->GetPixel(0, 0, 1), colours[2]) << "the middle slot went";
+    EXPECT_EQ(layoutView->m_invalidated, 1);
 }
 
 TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
