@@ -9,7 +9,6 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
-#include "layout3d/UIK3DLayoutView.h"
 #include "setups/material/MaterialSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -274,17 +273,16 @@ TEST_F(MaterialSetupTest, EachSwatchEditsItsOwnColourAndRedrawsTheLayout) {
                                &QzMaterial::GetEmissive};
     const WyColor chosen[4] = {
         {0.1f, 0.2f, 0.3f, 1.0f}, {0.4f, 0.5f, 0.6f, 1.0f}, {0.7f, 0.8f, 0.9f, 1.0f}, {0.9f, 0.1f, 0.5f, 1.0f}};
-    CUIK3DLayoutView* layoutView = Layout::view;
-    ASSERT_NE(layoutView, nullptr);
+    RecordingLayout layout;
     for (int slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);
         ClickSwatch(slot);
         CUIKColorBox* box = view->GetMaterialColorBox();
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(view->GetCurrentSlot(), slot);
-        layoutView->m_invalidated = 0;
+        const int redraws = layout.redraws;
         box->SetColor(chosen[slot].r, chosen[slot].g, chosen[slot].b);
-        EXPECT_EQ(layoutView->m_invalidated, 1) << "the layout views redraw";
+        EXPECT_EQ(layout.redraws, redraws + 1) << "the layout views redraw";
     }
     for (int slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);

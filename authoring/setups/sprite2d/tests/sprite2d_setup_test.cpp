@@ -11,7 +11,6 @@
 #include "Qz2/QzTexture.h"
 #include "SetupFixture.h"
 #include "host/GlobalHelpers.h"
-#include "layout3d/UIK3DLayoutView.h"
 #include "setups/sprite2d/Sprite2DSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
 #include "uikit/UIKButton.h"
@@ -175,20 +174,19 @@ TEST_F(Sprite2DSetupTest, RemovingTakesTheCurrentSlotAndSlotChangesRedrawTheLayo
     QzSprite* s = NewSprite(4, 4, 3);
     for (int slot = 0; slot < 3; ++slot) s->SetPixel(0, 0, colours[slot], slot);
     OpenSprite(s);
-    CUIK3DLayoutView* layoutView = Layout::view;
-    ASSERT_NE(layoutView, nullptr);
+    RecordingLayout layout;
     for (UINT button : {kSpriteNext, kSpriteLast, kSpritePrevious, kSpriteFirst}) {
-        layoutView->m_invalidated = 0;
+        const int redraws = layout.redraws;
         Click(page, button);
-        EXPECT_EQ(layoutView->m_invalidated, 1) << button;
+        EXPECT_EQ(layout.redraws, redraws + 1) << button;
     }
     s->SetCurrentSlot(1);
-    layoutView->m_invalidated = 0;
+    const int redraws = layout.redraws;
     Click(page, kSpriteRemoveSlot);
     ASSERT_EQ(s->GetSlotCount(), 2);
     EXPECT_EQ(s->GetPixel(0, 0, 0), colours[0]);
     EXPECT_EQ(s->GetPixel(0, 0, 1), colours[2]) << "the middle slot went";
-    EXPECT_EQ(layoutView->m_invalidated, 1);
+    EXPECT_EQ(layout.redraws, redraws + 1);
 }
 
 TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
