@@ -46,10 +46,10 @@ public:
         return CUIK3DEditorHost::CreateToolBox(kind, parent);
     }
     int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
-                        QzObject* second, int page) override {
+                        QzObject* second, int page, CUIKObject* announcer) override {
         if (CUIKSetupHostServices* setups = GetSetupHostServices())
-            return setups->OpenSetupEditor(name, editorClass, viewClass, object, second, page);
-        return CUIK3DEditorHost::OpenSetupEditor(name, editorClass, viewClass, object, second, page);
+            return setups->OpenSetupEditor(name, editorClass, viewClass, object, second, page, announcer);
+        return CUIK3DEditorHost::OpenSetupEditor(name, editorClass, viewClass, object, second, page, announcer);
     }
     void GetSetupObjects(CUIKEditor* setup, QZ_ID* a, QZ_ID* b) override {
         if (CUIKSetupHostServices* setups = GetSetupHostServices())

@@ -126,7 +126,7 @@ QzCamera* OpenCreation(CUIKAction* action, CUIK3DLayoutView* view, bool needsCon
 // the second object it shows (a target).
 void OpenSetup(const char* name, std::uint32_t editorClass, QzObject* object, QzObject* second) {
     if (!object) return;
-    Get3DEditorHost()->OpenSetupEditor(name, editorClass, editorClass + 1, object, second, -1);
+    Get3DEditorHost()->OpenSetupEditor(name, editorClass, editorClass + 1, object, second, -1, nullptr);
     SendUINotification(UINotify::SetupOpened, Get3DEditor(), object);
 }
 

@@ -653,6 +653,5 @@ void CUIK3DEditor::OpenSetupForObject(QzObject* object, int page) {
     QzObject* second = nullptr;
     if (object->GetClassID() == QZCID_TARGETCAMERA) second = static_cast<QzTargetCamera*>(object)->GetTarget();
     if (QzIsChildClassOf(object, QZCID_TARGETLIGHT)) second = static_cast<QzTargetLight*>(object)->GetTarget();
-    if (Get3DEditorHost()->OpenSetupEditor(kind->name, kind->editorClass, kind->viewClass, object, second, page))
-        SendUINotification(UINotify::SetupOpened, this, object);
+    Get3DEditorHost()->OpenSetupEditor(kind->name, kind->editorClass, kind->viewClass, object, second, page, this);
 }

@@ -184,7 +184,8 @@ bool CUIK3DEditorHost::TakeProfileValue(const char* section, const char* key, in
     return taken;
 }
 
-int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject*, QzObject*, int) {
+int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject*, QzObject*, int,
+                                      CUIKObject*) {
     // Without the application's setup editors the named editor's view is
     // only brought forward.
     ShowEditorView(name, nullptr);

@@ -17,6 +17,7 @@
 //                 editors that were open with the objects they showed.
 //                 Object ids are engine references, remapped by the engine
 //                 on load.
+#include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -537,6 +538,17 @@ int EntryFor(CUIKComboBox* list, QzObject* object) {
     return index;
 }
 
+// The helper lists the chunk keeps, in the order files hold them.
+std::array<QzObjectArray*, 7> HelperLists(CUIK3DEditor* e) {
+    return {e->m_lightConesShown,
+            e->m_cameraConesShown,
+            e->m_framesShownInPlay,
+            e->m_camerasShownInPlay,
+            e->m_lightsShownInPlay,
+            e->m_curvesShownInPlay,
+            e->m_curves};
+}
+
 }  // namespace
 
 int CUIK3DEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
@@ -552,9 +564,7 @@ int CUIK3DEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
     chunk->WriteInt(n);
     if (n) chunk->WriteObjectArray(m_selection);
     chunk->WriteInt(m_selectionLocked);
-    for (QzObjectArray* a : {m_lightConesShown, m_cameraConesShown, m_framesShownInPlay, m_camerasShownInPlay,
-                             m_lightsShownInPlay, m_curvesShownInPlay, m_curves})
-        chunk->WriteObjectArray(a);
+    for (QzObjectArray* a : HelperLists(this)) chunk->WriteObjectArray(a);
     CUIKList* views = GetViews();
     chunk->WriteInt(views->GetCount());
     for (int i = 0; i < views->GetCount(); ++i) {
@@ -608,8 +618,7 @@ int CUIK3DEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     m_selectionLocked = chunk->ReadInt();
     for (int i = 0; i < GetLayoutViewCount(); ++i)
         if (CUIKButton* lock = GetLayoutView(i)->GetButton(kLayoutLockSelection)) lock->SetCheck(m_selectionLocked);
-    for (QzObjectArray* a : {m_lightConesShown, m_cameraConesShown, m_framesShownInPlay, m_camerasShownInPlay,
-                             m_lightsShownInPlay, m_curvesShownInPlay, m_curves}) {
+    for (QzObjectArray* a : HelperLists(this)) {
         a->Clear();
         chunk->ReadObjectArray(a);
     }

@@ -65,11 +65,12 @@ public:
         return dragging;
     }
     int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
-                        QzObject* second, int) override {
+                        QzObject* second, int, CUIKObject* announcer) override {
         setupName = name;
         setupObject = object ? object->GetID() : 0;
         setupClasses = {editorClass, viewClass};
         setupSecond = second ? second->GetID() : 0;
+        setupAnnouncer = announcer;
         return 1;
     }
     int IsSavePrefsOnExit() override { return savePrefsOnExit; }
@@ -108,6 +109,7 @@ public:
     QZ_ID setupObject = 0;
     std::array<std::uint32_t, 2> setupClasses{};  // the editor's and its view's
     QZ_ID setupSecond = 0;
+    CUIKObject* setupAnnouncer = nullptr;  // who announces a new setup editor
     std::string x, y, z, fps, action, selection;
     std::vector<CUIKEditor*> editors;
     int keys[256] = {};

@@ -6,6 +6,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzStateChunk.h"
 #include "uikit/UIKButton.h"
 
@@ -102,7 +103,14 @@ TEST_F(Chunk, SelectionLockHelpersAndCamerasComeBack) {
     editor->m_selectionLocked = 0;
     editor->m_curvesShownInPlay->Clear();
     view->SetCameraId(editor->m_perspectiveCameraId);
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    rc->AttachViewpointToCamera(static_cast<QzCamera*>(QzGetObject(editor->m_perspectiveCameraId)));
+    uiktest::Recorder* changed = Listen(38);
     ASSERT_EQ(editor->LoadInterfaceData(manager), 1);
+    EXPECT_EQ(changed->heard, 1) << "the read selection is announced";
+    ASSERT_NE(rc->GetAttachedCamera(), nullptr);
+    EXPECT_EQ(rc->GetAttachedCamera()->GetID(), editor->m_topCameraId) << "the view looks through its saved camera";
     ASSERT_EQ(editor->m_selection->GetCount(), 2);
     EXPECT_EQ(editor->m_selection->Seek(1), b);
     EXPECT_EQ(editor->m_selectionLocked, 1);
@@ -177,8 +185,9 @@ TEST_F(Chunk, SetupRecordsAreWrittenPerOpenSetup) {
 }
 
 // The seven helper lists follow the lock in a fixed order, which older
-// files keep: each list, filled with its own object, is read back in place.
-TEST_F(Chunk, TheHelperListsAreWrittenInTheirOrder) {
+// files keep: each list, filled with its own object, is written in place
+// and read back into the same list.
+TEST_F(Chunk, TheHelperListsAreWrittenAndReadInTheirOrder) {
     QzObjectArray* lists[7] = {editor->m_lightConesShown,
                                editor->m_cameraConesShown,
                                editor->m_framesShownInPlay,
@@ -206,6 +215,13 @@ TEST_F(Chunk, TheHelperListsAreWrittenInTheirOrder) {
         EXPECT_EQ(read->Seek(0), marks[i]) << i;
     }
     DeleteQzObjectArray(read);
+
+    for (QzObjectArray* list : lists) list->Clear();
+    ASSERT_EQ(editor->LoadInterfaceData(manager), 1);
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(lists[i]->GetCount(), 1) << i;
+        EXPECT_EQ(lists[i]->Seek(0), marks[i]) << i;
+    }
 }
 
 TEST_F(Chunk, NoChunkOrNoIdentifierReadsNothing) {

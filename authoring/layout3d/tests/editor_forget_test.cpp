@@ -4,11 +4,14 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
@@ -99,6 +102,38 @@ TEST_F(Forget, ATargetAboutToGoLetsGoOfItsOwner) {
 
     AboutToDelete(cameraTarget);
     EXPECT_EQ(camera->GetTarget(), nullptr);
+}
+
+// Each kind of object leaves every helper list of its kind: a camera its
+// own, cone and player-mode lists, a light likewise, a frame its two, a
+// curve its two and its points the list of edited points.
+TEST_F(Forget, EachKindLeavesTheHelperListsOfItsKind) {
+    QzCamera* camera = Add(CreateQzCamera("Eye"));
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Mark"));
+    frame->SetFlags(0x2);
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path Point"));
+    curve->AddControlPoint(point);
+    struct Case {
+        QzObject* object;
+        std::vector<std::pair<QzObjectArray*, QzObject*>> held;  // list, entry that must leave it
+    };
+    const Case cases[] = {
+        {camera,
+         {{editor->m_cameras, camera}, {editor->m_cameraConesShown, camera}, {editor->m_camerasShownInPlay, camera}}},
+        {light, {{editor->m_lights, light}, {editor->m_lightConesShown, light}, {editor->m_lightsShownInPlay, light}}},
+        {frame, {{editor->m_frames, frame}, {editor->m_framesShownInPlay, frame}}},
+        {curve,
+         {{editor->m_curves, curve}, {editor->m_curvesShownInPlay, curve}, {editor->m_currentCurvePoints, point}}},
+    };
+    for (const Case& c : cases)
+        for (const auto& [list, entry] : c.held) list->InsertRear(entry);
+    for (const Case& c : cases) {
+        AboutToDelete(c.object);
+        for (const auto& [list, entry] : c.held)
+            EXPECT_EQ(list->IDFind(entry->GetID()), nullptr) << c.object->GetName() << " " << entry->GetName();
+    }
 }
 
 }  // namespace

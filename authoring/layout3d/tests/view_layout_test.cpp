@@ -466,7 +466,6 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
     QzCurve* curve = Add(CreateQzCurve("Path"));
     QzCurvePoint* point = Add(CreateQzCurvePoint("Path Point"));
     curve->AddControlPoint(point);
-    uiktest::Recorder* opened = Listen(3);
     struct Case {
         QzObject* object;
         const char* editorName;
@@ -509,11 +508,11 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
         EXPECT_EQ(host.setupName, c.editorName) << c.object->GetName();
         EXPECT_EQ(host.setupObject, c.shown) << c.object->GetName();
         EXPECT_EQ(host.setupSecond, c.second) << c.object->GetName();
+        EXPECT_EQ(host.setupAnnouncer, static_cast<CUIKObject*>(editor)) << c.object->GetName();
         // Each setup's view class follows its editor's, but the sound's.
         const std::uint32_t viewClass = c.editorClass == 0xC0000023 ? 0xC0000033 : c.editorClass + 1;
         EXPECT_EQ(host.setupClasses, (std::array<std::uint32_t, 2>{c.editorClass, viewClass})) << c.editorName;
     }
-    EXPECT_EQ(opened->heard, static_cast<int>(std::size(cases)));
     // A group is none of the kinds: nothing opens.
     host.setupName.clear();
     editor->OpenSetupForObject(Add(CreateQzGroup("Set")), -1);

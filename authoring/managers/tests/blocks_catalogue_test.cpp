@@ -5,6 +5,7 @@
 
 #include "OrganizerFixture.h"
 #include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
@@ -72,6 +73,24 @@ TEST_F(Blocks, CategoriesSplitAtTheirFirstSlashIntoOneRootEach) {
 
 // Each listing loads the blocks' icon into the list's image list, which
 // keeps a copy: clicking from category to category leaves no icon behind.
+// Blocks without category sort before every categorised one, so that their
+// root comes first; each cell of a listed block shows its own field.
+TEST_F(Blocks, LooseBlocksComeFirstAndEachCellShowsItsOwnField) {
+    QzObjectDeclaration* d = Declare("Mover", "Test Cells", 0x00020003, "Ann");
+    d->SetDescription("Moves the object");
+    d->SetCompatibleClassId(QZCID_3DENTITY);
+    Declare("Loose Test Block", nullptr);
+    view->BuildCatalogue();
+    HTREEITEM root = view->GetTree()->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(view->GetTree()->GetItemText(root)), "No Category");
+    ASSERT_EQ(Listed("Test Cells"), (std::vector<std::string>{"Mover"}));
+    const std::vector<std::string> cells = {"Mover", QzClassIDToString(QZCID_3DENTITY), "", "Moves the object", "2.3",
+                                            "Ann"};
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(Column(view->GetList(), column), (std::vector<std::string>{cells[column]})) << column;
+}
+
 TEST_F(Blocks, ListingACategoryAgainLeavesNoIconBehind) {
     Declare("Loop", "Test Logics");
     view->BuildCatalogue();

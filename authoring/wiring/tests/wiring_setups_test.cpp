@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCurve.h"
@@ -19,7 +20,9 @@
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "managers/level/LevelServices.h"
+#include "setups/base/SetupView.h"
 #include "setups/grid/GridSetup.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
 #include "wiring_fixture.h"
 
@@ -84,6 +87,41 @@ TEST_F(SetupWiring, EachObjectOpensTheSetupOfItsKindOnceAndAGroupOpensNone) {
     const size_t before = Setups(UIK_CLASS_SETUPEDITOR).size();
     layout->OpenSetupForObject(group, -1);
     EXPECT_EQ(Setups(UIK_CLASS_SETUPEDITOR).size(), before);
+}
+
+// A new setup is announced by the layout while it still shows its first
+// page, and only then turns to the page asked for.
+TEST_F(SetupWiring, ANewSetupIsAnnouncedBeforeItTurnsToTheAskedPage) {
+    struct Watch : CUIKNotificationReceiver {
+        int ReceiveNotification(CUIKNotification* n) override {
+            ++heard;
+            sender = n->GetSender();
+            data = n->GetData();
+            for (SetupEditor* s : Setups(kObjectSetup))
+                if (SetupView* v = s->GetSetupView(0)) pages.push_back(v->GetCurrentPage());
+            return 0;
+        }
+        int heard = 0;
+        CUIKObject* sender = nullptr;
+        void* data = nullptr;
+        std::vector<int> pages;
+    } watch;
+    theCUIKApp.GetNotificationCenter()->AddObserver(&watch, UINotify::SetupOpened);
+    Qz3dEntity* cube = Add(CreateQz3dEntity("Cube"));
+    layout->OpenSetupForObject(cube, kPageText);
+    ASSERT_EQ(watch.heard, 1);
+    EXPECT_EQ(watch.sender, static_cast<CUIKObject*>(layout));
+    EXPECT_EQ(watch.data, static_cast<void*>(cube));
+    ASSERT_EQ(watch.pages.size(), 1u);
+    EXPECT_NE(watch.pages[0], kPageText) << "announced before the page request";
+    std::vector<SetupEditor*> open = Setups(kObjectSetup);
+    ASSERT_EQ(open.size(), 1u);
+    ASSERT_NE(open[0]->GetSetupView(0), nullptr);
+    EXPECT_EQ(open[0]->GetSetupView(0)->GetCurrentPage(), kPageText);
+    // Brought forward again it is not announced a second time.
+    layout->OpenSetupForObject(cube, kPageParameter);
+    EXPECT_EQ(watch.heard, 1);
+    EXPECT_EQ(open[0]->GetSetupView(0)->GetCurrentPage(), kPageParameter);
 }
 
 TEST_F(SetupWiring, ASetupViewsPickReachesItsEditor) {

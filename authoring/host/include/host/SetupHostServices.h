@@ -10,6 +10,7 @@
 #include "Qz2/QzTypes.h"
 
 class CUIKEditor;
+class CUIKObject;
 class CUIKView;
 class CWnd;
 class QzBeObject;
@@ -22,10 +23,11 @@ public:
     // Shows the object (and its second object) in a setup editor of the
     // editor class: an open one that edits it already is brought forward
     // (its views of the view class) and given the page; else a new one is
-    // made by type name and given the objects and the page. 1 when a new
-    // editor was made.
+    // made by type name and given the objects, announced as opened
+    // (notification 3 from `announcer`, none when null) while it still shows
+    // its first page, and then given the page. 1 when a new editor was made.
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
-                                QzObject* second, int page) = 0;
+                                QzObject* second, int page, CUIKObject* announcer) = 0;
     // The objects an open setup editor shows as the layout's state chunk
     // keeps them: the grid editor's grid (B 0), else the edited and second
     // objects when they are behavioural objects.

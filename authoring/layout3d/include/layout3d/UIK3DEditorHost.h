@@ -98,10 +98,6 @@ public:
     // Reads a four-byte value straight from the section's key and deletes
     // it; false (nothing changed) when the key or the value cannot be read.
     virtual bool TakeProfileValue(const char* section, const char* key, int* value);
-    // Shows the object in the named setup editor (editor and view classes
-    // given), opening one when none shows it yet; `second` is the target of
-    // a target camera or light, `page` the page asked (-1 the current one).
-    // 1 when a new setup editor was opened for it.
     // The objects an open setup editor shows, as the layout's state chunk
     // keeps them: the grid of the grid editor (B 0), else its edited and
     // second objects when they are behavioural objects (0 otherwise).
@@ -122,8 +118,14 @@ public:
     // Finds or creates the grid editor and shows the grid's layers in its
     // current view.
     virtual void ShowGridSetup(QzObject*) {}
+    // Shows the object in the named setup editor (editor and view classes
+    // given), opening one when none shows it yet; `second` is the target of
+    // a target camera or light, `page` the page asked (-1 the current one).
+    // A new editor is announced (notification 3 from `announcer`, none when
+    // null) before it is given the page. 1 when a new setup editor was
+    // opened for it.
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
-                                QzObject* second, int page);
+                                QzObject* second, int page, CUIKObject* announcer);
 
     // The texts the application shows for engine classes and objects: the
     // class of an id, the class of an object (a plain 3D entity as "Frame",

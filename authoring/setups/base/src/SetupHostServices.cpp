@@ -3,7 +3,9 @@
 
 #include "Qz2/QzObject.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "setups/base/SetupEditor.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 
@@ -27,7 +29,7 @@ void ShowGridIn(CUIKEditor* editor, QzObject* grid) {
 class SetupEditorHostServices : public CUIKSetupHostServices {
 public:
     int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
-                        QzObject* second, int page) override {
+                        QzObject* second, int page, CUIKObject* announcer) override {
         if (!object) return 0;
         CUIKList editors;
         GetHost()->GetEditors(&editors, editorClass);
@@ -48,6 +50,7 @@ public:
         if (!made) return 0;
         made->SetEditedObject(object);
         if (second) made->SetViewedObject(second);
+        if (announcer) SendUINotification(UINotify::SetupOpened, announcer, object);
         made->ActivateSubSetup(page);
         return 1;
     }

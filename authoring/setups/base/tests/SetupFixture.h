@@ -148,6 +148,60 @@ protected:
     const std::filesystem::path dir{scratch.Path()};
 };
 
+// The layout editor as the setups see it while the recorder lives: its tool
+// calls recorded and its redraws counted; everything else is the real
+// editor's.
+class RecordingLayout : public CUIKSetupLayout {
+public:
+    RecordingLayout() : real_(GetSetupLayout()) { SetSetupLayout(this); }
+    ~RecordingLayout() override { SetSetupLayout(nullptr); }
+    RecordingLayout(const RecordingLayout&) = delete;
+    RecordingLayout& operator=(const RecordingLayout&) = delete;
+    QzObjectArray* PlayerModeFrames() override { return real_->PlayerModeFrames(); }
+    QzObjectArray* PlayerModeCameras() override { return real_->PlayerModeCameras(); }
+    QzObjectArray* PlayerModeLights() override { return real_->PlayerModeLights(); }
+    QzObjectArray* PlayerModeCurves() override { return real_->PlayerModeCurves(); }
+    QzObjectArray* ConeCameras() override { return real_->ConeCameras(); }
+    QzObjectArray* InfluenceLights() override { return real_->InfluenceLights(); }
+    QzObjectArray* ShownPointCurves() override { return real_->ShownPointCurves(); }
+    QzObjectArray* MarkedPoints() override { return real_->MarkedPoints(); }
+    QzObjectArray* SelectionHelpers() override { return real_->SelectionHelpers(); }
+    QzObjectArray* Selection() override { return real_->Selection(); }
+    int AuthoringMode() override { return real_->AuthoringMode(); }
+    void InvalidateLayoutViews() override {
+        ++redraws;
+        real_->InvalidateLayoutViews();
+    }
+    int SetCurrentTool(int tool, int button, int option) override {
+        calls.push_back("SetCurrentTool(" + std::to_string(tool) + ", " + std::to_string(button) + ", " +
+                        std::to_string(option) + ")");
+        return 0;
+    }
+    int EndTool(int tool) override {
+        calls.push_back("EndTool(" + std::to_string(tool) + ")");
+        return 0;
+    }
+    int CurrentTool() override { return real_->CurrentTool(); }
+    const char* ToolName(int tool) override { return real_->ToolName(tool); }
+    void ShowToolStatus() override {}
+    void ShowSceneCurves(int flag) override { real_->ShowSceneCurves(flag); }
+    QZ_ID PointToolCurve() override { return real_->PointToolCurve(); }
+    void SetPointToolCurve(QZ_ID curve) override { real_->SetPointToolCurve(curve); }
+    int PointReferential() override { return real_->PointReferential(); }
+    void SetPointReferential(int r) override { real_->SetPointReferential(r); }
+    int IsPickingForSetup() override { return real_->IsPickingForSetup(); }
+    CUIKView* PickRequester() override { return real_->PickRequester(); }
+    void SetPickForSetup(int flag, CUIKView* requester) override { real_->SetPickForSetup(flag, requester); }
+    QzRenderContext* MainRenderContext() override { return real_->MainRenderContext(); }
+    int HasCurrentLayoutView() override { return real_->HasCurrentLayoutView(); }
+    CUIKList* Annotations() override { return real_->Annotations(); }
+    std::vector<std::string> calls;
+    int redraws = 0;
+
+private:
+    CUIKSetupLayout* real_;
+};
+
 // Notification data for an object id.
 inline void* IdData(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 

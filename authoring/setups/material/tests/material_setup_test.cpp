@@ -265,6 +265,35 @@ TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     EXPECT_NEAR(Diffuse().g, 0.4f, 1e-6f) << "Cancel puts the starting colour back";
 }
 
+// Each of the four colour swatches edits its own colour of the material,
+// and every change in the box redraws the 3D layout views.
+TEST_F(MaterialSetupTest, EachSwatchEditsItsOwnColourAndRedrawsTheLayout) {
+    using Getter = void (QzMaterial::*)(WyColor*);
+    const Getter getters[4] = {&QzMaterial::GetAmbient, &QzMaterial::GetDiffuse, &QzMaterial::GetSpecular,
+                               &QzMaterial::GetEmissive};
+    const WyColor chosen[4] = {
+        {0.1f, 0.2f, 0.3f, 1.0f}, {0.4f, 0.5f, 0.6f, 1.0f}, {0.7f, 0.8f, 0.9f, 1.0f}, {0.9f, 0.1f, 0.5f, 1.0f}};
+    RecordingLayout layout;
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        ClickSwatch(slot);
+        CUIKColorBox* box = view->GetMaterialColorBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(view->GetCurrentSlot(), slot);
+        const int redraws = layout.redraws;
+        box->SetColor(chosen[slot].r, chosen[slot].g, chosen[slot].b);
+        EXPECT_EQ(layout.redraws, redraws + 1) << "the layout views redraw";
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        WyColor c{0, 0, 0, 0};
+        (material->*getters[slot])(&c);
+        EXPECT_NEAR(c.r, chosen[slot].r, 1e-6f);
+        EXPECT_NEAR(c.g, chosen[slot].g, 1e-6f);
+        EXPECT_NEAR(c.b, chosen[slot].b, 1e-6f);
+    }
+}
+
 TEST_F(MaterialSetupTest, TheBorderColourGetsAlphaZero) {
     SetMaterialColor(material, 4, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(material->GetTextureBorderColor(), 0x00FF0000ul);

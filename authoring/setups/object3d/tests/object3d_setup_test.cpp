@@ -170,6 +170,23 @@ TEST_F(Object3DSetupTest, RemovingMeshesOnlyWhileAuthoringAndTheLastHidesSetAsUn
     EXPECT_NE(v->GetLineFlags() & kLineNoSetAsUnit, 0u);
 }
 
+// "Set As Current" makes the one selected mesh the entity's current mesh,
+// and the panel names it.
+TEST_F(Object3DSetupTest, SetAsCurrentMakesTheSelectedMeshCurrent) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    QzMesh* second = Mesh("Second");
+    box->AddMesh(second);
+    auto [e, v] = NewSetup(box);
+    ASSERT_NE(box->GetCurrentMesh(), second);
+    CUIKListCtrl* list = List(v);
+    const int row = list->FindItem(second->GetID());
+    ASSERT_GE(row, 0);
+    list->SetItemSelected(row, TRUE);
+    v->GetPageWindow()->GetWnd()->SendMessage(WM_COMMAND, kObjSetCurrent, 0);
+    EXPECT_EQ(box->GetCurrentMesh(), second);
+    EXPECT_EQ(ItemText(v->GetPageWindow(), kObjMeshName), "Second");
+}
+
 TEST_F(Object3DSetupTest, AFirstDroppedMeshBecomesCurrent) {
     Qz3dEntity* empty = Add(CreateQz3dEntity("Empty"));
     auto [e, v] = NewSetup(empty);

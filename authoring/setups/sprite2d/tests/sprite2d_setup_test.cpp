@@ -167,6 +167,28 @@ TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
     EXPECT_EQ(s->GetSlotCount(), 1) << "the last slot stays";
 }
 
+// "Remove Current Slot" takes out the current slot, not another; it and
+// every slot step redraw the 3D layout views.
+TEST_F(Sprite2DSetupTest, RemovingTakesTheCurrentSlotAndSlotChangesRedrawTheLayout) {
+    const unsigned long colours[3] = {0xFF112233ul, 0xFF445566ul, 0xFF778899ul};
+    QzSprite* s = NewSprite(4, 4, 3);
+    for (int slot = 0; slot < 3; ++slot) s->SetPixel(0, 0, colours[slot], slot);
+    OpenSprite(s);
+    RecordingLayout layout;
+    for (UINT button : {kSpriteNext, kSpriteLast, kSpritePrevious, kSpriteFirst}) {
+        const int redraws = layout.redraws;
+        Click(page, button);
+        EXPECT_EQ(layout.redraws, redraws + 1) << button;
+    }
+    s->SetCurrentSlot(1);
+    const int redraws = layout.redraws;
+    Click(page, kSpriteRemoveSlot);
+    ASSERT_EQ(s->GetSlotCount(), 2);
+    EXPECT_EQ(s->GetPixel(0, 0, 0), colours[0]);
+    EXPECT_EQ(s->GetPixel(0, 0, 1), colours[2]) << "the middle slot went";
+    EXPECT_EQ(layout.redraws, redraws + 1);
+}
+
 TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
     const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
     QzSprite* s = NewSprite(16, 16);
