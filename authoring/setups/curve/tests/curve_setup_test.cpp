@@ -40,13 +40,15 @@ public:
     int SetCurrentTool(int tool, int button, int option) override {
         calls.push_back("SetCurrentTool(" + std::to_string(tool) + ", " + std::to_string(button) + ", " +
                         std::to_string(option) + ")");
+        current = tool;
         return 0;
     }
     int EndTool(int tool) override {
         calls.push_back("EndTool(" + std::to_string(tool) + ")");
+        if (tool == current) current = 0;
         return 0;
     }
-    int CurrentTool() override { return real_->CurrentTool(); }
+    int CurrentTool() override { return current; }
     const char* ToolName(int tool) override { return real_->ToolName(tool); }
     void ShowToolStatus() override {}
     void ShowSceneCurves(int flag) override { real_->ShowSceneCurves(flag); }
@@ -54,6 +56,8 @@ public:
     void SetPointToolCurve(QZ_ID curve) override { real_->SetPointToolCurve(curve); }
     int PointReferential() override { return real_->PointReferential(); }
     void SetPointReferential(int r) override { real_->SetPointReferential(r); }
+    CUIKView* PointToolView() override { return real_->PointToolView(); }
+    void SetPointToolView(CUIKView* view) override { real_->SetPointToolView(view); }
     int IsPickingForSetup() override { return real_->IsPickingForSetup(); }
     CUIKView* PickRequester() override { return real_->PickRequester(); }
     void SetPickForSetup(int flag, CUIKView* requester) override { real_->SetPickForSetup(flag, requester); }
@@ -61,6 +65,7 @@ public:
     int HasCurrentLayoutView() override { return real_->HasCurrentLayoutView(); }
     CUIKList* Annotations() override { return real_->Annotations(); }
     std::vector<std::string> calls;
+    int current = 0;
 
 private:
     CUIKSetupLayout* real_;
@@ -195,6 +200,34 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     QzCurve* other = Add(CreateQzCurve("Other"));
     app.center->SendNotification(66, nullptr, other);
     EXPECT_EQ(add->GetCheck(), 0);
+}
+
+// A Picker click while a point tool runs ends the tool first: its button
+// goes out, the view that started it no longer counts it, and picking for
+// the setup begins.
+TEST_F(CurveSetupTest, APickerClickEndsTheRunningPointTool) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording(GetSetupLayout());
+    SetSetupLayout(&recording);
+    Click(page, 129);
+    ASSERT_EQ(view->GetPointToolMode(), 2);
+    ASSERT_EQ(recording.CurrentTool(), kSetupToolInsertPoints);
+    auto* insert = dynamic_cast<CUIKButton*>(page->GetControl(129));
+    insert->SetCheck(1);
+    Click(view->GetWindow(), kIdPicker);
+    ASSERT_FALSE(recording.calls.empty());
+    EXPECT_EQ(recording.calls.back(), "EndTool(17)");
+    EXPECT_EQ(insert->GetCheck(), 0);
+    EXPECT_EQ(view->GetPointToolMode(), 0);
+    EXPECT_EQ(recording.PointToolView(), nullptr);
+    EXPECT_EQ(recording.IsPickingForSetup(), 1);
+    EXPECT_EQ(recording.PickRequester(), view);
+    // The second click turns picking off and ends nothing more.
+    const size_t calls = recording.calls.size();
+    Click(view->GetWindow(), kIdPicker);
+    EXPECT_EQ(recording.IsPickingForSetup(), 0);
+    EXPECT_EQ(recording.calls.size(), calls);
 }
 
 TEST_F(CurveSetupTest, TheCurveIsRedWhileItsSetupShowsAndHidingEndsTheTool) {
