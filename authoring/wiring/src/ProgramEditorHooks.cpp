@@ -62,20 +62,6 @@ int EditLinkDelayText(CString& text) {
     return result;
 }
 
-// The right click on the view's link-delay button.
-int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay, int* maxIteration) {
-    CUIKWindow* window = view ? view->GetWindow() : nullptr;
-    LinkDelayOptionsDialog dialog(window ? window->GetWnd() : nullptr);
-    dialog.SetDefaultLinkDelay(*defaultDelay);
-    dialog.SetAutoLoopDelay(*autoLoopDelay);
-    dialog.SetMaxIteration(*maxIteration);
-    if (dialog.DoModal() != IDOK) return 0;
-    *defaultDelay = dialog.GetDefaultLinkDelay();
-    *autoLoopDelay = dialog.GetAutoLoopDelay();
-    *maxIteration = dialog.GetMaxIteration();
-    return 1;
-}
-
 int AskOverMainWindow(const char* text, const char* caption) { return UIMessageBox(text, caption, MB_YESNO); }
 int IsCompositionAtReset() { return GetHost()->IsReset(); }
 int IsApplicationTraceMode() { return GetHost()->IsTraceMode(); }

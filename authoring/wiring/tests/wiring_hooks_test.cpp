@@ -309,6 +309,7 @@ TEST_F(SchematicHooks, ARightClickOnTheLinkDelayButtonOpensTheDelayOptions) {
     HWND button = ControlWnd(view->GetWindow(), kTbLinkDelay);
     ASSERT_NE(button, nullptr);
     theSchematicSettings.defaultLinkDelay = 1;
+    theSchematicSettings.autoLoopLinkDelay = 0;
     const int iterations = QzGetBehaviorMaxIteration();
     {
         DialogAnswer cancel(IDCANCEL, [](HWND dialog) { SetDialogText(dialog, IDC_SC_DEFAULT_DELAY, "5"); });
@@ -320,11 +321,15 @@ TEST_F(SchematicHooks, ARightClickOnTheLinkDelayButtonOpensTheDelayOptions) {
         DialogAnswer ok(IDOK, [](HWND dialog) {
             SetDialogText(dialog, IDC_SC_DEFAULT_DELAY, "3");
             SetDialogText(dialog, IDC_SC_MAX_ITERATION, "4000");
+            HWND box = ::GetDlgItem(dialog, IDC_SC_AUTO_LOOP);
+            ::SendMessage(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            ::SendMessage(box, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
         });
         ::SendMessage(button, WM_RBUTTONUP, 0, 0);
         EXPECT_TRUE(ok.Answered());
     }
     EXPECT_EQ(theSchematicSettings.defaultLinkDelay, 3);
+    EXPECT_EQ(theSchematicSettings.autoLoopLinkDelay, 1);
     EXPECT_EQ(QzGetBehaviorMaxIteration(), 4000);
     QzSetBehaviorMaxIteration(iterations);
 }

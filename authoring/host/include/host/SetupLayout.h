@@ -60,6 +60,9 @@ public:
     // 0 "Grid", 1 "View Plane".
     virtual int PointReferential() = 0;
     virtual void SetPointReferential(int referential) = 0;
+    // The setup view that started the running point tool; null when none.
+    virtual CUIKView* PointToolView() = 0;
+    virtual void SetPointToolView(CUIKView* view) = 0;
 
     // The pick-for-setup request: the flag and the requesting setup view.
     virtual int IsPickingForSetup() = 0;

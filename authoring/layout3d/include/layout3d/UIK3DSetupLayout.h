@@ -39,6 +39,8 @@ public:
     // plane, 1 on the view plane): a point tool that runs takes the choice
     // at once, another tool keeps its own option.
     void SetPointReferential(int referential) override;
+    CUIKView* PointToolView() override { return pointToolView_; }
+    void SetPointToolView(CUIKView* view) override { pointToolView_ = view; }
     int IsPickingForSetup() override;
     CUIKView* PickRequester() override;
     void SetPickForSetup(int flag, CUIKView* requester) override;
@@ -49,4 +51,5 @@ public:
 private:
     CUIK3DEditor& editor_;
     int referential_ = 0;
+    CUIKView* pointToolView_ = nullptr;
 };

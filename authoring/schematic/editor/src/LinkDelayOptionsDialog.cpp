@@ -2,10 +2,12 @@
 #include "schematic/editor/LinkDelayOptionsDialog.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "Qz2/QzEngine.h"
-#include "schematic/model/VSettings.h"
+#include "schematic/editor/UIKSchematicView.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKWindow.h"
 #include "zelk_ids.h"
 
 LinkDelayOptionsDialog::LinkDelayOptionsDialog(CWnd* parent)
@@ -17,7 +19,16 @@ void LinkDelayOptionsDialog::Place(int id, int x, int y, int w, int h) {
 
 BOOL LinkDelayOptionsDialog::OnInitDialog() {
     SchematicDialog::OnInitDialog();
-    ::CheckDlgButton(m_hWnd, IDC_SC_AUTO_LOOP, autoLoopDelay_ ? BST_CHECKED : BST_UNCHECKED);
+    if (autoButton_.SubclassDlgItem(IDC_SC_AUTO_LOOP, this)) {
+        autoButton_.LoadBitmaps(610, 612, 609, 611, 610);
+        autoButton_.SetCheck(autoLoopDelay_ ? 1 : 0);
+    }
+    for (auto [edit, id] :
+         {std::pair{&delayEdit_, IDC_SC_DEFAULT_DELAY}, std::pair{&iterationEdit_, IDC_SC_MAX_ITERATION}}) {
+        if (!edit->SubclassDlgItem(id, this)) continue;
+        edit->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(7), GetUIColor(2));
+        edit->SetInputStyle(CUIKWinEdit::kInputDigits);
+    }
     SetItemInt(this, IDC_SC_DEFAULT_DELAY, defaultLinkDelay_);
     SetItemInt(this, IDC_SC_MAX_ITERATION, maxIteration_);
     SetWindowPos(nullptr, 0, 0, 190, 170, SWP_NOMOVE | SWP_NOZORDER);
@@ -37,6 +48,15 @@ BOOL LinkDelayOptionsDialog::OnInitDialog() {
     return TRUE;
 }
 
+BOOL LinkDelayOptionsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The button turned its check over when pressed: shown again as it is.
+    if (LOWORD(wParam) == IDC_SC_AUTO_LOOP && HIWORD(wParam) == BN_CLICKED && autoButton_.GetSafeHwnd()) {
+        autoButton_.SetCheck(autoButton_.GetCheck());
+        return TRUE;
+    }
+    return SchematicDialog::OnCommand(wParam, lParam);
+}
+
 void LinkDelayOptionsDialog::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
@@ -52,21 +72,21 @@ void LinkDelayOptionsDialog::OnDestroy() {
     // Read back on either button: the caller decides whether to apply.
     const int delay = std::atoi(GetItemText(this, IDC_SC_DEFAULT_DELAY));
     defaultLinkDelay_ = delay < 0 ? 0 : delay;
-    autoLoopDelay_ = ::IsDlgButtonChecked(m_hWnd, IDC_SC_AUTO_LOOP) == BST_CHECKED ? 1 : 0;
+    autoLoopDelay_ = autoButton_.GetSafeHwnd() && autoButton_.GetCheck() ? 1 : 0;
     const int limit = std::atoi(GetItemText(this, IDC_SC_MAX_ITERATION));
     maxIteration_ = limit < 0 ? 0 : limit;
     SchematicDialog::OnDestroy();
 }
 
-INT_PTR EditLinkDelayOptions(CWnd* parent, void (*writeSettings)()) {
-    LinkDelayOptionsDialog dialog(parent);
-    dialog.SetDefaultLinkDelay(theSchematicSettings.defaultLinkDelay);
-    dialog.SetAutoLoopDelay(theSchematicSettings.autoLoopLinkDelay);
-    const INT_PTR result = dialog.DoModal();
-    if (result != IDOK) return result;
-    theSchematicSettings.defaultLinkDelay = dialog.GetDefaultLinkDelay();
-    theSchematicSettings.autoLoopLinkDelay = dialog.GetAutoLoopDelay();
-    QzSetBehaviorMaxIteration(dialog.GetMaxIteration());
-    if (writeSettings) writeSettings();
-    return result;
+int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay, int* maxIteration) {
+    CUIKWindow* window = view ? view->GetWindow() : nullptr;
+    LinkDelayOptionsDialog dialog(window ? window->GetWnd() : nullptr);
+    dialog.SetDefaultLinkDelay(*defaultDelay);
+    dialog.SetAutoLoopDelay(*autoLoopDelay);
+    dialog.SetMaxIteration(*maxIteration);
+    if (dialog.DoModal() != IDOK) return 0;
+    *defaultDelay = dialog.GetDefaultLinkDelay();
+    *autoLoopDelay = dialog.GetAutoLoopDelay();
+    *maxIteration = dialog.GetMaxIteration();
+    return 1;
 }

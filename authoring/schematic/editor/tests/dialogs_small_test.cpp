@@ -22,6 +22,7 @@
 #include "schematic/editor/ParameterOperationDialog.h"
 #include "schematic/editor/ParameterTypeChangeDialog.h"
 #include "schematic/editor/SchematicPrintDialog.h"
+#include "uikit/UIKApp.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
@@ -58,64 +59,58 @@ std::string Text(HWND dialog, int id) {
 
 }  // namespace
 
-TEST(LinkDelayOptions, NegativeValuesStoreZeroAndCancelKeepsTheEngine) {
+TEST(LinkDelayOptions, NegativeValuesReadAsZeroAndCancelAnswersNothing) {
     App app;
     ScriptGuard guard;
     WinSetBackend(WinBackend::Headless);
-    QzSetBehaviorMaxIteration(8000);
-    ResetSchematicSettings();
     struct Case {
         const char* delay;
         const char* limit;
         UINT button;
-        int storedDelay, engineLimit;
+        int result, delayOut, limitOut;
     } cases[] = {
-        {"-5", "-3", IDCANCEL, 1, 8000},
-        {"-5", "-3", IDOK, 0, 0},
-        {"7", "900", IDOK, 7, 900},
-        {"x", "12", IDOK, 0, 12},
+        {"-5", "-3", IDCANCEL, 0, 1, 8000},
+        {"-5", "-3", IDOK, 1, 0, 0},
+        {"7", "900", IDOK, 1, 7, 900},
+        {"x", "12", IDOK, 1, 0, 12},
     };
-    int written = 0;
-    static int* theWritten = nullptr;
-    theWritten = &written;
     for (const Case& c : cases) {
-        QzSetBehaviorMaxIteration(8000);
-        theSchematicSettings.defaultLinkDelay = 1;
-        std::string shownLimit;
+        int delay = 1, autoLoop = 0, limit = 8000;
+        std::string shownDelay, shownLimit;
         Script(
             [&](HWND d) {
+                shownDelay = Text(d, IDC_SC_DEFAULT_DELAY);
                 shownLimit = Text(d, IDC_SC_MAX_ITERATION);
                 Type(d, IDC_SC_DEFAULT_DELAY, c.delay);
                 Type(d, IDC_SC_MAX_ITERATION, c.limit);
             },
             c.button);
-        EditLinkDelayOptions(nullptr, [] { ++*theWritten; });
-        // The limit shown is the engine's, not a setting's.
-        EXPECT_EQ(shownLimit, "8000") << c.delay;
-        EXPECT_EQ(theSchematicSettings.defaultLinkDelay, c.storedDelay) << c.delay << " " << c.button;
-        EXPECT_EQ(QzGetBehaviorMaxIteration(), c.engineLimit) << c.limit << " " << c.button;
+        EXPECT_EQ(RunLinkDelayOptions(nullptr, &delay, &autoLoop, &limit), c.result) << c.delay << " " << c.button;
+        EXPECT_EQ(shownDelay, "1");
+        EXPECT_EQ(shownLimit, "8000");
+        EXPECT_EQ(delay, c.delayOut) << c.delay << " " << c.button;
+        EXPECT_EQ(limit, c.limitOut) << c.limit << " " << c.button;
     }
-    EXPECT_EQ(written, 3);
     // The dialog itself reads its edits back whichever button closed it.
     LinkDelayOptionsDialog dialog;
     Script([](HWND d) { Type(d, IDC_SC_DEFAULT_DELAY, "-2"); }, IDCANCEL);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.GetDefaultLinkDelay(), 0);
-    QzSetBehaviorMaxIteration(8000);
 }
 
 // The options dialog takes its fixed size and places its controls by
-// pixels; the automatic loop delay goes to the setting on OK.
-TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayStoredOnOk) {
+// pixels; the automatic loop delay is read back on OK.
+TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayReadBackOnOk) {
     App app;
     ScriptGuard guard;
     WinSetBackend(WinBackend::Headless);
-    ResetSchematicSettings();
-    const int iterations = QzGetBehaviorMaxIteration();
     for (int checked : {1, 0}) {
-        theSchematicSettings.autoLoopLinkDelay = 1 - checked;
+        int delay = 1, autoLoop = 1 - checked, limit = 8000;
         SIZE size{};
         std::vector<RECT> placed;
+        std::vector<std::string> typed;
+        std::vector<COLORREF> fieldColours;
+        std::vector<UINT> bitmaps;
         Script(
             [&](HWND d) {
                 RECT w{};
@@ -127,11 +122,31 @@ TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayStoredOnOk) {
                     ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
                     placed.push_back(r);
                 }
-                ::CheckDlgButton(d, IDC_SC_AUTO_LOOP, checked ? BST_CHECKED : BST_UNCHECKED);
+                // The number fields take digits only, in their own colours.
+                for (int id : {IDC_SC_DEFAULT_DELAY, IDC_SC_MAX_ITERATION}) {
+                    HWND field = ::GetDlgItem(d, id);
+                    ::SetWindowText(field, "");
+                    for (char ch : {'a', '5', '-', '2'}) ::SendMessage(field, WM_CHAR, ch, 0);
+                    typed.push_back(Text(d, id));
+                    auto* edit = dynamic_cast<CUIKWinEdit*>(CWnd::FromHandlePermanent(field));
+                    for (int i = 1; i <= 5; ++i) fieldColours.push_back(edit ? edit->GetColor(i) : 0);
+                }
+                // The automatic delay is a bitmap button; a click turns it over.
+                HWND box = ::GetDlgItem(d, IDC_SC_AUTO_LOOP);
+                if (auto* button = dynamic_cast<CUIKWinButton*>(CWnd::FromHandlePermanent(box)))
+                    for (int state = 0; state < 5; ++state) bitmaps.push_back(button->GetBitmapID(state));
+                ::SendMessage(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+                ::SendMessage(box, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
             },
             IDOK);
-        ASSERT_EQ(EditLinkDelayOptions(nullptr, nullptr), IDOK);
-        EXPECT_EQ(theSchematicSettings.autoLoopLinkDelay, checked);
+        ASSERT_EQ(RunLinkDelayOptions(nullptr, &delay, &autoLoop, &limit), 1);
+        EXPECT_EQ(autoLoop, checked);
+        EXPECT_EQ(typed, (std::vector<std::string>{"52", "52"}));
+        const COLORREF c1 = GetUIColor(1), c7 = GetUIColor(7), c2 = GetUIColor(2);
+        EXPECT_EQ(fieldColours, (std::vector<COLORREF>{c1, c7, c1, c7, c2, c1, c7, c1, c7, c2}));
+        EXPECT_EQ(bitmaps, (std::vector<UINT>{610, 612, 609, 611, 610}));
+        EXPECT_EQ(delay, 52);
+        EXPECT_EQ(limit, 52);
         EXPECT_EQ(size.cx, 190);
         EXPECT_EQ(size.cy, 170);
         ASSERT_EQ(placed.size(), 5u);
@@ -147,7 +162,6 @@ TEST(LinkDelayOptions, AFixedLayoutAndTheAutomaticLoopDelayStoredOnOk) {
         EXPECT_EQ(placed[4].right - placed[4].left, 63);
         EXPECT_EQ(placed[3].top, placed[4].top);
     }
-    QzSetBehaviorMaxIteration(iterations);
 }
 
 TEST(PriorityAndLinkDelay, TheTypedNumberGoesToTheEngineOnOk) {

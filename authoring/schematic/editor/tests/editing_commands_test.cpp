@@ -10,6 +10,7 @@
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/model/VScriptFiles.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -75,6 +76,47 @@ TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
     EXPECT_FALSE(QzIsPlaying());
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].find("\\Behaviors\\nodoc.html"), std::string::npos) << log.texts[0];
+}
+
+// The link delay command shows the initial delay and sets both delays on
+// OK; an activation link without its engine link opens nothing and says so
+// as an error.
+TEST_F(Editing, TheLinkDelayCommandEditsTheEngineLinkOrReportsItsAbsence) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    VNode* counter = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 500, 100);
+    auto* a = static_cast<VBehavior*>(delayer->GetObject());
+    auto* b = static_cast<VBehavior*>(counter->GetObject());
+    VNode* node = Link(a->GetOutputIOPin(0), delayer, b->GetInputIOPin(0), counter);
+    auto* link = static_cast<VLink*>(node->GetObject());
+    QzBehaviorLink* engineLink = link->GetQzLink();
+    ASSERT_NE(engineLink, nullptr);
+    engineLink->SetInitialActivationDelay(4);
+    int opened = 0;
+    std::string shown;
+    DialogScript([&](HWND dialog) {
+        ++opened;
+        char text[32] = {};
+        ::GetDlgItemText(dialog, IDC_SC_LINK_DELAY, text, sizeof text);
+        shown = text;
+        ::SetDlgItemText(dialog, IDC_SC_LINK_DELAY, "6");
+        return IDOK;
+    });
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdEditLinkDelay), 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown, "4");
+    EXPECT_EQ(engineLink->GetInitialActivationDelay(), 6);
+    EXPECT_EQ(engineLink->GetActivationDelay(), 6);
+
+    link->SetQzObject(nullptr);
+    theStatusErrorFlag = 0;
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdEditLinkDelay), 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_NE(Lines().find("Invalid IO link edited"), std::string::npos) << Lines();
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    theStatusErrorFlag = 0;
+    link->SetQzObject(engineLink);
 }
 
 TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {

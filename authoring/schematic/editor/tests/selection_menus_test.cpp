@@ -194,6 +194,9 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
 
     POINT onIo = OnLink(io);
     RightClick(onIo.x, onIo.y);
+    // The press selects what it is on, so that the menu's commands act on it.
+    ASSERT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetElement(0), io);
     std::vector<std::string> menu = Menu();
     ASSERT_GE(menu.size(), 4u);
     EXPECT_EQ(

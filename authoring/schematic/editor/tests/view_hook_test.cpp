@@ -145,11 +145,16 @@ namespace {
 struct OptionsAnswer {
     int result, delay, autoLoop, iterations;
     int calls = 0;
+    // What the dialog was given to show.
+    int shownDelay = 0, shownAutoLoop = 0, shownIterations = 0;
 };
 OptionsAnswer* theAnswer = nullptr;
 
 int AnswerOptions(CUIKSchematicView*, int* delay, int* autoLoop, int* iterations) {
     ++theAnswer->calls;
+    theAnswer->shownDelay = *delay;
+    theAnswer->shownAutoLoop = *autoLoop;
+    theAnswer->shownIterations = *iterations;
     *delay = theAnswer->delay;
     *autoLoop = theAnswer->autoLoop;
     *iterations = theAnswer->iterations;
@@ -163,6 +168,9 @@ TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
     SchematicLinkDelayOptionsRunner previous = SetSchematicLinkDelayOptionsRunner(&AnswerOptions);
     theSchematicSettings.defaultLinkDelay = 1;
     theSchematicSettings.autoLoopLinkDelay = 0;
+    CWinApp* winApp = AfxGetApp();
+    ASSERT_NE(winApp, nullptr);
+    winApp->WriteProfileString(kSchematicSettingsSection, "SchematicDefaultLinkdelay", nullptr);
     struct Case {
         UINT from;
         int code;
@@ -182,6 +190,16 @@ TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
         EXPECT_EQ(theSchematicSettings.defaultLinkDelay, c.delay) << c.from << " " << c.code;
         EXPECT_EQ(theSchematicSettings.autoLoopLinkDelay, c.autoLoop) << c.from << " " << c.code;
         EXPECT_EQ(QzGetBehaviorMaxIteration(), c.iterations) << c.from << " " << c.code;
+        if (c.calls) {
+            // The settings and the engine's limit are shown, and only
+            // confirmed options are written to the profile at once.
+            EXPECT_EQ(c.answer.shownDelay, 1);
+            EXPECT_EQ(c.answer.shownAutoLoop, 0);
+            EXPECT_EQ(c.answer.shownIterations, iterations);
+        }
+        EXPECT_EQ(static_cast<int>(winApp->GetProfileInt(kSchematicSettingsSection, "SchematicDefaultLinkdelay", -1)),
+                  c.delay == 7 ? 7 : -1)
+            << c.from << " " << c.code;
     }
     theAnswer = nullptr;
     SetSchematicLinkDelayOptionsRunner(previous);

@@ -220,6 +220,66 @@ TEST(VLink, ZeroLengthFirstSegmentStillOffsetsItsLabel) {
     QzDestroyObject(l);
 }
 
+// The label stands 0.6 units off the middle of its segment on the left hand
+// of the way the segment runs (y grows downwards), and one that would stand
+// left of the segment grows to the left by its extra width.
+TEST(VLink, TheDelayLabelStandsOnTheLeftHandOfItsSegment) {
+    App app;
+    Path p;
+    QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+    p.link->SetQzObject(l);
+    Canvas canvas(200, 100);
+    struct Case {
+        VPointF a, b;
+        VPointF offset;  // from the middle of the segment
+        bool widened;    // moved left by the extra width too
+    } cases[] = {
+        {{0, 50}, {100, 50}, {0, -12}, true},      // going right: above
+        {{100, 50}, {0, 50}, {0, 12}, true},       // going left: below
+        {{50, 0}, {50, 100}, {12, 0}, false},      // going down: right
+        {{0, 0}, {30, 40}, {9.6f, -7.2f}, false},  // slanting down right
+    };
+    for (const Case& c : cases) {
+        p.link->DrawDelayLabel(c.a, c.b, &canvas.dc, VPointF(), 1.0f);
+        const float extra = p.link->GetDelayLabelText()->GetRect().Width() - 40.0f;
+        VPointF at = p.link->GetDelayLabelNode()->GetPosition();
+        VPointF mid = (c.a + c.b) * 0.5f;
+        EXPECT_NEAR(at.x, mid.x + c.offset.x - (c.widened ? extra : 0.0f) - 20, 1e-3) << c.b.x << "," << c.b.y;
+        EXPECT_NEAR(at.y, mid.y + c.offset.y - 10, 1e-3) << c.b.x << "," << c.b.y;
+    }
+    p.link->SetQzObject(nullptr);
+    QzDestroyObject(l);
+}
+
+// The rubber band's marks: a link whose selection changed since the last
+// update shows as active until the selection settles.
+TEST(VLink, SelectionMarksFollowTheSelectedState) {
+    App app;
+    Path p;
+    VLink* k = p.link;
+    k->SetSelected(true);
+    k->UpdateSelectionMark();
+    EXPECT_TRUE(k->IsShownActive());
+    EXPECT_TRUE(k->IsMarked());
+    k->UpdateSelectionMark();  // unchanged since: no longer active
+    EXPECT_FALSE(k->IsShownActive());
+    EXPECT_TRUE(k->IsMarked());
+    k->SetSelected(false);
+    k->UpdateSelectionMark();
+    EXPECT_TRUE(k->IsShownActive());
+    EXPECT_FALSE(k->IsMarked());
+    k->SetSelected(true);
+    k->UpdateSelectionMark();
+    k->CommitSelectionMark();
+    EXPECT_FALSE(k->IsShownActive());
+    EXPECT_TRUE(k->IsMarked());
+    k->SetShownActive(true);
+    k->ClearSelectionMark();
+    EXPECT_FALSE(k->IsShownActive());
+    EXPECT_FALSE(k->IsMarked());
+    EXPECT_FALSE(k->IsSelected());
+}
+
 namespace {
 // Longest and shortest runs of a colour along row y between x0 and x1.
 void Runs(Canvas& c, int y, int x0, int x1, COLORREF colour, int* shortest, int* longest, int* count) {

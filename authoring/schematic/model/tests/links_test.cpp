@@ -192,6 +192,12 @@ TEST(VParamAble, GraphLinksAreDrawnOnceUnlessTheOwnerIsMinimized) {
     inner->SetVisible(false, true, nullptr);
     outer->SetVisible(false, true, nullptr);
     EXPECT_EQ(linkNode->IsVisible(), 0);
+    // A hidden link is not drawn; shown again, it is.
+    ContainerOf(outer)->DrawGraphLinks(&canvas.dc, VPointF(0, 0), 1.0f, clip);
+    EXPECT_EQ(link->draws, 1);
+    linkNode->SetVisible(true, false, nullptr);
+    ContainerOf(outer)->DrawGraphLinks(&canvas.dc, VPointF(0, 0), 1.0f, clip);
+    EXPECT_EQ(link->draws, 2);
     linkNode->Release();
     inner->Release();
     outer->Release();

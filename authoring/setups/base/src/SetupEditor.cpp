@@ -89,16 +89,7 @@ void SetupEditor::ActivateSubSetup(int page) {
                 tab->SetCheck(1);
             continue;
         }
-        view->SelectSubSetup(page);
-        if (page == kPageParameter) {
-            view->BuildLines();
-            view->RefreshValues();
-        } else if (page == kPageText) {
-            view->BuildTextPage();
-            view->RefreshTextPage();
-        } else if (CUIKSetupAttributePage* attributes = GetSetupAttributePage()) {
-            attributes->Build(view);
-        }
+        view->ShowSubSetup(page);
     }
 }
 

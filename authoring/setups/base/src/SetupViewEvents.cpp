@@ -285,14 +285,28 @@ void SetupView::OnPicker(QzObject*) {
     }
     const int tool = layout->CurrentTool();
     if (tool >= kSetupToolAddPoints && tool <= kSetupToolDeletePoints) {
-        auto* curveView = dynamic_cast<SetupView*>(layout->PickRequester());
+        auto* curveView = dynamic_cast<SetupView*>(layout->PointToolView());
         if (curveView && curveView->GetClassID() == UIK_CLASS_CURVESETUPVIEW && curveView->GetPageWindow()) {
             SetCheckOf(curveView->GetPageWindow(), static_cast<UINT>(128 + tool - kSetupToolAddPoints), 0);
             layout->EndTool(tool);
+            curveView->ForgetPointTool();
         }
     }
     layout->SetPickForSetup(1, this);
     layout->ShowToolStatus();
+}
+
+void SetupView::ShowSubSetup(int page) {
+    SelectSubSetup(page);
+    if (page == kPageParameter) {
+        BuildLines();
+        RefreshValues();
+    } else if (page == kPageText) {
+        BuildTextPage();
+        RefreshTextPage();
+    } else if (page == kPageAttribute) {
+        if (CUIKSetupAttributePage* attributes = GetSetupAttributePage()) attributes->Build(this);
+    }
 }
 
 LRESULT SetupView::OnCommand(CUIKWindow* window, UINT id, UINT code, QzObject* object, QzObject* entity) {
@@ -307,16 +321,7 @@ LRESULT SetupView::OnCommand(CUIKWindow* window, UINT id, UINT code, QzObject* o
             SetCheckOf(own, id, 1);
             return 0;
         }
-        SelectSubSetup(page);
-        if (page == kPageParameter) {
-            BuildLines();
-            RefreshValues();
-        } else if (page == kPageText) {
-            BuildTextPage();
-            RefreshTextPage();
-        } else if (page == kPageAttribute) {
-            if (CUIKSetupAttributePage* attributes = GetSetupAttributePage()) attributes->Build(this);
-        }
+        ShowSubSetup(page);
         return 0;
     }
     switch (id) {

@@ -175,13 +175,15 @@ public:
     int SetCurrentTool(int tool, int button, int option) override {
         calls.push_back("SetCurrentTool(" + std::to_string(tool) + ", " + std::to_string(button) + ", " +
                         std::to_string(option) + ")");
+        current = tool;
         return 0;
     }
     int EndTool(int tool) override {
         calls.push_back("EndTool(" + std::to_string(tool) + ")");
+        if (tool == current) current = 0;
         return 0;
     }
-    int CurrentTool() override { return real_->CurrentTool(); }
+    int CurrentTool() override { return current; }
     const char* ToolName(int tool) override { return real_->ToolName(tool); }
     void ShowToolStatus() override {}
     void ShowSceneCurves(int flag) override { real_->ShowSceneCurves(flag); }
@@ -189,6 +191,8 @@ public:
     void SetPointToolCurve(QZ_ID curve) override { real_->SetPointToolCurve(curve); }
     int PointReferential() override { return real_->PointReferential(); }
     void SetPointReferential(int r) override { real_->SetPointReferential(r); }
+    CUIKView* PointToolView() override { return real_->PointToolView(); }
+    void SetPointToolView(CUIKView* view) override { real_->SetPointToolView(view); }
     int IsPickingForSetup() override { return real_->IsPickingForSetup(); }
     CUIKView* PickRequester() override { return real_->PickRequester(); }
     void SetPickForSetup(int flag, CUIKView* requester) override { real_->SetPickForSetup(flag, requester); }
@@ -197,6 +201,7 @@ public:
     CUIKList* Annotations() override { return real_->Annotations(); }
     std::vector<std::string> calls;
     int redraws = 0;
+    int current = 0;
 
 private:
     CUIKSetupLayout* real_;

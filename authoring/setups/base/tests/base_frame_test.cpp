@@ -162,6 +162,30 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     EXPECT_EQ(a->flags, 0u);
 }
 
+// The text page's tab shows the object's record: what was chosen on it
+// before the author went to another page.
+TEST_F(BaseFrame, TheTextTabShowsTheRecordAgain) {
+    const UINT parameterTab = kIdFirstTab + static_cast<UINT>(kPageParameter);
+    const UINT textTab = kIdFirstTab + static_cast<UINT>(kPageText);
+    view->SetSubSetupMask(view->GetSubSetupMask() | (1u << kPageText));
+    Click(view->GetWindow(), textTab);
+    CUIKWindow* page = view->GetPageWindow();
+    Click(page, kIdTextActive);
+    ASSERT_EQ(Records(), 1);
+    Choose(page, kIdTextPosition, 3);
+    Choose(page, kIdTextStyle, 0);
+    Commit(page, kIdTextDescription, "Door");
+    Click(view->GetWindow(), parameterTab);
+    ASSERT_EQ(view->GetCurrentPage(), kPageParameter);
+    Click(view->GetWindow(), textTab);
+    ASSERT_EQ(view->GetCurrentPage(), kPageText);
+    page = view->GetPageWindow();
+    EXPECT_EQ(Text(page, kIdTextPosition), "West");
+    EXPECT_EQ(Text(page, kIdTextDescription), "Door");
+    EXPECT_EQ(Check(page, kIdTextActive), 0) << "ticked";
+    EXPECT_EQ(Text(page, kIdTextAlign), "Center");
+}
+
 TEST_F(BaseFrame, TheLineSwatchPaintsTheRecordsColour) {
     editor->ActivateSubSetup(kPageText);
     WinPumpMessages();

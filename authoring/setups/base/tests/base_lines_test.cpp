@@ -175,6 +175,18 @@ TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
         ::SendMessage(parent, WM_VSCROLL, SB_LINEUP, 0);
         EXPECT_EQ(view->GetVerticalOffset(), c.to) << c.from;
     }
+    // A page moves by the whole visible height, not below 0.
+    struct PageCase {
+        int from;
+        UINT code;
+        int to;
+    };
+    for (const PageCase& c :
+         {PageCase{100, SB_PAGEDOWN, 195}, PageCase{195, SB_PAGEUP, 100}, PageCase{50, SB_PAGEUP, 0}}) {
+        ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.from), 0);
+        ::SendMessage(parent, WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(view->GetVerticalOffset(), c.to) << c.from << " " << c.code;
+    }
     ::SendMessage(parent, WM_VSCROLL, SB_BOTTOM, 0);
     EXPECT_EQ(view->GetVerticalOffset(), 1000 - 95);
     ::SendMessage(parent, WM_VSCROLL, SB_PAGEDOWN, 0);

@@ -338,11 +338,21 @@ int CurveSetupView::InitializeView() {
     return 0;
 }
 
+void CurveSetupView::SetPointToolMode(int mode) {
+    pointToolMode_ = mode;
+    CUIKSetupLayout* layout = GetSetupLayout();
+    if (!layout) return;
+    if (mode)
+        layout->SetPointToolView(this);
+    else if (layout->PointToolView() == this)
+        layout->SetPointToolView(nullptr);
+}
+
 void CurveSetupView::EndPointTool() {
     CUIKSetupLayout* layout = GetSetupLayout();
     if (!layout || pointToolMode_ < 1 || pointToolMode_ > 4) return;
     layout->EndTool(15 + pointToolMode_);
-    pointToolMode_ = 0;
+    SetPointToolMode(0);
 }
 
 int CurveSetupView::CloseView() {
@@ -598,10 +608,10 @@ void CurveSetupView::TogglePointTool(UINT id, QzCurve* curve) {
     if (!actions || !actions->IsActionRunning(layout->ToolName(t->tool))) {
         layout->SetPointToolCurve(curve->GetID());
         layout->SetCurrentTool(t->tool, 0, 0);
-        pointToolMode_ = t->mode;
+        SetPointToolMode(t->mode);
     } else {
         layout->EndTool(t->tool);
-        pointToolMode_ = 0;
+        SetPointToolMode(0);
     }
     layout->SetPointReferential(referential_);
 }

@@ -146,6 +146,33 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     EXPECT_EQ(add->GetCheck(), 0);
 }
 
+// A Picker click while a point tool runs ends the tool first: its button
+// goes out, the view that started it no longer counts it, and picking for
+// the setup begins.
+TEST_F(CurveSetupTest, APickerClickEndsTheRunningPointTool) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording;
+    Click(page, 129);
+    ASSERT_EQ(view->GetPointToolMode(), 2);
+    ASSERT_EQ(recording.CurrentTool(), kSetupToolInsertPoints);
+    auto* insert = dynamic_cast<CUIKButton*>(page->GetControl(129));
+    insert->SetCheck(1);
+    Click(view->GetWindow(), kIdPicker);
+    ASSERT_FALSE(recording.calls.empty());
+    EXPECT_EQ(recording.calls.back(), "EndTool(17)");
+    EXPECT_EQ(insert->GetCheck(), 0);
+    EXPECT_EQ(view->GetPointToolMode(), 0);
+    EXPECT_EQ(recording.PointToolView(), nullptr);
+    EXPECT_EQ(recording.IsPickingForSetup(), 1);
+    EXPECT_EQ(recording.PickRequester(), view);
+    // The second click turns picking off and ends nothing more.
+    const size_t calls = recording.calls.size();
+    Click(view->GetWindow(), kIdPicker);
+    EXPECT_EQ(recording.IsPickingForSetup(), 0);
+    EXPECT_EQ(recording.calls.size(), calls);
+}
+
 TEST_F(CurveSetupTest, TheCurveIsRedWhileItsSetupShowsAndHidingEndsTheTool) {
     AddPoint(0);
     OpenCurve();

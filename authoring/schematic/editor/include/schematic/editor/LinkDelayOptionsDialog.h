@@ -5,6 +5,10 @@
 #pragma once
 
 #include "host/SchematicDialog.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKSimpleControls.h"
+
+class CUIKSchematicView;
 
 class LinkDelayOptionsDialog : public SchematicDialog {
 public:
@@ -20,19 +24,25 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnDestroy() override;
     void OnPaint() override;
 
 private:
     void Place(int id, int x, int y, int w, int h);
 
+    // The two number fields take digits only, in the fields' own colours;
+    // the automatic loop delay is a bitmap check button.
+    CUIKWinEdit delayEdit_;
+    CUIKWinEdit iterationEdit_;
+    CUIKWinButton autoButton_;
+
     int maxIteration_;
     int defaultLinkDelay_ = 1;
     int autoLoopDelay_ = 0;
 };
 
-// The view's use of the dialog: shows the schematic settings' default and
-// loop delays and the engine's iteration limit; after OK stores them back
-// into the settings and the engine, and writes the settings at once through
-// `writeSettings` (when given). Answers the dialog's result.
-INT_PTR EditLinkDelayOptions(CWnd* parent, void (*writeSettings)());
+// The view's runner of the dialog (the right click on its link-delay
+// button): shows the given delays and iteration limit and, after OK, answers
+// 1 with the values read back; 0 and the values untouched otherwise.
+int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoopDelay, int* maxIteration);

@@ -123,6 +123,9 @@ public:
     virtual int OnLeftButtonUp(UINT keyFlags);
     virtual int OnRightButtonUp(UINT keyFlags);
     virtual int OnMenuCommand(UINT command);
+    // The point tool this view started was ended for it (a Picker of a
+    // setup took over): the view no longer counts it as its own.
+    virtual void ForgetPointTool() {}
 
     SetupEditor* GetSetupEditor() const;
     int GetEditedObject(QzObject** out, QZ_CLASSID classId);
@@ -133,6 +136,10 @@ public:
     void SetPageSize(int page, int width, int height);
     void GetPageSize(int page, int* width, int* height) const;
     int SelectSubSetup(int page);
+    // Selects the page and builds what it shows: the transform lines with
+    // their values, the text page from the object's record, the attribute
+    // list; the other pages are empty.
+    void ShowSubSetup(int page);
     int GetCurrentPage() const { return page_; }
     DWORD GetSubSetupMask() const { return mask_; }
     // Offers the pages of the mask: their tab buttons come and go.

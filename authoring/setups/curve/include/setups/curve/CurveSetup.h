@@ -65,10 +65,14 @@ public:
     void RewriteLengths(CDC* dc, QzCurve* curve, QzCurvePoint* current);
     // Ends the point tool this view started.
     void EndPointTool();
+    void ForgetPointTool() override { SetPointToolMode(0); }
     int GetPointToolMode() const { return pointToolMode_; }
     int GetReferential() const { return referential_; }
 
 private:
+    // The tool this view started (0 none); the layout knows the view while
+    // its tool runs.
+    void SetPointToolMode(int mode);
     void OnCommand(UINT id, QzCurve* curve);
     // Starts the point tool of the button, or ends it when it runs.
     void TogglePointTool(UINT id, QzCurve* curve);
