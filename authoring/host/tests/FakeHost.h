@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
@@ -34,7 +35,11 @@ public:
     CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) override { return nullptr; }
     CUIKEditor* GetEditor(const char*) override { return nullptr; }
     int GetEditors(CUIKList*, std::uint32_t) override { return 0; }
-    int ShowEditorView(const char*, const char*, int, int) override { return 0; }
+    int ShowEditorView(const char* editor, const char* view, int show, int at) override {
+        shownViews.push_back(std::string(editor ? editor : "") + "|" + (view ? view : "") + "|" + std::to_string(show) +
+                             "|" + std::to_string(at));
+        return 0;
+    }
     CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
@@ -94,6 +99,8 @@ public:
     float debugDeltaTime = 0.0f;
     QZ_ID lockedObject = 0, lockedScript = 0;
     int modified = 0, savePreferencesOnExit = 0, exits = 0;
+    // Each editor view asked for: "editor|view|show|position".
+    std::vector<std::string> shownViews;
 };
 
 // A fake host over a framework test application and an action manager,

@@ -1,11 +1,18 @@
 // The editor: its actions and observed notifications, the view type it
 // makes, and the 20 values of its profile section.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SchematicFixture.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "mfc/afxwin.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKNotification.h"
 
@@ -66,8 +73,10 @@ TEST_F(Schematic, DeletingTheEditorDeletesItsActions) {
     editor->Release();
     editor = nullptr;
     view = nullptr;
-    EXPECT_EQ(app.actions->FindAction("Sc Move"), nullptr);
-    EXPECT_EQ(app.actions->FindAction("Sc MinOrMaximizeScript"), nullptr);
+    for (const char* name :
+         {"Sc Move", "Sc Scroll", "Sc Zoom", "Sc Link", "Sc Select", "Sc CreateBehavior", "Sc Context",
+          "Sc ResizeScript", "Sc ResizePostIt", "Sc ResizeBehavior", "Sc MinOrMaximizeScript"})
+        EXPECT_EQ(app.actions->FindAction(name), nullptr) << name;
     EXPECT_EQ(app.center->GetObserverCount(65), 0);
 }
 
@@ -214,9 +223,11 @@ TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
         ASSERT_EQ(host.playing, playing);
         watcher.page.clear();
         watcher.playingMeanwhile = -1;
+        host.shownViews.clear();
         CUIKNotification help(46, nullptr, nullptr);
         EXPECT_EQ(editor->ReceiveNotification(&help), 1);
         EXPECT_EQ(watcher.page, "C:\\Zelk\\Docs\\Editors\\Schematic Shortcuts.html");
+        EXPECT_EQ(host.shownViews, std::vector<std::string>{"HTML Editor|Online Reference|1|-1"});
         EXPECT_EQ(watcher.playingMeanwhile, 0);
         EXPECT_EQ(QzIsPlaying(), playing);
         if (playing) QzPause();
@@ -225,3 +236,166 @@ TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every third pixel of the vector window, as the screen holds it.
+std::vector<COLORREF> Pixels(CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    CDC* dc = w->GetDC();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.Height(); y += 3)
+        for (int x = 0; x < r.Width(); x += 3) pixels.push_back(dc->GetPixel(x, y));
+    w->ReleaseDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// Each id the editor observes reaches its view; each row arranges what the
+// view's answer shows and checks that it shows.
+TEST_F(Schematic, EachObservedNotificationReachesTheView) {
+    VNode* box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
+    QzBehavior* boxBehavior = static_cast<VBehaviorContainer*>(box->GetObject())->GetQzBehavior();
+    ASSERT_NE(boxBehavior, nullptr);
+    QzLevel* level = CreateQzLevel("Level");
+    QzSetCurrentLevel(level);
+    QzScene* scene = QzGetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->AddObjectToScene(owner, 0), 0);
+    // The scene with an object: the owner of the scripts, an object with a
+    // script outside the scene, an object in it without scripts.
+    QzBeObject* outside = CreateQzBeObject("Outside");
+    QzBehavior* outsideScript = CreateQzBehavior("Outside Script");
+    outsideScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(outside->AddScript(outsideScript), 0);
+    QzBeObject* bare = CreateQzBeObject("Bare");
+    ASSERT_EQ(scene->AddObjectToScene(bare, 0), 0);
+    auto inScene = [scene](QzObject* object) {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(scene);
+        array->InsertRear(object);
+        return array;
+    };
+    QzObjectArray* const sceneArrays[] = {inScene(owner), inScene(outside), inScene(bare)};
+    QzObjectArray* sceneAndOwner = sceneArrays[0];
+    QzObjectArray* loaded = CreateQzObjectArray();
+    // A second script below the first: a restack puts it back under it,
+    // also when the restack keeps the first in place.
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    second->UseGraph();
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* secondNode = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(secondNode, nullptr);
+    view->RestackScripts();
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float stackedY = secondNode->GetPosition().y;
+    ASSERT_GT(stackedY, scriptNode->GetPosition().y);
+    const VPointF boxAt = box->GetPosition();
+    std::vector<COLORREF> before;
+    QzBehavior* late = nullptr;
+
+    auto unstacked = [&] { secondNode->SetPosition(VPointF(secondNode->GetPosition().x, stackedY + 300)); };
+    auto restacked = [&] { return secondNode->GetPosition().y == stackedY; };
+    // The box moved behind the window's back: a redraw shows it.
+    auto moved = [&] {
+        box->SetPosition(boxAt + VPointF(200, 100));
+        before = Pixels(Window()->GetWindow());
+    };
+    auto redrawn = [&] { return Pixels(Window()->GetWindow()) != before; };
+    auto id = [](QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); };
+
+    struct Row {
+        std::uint32_t id;
+        const char* shows;
+        std::function<void*()> arrange;
+        std::function<bool()> check;
+    };
+    const Row rows[] = {
+        {8, "the edited behavior at the origin",
+         [&]() -> void* {
+             Manager()->SetOrigin(VPointF(0, 0), Window());
+             return boxBehavior;
+         },
+         [&] { return Manager()->GetOrigin(Window()).x == box->GetPosition().x; }},
+        {10, "the changed object's name drawn",
+         [&]() -> void* {
+             boxBehavior->SetName("Renamed");
+             moved();
+             return id(boxBehavior);
+         },
+         [&] { return std::string(box->GetObject()->GetName()) == "Renamed" && redrawn(); }},
+        {22, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {28, "a redraw of the traced step",
+         [&]() -> void* {
+             host.traceMode = 1;
+             return moved(), nullptr;
+         },
+         redrawn},
+        {29, "a redraw", [&]() -> void* { return moved(), box; }, redrawn},
+        {33, "the hidden script shown",
+         [&]() -> void* {
+             scriptNode->SetVisible(false, false, nullptr);
+             return script;
+         },
+         [&] { return scriptNode->IsVisible() != 0; }},
+        {34, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {35, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {36, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {37, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {39, "the scripts restacked", [&]() -> void* { return unstacked(), nullptr; }, restacked},
+        {43, "the scripts restacked", [&]() -> void* { return unstacked(), nullptr; }, restacked},
+        {49, "the scripts restacked", [&]() -> void* { return unstacked(), sceneAndOwner; }, restacked},
+        {50, "the scripts restacked", [&]() -> void* { return unstacked(), sceneAndOwner; }, restacked},
+        {51, "the scripts restacked", [&]() -> void* { return unstacked(), script; }, restacked},
+        // What the rows ask before they act.
+        {29, "no redraw of an inactive view",
+         [&]() -> void* {
+             view->SetActive(0);
+             return moved(), box;
+         },
+         [&] {
+             view->SetActive(1);
+             return !redrawn();
+         }},
+        {49, "no restack for an object outside the scene", [&]() -> void* { return unstacked(), sceneArrays[1]; },
+         [&] { return !restacked(); }},
+        {50, "no restack for an object without scripts", [&]() -> void* { return unstacked(), sceneArrays[2]; },
+         [&] { return !restacked(); }},
+        {65, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        // Last: the new script takes its place in the stack.
+        {0, "the loaded object's new script in the column",
+         [&]() -> void* {
+             late = CreateQzBehavior("Late");
+             late->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+             late->UseGraph();
+             owner->AddScript(late);
+             loaded->InsertRear(late);
+             return loaded;
+         },
+         [&] { return view->GetScriptColumn().Scripts().Contains(GetNodeFromQzObject(late)) != 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        void* data = row.arrange();
+        app.center->SendNotification(row.id, nullptr, data);
+        EXPECT_TRUE(row.check()) << row.shows;
+        host.traceMode = 0;
+        box->SetPosition(boxAt);
+        view->RestackScripts();
+        Window()->Draw(nullptr, true, nullptr, false);
+    }
+    // Before a clear the editor lets its edited entities go.
+    auto* edited = new CUIKEntitySet;
+    editor->SetEditedEntity(edited);
+    app.center->SendNotification(12, nullptr, nullptr);
+    EXPECT_EQ(editor->GetEditedEntity(), nullptr);
+    edited->Release();
+    DeleteQzObjectArray(loaded);
+    for (QzObjectArray* array : sceneArrays) DeleteQzObjectArray(array);
+    QzDeleteObject(outside);
+    QzDeleteObject(bare);
+    QzSetCurrentLevel(nullptr);
+}
