@@ -346,21 +346,31 @@ TEST_F(Debugger, CancelInTheBreakpointsWindowPutsRemovedBreakpointsBack) {
     ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
     BreakpointsWindow* window = dialog.GetBreakpointsWindow();
     ASSERT_NE(window, nullptr);
+    // "cancel" puts the removed breakpoints back; "ok" and Escape keep them
+    // removed.
     struct Case {
-        UINT button;
+        UINT message;
+        WPARAM wParam;
         int left;
-    } cases[] = {{BreakpointsWindow::kCancel, 2}, {BreakpointsWindow::kOk, 0}};
+    } cases[] = {{WM_COMMAND, MAKEWPARAM(BreakpointsWindow::kCancel, BN_CLICKED), 2},
+                 {WM_COMMAND, MAKEWPARAM(BreakpointsWindow::kOk, BN_CLICKED), 0},
+                 {WM_KEYDOWN, VK_ESCAPE, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.wParam);
+        if (dialog.GetBreakpointCount() == 0) {
+            ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+            ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
+        }
         window->ShowWindow();
         window->GetListDialog()->OnRemoveAll();
         EXPECT_EQ(dialog.GetBreakpointCount(), 0);
         EXPECT_FALSE(g.link->HasBreakpoint());
         const int redraws = view.redraws;
-        window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        window->HandleMessage(window->GetWnd(), c.message, c.wParam, 0);
         EXPECT_EQ(window->IsShown(), 0);
-        EXPECT_EQ(view.redraws - redraws, c.left > 0 ? 1 : 0) << c.button;
-        EXPECT_EQ(dialog.GetBreakpointCount(), c.left) << c.button;
-        EXPECT_EQ(Graph::Element(g.boxes[0])->HasBreakpoint(), c.left > 0) << c.button;
+        EXPECT_EQ(view.redraws - redraws, c.left > 0 ? 1 : 0);
+        EXPECT_EQ(dialog.GetBreakpointCount(), c.left);
+        EXPECT_EQ(Graph::Element(g.boxes[0])->HasBreakpoint(), c.left > 0);
     }
 }
 
