@@ -76,6 +76,17 @@ TEST(DebuggingToolsWindow, DebugModeFollowsTheWindowAndEscapeEndsIt) {
     EXPECT_EQ(window->IsShown(), 0);
     EXPECT_EQ(view.unchecks, 2);
     EXPECT_EQ(GetHost()->IsDebugMode(), 0);
+
+    // Escape in the tools goes past their own keys to the panel, which
+    // hides; Enter goes past them too and leaves it shown.
+    window->ShowWindow(1);
+    CWnd* tools = window->GetDialog();
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        MSG m{tools->GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+        EXPECT_TRUE(tools->PreTranslateMessage(&m)) << key;
+        EXPECT_EQ(window->IsShown(), key == VK_RETURN ? 1 : 0) << key;
+    }
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     window->Release();
     QzSetCurrentLevel(nullptr);
 }
