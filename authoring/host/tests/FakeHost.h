@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "uikit/UIKApp.h"
 
 namespace hosttest {
@@ -118,6 +119,29 @@ public:
 
 private:
     CUIKHost* previous_ = nullptr;
+};
+
+// A 3D layout that counts the calls the helpers make and lends its own
+// setup layout.
+class FakeLayout : public CUIK3DEditorShortcuts {
+public:
+    void InvalidateViews() override { ++invalidated; }
+    void RenderViews() override { ++rendered; }
+    void InvalidateCurrentView() override {}
+    QzObjectArray* GetSelection() override { return nullptr; }
+    int IsSelectionLocked() override { return locked; }
+    void SetSelectionLocked(int on) override { locked = on; }
+    void ClearSelection(int) override { ++cleared; }
+    void SelectObject(QzObject*, int) override {}
+    void DeselectObject(QzObject*, int) override {}
+    void OpenSetupForObject(QzObject*) override {}
+    void SetRenderMode(int mode) override { renderMode = mode; }
+    int IsModifierKeyDown() override { return 0; }
+    QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
+    CUIKSetupLayout* GetSetupLayout() override { return setupLayout; }
+
+    int invalidated = 0, rendered = 0, cleared = 0, locked = 0, renderMode = -1;
+    CUIKSetupLayout* setupLayout = nullptr;
 };
 
 }  // namespace hosttest

@@ -660,8 +660,8 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
 }
 
 // A deletion while debugging is refused with a message; one made tells the
-// composition, forgets the picked node and an isolated behavior that went,
-// and a reset empties the caption.
+// composition and the 3D views, forgets the picked node and an isolated
+// behavior that went, and a reset empties the caption.
 TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
     view->SelectOnly(a, 0);
@@ -678,7 +678,12 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     view->GetContext().isolatedBehavior = a->GetID();
     view->GetContext().SetButtonCheck(kTbIsolate, 1);
     Window()->SetPickedNode(a);
+    hosttest::FakeLayout layout;
+    host.shortcuts = &layout;
     EXPECT_EQ(view->DeleteSelection(1), 0);
+    // A behavior went: the 3D views are drawn again.
+    EXPECT_GT(layout.invalidated, 0);
+    host.shortcuts = nullptr;
     EXPECT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
@@ -752,8 +757,9 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         for (int i = 0; i < view->GetSelectionCount(); ++i) selected.push_back(view->GetSelection().GetElement(i));
         EXPECT_EQ(selected, step.selected);
         // A removal of one of two entries of a node clears its mark all the same.
-        if (std::string(step.name) != "remove one")
+        if (std::string(step.name) != "remove one") {
             for (VNode* n : {a, b}) EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().Contains(n));
+        }
     }
     box.told.clear();
     EXPECT_EQ(view->DeleteSelection(1), 0);
