@@ -253,60 +253,93 @@ std::vector<COLORREF> Pixels(CWnd* w) {
 
 }  // namespace
 
-// Each id the editor observes reaches its view; each row arranges what the
-// view's answer shows and checks that it shows.
-TEST_F(Schematic, EachObservedNotificationReachesTheView) {
-    VNode* box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
-    QzBehavior* boxBehavior = static_cast<VBehaviorContainer*>(box->GetObject())->GetQzBehavior();
-    ASSERT_NE(boxBehavior, nullptr);
-    QzLevel* level = CreateQzLevel("Level");
-    QzSetCurrentLevel(level);
-    QzScene* scene = QzGetCurrentScene();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->AddObjectToScene(owner, 0), 0);
-    // The scene with an object: the owner of the scripts, an object with a
-    // script outside the scene, an object in it without scripts.
-    QzBeObject* outside = CreateQzBeObject("Outside");
-    QzBehavior* outsideScript = CreateQzBehavior("Outside Script");
-    outsideScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    ASSERT_EQ(outside->AddScript(outsideScript), 0);
-    QzBeObject* bare = CreateQzBeObject("Bare");
-    ASSERT_EQ(scene->AddObjectToScene(bare, 0), 0);
-    auto inScene = [scene](QzObject* object) {
-        QzObjectArray* array = CreateQzObjectArray();
-        array->InsertRear(scene);
-        array->InsertRear(object);
-        return array;
-    };
-    QzObjectArray* const sceneArrays[] = {inScene(owner), inScene(outside), inScene(bare)};
-    QzObjectArray* sceneAndOwner = sceneArrays[0];
-    QzObjectArray* loaded = CreateQzObjectArray();
-    // A second script below the first: a restack puts it back under it,
-    // also when the restack keeps the first in place.
-    QzBehavior* second = CreateQzBehavior("Second");
-    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    second->UseGraph();
-    ASSERT_EQ(owner->AddScript(second), 0);
-    VNode* secondNode = view->GetScriptColumn().AddScript(second, 0);
-    ASSERT_NE(secondNode, nullptr);
-    view->RestackScripts();
-    Window()->Draw(nullptr, true, nullptr, false);
-    const float stackedY = secondNode->GetPosition().y;
-    ASSERT_GT(stackedY, scriptNode->GetPosition().y);
-    const VPointF boxAt = box->GetPosition();
-    std::vector<COLORREF> before;
-    QzBehavior* late = nullptr;
-
-    auto unstacked = [&] { secondNode->SetPosition(VPointF(secondNode->GetPosition().x, stackedY + 300)); };
-    auto restacked = [&] { return secondNode->GetPosition().y == stackedY; };
+// A graph in a scene with what the notifications' rows arrange and check: a
+// box, a second script below the first (a restack puts it back under it,
+// also when the restack keeps the first in place), and the scene with an
+// object: the owner of the scripts, an object with a script outside the
+// scene, an object in it without scripts.
+class ObservedIds : public Schematic {
+protected:
+    void SetUp() override {
+        Schematic::SetUp();
+        box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
+        boxBehavior = static_cast<VBehaviorContainer*>(box->GetObject())->GetQzBehavior();
+        ASSERT_NE(boxBehavior, nullptr);
+        QzSetCurrentLevel(CreateQzLevel("Level"));
+        QzScene* scene = QzGetCurrentScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->AddObjectToScene(owner, 0), 0);
+        outside = CreateQzBeObject("Outside");
+        QzBehavior* outsideScript = CreateQzBehavior("Outside Script");
+        outsideScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(outside->AddScript(outsideScript), 0);
+        bare = CreateQzBeObject("Bare");
+        ASSERT_EQ(scene->AddObjectToScene(bare, 0), 0);
+        QzObject* const objects[] = {owner, outside, bare};
+        for (int i = 0; i < 3; ++i) {
+            sceneArrays[i] = CreateQzObjectArray();
+            sceneArrays[i]->InsertRear(scene);
+            sceneArrays[i]->InsertRear(objects[i]);
+        }
+        loaded = CreateQzObjectArray();
+        QzBehavior* second = CreateQzBehavior("Second");
+        second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        second->UseGraph();
+        ASSERT_EQ(owner->AddScript(second), 0);
+        secondNode = view->GetScriptColumn().AddScript(second, 0);
+        ASSERT_NE(secondNode, nullptr);
+        view->RestackScripts();
+        Window()->Draw(nullptr, true, nullptr, false);
+        stackedY = secondNode->GetPosition().y;
+        ASSERT_GT(stackedY, scriptNode->GetPosition().y);
+        boxAt = box->GetPosition();
+    }
+    void TearDown() override {
+        if (loaded) DeleteQzObjectArray(loaded);
+        for (QzObjectArray* array : sceneArrays)
+            if (array) DeleteQzObjectArray(array);
+        if (outside) QzDeleteObject(outside);
+        if (bare) QzDeleteObject(bare);
+        QzSetCurrentLevel(nullptr);
+        Schematic::TearDown();
+    }
+    void Unstacked() { secondNode->SetPosition(VPointF(secondNode->GetPosition().x, stackedY + 300)); }
+    bool Restacked() { return secondNode->GetPosition().y == stackedY; }
     // The box moved behind the window's back: a redraw shows it.
-    auto moved = [&] {
+    void Moved() {
         box->SetPosition(boxAt + VPointF(200, 100));
         before = Pixels(Window()->GetWindow());
-    };
-    auto redrawn = [&] { return Pixels(Window()->GetWindow()) != before; };
-    auto id = [](QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); };
+    }
+    bool Redrawn() { return Pixels(Window()->GetWindow()) != before; }
+    static void* Id(QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); }
+    // Back as set up for the next row.
+    void Settle() {
+        host.traceMode = 0;
+        box->SetPosition(boxAt);
+        view->RestackScripts();
+        Window()->Draw(nullptr, true, nullptr, false);
+    }
 
+    VNode* box = nullptr;
+    QzBehavior* boxBehavior = nullptr;
+    QzBeObject* outside = nullptr;
+    QzBeObject* bare = nullptr;
+    QzObjectArray* sceneArrays[3] = {};
+    QzObjectArray* loaded = nullptr;
+    VNode* secondNode = nullptr;
+    float stackedY = 0;
+    VPointF boxAt;
+    std::vector<COLORREF> before;
+};
+
+// Each id the editor observes reaches its view; each row arranges what the
+// view's answer shows and checks that it shows.
+TEST_F(ObservedIds, EachReachesTheView) {
+    QzBehavior* late = nullptr;
+    auto redraw = [this](void* data) { return [this, data]() -> void* { return Moved(), data; }; };
+    auto restack = [this](void* data) { return [this, data]() -> void* { return Unstacked(), data; }; };
+    auto redrawn = [this] { return Redrawn(); };
+    auto restacked = [this] { return Restacked(); };
     struct Row {
         std::uint32_t id;
         const char* shows;
@@ -323,48 +356,45 @@ TEST_F(Schematic, EachObservedNotificationReachesTheView) {
         {10, "the changed object's name drawn",
          [&]() -> void* {
              boxBehavior->SetName("Renamed");
-             moved();
-             return id(boxBehavior);
+             return Moved(), Id(boxBehavior);
          },
-         [&] { return std::string(box->GetObject()->GetName()) == "Renamed" && redrawn(); }},
-        {22, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+         [&] { return std::string(box->GetObject()->GetName()) == "Renamed" && Redrawn(); }},
+        {22, "a redraw", redraw(nullptr), redrawn},
         {28, "a redraw of the traced step",
          [&]() -> void* {
              host.traceMode = 1;
-             return moved(), nullptr;
+             return Moved(), nullptr;
          },
          redrawn},
-        {29, "a redraw", [&]() -> void* { return moved(), box; }, redrawn},
+        {29, "a redraw", redraw(box), redrawn},
         {33, "the hidden script shown",
          [&]() -> void* {
              scriptNode->SetVisible(false, false, nullptr);
              return script;
          },
          [&] { return scriptNode->IsVisible() != 0; }},
-        {34, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
-        {35, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
-        {36, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
-        {37, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
-        {39, "the scripts restacked", [&]() -> void* { return unstacked(), nullptr; }, restacked},
-        {43, "the scripts restacked", [&]() -> void* { return unstacked(), nullptr; }, restacked},
-        {49, "the scripts restacked", [&]() -> void* { return unstacked(), sceneAndOwner; }, restacked},
-        {50, "the scripts restacked", [&]() -> void* { return unstacked(), sceneAndOwner; }, restacked},
-        {51, "the scripts restacked", [&]() -> void* { return unstacked(), script; }, restacked},
+        {34, "a redraw", redraw(nullptr), redrawn},
+        {35, "a redraw", redraw(nullptr), redrawn},
+        {36, "a redraw", redraw(nullptr), redrawn},
+        {37, "a redraw", redraw(nullptr), redrawn},
+        {39, "the scripts restacked", restack(nullptr), restacked},
+        {43, "the scripts restacked", restack(nullptr), restacked},
+        {49, "the scripts restacked", restack(sceneArrays[0]), restacked},
+        {50, "the scripts restacked", restack(sceneArrays[0]), restacked},
+        {51, "the scripts restacked", restack(script), restacked},
         // What the rows ask before they act.
         {29, "no redraw of an inactive view",
          [&]() -> void* {
              view->SetActive(0);
-             return moved(), box;
+             return Moved(), box;
          },
          [&] {
              view->SetActive(1);
-             return !redrawn();
+             return !Redrawn();
          }},
-        {49, "no restack for an object outside the scene", [&]() -> void* { return unstacked(), sceneArrays[1]; },
-         [&] { return !restacked(); }},
-        {50, "no restack for an object without scripts", [&]() -> void* { return unstacked(), sceneArrays[2]; },
-         [&] { return !restacked(); }},
-        {65, "a redraw", [&]() -> void* { return moved(), nullptr; }, redrawn},
+        {49, "no restack for an object outside the scene", restack(sceneArrays[1]), [&] { return !Restacked(); }},
+        {50, "no restack for an object without scripts", restack(sceneArrays[2]), [&] { return !Restacked(); }},
+        {65, "a redraw", redraw(nullptr), redrawn},
         // Last: the new script takes its place in the stack.
         {0, "the loaded object's new script in the column",
          [&]() -> void* {
@@ -382,20 +412,15 @@ TEST_F(Schematic, EachObservedNotificationReachesTheView) {
         void* data = row.arrange();
         app.center->SendNotification(row.id, nullptr, data);
         EXPECT_TRUE(row.check()) << row.shows;
-        host.traceMode = 0;
-        box->SetPosition(boxAt);
-        view->RestackScripts();
-        Window()->Draw(nullptr, true, nullptr, false);
+        Settle();
     }
-    // Before a clear the editor lets its edited entities go.
+}
+
+// Before a clear the editor lets its edited entities go.
+TEST_F(Schematic, AClearLetsTheEditedEntitiesGo) {
     auto* edited = new CUIKEntitySet;
     editor->SetEditedEntity(edited);
     app.center->SendNotification(12, nullptr, nullptr);
     EXPECT_EQ(editor->GetEditedEntity(), nullptr);
     edited->Release();
-    DeleteQzObjectArray(loaded);
-    for (QzObjectArray* array : sceneArrays) DeleteQzObjectArray(array);
-    QzDeleteObject(outside);
-    QzDeleteObject(bare);
-    QzSetCurrentLevel(nullptr);
 }
