@@ -416,6 +416,16 @@ TEST_F(ObservedIds, EachReachesTheView) {
     }
 }
 
+// After a clear the view empties its filter box.
+TEST_F(Schematic, AfterAClearTheFilterBoxIsEmptied) {
+    stest::BoxRecorder box;
+    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
+    view->GetContext().filterBox = &box;
+    app.center->SendNotification(13, nullptr, nullptr);
+    EXPECT_EQ(box.told, std::vector<std::string>{"emptied"});
+    view->GetContext().filterBox = real;
+}
+
 // Before a clear the editor lets its edited entities go.
 TEST_F(Schematic, AClearLetsTheEditedEntitiesGo) {
     auto* edited = new CUIKEntitySet;

@@ -695,33 +695,13 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     EXPECT_EQ(Caption(), "");
 }
 
-namespace {
-
-// An open filter box that writes down what the view tells it.
-class BoxRecorder : public CUIKSchematicFilterBoxBase {
-public:
-    int Create(CUIKSchematicView*) override { return 0; }
-    int IsOpen() override { return 1; }
-    int Open() override { return 0; }
-    int Close() override { return 0; }
-    void OnElementSelected(VNode* node) override { told.push_back(std::string("+") + node->GetObject()->GetName()); }
-    void OnElementDeselected(VNode* node) override { told.push_back(std::string("-") + node->GetObject()->GetName()); }
-    void OnSelectionCleared() override { told.push_back("cleared"); }
-    void OnElementsSelected(CUIKList* nodes) override { told.push_back("+" + std::to_string(nodes->GetCount())); }
-    void RenameElement(VNode*) override {}
-    void RemoveElement(VNode* node) override { told.push_back(std::string("gone ") + node->GetObject()->GetName()); }
-    std::vector<std::string> told;
-};
-
-}  // namespace
-
 // While the filter box is open the view tells it each change of the
 // selection that asks for it, and each element it adds once only when asked
 // for unique ones; the marks follow the selection.
 TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
     VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
-    BoxRecorder box;
+    stest::BoxRecorder box;
     CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
     view->GetContext().filterBox = &box;
     struct Step {
