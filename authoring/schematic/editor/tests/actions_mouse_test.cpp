@@ -327,7 +327,8 @@ TEST_F(Actions, ACommentResizesByTheHandleItsBorderPressGives) {
 }
 
 // Closing a script with its button restacks the scripts: the one below
-// moves up under the closed one.
+// moves up under the closed one; a box of it shown isolated is shown so no
+// more.
 TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     QzBehavior* second = CreateQzBehavior("Second");
     second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
@@ -342,6 +343,9 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     ASSERT_LT(scriptNode->GetPosition().y, below);
     VNode* button = s->FindChildById(VLID_SCRIPT_MINIMIZE);
     ASSERT_NE(button, nullptr);
+    // A box of the script shown isolated: closing the script ends that.
+    static_cast<VBehavior*>(a->GetObject())->SetIsolated(true);
+    view->GetContext().isolatedBehavior = a->GetID();
     const POINT p = CenterOf(button);
     MoveTo(p.x, p.y, 0);
     Press(p.x, p.y);
@@ -350,6 +354,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     ASSERT_EQ(s->IsMinimized(), 1);
     EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
     EXPECT_LT(secondNode->GetPosition().y, below);
+    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
 }
 
 // A behavior's grip resizes it to the snapped pointer: two drags that end in
