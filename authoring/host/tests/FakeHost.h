@@ -8,8 +8,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "uikit/UIKApp.h"
 
 namespace hosttest {
@@ -34,7 +36,11 @@ public:
     CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) override { return nullptr; }
     CUIKEditor* GetEditor(const char*) override { return nullptr; }
     int GetEditors(CUIKList*, std::uint32_t) override { return 0; }
-    int ShowEditorView(const char*, const char*, int, int) override { return 0; }
+    int ShowEditorView(const char* editor, const char* view, int show, int at) override {
+        shownViews.push_back(std::string(editor ? editor : "") + "|" + (view ? view : "") + "|" + std::to_string(show) +
+                             "|" + std::to_string(at));
+        return 0;
+    }
     CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
@@ -94,6 +100,8 @@ public:
     float debugDeltaTime = 0.0f;
     QZ_ID lockedObject = 0, lockedScript = 0;
     int modified = 0, savePreferencesOnExit = 0, exits = 0;
+    // Each editor view asked for: "editor|view|show|position".
+    std::vector<std::string> shownViews;
 };
 
 // A fake host over a framework test application and an action manager,
@@ -111,6 +119,29 @@ public:
 
 private:
     CUIKHost* previous_ = nullptr;
+};
+
+// A 3D layout that counts the calls the helpers make and lends its own
+// setup layout.
+class FakeLayout : public CUIK3DEditorShortcuts {
+public:
+    void InvalidateViews() override { ++invalidated; }
+    void RenderViews() override { ++rendered; }
+    void InvalidateCurrentView() override {}
+    QzObjectArray* GetSelection() override { return nullptr; }
+    int IsSelectionLocked() override { return locked; }
+    void SetSelectionLocked(int on) override { locked = on; }
+    void ClearSelection(int) override { ++cleared; }
+    void SelectObject(QzObject*, int) override {}
+    void DeselectObject(QzObject*, int) override {}
+    void OpenSetupForObject(QzObject*) override {}
+    void SetRenderMode(int mode) override { renderMode = mode; }
+    int IsModifierKeyDown() override { return 0; }
+    QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
+    CUIKSetupLayout* GetSetupLayout() override { return setupLayout; }
+
+    int invalidated = 0, rendered = 0, cleared = 0, locked = 0, renderMode = -1;
+    CUIKSetupLayout* setupLayout = nullptr;
 };
 
 }  // namespace hosttest

@@ -18,27 +18,7 @@
 
 namespace {
 
-// Counts the calls the helpers make and lends its own setup layout.
-class FakeLayout : public CUIK3DEditorShortcuts {
-public:
-    void InvalidateViews() override { ++invalidated; }
-    void RenderViews() override { ++rendered; }
-    void InvalidateCurrentView() override {}
-    QzObjectArray* GetSelection() override { return nullptr; }
-    int IsSelectionLocked() override { return locked; }
-    void SetSelectionLocked(int on) override { locked = on; }
-    void ClearSelection(int) override { ++cleared; }
-    void SelectObject(QzObject*, int) override {}
-    void DeselectObject(QzObject*, int) override {}
-    void OpenSetupForObject(QzObject*) override {}
-    void SetRenderMode(int mode) override { renderMode = mode; }
-    int IsModifierKeyDown() override { return 0; }
-    QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
-    CUIKSetupLayout* GetSetupLayout() override { return setupLayout; }
-
-    int invalidated = 0, rendered = 0, cleared = 0, locked = 0, renderMode = -1;
-    CUIKSetupLayout* setupLayout = nullptr;
-};
+using hosttest::FakeLayout;
 
 // Whatever a case installs goes again, so that the cases run in any order.
 class HostHelpers : public testing::Test {

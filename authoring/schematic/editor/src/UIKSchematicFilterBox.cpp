@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -141,6 +142,33 @@ CUIKSchematicFilterBox::~CUIKSchematicFilterBox() {
     }
 }
 
+void CUIKSchematicFilterBox::LookOfButtons() {
+    struct Look {
+        UINT id;
+        UINT bitmaps[5];
+    };
+    static const Look kLooks[] = {
+        {0x110, {609, 611, 610, 612, 609}},      {0x111, {609, 611, 610, 612, 609}},
+        {0x112, {609, 611, 610, 612, 609}},      {0x113, {609, 611, 610, 612, 609}},
+        {0x121, {609, 611, 610, 612, 609}},      {0x137, {995, 996, 999, 1000, 652}},
+        {0x130, {1164, 1165, 1166, 1166, 1164}}, {0x131, {1176, 1177, 1178, 1178, 1176}},
+        {0x132, {1173, 1174, 1175, 1175, 1173}}, {0x133, {1170, 1171, 1172, 1172, 1170}},
+        {0x136, {1167, 1168, 1169, 1169, 1167}}, {0x101, {652, 654, 653, 653, 652}},
+        {0x102, {658, 660, 659, 659, 658}},      {kParentClearId, {993, 994, 997, 998, 652}},
+    };
+    for (const Look& look : kLooks)
+        if (auto* button = dynamic_cast<CUIKButton*>(GetControl(look.id))) {
+            button->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
+            const UINT* b = look.bitmaps;
+            button->LoadBitmaps(b[0], b[1], b[2], b[3], b[4]);
+        }
+    // A kind's check button is set while the kind is not listed: none is at
+    // first.
+    for (const Kind& kind : kKinds)
+        if (kind.checkButton)
+            if (auto* button = dynamic_cast<CUIKButton*>(GetControl(kind.checkButton))) button->SetCheck(1);
+}
+
 VNode* CUIKSchematicFilterBox::NodeOf(DWORD id) const { return GetSchematicNode(static_cast<int>(id)); }
 
 int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
@@ -206,6 +234,7 @@ int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
     item("Keep only children of", CUIK_GRAPHICITEM_TEXT, RECT{15, 405, 210, 415}, 7, 0x162, nullptr);
     item("", CUIK_GRAPHICITEM_TEXT, RECT{15, 420, 210, 435}, 7, kParentNameId, nullptr);
     item("", CUIK_GRAPHICITEM_BUTTON, RECT{215, 422, 226, 433}, 2, kParentClearId, nullptr);
+    LookOfButtons();
     kindMask_ = 0;
     open_ = 0;
     if (CUIKNotificationCenter* center = GetHost()->GetNotificationCenter())
@@ -644,6 +673,64 @@ void CUIKSchematicFilterBox::DeleteSelection() {
     if (tree_) RefreshTree(0);
 }
 
+// The node an edit is about: the first selected row, or the tree's caret
+// item; null without one.
+VNode* CUIKSchematicFilterBox::EditedNode(bool tree, bool* found) {
+    *found = false;
+    if (tree) {
+        HTREEITEM caret = tree_ && tree_->GetSafeHwnd() ? tree_->GetSelectedItem() : nullptr;
+        if (!caret) return nullptr;
+        *found = true;
+        return NodeOf(static_cast<DWORD>(tree_->GetItemData(caret)));
+    }
+    if (!list_ || list_->GetSelectedCount() < 1) return nullptr;
+    std::vector<int> selected(static_cast<std::size_t>(list_->GetSelectedCount()));
+    list_->GetSelectedItems(selected.data());
+    *found = true;
+    return NodeOf(list_->GetItemData(*std::min_element(selected.begin(), selected.end())));
+}
+
+int CUIKSchematicFilterBox::BeginRename(bool tree) {
+    bool found = false;
+    VNode* node = EditedNode(tree, &found);
+    // Building blocks keep the names their library gave them.
+    return !found || IsBuildingBlock(node) ? 1 : 0;
+}
+
+void CUIKSchematicFilterBox::StartRename() {
+    if (!listMode_) {
+        if (tree_ && tree_->GetSafeHwnd())
+            if (HTREEITEM caret = tree_->GetSelectedItem()) tree_->EditLabel(caret);
+        return;
+    }
+    if (!list_ || list_->GetSelectedCount() < 1) return;
+    std::vector<int> selected(static_cast<std::size_t>(list_->GetSelectedCount()));
+    list_->GetSelectedItems(selected.data());
+    list_->EditLabel(*std::min_element(selected.begin(), selected.end()));
+}
+
+void CUIKSchematicFilterBox::Rename(VNode* node, const char* text, void* treeItem) {
+    if (!text || !*text || !IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return;
+    VObject* element = node->GetObject();
+    QzObject* object = element->GetQzObject();
+    if (!object) return;
+    if (IsVNodeKindOf(node, VT_SCRIPT)) {
+        // The script's name is its engine object's: the views take it from
+        // the change notice.
+        object->SetName(text);
+        SendUINotification(UINotify::ObjectChanged, this,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+    } else {
+        element->SetName(text);
+        if (view_) view_->Redraw();
+    }
+    if (treeItem && tree_ && tree_->GetSafeHwnd()) tree_->SetItemText(static_cast<HTREEITEM>(treeItem), text);
+    if (list_) {
+        const int at = list_->FindItem(static_cast<DWORD>(node->GetID()));
+        if (at >= 0) list_->SetItemText(at, text);
+    }
+}
+
 void CUIKSchematicFilterBox::Cancel() {
     ClearSelection();
     if (view_) {
@@ -825,6 +912,27 @@ LRESULT CUIKSchematicFilterBox::HandleNotify(LPARAM lParam) {
     }
     if (code == -3) {
         ShowInSchematic();
+        return -1;
+    }
+    // Renaming in place. A row's label is set by the rename itself: the
+    // list keeps its old one when nothing was renamed.
+    const bool fromList = header->idFrom == kListId, fromTree = header->idFrom == kTreeId;
+    if ((fromList && code == -105) || (fromTree && code == -410)) return BeginRename(fromTree);
+    if (fromList && code == -106) {
+        const auto* edit = reinterpret_cast<const NMLVDISPINFO*>(lParam);
+        if (list_ && edit->item.iItem >= 0)
+            Rename(NodeOf(list_->GetItemData(edit->item.iItem)), edit->item.pszText, nullptr);
+        return 0;
+    }
+    if (fromTree && code == -411) {
+        const auto* edit = reinterpret_cast<const NMTVDISPINFO*>(lParam);
+        Rename(NodeOf(static_cast<DWORD>(edit->item.lParam)), edit->item.pszText, edit->item.hItem);
+        return 1;
+    }
+    if (code == -15) {
+        const auto* key = reinterpret_cast<const NMKEY*>(lParam);
+        if (key->nVKey == VK_DELETE) DeleteSelection();
+        if (key->nVKey == VK_F2) StartRename();
         return -1;
     }
     if (header->idFrom == kListId && code == -5 && list_) {

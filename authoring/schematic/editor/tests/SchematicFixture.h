@@ -22,6 +22,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -29,6 +30,23 @@
 #include "uikit/UIKWindow.h"
 
 namespace stest {
+
+// An open filter box that writes down what the view tells it.
+class BoxRecorder : public CUIKSchematicFilterBoxBase {
+public:
+    int Create(CUIKSchematicView*) override { return 0; }
+    int IsOpen() override { return 1; }
+    int Open() override { return 0; }
+    int Close() override { return 0; }
+    void OnElementSelected(VNode* node) override { told.push_back(std::string("+") + node->GetObject()->GetName()); }
+    void OnElementDeselected(VNode* node) override { told.push_back(std::string("-") + node->GetObject()->GetName()); }
+    void OnSelectionCleared() override { told.push_back("cleared"); }
+    void OnElementsSelected(CUIKList* nodes) override { told.push_back("+" + std::to_string(nodes->GetCount())); }
+    void RenameElement(VNode*) override {}
+    void RemoveElement(VNode* node) override { told.push_back(std::string("gone ") + node->GetObject()->GetName()); }
+    void Clear() override { told.push_back("emptied"); }
+    std::vector<std::string> told;
+};
 
 // The drag detection the view asks: a scripted answer.
 struct DragAnswer {

@@ -1,10 +1,15 @@
 // The mouse actions as the vector window's messages start them: a click, a
 // pan, a rubber band, a move held back by a member, a move held at the
-// window's edge, the zoom drag, and a script's top edge dragged up.
+// window's edges, the zoom drag, a script's top edge dragged up, a comment
+// and a behavior resized, and a script closed.
 #include <cmath>
+#include <vector>
 
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "schematic/model/VBehavior.h"
+#include "schematic/model/VComposite.h"
+#include "schematic/model/VScript.h"
 
 namespace {
 
@@ -50,33 +55,78 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     EXPECT_EQ(view->GetSelection().GetElement(0), a);
 }
 
+// Dragging empty space pans by the pointer's travel over the zoom; a drag
+// that starts in the scripts' left column pans only up and down.
 TEST_F(Actions, DraggingEmptySpacePans) {
     WideRanges();
-    POINT p = At(VPointF(700, 330));
-    Press(p.x, p.y);
-    MoveTo(p.x - 5, p.y - 5);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScScroll);
-    MoveTo(p.x - 45, p.y - 25);
-    Release(p.x - 45, p.y - 25);
-    VPointF o = Manager()->GetOrigin(Window());
-    EXPECT_FLOAT_EQ(o.x, 40.0f);
-    EXPECT_FLOAT_EQ(o.y, 20.0f);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    struct Case {
+        const char* name;
+        float zoom;
+        int x;  // client x of the press; 0: on empty graph space
+        VPointF origin;
+    };
+    const Case cases[] = {
+        {"at full size", 1.0f, 0, VPointF(40, 20)},
+        {"at half size", 0.5f, 0, VPointF(80, 40)},
+        {"from the left column", 0.5f, 30, VPointF(0, 40)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Manager()->SetZoom(k.zoom, nullptr, Window());
+        Manager()->SetOrigin(VPointF(0, 0), Window());
+        Window()->Draw(nullptr, true, nullptr, false);
+        POINT p = At(VPointF(700, 330));
+        if (k.x) p.x = k.x;
+        Press(p.x, p.y);
+        MoveTo(p.x - 5, p.y - 5);
+        EXPECT_EQ(view->GetCurrentActionCode(), kScScroll);
+        MoveTo(p.x - 45, p.y - 25);
+        Release(p.x - 45, p.y - 25);
+        VPointF o = Manager()->GetOrigin(Window());
+        EXPECT_FLOAT_EQ(o.x, k.origin.x);
+        EXPECT_FLOAT_EQ(o.y, k.origin.y);
+        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    }
 }
 
+// A Ctrl drag draws a rubber band that selects what it holds: also what it
+// holds only in part unless "StrictMultiSelection" is on; with Shift at the
+// release the selection before is kept.
 TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
-    POINT from = At(VPointF(200, 40));
-    POINT to = At(VPointF(540, 280));
-    HoldCtrl(true);
-    MoveTo(from.x, from.y, 0);
-    Press(from.x, from.y, MK_CONTROL);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScSelect);
-    MoveTo(to.x, to.y, MK_LBUTTON | MK_CONTROL);
-    HoldCtrl(false);
-    Release(to.x, to.y);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetSelection().Contains(a), 1);
-    EXPECT_EQ(view->GetSelection().Contains(b), 1);
+    VNode* c = AddGraphBehavior(scriptNode, "Box C", 700, 60, 100, 60);
+    Window()->Draw(nullptr, true, nullptr, false);
+    struct Case {
+        const char* name;
+        VPointF to;
+        int strict;
+        std::uint32_t releaseKeys;
+        bool a, b, c;  // selected afterwards; C is selected before
+    };
+    const Case cases[] = {
+        {"both whole", VPointF(540, 280), 0, 0, true, true, false},
+        {"B in part", VPointF(470, 280), 0, 0, true, true, false},
+        {"B in part, strict", VPointF(470, 280), 1, 0, true, false, false},
+        {"with Shift", VPointF(540, 280), 0, MK_SHIFT, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        theSchematicSettings.strictMultiSelection = k.strict;
+        view->SelectOnly(c, 0);
+        POINT from = At(VPointF(200, 40));
+        POINT to = At(k.to);
+        HoldCtrl(true);
+        MoveTo(from.x, from.y, 0);
+        Press(from.x, from.y, MK_CONTROL);
+        EXPECT_EQ(view->GetCurrentActionCode(), kScSelect);
+        MoveTo(to.x, to.y, MK_LBUTTON | MK_CONTROL);
+        HoldCtrl(false);
+        Release(to.x, to.y, k.releaseKeys);
+        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetSelection().Contains(a), k.a ? 1 : 0);
+        EXPECT_EQ(view->GetSelection().Contains(b), k.b ? 1 : 0);
+        EXPECT_EQ(view->GetSelection().Contains(c), k.c ? 1 : 0);
+    }
+    theSchematicSettings.strictMultiSelection = 0;
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
@@ -101,29 +151,66 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
 
 std::uint32_t gTicks = 0;
 
+// A move held within half a unit of an edge scrolls one unit toward it every
+// 50 ms, the moved box following without a mouse event; a clock that went
+// back counts from where it is; with "Automatic Scroll" off nothing scrolls.
 TEST_F(Actions, AMoveHeldAtTheEdgeScrollsOneUnitEvery50Ms) {
-    WideRanges();
-    theSchematicSettings.automaticScroll = 1;
-    gTicks = 1000;
     const SchematicTickSource previous = SetSchematicTickSource([] { return gTicks; });
-    POINT p = CenterOf(b);
-    Press(p.x, p.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
     RECT c{0, 0, 0, 0};
     ::GetClientRect(Hwnd(), &c);
-    MoveTo(c.right - 2, p.y);
-    const float unit = VManager::GetUnitX();
-    const float x0 = Manager()->GetOrigin(Window()).x;
-    struct Step {
-        std::uint32_t after;
-        float units;
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    struct Case {
+        const char* name;
+        int automatic;
+        bool atX;  // the edge is left or right, else top or bottom
+        int edge;  // client coordinate near the edge
+        float unit;
+        std::uint32_t start;  // the clock at the press
+        bool follows;         // the box is free to follow (the script holds it at the left and top)
     };
-    for (const Step& step : {Step{49, 0}, Step{1, 1}, Step{10, 1}, Step{40, 2}}) {
-        gTicks += step.after;
-        Idle();
-        EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, x0 + step.units * unit) << gTicks;
+    const Case cases[] = {
+        {"right", 1, true, static_cast<int>(c.right) - 2, ux, 1000, true},
+        {"left", 1, true, 2, -ux, 1000, false},
+        {"bottom", 1, false, static_cast<int>(c.bottom) - 2, uy, 1000, true},
+        {"top", 1, false, 2, -uy, 1000, false},
+        {"a clock that went back", 1, true, static_cast<int>(c.right) - 2, ux, 10, true},
+        {"off", 0, true, static_cast<int>(c.right) - 2, 0, 1000, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        theSchematicSettings.automaticScroll = k.automatic;
+        // A release sets the bars' ranges to the graph: wide again.
+        WideRanges();
+        Manager()->SetOrigin(VPointF(100, 100), Window());
+        Window()->Draw(nullptr, true, nullptr, false);
+        gTicks = 1000;
+        POINT p = CenterOf(b);
+        Press(p.x, p.y);
+        ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+        gTicks = k.start;
+        const POINT held = k.atX ? POINT{k.edge, p.y} : POINT{p.x, k.edge};
+        // Reaching the edge at once scrolls nothing: too soon after the press.
+        const VPointF o0 = Manager()->GetOrigin(Window());
+        MoveTo(held.x, held.y);
+        const VPointF b0 = b->GetPosition();
+        struct Step {
+            std::uint32_t after;
+            float units;
+        };
+        for (const Step& step : {Step{49, 0}, Step{1, 1}, Step{10, 1}, Step{40, 2}}) {
+            gTicks += step.after;
+            Idle();
+            const VPointF o = Manager()->GetOrigin(Window());
+            const float moved = k.atX ? o.x - o0.x : o.y - o0.y;
+            const float followed = k.atX ? b->GetPosition().x - b0.x : b->GetPosition().y - b0.y;
+            EXPECT_FLOAT_EQ(moved, step.units * k.unit) << gTicks;
+            if (k.follows) {
+                EXPECT_NEAR(followed, step.units * k.unit, 0.5f) << gTicks;
+            }
+        }
+        Release(held.x, held.y);
     }
-    Release(c.right - 2, p.y);
+    theSchematicSettings.automaticScroll = 1;
     SetSchematicTickSource(previous);
 }
 
@@ -169,3 +256,135 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
 }
 
 }  // namespace
+
+// A press near a comment's border picks the handle of that border or
+// corner, and the drag moves those sides to the snapped cursor; a press
+// more than 5.0 units inside starts no resize (the drag moves the comment).
+TEST_F(Actions, ACommentResizesByTheHandleItsBorderPressGives) {
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    // Graph points on the grid, to which the drags snap exactly.
+    const float left = 30 * ux, top = 12 * uy, right = left + 10 * ux, bottom = top + 6 * uy;
+    const float midX = (left + right) / 2, midY = (top + bottom) / 2;
+    struct Case {
+        const char* name;
+        VPointF press, to;
+        VRectF expected;  // empty: no handle, the size stays
+    };
+    const Case cases[] = {
+        {"top-left", {left + 2, top + 2}, {left - 2 * ux, top - 2 * uy}, {left - 2 * ux, top - 2 * uy, right, bottom}},
+        {"top-right", {right - 2, top + 2}, {right + 3 * ux, top - uy}, {left, top - uy, right + 3 * ux, bottom}},
+        {"top", {midX, top + 2}, {midX, top - 3 * uy}, {left, top - 3 * uy, right, bottom}},
+        {"left", {left + 2, midY}, {left - 4 * ux, midY}, {left - 4 * ux, top, right, bottom}},
+        {"right", {right - 2, midY}, {right + 2 * ux, midY}, {left, top, right + 2 * ux, bottom}},
+        {"bottom-left", {left + 2, bottom - 2}, {left - ux, bottom + uy}, {left - ux, top, right, bottom + uy}},
+        {"bottom", {midX, bottom - 2}, {midX, bottom + 4 * uy}, {left, top, right, bottom + 4 * uy}},
+        {"bottom-right",
+         {right - 2, bottom - 2},
+         {right + ux, bottom + 2 * uy},
+         {left, top, right + ux, bottom + 2 * uy}},
+        {"the top to the graph's top", {midX, top + 2}, {midX, 0}, {left, uy, right, bottom}},
+        // Left of two units the comment keeps its place and takes the width.
+        {"the left to the graph's left", {left + 2, midY}, {ux, midY}, {left, top, left + right - ux, bottom}},
+        {"just inside the right margin", {right - 6, midY}, {right + 2 * ux, midY}, {}},
+        {"the middle", {midX, midY}, {midX + 2 * ux, midY + 2 * uy}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VNode* comment = Manager()->CreateObject(VT_COMMENT);
+        ASSERT_NE(comment, nullptr);
+        scriptNode->AddChild(comment);
+        comment->SetAbsolutePosition(VPointF(left, top));
+        auto* element = static_cast<VComment*>(comment->GetObject());
+        element->Build();
+        VPointF size(right - left, bottom - top);
+        element->Resize(size);
+        Window()->Draw(nullptr, true, nullptr, false);
+        const VRectF placed = comment->GetBoundingRect();
+        ASSERT_FLOAT_EQ(placed.left, left);
+        ASSERT_FLOAT_EQ(placed.bottom, bottom);
+
+        const POINT from = At(c.press), to = At(c.to);
+        MoveTo(from.x, from.y, 0);
+        Press(from.x, from.y);
+        MoveTo(to.x, to.y);
+        Release(to.x, to.y);
+        // The resize ends at the event after the release.
+        MoveTo(to.x, to.y, 0);
+        const VRectF r = comment->GetBoundingRect();
+        if (c.expected.right > c.expected.left) {
+            EXPECT_FLOAT_EQ(r.left, c.expected.left);
+            EXPECT_FLOAT_EQ(r.top, c.expected.top);
+            EXPECT_FLOAT_EQ(r.right, c.expected.right);
+            EXPECT_FLOAT_EQ(r.bottom, c.expected.bottom);
+        } else {
+            EXPECT_FLOAT_EQ(r.right - r.left, right - left);
+            EXPECT_FLOAT_EQ(r.bottom - r.top, bottom - top);
+        }
+        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        scriptNode->RemoveChild(comment);
+        comment->Release();
+    }
+}
+
+// Closing a script with its button restacks the scripts: the one below
+// moves up under the closed one; a box of it shown isolated is shown so no
+// more.
+TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    second->UseGraph();
+    owner->AddScript(second);
+    VNode* secondNode = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(secondNode, nullptr);
+    view->RestackScripts();
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float below = secondNode->GetPosition().y;
+    auto* s = static_cast<VScript*>(scriptNode->GetObject());
+    ASSERT_LT(scriptNode->GetPosition().y, below);
+    VNode* button = s->FindChildById(VLID_SCRIPT_MINIMIZE);
+    ASSERT_NE(button, nullptr);
+    // A box of the script shown isolated: closing the script ends that.
+    static_cast<VBehavior*>(a->GetObject())->SetIsolated(true);
+    view->GetContext().isolatedBehavior = a->GetID();
+    const POINT p = CenterOf(button);
+    MoveTo(p.x, p.y, 0);
+    Press(p.x, p.y);
+    Release(p.x, p.y);
+    Idle();
+    ASSERT_EQ(s->IsMinimized(), 1);
+    EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
+    EXPECT_LT(secondNode->GetPosition().y, below);
+    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+}
+
+// A behavior's grip resizes it to the snapped pointer: two drags that end in
+// one grid cell give one size. The behavior around it grows to hold it.
+TEST_F(Actions, AResizedBehaviorEndsOnTheGridAndItsParentGrowsToHoldIt) {
+    VNode* outer = AddGraphBehavior(scriptNode, "Outer", 180, 40, 420, 300);
+    VNode* inner = AddGraphBehavior(outer, "Inner", 220, 100, 160, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    VNode* grip = static_cast<VBehavior*>(inner->GetObject())->FindChildById(VLID_RESIZEGRIP);
+    ASSERT_NE(grip, nullptr);
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    // Two ends a little apart inside the cell around (40, 16) units.
+    const VPointF ends[] = {VPointF(40 * ux + 3, 16 * uy + 2), VPointF(40 * ux - 4, 16 * uy - 3)};
+    ASSERT_FLOAT_EQ(Manager()->SnapToGrid(ends[0]).x, Manager()->SnapToGrid(ends[1]).x);
+    ASSERT_FLOAT_EQ(Manager()->SnapToGrid(ends[0]).y, Manager()->SnapToGrid(ends[1]).y);
+    std::vector<VRectF> sizes;
+    for (const VPointF& end : ends) {
+        const POINT from = CenterOf(grip), to = At(end);
+        Press(from.x, from.y);
+        ASSERT_EQ(view->GetCurrentActionCode(), kScResizeBehavior);
+        MoveTo(to.x, to.y);
+        Release(to.x, to.y);
+        Idle();
+        sizes.push_back(inner->GetBoundingRect());
+    }
+    EXPECT_FLOAT_EQ(sizes[0].right - sizes[0].left, sizes[1].right - sizes[1].left);
+    EXPECT_FLOAT_EQ(sizes[0].bottom - sizes[0].top, sizes[1].bottom - sizes[1].top);
+    const VPointF at = inner->GetAbsolutePosition(), outerAt = outer->GetAbsolutePosition();
+    const VRectF r = inner->GetBoundingRect(), o = outer->GetBoundingRect();
+    EXPECT_GT(at.x + (r.right - r.left), 600.0f);
+    EXPECT_GE(outerAt.x + (o.right - o.left), at.x + (r.right - r.left));
+    EXPECT_GE(outerAt.y + (o.bottom - o.top), at.y + (r.bottom - r.top));
+}

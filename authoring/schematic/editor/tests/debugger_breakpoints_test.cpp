@@ -1,7 +1,8 @@
 // The schematic debugger's breakpoints: adding and refusing, the table's
 // order under its headers, the reach reported once per continuous reach,
-// the blink, Goto, the message list's bound, the breakpoint sub-chunk and the
-// Breakpoints window's undo. Real model elements over real engine
+// the pause it makes, the blink and its timer, Goto, the message list's
+// bound, the breakpoint sub-chunk, the Breakpoints window's undo, the pick's
+// status text and the controls' colours. Real model elements over real engine
 // behaviors; the view is a recording stand-in; timers are ticked by hand.
 #include <gtest/gtest.h>
 
@@ -24,7 +25,10 @@
 #include "schematic/editor/BreakpointListDialog.h"
 #include "schematic/editor/BreakpointsWindow.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
 
@@ -346,21 +350,31 @@ TEST_F(Debugger, CancelInTheBreakpointsWindowPutsRemovedBreakpointsBack) {
     ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
     BreakpointsWindow* window = dialog.GetBreakpointsWindow();
     ASSERT_NE(window, nullptr);
+    // "cancel" puts the removed breakpoints back; "ok" and Escape keep them
+    // removed.
     struct Case {
-        UINT button;
+        UINT message;
+        WPARAM wParam;
         int left;
-    } cases[] = {{BreakpointsWindow::kCancel, 2}, {BreakpointsWindow::kOk, 0}};
+    } cases[] = {{WM_COMMAND, MAKEWPARAM(BreakpointsWindow::kCancel, BN_CLICKED), 2},
+                 {WM_COMMAND, MAKEWPARAM(BreakpointsWindow::kOk, BN_CLICKED), 0},
+                 {WM_KEYDOWN, VK_ESCAPE, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.wParam);
+        if (dialog.GetBreakpointCount() == 0) {
+            ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+            ASSERT_EQ(dialog.AddBreakpoint(g.linkNode, 0), 1);
+        }
         window->ShowWindow();
         window->GetListDialog()->OnRemoveAll();
         EXPECT_EQ(dialog.GetBreakpointCount(), 0);
         EXPECT_FALSE(g.link->HasBreakpoint());
         const int redraws = view.redraws;
-        window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        window->HandleMessage(window->GetWnd(), c.message, c.wParam, 0);
         EXPECT_EQ(window->IsShown(), 0);
-        EXPECT_EQ(view.redraws - redraws, c.left > 0 ? 1 : 0) << c.button;
-        EXPECT_EQ(dialog.GetBreakpointCount(), c.left) << c.button;
-        EXPECT_EQ(Graph::Element(g.boxes[0])->HasBreakpoint(), c.left > 0) << c.button;
+        EXPECT_EQ(view.redraws - redraws, c.left > 0 ? 1 : 0);
+        EXPECT_EQ(dialog.GetBreakpointCount(), c.left);
+        EXPECT_EQ(Graph::Element(g.boxes[0])->HasBreakpoint(), c.left > 0);
     }
 }
 
@@ -709,4 +723,111 @@ TEST_F(Debugger, APickHidesThePanelUntilTheClickAndReportsAMissedElement) {
     // Out of pick mode a click is the dialog's own.
     ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_EQ(Count("Cannot add breakpoint on picked item"), 1);
+}
+
+// A reach while the engine plays pauses the application and unchecks the
+// play button; while it does not play both are left as they are. The blink
+// ticks on a 200 ms timer that stops when it ends.
+TEST_F(Debugger, AReachWhilePlayingPausesTheApplicationAndTheBlinkTicksEvery200Ms) {
+    app.WithStatusBar();
+    Graph g;
+    ASSERT_EQ(dialog.AddBreakpoint(g.boxes[0], 0), 1);
+    CUIKButton* play = app.bar->GetButton(kStatusPlayPause);
+    ASSERT_NE(play, nullptr);
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing);
+        play->SetCheck(1);
+        app.host.playing = 1;
+        if (playing) QzPlay();
+        ASSERT_EQ(QzIsPlaying() != 0, playing);
+        SetExecuted(g.boxes[0], true);
+        ASSERT_EQ(dialog.CheckBreakpointsReached(), 1);
+        EXPECT_EQ(play->GetCheck(), playing ? 0 : 1);
+        EXPECT_EQ(app.host.playing, playing ? 0 : 1);
+        if (playing) QzPause();
+        SetExecuted(g.boxes[0], false);
+        dialog.CheckBreakpointsReached();
+    }
+    auto blinkTimers = [&] {
+        std::vector<UINT> periods;
+        for (const WinTimerInfo& t : WinWindowTimers(dialog.GetSafeHwnd()))
+            if (t.id == kBreakpointBlinkTimer) periods.push_back(t.elapse);
+        return periods;
+    };
+    EXPECT_EQ(blinkTimers(), std::vector<UINT>{200});
+    while (dialog.GetBlinkCounter() > -1) dialog.OnBlinkTimer();
+    EXPECT_TRUE(blinkTimers().empty());
+}
+
+namespace {
+
+// A window of the main frame that answers the pick question as the
+// schematic window does, with the node it is given.
+class PickedElement : public CWnd {
+public:
+    VNode* node = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kPickElementMessage) return reinterpret_cast<LRESULT>(node);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// While picking, the pointer's element is named in the selection pane: a
+// link as "link", another element by its engine object's name, nothing as
+// "no object".
+TEST_F(Debugger, APickNamesWhatIsUnderThePointer) {
+    app.WithStatusBar();
+    Graph g;
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    PickedElement schematic;
+    ASSERT_TRUE(schematic.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
+                                   &main, 0));
+    app.host.mainFrame = &main;
+    POINT p{200, 150};
+    ::ClientToScreen(schematic.GetSafeHwnd(), &p);
+    ::SetCursorPos(p.x, p.y);
+    Click(IDC_SC_DBG_ADD, true);
+    struct Case {
+        VNode* node;
+        const char* named;
+    };
+    const Case cases[] = {{g.linkNode, "link"}, {g.boxes[0], "B"}, {nullptr, "no object"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.named);
+        schematic.node = k.node;
+        ::SendMessage(dialog.GetSafeHwnd(), WM_MOUSEMOVE, 0, 0);
+        CUIKString text;
+        app.bar->GetGraphicItem(kStatusSelection)->GetText(&text);
+        EXPECT_STREQ(static_cast<const char*>(text), k.named);
+    }
+    schematic.node = g.boxes[1];
+    ::SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(dialog.GetBreakpointCount(), 1);
+    app.host.mainFrame = nullptr;
+    schematic.DestroyWindow();
+    main.DestroyWindow();
+}
+
+// The controls are drawn in black on the interface's light grey, over its
+// brush.
+TEST_F(Debugger, TheControlsAreBlackOnTheInterfacesGrey) {
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    for (UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORLISTBOX}) {
+        SCOPED_TRACE(message);
+        dc.SetTextColor(RGB(1, 2, 3));
+        dc.SetBkColor(RGB(4, 5, 6));
+        const auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessage(dialog.GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(dialog.GetSafeHwnd(), IDC_SC_DBG_FPS))));
+        EXPECT_EQ(dc.GetTextColor(), GetUIColor(7));
+        EXPECT_EQ(dc.GetBkColor(), GetUIColor(1));
+        EXPECT_EQ(brush, static_cast<HBRUSH>(GetUIBrush(GetUIColor(1))->GetSafeHandle()));
+    }
 }

@@ -61,8 +61,35 @@ TEST(BehaviorStackWindow, ListsTheStackByNameAndEscapeHidesIt) {
     EXPECT_EQ(window->IsShown(), 1);
     window->HandleMessage(window->GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(window->IsShown(), 0);
+    window->ShowWindow();
+    window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(BehaviorStackWindow::kClose, BN_CLICKED), 0);
+    EXPECT_EQ(window->IsShown(), 0);
     window->Release();
     for (QzBehavior* b : {outer, unnamed, inner}) QzDestroyObject(b);
+}
+
+// A stack deeper than the list holds keeps its newest 501 rows; without a
+// context given the engine's own is listed.
+TEST(BehaviorStackWindow, ADeepStackKeepsItsNewestRowsAndTheEnginesContextIsTheDefault) {
+    App app;
+    ParentView view;
+    auto* window = new BehaviorStackWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    QzDebugContext* context = QzGetDebugContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<QzBehavior*> stack;
+    for (int i = 0; i < 510; ++i) {
+        stack.push_back(CreateQzBehavior(("B" + std::to_string(i)).c_str()));
+        context->behaviorStack.InsertRear(stack.back());
+    }
+    window->Refresh(nullptr);
+    const std::vector<std::string> rows = window->GetRows();
+    ASSERT_EQ(rows.size(), 501u);
+    EXPECT_EQ(rows.front(), "B9");
+    EXPECT_EQ(rows.back(), "B509");
+    context->behaviorStack.Clear();
+    window->Release();
+    for (QzBehavior* b : stack) QzDestroyObject(b);
 }
 
 TEST(BehaviorStackWindow, SeeBehaviorStackTogglesTheWindowTheToolsWereGiven) {

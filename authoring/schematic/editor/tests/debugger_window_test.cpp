@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
@@ -20,6 +22,7 @@
 #include "schematic/editor/DebuggingToolsWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKNotification.h"
+#include "zelk_ids.h"
 
 using vtest::App;
 
@@ -72,6 +75,17 @@ TEST(DebuggingToolsWindow, DebugModeFollowsTheWindowAndEscapeEndsIt) {
     window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(DebuggingToolsWindow::kClose, BN_CLICKED), 0);
     EXPECT_EQ(window->IsShown(), 0);
     EXPECT_EQ(view.unchecks, 2);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
+
+    // Escape in the tools goes past their own keys to the panel, which
+    // hides; Enter goes past them too and leaves it shown.
+    window->ShowWindow(1);
+    CWnd* tools = window->GetDialog();
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        MSG m{tools->GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+        EXPECT_TRUE(tools->PreTranslateMessage(&m)) << key;
+        EXPECT_EQ(window->IsShown(), key == VK_RETURN ? 1 : 0) << key;
+    }
     EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     window->Release();
     QzSetCurrentLevel(nullptr);
@@ -129,6 +143,10 @@ TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
     ButtonView view;
     auto* window = new DebuggingToolsWindow;
     ASSERT_EQ(window->Create(&view), 1);
+    // A change while hidden leaves the name.
+    level->SetName("Level Hidden");
+    SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+    EXPECT_EQ(window->GetSceneName(), "Level One");
     window->ShowWindow(1);
     window->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     DebuggingToolsDialog* dialog = window->GetDialog();
@@ -149,4 +167,73 @@ TEST(DebuggingToolsWindow, ANewSceneNameLeavesTheToolsOnTheScreen) {
     window->HideWindow();
     window->Release();
     QzSetCurrentLevel(nullptr);
+}
+
+// A show with its reset flag, and the composition's reset, read the engine's
+// debug context into the tools; a show without the flag keeps what they show.
+TEST(DebuggingToolsWindow, AResetShowAndAResetOfTheCompositionReadTheEngineContext) {
+    qztest::Engine engine;
+    ASSERT_TRUE(engine.Started());
+    App app;
+    ButtonView view;
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    QzDebugContext* context = QzGetDebugContext();
+    ASSERT_NE(context, nullptr);
+    QzBehavior* mover = CreateQzBehavior("Mover");
+    QzBehavior* runner = CreateQzBehavior("Runner");
+    auto shownBehavior = [window] {
+        char text[64] = {};
+        ::GetDlgItemText(window->GetDialog()->GetSafeHwnd(), IDC_SC_DBG_BEHAVIOR, text, sizeof text);
+        return std::string(text);
+    };
+    context->currentBehavior = mover;
+    window->ShowWindow(0);
+    EXPECT_NE(shownBehavior(), "Mover");
+    window->HideWindow();
+    window->ShowWindow(1);
+    EXPECT_EQ(shownBehavior(), "Mover");
+    context->currentBehavior = runner;
+    SendUINotification(UINotify::Reset, nullptr, nullptr);
+    EXPECT_EQ(shownBehavior(), "Runner");
+    context->currentBehavior = nullptr;
+    window->HideWindow();
+    window->Release();
+    QzDestroyObject(mover);
+    QzDestroyObject(runner);
+}
+
+// The panel opens centred at 520 x 240 and lays its items out again when
+// sized: the background under the title, "close" in the bottom-right
+// corner, the tools between them.
+TEST(DebuggingToolsWindow, ThePanelOpensCentredAndLaysItselfOutWhenSized) {
+    App app;
+    ButtonView view;
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    CRect frame;
+    window->GetWnd()->GetWindowRect(&frame);
+    EXPECT_EQ(frame.Width(), 520);
+    EXPECT_EQ(frame.Height(), 240);
+    EXPECT_EQ(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - 520) / 2);
+    EXPECT_EQ(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - 240) / 2);
+
+    window->ShowWindow(0);
+    window->GetWnd()->SetWindowPos(nullptr, 0, 0, 640, 360, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{0, 0, 0, 0};
+    window->GetClientRect(&client);
+    window->HandleMessage(window->GetWnd(), WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    const int T = window->GetTitleHeight(), R = client.right, B = client.bottom;
+    ASSERT_GT(R, 520);
+    RECT background{0, 0, 0, 0}, close{0, 0, 0, 0};
+    window->GetGraphicItemRect(338, &background);
+    window->GetGraphicItemRect(DebuggingToolsWindow::kClose, &close);
+    EXPECT_EQ(CRect(background), CRect(0, T, R, B));
+    EXPECT_EQ(CRect(close), CRect(R - 73, B - 28, R - 10, B - 5));
+    CRect tools;
+    window->GetDialog()->GetWindowRect(&tools);
+    window->GetWnd()->ScreenToClient(&tools);
+    EXPECT_EQ(tools, CRect(10, T + 20, R - 10, B - 30));
+    window->HideWindow();
+    window->Release();
 }

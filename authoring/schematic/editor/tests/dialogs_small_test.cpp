@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzObject.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
 #include "model_fixture.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/editor/EditLinkDelayDialog.h"
@@ -325,6 +328,9 @@ TEST(SchematicPrint, AnyOneFieldDecidesTheOtherTwo) {
     EXPECT_EQ(d.verticalPixelsPerMm, 1);
     EXPECT_EQ(d.verticalResolution, 287);
     EXPECT_EQ(d.verticalPages, 3);
+    d.ApplyField(6, 1);
+    EXPECT_EQ(d.verticalResolution, 600);
+    EXPECT_EQ(d.verticalPixelsPerMm, 2);
 }
 
 TEST(SchematicPrint, DivisionsByZeroKeepThePreviousValues) {
@@ -350,7 +356,7 @@ TEST(SchematicPrint, DivisionsByZeroKeepThePreviousValues) {
     EXPECT_EQ(d.horizontalPixelsPerMm, 6);
 }
 
-TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
+TEST(SchematicPrint, TypingRecomputesTheOtherEdits) {
     App app;
     ScriptGuard guard;
     SchematicPrintSwitches = SchematicPrintSwitchesRecord{};
@@ -367,7 +373,7 @@ TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
     d.verticalResolution = 800;
     d.horizontalPages = 2;
     d.verticalPages = 1;
-    std::string total, resolution, pixels;
+    std::string total, resolution, pixels, typed;
     Script(
         [&](HWND w) {
             total = Text(w, IDC_SC_PRINT_TOTAL);
@@ -375,7 +381,7 @@ TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
             resolution = Text(w, IDC_SC_PRINT_HRES);
             pixels = Text(w, IDC_SC_PRINT_HPIXELS);
             Type(w, IDC_SC_PRINT_VPAGES, "x");
-            ::SendMessage(::GetDlgItem(w, IDC_SC_PRINT_FILL_SHAPES), BM_CLICK, 0, 0);
+            typed = Text(w, IDC_SC_PRINT_VPAGES);
         },
         IDCANCEL);
     EXPECT_EQ(d.DoModal(), IDCANCEL);
@@ -383,8 +389,30 @@ TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
     EXPECT_EQ(resolution, "1000");
     EXPECT_EQ(pixels, "5");
     EXPECT_EQ(d.verticalPages, 1);  // "x" counts 1
-    EXPECT_EQ(SchematicPrintSwitches.fillShapes, 1);
-    SchematicPrintSwitches = SchematicPrintSwitchesRecord{};
+    EXPECT_EQ(typed, "x");          // what is being typed is left alone
+}
+
+// Each check button sets its own switch at once, also when the dialog is
+// then cancelled, and no other.
+TEST(SchematicPrint, EachCheckButtonSetsItsOwnSwitch) {
+    App app;
+    ScriptGuard guard;
+    using Record = SchematicPrintSwitchesRecord;
+    const std::pair<int, std::int32_t Record::*> buttons[] = {
+        {IDC_SC_PRINT_BITMAPS, &Record::printBitmaps},           {IDC_SC_PRINT_FILL_LEFT, &Record::fillScriptLeftPart},
+        {IDC_SC_PRINT_FILL_RIGHT, &Record::fillScriptRightPart}, {IDC_SC_PRINT_LINK_COLORS, &Record::useColorForLinks},
+        {IDC_SC_PRINT_FILL_SHAPES, &Record::fillShapes},
+    };
+    for (const auto& [id, flag] : buttons) {
+        SCOPED_TRACE(id);
+        SchematicPrintSwitches = Record{};
+        SchematicPrintDialog d;
+        Script([id = id](HWND w) { ::SendMessage(::GetDlgItem(w, id), BM_CLICK, 0, 0); }, IDCANCEL);
+        EXPECT_EQ(d.DoModal(), IDCANCEL);
+        for (const auto& [other, otherFlag] : buttons)
+            EXPECT_EQ(SchematicPrintSwitches.*otherFlag, other == id ? 1 : 0) << other;
+    }
+    SchematicPrintSwitches = Record{};
 }
 
 // Each option's label lies beside its box on the box's row, whole, and clear
@@ -445,6 +473,47 @@ struct OperationRun {
     INT_PTR result = 0;
 };
 
+// The operation codes the parameter manager offers for two inputs and an
+// output of the given types, in its order.
+std::vector<int> AvailableCodes(QzGUID first, QzGUID second, QzGUID output) {
+    QzParameterManager* pm = QzGetParameterManager();
+    QzParameterIn* p1 = CreateQzParameterIn("a", first);
+    QzParameterIn* p2 = CreateQzParameterIn("b", second);
+    QzParameterOut* r = CreateQzParameterOut("r", output);
+    QzGUID none;
+    std::vector<QzOperationDesc> descs(
+        static_cast<std::size_t>(std::max(0, pm->GetAvailableOperationsDesc(none, r, p1, p2, nullptr))));
+    if (!descs.empty()) pm->GetAvailableOperationsDesc(none, r, p1, p2, descs.data());
+    std::vector<int> codes;
+    for (const QzOperationDesc& d : descs) codes.push_back(pm->OperationGuidToCode(d.OpGuid));
+    for (QzObject* o : {static_cast<QzObject*>(p1), static_cast<QzObject*>(p2), static_cast<QzObject*>(r)})
+        QzDestroyObject(o);
+    return codes;
+}
+
+QzGUID GuidOf(int type) { return QzGetParameterManager()->ParameterTypeToGuid(type); }
+
+// The item data of every entry of a combo.
+std::vector<int> EntriesOf(HWND d, int id) {
+    HWND combo = ::GetDlgItem(d, id);
+    std::vector<int> data;
+    const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        data.push_back(static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    std::sort(data.begin(), data.end());
+    return data;
+}
+
+// The operations the dialog lists when opened on these types.
+std::vector<int> ListedFor(int input1, int input2, int output) {
+    ParameterOperationDialog d(nullptr, input1, input2, output, -1);
+    std::vector<int> listed;
+    Script([&](HWND) { listed = d.GetListedOperations(); }, IDCANCEL);
+    d.DoModal();
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
 std::string Selected(HWND d, int id) {
     HWND combo = ::GetDlgItem(d, id);
     const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
@@ -456,20 +525,29 @@ std::string Selected(HWND d, int id) {
 
 }  // namespace
 
-TEST(ParameterOperation, NoneShowsNoOperations) {
+TEST(ParameterOperation, NoneShowsNoOperationsAndTheCombosListOnlyTheShownTypes) {
     App app;
     ScriptGuard guard;
+    QzParameterManager* pm = QzGetParameterManager();
+    std::vector<int> shown{-1};
+    for (int t = 0; t < pm->GetParameterTypesCount(); ++t)
+        if (pm->IsParameterTypeToBeShown(t)) shown.push_back(t);
+    ASSERT_EQ(pm->IsParameterTypeToBeShown(TypeIndex("Pointer")), 0);
     ParameterOperationDialog d(nullptr, -1, -1, -1, -1);
     OperationRun run;
+    std::vector<std::vector<int>> entries;
     Script(
         [&](HWND w) {
-            for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT})
+            for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT}) {
                 run.typeTexts.push_back(Selected(w, id));
+                entries.push_back(EntriesOf(w, id));
+            }
             run.operations = d.GetListedOperations();
         },
         IDOK);
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_EQ(run.typeTexts, std::vector<std::string>(3, "NONE"));
+    EXPECT_EQ(entries, std::vector<std::vector<int>>(3, shown));
     EXPECT_TRUE(run.operations.empty());
     EXPECT_EQ(d.IsModified(), 0);
 }
@@ -480,24 +558,9 @@ TEST(ParameterOperation, InputsOfTwoTypesAlsoOfferTheSwappedOperationsOnce) {
     const int integer = TypeIndex("Integer"), real = TypeIndex("Float");
     ASSERT_GE(integer, 0);
     ASSERT_GE(real, 0);
-    QzParameterManager* pm = QzGetParameterManager();
     // What the manager has for each order of the inputs.
-    auto available = [pm](int a, int b, int out) {
-        QzParameterIn* p1 = CreateQzParameterIn("a", pm->ParameterTypeToGuid(a));
-        QzParameterIn* p2 = CreateQzParameterIn("b", pm->ParameterTypeToGuid(b));
-        QzParameterOut* r = CreateQzParameterOut("r", pm->ParameterTypeToGuid(out));
-        QzGUID none;
-        std::vector<QzOperationDesc> descs(
-            static_cast<std::size_t>(std::max(0, pm->GetAvailableOperationsDesc(none, r, p1, p2, nullptr))));
-        if (!descs.empty()) pm->GetAvailableOperationsDesc(none, r, p1, p2, descs.data());
-        std::vector<int> codes;
-        for (const QzOperationDesc& d : descs) codes.push_back(pm->OperationGuidToCode(d.OpGuid));
-        for (QzObject* o : {static_cast<QzObject*>(p1), static_cast<QzObject*>(p2), static_cast<QzObject*>(r)})
-            QzDestroyObject(o);
-        return codes;
-    };
-    std::vector<int> expected = available(integer, real, real);
-    for (int code : available(real, integer, real))
+    std::vector<int> expected = AvailableCodes(GuidOf(integer), GuidOf(real), GuidOf(real));
+    for (int code : AvailableCodes(GuidOf(real), GuidOf(integer), GuidOf(real)))
         if (std::find(expected.begin(), expected.end(), code) == expected.end()) expected.push_back(code);
     ASSERT_FALSE(expected.empty());
     std::sort(expected.begin(), expected.end());
@@ -516,6 +579,59 @@ TEST(ParameterOperation, InputsOfTwoTypesAlsoOfferTheSwappedOperationsOnce) {
     EXPECT_EQ(run.operations, expected);
     EXPECT_FALSE(shownOperation.empty());
     EXPECT_EQ(d.IsModified(), 0);
+}
+
+TEST(ParameterOperation, AMissingTypeAsksForTheNullTypeAndLeavesNoParameterBehind) {
+    App app;
+    ScriptGuard guard;
+    const int integer = TypeIndex("Integer");
+    std::vector<int> expected = AvailableCodes(GuidOf(integer), QZPARAM_NULL, GuidOf(integer));
+    ASSERT_FALSE(expected.empty());
+    std::sort(expected.begin(), expected.end());
+    const int inputs = QzGetObjectsCountByClassID(QZCID_PARAMETERIN);
+    const int outputs = QzGetObjectsCountByClassID(QZCID_PARAMETEROUT);
+    EXPECT_EQ(ListedFor(integer, -1, integer), expected);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_PARAMETERIN), inputs);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_PARAMETEROUT), outputs);
+}
+
+// An operation handed to the dialog gives its two input types, its output
+// type and its operation; choosing another operation is a modification.
+TEST(ParameterOperation, AnOperationGivesItsFourValuesAndAnotherOperationIsAModification) {
+    App app;
+    ScriptGuard guard;
+    const int integer = TypeIndex("Integer"), real = TypeIndex("Float");
+    QzParameterManager* pm = QzGetParameterManager();
+    const std::vector<int> codes = AvailableCodes(GuidOf(integer), GuidOf(real), GuidOf(real));
+    ASSERT_GE(codes.size(), 2u);
+    QzParameterOperation* op = CreateQzParameterOperation("op", pm->OperationCodeToGuid(codes[1]), GuidOf(real),
+                                                          GuidOf(integer), GuidOf(real));
+    ASSERT_NE(op, nullptr);
+    ParameterOperationDialog d(nullptr, -1, -1, -1, -1);
+    d.SetOperation(op);
+    std::vector<std::string> shown;
+    Script(
+        [&](HWND w) {
+            for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT, IDC_SC_OP_CODE})
+                shown.push_back(Selected(w, id));
+            HWND combo = ::GetDlgItem(w, IDC_SC_OP_CODE);
+            const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i)
+                if (static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == codes[0])
+                    ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            ::SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_SC_OP_CODE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        },
+        IDOK);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    const std::vector<std::string> expected{"Integer", "Float", "Float",
+                                            pm->OperationGuidToName(pm->OperationCodeToGuid(codes[1]))};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(d.GetInput1Type(), integer);
+    EXPECT_EQ(d.GetInput2Type(), real);
+    EXPECT_EQ(d.GetOutputType(), real);
+    EXPECT_EQ(d.GetOperationCode(), codes[0]);
+    EXPECT_EQ(d.IsModified(), 1);
+    QzDestroyObject(op);
 }
 
 namespace {
@@ -548,6 +664,7 @@ TEST(ParameterOperation, APickTakesTheOutputUnderTheMouseElseTheInput) {
     QzParameterManager* pm = QzGetParameterManager();
     QzParameterOut* out = CreateQzParameterOut("out", pm->ParameterTypeToGuid(real));
     QzParameterIn* in = CreateQzParameterIn("in", pm->ParameterTypeToGuid(integer));
+    QzParameterOut* pointer = CreateQzParameterOut("pointer", pm->ParameterTypeToGuid(TypeIndex("Pointer")));
     QzParameterOut* gone = CreateQzParameterOut("gone", pm->ParameterTypeToGuid(real));
     const QZ_ID goneId = gone->GetID();
     QzDestroyObject(gone);
@@ -561,42 +678,56 @@ TEST(ParameterOperation, APickTakesTheOutputUnderTheMouseElseTheInput) {
     host.mainFrame = &main;
     struct Case {
         const char* name;
+        int button, combo;
         QZ_ID output, input;
         const char* shown;
         int inputAsks;
     };
+    // The dialog starts on an integer and a float input and no output.
     const Case cases[] = {
-        {"an output", out->GetID(), in->GetID(), "Float", 0},
-        {"no output, an input", 0, in->GetID(), "Integer", 1},
-        {"an output that is gone", goneId, in->GetID(), "NONE", 0},
-        {"nothing", 0, 0, "NONE", 1},
+        {"an output", IDC_SC_OP_PICK_OUTPUT, IDC_SC_OP_OUTPUT, out->GetID(), in->GetID(), "Float", 0},
+        {"no output, an input", IDC_SC_OP_PICK_OUTPUT, IDC_SC_OP_OUTPUT, 0, in->GetID(), "Integer", 1},
+        {"an output that is gone", IDC_SC_OP_PICK_OUTPUT, IDC_SC_OP_OUTPUT, goneId, in->GetID(), "NONE", 0},
+        {"nothing", IDC_SC_OP_PICK_OUTPUT, IDC_SC_OP_OUTPUT, 0, 0, "NONE", 1},
+        {"a type the combos do not list", IDC_SC_OP_PICK_OUTPUT, IDC_SC_OP_OUTPUT, pointer->GetID(), 0, "NONE", 0},
+        {"an output for input 1", IDC_SC_OP_PICK1, IDC_SC_OP_INPUT1, out->GetID(), 0, "Float", 0},
+        {"an input for input 2", IDC_SC_OP_PICK2, IDC_SC_OP_INPUT2, 0, in->GetID(), "Integer", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         schematic.output = c.output;
         schematic.input = c.input;
         schematic.outputAsks = schematic.inputAsks = 0;
-        ParameterOperationDialog d(nullptr, -1, -1, -1, -1);
-        std::string shown;
+        ParameterOperationDialog d(nullptr, integer, real, -1, -1);
+        std::vector<std::string> shown;
+        std::vector<int> listed;
         Script(
             [&](HWND w) {
-                ::SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_SC_OP_PICK_OUTPUT, BN_CLICKED), 0);
+                ::SendMessage(w, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
                 POINT p{200, 150};
                 ::ClientToScreen(schematic.GetSafeHwnd(), &p);
                 ::SetCursorPos(p.x, p.y);
                 ::SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-                shown = Selected(w, IDC_SC_OP_OUTPUT);
+                for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT}) shown.push_back(Selected(w, id));
+                listed = d.GetListedOperations();
             },
             IDOK);
         EXPECT_EQ(d.DoModal(), IDOK);
-        EXPECT_EQ(shown, c.shown);
+        std::vector<std::string> expected{"Integer", "Float", "NONE"};
+        expected[c.combo == IDC_SC_OP_INPUT1 ? 0 : c.combo == IDC_SC_OP_INPUT2 ? 1 : 2] = c.shown;
+        EXPECT_EQ(shown, expected);
         EXPECT_EQ(schematic.outputAsks, 1);
         EXPECT_EQ(schematic.inputAsks, c.inputAsks);
+        // The operations are those of the types now chosen.
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, ListedFor(d.GetInput1Type(), d.GetInput2Type(), d.GetOutputType()));
     }
+    EXPECT_NE(ListedFor(integer, real, real), ListedFor(integer, real, -1));
     schematic.DestroyWindow();
     main.DestroyWindow();
     QzDestroyObject(out);
     QzDestroyObject(in);
+    QzDestroyObject(pointer);
 }
 
 TEST(ParameterOperation, OnlyTheOutputTypeChangedIsAModification) {

@@ -1,11 +1,18 @@
 // The editor: its actions and observed notifications, the view type it
 // makes, and the 20 values of its profile section.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SchematicFixture.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "mfc/afxwin.h"
+#include "schematic/model/VBehaviorContainer.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKNotification.h"
 
@@ -66,8 +73,10 @@ TEST_F(Schematic, DeletingTheEditorDeletesItsActions) {
     editor->Release();
     editor = nullptr;
     view = nullptr;
-    EXPECT_EQ(app.actions->FindAction("Sc Move"), nullptr);
-    EXPECT_EQ(app.actions->FindAction("Sc MinOrMaximizeScript"), nullptr);
+    for (const char* name :
+         {"Sc Move", "Sc Scroll", "Sc Zoom", "Sc Link", "Sc Select", "Sc CreateBehavior", "Sc Context",
+          "Sc ResizeScript", "Sc ResizePostIt", "Sc ResizeBehavior", "Sc MinOrMaximizeScript"})
+        EXPECT_EQ(app.actions->FindAction(name), nullptr) << name;
     EXPECT_EQ(app.center->GetObserverCount(65), 0);
 }
 
@@ -214,9 +223,11 @@ TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
         ASSERT_EQ(host.playing, playing);
         watcher.page.clear();
         watcher.playingMeanwhile = -1;
+        host.shownViews.clear();
         CUIKNotification help(46, nullptr, nullptr);
         EXPECT_EQ(editor->ReceiveNotification(&help), 1);
         EXPECT_EQ(watcher.page, "C:\\Zelk\\Docs\\Editors\\Schematic Shortcuts.html");
+        EXPECT_EQ(host.shownViews, std::vector<std::string>{"HTML Editor|Online Reference|1|-1"});
         EXPECT_EQ(watcher.playingMeanwhile, 0);
         EXPECT_EQ(QzIsPlaying(), playing);
         if (playing) QzPause();
@@ -225,3 +236,201 @@ TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every third pixel of the vector window, as the screen holds it.
+std::vector<COLORREF> Pixels(CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    CDC* dc = w->GetDC();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.Height(); y += 3)
+        for (int x = 0; x < r.Width(); x += 3) pixels.push_back(dc->GetPixel(x, y));
+    w->ReleaseDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// A graph in a scene with what the notifications' rows arrange and check: a
+// box, a second script below the first (a restack puts it back under it,
+// also when the restack keeps the first in place), and the scene with an
+// object: the owner of the scripts, an object with a script outside the
+// scene, an object in it without scripts.
+class ObservedIds : public Schematic {
+protected:
+    void SetUp() override {
+        Schematic::SetUp();
+        box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
+        boxBehavior = static_cast<VBehaviorContainer*>(box->GetObject())->GetQzBehavior();
+        ASSERT_NE(boxBehavior, nullptr);
+        QzSetCurrentLevel(CreateQzLevel("Level"));
+        QzScene* scene = QzGetCurrentScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->AddObjectToScene(owner, 0), 0);
+        outside = CreateQzBeObject("Outside");
+        QzBehavior* outsideScript = CreateQzBehavior("Outside Script");
+        outsideScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(outside->AddScript(outsideScript), 0);
+        bare = CreateQzBeObject("Bare");
+        ASSERT_EQ(scene->AddObjectToScene(bare, 0), 0);
+        QzObject* const objects[] = {owner, outside, bare};
+        for (int i = 0; i < 3; ++i) {
+            sceneArrays[i] = CreateQzObjectArray();
+            sceneArrays[i]->InsertRear(scene);
+            sceneArrays[i]->InsertRear(objects[i]);
+        }
+        loaded = CreateQzObjectArray();
+        QzBehavior* second = CreateQzBehavior("Second");
+        second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        second->UseGraph();
+        ASSERT_EQ(owner->AddScript(second), 0);
+        secondNode = view->GetScriptColumn().AddScript(second, 0);
+        ASSERT_NE(secondNode, nullptr);
+        view->RestackScripts();
+        Window()->Draw(nullptr, true, nullptr, false);
+        stackedY = secondNode->GetPosition().y;
+        ASSERT_GT(stackedY, scriptNode->GetPosition().y);
+        boxAt = box->GetPosition();
+    }
+    void TearDown() override {
+        if (loaded) DeleteQzObjectArray(loaded);
+        for (QzObjectArray* array : sceneArrays)
+            if (array) DeleteQzObjectArray(array);
+        if (outside) QzDeleteObject(outside);
+        if (bare) QzDeleteObject(bare);
+        QzSetCurrentLevel(nullptr);
+        Schematic::TearDown();
+    }
+    void Unstacked() { secondNode->SetPosition(VPointF(secondNode->GetPosition().x, stackedY + 300)); }
+    bool Restacked() { return secondNode->GetPosition().y == stackedY; }
+    // The box moved behind the window's back: a redraw shows it.
+    void Moved() {
+        box->SetPosition(boxAt + VPointF(200, 100));
+        before = Pixels(Window()->GetWindow());
+    }
+    bool Redrawn() { return Pixels(Window()->GetWindow()) != before; }
+    static void* Id(QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); }
+    // Back as set up for the next row.
+    void Settle() {
+        host.traceMode = 0;
+        box->SetPosition(boxAt);
+        view->RestackScripts();
+        Window()->Draw(nullptr, true, nullptr, false);
+    }
+
+    VNode* box = nullptr;
+    QzBehavior* boxBehavior = nullptr;
+    QzBeObject* outside = nullptr;
+    QzBeObject* bare = nullptr;
+    QzObjectArray* sceneArrays[3] = {};
+    QzObjectArray* loaded = nullptr;
+    VNode* secondNode = nullptr;
+    float stackedY = 0;
+    VPointF boxAt;
+    std::vector<COLORREF> before;
+};
+
+// Each id the editor observes reaches its view; each row arranges what the
+// view's answer shows and checks that it shows.
+TEST_F(ObservedIds, EachReachesTheView) {
+    QzBehavior* late = nullptr;
+    auto redraw = [this](void* data) { return [this, data]() -> void* { return Moved(), data; }; };
+    auto restack = [this](void* data) { return [this, data]() -> void* { return Unstacked(), data; }; };
+    auto redrawn = [this] { return Redrawn(); };
+    auto restacked = [this] { return Restacked(); };
+    struct Row {
+        std::uint32_t id;
+        const char* shows;
+        std::function<void*()> arrange;
+        std::function<bool()> check;
+    };
+    const Row rows[] = {
+        {8, "the edited behavior at the origin",
+         [&]() -> void* {
+             Manager()->SetOrigin(VPointF(0, 0), Window());
+             return boxBehavior;
+         },
+         [&] { return Manager()->GetOrigin(Window()).x == box->GetPosition().x; }},
+        {10, "the changed object's name drawn",
+         [&]() -> void* {
+             boxBehavior->SetName("Renamed");
+             return Moved(), Id(boxBehavior);
+         },
+         [&] { return std::string(box->GetObject()->GetName()) == "Renamed" && Redrawn(); }},
+        {22, "a redraw", redraw(nullptr), redrawn},
+        {28, "a redraw of the traced step",
+         [&]() -> void* {
+             host.traceMode = 1;
+             return Moved(), nullptr;
+         },
+         redrawn},
+        {29, "a redraw", redraw(box), redrawn},
+        {33, "the hidden script shown",
+         [&]() -> void* {
+             scriptNode->SetVisible(false, false, nullptr);
+             return script;
+         },
+         [&] { return scriptNode->IsVisible() != 0; }},
+        {34, "a redraw", redraw(nullptr), redrawn},
+        {35, "a redraw", redraw(nullptr), redrawn},
+        {36, "a redraw", redraw(nullptr), redrawn},
+        {37, "a redraw", redraw(nullptr), redrawn},
+        {39, "the scripts restacked", restack(nullptr), restacked},
+        {43, "the scripts restacked", restack(nullptr), restacked},
+        {49, "the scripts restacked", restack(sceneArrays[0]), restacked},
+        {50, "the scripts restacked", restack(sceneArrays[0]), restacked},
+        {51, "the scripts restacked", restack(script), restacked},
+        // What the rows ask before they act.
+        {29, "no redraw of an inactive view",
+         [&]() -> void* {
+             view->SetActive(0);
+             return Moved(), box;
+         },
+         [&] {
+             view->SetActive(1);
+             return !Redrawn();
+         }},
+        {49, "no restack for an object outside the scene", restack(sceneArrays[1]), [&] { return !Restacked(); }},
+        {50, "no restack for an object without scripts", restack(sceneArrays[2]), [&] { return !Restacked(); }},
+        {65, "a redraw", redraw(nullptr), redrawn},
+        // Last: the new script takes its place in the stack.
+        {0, "the loaded object's new script in the column",
+         [&]() -> void* {
+             late = CreateQzBehavior("Late");
+             late->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+             late->UseGraph();
+             owner->AddScript(late);
+             loaded->InsertRear(late);
+             return loaded;
+         },
+         [&] { return view->GetScriptColumn().Scripts().Contains(GetNodeFromQzObject(late)) != 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        void* data = row.arrange();
+        app.center->SendNotification(row.id, nullptr, data);
+        EXPECT_TRUE(row.check()) << row.shows;
+        Settle();
+    }
+}
+
+// After a clear the view empties its filter box.
+TEST_F(Schematic, AfterAClearTheFilterBoxIsEmptied) {
+    stest::BoxRecorder box;
+    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
+    view->GetContext().filterBox = &box;
+    app.center->SendNotification(13, nullptr, nullptr);
+    EXPECT_EQ(box.told, std::vector<std::string>{"emptied"});
+    view->GetContext().filterBox = real;
+}
+
+// Before a clear the editor lets its edited entities go.
+TEST_F(Schematic, AClearLetsTheEditedEntitiesGo) {
+    auto* edited = new CUIKEntitySet;
+    editor->SetEditedEntity(edited);
+    app.center->SendNotification(12, nullptr, nullptr);
+    EXPECT_EQ(editor->GetEditedEntity(), nullptr);
+    edited->Release();
+}

@@ -1,8 +1,9 @@
 // The schematic filter box over a real graph of script and behavior nodes:
 // what it lists by kind and text, how its selection reaches the schematic
 // (at once as marks, as a whole selection once the mouse is released), and
-// what Cancel gives back. The view is a stand-in that keeps a selection of
-// node ids and marks the elements as the schematic view does.
+// what Cancel gives back, the commands by their ids, the tree, renaming in
+// place and deleting. The view is a stand-in that keeps a selection of node
+// ids and marks the elements as the schematic view does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/editor/UIKSchematicFilterBox.h"
 #include "sys/debugout.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKSimpleControls.h"
 
@@ -65,11 +67,11 @@ public:
             AddToSelection(GetSchematicNode(static_cast<int>(UIKWordValue(ids->GetAt(i)))), 1, notify);
         return 0;
     }
-    int DeleteSelection(int) override { return 1; }
+    int DeleteSelection(int) override { return ++deletions, deleteResult; }
     void ShowNode(VNode* node) override { shown.push_back(node); }
     void SetFilterBoxButton(int check) override { button = check; }
     void FocusGraphWindow() override {}
-    void Redraw() override {}
+    void Redraw() override { ++redraws; }
     CWnd* GetFilterParentWindow() override { return &window; }
     bool Has(int id) const { return std::find(selection.begin(), selection.end(), id) != selection.end(); }
 
@@ -79,6 +81,9 @@ public:
     std::vector<VNode*> shown;
     int button = -1;
     int wholeSelections = 0;
+    int deletions = 0;
+    int deleteResult = 1;
+    int redraws = 0;
 };
 
 // One script "Walk" holding behaviors "Local Var", "BLOCK" and "Lo c".
@@ -260,4 +265,317 @@ TEST_F(FilterBox, TheTreeIsRebuiltAtEachSceneChange) {
     ASSERT_EQ(timed.size(), 4u);
     for (const std::string& line : timed)
         EXPECT_EQ(line.rfind("=> Filter Box Scene Changed :  Time = ", 0), 0u) << line;
+}
+
+namespace {
+
+// The ids of the objects a change notice names.
+class ChangeWatcher : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        changed.push_back(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(n->GetData())));
+        return 0;
+    }
+    std::vector<QZ_ID> changed;
+};
+
+}  // namespace
+
+// Labels edited in the list or the tree rename the element: a behavior by
+// its element, a script by its engine object with a change notice; an edit
+// cannot start without a row or on a building block, and one that ends
+// without text changes nothing. F2 starts an edit, Delete asks before the
+// selection goes.
+TEST_F(FilterBox, ALabelEditRenamesABehaviorOrAScriptButNoBuildingBlock) {
+    QzBehavior* block = static_cast<VBehavior*>(graph.boxes[1]->GetObject())->GetQzBehavior();
+    block->SetFlags(block->GetFlags() | 0x8000);
+    box.Open();
+    for (std::uint32_t kind : {kFilterScripts, kFilterBehaviors, kFilterBuildingBlocks}) box.ToggleKind(kind);
+    box.RefreshList(0);
+    ASSERT_EQ(Listed().size(), 4u);
+    HWND list = box.GetList()->GetWindow()->GetSafeHwnd();
+    auto notify = [&](UINT from, int code, NMHDR* header) {
+        header->idFrom = from;
+        header->code = static_cast<UINT>(code);
+        return box.HandleMessage(box.GetWnd(), WM_NOTIFY, from, reinterpret_cast<LPARAM>(header));
+    };
+    auto selectOnly = [&](VNode* node) {
+        box.GetList()->DeselectAll();
+        if (node) box.GetList()->SetItemSelected(IndexOf(node), TRUE);
+    };
+    auto begin = [&](VNode* node) {
+        selectOnly(node);
+        NMLVDISPINFO edit{};
+        return notify(0x105, -105, &edit.hdr);
+    };
+    EXPECT_EQ(begin(nullptr), 1);
+    EXPECT_EQ(begin(graph.boxes[1]), 1);
+    EXPECT_EQ(begin(graph.boxes[0]), 0);
+
+    ChangeWatcher watcher;
+    app.center->AddObserver(&watcher, UINotify::ObjectChanged);
+    auto end = [&](VNode* node, const char* text) {
+        NMLVDISPINFO edit{};
+        edit.item.iItem = IndexOf(node);
+        edit.item.pszText = const_cast<char*>(text);
+        return notify(0x105, -106, &edit.hdr);
+    };
+    EXPECT_EQ(end(graph.boxes[0], nullptr), 0);
+    EXPECT_EQ(end(graph.boxes[0], ""), 0);
+    EXPECT_STREQ(graph.boxes[0]->GetObject()->GetName(), "Local Var");
+    EXPECT_EQ(view.redraws, 0);
+    EXPECT_EQ(end(graph.boxes[0], "Walker"), 0);
+    EXPECT_STREQ(graph.boxes[0]->GetObject()->GetName(), "Walker");
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_TRUE(watcher.changed.empty());
+    end(graph.script, "Run");
+    QzObject* walk = graph.script->GetObject()->GetQzObject();
+    EXPECT_STREQ(walk->GetName(), "Run");
+    EXPECT_EQ(watcher.changed, std::vector<QZ_ID>{walk->GetID()});
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BLOCK", "Lo c", "Run", "Walker"}));
+
+    // In the tree: the item takes the new name too.
+    box.ToggleTreeView();
+    CUIKWinTreeCtrl* tree = box.GetTree();
+    HTREEITEM item = tree->FindItemByData(static_cast<DWORD_PTR>(graph.boxes[2]->GetID()), nullptr, TRUE, nullptr, -1);
+    ASSERT_NE(item, nullptr);
+    NMTVDISPINFO treeEdit{};
+    treeEdit.item.hItem = item;
+    treeEdit.item.lParam = static_cast<LPARAM>(graph.boxes[2]->GetID());
+    treeEdit.item.pszText = const_cast<char*>("Loc");
+    EXPECT_EQ(notify(0x106, -411, &treeEdit.hdr), 1);
+    EXPECT_STREQ(graph.boxes[2]->GetObject()->GetName(), "Loc");
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(tree->GetItemText(item))), "Loc");
+    box.ToggleTreeView();
+    app.center->RemoveObserver(&watcher, UINotify::ObjectChanged);
+
+    // F2 opens an edit on the selected row.
+    selectOnly(graph.boxes[0]);
+    NMKEY key{};
+    key.nVKey = VK_F2;
+    notify(0x105, -15, &key.hdr);
+    EXPECT_NE(ListView_GetEditControl(list), nullptr);
+    ::SendMessage(ListView_GetEditControl(list), WM_KEYDOWN, VK_ESCAPE, 0);
+
+    // Delete asks first; only Yes deletes.
+    view.AddToSelection(graph.boxes[0], 1, 0);
+    for (int answer : {IDNO, IDYES}) {
+        WinSetMessageBoxAnswer(answer);
+        key.nVKey = VK_DELETE;
+        notify(0x105, -15, &key.hdr);
+        EXPECT_EQ(view.deletions, answer == IDYES ? 1 : 0);
+    }
+    WinSetMessageBoxAnswer(0);
+}
+
+namespace {
+
+// The behaviors' pins: "Local Var" gets an input and an output parameter and
+// a behavior input and output.
+void AddPins(Graph& graph) {
+    auto* box = static_cast<VBehavior*>(graph.boxes[0]->GetObject());
+    QzBehavior* b = box->GetQzBehavior();
+    b->CreateInputParameter("pIn", 1);
+    b->CreateOutputParameter("pOut", 1);
+    b->CreateInput("In");
+    b->CreateOutput("Out");
+    box->Update();
+}
+
+LRESULT Command(CUIKSchematicFilterBox& box, UINT id, UINT code = BN_CLICKED) {
+    return box.HandleMessage(box.GetWnd(), WM_COMMAND, MAKEWPARAM(id, code), 0);
+}
+
+constexpr UINT kSyncTimerId = 0x8A14F8;
+
+}  // namespace
+
+// Each command id toggles its kind: the check buttons show the kind's bit
+// inverted, the pin kinds list the pins of their side; a kind turned off
+// takes its rows' ids out of the selection that the timer passes on.
+TEST_F(FilterBox, EachKindCommandListsItsKindAndTheCheckButtonsShowItInverted) {
+    AddPins(graph);
+    box.Open();
+    auto check = [&](UINT id) { return dynamic_cast<CUIKButton*>(box.GetControl(id))->GetCheck(); };
+    struct Case {
+        UINT command;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {0x114, {"pIn"}}, {0x114, {}},      {0x115, {"pOut"}}, {0x115, {}},       {0x117, {"In"}},
+        {0x117, {}},      {0x118, {"Out"}}, {0x118, {}},       {0x110, {"Walk"}}, {0x110, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        Command(box, k.command);
+        EXPECT_EQ(Listed(), k.listed);
+    }
+    // Set at first: no kind is listed.
+    for (UINT id : {0x110u, 0x111u, 0x112u, 0x113u, 0x121u}) EXPECT_EQ(check(id), 1) << id;
+    Command(box, 0x111);
+    EXPECT_EQ(check(0x111), 0);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BLOCK", "Lo c", "Local Var"}));
+
+    // A selected row whose kind goes leaves the selection.
+    const int at = IndexOf(graph.boxes[0]);
+    box.GetList()->SetItemSelected(at, TRUE);
+    box.OnListItemChanged(at, true);
+    Command(box, 0x111);
+    EXPECT_EQ(check(0x111), 1);
+    EXPECT_TRUE(Listed().empty());
+    box.HandleMessage(box.GetWnd(), WM_TIMER, kSyncTimerId, 0);
+    EXPECT_TRUE(view.selection.empty());
+}
+
+// The view's selection changes reach the rows: removed, renamed, deselected
+// and cleared.
+TEST_F(FilterBox, TheViewsChangesReachTheRows) {
+    box.Open();
+    box.ToggleKind(kFilterBehaviors);
+    box.RefreshList(0);
+    for (VNode* n : graph.boxes) {
+        view.AddToSelection(n, 1, 0);
+        box.OnElementSelected(n);
+    }
+    EXPECT_EQ(box.GetList()->GetSelectedCount(), 3);
+    box.OnElementDeselected(graph.boxes[0]);
+    EXPECT_EQ(box.GetList()->IsItemSelected(IndexOf(graph.boxes[0])), 0);
+    EXPECT_EQ(box.GetList()->GetSelectedCount(), 2);
+    box.OnSelectionCleared();
+    EXPECT_EQ(box.GetList()->GetSelectedCount(), 0);
+    graph.boxes[1]->GetObject()->SetName("Renamed");
+    EXPECT_EQ(box.RenameElement(graph.boxes[1]), 0);
+    box.RemoveElement(graph.boxes[2]);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Local Var", "Renamed"}));
+}
+
+// In the tree "All", "None" and "Invert" are hidden, a tree selection makes
+// its node the only one, and the count line reads the count given; back in
+// the list its rows follow the schematic's marks.
+TEST_F(FilterBox, TheTreeHidesTheListButtonsAndItsSelectionIsTheOnlyOne) {
+    box.Open();
+    box.ToggleKind(kFilterBehaviors);
+    box.RefreshList(0);
+    view.AddToSelection(graph.boxes[0], 1, 0);
+    view.AddToSelection(graph.boxes[1], 1, 0);
+    auto shown = [&](UINT id) { return box.GetControl(id)->GetCWnd()->IsWindowVisible() != 0; };
+    Command(box, 0x137);
+    ASSERT_EQ(box.IsListMode(), 0);
+    for (UINT id : {0x130u, 0x131u, 0x132u}) EXPECT_FALSE(shown(id)) << id;
+    CUIKWinTreeCtrl* tree = box.GetTree();
+    HTREEITEM item = tree->FindItemByData(static_cast<DWORD_PTR>(graph.boxes[2]->GetID()), nullptr, TRUE, nullptr, -1);
+    ASSERT_NE(item, nullptr);
+    NMTREEVIEW change{};
+    change.hdr.idFrom = 0x106;
+    change.hdr.code = static_cast<UINT>(-402);
+    change.itemNew.hItem = item;
+    change.itemNew.lParam = static_cast<LPARAM>(graph.boxes[2]->GetID());
+    box.HandleMessage(box.GetWnd(), WM_NOTIFY, 0x106, reinterpret_cast<LPARAM>(&change));
+    EXPECT_EQ(view.selection, std::vector<int>{graph.boxes[2]->GetID()});
+    box.HandleMessage(box.GetWnd(), WM_TIMER, kSyncTimerId, 0);
+    EXPECT_EQ(box.GetCountLine(), "1 Entities Selected.");
+    view.AddToSelection(graph.boxes[0], 1, 0);
+    Command(box, 0x137);
+    ASSERT_EQ(box.IsListMode(), 1);
+    for (UINT id : {0x130u, 0x131u, 0x132u}) EXPECT_TRUE(shown(id)) << id;
+    EXPECT_NE(box.GetList()->IsItemSelected(IndexOf(graph.boxes[0])), 0);
+    EXPECT_NE(box.GetList()->IsItemSelected(IndexOf(graph.boxes[2])), 0);
+    EXPECT_EQ(box.GetList()->IsItemSelected(IndexOf(graph.boxes[1])), 0);
+}
+
+// An arrow key held, like the mouse button, keeps the sync waiting; the
+// rows' "Goto" shows the selected row listed last; Escape closes the box,
+// after which scene changes leave it alone.
+TEST_F(FilterBox, AnArrowKeyHoldsTheSyncGotoShowsTheLastRowAndEscapeCloses) {
+    box.Open();
+    box.ToggleKind(kFilterBehaviors);
+    box.RefreshList(0);
+    for (VNode* n : {graph.boxes[0], graph.boxes[2]}) {
+        const int at = IndexOf(n);
+        box.GetList()->SetItemSelected(at, TRUE);
+        box.OnListItemChanged(at, true);
+    }
+    const int before = view.wholeSelections;
+    BYTE keys[256] = {};
+    keys[VK_DOWN] = 0x80;
+    ::SetKeyboardState(keys);
+    box.HandleMessage(box.GetWnd(), WM_TIMER, kSyncTimerId, 0);
+    EXPECT_EQ(view.wholeSelections, before);
+    keys[VK_DOWN] = 0;
+    ::SetKeyboardState(keys);
+    box.HandleMessage(box.GetWnd(), WM_TIMER, kSyncTimerId, 0);
+    EXPECT_EQ(view.wholeSelections, before + 1);
+
+    Command(box, 0x133);
+    const int last = std::max(IndexOf(graph.boxes[0]), IndexOf(graph.boxes[2]));
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_EQ(static_cast<int>(view.shown[0]->GetID()), static_cast<int>(box.GetList()->GetItemData(last)));
+
+    const unsigned items = box.GetTree()->GetCount();
+    box.HandleMessage(box.GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(box.IsOpen(), 0);
+    EXPECT_EQ(view.button, 0);
+    graph.script->RemoveChild(graph.boxes[2]);
+    graph.boxes[2]->Release();
+    SendUINotification(UINotify::CurrentSceneChanged, nullptr, nullptr);
+    EXPECT_EQ(box.GetTree()->GetCount(), items);
+}
+
+// The text filter's edit, the parent's clear button and a right click on a
+// row that holds nothing set the list again; "All" drops a row whose node
+// went and hands the schematic the whole selection at once.
+TEST_F(FilterBox, TheTextEditTheParentClearButtonAndAllRefillTheList) {
+    AddPins(graph);
+    box.Open();
+    box.ToggleKind(kFilterBehaviors);
+    box.ToggleKind(kFilterInputParameters);
+    box.RefreshList(0);
+    CWnd* edit = box.GetControl(0x161)->GetCWnd();
+    edit->SetWindowText("lo");
+    Command(box, 0x161, EN_CHANGE);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BLOCK", "Lo c", "Local Var"}));
+    edit->SetWindowText("");
+    Command(box, 0x161, EN_CHANGE);
+    EXPECT_EQ(Listed().size(), 4u);
+    box.KeepOnlyChildrenOf(graph.boxes[0]);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Local Var", "pIn"}));
+    Command(box, 0x164);
+    EXPECT_EQ(Listed().size(), 4u);
+    box.KeepOnlyChildrenOf(graph.boxes[0]);
+    // A pin holds nothing: the restriction goes.
+    box.KeepOnlyChildrenOf(static_cast<VBehavior*>(graph.boxes[0]->GetObject())->GetInputPin(0));
+    EXPECT_EQ(Listed().size(), 4u);
+
+    graph.script->RemoveChild(graph.boxes[2]);
+    graph.boxes[2]->Release();
+    const int before = view.wholeSelections;
+    Command(box, 0x130);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BLOCK", "Local Var", "pIn"}));
+    EXPECT_EQ(view.wholeSelections, before + 1);
+    EXPECT_EQ(view.selection.size(), 3u);
+}
+
+// A deletion the view refuses keeps the box open; one it makes refills the
+// list and the tree.
+TEST_F(FilterBox, ADeletionRefusedKeepsTheBoxOpenAndOneMadeRefillsIt) {
+    box.Open();
+    box.ToggleKind(kFilterBehaviors);
+    box.RefreshList(0);
+    view.AddToSelection(graph.boxes[2], 1, 0);
+    WinSetMessageBoxAnswer(IDYES);
+    Command(box, 0x136);
+    EXPECT_EQ(view.deletions, 1);
+    EXPECT_EQ(box.IsOpen(), 1);
+    EXPECT_EQ(Listed().size(), 3u);
+    // The view deletes it: the list and the tree lose it.
+    graph.script->RemoveChild(graph.boxes[2]);
+    static_cast<QzBehavior*>(graph.script->GetObject()->GetQzObject())
+        ->RemoveSubBehavior(static_cast<VBehavior*>(graph.boxes[2]->GetObject())->GetQzBehavior()->GetID());
+    graph.boxes[2]->Release();
+    view.deleteResult = 0;
+    Command(box, 0x136);
+    EXPECT_EQ(box.IsOpen(), 1);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BLOCK", "Local Var"}));
+    EXPECT_EQ(box.GetTree()->GetCount(), 3u);
+    WinSetMessageBoxAnswer(0);
 }

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) {
-    theSchematicSettings.defaultLinkDelay = 1;
+    theSchematicSettings.defaultLinkDelay = 3;
     QzBehavior* delayer = Block(zblocks::kDelayer);
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);
     VNode* d = AddBehavior(scriptNode, delayer, 220, 60);
@@ -65,15 +65,17 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     Window()->Draw(nullptr, true, nullptr, false);
     Command(kTbLink);
     ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
     Click(At(VPointF(400, 140)));
     Click(PointOn(c, Box(c)->GetInputIOPin(0)));
     Idle();
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
     QzBehaviorLink* engineLink = script->GetSubBehaviorLink(0);
-    EXPECT_EQ(engineLink->GetActivationDelay(), 1);
-    EXPECT_EQ(engineLink->GetInitialActivationDelay(), 1);
+    EXPECT_EQ(engineLink->GetActivationDelay(), 3);
+    EXPECT_EQ(engineLink->GetInitialActivationDelay(), 3);
     VLink* link = OnlyLinkOf(d);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
@@ -145,6 +147,77 @@ TEST_F(Links, AControlPointLiesOnAStraightOrDiagonalSegmentRightOfTheColumn) {
         }
         view->DeleteElement(link->GetNode(), nullptr, 0);
     }
+}
+
+// A control point of a link inside a behavior stays a unit and 5.0 inside
+// the behavior's border; one of a link in a script stays 5.0 above the
+// script's bottom.
+TEST_F(Links, AControlPointStaysInsideTheBehaviorOrScriptOfItsSource) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 260);
+    VNode* inner = AddBehavior(group, Block(zblocks::kDelayer), 280, 160);
+    VNode* innerTarget = AddBehavior(group, Block(zblocks::kPerFrameCounter), 480, 260);
+    VNode* outer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 220, 420);
+    VNode* outerTarget = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 520, 420);
+    for (VNode* n : {group, inner, innerTarget, outer, outerTarget}) Open(n);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float u = VManager::GetUnitX(), margin = 5.0f;
+    const VRectF size = group->GetBoundingRect();
+    const VPointF at = group->GetAbsolutePosition();
+    const VRectF inside(at.x + u + margin, at.y + u + margin, at.x + (size.right - size.left) - u - margin,
+                        at.y + (size.bottom - size.top) - u - margin);
+    const float scriptBottom =
+        scriptNode->GetPosition().y + static_cast<VScript*>(scriptNode->GetObject())->GetHeight() - margin;
+    struct Case {
+        const char* name;
+        VNode *from, *to;
+        VPointF offset;  // from the source pin, along one axis
+        float x, y;      // where the point must end, 0 for the axis kept
+    };
+    const Case cases[] = {
+        {"right of the behavior", inner, innerTarget, VPointF(500, 0), inside.right, 0},
+        {"below the behavior", inner, innerTarget, VPointF(0, 300), 0, inside.bottom},
+        {"above the behavior", inner, innerTarget, VPointF(0, -140), 0, inside.top},
+        {"below the script", outer, outerTarget, VPointF(0, 150), 0, scriptBottom},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VNode* pin = Box(k.from)->GetOutputIOPin(0);
+        const VRectF r = pin->GetBoundingRect();
+        const VPointF from = pin->GetAbsolutePosition() + VPointF((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        Command(kTbLink);
+        Click(PointOn(k.from, pin));
+        Click(At(from + k.offset));
+        Click(PointOn(k.to, Box(k.to)->GetInputIOPin(0)));
+        Idle();
+        VLink* link = OnlyLinkOf(k.from);
+        ASSERT_NE(link, nullptr) << Lines();
+        ASSERT_EQ(link->GetControlPointCount(), 1);
+        const VPointF point = link->GetControlPointAt(0)->GetAbsolutePosition();
+        // Placed points snap to a fifth of a unit.
+        if (k.x != 0) {
+            EXPECT_NEAR(point.x, k.x, u / 5);
+        }
+        if (k.y != 0) {
+            EXPECT_NEAR(point.y, k.y, u / 5);
+        }
+        view->DeleteElement(link->GetNode(), nullptr, 0);
+    }
+}
+
+// An IO link back to its own source pin is refused as such, and leaves
+// nothing.
+TEST_F(Links, ALinkBackToItsOwnSourcePinIsRefusedAsTheSamePin) {
+    VNode* n = AddBehavior(scriptNode, Block(zblocks::kDelayer), 260, 120);
+    Open(n);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Command(kTbLink);
+    Click(PointOn(n, Box(n)->GetOutputIOPin(0)));
+    Click(PointOn(n, Box(n)->GetOutputIOPin(0)));
+    Idle();
+    EXPECT_NE(Lines().find("Invalid IO link : same IO picked"), std::string::npos) << Lines();
+    EXPECT_EQ(OnlyLinkOf(n), nullptr);
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
 }
 
 TEST_F(Links, ALoopOnOneBehaviorNeedsAControlPointWhenTheAutomaticDelayIsOn) {
@@ -229,6 +302,9 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     Command(kTbLink);
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
     EXPECT_EQ(view->GetLinkTool().GetState(), 5);
+    // The source pin is the selection while the link is drawn.
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().Contains(Box(d)->GetOutputIOPin(0)), 1);
     POINT p = At(VPointF(500, 300));
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
     Idle();
@@ -236,6 +312,7 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     Idle();
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetLinkTool().GetState(), 0);
+    EXPECT_EQ(view->GetSelectionCount(), 0);
     auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetItemCount(), 0);

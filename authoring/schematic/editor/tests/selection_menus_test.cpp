@@ -1,16 +1,21 @@
-// The selection and its caption, the scripts' deletion question, the
-// context menu's entries, drops on a building block, and the debugging
-// tools window kept once per view.
+// The selection and its caption, clicks on pins and scripts, renaming from
+// the caption, what an open filter box is told, the scripts' deletion
+// question and deleting while debugging, the context menu's entries, drops
+// on a building block, and the debugging tools window kept once per view.
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Qz2/QzDll.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "host/Notifications.h"
 #include "editblocks/EditBlocks.h"
 #include "schematic/model/VLink.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKPopupMenu.h"
 
 namespace {
@@ -515,4 +520,234 @@ TEST_F(Selection, ADropTakesBehaviorsAndBitmapsAndRefusesWhatCannotTakeThem) {
     }
     scriptElement->SetGraphHidden(0);
     host.mainWindow = nullptr;
+}
+
+namespace {
+
+// The ids a change or deletion notice is sent with, by id.
+class NoticeWatcher : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        seen.push_back({n->GetNotificationID(), n->GetData()});
+        return 0;
+    }
+    std::vector<std::pair<std::uint32_t, void*>> seen;
+};
+
+}  // namespace
+
+// Clicks on scripts: a plain click selects one and makes it the anchor;
+// Shift selects the visible scripts from the anchor, Shift and Ctrl add
+// them; Ctrl toggles one and moves the anchor; Shift on the anchor selects
+// it alone; without an anchor Shift selects nothing new.
+TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
+    std::vector<VNode*> s{scriptNode};
+    for (const char* name : {"Second", "Third", "Fourth"}) {
+        QzBehavior* b = CreateQzBehavior(name);
+        b->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        b->UseGraph();
+        owner->AddScript(b);
+        s.push_back(view->GetScriptColumn().AddScript(b, 0));
+        ASSERT_NE(s.back(), nullptr);
+    }
+    // The column's order, whatever the names: the range runs along it.
+    CUIKList& column = view->GetScriptColumn().Scripts();
+    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<VNode*>(column.GetAt(i));
+    VNode* box = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    struct Case {
+        const char* name;
+        std::vector<VNode*> before;
+        VNode* anchor;  // clicked first without keys; null: none
+        VNode* clicked;
+        bool shift, ctrl;
+        std::vector<VNode*> after;
+    };
+    const Case cases[] = {
+        {"plain", {box}, nullptr, s[1], false, false, {s[1]}},
+        {"shift down the column", {}, s[0], s[2], true, false, {s[0], s[1], s[2]}},
+        {"shift up the column", {}, s[3], s[1], true, false, {s[1], s[2], s[3]}},
+        {"shift on the anchor", {}, s[2], s[2], true, false, {s[2]}},
+        {"shift and ctrl add", {box}, s[1], s[2], true, true, {box, s[1], s[2]}},
+        {"ctrl adds", {s[0]}, nullptr, s[2], false, true, {s[0], s[2]}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.anchor) {
+            Window()->SetPickedNode(k.anchor);
+            view->GetSelection().SelectUnderMouse(1);
+        }
+        view->DeselectAll(0, 0);
+        for (VNode* n : k.before) view->AddToSelection(n, 1, 0);
+        WinInjectKey(VK_SHIFT, k.shift);
+        WinInjectKey(VK_CONTROL, k.ctrl);
+        Window()->SetPickedNode(k.clicked);
+        view->GetSelection().SelectUnderMouse(1);
+        WinInjectKey(VK_SHIFT, false);
+        WinInjectKey(VK_CONTROL, false);
+        std::vector<VNode*> after;
+        for (int i = 0; i < view->GetSelectionCount(); ++i) after.push_back(view->GetSelection().GetElement(i));
+        EXPECT_EQ(after, k.after);
+    }
+    // Ctrl moved the anchor: a Shift-click now ranges from it.
+    view->DeselectAll(0, 0);
+    WinInjectKey(VK_SHIFT, true);
+    Window()->SetPickedNode(s[3]);
+    view->GetSelection().SelectUnderMouse(1);
+    WinInjectKey(VK_SHIFT, false);
+    EXPECT_EQ(view->GetSelectionCount(), 2);
+    // A hidden script inside the range is left out.
+    s[1]->SetVisible(false, true, nullptr);
+    Window()->SetPickedNode(s[0]);
+    view->GetSelection().SelectUnderMouse(1);
+    WinInjectKey(VK_SHIFT, true);
+    Window()->SetPickedNode(s[2]);
+    view->GetSelection().SelectUnderMouse(1);
+    WinInjectKey(VK_SHIFT, false);
+    EXPECT_EQ(view->GetSelectionCount(), 2);
+    EXPECT_EQ(view->GetSelection().Contains(s[1]), 0);
+}
+
+// A click on a behavior's pin selects the pin; deselecting inside the
+// behavior then takes the pin out and leaves the rest.
+TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut) {
+    VNode* a = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 220, 60);
+    VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
+    if (Box(a)->IsMinimized()) Box(a)->Minimize(1);
+    VNode* pin = Box(a)->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    Box(a)->SetActiveChild(pin);
+    Window()->SetPickedNode(a);
+    view->GetSelection().SelectUnderMouse(1);
+    ASSERT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetElement(0), pin);
+    view->AddToSelection(b, 1, 0);
+    view->DeselectInside(a, 1);
+    ASSERT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetElement(0), b);
+    EXPECT_EQ(pin->GetObject()->IsHighlighted(), 0);
+}
+
+// The caption renames the one selected element, its engine object too, and
+// tells of a script's new name; a building block and a link keep theirs.
+TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
+    VNode* walker = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    QzBehavior* blockBehavior = Block(zblocks::kDelayer);
+    VNode* block = AddBehavior(scriptNode, blockBehavior, 420, 60);
+    VNode* counter = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 420, 220);
+    VNode* link = Link(block, counter, false);
+    NoticeWatcher watcher;
+    app.center->AddObserver(&watcher, UINotify::ObjectChanged);
+    struct Case {
+        VNode* node;
+        const char* kept;  // null: renamed
+    };
+    const std::string blockName = blockBehavior->GetName();
+    const Case cases[] = {{walker, nullptr}, {scriptNode, nullptr}, {block, blockName.c_str()}, {link, ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.node->GetObject()->GetType());
+        view->SelectOnly(k.node, 0);
+        const std::string before = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
+        frame->SetGraphicItemText(kTbSelection, "Renamed");
+        view->GetSelection().RenameFromCaption();
+        const std::string now = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
+        if (k.kept) {
+            EXPECT_EQ(now, before);
+        } else {
+            EXPECT_EQ(now, "Renamed");
+            EXPECT_STREQ(k.node->GetObject()->GetQzObject()->GetName(), "Renamed");
+        }
+    }
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].second, reinterpret_cast<void*>(static_cast<std::uintptr_t>(script->GetID())));
+    app.center->RemoveObserver(&watcher, UINotify::ObjectChanged);
+}
+
+// A deletion while debugging is refused with a message; one made tells the
+// composition and the 3D views, forgets the picked node and an isolated
+// behavior that went, and a reset empties the caption.
+TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
+    VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
+    view->SelectOnly(a, 0);
+    host.debugMode = 1;
+    EXPECT_EQ(view->DeleteSelection(1), 0);
+    auto boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Debug session running, you cannot delete the selection");
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    host.debugMode = 0;
+
+    NoticeWatcher watcher;
+    app.center->AddObserver(&watcher, UINotify::ObjectsDeleted);
+    view->GetContext().isolatedBehavior = a->GetID();
+    view->GetContext().SetButtonCheck(kTbIsolate, 1);
+    Window()->SetPickedNode(a);
+    hosttest::FakeLayout layout;
+    host.shortcuts = &layout;
+    EXPECT_EQ(view->DeleteSelection(1), 0);
+    // A behavior went: the 3D views are drawn again.
+    EXPECT_GT(layout.invalidated, 0);
+    host.shortcuts = nullptr;
+    EXPECT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(Window()->GetPickedNode(), nullptr);
+    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0);
+    app.center->RemoveObserver(&watcher, UINotify::ObjectsDeleted);
+
+    frame->SetGraphicItemText(kTbSelection, "Something");
+    view->ResetSelection();
+    EXPECT_EQ(Caption(), "");
+}
+
+// While the filter box is open the view tells it each change of the
+// selection that asks for it, and each element it adds once only when asked
+// for unique ones; the marks follow the selection.
+TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
+    VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
+    stest::BoxRecorder box;
+    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
+    view->GetContext().filterBox = &box;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> told;
+        std::vector<VNode*> selected;
+    };
+    CUIKList both;
+    both.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID())));
+    both.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(b->GetID())));
+    const Step steps[] = {
+        {"add", [&] { view->AddToSelection(a, 1, 1); }, {"+Walker"}, {a}},
+        {"add again, unique", [&] { view->AddToSelection(a, 1, 1); }, {}, {a}},
+        {"add again, not unique", [&] { view->AddToSelection(a, 0, 0); }, {}, {a, a}},
+        {"remove one", [&] { view->RemoveFromSelection(a, 1); }, {"-Walker"}, {a}},
+        {"set both", [&] { view->SetSelection(&both, 1, 0); }, {"cleared", "cleared", "+2"}, {a, b}},
+        {"a click on nothing",
+         [&] {
+             Window()->SetPickedNode(nullptr);
+             view->GetSelection().SelectUnderMouse(1);
+         },
+         {"cleared"},
+         {a, b}},
+        {"only b", [&] { view->SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        box.told.clear();
+        step.act();
+        EXPECT_EQ(box.told, step.told);
+        std::vector<VNode*> selected;
+        for (int i = 0; i < view->GetSelectionCount(); ++i) selected.push_back(view->GetSelection().GetElement(i));
+        EXPECT_EQ(selected, step.selected);
+        // A removal of one of two entries of a node clears its mark all the same.
+        if (std::string(step.name) != "remove one") {
+            for (VNode* n : {a, b}) EXPECT_EQ(n->GetObject()->IsHighlighted(), view->GetSelection().Contains(n));
+        }
+    }
+    box.told.clear();
+    EXPECT_EQ(view->DeleteSelection(1), 0);
+    ASSERT_FALSE(box.told.empty());
+    EXPECT_EQ(box.told.front(), "gone Runner");
+    EXPECT_EQ(box.told.back(), "cleared");
+    view->GetContext().filterBox = real;
 }

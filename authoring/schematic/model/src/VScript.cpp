@@ -27,8 +27,10 @@
 
 namespace {
 
-void StartSchematicAction(const char* name, void* data) {
-    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), data);
+// The schematic's actions find their view through the editor they were
+// registered with: no user data of their own, so that the editor stays.
+void StartSchematicAction(const char* name) {
+    if (CUIKActionManager* actions = GetHost()->GetActionManager()) actions->StartAction(CUIKString(name), nullptr);
 }
 
 }  // namespace
@@ -538,10 +540,10 @@ int VScript::OnMouseUp() {
     switch (activeElement_->GetLocalId()) {
     case VLID_SCRIPT_MINIMIZE:
         Minimize(1);
-        StartSchematicAction("Sc MinOrMaximizeScript", this);
+        StartSchematicAction("Sc MinOrMaximizeScript");
         break;
     case VLID_SCRIPT_RESIZE:
-        StartSchematicAction("Sc ResizeScript", this);
+        StartSchematicAction("Sc ResizeScript");
         break;
     case VLID_SCRIPT_OWNERNAME:
         SelectOwner();
@@ -560,7 +562,7 @@ int VScript::OnDoubleClick() {
     if (!e) return 0;
     if (IsVObjectKindOf(e, VT_TEXT)) {
         Minimize(1);
-        StartSchematicAction("Sc MinOrMaximizeScript", this);
+        StartSchematicAction("Sc MinOrMaximizeScript");
         return 0;
     }
     if (IsVObjectKindOf(e, VT_PARAMLOCAL)) {

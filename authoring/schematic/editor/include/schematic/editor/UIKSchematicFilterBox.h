@@ -96,6 +96,12 @@ public:
     void InvertSelection();
     void ShowInSchematic();
     void DeleteSelection();
+    // Renaming in place: whether an edit of the first selected row (or the
+    // tree's caret item) may start, 0 yes and 1 no; F2 starts one; the end
+    // of an edit renames the node's element (a null or empty text: nothing).
+    int BeginRename(bool tree);
+    void StartRename();
+    void Rename(VNode* node, const char* text, void* treeItem);
     void Cancel();
     void Select();
     // The list's own item change (from the user): an item selected or not.
@@ -123,6 +129,8 @@ public:
 private:
     // The list's and tree's notifications, and the box's buttons and edits.
     LRESULT HandleNotify(LPARAM lParam);
+    VNode* EditedNode(bool tree, bool* found);
+    void LookOfButtons();
     LRESULT HandleCommand(WPARAM wParam);
     VNode* NodeOf(DWORD id) const;
     void AddCandidates(VNode* node, const int changes[12], int* added);
