@@ -13,6 +13,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzMaterial.h"
@@ -115,10 +116,17 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
         std::string line;
     };
     const Case cases[] = {
-        {31, "CLIP.AVI", QZCID_TEXTURE, ""},           {31, "pic.bmp", QZCID_TEXTURE, ""},
-        {31, "broken.bmp", 0, "Cannot Load Texture!"}, {24, "tune.mid", QZCID_MIDISOUND, ""},
-        {24, "noise.xyz", 0, "Cannot load Sound!"},    {28, "spr.bmp", QZCID_SPRITE, ""},
-        {28, "broken.bmp", 0, "Cannot load Sprite!"},  {37, "broken.bmp", 0, "Cannot load Sprite 3D!"},
+        {31, "CLIP.AVI", QZCID_TEXTURE, ""},
+        {31, "pic.bmp", QZCID_TEXTURE, ""},
+        {31, "broken.bmp", 0, "Cannot Load Texture!"},
+        {24, "tune.mid", QZCID_MIDISOUND, ""},
+        {24, "noise.xyz", 0, "Cannot load Sound!"},
+        {28, "spr.bmp", QZCID_SPRITE, ""},
+        {28, "broken.bmp", 0, "Cannot load Sprite!"},
+        {37, "broken.bmp", 0, "Cannot load Sprite 3D!"},
+        {33, "broken.bmp", 0, "Error Loading File."},
+        {40, "broken.bmp", 0, "Error Loading File."},
+        {16, "broken.bmp", 0, "Cannot load Animation !"},
     };
     CUIKTreeItem* target = view->GetLevelItem();
     for (const Case& c : cases) {
@@ -140,6 +148,68 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
             EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_TEXTURE), before) << c.file;
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.file;
         }
+    }
+}
+
+// An object file dropped on a container files what it holds there: an
+// entity and a place, each time under names of their own.
+TEST_F(Drops, AnObjectFilesEntityAndPlaceAreFiledByTheContainerDroppedOn) {
+    QzScene* scene = AddScene("S");
+    QzPlace* place = AddPlace("P");
+    QzGroup* group = AddObject(CreateQzGroup("G"));
+    group->AddObject(AddEntity("A"));
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    auto inGroup = [&](QzObject* o) {
+        for (int i = 0; i < group->GetObjectCount(); ++i)
+            if (group->GetObjectA(i) == o) return true;
+        return false;
+    };
+    auto levelPlace = [&](QzObject* o) {
+        for (int i = 0; i < level->GetPlaceCount(); ++i)
+            if (level->GetPlace(i) == o) return true;
+        return false;
+    };
+    struct Case {
+        const char* suffix;
+        std::string item;
+        bool inScene, inPlace, groupMembers, placeOfLevel;
+    };
+    const Case cases[] = {
+        {"1", "S", true, false, false, false},
+        {"2", lv + "/Place/P", false, true, false, false},
+        // A member's item has the group as its container.
+        {"3", lv + "/Trans-Place/Group/G/Objects/A", false, false, true, false},
+        {"4", lv, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string crate = std::string("Crate") + c.suffix, yard = std::string("Yard") + c.suffix;
+        const std::string file = (dir / (crate + ".qob")).string();
+        {
+            QzObjectArray* array = CreateQzObjectArray();
+            array->InsertRear(CreateQz3dEntity(crate.c_str()));
+            array->InsertRear(CreateQzPlace(yard.c_str()));
+            ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+            for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
+            DeleteQzObjectArray(array);
+        }
+        CUIKTreeItem* target = Item(c.item);
+        ASSERT_NE(target, nullptr);
+        NewLines();
+        view->DropSetOnItem(Files(33, {file}), resources, target, 0);
+        Pump();
+        auto* entity = static_cast<Qz3dEntity*>(QzGetObjectByName(crate.c_str()));
+        QzObject* newPlace = QzGetObjectByName(yard.c_str());
+        ASSERT_TRUE(entity && newPlace) << ::testing::PrintToString(NewLines());
+        EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(entity));
+        EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(newPlace));
+        EXPECT_EQ(entity->IsInScene(scene, nullptr) != 0, c.inScene);
+        EXPECT_EQ(newPlace->IsInScene(scene, nullptr) != 0, c.inScene);
+        EXPECT_EQ(entity->GetReferencePlace() == place, c.inPlace);
+        EXPECT_EQ(inGroup(entity), c.groupMembers);
+        EXPECT_EQ(inGroup(newPlace), c.groupMembers);
+        EXPECT_EQ(levelPlace(newPlace), c.placeOfLevel);
     }
 }
 
@@ -263,6 +333,42 @@ TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
     lines = NewLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Error, can't assign behavior: drop target is not an entity"),
               lines.end());
+
+    // A file the engine cannot read: its error code.
+    const std::string garbage = (dir / "garbage.qob").string();
+    std::ofstream(garbage, std::ios::binary) << "not a composition";
+    QzObjectArray* probe = CreateQzObjectArray();
+    const QZERROR code = QzLoad(garbage.c_str(), nullptr, probe, 0xFFFFFFFFu);
+    DeleteQzObjectArray(probe);
+    ASSERT_NE(code, QZ_OK);
+    view->DropSetOnItem(Files(8, {garbage}), resources, scriptItem, 0);
+    lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot load file, Error : " + std::to_string(code)), lines.end())
+        << ::testing::PrintToString(lines);
+
+    // One behavior fits and one does not, dropped on the selection of the
+    // script and a folder: the folder is named, the fitting one stays.
+    const std::string mixed = (dir / "mixed.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        for (QZ_CLASSID cid : {QZCID_BEOBJECT, QZCID_MESH}) {
+            QzBehavior* b = CreateQzBehavior(cid == QZCID_MESH ? "Misfit" : "Fit");
+            b->SetCompatibleClassID(cid);
+            b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+            array->InsertRear(b);
+        }
+        ASSERT_EQ(QzSave(mixed.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
+        DeleteQzObjectArray(array);
+    }
+    Select({scriptItem, Item(lv + "/Trans-Place")});
+    view->DropSetOnItem(Files(8, {mixed}), resources, scriptItem, 0);
+    lines = NewLines();
+    for (const char* line : {"Warning : Some Incompatible Behaviors Found !", "Cannot drop behavior on folders"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << ::testing::PrintToString(lines);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 1);
+    EXPECT_STREQ(script->GetSubBehavior(0)->GetName(), "Fit");
+    EXPECT_EQ(QzGetObjectByName("Misfit"), nullptr);
 
     // A building block onto an object without scripts: a script first.
     Qz3dEntity* f = AddEntity("F");
