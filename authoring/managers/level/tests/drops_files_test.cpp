@@ -370,6 +370,25 @@ TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
     EXPECT_STREQ(script->GetSubBehavior(0)->GetName(), "Fit");
     EXPECT_EQ(QzGetObjectByName("Misfit"), nullptr);
 
+    // A file of scripts dropped on a script goes to the script's owner.
+    const std::string scripts = (dir / "scripts.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        QzBehavior* s = CreateQzBehavior("Walk");
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        s->SetCompatibleClassID(QZCID_BEOBJECT);
+        s->SetFlags(s->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        array->InsertRear(s);
+        ASSERT_EQ(QzSave(scripts.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        QzDestroyObject(s);
+        DeleteQzObjectArray(array);
+    }
+    Select({});
+    view->DropSetOnItem(Files(8, {scripts}), resources, Item(lv + "/Trans-Place/Frame/E/Run"), 0);
+    ASSERT_EQ(e->GetScriptCount(), 2);
+    EXPECT_STREQ(e->GetScript(1)->GetName(), "Walk");
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E/Walk"), nullptr);
+
     // A building block onto an object without scripts: a script first.
     Qz3dEntity* f = AddEntity("F");
     Reload();
