@@ -17,6 +17,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
+#include "WyMatrix.h"
 #include "WyVector.h"
 #include "host/GlobalHelpers.h"
 #include "host/Layout3DShortcuts.h"
@@ -158,11 +159,17 @@ TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) 
     tree->SelectItem(ItemOf(b), 9, FALSE);
     view->DropSelectionOn(view->GetRootItem());
     EXPECT_EQ(b->GetParent(), nullptr);
+    // Without a parent the local frame is the world's: it must hold the
+    // world position the entity had.
     WyVector after;
     b->GetPosition(&after, nullptr);
-    EXPECT_FLOAT_EQ(after.x, before.x);
-    EXPECT_FLOAT_EQ(after.y, before.y);
-    EXPECT_FLOAT_EQ(after.z, before.z);
+    WyMatrix local;
+    b->GetLocalMatrix(local);
+    for (const WyVector& v : {after, WyVector(local.m[3][0], local.m[3][1], local.m[3][2])}) {
+        EXPECT_FLOAT_EQ(v.x, before.x);
+        EXPECT_FLOAT_EQ(v.y, before.y);
+        EXPECT_FLOAT_EQ(v.z, before.z);
+    }
     view->Refresh();
     EXPECT_EQ(ItemOf(b)->parent, view->GetRootItem());
 }
