@@ -286,53 +286,80 @@ TEST_F(Drops, AnAnimationDroppedOnAnEntityJoinsItUnderItsName) {
     EXPECT_EQ(created.Count(6), 1);
 }
 
-TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
-    Qz3dEntity* e = AddEntity("E");
-    QzBehavior* script = CreateQzBehavior("Run");
-    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    script->SetCompatibleClassID(QZCID_BEOBJECT);
-    script->UseGraph();
-    e->AddScript(script);
-    Reload();
-    const std::string lv = Label(view->GetLevelItem());
-    CUIKTreeItem* scriptItem = Item(lv + "/Trans-Place/Frame/E/Run");
-    ASSERT_NE(scriptItem, nullptr);
+// A behavior file's contents: top-level behaviors, each compatible with a
+// class, some of them scripts.
+struct Behavior {
+    const char* name;
+    QZ_CLASSID compatible;
+    bool script;
+};
 
-    // A file whose every behavior refuses the script: nothing stays.
-    const std::string file = (dir / "misfits.qob").string();
-    {
+class BehaviorDrops : public Drops {
+protected:
+    // The entity "E" with its script "Run", shown in the tree.
+    void SetUp() override {
+        Drops::SetUp();
+        e = AddEntity("E");
+        run = CreateQzBehavior("Run");
+        run->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        run->SetCompatibleClassID(QZCID_BEOBJECT);
+        run->UseGraph();
+        e->AddScript(run);
+        Reload();
+        lv = Label(view->GetLevelItem());
+        runItem = Item(lv + "/Trans-Place/Frame/E/Run");
+        ASSERT_NE(runItem, nullptr);
+        NewLines();
+    }
+    // Writes the behaviors to a file of that name and leaves none of them
+    // in the composition.
+    std::string File(const char* name, std::initializer_list<Behavior> behaviors) {
+        const std::string path = (dir / name).string();
         QzObjectArray* array = CreateQzObjectArray();
-        for (const char* n : {"Misfit A", "Misfit B"}) {
-            QzBehavior* b = CreateQzBehavior(n);
-            b->SetCompatibleClassID(QZCID_MESH);
-            b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-            array->InsertRear(b);
+        for (const Behavior& b : behaviors) {
+            QzBehavior* behavior = CreateQzBehavior(b.name);
+            if (b.script) behavior->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+            behavior->SetCompatibleClassID(b.compatible);
+            behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+            array->InsertRear(behavior);
         }
-        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        EXPECT_EQ(QzSave(path.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
         for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
         DeleteQzObjectArray(array);
+        return path;
     }
-    NewLines();
-    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
-    std::vector<std::string> lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error : No Compatible Behaviors Found !"), lines.end())
-        << ::testing::PrintToString(lines);
+    // Drops the file on the item and answers whether each line was printed.
+    ::testing::AssertionResult DropPrints(const std::string& file, CUIKTreeItem* item,
+                                          std::initializer_list<std::string> expected) {
+        view->DropSetOnItem(Files(8, {file}), resources, item, 0);
+        const std::vector<std::string> lines = NewLines();
+        for (const std::string& line : expected)
+            if (std::find(lines.begin(), lines.end(), line) == lines.end())
+                return ::testing::AssertionFailure() << "no \"" << line << "\" in " << ::testing::PrintToString(lines);
+        return ::testing::AssertionSuccess();
+    }
+    Qz3dEntity* e = nullptr;
+    QzBehavior* run = nullptr;
+    std::string lv;
+    CUIKTreeItem* runItem = nullptr;
+};
+
+TEST_F(BehaviorDrops, RefusedByEveryBehaviorByAHiddenGraphByAFolderOrUnreadable) {
+    // A file whose every behavior refuses the script: nothing stays.
+    const std::string misfits = File("misfits.qob", {{"Misfit A", QZCID_MESH, false}, {"Misfit B", QZCID_MESH, false}});
+    EXPECT_TRUE(DropPrints(misfits, runItem, {"Error : No Compatible Behaviors Found !"}));
     EXPECT_EQ(QzGetObjectByName("Misfit A"), nullptr);
     EXPECT_EQ(QzGetObjectByName("Misfit B"), nullptr);
-    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(run->GetSubBehaviorCount(), 0);
 
     // A script whose graph the schematic hides takes nothing.
-    services.hiddenGraphs.push_back(script);
-    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
-    lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot drop anything on script with hidden graph"), lines.end());
+    services.hiddenGraphs.push_back(run);
+    EXPECT_TRUE(DropPrints(misfits, runItem, {"Cannot drop anything on script with hidden graph"}));
     services.hiddenGraphs.clear();
 
     // On a folder, unselected: refused.
-    view->DropSetOnItem(Files(8, {file}), resources, Item(lv + "/Trans-Place"), 0);
-    lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error, can't assign behavior: drop target is not an entity"),
-              lines.end());
+    EXPECT_TRUE(
+        DropPrints(misfits, Item(lv + "/Trans-Place"), {"Error, can't assign behavior: drop target is not an entity"}));
 
     // A file the engine cannot read: its error code.
     const std::string garbage = (dir / "garbage.qob").string();
@@ -341,57 +368,32 @@ TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
     const QZERROR code = QzLoad(garbage.c_str(), nullptr, probe, 0xFFFFFFFFu);
     DeleteQzObjectArray(probe);
     ASSERT_NE(code, QZ_OK);
-    view->DropSetOnItem(Files(8, {garbage}), resources, scriptItem, 0);
-    lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot load file, Error : " + std::to_string(code)), lines.end())
-        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(DropPrints(garbage, runItem, {"Cannot load file, Error : " + std::to_string(code)}));
+}
 
+TEST_F(BehaviorDrops, APartlyFittingFileOnASelectionWithAFolderAndAFileOfScripts) {
     // One behavior fits and one does not, dropped on the selection of the
     // script and a folder: the folder is named, the fitting one stays.
-    const std::string mixed = (dir / "mixed.qob").string();
-    {
-        QzObjectArray* array = CreateQzObjectArray();
-        for (QZ_CLASSID cid : {QZCID_BEOBJECT, QZCID_MESH}) {
-            QzBehavior* b = CreateQzBehavior(cid == QZCID_MESH ? "Misfit" : "Fit");
-            b->SetCompatibleClassID(cid);
-            b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-            array->InsertRear(b);
-        }
-        ASSERT_EQ(QzSave(mixed.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
-        for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
-        DeleteQzObjectArray(array);
-    }
-    Select({scriptItem, Item(lv + "/Trans-Place")});
-    view->DropSetOnItem(Files(8, {mixed}), resources, scriptItem, 0);
-    lines = NewLines();
-    for (const char* line : {"Warning : Some Incompatible Behaviors Found !", "Cannot drop behavior on folders"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << ::testing::PrintToString(lines);
-    ASSERT_EQ(script->GetSubBehaviorCount(), 1);
-    EXPECT_STREQ(script->GetSubBehavior(0)->GetName(), "Fit");
+    const std::string mixed = File("mixed.qob", {{"Fit", QZCID_BEOBJECT, false}, {"Misfit", QZCID_MESH, false}});
+    Select({runItem, Item(lv + "/Trans-Place")});
+    EXPECT_TRUE(DropPrints(mixed, runItem,
+                           {"Warning : Some Incompatible Behaviors Found !", "Cannot drop behavior on folders"}));
+    ASSERT_EQ(run->GetSubBehaviorCount(), 1);
+    EXPECT_STREQ(run->GetSubBehavior(0)->GetName(), "Fit");
     EXPECT_EQ(QzGetObjectByName("Misfit"), nullptr);
 
     // A file of scripts dropped on a script goes to the script's owner.
-    const std::string scripts = (dir / "scripts.qob").string();
-    {
-        QzObjectArray* array = CreateQzObjectArray();
-        QzBehavior* s = CreateQzBehavior("Walk");
-        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-        s->SetCompatibleClassID(QZCID_BEOBJECT);
-        s->SetFlags(s->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        array->InsertRear(s);
-        ASSERT_EQ(QzSave(scripts.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
-        QzDestroyObject(s);
-        DeleteQzObjectArray(array);
-    }
     Select({});
-    view->DropSetOnItem(Files(8, {scripts}), resources, Item(lv + "/Trans-Place/Frame/E/Run"), 0);
+    DropPrints(File("scripts.qob", {{"Walk", QZCID_BEOBJECT, true}}), runItem, {});
     ASSERT_EQ(e->GetScriptCount(), 2);
     EXPECT_STREQ(e->GetScript(1)->GetName(), "Walk");
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/E/Walk"), nullptr);
+}
 
-    // A building block onto an object without scripts: a script first.
+TEST_F(Drops, ABuildingBlockOnAnObjectWithoutScriptsMakesItsScriptFirst) {
     Qz3dEntity* f = AddEntity("F");
     Reload();
+    const std::string lv = Label(view->GetLevelItem());
     ASSERT_GT(QzGetPrototypeDeclarationCount(), 0);
     QzObjectDeclaration* block = nullptr;
     for (int i = 0; i < QzGetPrototypeDeclarationCount() && !block; ++i) {
