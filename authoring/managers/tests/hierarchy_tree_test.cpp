@@ -25,6 +25,7 @@
 #include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKMainWindow.h"
 #include "win/winguicount.h"
 
 namespace {
@@ -172,6 +173,42 @@ TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) 
     }
     view->Refresh();
     EXPECT_EQ(ItemOf(b)->parent, view->GetRootItem());
+}
+
+// A drag ending on a tree item: only one that a hierarchy view started
+// moves the selection onto it.
+TEST_F(Hierarchy, OnlyADragFromAHierarchyViewMovesTheSelection) {
+    Qz3dEntity* a = Entity("A");
+    Qz3dEntity* b = Entity("B");
+    view->Rebuild();
+    WinPumpMessages();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+    auto* stranger = new CUIKEntitySet;
+    stranger->SetClassID(0xC0000999u);
+    struct Case {
+        CUIKObject* source;
+        bool moves;
+    };
+    for (const Case& c : {Case{stranger, false}, Case{view, true}}) {
+        SCOPED_TRACE(c.moves ? "from the hierarchy" : "from elsewhere");
+        tree->ClearSelection(FALSE, FALSE);
+        tree->SelectItem(ItemOf(a), 9, FALSE);
+        // The middle of B's row, near the start of its label.
+        CUIKTreeItem* over = ItemOf(b);
+        RECT label{};
+        tree->GetItemRect(over, 0, &label, TRUE);
+        POINT at{label.left + 2, over->top + over->height / 2};
+        ::ClientToScreen(tree->GetSafeHwnd(), &at);
+        ::SetCursorPos(at.x, at.y);
+        auto* set = new CUIKEntitySet;
+        ASSERT_EQ(main->BeginDrag(set, MakeManagerIconList({385}), -10, 0, c.source, 0), 0);
+        set->Release();
+        view->DropOnItem();
+        EXPECT_FALSE(main->IsDragging());
+        EXPECT_EQ(a->GetParent(), c.moves ? b : nullptr);
+    }
+    stranger->Release();
 }
 
 void* IdData(QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); }
