@@ -41,8 +41,8 @@ const char kReaderPattern[] = "*.so";
 
 }  // namespace
 
-// The reader plug-ins of the plug-ins folder, loaded once and kept: every
-// reader they create runs their code until it is deleted.
+// The wave sounds started with Play, which every frame drives until they
+// stop.
 struct QzSoundManager::PlayingSet {
     std::set<QZ_ID> ids;
 };

@@ -194,6 +194,84 @@ TEST_F(KernelManagers, EveryPassNamesItselfOnFailure) {
                   "Manager Error : On Reset", "Manager Error : Post Load", "Manager Error : Post Save"}));
 }
 
+TEST_F(KernelManagers, EachDispatcherRunsItsOwnListAndCallback) {
+    // Records every callback, so a dispatcher that runs another list or
+    // calls another slot shows.
+    class Recorder : public QzBaseManager {
+    public:
+        explicit Recorder(std::uint32_t mask) : mask_(mask) {}
+        ~Recorder() override { QzUnRegisterManager(this); }
+        std::uint32_t GetCallbackMask() override { return mask_; }
+        int GetCallbackPriority(std::uint32_t) override { return 100; }
+        QZERROR OnObjectToBeDeleted(QZ_ID id) override { return Record("OnObjectToBeDeleted " + std::to_string(id)); }
+        QZERROR OnObjectDeleted(QZ_ID id) override { return Record("OnObjectDeleted " + std::to_string(id)); }
+        QZERROR PreProcess() override { return Record("PreProcess"); }
+        QZERROR PostProcess() override { return Record("PostProcess"); }
+        QZERROR PreClearAll() override { return Record("PreClearAll"); }
+        QZERROR PostClearAll() override { return Record("PostClearAll"); }
+        QZERROR OnQzInit() override { return Record("OnQzInit"); }
+        QZERROR OnQzEnd() override { return Record("OnQzEnd"); }
+        QZERROR OnQzPlay() override { return Record("OnQzPlay"); }
+        QZERROR OnQzPause() override { return Record("OnQzPause"); }
+        QZERROR PreLoad() override { return Record("PreLoad"); }
+        QZERROR PreSave() override { return Record("PreSave"); }
+        QZERROR PreLaunchScene() override { return Record("PreLaunchScene"); }
+        QZERROR PostLaunchScene() override { return Record("PostLaunchScene"); }
+        QZERROR OnQzReset() override { return Record("OnQzReset"); }
+        QZERROR PostLoad() override { return Record("PostLoad"); }
+        QZERROR PostSave() override { return Record("PostSave"); }
+        QZERROR Reserved1() override { return Record("Reserved1"); }
+        QZERROR Reserved2() override { return Record("Reserved2"); }
+
+    private:
+        QZERROR Record(const std::string& what) {
+            gCalls.push_back(what);
+            return 0;
+        }
+        std::uint32_t mask_;
+    };
+    struct Row {
+        int bit;
+        void (*dispatch)();
+        const char* callback;
+    } rows[] = {
+        {0, [] { QzExecuteManagersOnObjectToBeDeleted(7); }, "OnObjectToBeDeleted 7"},
+        {1, [] { QzExecuteManagersOnObjectDeleted(8); }, "OnObjectDeleted 8"},
+        {2, QzExecuteManagersPreProcess, "PreProcess"},
+        {3, QzExecuteManagersPostProcess, "PostProcess"},
+        {4, QzExecuteManagersPreClearAll, "PreClearAll"},
+        {5, QzExecuteManagersPostClearAll, "PostClearAll"},
+        {6, QzExecuteManagersOnQzInit, "OnQzInit"},
+        {7, QzExecuteManagersOnQzEnd, "OnQzEnd"},
+        {8, QzExecuteManagersOnQzPlay, "OnQzPlay"},
+        {9, QzExecuteManagersOnQzPause, "OnQzPause"},
+        {10, QzExecuteManagersPreLoad, "PreLoad"},
+        {11, QzExecuteManagersPreSave, "PreSave"},
+        {12, QzExecuteManagersPreLaunchScene, "PreLaunchScene"},
+        {13, QzExecuteManagersPostLaunchScene, "PostLaunchScene"},
+        {14, QzExecuteManagersOnQzReset, "OnQzReset"},
+        {15, QzExecuteManagersPostLoad, "PostLoad"},
+        {16, QzExecuteManagersPostSave, "PostSave"},
+    };
+    for (const Row& row : rows) {
+        Recorder recorder(1u << row.bit);
+        ASSERT_EQ(QzRegisterNewManager(&recorder), QZ_OK);
+        gCalls.clear();
+        row.dispatch();
+        EXPECT_EQ(gCalls, std::vector<std::string>{row.callback}) << "bit " << row.bit;
+    }
+}
+
+TEST_F(KernelManagers, GuidLookUpComparesBothWords) {
+    TestManager first("twin", 0, 1);
+    TestManager second("twin", 0, 2);
+    QzRegisterNewManager(&first);
+    QzRegisterNewManager(&second);
+    ASSERT_EQ(first.GetGuid().d1, second.GetGuid().d1);
+    EXPECT_EQ(QzGetManagerByGuid(second.GetGuid()), &second);
+    EXPECT_EQ(QzGetManagerByGuid(QzGUID(first.GetGuid().d1, 0)), nullptr);
+}
+
 TEST_F(KernelManagers, RegistrationErrors) {
     TestManager m("m", QZMANAGER_PREPROCESS, 0);
     EXPECT_EQ(QzRegisterNewManager(nullptr), QZERR_INVALIDPARAMETER);

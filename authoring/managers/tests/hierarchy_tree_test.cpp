@@ -4,20 +4,28 @@
 #include "ManagersFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzPatchMesh.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "Qz2/QzTexture.h"
+#include "WyMatrix.h"
 #include "WyVector.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
+#include "host/Notifications.h"
 #include "managers/common/ManagerViews.h"
 #include "managers/hierarchy/HierarchyEditor.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKMainWindow.h"
 #include "win/winguicount.h"
 
 namespace {
@@ -152,13 +160,175 @@ TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) 
     tree->SelectItem(ItemOf(b), 9, FALSE);
     view->DropSelectionOn(view->GetRootItem());
     EXPECT_EQ(b->GetParent(), nullptr);
+    // Without a parent the local frame is the world's: it must hold the
+    // world position the entity had.
     WyVector after;
     b->GetPosition(&after, nullptr);
-    EXPECT_FLOAT_EQ(after.x, before.x);
-    EXPECT_FLOAT_EQ(after.y, before.y);
-    EXPECT_FLOAT_EQ(after.z, before.z);
+    WyMatrix local;
+    b->GetLocalMatrix(local);
+    for (const WyVector& v : {after, WyVector(local.m[3][0], local.m[3][1], local.m[3][2])}) {
+        EXPECT_FLOAT_EQ(v.x, before.x);
+        EXPECT_FLOAT_EQ(v.y, before.y);
+        EXPECT_FLOAT_EQ(v.z, before.z);
+    }
     view->Refresh();
     EXPECT_EQ(ItemOf(b)->parent, view->GetRootItem());
+}
+
+// A drag ending on a tree item: only one that a hierarchy view started
+// moves the selection onto it.
+TEST_F(Hierarchy, OnlyADragFromAHierarchyViewMovesTheSelection) {
+    Qz3dEntity* a = Entity("A");
+    Qz3dEntity* b = Entity("B");
+    view->Rebuild();
+    WinPumpMessages();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+    auto* stranger = new CUIKEntitySet;
+    stranger->SetClassID(0xC0000999u);
+    struct Case {
+        CUIKObject* source;
+        bool moves;
+    };
+    for (const Case& c : {Case{stranger, false}, Case{view, true}}) {
+        SCOPED_TRACE(c.moves ? "from the hierarchy" : "from elsewhere");
+        tree->ClearSelection(FALSE, FALSE);
+        tree->SelectItem(ItemOf(a), 9, FALSE);
+        // The middle of B's row, near the start of its label.
+        CUIKTreeItem* over = ItemOf(b);
+        RECT label{};
+        tree->GetItemRect(over, 0, &label, TRUE);
+        POINT at{label.left + 2, over->top + over->height / 2};
+        ::ClientToScreen(tree->GetSafeHwnd(), &at);
+        ::SetCursorPos(at.x, at.y);
+        auto* set = new CUIKEntitySet;
+        ASSERT_EQ(main->BeginDrag(set, MakeManagerIconList({385}), -10, 0, c.source, 0), 0);
+        set->Release();
+        view->DropOnItem();
+        EXPECT_FALSE(main->IsDragging());
+        EXPECT_EQ(a->GetParent(), c.moves ? b : nullptr);
+    }
+    stranger->Release();
+}
+
+void* IdData(QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); }
+
+TEST_F(Hierarchy, NotificationsKeepTheTreeInStepWithTheScene) {
+    Qz3dEntity* a = Entity("A");
+    Qz3dEntity* b = Entity("B");
+    Qz3dEntity* e = Entity("E");
+    QzMesh* mesh = CreateQzMesh("M");
+    QzMaterial* swapped = CreateQzMaterial(const_cast<char*>("Swapped"));
+    QzMaterial* bare = CreateQzMaterial(const_cast<char*>("Bare"));
+    QzTexture* first = CreateQzTexture(const_cast<char*>("First"));
+    swapped->SetTexture(first);
+    mesh->SetFaceCount(2);
+    mesh->SetVertexCount(3);
+    mesh->SetFaceMaterial(0, swapped);
+    mesh->SetFaceMaterial(1, bare);
+    e->AddMesh(mesh);
+    view->SetFilterState(0);
+    view->Rebuild();
+
+    // 6: a new entity goes under the item of its parent.
+    Qz3dEntity* c = CreateQz3dEntity("C");
+    level->AddObject(c);
+    c->SetParent(a, 1);
+    SendUINotification(UINotify::ObjectCreated, nullptr, IdData(c));
+    ASSERT_NE(ItemOf(c), nullptr);
+    EXPECT_EQ(ItemOf(c)->parent, ItemOf(a));
+
+    // 21: a root entity given a parent leaves "Root" for its parent's item,
+    // and a material's new texture replaces the old one on its item.
+    b->SetParent(a, 1);
+    QzTexture* second = CreateQzTexture(const_cast<char*>("Second"));
+    swapped->SetTexture(second);
+    SendUINotification(UINotify::ObjectsDeleted, nullptr, nullptr);
+    EXPECT_EQ(Children(view->GetRootItem()), (std::vector<std::string>{"A", "E"}));
+    EXPECT_EQ(Children(ItemOf(a)), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(Children(ItemOf(swapped)), (std::vector<std::string>{"Second"}));
+
+    // 13: a texture given to a material shown without one appears once the
+    // cleared tree is built again.
+    QzTexture* late = CreateQzTexture(const_cast<char*>("Late"));
+    bare->SetTexture(late);
+    SendUINotification(UINotify::ObjectsDeleted, nullptr, nullptr);
+    EXPECT_TRUE(Children(ItemOf(bare)).empty()) << "a refresh waits for the rebuild";
+    SendUINotification(UINotify::ClearEnd, nullptr, nullptr);
+    EXPECT_EQ(Children(ItemOf(bare)), (std::vector<std::string>{"Late"}));
+}
+
+TEST_F(Hierarchy, TheTreeAndThe3DSelectionFollowEachOther) {
+    CUIK3DEditorShortcuts* layout = GetLive3DLayout();
+    if (!layout || !Get3DSelection()) GTEST_SKIP() << "no 3D layout editor in this start-up";
+    Qz3dEntity* in = Entity("In");
+    // A child never added to the level is in no scene.
+    Qz3dEntity* out = CreateQz3dEntity("Out");
+    out->SetParent(in, 1);
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    auto selected3d = [] {
+        std::vector<QzObject*> objects;
+        QzObjectArray* s = Get3DSelection();
+        for (int i = 0; s && i < s->GetCount(); ++i) objects.push_back(s->PositionFind(i));
+        return objects;
+    };
+
+    // Tree to 3D: only entities of the current scene.
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(in), 9, FALSE);
+    tree->SelectItem(ItemOf(out), 9, FALSE);
+    view->OnTreeSelectionChanged();
+    EXPECT_EQ(selected3d(), (std::vector<QzObject*>{in}));
+    // A locked 3D selection stays, and nobody is told of a change.
+    layout->SetSelectionLocked(1);
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(out), 9, FALSE);
+    apptest::Listener listener({UINotify::SelectionChanged});
+    view->OnTreeSelectionChanged();
+    layout->SetSelectionLocked(0);
+    EXPECT_EQ(selected3d(), (std::vector<QzObject*>{in}));
+    EXPECT_TRUE(listener.heard.empty());
+
+    // 3D to tree: the tree selects what the 3D selection holds.
+    tree->ClearSelection(FALSE, FALSE);
+    SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+    EXPECT_EQ(tree->GetSelection(), (std::vector<CUIKTreeItem*>{ItemOf(in)}));
+}
+
+TEST_F(Hierarchy, GeneratedObjectsAndCurvePointsHaveNoItemAndTheButtonsWork) {
+    Qz3dEntity* generated = Entity("Generated");
+    generated->SetBeObjectFlags(generated->GetBeObjectFlags() | 0x400u);
+    QzCurvePoint* point = CreateQzCurvePoint("Point");
+    level->AddObject(point);
+    Qz3dEntity* car = Entity("car");
+    Entity("Wheel", car);
+    QzMesh* plain = CreateQzMesh("Plain");
+    QzPatchMesh* patch = CreateQzPatchMesh("Patch");
+    car->AddMesh(plain);
+    car->AddMesh(patch);
+    view->SetFilterState(0);
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    EXPECT_EQ(ItemOf(generated), nullptr);
+    EXPECT_EQ(ItemOf(point), nullptr);
+
+    // The mesh button hides plain meshes only, and shows them again.
+    view->HandleMessage(nullptr, WM_COMMAND, HierarchyView::kMeshButton, 0);
+    EXPECT_EQ(view->GetFilterState(), 1u);
+    EXPECT_FALSE(tree->IsItemShowable(ItemOf(plain)));
+    EXPECT_TRUE(tree->IsItemShowable(ItemOf(patch))) << "a patch mesh is not of the mesh class exactly";
+    view->HandleMessage(nullptr, WM_COMMAND, HierarchyView::kMeshButton, 0);
+    EXPECT_EQ(view->GetFilterState(), 0u);
+    EXPECT_TRUE(tree->IsItemShowable(ItemOf(plain)));
+
+    // Collapse and expand the selected branch.
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(car), 9, FALSE);
+    view->HandleMessage(nullptr, WM_COMMAND, HierarchyView::kCollapse, 0);
+    EXPECT_FALSE(ItemOf(car)->flags & UIK_TREE_EXPANDED);
+    view->HandleMessage(nullptr, WM_COMMAND, HierarchyView::kExpand, 0);
+    EXPECT_TRUE(ItemOf(car)->flags & UIK_TREE_EXPANDED);
 }
 
 TEST_F(Hierarchy, ChildrenSortTheSameWhicheverComesFirst) {

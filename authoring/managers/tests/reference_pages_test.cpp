@@ -5,13 +5,16 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "ManagersFixture.h"
 #include "Qz2/QzDll.h"
 #include "host/Notifications.h"
 #include "managers/organizer/Organizer.h"
+#include "managers/common/ManagerViews.h"
 #include "managers/reference/OnlineReference.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainFrame.h"
 #include "zelk_ids.h"
@@ -57,8 +60,12 @@ TEST_F(Reference, HomeALinkThenBackAndForwardWalkTheHistory) {
                           {OnlineReferenceView::kForward, (dir / "page.html").string()},
                           {OnlineReferenceView::kForward, (dir / "other.html").string()}};
     for (const Step& s : steps) {
+        CUIKButton* pressed = ManagerButton(view->GetWindow(), s.button);
+        ASSERT_NE(pressed, nullptr);
+        pressed->SetCheck(1);
         view->HandleMessage(view->GetWindow(), WM_COMMAND, s.button, 0);
         EXPECT_EQ(view->GetLocation(), s.location);
+        EXPECT_EQ(pressed->GetCheck(), 0) << "the button is drawn unpressed again";
     }
 }
 
@@ -187,6 +194,49 @@ public:
 protected:
     CUIKWebBrowserDialog* MakeBrowser(CWnd*) override { return nullptr; }
 };
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// After a resize the toolbar stays 21 pixels high over the whole width, the
+// margin runs down the left, and the browser (or, without one, the frame
+// and its text) fills the rest.
+TEST_F(Reference, ResizingKeepsTheToolbarAndThePageBelowIt) {
+    auto* editor = Make<HtmlEditor>(kHtmlEditorName);
+    ASSERT_NE(editor, nullptr);
+    auto* bare = new ViewWithoutViewer(editor);
+    theCUIKApp.GetMainWindow()->GetSchematicWindow()->AddView(editor, bare);
+    WinPumpMessages();
+    for (OnlineReferenceView* view : {static_cast<OnlineReferenceView*>(bare), editor->GetLastCreatedView()}) {
+        ASSERT_NE(view, nullptr);
+        CUIKWindow* w = view->GetWindow();
+        ASSERT_TRUE(w && w->GetWnd());
+        for (const SIZE size : {SIZE{420, 300}, SIZE{640, 480}}) {
+            SCOPED_TRACE(std::to_string(size.cx) + (view->GetBrowser() ? " with the browser" : " without"));
+            w->GetWnd()->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+            WinPumpMessages();
+            view->HandleMessage(w, WM_SIZE, 0, 0);
+            RECT r{};
+            w->GetWnd()->GetClientRect(&r);
+            EXPECT_TRUE(SameRect(w->GetGraphicItem(OnlineReferenceView::kToolbar)->GetRect(),
+                                 RECT{r.left, r.top, r.right, r.top + 21}));
+            EXPECT_TRUE(SameRect(w->GetGraphicItem(OnlineReferenceView::kMargin)->GetRect(),
+                                 RECT{r.left, r.top + 21, r.left + 6, r.bottom}));
+            if (CUIKWebBrowserDialog* browser = view->GetBrowser()) {
+                RECT page{};
+                browser->GetWindowRect(&page);
+                ::MapWindowPoints(nullptr, w->GetWnd()->GetSafeHwnd(), reinterpret_cast<POINT*>(&page), 2);
+                EXPECT_TRUE(SameRect(page, RECT{r.left + 6, r.top + 21, r.right, r.bottom}));
+            } else {
+                EXPECT_TRUE(SameRect(w->GetGraphicItem(OnlineReferenceView::kFrame)->GetRect(),
+                                     RECT{r.left + 6, r.top, r.right, r.bottom}));
+                EXPECT_TRUE(SameRect(w->GetGraphicItem(OnlineReferenceView::kFallbackText)->GetRect(),
+                                     RECT{r.left + 15, r.top + 26, r.left + 300, r.top + 41}));
+            }
+        }
+    }
+}
 
 TEST_F(Reference, WithoutTheViewerTheFallbackTextShows) {
     auto* editor = Make<HtmlEditor>(kHtmlEditorName);

@@ -153,10 +153,12 @@ TEST_F(SoundManager, FailedAudioStartWarnsInInterfaceMode) {
     zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "no-such-driver");
     WinClearMessageBoxLog();
     QzSetInterfaceMode(1);
+    zsys::DebugOutputCapture capture;
     mediatest::RunningEngine engine(2);
     QzSetInterfaceMode(0);
     ASSERT_TRUE(engine.Ok());
     EXPECT_EQ(sm->GetAudio(), nullptr);
+    EXPECT_NE(capture.Text().find("NO_AUDIO_HARDWARE\n"), std::string::npos) << capture.Text();
     auto boxes = WinMessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "A3D Engine Initialization Failed");

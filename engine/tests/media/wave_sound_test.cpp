@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzStateChunk.h"
+#include "Qz2/QzTimeManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "media_fixtures.h"
 #include "sound/audio3d.h"
@@ -110,6 +112,21 @@ TEST_F(WaveSound, HeldWholeSoundLoadsEveryByteAndIsHeard) {
     delete s;
 }
 
+TEST_F(WaveSound, RestartedAudioGivesEverySoundItsSourceAgain) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(false, Tone("short.wav", 4000).c_str()), 0);
+    ASSERT_NE(s->GetSource(), nullptr);
+    sm->OnQzEnd();
+    EXPECT_EQ(s->GetSource(), nullptr);
+    ASSERT_EQ(sm->OnQzInit(), 0);
+    ASSERT_NE(s->GetSource(), nullptr);
+    s->Play();
+    Peak(1024);
+    EXPECT_GT(Peak(2205), 3000) << "the new source holds the sound";
+    s->Stop();
+    delete s;
+}
+
 TEST_F(WaveSound, FadesInAndOutOverEngineTime) {
     QzWaveSound* s = CreateQzWaveSound("w");
     ASSERT_EQ(s->Create(false, Tone("a.wav", 8000).c_str()), 0);
@@ -132,6 +149,20 @@ TEST_F(WaveSound, FadesInAndOutOverEngineTime) {
     s->AdvanceFade(375);
     EXPECT_FLOAT_EQ(s->GetGain(), 0.0f);
     EXPECT_FALSE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING) << "the fade-out ends in a stop";
+    delete s;
+}
+
+TEST_F(WaveSound, EachFrameAdvancesARunningFadeByTheFrameTime) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(false, Tone("a.wav", 8000).c_str()), 0);
+    s->SetGain(0.8f);
+    s->SetLoopMode(true);
+    s->Play(500);
+    ASSERT_EQ(s->GetGain(), 0.0f);
+    const std::uint32_t frame = std::min(QzGetTimeManager()->GetLastDeltaTime(), 500u);
+    sm->PostProcess();
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.8f * static_cast<float>(frame) / 500.0f);
+    s->Stop();
     delete s;
 }
 

@@ -13,6 +13,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzMaterial.h"
@@ -115,10 +116,17 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
         std::string line;
     };
     const Case cases[] = {
-        {31, "CLIP.AVI", QZCID_TEXTURE, ""},           {31, "pic.bmp", QZCID_TEXTURE, ""},
-        {31, "broken.bmp", 0, "Cannot Load Texture!"}, {24, "tune.mid", QZCID_MIDISOUND, ""},
-        {24, "noise.xyz", 0, "Cannot load Sound!"},    {28, "spr.bmp", QZCID_SPRITE, ""},
-        {28, "broken.bmp", 0, "Cannot load Sprite!"},  {37, "broken.bmp", 0, "Cannot load Sprite 3D!"},
+        {31, "CLIP.AVI", QZCID_TEXTURE, ""},
+        {31, "pic.bmp", QZCID_TEXTURE, ""},
+        {31, "broken.bmp", 0, "Cannot Load Texture!"},
+        {24, "tune.mid", QZCID_MIDISOUND, ""},
+        {24, "noise.xyz", 0, "Cannot load Sound!"},
+        {28, "spr.bmp", QZCID_SPRITE, ""},
+        {28, "broken.bmp", 0, "Cannot load Sprite!"},
+        {37, "broken.bmp", 0, "Cannot load Sprite 3D!"},
+        {33, "broken.bmp", 0, "Error Loading File."},
+        {40, "broken.bmp", 0, "Error Loading File."},
+        {16, "broken.bmp", 0, "Cannot load Animation !"},
     };
     CUIKTreeItem* target = view->GetLevelItem();
     for (const Case& c : cases) {
@@ -140,6 +148,68 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
             EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_TEXTURE), before) << c.file;
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.file;
         }
+    }
+}
+
+// An object file dropped on a container files what it holds there: an
+// entity and a place, each time under names of their own.
+TEST_F(Drops, AnObjectFilesEntityAndPlaceAreFiledByTheContainerDroppedOn) {
+    QzScene* scene = AddScene("S");
+    QzPlace* place = AddPlace("P");
+    QzGroup* group = AddObject(CreateQzGroup("G"));
+    group->AddObject(AddEntity("A"));
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    auto inGroup = [&](QzObject* o) {
+        for (int i = 0; i < group->GetObjectCount(); ++i)
+            if (group->GetObjectA(i) == o) return true;
+        return false;
+    };
+    auto levelPlace = [&](QzObject* o) {
+        for (int i = 0; i < level->GetPlaceCount(); ++i)
+            if (level->GetPlace(i) == o) return true;
+        return false;
+    };
+    struct Case {
+        const char* suffix;
+        std::string item;
+        bool inScene, inPlace, groupMembers, placeOfLevel;
+    };
+    const Case cases[] = {
+        {"1", "S", true, false, false, false},
+        {"2", lv + "/Place/P", false, true, false, false},
+        // A member's item has the group as its container.
+        {"3", lv + "/Trans-Place/Group/G/Objects/A", false, false, true, false},
+        {"4", lv, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string crate = std::string("Crate") + c.suffix, yard = std::string("Yard") + c.suffix;
+        const std::string file = (dir / (crate + ".qob")).string();
+        {
+            QzObjectArray* array = CreateQzObjectArray();
+            array->InsertRear(CreateQz3dEntity(crate.c_str()));
+            array->InsertRear(CreateQzPlace(yard.c_str()));
+            ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+            for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
+            DeleteQzObjectArray(array);
+        }
+        CUIKTreeItem* target = Item(c.item);
+        ASSERT_NE(target, nullptr);
+        NewLines();
+        view->DropSetOnItem(Files(33, {file}), resources, target, 0);
+        Pump();
+        auto* entity = static_cast<Qz3dEntity*>(QzGetObjectByName(crate.c_str()));
+        QzObject* newPlace = QzGetObjectByName(yard.c_str());
+        ASSERT_TRUE(entity && newPlace) << ::testing::PrintToString(NewLines());
+        EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(entity));
+        EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(newPlace));
+        EXPECT_EQ(entity->IsInScene(scene, nullptr) != 0, c.inScene);
+        EXPECT_EQ(newPlace->IsInScene(scene, nullptr) != 0, c.inScene);
+        EXPECT_EQ(entity->GetReferencePlace() == place, c.inPlace);
+        EXPECT_EQ(inGroup(entity), c.groupMembers);
+        EXPECT_EQ(inGroup(newPlace), c.groupMembers);
+        EXPECT_EQ(levelPlace(newPlace), c.placeOfLevel);
     }
 }
 
@@ -216,57 +286,114 @@ TEST_F(Drops, AnAnimationDroppedOnAnEntityJoinsItUnderItsName) {
     EXPECT_EQ(created.Count(6), 1);
 }
 
-TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
-    Qz3dEntity* e = AddEntity("E");
-    QzBehavior* script = CreateQzBehavior("Run");
-    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    script->SetCompatibleClassID(QZCID_BEOBJECT);
-    script->UseGraph();
-    e->AddScript(script);
-    Reload();
-    const std::string lv = Label(view->GetLevelItem());
-    CUIKTreeItem* scriptItem = Item(lv + "/Trans-Place/Frame/E/Run");
-    ASSERT_NE(scriptItem, nullptr);
+// A behavior file's contents: top-level behaviors, each compatible with a
+// class, some of them scripts.
+struct Behavior {
+    const char* name;
+    QZ_CLASSID compatible;
+    bool script;
+};
 
-    // A file whose every behavior refuses the script: nothing stays.
-    const std::string file = (dir / "misfits.qob").string();
-    {
+class BehaviorDrops : public Drops {
+protected:
+    // The entity "E" with its script "Run", shown in the tree.
+    void SetUp() override {
+        Drops::SetUp();
+        e = AddEntity("E");
+        run = CreateQzBehavior("Run");
+        run->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        run->SetCompatibleClassID(QZCID_BEOBJECT);
+        run->UseGraph();
+        e->AddScript(run);
+        Reload();
+        lv = Label(view->GetLevelItem());
+        runItem = Item(lv + "/Trans-Place/Frame/E/Run");
+        ASSERT_NE(runItem, nullptr);
+        NewLines();
+    }
+    // Writes the behaviors to a file of that name and leaves none of them
+    // in the composition.
+    std::string File(const char* name, std::initializer_list<Behavior> behaviors) {
+        const std::string path = (dir / name).string();
         QzObjectArray* array = CreateQzObjectArray();
-        for (const char* n : {"Misfit A", "Misfit B"}) {
-            QzBehavior* b = CreateQzBehavior(n);
-            b->SetCompatibleClassID(QZCID_MESH);
-            b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-            array->InsertRear(b);
+        for (const Behavior& b : behaviors) {
+            QzBehavior* behavior = CreateQzBehavior(b.name);
+            if (b.script) behavior->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+            behavior->SetCompatibleClassID(b.compatible);
+            behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+            array->InsertRear(behavior);
         }
-        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        EXPECT_EQ(QzSave(path.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
         for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
         DeleteQzObjectArray(array);
+        return path;
     }
-    NewLines();
-    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
-    std::vector<std::string> lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error : No Compatible Behaviors Found !"), lines.end())
-        << ::testing::PrintToString(lines);
+    // Drops the file on the item and answers whether each line was printed.
+    ::testing::AssertionResult DropPrints(const std::string& file, CUIKTreeItem* item,
+                                          std::initializer_list<std::string> expected) {
+        view->DropSetOnItem(Files(8, {file}), resources, item, 0);
+        const std::vector<std::string> lines = NewLines();
+        for (const std::string& line : expected)
+            if (std::find(lines.begin(), lines.end(), line) == lines.end())
+                return ::testing::AssertionFailure() << "no \"" << line << "\" in " << ::testing::PrintToString(lines);
+        return ::testing::AssertionSuccess();
+    }
+    Qz3dEntity* e = nullptr;
+    QzBehavior* run = nullptr;
+    std::string lv;
+    CUIKTreeItem* runItem = nullptr;
+};
+
+TEST_F(BehaviorDrops, RefusedByEveryBehaviorByAHiddenGraphByAFolderOrUnreadable) {
+    // A file whose every behavior refuses the script: nothing stays.
+    const std::string misfits = File("misfits.qob", {{"Misfit A", QZCID_MESH, false}, {"Misfit B", QZCID_MESH, false}});
+    EXPECT_TRUE(DropPrints(misfits, runItem, {"Error : No Compatible Behaviors Found !"}));
     EXPECT_EQ(QzGetObjectByName("Misfit A"), nullptr);
     EXPECT_EQ(QzGetObjectByName("Misfit B"), nullptr);
-    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(run->GetSubBehaviorCount(), 0);
 
     // A script whose graph the schematic hides takes nothing.
-    services.hiddenGraphs.push_back(script);
-    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
-    lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot drop anything on script with hidden graph"), lines.end());
+    services.hiddenGraphs.push_back(run);
+    EXPECT_TRUE(DropPrints(misfits, runItem, {"Cannot drop anything on script with hidden graph"}));
     services.hiddenGraphs.clear();
 
     // On a folder, unselected: refused.
-    view->DropSetOnItem(Files(8, {file}), resources, Item(lv + "/Trans-Place"), 0);
-    lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error, can't assign behavior: drop target is not an entity"),
-              lines.end());
+    EXPECT_TRUE(
+        DropPrints(misfits, Item(lv + "/Trans-Place"), {"Error, can't assign behavior: drop target is not an entity"}));
 
-    // A building block onto an object without scripts: a script first.
+    // A file the engine cannot read: its error code.
+    const std::string garbage = (dir / "garbage.qob").string();
+    std::ofstream(garbage, std::ios::binary) << "not a composition";
+    QzObjectArray* probe = CreateQzObjectArray();
+    const QZERROR code = QzLoad(garbage.c_str(), nullptr, probe, 0xFFFFFFFFu);
+    DeleteQzObjectArray(probe);
+    ASSERT_NE(code, QZ_OK);
+    EXPECT_TRUE(DropPrints(garbage, runItem, {"Cannot load file, Error : " + std::to_string(code)}));
+}
+
+TEST_F(BehaviorDrops, APartlyFittingFileOnASelectionWithAFolderAndAFileOfScripts) {
+    // One behavior fits and one does not, dropped on the selection of the
+    // script and a folder: the folder is named, the fitting one stays.
+    const std::string mixed = File("mixed.qob", {{"Fit", QZCID_BEOBJECT, false}, {"Misfit", QZCID_MESH, false}});
+    Select({runItem, Item(lv + "/Trans-Place")});
+    EXPECT_TRUE(DropPrints(mixed, runItem,
+                           {"Warning : Some Incompatible Behaviors Found !", "Cannot drop behavior on folders"}));
+    ASSERT_EQ(run->GetSubBehaviorCount(), 1);
+    EXPECT_STREQ(run->GetSubBehavior(0)->GetName(), "Fit");
+    EXPECT_EQ(QzGetObjectByName("Misfit"), nullptr);
+
+    // A file of scripts dropped on a script goes to the script's owner.
+    Select({});
+    DropPrints(File("scripts.qob", {{"Walk", QZCID_BEOBJECT, true}}), runItem, {});
+    ASSERT_EQ(e->GetScriptCount(), 2);
+    EXPECT_STREQ(e->GetScript(1)->GetName(), "Walk");
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E/Walk"), nullptr);
+}
+
+TEST_F(Drops, ABuildingBlockOnAnObjectWithoutScriptsMakesItsScriptFirst) {
     Qz3dEntity* f = AddEntity("F");
     Reload();
+    const std::string lv = Label(view->GetLevelItem());
     ASSERT_GT(QzGetPrototypeDeclarationCount(), 0);
     QzObjectDeclaration* block = nullptr;
     for (int i = 0; i < QzGetPrototypeDeclarationCount() && !block; ++i) {

@@ -1,6 +1,8 @@
 // Worksets in the tree and in the level editor's interface data, and the
 // saving of selected objects and scripts.
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzErrors.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObjectArray.h"
@@ -268,6 +271,79 @@ HWND FindInDialog(HWND frame, int id) {
     return nullptr;
 }
 
+// Runs a save command whose file dialog is answered with `path` (no
+// extension); answers the file type the dialog offered first.
+std::string SaveThroughTheDialog(const std::function<void()>& command, const std::string& path) {
+    std::string filter;
+    cdtest::Script steps;
+    steps.steps = {[&](const WinModalState& s) {
+                       HWND frame = cdtest::DialogOf(s);
+                       char text[128] = {};
+                       ::SendMessage(::GetDlgItem(frame, cmb1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+                       filter = text;
+                       ::SetDlgItemText(frame, edt1, path.c_str());
+                       ::SetFocus(::GetDlgItem(frame, edt1));
+                       cdtest::Press(VK_RETURN);
+                   },
+                   [&](const WinModalState& s) {
+                       if (s.kind == WinModalKind::MessageBox)
+                           ::SendMessage(::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+                   }};
+    steps.Install();
+    command();
+    WinSetModalScript({});
+    return filter;
+}
+
+// The names of the objects a file holds; empty when it does not load.
+std::vector<std::string> NamesIn(const std::string& file) {
+    std::vector<std::string> names;
+    QzObjectArray* loaded = CreateQzObjectArray();
+    if (QzLoad(file.c_str(), nullptr, loaded, 0) == QZ_OK)
+        for (int i = 0; i < loaded->GetCount(); ++i)
+            if (loaded->PositionFind(i)->GetName()) names.push_back(loaded->PositionFind(i)->GetName());
+    DeleteQzObjectArray(loaded);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(LevelWorksets, ASelectionMixingScriptsAndEntitiesSavesAnObjectFileWithAllOfIt) {
+    Qz3dEntity* e = AddEntity("E");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    e->AddScript(script);
+    AddEntity("F");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    Select({Item(lv + "/Trans-Place/Frame/E/Walk"), Item(lv + "/Trans-Place/Frame/F")});
+    cdtest::TempFolder dir;
+    services.calls.clear();
+    EXPECT_EQ(SaveThroughTheDialog([&] { view->SaveSelection(); }, dir / "mix"), "Zelk Files (*.qob)");
+    const std::vector<std::string> names = NamesIn(dir / "mix.qob");
+    EXPECT_TRUE(Holds(names, "Walk") && Holds(names, "F")) << ::testing::PrintToString(names);
+    EXPECT_TRUE(services.calls.empty()) << "no script information for several items";
+}
+
+TEST_F(LevelWorksets, CancellingTheScriptsInformationWritesNothing) {
+    Qz3dEntity* e = AddEntity("E");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    e->AddScript(script);
+    Reload();
+    Select({Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/E/Walk")});
+    services.infoAnswer = IDCANCEL;
+    cdtest::TempFolder dir;
+    apptest::Listener listener({19, 20});
+    SaveThroughTheDialog([&] { view->SaveSelection(); }, dir / "walk");
+    EXPECT_EQ(services.calls.back(), "info Walk " + (dir / "walk.qsc"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "walk.qsc"));
+    EXPECT_TRUE(listener.heard.empty());
+}
+
 TEST_F(LevelWorksets, ASelectionOfScriptsSavesAScriptFileAndTheBoxSilencesTheSchematic) {
     Qz3dEntity* e = AddEntity("E");
     QzBehavior* script = CreateQzBehavior("Walk");
@@ -312,60 +388,47 @@ TEST_F(LevelWorksets, ASelectionOfScriptsSavesAScriptFileAndTheBoxSilencesTheSch
 }
 
 // Saving the objects of a scene writes the behavioral objects that scene
-// references, between notifications 19 and 20.
-TEST_F(LevelWorksets, ASceneSavesTheObjectsItReferences) {
+// references, of the level every behavioral object of the level, between
+// notifications 19 and 20.
+TEST_F(LevelWorksets, ASceneOrTheLevelSavesTheObjectsItReferences) {
     QzScene* s = AddScene("S");
     Qz3dEntity* in = AddEntity("Inside");
     AddEntity("Outside");
     s->AddObjectToScene(in, 1);
     Reload();
-    cdtest::TempFolder dir;
-    Select({tree->FindObjectItem(s->GetID(), nullptr)});
-    apptest::Listener listener({19, 20});
-    cdtest::Script steps;
-    steps.steps = {[&](const WinModalState& st) {
-        HWND frame = cdtest::DialogOf(st);
-        ::SetDlgItemText(frame, edt1, (dir / "scene").c_str());
-        ::SetFocus(::GetDlgItem(frame, edt1));
-        cdtest::Press(VK_RETURN);
-    }};
-    steps.Install();
-    view->SaveLevelObjects();
-    WinSetModalScript({});
-    EXPECT_EQ(listener.heard, (std::vector<UINT>{19, 20}));
-    QzObjectArray* loaded = CreateQzObjectArray();
-    ASSERT_EQ(QzLoad((dir / "scene.qob").c_str(), nullptr, loaded, 0), 0);
-    std::vector<std::string> names;
-    for (int i = 0; i < loaded->GetCount(); ++i)
-        if (loaded->PositionFind(i)->GetName()) names.push_back(loaded->PositionFind(i)->GetName());
-    DeleteQzObjectArray(loaded);
-    EXPECT_NE(std::find(names.begin(), names.end(), "Inside"), names.end());
-    EXPECT_EQ(std::find(names.begin(), names.end(), "Outside"), names.end());
+    struct Case {
+        CUIKTreeItem* item;
+        bool outside;
+    };
+    for (const Case& c : {Case{tree->FindObjectItem(s->GetID(), nullptr), false}, Case{view->GetLevelItem(), true}}) {
+        SCOPED_TRACE(c.outside ? "level" : "scene");
+        cdtest::TempFolder dir;
+        Select({c.item});
+        apptest::Listener listener({19, 20});
+        SaveThroughTheDialog([&] { view->SaveLevelObjects(); }, dir / "objects");
+        EXPECT_EQ(listener.heard, (std::vector<UINT>{19, 20}));
+        const std::vector<std::string> names = NamesIn(dir / "objects.qob");
+        EXPECT_TRUE(Holds(names, "Inside")) << ::testing::PrintToString(names);
+        EXPECT_EQ(Holds(names, "Outside"), c.outside) << ::testing::PrintToString(names);
+    }
 }
 
 TEST_F(LevelWorksets, AFailedSaveSaysWhyInAMessageBox) {
-    AddEntity("E");
+    Qz3dEntity* e = AddEntity("E");
     Reload();
+    const char* path = "/proc/no-such-folder/e.qob";
+    QzObjectArray* alone = CreateQzObjectArray();
+    alone->InsertRear(e);
+    const QZERROR code = QzSave(path, nullptr, alone, 0xFFFBFFFFu);
+    DeleteQzObjectArray(alone);
+    ASSERT_NE(code, QZ_OK);
     Select({Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/E")});
-    cdtest::Script steps;
-    steps.steps = {[&](const WinModalState& s) {
-                       HWND frame = cdtest::DialogOf(s);
-                       ::SetDlgItemText(frame, edt1, "/proc/no-such-folder/e.qob");
-                       ::SetFocus(::GetDlgItem(frame, edt1));
-                       cdtest::Press(VK_RETURN);
-                   },
-                   [&](const WinModalState& s) {
-                       if (s.kind == WinModalKind::MessageBox)
-                           ::SendMessage(::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
-                   }};
     WinClearMessageBoxLog();
-    steps.Install();
-    view->SaveSelection();
-    WinSetModalScript({});
-    std::vector<std::string> boxes;
-    for (const WinMessageBoxRecord& r : WinMessageBoxLog()) boxes.push_back(r.text);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().rfind("Save Error:: ", 0), 0u) << boxes.back();
+    SaveThroughTheDialog([&] { view->SaveSelection(); }, "/proc/no-such-folder/e");
+    const std::vector<WinMessageBoxRecord> boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("Save Error:: ") + QzErrorToString(code));
+    EXPECT_EQ(boxes[0].caption, "Warning");
 }
 
 }  // namespace

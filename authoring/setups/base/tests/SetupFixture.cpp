@@ -27,6 +27,8 @@ void Setup::StartSetups(const l3dtest::Options& o) {
 }
 
 void Setup::TearDown() {
+    // A recording layout a case installed lives in that case only.
+    SetSetupLayout(nullptr);
     if (bar) {
         app.statusBar = nullptr;
         bar->Release();

@@ -23,6 +23,20 @@ protected:
     QzGroup* group = nullptr;
 };
 
+TEST_F(GroupSetupTest, IdentityAndTheTwoPagesItOffers) {
+    EXPECT_EQ(groupEditor->GetClassID(), 0xC0000089u);
+    EXPECT_EQ(groupEditor->GetGUID(), QzGUID(0x023E7DEE, 0x46053B0C));
+    EXPECT_EQ(view->GetClassID(), 0xC000008Au);
+    EXPECT_STREQ(view->GetName(), "Group Setup");
+    // Tabs only for the parameter page and the attribute page.
+    for (int page = 0; page < kPageCount; ++page)
+        EXPECT_EQ(view->GetWindow()->GetControl(kIdFirstTab + static_cast<UINT>(page)) != nullptr,
+                  page == kPageParameter || page == kPageAttribute)
+            << "tab of page " << page;
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    EXPECT_EQ(view->GetCurrentPage(), kPageAttribute);
+}
+
 TEST_F(GroupSetupTest, PageZeroIsEmptyAtTheBaseSize) {
     EXPECT_EQ(groupEditor->CreateView("Frame Setup"), nullptr);
     EXPECT_EQ(view->GetClassID(), UIK_CLASS_GROUPSETUPVIEW);

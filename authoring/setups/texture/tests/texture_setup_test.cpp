@@ -123,6 +123,26 @@ TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
     EXPECT_EQ(combo->GetCurSel(), 0) << "a texture not uploaded";
 }
 
+TEST_F(TextureSetupTest, AnUploadedTextureShowsItsVideoFormatSelected) {
+    QzTexture* t = NewTexture(8, 8);
+    QzRenderContext* context = GiveContext(64, 64);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(t->SystemToVideoMemory(context), 0);
+    WyImageDesc desc{};
+    ASSERT_NE(t->GetVideoTextureDesc(&desc), 0);
+    char pixels[8] = {};
+    FormatPixelFormatName(desc.RedMask, desc.GreenMask, desc.BlueMask, desc.AlphaMask, pixels);
+    const std::string expected = std::to_string(desc.BitsPerPixel) + " bits (" + pixels + ")";
+    OpenTexture(t);
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(801));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(Text(page, 801), expected);
+    ASSERT_GT(combo->GetCurSel(), 0);
+    CString selected;
+    combo->GetWinComboBox()->GetLBText(combo->GetCurSel(), selected);
+    EXPECT_EQ(std::string(static_cast<const char*>(selected)), expected);
+}
+
 // Choosing a format in "Video Info" asks the engine for that format of
 // driver 0; "Not In Video Memory" asks for none and leaves the wish.
 TEST_F(TextureSetupTest, ChoosingAVideoFormatAsksForThatFormatOfDriverZero) {
@@ -137,10 +157,14 @@ TEST_F(TextureSetupTest, ChoosingAVideoFormatAsksForThatFormatOfDriverZero) {
         int format;  // of driver 0 that the texture then wishes for
     };
     const Choice choices[] = {{2, 1}, {4, 3}, {1, 0}, {3, 2}, {0, 2}};
+    RecordingLayout recording(GetSetupLayout());
+    SetSetupLayout(&recording);
     for (const Choice& c : choices) {
         combo->SetCurSel(c.entry);
         ASSERT_EQ(combo->GetCurSel(), c.entry);
+        recording.invalidations = 0;
         view->HandleViewEvent(view, page, WM_COMMAND, MAKEWPARAM(801, CBN_SELCHANGE), 0);
+        EXPECT_GE(recording.invalidations, 1) << "the layout views redraw, entry " << c.entry;
         WyImageDesc wish{};
         ASSERT_NE(t->GetDesiredVideoFormat(&wish), 0) << c.entry;
         const WyImageDesc& format = driver->TextureFormats[c.format];
