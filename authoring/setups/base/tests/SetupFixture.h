@@ -30,56 +30,6 @@ class QzTexture;
 
 namespace setuptest {
 
-// The layout editor as a setup sees it, with its tool calls recorded and
-// its redraw requests counted; everything else is the real editor's.
-class RecordingLayout : public CUIKSetupLayout {
-public:
-    explicit RecordingLayout(CUIKSetupLayout* real) : real_(real) {}
-    QzObjectArray* PlayerModeFrames() override { return real_->PlayerModeFrames(); }
-    QzObjectArray* PlayerModeCameras() override { return real_->PlayerModeCameras(); }
-    QzObjectArray* PlayerModeLights() override { return real_->PlayerModeLights(); }
-    QzObjectArray* PlayerModeCurves() override { return real_->PlayerModeCurves(); }
-    QzObjectArray* ConeCameras() override { return real_->ConeCameras(); }
-    QzObjectArray* InfluenceLights() override { return real_->InfluenceLights(); }
-    QzObjectArray* ShownPointCurves() override { return real_->ShownPointCurves(); }
-    QzObjectArray* MarkedPoints() override { return real_->MarkedPoints(); }
-    QzObjectArray* SelectionHelpers() override { return real_->SelectionHelpers(); }
-    QzObjectArray* Selection() override { return real_->Selection(); }
-    int AuthoringMode() override { return real_->AuthoringMode(); }
-    void InvalidateLayoutViews() override {
-        ++invalidations;
-        real_->InvalidateLayoutViews();
-    }
-    int SetCurrentTool(int tool, int button, int option) override {
-        calls.push_back("SetCurrentTool(" + std::to_string(tool) + ", " + std::to_string(button) + ", " +
-                        std::to_string(option) + ")");
-        return 0;
-    }
-    int EndTool(int tool) override {
-        calls.push_back("EndTool(" + std::to_string(tool) + ")");
-        return 0;
-    }
-    int CurrentTool() override { return real_->CurrentTool(); }
-    const char* ToolName(int tool) override { return real_->ToolName(tool); }
-    void ShowToolStatus() override {}
-    void ShowSceneCurves(int flag) override { real_->ShowSceneCurves(flag); }
-    QZ_ID PointToolCurve() override { return real_->PointToolCurve(); }
-    void SetPointToolCurve(QZ_ID curve) override { real_->SetPointToolCurve(curve); }
-    int PointReferential() override { return real_->PointReferential(); }
-    void SetPointReferential(int r) override { real_->SetPointReferential(r); }
-    int IsPickingForSetup() override { return real_->IsPickingForSetup(); }
-    CUIKView* PickRequester() override { return real_->PickRequester(); }
-    void SetPickForSetup(int flag, CUIKView* requester) override { real_->SetPickForSetup(flag, requester); }
-    QzRenderContext* MainRenderContext() override { return real_->MainRenderContext(); }
-    int HasCurrentLayoutView() override { return real_->HasCurrentLayoutView(); }
-    CUIKList* Annotations() override { return real_->Annotations(); }
-    std::vector<std::string> calls;
-    int invalidations = 0;
-
-private:
-    CUIKSetupLayout* real_;
-};
-
 class Setup : public l3dtest::Layout {
 protected:
     void StartSetups(const l3dtest::Options& o = l3dtest::Options());

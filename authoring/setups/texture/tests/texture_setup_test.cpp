@@ -157,14 +157,13 @@ TEST_F(TextureSetupTest, ChoosingAVideoFormatAsksForThatFormatOfDriverZero) {
         int format;  // of driver 0 that the texture then wishes for
     };
     const Choice choices[] = {{2, 1}, {4, 3}, {1, 0}, {3, 2}, {0, 2}};
-    RecordingLayout recording(GetSetupLayout());
-    SetSetupLayout(&recording);
+    RecordingLayout recording;
     for (const Choice& c : choices) {
         combo->SetCurSel(c.entry);
         ASSERT_EQ(combo->GetCurSel(), c.entry);
-        recording.invalidations = 0;
+        recording.redraws = 0;
         view->HandleViewEvent(view, page, WM_COMMAND, MAKEWPARAM(801, CBN_SELCHANGE), 0);
-        EXPECT_GE(recording.invalidations, 1) << "the layout views redraw, entry " << c.entry;
+        EXPECT_GE(recording.redraws, 1) << "the layout views redraw, entry " << c.entry;
         WyImageDesc wish{};
         ASSERT_NE(t->GetDesiredVideoFormat(&wish), 0) << c.entry;
         const WyImageDesc& format = driver->TextureFormats[c.format];
