@@ -201,6 +201,28 @@ TEST(ChunkCodec, BlockQuantisationKeepsEachPixelWithinItsStep) {
     EXPECT_FALSE(qzcodec::Dequantize(q.data(), q.size() - 1, w, h, back));
 }
 
+TEST(ChunkCodec, BlockQuantisationStoresTheBlocksColumnByColumn) {
+    // Four flat 8x8 blocks of a 16x16 plane: left column 10 above 20, right
+    // column 30 above 40.
+    const int w = 16, h = 16;
+    Bytes plane(256);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plane[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(10 + (y / 8) * 10 + (x / 8) * 20);
+    Bytes q = qzcodec::Quantize(plane.data(), w, h);
+    ASSERT_EQ(q.size(), 264u);
+    EXPECT_EQ(Bytes(q.begin() + 256, q.end()), (Bytes{10, 10, 20, 20, 30, 30, 40, 40}));
+
+    // A stored plane reads back the same way: the second pair is the block
+    // below the first.
+    Bytes stored(264, 0);
+    const std::uint8_t pairs[8] = {10, 10, 20, 20, 30, 30, 40, 40};
+    std::copy(pairs, pairs + 8, stored.begin() + 256);
+    Bytes back;
+    ASSERT_TRUE(qzcodec::Dequantize(stored.data(), stored.size(), w, h, back));
+    EXPECT_EQ(back, plane);
+}
+
 TEST(ChunkCodec, DamagedStreamsFailCleanly) {
     std::mt19937 rng(3);
     Bytes plane = SmoothPlane(32, 32);

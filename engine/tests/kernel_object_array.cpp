@@ -539,10 +539,13 @@ TEST(KernelVirtualArray, EditsAndLookups) {
     EXPECT_EQ(v.GetId(1), 2u);
     EXPECT_EQ(v.GetId(3), 1u);
     QzDeleteObject(o[1]);
+    EXPECT_EQ(v.capacity, 8);
     v.Check();
     EXPECT_EQ(v.count, 3);
     EXPECT_EQ(v.GetId(0), 3u);
     EXPECT_EQ(v.GetId(1), 4u);
+    EXPECT_EQ(v.GetId(2), 1u);
+    EXPECT_EQ(v.capacity, 4) << "a check gives back the room it freed, as a removal does";
 }
 
 TEST(KernelVirtualArray, ReserveAndClear) {

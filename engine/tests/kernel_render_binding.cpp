@@ -24,7 +24,8 @@ std::string Field(const WyDllDesc* d, std::size_t offset) {
 
 bool IsTyped(const char* name) {
     for (const char* t : {"Wy3DGetThisDllDescription", "Wy3DRegisterMainWindow", "Wy3DDeleteAllObjects", "Wy3DClearAll",
-                          "Wy3DGetTexturesInVideoMemory", "Wy3DGetDriverCount", "Wy3DSetSystemTexturesBitPerPixel"})
+                          "Wy3DGetTexturesInVideoMemory", "Wy3DGetDriverCount", "Wy3DSetSystemTexturesBitPerPixel",
+                          "WyObject_GetQzObject", "Wy3DCreateCopy"})
         if (std::strcmp(t, name) == 0) return true;
     return false;
 }
@@ -67,7 +68,7 @@ TEST(KernelRenderBinding, EveryNameFillsItsOwnSlot) {
         EXPECT_STREQ(fn(), QzGetRenderFunctionName(which));
         ++checked;
     }
-    EXPECT_EQ(checked, 167);
+    EXPECT_EQ(checked, 165);
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_Wy3DGetThisDllDescription), "Wy3DGetThisDllDescription");
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_WyDevice_LockBackBuffer), "WyDevice_LockBackBuffer");
     ASSERT_NE(QzRenderFunctions().WyDevice_FlushSprites, nullptr);
@@ -149,6 +150,38 @@ TEST(KernelRenderBinding, ForwardsToTheBoundRenderEngine) {
     ASSERT_NE(std::getenv("KERNEL_STUB_SYSTEMBPP"), nullptr);
     EXPECT_STREQ(std::getenv("KERNEL_STUB_SYSTEMBPP"), "16");
     EXPECT_EQ(WyMeshToQzMesh(nullptr), nullptr);
+}
+
+TEST(KernelRenderBinding, VideoTexturesAndCopiesComeFromTheRenderEngine) {
+    PluginFolder folder{{"kernel_render_full", "engine.so"}};
+    HostWindow window;
+    QzParseRenderDll(folder.Path().c_str());
+    ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+    QzObject* first = CreateQzObject("first");
+    QzObject* second = CreateQzObject("second");
+    // Render objects as the stub render engine reads them: the engine
+    // object attached to each comes first; the middle one has none.
+    void* attached[3] = {first, nullptr, second};
+    auto* wy = reinterpret_cast<WyObject*>(&attached[0]);
+    char list[96];
+    std::snprintf(list, sizeof list, "%p %p %p", static_cast<void*>(&attached[0]), static_cast<void*>(&attached[1]),
+                  static_cast<void*>(&attached[2]));
+    setenv("KERNEL_STUB_VIDEOTEXTURES", list, 1);
+    QzObjectArray textures;
+    textures.InsertRear(first);
+    EXPECT_EQ(QzGetTexturesInVideoMemory(&textures), 3) << "appended to what the array held";
+    unsetenv("KERNEL_STUB_VIDEOTEXTURES");
+    ASSERT_EQ(textures.GetCount(), 3);
+    EXPECT_EQ(textures.Seek(1), first);
+    EXPECT_EQ(textures.Seek(2), second);
+
+    WyObject* copy = nullptr;
+    EXPECT_EQ(QzCreateWyCopy(const_cast<char*>("copy"), wy, &copy), QZ_OK);
+    EXPECT_EQ(copy, wy);
+    EXPECT_EQ(QzCreateWyCopy(const_cast<char*>("copy"), nullptr, &copy), QZERR_RENDERENGINEERROR);
+    EXPECT_EQ(reinterpret_cast<QzObject*>(WyTextureToQzTexture(wy)), first);
+    EXPECT_EQ(reinterpret_cast<QzObject*>(WyMeshToQzMesh(reinterpret_cast<WyObject*>(&attached[1]))), nullptr);
+    QzEnd();
 }
 
 TEST(KernelRenderBinding, SelectedIndexFollowsTheIndexCheckNotTheLoad) {

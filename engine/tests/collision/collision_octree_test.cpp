@@ -117,6 +117,21 @@ TEST(Octree, CellsSplitDownToTheMinimumSize) {
     check(tree.Root());
 }
 
+TEST(Octree, AFaceAcrossTheCentreOnEveryAxisGoesToTheChildren) {
+    // A's vertices lie on both sides of the root's centre (2, 2, 2) on every
+    // axis; B, small in a corner, makes the root split.
+    Scene s;
+    s.objects[1] = {WyMatrix(), Triangle({1, 1, 3}, {3, 1, 1}, {2, 3, 2}), 11};
+    s.objects[2] = {WyMatrix(), Triangle({0.2f, 0.2f, 0.2f}, {0.8f, 0.2f, 0.2f}, {0.2f, 0.8f, 0.2f}), 12};
+    CollisionOctree tree;
+    tree.SetParameters(1, 2.0f);
+    tree.Build(kBounds, s.Faces());
+    ASSERT_FALSE(tree.Root()->IsLeaf());
+    OctreeHit hit;
+    EXPECT_EQ(tree.RayIntersection({1, 1.5f, 1}, {3, 1.5f, 3}, s, hit), 1u);
+    EXPECT_NEAR(hit.distance, 0.5f, 1e-5f);
+}
+
 TEST(Octree, FirstCellWithAHitDecides) {
     Scene s = TwoFaces();
     CollisionOctree tree;

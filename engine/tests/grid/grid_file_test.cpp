@@ -194,6 +194,27 @@ TEST_F(GridFileTest, ValuesFollowTheTypeOfTheLayerName) {
     EXPECT_NE(g->GetLayer(5), nullptr);
 }
 
+TEST_F(GridFileTest, DefaultLayersTakeNoPlaceInTheLoadRenumbering) {
+    ASSERT_EQ(GM()->RegisterType("Sand"), 2);
+    QzGrid* grid = CreateQzGrid("G");
+    grid->SetDimensions(2, 2, 2, 2);
+    ASSERT_NE(grid->AddLayer(1, 0), nullptr);
+    ASSERT_NE(grid->AddLayer("Sand", 0), nullptr);
+    QzParameterOut* sand = LayerTypeParameter("PSand", 2);
+    std::string path = gridtest::TempFile("defaultfirst.qcp");
+    Save(path, {grid, sand});
+    QzDestroyObject(grid);
+    QzDestroyObject(sand);
+
+    ASSERT_EQ(QzClearAll(), QZ_OK);
+    for (const char* name : {"Rock", "Grass", "Snow"}) GM()->RegisterType(name);
+    ASSERT_EQ(GM()->RegisterType("Sand"), 5);
+    Loaded loaded;
+    Load(path, loaded);
+    // The layer of the default type, saved before Sand's, is not counted.
+    EXPECT_EQ(ValueOf(loaded.Parameter("PSand")), 5);
+}
+
 TEST_F(GridFileTest, StateChunksRestoreDimensionsLayersAndValues) {
     QzGrid* grid = CreateQzGrid("G");
     grid->SetDimensions(2, 3, 2, 3);

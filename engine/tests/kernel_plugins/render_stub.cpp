@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Qz2/QzRenderEngine.h"
+#include "WyArray.h"
 #include "Wy3D/Wy3DFunctions.h"
 
 #define KERNEL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -34,7 +35,33 @@ KERNEL_EXPORT int Wy3DClearAll() {
     setenv("KERNEL_STUB_CLEARALL", "1", 1);
     return 1;
 }
-KERNEL_EXPORT int Wy3DGetTexturesInVideoMemory(WyArray* array) { return array ? 0 : 7; }
+// Render objects of the tests hold the engine object attached to them
+// first; the test lists those in video memory by their addresses.
+struct StubObject {
+    void* engineObject;
+};
+
+KERNEL_EXPORT void* WyObject_GetQzObject(WyObject* object) {
+    return reinterpret_cast<StubObject*>(object)->engineObject;
+}
+
+// With an array: the objects listed in KERNEL_STUB_VIDEOTEXTURES, in order.
+KERNEL_EXPORT int Wy3DGetTexturesInVideoMemory(WyArray* array) {
+    if (!array) return 7;
+    const char* list = std::getenv("KERNEL_STUB_VIDEOTEXTURES");
+    int count = 0;
+    void* object = nullptr;
+    for (int read = 0; list && std::sscanf(list, "%p%n", &object, &read) == 1; list += read, ++count)
+        array->InsertRear(object);
+    return count;
+}
+
+// Answers the source itself as its copy; refuses (0) a null source.
+KERNEL_EXPORT int Wy3DCreateCopy(const char*, WyObject* source, WyObject** destination) {
+    if (!source) return 0;
+    *destination = source;
+    return 1;
+}
 KERNEL_EXPORT int Wy3DGetDriverCount() { return 3; }
 KERNEL_EXPORT void Wy3DSetSystemTexturesBitPerPixel(int bits) {
     char text[16];
@@ -48,6 +75,8 @@ WY3D_CHECK_EXPORT(Wy3DRegisterMainWindow)
 WY3D_CHECK_EXPORT(Wy3DDeleteAllObjects)
 WY3D_CHECK_EXPORT(Wy3DClearAll)
 WY3D_CHECK_EXPORT(Wy3DGetTexturesInVideoMemory)
+WY3D_CHECK_EXPORT(WyObject_GetQzObject)
+WY3D_CHECK_EXPORT(Wy3DCreateCopy)
 WY3D_CHECK_EXPORT(Wy3DGetDriverCount)
 WY3D_CHECK_EXPORT(Wy3DSetSystemTexturesBitPerPixel)
 
@@ -55,7 +84,6 @@ WY3D_CHECK_EXPORT(Wy3DSetSystemTexturesBitPerPixel)
     KERNEL_EXPORT const char* name() { return #name; }
 
 KERNEL_STUB(Wy3DGetObjectByName)
-KERNEL_STUB(Wy3DCreateCopy)
 KERNEL_STUB(Wy3DGetObjectSize)
 KERNEL_STUB(Wy3DIsObjectSafe)
 KERNEL_STUB(Wy3DIsChildClassOf)
@@ -75,7 +103,6 @@ KERNEL_STUB(Wy3DErrorToString)
 KERNEL_STUB(WyObject_SetName)
 KERNEL_STUB(WyObject_GetName)
 KERNEL_STUB(WyObject_GetClassID)
-KERNEL_STUB(WyObject_GetQzObject)
 KERNEL_STUB(WyObject_SetQzObject)
 KERNEL_STUB(WyObject_GetAppData)
 KERNEL_STUB(WyObject_SetAppData)

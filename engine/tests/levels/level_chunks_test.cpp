@@ -301,6 +301,20 @@ TEST_F(LevelChunks, LevelKeepsItsOwnLevelScene) {
     EXPECT_EQ(target->Load(nullptr), QZERR_INVALIDPARAMETER);
 }
 
+TEST_F(LevelChunks, LevelTakesTheCurrentSceneTheChunkNames) {
+    QzLevel* source = CreateQzLevel("Source");
+    QzScene* s = CreateQzScene("S");
+    source->AddScene(s);
+    ASSERT_EQ(source->LaunchScene(s, 1, 1), QZ_OK);
+    ASSERT_EQ(source->GetCurrentScene(), s);
+    QzStateChunk* c = source->Save(nullptr, 0xFFFFFFFF);
+    ASSERT_NE(c, nullptr);
+    QzLevel* target = CreateQzLevel("Target");
+    ASSERT_EQ(target->Load(c), QZ_OK);
+    EXPECT_EQ(target->GetCurrentScene(), s);
+    DeleteQzStateChunk(c);
+}
+
 TEST_F(LevelChunks, LevelWithoutLevelSceneSkipsTheStoredSceneState) {
     QzLevel* source = CreateQzLevel("Source");
     source->AddObject(new Thing("A"));

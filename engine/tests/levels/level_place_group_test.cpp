@@ -176,6 +176,13 @@ TEST(LevelPlaces, EmptyPlaceKeepsTheInvertedBox) {
     for (float v : {box.Min.x, box.Min.y, box.Min.z}) EXPECT_EQ(v, 1000000.0f);
 }
 
+TEST(LevelPlaces, ANewPlaceRunsAheadOfPlainObjects) {
+    QzPlace* place = CreateQzPlace("P");
+    QzBeObject* plain = CreateQzBeObject("O");
+    EXPECT_EQ(place->GetPriority(), 20000);
+    EXPECT_LT(CompareBeObjectPriority(place, plain), 0) << "higher priority sorts first";
+}
+
 TEST(LevelPlaces, EntitiesFollowThePlaceIntoScenes) {
     QzLevel* level = CreateQzLevel("L");
     QzSetCurrentLevel(level);
