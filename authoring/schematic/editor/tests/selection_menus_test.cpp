@@ -513,3 +513,95 @@ TEST_F(Selection, ADropTakesBehaviorsAndBitmapsAndRefusesWhatCannotTakeThem) {
     scriptElement->SetGraphHidden(0);
     host.mainWindow = nullptr;
 }
+
+// A refusal that concerns the whole set stops it: the entities after the
+// refused one are not looked at.
+TEST_F(Selection, ADropStopsAtARefusalOfTheWholeSet) {
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    struct Case {
+        const char* what;
+        VNode* picked;
+        VPointF at;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"below every script", nullptr, VPointF(600, 3000), "Dragged dropped on nothing"},
+        {"on a building block", block, VPointF(600, 300),
+         "Cannot drop something other than a Building Block on a Building Block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app.log) app.log->lines.clear();
+        QzBehavior* dragged = CreateQzBehavior("Dragged");
+        auto* set = new CUIKEntitySet;
+        auto* entity = new CUIKEntity(QZCID_BEHAVIOR, "Dragged", "Dragged", dragged);
+        set->AddEntity(entity);
+        entity->Release();
+        set->AddClassText(0, "a note");
+        ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+        set->Release();
+        view->GetMouseEvent().current = At(c.at);
+        Window()->SetPickedNode(c.picked);
+        EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+        EXPECT_EQ(GetNodeFromQzObject(dragged), nullptr);
+        EXPECT_NE(Lines().find(c.line), std::string::npos) << Lines();
+        EXPECT_EQ(Lines().find("Warning : tried to drop"), std::string::npos) << Lines();
+        QzDeleteObject(dragged);
+    }
+    host.mainWindow = nullptr;
+}
+
+// After a drop the drag's highlight is gone, the vector window has the
+// focus and the view is active; the column's scroll bars follow when a
+// dropped entity asked for it, even if a later one did not.
+TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
+    VNode* target = AddGraphBehavior(scriptNode, "Target", 300, 100, 160, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Manager()->UpdateHighlight(CenterOf(target).x, CenterOf(target).y, Window());
+    ASSERT_EQ(Manager()->GetHighlightedNode(), target);
+    ASSERT_EQ(target->GetObject()->IsHighlighted(), 1);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    QzBehavior* dragged = CreateQzBehavior("Dragged");
+    auto* set = new CUIKEntitySet(QZCID_BEHAVIOR, "Dragged", "", dragged);
+    // A declaration without its GUID is dropped without asking for a refresh.
+    QzObjectDeclaration* half = CreateQzObjectDeclaration("Half");
+    half->SetGuid(QzGUID{0, 0x3A0B0004});
+    auto* second = new CUIKEntity(QZCID_OBJECTDECLARATION, "Half", "", half);
+    set->AddEntity(second);
+    second->Release();
+    ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+    set->Release();
+    // The view hears its window's messages, as in a tab of the application.
+    frame->SetMessageHook(view);
+    frame->SetActivatable(1);
+    view->HandleViewEvent(view, frame, 1135, 0, 0);
+    ::SetFocus(top.GetSafeHwnd());
+    SCROLLINFO laidOut{};
+    laidOut.cbSize = sizeof laidOut;
+    laidOut.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &laidOut);
+    SCROLLINFO stale = laidOut;
+    stale.nMax = laidOut.nMax + 4000;
+    ::SetScrollInfo(Hwnd(), SB_VERT, &stale, TRUE);
+    view->GetMouseEvent().current = At(VPointF(700, 300));
+    Window()->SetPickedNode(nullptr);
+    EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+    host.mainWindow = nullptr;
+    frame->SetMessageHook(nullptr);
+    frame->SetActivatable(0);
+    ASSERT_NE(GetNodeFromQzObject(dragged), nullptr);
+    EXPECT_EQ(Manager()->GetHighlightedNode(), nullptr);
+    EXPECT_EQ(target->GetObject()->IsHighlighted(), 0);
+    EXPECT_EQ(::GetFocus(), Hwnd());
+    EXPECT_EQ(view->IsActive(), 1);
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &now);
+    EXPECT_EQ(now.nMax, laidOut.nMax);
+    QzDestroyObject(half);
+}

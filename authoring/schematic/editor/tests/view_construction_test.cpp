@@ -148,6 +148,7 @@ TEST_F(Schematic, AViewWithoutWindowHasNoVectorWindow) {
     EXPECT_EQ(bare->InitializeView(), 0);
     EXPECT_EQ(bare->GetVectorWindow(), nullptr);
     EXPECT_EQ(bare->Redraw(), 0);
+    EXPECT_EQ(bare->OnDrop(kVectorWindowId), -1);
     bare->AddRef();
     EXPECT_EQ(bare->Release(), 1);
     EXPECT_EQ(bare->Release(), 0);

@@ -11,6 +11,7 @@
 #include "schematic/model/VComposite.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
+#include "zelktest/PrivateRegistry.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
     }
 }
 
-// The "Schematic" keys the toggles write, cleared so that what a command
-// wrote shows.
+// The "Schematic" keys the toggles write (all of them at once), cleared so
+// that what one command wrote shows.
 void ClearSchematicProfile() {
     for (int i = 0; i < kSchematicSettingCount; ++i)
         AfxGetApp()->WriteProfileString("Schematic", kSchematicSettingEntries[i].name, nullptr);
@@ -75,6 +76,7 @@ void ClearSchematicProfile() {
 int Saved(const char* key) { return static_cast<int>(AfxGetApp()->GetProfileInt("Schematic", key, -99)); }
 
 TEST_F(Schematic, SettingTogglesFollowTheirButtonsAndAreSavedUnlessOnlyOnExit) {
+    zelktest::PrivateRegistry registry;
     struct Case {
         UINT id;
         int SchematicSettings::*field;
@@ -100,7 +102,6 @@ TEST_F(Schematic, SettingTogglesFollowTheirButtonsAndAreSavedUnlessOnlyOnExit) {
             EXPECT_EQ(Saved(c.key), onExit ? -99 : now);
         }
     }
-    ClearSchematicProfile();
 }
 
 // The six script buttons run each its own operation on the column and
@@ -233,6 +234,7 @@ int AnswerOptions(CUIKSchematicView*, int* delay, int* autoLoop, int* iterations
 }  // namespace
 
 TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
+    zelktest::PrivateRegistry registry;
     const int iterations = QzGetBehaviorMaxIteration();
     SchematicLinkDelayOptionsRunner previous = SetSchematicLinkDelayOptionsRunner(&AnswerOptions);
     theSchematicSettings.defaultLinkDelay = 1;
@@ -240,7 +242,6 @@ TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
     // Confirmed options are written at once, whatever the option to save
     // the preferences on exit only says.
     host.savePreferencesOnExit = 1;
-    ClearSchematicProfile();
     struct Case {
         UINT from;
         int code;
@@ -262,7 +263,6 @@ TEST_F(Schematic, ARightClickOnTheLinkDelayButtonKeepsOnlyConfirmedOptions) {
         EXPECT_EQ(QzGetBehaviorMaxIteration(), c.iterations) << c.from << " " << c.code;
         EXPECT_EQ(Saved("SchematicDefaultLinkdelay"), c.saved) << c.from << " " << c.code;
     }
-    ClearSchematicProfile();
     theAnswer = nullptr;
     SetSchematicLinkDelayOptionsRunner(previous);
     QzSetBehaviorMaxIteration(iterations);
