@@ -575,8 +575,8 @@ TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
     second->Release();
     ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
     set->Release();
-    // The view hears its window's messages, as in a tab of the application.
-    frame->SetMessageHook(view);
+    // The window passes activations on to the view, as a tab of the
+    // application does.
     frame->SetActivatable(1);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     ::SetFocus(top.GetSafeHwnd());
@@ -591,7 +591,6 @@ TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
     Window()->SetPickedNode(nullptr);
     EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
     host.mainWindow = nullptr;
-    frame->SetMessageHook(nullptr);
     frame->SetActivatable(0);
     ASSERT_NE(GetNodeFromQzObject(dragged), nullptr);
     EXPECT_EQ(Manager()->GetHighlightedNode(), nullptr);
