@@ -355,10 +355,16 @@ TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
     QzDeleteObject(dragged);
 }
 
-// A recording debugging tools window: how many were made.
+// A recording debugging tools window: how many were made and how many are
+// still there.
 struct CountingTools : DebuggingToolsWindowBase {
     static int made;
-    CountingTools() { ++made; }
+    static int alive;
+    CountingTools() {
+        ++made;
+        ++alive;
+    }
+    ~CountingTools() override { --alive; }
     int Create(CUIKSchematicView*) override { return 0; }
     int IsShown() override { return 0; }
     int ShowWindow(bool) override { return 0; }
@@ -372,6 +378,48 @@ struct CountingTools : DebuggingToolsWindowBase {
     static DebuggingToolsWindowBase* Make() { return new CountingTools; }
 };
 int CountingTools::made = 0;
+int CountingTools::alive = 0;
+
+// A filter box that only counts how many are there.
+struct CountingFilterBox : CUIKSchematicFilterBoxBase {
+    static int alive;
+    CountingFilterBox() { ++alive; }
+    ~CountingFilterBox() override { --alive; }
+    int Create(CUIKSchematicView*) override { return 0; }
+    int IsOpen() override { return 0; }
+    int Open() override { return 0; }
+    int Close() override { return 0; }
+    void OnElementSelected(VNode*) override {}
+    void OnElementDeselected(VNode*) override {}
+    void OnSelectionCleared() override {}
+    void OnElementsSelected(CUIKList*) override {}
+    void RenameElement(VNode*) override {}
+    void RemoveElement(VNode*) override {}
+    static CUIKSchematicFilterBoxBase* Make() { return new CountingFilterBox; }
+};
+int CountingFilterBox::alive = 0;
+
+// The filter box belongs to the window the view is in; the debugging tools
+// window to the view.
+TEST_F(Selection, TheFilterBoxGoesWithTheWindowAndTheDebuggingToolsWithTheView) {
+    DebuggingToolsWindowMaker previousTools = SetDebuggingToolsWindowMaker(&CountingTools::Make);
+    SchematicFilterBoxMaker previousBox = SetSchematicFilterBoxMaker(&CountingFilterBox::Make);
+    CountingTools::alive = CountingFilterBox::alive = 0;
+    auto* lone = new CUIKSchematicView(editor, nullptr);
+    auto* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Lone", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
+    lone->SetWindowsFrame(window);
+    EXPECT_EQ(CountingFilterBox::alive, 1);
+    EXPECT_EQ(CountingTools::alive, 1);
+    lone->SetWindowsFrame(nullptr);
+    EXPECT_EQ(CountingFilterBox::alive, 0);
+    EXPECT_EQ(CountingTools::alive, 1);
+    EXPECT_EQ(lone->Release(), 0);
+    EXPECT_EQ(CountingTools::alive, 0);
+    window->Release();
+    SetSchematicFilterBoxMaker(previousBox);
+    SetDebuggingToolsWindowMaker(previousTools);
+}
 
 TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     DebuggingToolsWindowMaker previous = SetDebuggingToolsWindowMaker(&CountingTools::Make);
