@@ -2,11 +2,17 @@
 // window, unknown ids, pausing around modal dialogs), the help page, the
 // creation commands and the parameter edit with its Cancel, and the link
 // check after a parameter's type changed.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "EditingFixture.h"
+#include "host/GlobalHelpers.h"
+#include "win/dlgs.h"
+#include "zelktest/PrivateRegistry.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/model/VScriptFiles.h"
@@ -361,6 +367,13 @@ TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
         EXPECT_EQ(container->HasBreakpoint(), expected);
         EXPECT_TRUE(IsLevelModified());
     }
+    // On a script the command runs too, though the tools take no breakpoint
+    // on a script.
+    SetLevelModified(0);
+    Window()->SetPickedNode(scriptNode);
+    EXPECT_EQ(view->OnCommand(kScCmdRemoveBehaviorBreakpoint), 0);
+    EXPECT_FALSE(static_cast<VBehaviorContainer*>(scriptNode->GetObject())->HasBreakpoint());
+    EXPECT_TRUE(IsLevelModified());
     // A link's command does nothing on a box.
     Window()->SetPickedNode(delayer);
     view->OnCommand(kScCmdRemoveLinkBreakpoint);
@@ -444,6 +457,199 @@ TEST_F(Editing, BehaviorLocalCancelledStillMarksAndANewCommentReadsComment) {
     ASSERT_EQ(comments.GetCount(), 1);
     comments.Rewind();
     EXPECT_STREQ(static_cast<VNode*>(comments.GetCurrent())->GetObject()->GetName(), "Comment");
+    EXPECT_TRUE(IsLevelModified());
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+VBehavior* Box(VNode* node) { return static_cast<VBehavior*>(node->GetObject()); }
+
+TEST_F(Editing, TheConstructCommandsAddTheirOwnPinAndMarkTheComposition) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    QzBehavior* b = BehaviorOf(graph);
+    const int inputs = b->GetInputCount(), outputs = b->GetOutputCount();
+    // Counts added so far.
+    struct Case {
+        int command;
+        int inputs, outputs;
+    };
+    const Case cases[] = {{kScCmdAddInput, 1, 0}, {kScCmdAddOutput, 1, 1}, {kScCmdAddInput, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SetLevelModified(0);
+        Window()->SetPickedNode(graph);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        EXPECT_EQ(b->GetInputCount(), inputs + c.inputs);
+        EXPECT_EQ(b->GetOutputCount(), outputs + c.outputs);
+        EXPECT_TRUE(IsLevelModified());
+    }
+}
+
+// A new parameter pin opens its dialog on itself: OK keeps it, Cancel
+// takes it away again.
+TEST_F(Editing, ANewParameterPinIsEditedAndKeptOnlyWhenConfirmed) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    QzBehavior* b = BehaviorOf(graph);
+    struct Case {
+        int command;
+        int button;
+        int inputs, outputs;
+    };
+    const Case cases[] = {{kScCmdAddInputParameter, IDOK, 1, 0},
+                          {kScCmdAddOutputParameter, IDCANCEL, 1, 0},
+                          {kScCmdAddOutputParameter, IDOK, 1, 1},
+                          {kScCmdAddInputParameter, IDCANCEL, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.button);
+        int dialogs = 0;
+        DialogScript([&](HWND) {
+            ++dialogs;
+            return c.button;
+        });
+        SetLevelModified(0);
+        Window()->SetPickedNode(graph);
+        view->OnCommand(static_cast<UINT>(c.command));
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(b->GetInputParameterCount(), c.inputs);
+        EXPECT_EQ(b->GetOutputParameterCount(), c.outputs);
+        EXPECT_EQ(Box(graph)->GetInputParameterPin(c.inputs), nullptr);
+        EXPECT_EQ(Box(graph)->GetOutputParameterPin(c.outputs), nullptr);
+        if (c.button == IDOK) EXPECT_TRUE(IsLevelModified());
+    }
+}
+
+// "Activate" and "Deactivate" act on the input picked on a block, and mark
+// nothing.
+TEST_F(Editing, TheActivationCommandsSwitchThePickedInput) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    QzBehavior* b = BehaviorOf(delayer);
+    for (int command : {kScCmdActivateIO, kScCmdDeactivateIO}) {
+        SetLevelModified(0);
+        Box(delayer)->SetActiveChild(Box(delayer)->GetInputIOPin(0));
+        Window()->SetPickedNode(delayer);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+        EXPECT_EQ(b->IsInputActive(0) != 0, command == kScCmdActivateIO);
+        EXPECT_FALSE(IsLevelModified());
+    }
+}
+
+// The target command gives a targetable block its target pin, and takes it
+// away again with the link that fed it.
+TEST_F(Editing, TheTargetCommandAddsTheTargetPinAndTakesItAwayWithItsLinks) {
+    VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    QzBehavior* b = BehaviorOf(node);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    SetLevelModified(0);
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdToggleTargetParameter), 0);
+    ASSERT_NE(b->GetTargetParameter(), nullptr);
+    VNode* pin = Box(node)->GetTargetPin();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(IsLevelModified());
+
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject())->SetType(b->GetTargetParameter()->GetType());
+    const int link = Link(local, scriptNode, pin, node)->GetID();
+    SetLevelModified(0);
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdToggleTargetParameter), 0);
+    EXPECT_EQ(b->GetTargetParameter(), nullptr);
+    EXPECT_EQ(Box(node)->GetTargetPin(), nullptr);
+    EXPECT_EQ(GetSchematicNode(link), nullptr);
+    EXPECT_TRUE(IsLevelModified());
+}
+
+// A control point goes on the segment of the link under the pointer.
+TEST_F(Editing, AControlPointGoesOnTheSegmentUnderThePointer) {
+    VNode* a = AddBehavior(scriptNode, Block(zblocks::kDelayer), 220, 80);
+    VNode* b = AddBehavior(scriptNode, Block(zblocks::kDelayer), 560, 200);
+    VNode* link = Link(Box(a)->GetOutputIOPin(0), a, Box(b)->GetInputIOPin(0), b);
+    auto* l = static_cast<VLink*>(link->GetObject());
+    Window()->Draw(nullptr, true, nullptr, false);
+    // Picks the link on its `segment`-th straight piece and inserts there.
+    auto insertOn = [&](int segment) {
+        const int count = l->GetControlPointCount();
+        VPointF from = segment == 0 ? l->GetSourceAnchor() : l->GetControlPointAt(segment - 1)->GetAbsolutePosition();
+        VPointF to =
+            segment == count ? l->GetDestinationAnchor() : l->GetControlPointAt(segment)->GetAbsolutePosition();
+        const VPointF at((from.x + to.x) / 2, (from.y + to.y) / 2);
+        const POINT p = At(at);
+        ASSERT_EQ(Manager()->PickObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1),
+                  link);
+        ASSERT_EQ(l->GetHitSegment(), segment);
+        std::vector<VNode*> before;
+        for (int i = 0; i < count; ++i) before.push_back(l->GetControlPointAt(i));
+        PointAt(at);
+        Window()->SetPickedNode(link);
+        SetLevelModified(0);
+        EXPECT_EQ(view->OnCommand(kScCmdInsertControlPoint), 0);
+        ASSERT_EQ(l->GetControlPointCount(), count + 1);
+        // The new point (put on the grid) sits between the segment's ends.
+        VNode* made = l->GetControlPointAt(segment);
+        EXPECT_EQ(std::count(before.begin(), before.end(), made), 0);
+        EXPECT_NEAR(made->GetAbsolutePosition().x, at.x, VManager::GetUnitX());
+        EXPECT_NEAR(made->GetAbsolutePosition().y, at.y, VManager::GetUnitX());
+        EXPECT_EQ(Window()->GetPickedNode(), nullptr);
+        EXPECT_TRUE(IsLevelModified());
+    };
+    insertOn(0);
+    insertOn(1);
+}
+
+// A bitmap file chosen for a script becomes its snapshot; a file that is no
+// bitmap changes nothing but the bitmap folder, and loading marks nothing.
+// Removing the snapshot marks the composition.
+TEST_F(Editing, ASnapshotLoadedForAScriptMovesTheBitmapFolderAndOnlyTheRemovalMarks) {
+    zelktest::PrivateRegistry registry;
+    const std::filesystem::path dir = registry.Folder();
+    const std::string picture = (dir / "shot.bmp").string();
+    const std::string text = (dir / "text.bmp").string();
+    {
+        // A 2 x 2 picture, 24 bits a pixel, its rows padded to 8 bytes.
+        const unsigned char bmp[] = {'B', 'M', 70, 0,   0, 0, 0, 0, 0, 0, 54,  0, 0, 0,   40, 0, 0,  0,
+                                     2,   0,   0,  0,   2, 0, 0, 0, 1, 0, 24,  0, 0, 0,   0,  0, 16, 0,
+                                     0,   0,   0,  0,   0, 0, 0, 0, 0, 0, 0,   0, 0, 0,   0,  0, 0,  0,
+                                     255, 0,   0,  255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0,  0, 0,  0};
+        std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+        std::ofstream(text) << "no picture";
+    }
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    struct Case {
+        const std::string* path;
+        bool loaded;
+    };
+    for (const Case& c : {Case{&text, false}, Case{&picture, true}}) {
+        SCOPED_TRACE(*c.path);
+        SetBitmapDirectory("C:\\Elsewhere\\");
+        std::string title;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
+            HWND dlg = ::GetAncestor(s.window, GA_ROOT);
+            char caption[128] = {};
+            ::GetWindowText(dlg, caption, sizeof caption);
+            title = caption;
+            ::SetDlgItemTextA(dlg, edt1, c.path->c_str());
+            ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            return TRUE;
+        });
+        SetLevelModified(0);
+        Window()->SetPickedNode(scriptNode);
+        EXPECT_EQ(view->OnCommand(kScCmdLoadScriptSnapshot), 0);
+        WinSetModalScript({});
+        EXPECT_EQ(title, "Select file to save");
+        EXPECT_EQ(band->HasSnapshot() != nullptr, c.loaded);
+        EXPECT_EQ(std::filesystem::path(GetBitmapDirectory()), dir / "");
+        EXPECT_FALSE(IsLevelModified());
+    }
+    SetLevelModified(0);
+    Window()->SetPickedNode(scriptNode);
+    EXPECT_EQ(view->OnCommand(kScCmdRemoveScriptSnapshot), 0);
+    EXPECT_EQ(band->HasSnapshot(), nullptr);
     EXPECT_TRUE(IsLevelModified());
 }
 
