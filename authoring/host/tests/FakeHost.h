@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
@@ -34,7 +35,10 @@ public:
     CUIKEditor* CreateEditorFromGuid(QzGUID, int, int) override { return nullptr; }
     CUIKEditor* GetEditor(const char*) override { return nullptr; }
     int GetEditors(CUIKList*, std::uint32_t) override { return 0; }
-    int ShowEditorView(const char*, const char*, int, int) override { return 0; }
+    int ShowEditorView(const char* editor, const char* view, int, int) override {
+        shownViews.push_back(std::string(editor ? editor : "") + "/" + (view ? view : ""));
+        return 0;
+    }
     CUIKEditor* GetPermanentEditor(const char*) override { return nullptr; }
     CUIK3DEditorShortcuts* Get3DShortcuts() override { return shortcuts; }
     CUIKMainWindow* GetMainWindow() override { return mainWindow; }
@@ -84,6 +88,8 @@ public:
     CUIKActionManager* actions = nullptr;
     int viewFullScreen = 0;
     std::string applicationFolder, documentationFolder;
+    // The views asked for, as "editor/view".
+    std::vector<std::string> shownViews;
     std::string folders[kUIKDirectoryCount];
     CUIK3DEditorShortcuts* shortcuts = nullptr;
     CUIKMainWindow* mainWindow = nullptr;

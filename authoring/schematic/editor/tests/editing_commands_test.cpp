@@ -113,6 +113,23 @@ TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
     }
 }
 
+// A behavior with a page of its own gets that page, in the reference view.
+TEST_F(Editing, HelpOpensTheBehaviorsOwnPageInTheReferenceView) {
+    zelktest::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Doc" / "Behaviors");
+    std::ofstream(dir.Path() / "Doc" / "Behaviors" / "Delayer.html") << "<p>Delayer</p>";
+    host.applicationFolder = dir.Path().string();
+    host.documentationFolder = "Doc";
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    delayer->GetObject()->SetName("Delayer");
+    NotificationLog log(11);
+    Window()->SetPickedNode(delayer);
+    EXPECT_EQ(view->OnCommand(kScCmdHtmlHelp), 0);
+    EXPECT_EQ(host.shownViews, std::vector<std::string>{"HTML Editor/Online Reference"});
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_EQ(log.texts[0], dir.Path().string() + "\\Doc\\Behaviors\\Delayer.html");
+}
+
 TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     for (const char* name : {"..\\..\\secret", "a/b", "x\\y", "..", "c:evil"}) {
@@ -651,6 +668,44 @@ TEST_F(Editing, ASnapshotLoadedForAScriptMovesTheBitmapFolderAndOnlyTheRemovalMa
     EXPECT_EQ(view->OnCommand(kScCmdRemoveScriptSnapshot), 0);
     EXPECT_EQ(band->HasSnapshot(), nullptr);
     EXPECT_TRUE(IsLevelModified());
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+long CountEditions(int message, QzBehavior*, void* count) {
+    if (message == QZCB_EDITED) ++*static_cast<int*>(count);
+    return 0;
+}
+
+// A building block that lets its pins be added hears of each addition (and
+// of the edit of a new parameter in its dialog too).
+TEST_F(Editing, ABlockHearsOfEachPinTheConstructCommandsAddToIt) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
+    QzBehavior* b = BehaviorOf(node);
+    int editions = 0;
+    b->SetCallbackFunction(&CountEditions, QZCBMASK_EDITED, &editions);
+    DialogScript([](HWND) { return IDOK; });
+    struct Case {
+        int command;
+        int heard;
+    };
+    const Case cases[] = {
+        {kScCmdAddInput, 1}, {kScCmdAddOutput, 1}, {kScCmdAddInputParameter, 2}, {kScCmdAddOutputParameter, 2}};
+    for (const Case& c : cases) {
+        const int before = editions;
+        Window()->SetPickedNode(node);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        EXPECT_EQ(editions - before, c.heard) << c.command;
+    }
+    EXPECT_EQ(b->GetInputCount(), 2);
+    EXPECT_EQ(b->GetOutputCount(), 2);
+    EXPECT_EQ(b->GetInputParameterCount(), 2);
+    EXPECT_EQ(b->GetOutputParameterCount(), 2);
 }
 
 }  // namespace
