@@ -535,7 +535,9 @@ TEST_F(Editing, ANewParameterPinIsEditedAndKeptOnlyWhenConfirmed) {
         EXPECT_EQ(b->GetOutputParameterCount(), c.outputs);
         EXPECT_EQ(Box(graph)->GetInputParameterPin(c.inputs), nullptr);
         EXPECT_EQ(Box(graph)->GetOutputParameterPin(c.outputs), nullptr);
-        if (c.button == IDOK) EXPECT_TRUE(IsLevelModified());
+        if (c.button == IDOK) {
+            EXPECT_TRUE(IsLevelModified());
+        }
     }
 }
 
