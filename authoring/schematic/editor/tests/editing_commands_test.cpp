@@ -711,3 +711,103 @@ TEST_F(Editing, ABlockHearsOfEachPinTheConstructCommandsAddToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// Every creation refuses a script whose graph is hidden and a closed
+// behavior or script, says so, and makes nothing.
+TEST_F(Editing, TheCreationCommandsRefuseHiddenAndClosedContainers) {
+    VNode* closed = AddGraphBehavior(scriptNode, "Closed", 300, 100, 120, 80);
+    auto* closedBox = static_cast<VBehavior*>(closed->GetObject());
+    closedBox->Minimize(1);
+    ASSERT_TRUE(closedBox->IsMinimized());
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 500, 100);
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Place { HiddenScript, ClosedScript, ClosedBehavior, Block };
+    struct Case {
+        int command;
+        Place place;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {kScCmdCreateBehaviorLocalParameter, Place::ClosedBehavior,
+         "Cannot create local parameter on minimized behavior"},
+        {kScCmdCreateBehaviorLocalParameter, Place::Block, "Cannot create local parameter on minimized behavior"},
+        {kScCmdCreateScriptLocalParameter, Place::HiddenScript,
+         "Cannot create local parameter on script with hidden graph"},
+        {kScCmdCreateScriptLocalParameter, Place::ClosedScript, "Cannot create local parameter on minimized script"},
+        {kScCmdCreateParameterOperation, Place::ClosedBehavior,
+         "Cannot create parameter operation on minmized behavior/script"},
+        {kScCmdCreateScriptParameterOperation, Place::HiddenScript,
+         "Cannot create parameter operation on script with hidden graph"},
+        {kScCmdAddComment, Place::ClosedBehavior, "Cannot create comment on minimized behavior/script"},
+        {kScCmdAddScriptComment, Place::HiddenScript, "Cannot create comment on script with hidden graph"},
+    };
+    // What any of them would make, wherever.
+    auto made = [&] {
+        int n = script->GetLocalParameterCount() + script->GetParameterOperationCount() +
+                BehaviorOf(closed)->GetLocalParameterCount() + BehaviorOf(closed)->GetParameterOperationCount();
+        for (VNode* container : {scriptNode, closed}) {
+            CUIKList comments;
+            container->GetChildrenOfType(&comments, VT_COMMENT);
+            n += comments.GetCount();
+        }
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        if (app.log) app.log->lines.clear();
+        int dialogs = 0;
+        DialogScript([&](HWND) {
+            ++dialogs;
+            return IDOK;
+        });
+        band->SetGraphHidden(c.place == Place::HiddenScript);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        const int before = made();
+        SetLevelModified(0);
+        PointAt(VPointF(340, 120));
+        Window()->SetPickedNode(c.place == Place::ClosedBehavior ? closed
+                                : c.place == Place::Block        ? block
+                                                                 : scriptNode);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        band->SetGraphHidden(0);
+        EXPECT_NE(Lines().find(c.refusal), std::string::npos) << Lines();
+        EXPECT_EQ(made(), before);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_FALSE(IsLevelModified());
+    }
+}
+
+// "This" and a new comment are made where the pointer is; "This" shows
+// with the display mode chosen last.
+TEST_F(Editing, ThisAndACommentGoUnderThePointerThisInTheChosenDisplay) {
+    view->GetEditState().localDisplayMode = 0x200;
+    PointAt(VPointF(500, 300));
+    Window()->SetPickedNode(scriptNode);
+    const int before = script->GetLocalParameterCount();
+    view->OnCommand(kScCmdCreateThisParameter);
+    ASSERT_EQ(script->GetLocalParameterCount(), before + 1);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* self = column->GetLocalParameterNodeOf(script->GetLocalParameter(before));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(static_cast<VParamLocal*>(self->GetObject())->GetDisplayMode(), 0x200u);
+    EXPECT_NEAR(self->GetAbsolutePosition().x, 500.0f, VManager::GetUnitX());
+    EXPECT_NEAR(self->GetAbsolutePosition().y, 300.0f, VManager::GetUnitX());
+
+    PointAt(VPointF(620, 260));
+    Window()->SetPickedNode(scriptNode);
+    view->OnCommand(kScCmdAddScriptComment);
+    CUIKList comments;
+    scriptNode->GetChildrenOfType(&comments, VT_COMMENT);
+    ASSERT_EQ(comments.GetCount(), 1);
+    comments.Rewind();
+    auto* comment = static_cast<VNode*>(comments.GetCurrent());
+    EXPECT_NEAR(comment->GetAbsolutePosition().x, 620.0f, VManager::GetUnitX());
+    EXPECT_NEAR(comment->GetAbsolutePosition().y, 260.0f, VManager::GetUnitX());
+}
+
+}  // namespace
