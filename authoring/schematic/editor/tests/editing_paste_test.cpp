@@ -521,3 +521,41 @@ TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// An output pin exported onto its behavior is known by the exported pin:
+// a shortcut pasted from it shows the pin outside.
+TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 60, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 140);
+    VNode* pin = static_cast<VBehavior*>(setter->GetObject())->GetOutputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = setter;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(700, 160));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    auto* inner = static_cast<VParamPin*>(pin->GetObject());
+    ASSERT_TRUE(inner->HasTwin());
+    VNode* outside = inner->GetTwin();
+    ASSERT_EQ(outside, static_cast<VBehavior*>(group->GetObject())->GetOutputParameterPin(0));
+
+    view->DeselectAll(0, 0);
+    view->AddToSelection(pin, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    const int before = column->GetShortcutCount();
+    PointAt(VPointF(700, 400));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPasteAsShortcut), 0);
+    ASSERT_EQ(column->GetShortcutCount(), before + 1);
+    VNode* made = column->GetShortcutNode(before);
+    EXPECT_EQ(static_cast<VParam*>(made->GetObject())->GetSourceNode(), outside);
+}
+
+}  // namespace
