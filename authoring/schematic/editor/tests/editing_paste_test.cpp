@@ -558,4 +558,32 @@ TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
     EXPECT_EQ(static_cast<VParam*>(made->GetObject())->GetSourceNode(), outside);
 }
 
+// A shortcut whose source is drawn nowhere pastes as a shortcut of the same
+// parameter.
+TEST_F(Editing, AShortcutOfAParameterDrawnNowhereStaysAShortcut) {
+    QzBehavior* elsewhere = CreateQzBehavior("Elsewhere");
+    elsewhere->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    elsewhere->UseGraph();
+    ASSERT_EQ(owner->AddScript(elsewhere), 0);
+    QzParameterLocal* far = elsewhere->CreateLocalParameter("far", QZPARAM_INTEGER);
+    ASSERT_EQ(GetNodeFromQzObject(far), nullptr);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* shortcut = column->AddShortcut(400, 60, far, 0x1000, 1, -1);
+    ASSERT_NE(shortcut, nullptr);
+    static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(far);
+    view->AddShortcutId(shortcut);
+
+    view->DeselectAll(0, 0);
+    view->AddToSelection(shortcut, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int before = column->GetShortcutCount();
+    PointAt(VPointF(500, 300));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(column->GetShortcutCount(), before + 1);
+    auto* made = static_cast<VParam*>(column->GetShortcutNode(before)->GetObject());
+    EXPECT_TRUE(made->IsShortcut());
+    EXPECT_EQ(made->GetSourceQzID(), far->GetID());
+}
+
 }  // namespace
