@@ -139,6 +139,7 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
     Press(p.x, p.y);
     EXPECT_EQ(view->GetCurrentActionCode(), kScMove);
     MoveTo(p.x + 20, p.y - 100);
+    EXPECT_EQ(::GetCapture(), Hwnd()) << "the drag keeps the mouse";
     Release(p.x + 20, p.y - 100);
     VPointF da = a->GetPosition() - a0, db = b->GetPosition() - b0;
     EXPECT_FLOAT_EQ(da.x, db.x);

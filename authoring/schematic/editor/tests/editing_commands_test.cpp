@@ -2,11 +2,17 @@
 // window, unknown ids, pausing around modal dialogs), the help page, the
 // creation commands and the parameter edit with its Cancel, and the link
 // check after a parameter's type changed.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "EditingFixture.h"
+#include "host/GlobalHelpers.h"
+#include "win/dlgs.h"
+#include "zelktest/PrivateRegistry.h"
 #include "schematic/editor/SchematicViewDebugParts.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/model/VScriptFiles.h"
@@ -147,6 +153,23 @@ TEST_F(Editing, ParametersAndSettingsWithNothingToShowCloseAtOnceAsAccepted) {
         view->DeleteElement(node, nullptr, 0);
         QzDestroyObject(feeder);
     }
+}
+
+// A behavior with a page of its own gets that page, in the reference view.
+TEST_F(Editing, HelpOpensTheBehaviorsOwnPageInTheReferenceView) {
+    zelktest::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Doc" / "Behaviors");
+    std::ofstream(dir.Path() / "Doc" / "Behaviors" / "Delayer.html") << "<p>Delayer</p>";
+    host.applicationFolder = dir.Path().string();
+    host.documentationFolder = "Doc";
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    delayer->GetObject()->SetName("Delayer");
+    NotificationLog log(11);
+    Window()->SetPickedNode(delayer);
+    EXPECT_EQ(view->OnCommand(kScCmdHtmlHelp), 0);
+    EXPECT_EQ(host.shownViews, std::vector<std::string>{"HTML Editor|Online Reference|1|-1"});
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_EQ(log.texts[0], dir.Path().string() + "\\Doc\\Behaviors\\Delayer.html");
 }
 
 TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {
@@ -465,6 +488,13 @@ TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
         EXPECT_EQ(container->HasBreakpoint(), expected);
         EXPECT_TRUE(IsLevelModified());
     }
+    // On a script the command runs too, though the tools take no breakpoint
+    // on a script.
+    SetLevelModified(0);
+    Window()->SetPickedNode(scriptNode);
+    EXPECT_EQ(view->OnCommand(kScCmdRemoveBehaviorBreakpoint), 0);
+    EXPECT_FALSE(static_cast<VBehaviorContainer*>(scriptNode->GetObject())->HasBreakpoint());
+    EXPECT_TRUE(IsLevelModified());
     // A link's command does nothing on a box.
     Window()->SetPickedNode(delayer);
     view->OnCommand(kScCmdRemoveLinkBreakpoint);
@@ -549,6 +579,339 @@ TEST_F(Editing, BehaviorLocalCancelledStillMarksAndANewCommentReadsComment) {
     comments.Rewind();
     EXPECT_STREQ(static_cast<VNode*>(comments.GetCurrent())->GetObject()->GetName(), "Comment");
     EXPECT_TRUE(IsLevelModified());
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+VBehavior* Box(VNode* node) { return static_cast<VBehavior*>(node->GetObject()); }
+
+TEST_F(Editing, TheConstructCommandsAddTheirOwnPinAndMarkTheComposition) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    QzBehavior* b = BehaviorOf(graph);
+    const int inputs = b->GetInputCount(), outputs = b->GetOutputCount();
+    // Counts added so far.
+    struct Case {
+        int command;
+        int inputs, outputs;
+    };
+    const Case cases[] = {{kScCmdAddInput, 1, 0}, {kScCmdAddOutput, 1, 1}, {kScCmdAddInput, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SetLevelModified(0);
+        Window()->SetPickedNode(graph);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        EXPECT_EQ(b->GetInputCount(), inputs + c.inputs);
+        EXPECT_EQ(b->GetOutputCount(), outputs + c.outputs);
+        EXPECT_TRUE(IsLevelModified());
+    }
+}
+
+// A new parameter pin opens its dialog on itself: OK keeps it, Cancel
+// takes it away again.
+TEST_F(Editing, ANewParameterPinIsEditedAndKeptOnlyWhenConfirmed) {
+    VNode* graph = AddGraphBehavior(scriptNode, "Graph", 300, 100, 200, 100);
+    QzBehavior* b = BehaviorOf(graph);
+    struct Case {
+        int command;
+        int button;
+        int inputs, outputs;
+    };
+    const Case cases[] = {{kScCmdAddInputParameter, IDOK, 1, 0},
+                          {kScCmdAddOutputParameter, IDCANCEL, 1, 0},
+                          {kScCmdAddOutputParameter, IDOK, 1, 1},
+                          {kScCmdAddInputParameter, IDCANCEL, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.button);
+        int dialogs = 0;
+        DialogScript([&](HWND) {
+            ++dialogs;
+            return c.button;
+        });
+        SetLevelModified(0);
+        Window()->SetPickedNode(graph);
+        view->OnCommand(static_cast<UINT>(c.command));
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(b->GetInputParameterCount(), c.inputs);
+        EXPECT_EQ(b->GetOutputParameterCount(), c.outputs);
+        EXPECT_EQ(Box(graph)->GetInputParameterPin(c.inputs), nullptr);
+        EXPECT_EQ(Box(graph)->GetOutputParameterPin(c.outputs), nullptr);
+        if (c.button == IDOK) {
+            EXPECT_TRUE(IsLevelModified());
+        }
+    }
+}
+
+// "Activate" and "Deactivate" act on the input picked on a block, and mark
+// nothing.
+TEST_F(Editing, TheActivationCommandsSwitchThePickedInput) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    QzBehavior* b = BehaviorOf(delayer);
+    for (int command : {kScCmdActivateIO, kScCmdDeactivateIO}) {
+        SetLevelModified(0);
+        Box(delayer)->SetActiveChild(Box(delayer)->GetInputIOPin(0));
+        Window()->SetPickedNode(delayer);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+        EXPECT_EQ(b->IsInputActive(0) != 0, command == kScCmdActivateIO);
+        EXPECT_FALSE(IsLevelModified());
+    }
+}
+
+// The target command gives a targetable block its target pin, and takes it
+// away again with the link that fed it.
+TEST_F(Editing, TheTargetCommandAddsTheTargetPinAndTakesItAwayWithItsLinks) {
+    VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    QzBehavior* b = BehaviorOf(node);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    SetLevelModified(0);
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdToggleTargetParameter), 0);
+    ASSERT_NE(b->GetTargetParameter(), nullptr);
+    VNode* pin = Box(node)->GetTargetPin();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(IsLevelModified());
+
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject())->SetType(b->GetTargetParameter()->GetType());
+    const int link = Link(local, scriptNode, pin, node)->GetID();
+    SetLevelModified(0);
+    Window()->SetPickedNode(node);
+    EXPECT_EQ(view->OnCommand(kScCmdToggleTargetParameter), 0);
+    EXPECT_EQ(b->GetTargetParameter(), nullptr);
+    EXPECT_EQ(Box(node)->GetTargetPin(), nullptr);
+    EXPECT_EQ(GetSchematicNode(link), nullptr);
+    EXPECT_TRUE(IsLevelModified());
+}
+
+// A control point goes on the segment of the link under the pointer.
+TEST_F(Editing, AControlPointGoesOnTheSegmentUnderThePointer) {
+    VNode* a = AddBehavior(scriptNode, Block(zblocks::kDelayer), 220, 80);
+    VNode* b = AddBehavior(scriptNode, Block(zblocks::kDelayer), 560, 200);
+    VNode* link = Link(Box(a)->GetOutputIOPin(0), a, Box(b)->GetInputIOPin(0), b);
+    auto* l = static_cast<VLink*>(link->GetObject());
+    Window()->Draw(nullptr, true, nullptr, false);
+    // Picks the link on its `segment`-th straight piece and inserts there.
+    auto insertOn = [&](int segment) {
+        const int count = l->GetControlPointCount();
+        VPointF from = segment == 0 ? l->GetSourceAnchor() : l->GetControlPointAt(segment - 1)->GetAbsolutePosition();
+        VPointF to =
+            segment == count ? l->GetDestinationAnchor() : l->GetControlPointAt(segment)->GetAbsolutePosition();
+        const VPointF at((from.x + to.x) / 2, (from.y + to.y) / 2);
+        const POINT p = At(at);
+        ASSERT_EQ(Manager()->PickObject(&view->GetScriptColumn().Scripts(), p.x, p.y, nullptr, Window(), 1, 1, -1),
+                  link);
+        ASSERT_EQ(l->GetHitSegment(), segment);
+        std::vector<VNode*> before;
+        for (int i = 0; i < count; ++i) before.push_back(l->GetControlPointAt(i));
+        PointAt(at);
+        Window()->SetPickedNode(link);
+        SetLevelModified(0);
+        EXPECT_EQ(view->OnCommand(kScCmdInsertControlPoint), 0);
+        ASSERT_EQ(l->GetControlPointCount(), count + 1);
+        // The new point (put on the grid) sits between the segment's ends.
+        VNode* made = l->GetControlPointAt(segment);
+        EXPECT_EQ(std::count(before.begin(), before.end(), made), 0);
+        EXPECT_NEAR(made->GetAbsolutePosition().x, at.x, VManager::GetUnitX());
+        EXPECT_NEAR(made->GetAbsolutePosition().y, at.y, VManager::GetUnitX());
+        EXPECT_EQ(Window()->GetPickedNode(), nullptr);
+        EXPECT_TRUE(IsLevelModified());
+    };
+    insertOn(0);
+    insertOn(1);
+}
+
+// A bitmap file chosen for a script becomes its snapshot; a file that is no
+// bitmap changes nothing but the bitmap folder, and loading marks nothing.
+// Removing the snapshot marks the composition.
+TEST_F(Editing, ASnapshotLoadedForAScriptMovesTheBitmapFolderAndOnlyTheRemovalMarks) {
+    zelktest::PrivateRegistry registry;
+    const std::filesystem::path dir = registry.Folder();
+    const std::string picture = (dir / "shot.bmp").string();
+    const std::string text = (dir / "text.bmp").string();
+    {
+        // A 2 x 2 picture, 24 bits a pixel, its rows padded to 8 bytes.
+        const unsigned char bmp[] = {'B', 'M', 70, 0,   0, 0, 0, 0, 0, 0, 54,  0, 0, 0,   40, 0, 0,  0,
+                                     2,   0,   0,  0,   2, 0, 0, 0, 1, 0, 24,  0, 0, 0,   0,  0, 16, 0,
+                                     0,   0,   0,  0,   0, 0, 0, 0, 0, 0, 0,   0, 0, 0,   0,  0, 0,  0,
+                                     255, 0,   0,  255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0,  0, 0,  0};
+        std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+        std::ofstream(text) << "no picture";
+    }
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    struct Case {
+        const std::string* path;
+        bool loaded;
+    };
+    for (const Case& c : {Case{&text, false}, Case{&picture, true}}) {
+        SCOPED_TRACE(*c.path);
+        SetBitmapDirectory("C:\\Elsewhere\\");
+        std::string title;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
+            HWND dlg = ::GetAncestor(s.window, GA_ROOT);
+            char caption[128] = {};
+            ::GetWindowText(dlg, caption, sizeof caption);
+            title = caption;
+            ::SetDlgItemTextA(dlg, edt1, c.path->c_str());
+            ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            return TRUE;
+        });
+        SetLevelModified(0);
+        Window()->SetPickedNode(scriptNode);
+        EXPECT_EQ(view->OnCommand(kScCmdLoadScriptSnapshot), 0);
+        WinSetModalScript({});
+        EXPECT_EQ(title, "Select file to save");
+        EXPECT_EQ(band->HasSnapshot() != nullptr, c.loaded);
+        EXPECT_EQ(std::filesystem::path(GetBitmapDirectory()), dir / "");
+        EXPECT_FALSE(IsLevelModified());
+    }
+    SetLevelModified(0);
+    Window()->SetPickedNode(scriptNode);
+    EXPECT_EQ(view->OnCommand(kScCmdRemoveScriptSnapshot), 0);
+    EXPECT_EQ(band->HasSnapshot(), nullptr);
+    EXPECT_TRUE(IsLevelModified());
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+long CountEditions(int message, QzBehavior*, void* count) {
+    if (message == QZCB_EDITED) ++*static_cast<int*>(count);
+    return 0;
+}
+
+// A building block that lets its pins be added hears of each addition (and
+// of the edit of a new parameter in its dialog too).
+TEST_F(Editing, ABlockHearsOfEachPinTheConstructCommandsAddToIt) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
+    QzBehavior* b = BehaviorOf(node);
+    int editions = 0;
+    b->SetCallbackFunction(&CountEditions, QZCBMASK_EDITED, &editions);
+    DialogScript([](HWND) { return IDOK; });
+    struct Case {
+        int command;
+        int heard;
+    };
+    const Case cases[] = {
+        {kScCmdAddInput, 1}, {kScCmdAddOutput, 1}, {kScCmdAddInputParameter, 2}, {kScCmdAddOutputParameter, 2}};
+    for (const Case& c : cases) {
+        const int before = editions;
+        Window()->SetPickedNode(node);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        EXPECT_EQ(editions - before, c.heard) << c.command;
+    }
+    EXPECT_EQ(b->GetInputCount(), 2);
+    EXPECT_EQ(b->GetOutputCount(), 2);
+    EXPECT_EQ(b->GetInputParameterCount(), 2);
+    EXPECT_EQ(b->GetOutputParameterCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// Every creation refuses a script whose graph is hidden and a closed
+// behavior or script, says so, and makes nothing.
+TEST_F(Editing, TheCreationCommandsRefuseHiddenAndClosedContainers) {
+    VNode* closed = AddGraphBehavior(scriptNode, "Closed", 300, 100, 120, 80);
+    auto* closedBox = static_cast<VBehavior*>(closed->GetObject());
+    closedBox->Minimize(1);
+    ASSERT_TRUE(closedBox->IsMinimized());
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 500, 100);
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Place { HiddenScript, ClosedScript, ClosedBehavior, Block };
+    struct Case {
+        int command;
+        Place place;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {kScCmdCreateBehaviorLocalParameter, Place::ClosedBehavior,
+         "Cannot create local parameter on minimized behavior"},
+        {kScCmdCreateBehaviorLocalParameter, Place::Block, "Cannot create local parameter on minimized behavior"},
+        {kScCmdCreateScriptLocalParameter, Place::HiddenScript,
+         "Cannot create local parameter on script with hidden graph"},
+        {kScCmdCreateScriptLocalParameter, Place::ClosedScript, "Cannot create local parameter on minimized script"},
+        {kScCmdCreateParameterOperation, Place::ClosedBehavior,
+         "Cannot create parameter operation on minmized behavior/script"},
+        {kScCmdCreateScriptParameterOperation, Place::HiddenScript,
+         "Cannot create parameter operation on script with hidden graph"},
+        {kScCmdAddComment, Place::ClosedBehavior, "Cannot create comment on minimized behavior/script"},
+        {kScCmdAddScriptComment, Place::HiddenScript, "Cannot create comment on script with hidden graph"},
+    };
+    // What any of them would make, wherever.
+    auto made = [&] {
+        int n = script->GetLocalParameterCount() + script->GetParameterOperationCount() +
+                BehaviorOf(closed)->GetLocalParameterCount() + BehaviorOf(closed)->GetParameterOperationCount();
+        for (VNode* container : {scriptNode, closed}) {
+            CUIKList comments;
+            container->GetChildrenOfType(&comments, VT_COMMENT);
+            n += comments.GetCount();
+        }
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        if (app.log) app.log->lines.clear();
+        int dialogs = 0;
+        DialogScript([&](HWND) {
+            ++dialogs;
+            return IDOK;
+        });
+        band->SetGraphHidden(c.place == Place::HiddenScript);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        const int before = made();
+        SetLevelModified(0);
+        PointAt(VPointF(340, 120));
+        Window()->SetPickedNode(c.place == Place::ClosedBehavior ? closed
+                                : c.place == Place::Block        ? block
+                                                                 : scriptNode);
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(c.command)), 0);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        band->SetGraphHidden(0);
+        EXPECT_NE(Lines().find(c.refusal), std::string::npos) << Lines();
+        EXPECT_EQ(made(), before);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_FALSE(IsLevelModified());
+    }
+}
+
+// "This" and a new comment are made where the pointer is; "This" shows
+// with the display mode chosen last.
+TEST_F(Editing, ThisAndACommentGoUnderThePointerThisInTheChosenDisplay) {
+    view->GetEditState().localDisplayMode = 0x200;
+    PointAt(VPointF(500, 300));
+    Window()->SetPickedNode(scriptNode);
+    const int before = script->GetLocalParameterCount();
+    view->OnCommand(kScCmdCreateThisParameter);
+    ASSERT_EQ(script->GetLocalParameterCount(), before + 1);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* self = column->GetLocalParameterNodeOf(script->GetLocalParameter(before));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(static_cast<VParamLocal*>(self->GetObject())->GetDisplayMode(), 0x200u);
+    EXPECT_NEAR(self->GetAbsolutePosition().x, 500.0f, VManager::GetUnitX());
+    EXPECT_NEAR(self->GetAbsolutePosition().y, 300.0f, VManager::GetUnitX());
+
+    PointAt(VPointF(620, 260));
+    Window()->SetPickedNode(scriptNode);
+    view->OnCommand(kScCmdAddScriptComment);
+    CUIKList comments;
+    scriptNode->GetChildrenOfType(&comments, VT_COMMENT);
+    ASSERT_EQ(comments.GetCount(), 1);
+    comments.Rewind();
+    auto* comment = static_cast<VNode*>(comments.GetCurrent());
+    EXPECT_NEAR(comment->GetAbsolutePosition().x, 620.0f, VManager::GetUnitX());
+    EXPECT_NEAR(comment->GetAbsolutePosition().y, 260.0f, VManager::GetUnitX());
 }
 
 }  // namespace

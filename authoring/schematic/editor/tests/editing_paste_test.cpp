@@ -16,6 +16,7 @@
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicHistory.h"
 #include "zelktest/TestSupport.h"
+#include "schematic/model/VParamOp.h"
 
 namespace {
 
@@ -353,6 +354,237 @@ TEST_F(Editing, ShortcutsAfterASkippedFirstItemKeepNoOffset) {
     ASSERT_NE(made, nullptr);
     EXPECT_FLOAT_EQ(made->GetAbsolutePosition().x, 400.0f);
     EXPECT_FLOAT_EQ(made->GetAbsolutePosition().y, 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// A copied block leaves its original as it was (no drawn graph kept on it)
+// and is pasted cut off from what fed the original; a box inside a copied
+// behavior travels with the behavior only; a box pasted keeps its display.
+TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 300, 100);
+    auto* setterBox = static_cast<VBehavior*>(setter->GetObject());
+    QzBehavior* original = BehaviorOf(setter);
+    VNode* feeder = column->AddLocalParameter(200, 40, nullptr, 0x1000, 0);
+    static_cast<QzParameterLocal*>(feeder->GetObject()->GetQzObject())
+        ->SetType(original->GetInputParameter(0)->GetType());
+    Link(feeder, scriptNode, setterBox->GetInputParameterPin(0), setter);
+    ASSERT_EQ(original->GetInputParameter(0)->GetDirectSource(), feeder->GetObject()->GetQzObject());
+    VNode* named = column->AddLocalParameter(460, 40, nullptr, 0x200, 0);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 200, 200, 120);
+    VNode* inner =
+        static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(340, 240, nullptr, 0x1000, 0);
+    ASSERT_TRUE(named && inner);
+
+    view->DeselectAll(0, 0);
+    for (VNode* n : {setter, named, group, inner}) view->AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    EXPECT_EQ(theClipBoard.GetCount(), 3) << "the inner box goes with its behavior";
+    EXPECT_EQ(original->GetInterfaceChunk(), nullptr);
+    EXPECT_EQ(original->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u);
+
+    const int behaviors = script->GetSubBehaviorCount(), locals = script->GetLocalParameterCount();
+    PointAt(VPointF(300, 340));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(script->GetSubBehaviorCount(), behaviors + 2);
+    ASSERT_EQ(script->GetLocalParameterCount(), locals + 1);
+    QzBehavior* pasted = script->GetSubBehavior(behaviors);
+    ASSERT_NE(pasted, original);
+    EXPECT_EQ(pasted->GetInputParameter(0)->GetDirectSource(), nullptr);
+    EXPECT_EQ(original->GetInputParameter(0)->GetDirectSource(), feeder->GetObject()->GetQzObject());
+    EXPECT_EQ(BehaviorOf(GetNodeFromQzObject(script->GetSubBehavior(behaviors + 1)))->GetLocalParameterCount(), 1);
+    VNode* box = column->GetLocalParameterNodeOf(script->GetLocalParameter(locals));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<VParamLocal*>(box->GetObject())->GetDisplayMode(), 0x200u);
+}
+
+// A script is held as it is, and not pasted into a graph.
+TEST_F(Editing, ACopiedScriptIsNotPastedIntoTheSchematic) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    view->DeselectAll(0, 0);
+    for (VNode* n : {scriptNode, delayer}) view->AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 2);
+    EXPECT_EQ(theClipBoard.ItemAt(0), script->GetID());
+    EXPECT_EQ(theClipBoard.GetSourceID(script->GetID()), script->GetID());
+    PointAt(VPointF(300, 300));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    EXPECT_NE(Lines().find("Script will not be paste in schematic"), std::string::npos) << Lines();
+    EXPECT_EQ(script->GetSubBehaviorCount(), 2) << "the block is pasted all the same";
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// Where a paste may go: not on a script whose graph is hidden or that is
+// closed, not on a closed behavior, unless the clipboard holds nothing but
+// parameters.
+TEST_F(Editing, APasteGoesOnlyWhereItCanBeTaken) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 300, 100);
+    VNode* closed = AddGraphBehavior(scriptNode, "Closed", 500, 100, 120, 80);
+    auto* closedBox = static_cast<VBehavior*>(closed->GetObject());
+    closedBox->Minimize(1);
+    ASSERT_TRUE(closedBox->IsMinimized());
+    auto* band = static_cast<VScript*>(scriptNode->GetObject());
+    enum class Copied { Block, Parameter };
+    enum class Place { HiddenScript, ClosedScript, ClosedBehavior };
+    struct Case {
+        Copied copied;
+        Place place;
+        const char* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {Copied::Block, Place::HiddenScript, "Cannot paste anything on script with hidden graph"},
+        {Copied::Block, Place::ClosedScript, "Cannot paste anything on a minmized script"},
+        {Copied::Block, Place::ClosedBehavior, "Cannot paste anything on a minmized behavior/building block"},
+        {Copied::Parameter, Place::ClosedBehavior, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.copied) << " " << static_cast<int>(c.place));
+        if (app.log) app.log->lines.clear();
+        view->DeselectAll(0, 0);
+        view->AddToSelection(
+            c.copied == Copied::Block ? setter : static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0),
+            1, 0);
+        ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+        band->SetGraphHidden(c.place == Place::HiddenScript);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        const int blocks = script->GetSubBehaviorCount();
+        const int parameters = BehaviorOf(closed)->GetInputParameterCount();
+        PointAt(VPointF(560, 120));
+        Window()->SetPickedNode(c.place == Place::ClosedBehavior ? closed : scriptNode);
+        EXPECT_EQ(view->OnCommand(kScCmdPaste), 0);
+        if (c.place == Place::ClosedScript) band->Minimize(1);
+        band->SetGraphHidden(0);
+        EXPECT_EQ(script->GetSubBehaviorCount(), blocks);
+        if (c.refusal) {
+            EXPECT_NE(Lines().find(c.refusal), std::string::npos) << Lines();
+            EXPECT_EQ(BehaviorOf(closed)->GetInputParameterCount(), parameters);
+        } else {
+            EXPECT_EQ(Lines().find("Cannot paste"), std::string::npos) << Lines();
+            EXPECT_EQ(BehaviorOf(closed)->GetInputParameterCount(), parameters + 1);
+        }
+    }
+}
+
+// A pasted operation joins its target's operations, cut off from what fed
+// the original; a pasted block is no top-level behavior; a pasted
+// shortcut is known to its source.
+TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* opNode = Manager()->CreateObject(VT_PARAMOP);
+    auto* op = static_cast<VParamOp*>(opNode->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    ASSERT_EQ(script->AddParameterOperation(op->GetQzOperation()), 0);
+    scriptNode->AddChild(opNode);
+    opNode->SetPosition(VPointF(320, 200));
+    SetNodeForQzObject(op->GetQzOperation(), opNode);
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 60);
+    VNode* source = column->AddLocalParameter(480, 60, nullptr, 0x1000, 0);
+    // The operation fed by the box: its copy is not.
+    Link(source, scriptNode, op->FindChildById(VLID_INPARAM), opNode);
+    ASSERT_NE(op->GetQzOperation()->GetInParameter1()->GetDirectSource(), nullptr);
+    VNode* shortcut = AddShortcutBox(scriptNode, source, VPointF(560, 60));
+    ASSERT_NE(shortcut, nullptr);
+
+    view->DeselectAll(0, 0);
+    for (VNode* n : {opNode, delayer, shortcut}) view->AddToSelection(n, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int operations = script->GetParameterOperationCount(), blocks = script->GetSubBehaviorCount();
+    const int shortcuts = column->GetShortcutCount();
+    PointAt(VPointF(320, 300));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(script->GetParameterOperationCount(), operations + 1);
+    EXPECT_EQ(GetNodeFromQzObject(script->GetParameterOperation(operations))->GetParent(), scriptNode);
+    EXPECT_EQ(script->GetParameterOperation(operations)->GetInParameter1()->GetDirectSource(), nullptr);
+    ASSERT_EQ(script->GetSubBehaviorCount(), blocks + 1);
+    EXPECT_EQ(script->GetSubBehavior(blocks)->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u);
+    ASSERT_EQ(column->GetShortcutCount(), shortcuts + 1);
+    VNode* made = column->GetShortcutNode(shortcuts);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<VParam*>(made->GetObject())->GetSourceNode(), source);
+    CUIKList known;
+    static_cast<VParam*>(source->GetObject())->GetShortcutNodes(&known);
+    EXPECT_TRUE(known.Contains(made));
+}
+
+}  // namespace
+
+namespace {
+
+using etest::Editing;
+
+// An output pin exported onto its behavior is known by the exported pin:
+// a shortcut pasted from it shows the pin outside.
+TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 60, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 140);
+    VNode* pin = static_cast<VBehavior*>(setter->GetObject())->GetOutputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = setter;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(700, 160));
+    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
+    auto* inner = static_cast<VParamPin*>(pin->GetObject());
+    ASSERT_TRUE(inner->HasTwin());
+    VNode* outside = inner->GetTwin();
+    ASSERT_EQ(outside, static_cast<VBehavior*>(group->GetObject())->GetOutputParameterPin(0));
+
+    view->DeselectAll(0, 0);
+    view->AddToSelection(pin, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    const int before = column->GetShortcutCount();
+    PointAt(VPointF(700, 400));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPasteAsShortcut), 0);
+    ASSERT_EQ(column->GetShortcutCount(), before + 1);
+    VNode* made = column->GetShortcutNode(before);
+    EXPECT_EQ(static_cast<VParam*>(made->GetObject())->GetSourceNode(), outside);
+}
+
+// A shortcut whose source is drawn nowhere pastes as a shortcut of the same
+// parameter.
+TEST_F(Editing, AShortcutOfAParameterDrawnNowhereStaysAShortcut) {
+    QzBehavior* elsewhere = CreateQzBehavior("Elsewhere");
+    elsewhere->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    elsewhere->UseGraph();
+    ASSERT_EQ(owner->AddScript(elsewhere), 0);
+    QzParameterLocal* far = elsewhere->CreateLocalParameter("far", QZPARAM_INTEGER);
+    ASSERT_EQ(GetNodeFromQzObject(far), nullptr);
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* shortcut = column->AddShortcut(400, 60, far, 0x1000, 1, -1);
+    ASSERT_NE(shortcut, nullptr);
+    static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(far);
+    view->AddShortcutId(shortcut);
+
+    view->DeselectAll(0, 0);
+    view->AddToSelection(shortcut, 1, 0);
+    ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
+    const int before = column->GetShortcutCount();
+    PointAt(VPointF(500, 300));
+    Window()->SetPickedNode(scriptNode);
+    ASSERT_EQ(view->OnCommand(kScCmdPaste), 0);
+    ASSERT_EQ(column->GetShortcutCount(), before + 1);
+    auto* made = static_cast<VParam*>(column->GetShortcutNode(before)->GetObject());
+    EXPECT_TRUE(made->IsShortcut());
+    EXPECT_EQ(made->GetSourceQzID(), far->GetID());
 }
 
 }  // namespace

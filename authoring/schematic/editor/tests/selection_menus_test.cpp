@@ -363,10 +363,16 @@ TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
     QzDeleteObject(dragged);
 }
 
-// A recording debugging tools window: how many were made.
+// A recording debugging tools window: how many were made and how many are
+// still there.
 struct CountingTools : DebuggingToolsWindowBase {
     static int made;
-    CountingTools() { ++made; }
+    static int alive;
+    CountingTools() {
+        ++made;
+        ++alive;
+    }
+    ~CountingTools() override { --alive; }
     int Create(CUIKSchematicView*) override { return 0; }
     int IsShown() override { return 0; }
     int ShowWindow(bool) override { return 0; }
@@ -380,6 +386,48 @@ struct CountingTools : DebuggingToolsWindowBase {
     static DebuggingToolsWindowBase* Make() { return new CountingTools; }
 };
 int CountingTools::made = 0;
+int CountingTools::alive = 0;
+
+// A filter box that only counts how many are there.
+struct CountingFilterBox : CUIKSchematicFilterBoxBase {
+    static int alive;
+    CountingFilterBox() { ++alive; }
+    ~CountingFilterBox() override { --alive; }
+    int Create(CUIKSchematicView*) override { return 0; }
+    int IsOpen() override { return 0; }
+    int Open() override { return 0; }
+    int Close() override { return 0; }
+    void OnElementSelected(VNode*) override {}
+    void OnElementDeselected(VNode*) override {}
+    void OnSelectionCleared() override {}
+    void OnElementsSelected(CUIKList*) override {}
+    void RenameElement(VNode*) override {}
+    void RemoveElement(VNode*) override {}
+    static CUIKSchematicFilterBoxBase* Make() { return new CountingFilterBox; }
+};
+int CountingFilterBox::alive = 0;
+
+// The filter box belongs to the window the view is in; the debugging tools
+// window to the view.
+TEST_F(Selection, TheFilterBoxGoesWithTheWindowAndTheDebuggingToolsWithTheView) {
+    DebuggingToolsWindowMaker previousTools = SetDebuggingToolsWindowMaker(&CountingTools::Make);
+    SchematicFilterBoxMaker previousBox = SetSchematicFilterBoxMaker(&CountingFilterBox::Make);
+    CountingTools::alive = CountingFilterBox::alive = 0;
+    auto* lone = new CUIKSchematicView(editor, nullptr);
+    auto* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Lone", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
+    lone->SetWindowsFrame(window);
+    EXPECT_EQ(CountingFilterBox::alive, 1);
+    EXPECT_EQ(CountingTools::alive, 1);
+    lone->SetWindowsFrame(nullptr);
+    EXPECT_EQ(CountingFilterBox::alive, 0);
+    EXPECT_EQ(CountingTools::alive, 1);
+    EXPECT_EQ(lone->Release(), 0);
+    EXPECT_EQ(CountingTools::alive, 0);
+    window->Release();
+    SetSchematicFilterBoxMaker(previousBox);
+    SetDebuggingToolsWindowMaker(previousTools);
+}
 
 TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     DebuggingToolsWindowMaker previous = SetDebuggingToolsWindowMaker(&CountingTools::Make);
@@ -750,4 +798,95 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     EXPECT_EQ(box.told.front(), "gone Runner");
     EXPECT_EQ(box.told.back(), "cleared");
     view->GetContext().filterBox = real;
+}
+
+// A refusal that concerns the whole set stops it: the entities after the
+// refused one are not looked at.
+TEST_F(Selection, ADropStopsAtARefusalOfTheWholeSet) {
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    struct Case {
+        const char* what;
+        VNode* picked;
+        VPointF at;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"below every script", nullptr, VPointF(600, 3000), "Dragged dropped on nothing"},
+        {"on a building block", block, VPointF(600, 300),
+         "Cannot drop something other than a Building Block on a Building Block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app.log) app.log->lines.clear();
+        QzBehavior* dragged = CreateQzBehavior("Dragged");
+        auto* set = new CUIKEntitySet;
+        auto* entity = new CUIKEntity(QZCID_BEHAVIOR, "Dragged", "Dragged", dragged);
+        set->AddEntity(entity);
+        entity->Release();
+        set->AddClassText(0, "a note");
+        ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+        set->Release();
+        view->GetMouseEvent().current = At(c.at);
+        Window()->SetPickedNode(c.picked);
+        EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+        EXPECT_EQ(GetNodeFromQzObject(dragged), nullptr);
+        EXPECT_NE(Lines().find(c.line), std::string::npos) << Lines();
+        EXPECT_EQ(Lines().find("Warning : tried to drop"), std::string::npos) << Lines();
+        QzDeleteObject(dragged);
+    }
+    host.mainWindow = nullptr;
+}
+
+// After a drop the drag's highlight is gone, the vector window has the
+// focus and the view is active; the column's scroll bars follow when a
+// dropped entity asked for it, even if a later one did not.
+TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
+    VNode* target = AddGraphBehavior(scriptNode, "Target", 300, 100, 160, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Manager()->UpdateHighlight(CenterOf(target).x, CenterOf(target).y, Window());
+    ASSERT_EQ(Manager()->GetHighlightedNode(), target);
+    ASSERT_EQ(target->GetObject()->IsHighlighted(), 1);
+    CUIKMainWindow main;
+    host.mainWindow = &main;
+    QzBehavior* dragged = CreateQzBehavior("Dragged");
+    auto* set = new CUIKEntitySet(QZCID_BEHAVIOR, "Dragged", "", dragged);
+    // A declaration without its GUID is dropped without asking for a refresh.
+    QzObjectDeclaration* half = CreateQzObjectDeclaration("Half");
+    half->SetGuid(QzGUID{0, 0x3A0B0004});
+    auto* second = new CUIKEntity(QZCID_OBJECTDECLARATION, "Half", "", half);
+    set->AddEntity(second);
+    second->Release();
+    ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+    set->Release();
+    // The window passes activations on to the view, as a tab of the
+    // application does.
+    frame->SetActivatable(1);
+    view->HandleViewEvent(view, frame, 1135, 0, 0);
+    ::SetFocus(top.GetSafeHwnd());
+    SCROLLINFO laidOut{};
+    laidOut.cbSize = sizeof laidOut;
+    laidOut.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &laidOut);
+    SCROLLINFO stale = laidOut;
+    stale.nMax = laidOut.nMax + 4000;
+    ::SetScrollInfo(Hwnd(), SB_VERT, &stale, TRUE);
+    view->GetMouseEvent().current = At(VPointF(700, 300));
+    Window()->SetPickedNode(nullptr);
+    EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+    host.mainWindow = nullptr;
+    frame->SetActivatable(0);
+    ASSERT_NE(GetNodeFromQzObject(dragged), nullptr);
+    EXPECT_EQ(Manager()->GetHighlightedNode(), nullptr);
+    EXPECT_EQ(target->GetObject()->IsHighlighted(), 0);
+    EXPECT_EQ(::GetFocus(), Hwnd());
+    EXPECT_EQ(view->IsActive(), 1);
+    SCROLLINFO now{};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &now);
+    EXPECT_EQ(now.nMax, laidOut.nMax);
+    QzDestroyObject(half);
 }
