@@ -440,6 +440,32 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
     EXPECT_GT(tree.GetColumnFitWidth(0), 10);
 }
 
+// A row's rectangle on screen covers the whole row in every column, its
+// bottom a row's height below its scrolled top.
+TEST_F(EntityTreeTest, ARowsRectangleCoversTheRowInEveryColumn) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 120);
+    tree.SetColumn(1, "A", 0, 60);
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(tree.InsertItem(("Item " + std::to_string(i)).c_str(), -1, nullptr));
+    Paint(tree);
+    tree.EnsureVisible(items[30]);
+    const int scroll = tree.GetScrollPosition(SB_VERT);
+    ASSERT_GT(scroll, 0);
+    RECT client, header;
+    tree.GetClientRect(&client);
+    tree.GetHeader()->GetItemRect(1, &header);
+    CUIKTreeItem* row = items[30];
+    for (int column : {0, 1}) {
+        RECT r;
+        tree.GetItemRect(row, column, &r, FALSE);
+        EXPECT_EQ(r.left, column == 0 ? client.left : header.left) << column;
+        EXPECT_EQ(r.right, column == 0 ? client.right : header.right) << column;
+        EXPECT_EQ(r.top, row->top - scroll) << column;
+        EXPECT_EQ(r.bottom, row->top - scroll + row->height) << column;
+    }
+}
+
 // The button of an item with shown children is image 1 while it is closed
 // and image 2 while it is open; a leaf has none. The icon follows it.
 TEST_F(EntityTreeTest, TheButtonShowsWhetherTheBranchIsOpen) {
