@@ -704,6 +704,15 @@ TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
     EXPECT_EQ(bar.TopLeft(), CPoint(46, 20)) << "the menu bar follows";
     control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(130, 25));
     EXPECT_FALSE(control->IsDraggingFrame());
+    // The drag moves the menu bar itself, not only through the main window's
+    // layout when the frame has moved.
+    ASSERT_EQ(main->SetMainFrame(nullptr), 0);
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, 15));
+    control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(110, 15));
+    ASSERT_EQ(main->SetMainFrame(frame), 0);
+    main->GetMenuBar()->GetWinMenuBar()->GetWindowRect(&bar);
+    EXPECT_EQ(bar.TopLeft(), CPoint(56, 30)) << "the menu bar follows the drag alone";
 }
 
 }  // namespace
