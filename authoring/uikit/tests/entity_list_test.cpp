@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -323,6 +324,12 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     EXPECT_EQ(flags, 0x10u);
     EXPECT_EQ(list.HitTest(labelEnd, p.y, &column, &flags), rows[0]);
     EXPECT_EQ(flags, 0x20u);
+    // Left of the label: the icon up to the gap before the label offset, the
+    // label from there.
+    for (auto [x, zone] : {std::pair{2, 0x4u}, std::pair{4, 0x4u}, std::pair{5, 0x10u}, std::pair{8, 0x10u}}) {
+        EXPECT_EQ(list.HitTest(c0.left + x, p.y, &column, &flags), rows[0]) << x;
+        EXPECT_EQ(flags, zone) << x;
+    }
     // The row's top pixel belongs to no row.
     EXPECT_EQ(list.HitTest(p.x, rows[1]->top, &column, &flags), nullptr);
     // One wheel notch: one row height, whatever the system's setting.
