@@ -199,6 +199,19 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + 5), 0x808080u);
     // With no current item the items of group 0 are its group: c6.
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xC8C8C8u);
+    // Its label stands on c6 as well, between the letters too.
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        int c6 = 0, c3 = 0;
+        for (LONG y = b->labelRect.top; y < b->labelRect.bottom; ++y)
+            for (LONG x = b->labelRect.left; x < b->labelRect.right; ++x) {
+                COLORREF c = shot.At(x, b->top + y);
+                c6 += c == 0xC8C8C8u;
+                c3 += c == 0xB0B0B0u;
+            }
+        EXPECT_GT(c6, 0);
+        EXPECT_EQ(c3, 0);
+    }
     tree.SetCurrentItem(a);
     Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xB0B0B0u);
@@ -352,7 +365,9 @@ TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
         std::uint32_t flags;
     };
     const int y = child->top - tree.GetScrollPosition(SB_VERT) + child->height / 2;
-    for (const Zone& z : {Zone{10, 8}, Zone{20, 2}, Zone{35, 4}, Zone{child->labelRect.left + 2, 16}, Zone{280, 32}}) {
+    // The icon zone runs to the gap after the icon: 16 + 10 + 16 + 2 = 44.
+    for (const Zone& z :
+         {Zone{10, 8}, Zone{20, 2}, Zone{35, 4}, Zone{43, 4}, Zone{child->labelRect.left + 2, 16}, Zone{280, 32}}) {
         int column = 0;
         std::uint32_t flags = 0;
         EXPECT_EQ(tree.HitTest(z.x, y, &column, &flags), child) << z.x;
