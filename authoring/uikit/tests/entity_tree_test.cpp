@@ -400,7 +400,7 @@ TEST_F(EntityTreeTest, TheFirstSelectedItemIsTheEarliestStillSelected) {
 }
 
 // Right opens a collapsed item, then steps into its first child; Left goes
-// back to the parent, then closes it; Home selects the first item alone.
+// back to the parent, then closes it; Home, Up and Down select one item alone.
 TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {
     CUIKTreeItem* first = tree.InsertItem("First", -1, nullptr);
     CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
@@ -423,6 +423,12 @@ TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) 
     tree.SelectItem(parent, 0x19, FALSE);
     key(VK_HOME);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+    // Up and Down without Shift leave only the item they reach selected.
+    tree.SelectItem(parent, 0x19, FALSE);
+    key(VK_UP);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+    key(VK_DOWN);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
 }
 
 TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItems) {
