@@ -36,24 +36,24 @@ void CUIKEntityTreeCtrl::GetItemRect(CUIKTreeItem* item, int column, RECT* r, BO
     if (!r) return;
     *r = RECT{0, 0, 0, 0};
     if (!item) return;
-    if (column == 0) {
-        if (measure) {
+    if (measure) {
+        if (column == 0) {
             *r = item->labelRect;
             r->right += margin_ + item->depth * indent_;
-        } else {
-            RECT client;
-            ::GetClientRect(m_hWnd, &client);
-            *r = RECT{client.left, item->top - vScroll_, client.right, item->height};
+        } else if (CUIKListCell* c = GetCell(item, column - 1)) {
+            *r = c->rect;
         }
         return;
     }
-    if (measure) {
-        if (CUIKListCell* c = GetCell(item, column - 1)) *r = c->rect;
-        return;
-    }
-    RECT hr{0, 0, 0, 0};
-    if (header_ && header_->m_hWnd) header_->GetItemRect(column, &hr);
-    *r = RECT{hr.left, item->top - vScroll_, hr.right, item->top - vScroll_ + item->height};
+    // Column 0 spans the client area, a cell column its header item; both
+    // cover the whole row, bottom included, like every other rectangle.
+    RECT span{0, 0, 0, 0};
+    if (column == 0)
+        ::GetClientRect(m_hWnd, &span);
+    else if (header_ && header_->m_hWnd)
+        header_->GetItemRect(column, &span);
+    const int top = item->top - vScroll_;
+    *r = RECT{span.left, top, span.right, top + item->height};
 }
 
 int CUIKEntityTreeCtrl::GetColumnFitWidth(int column) {

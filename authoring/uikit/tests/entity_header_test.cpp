@@ -94,3 +94,23 @@ TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {
     EXPECT_GT(light, 5);
     EXPECT_GT(dark, 5);
 }
+
+// An item's title stands in the middle of its item, across and down.
+TEST_F(HeaderTest, ATitleIsCentredInItsItem) {
+    AddItem(0, "Name", 100);
+    header.MoveWindow(0, 0, 300, 41, FALSE);
+    Paint(header);
+    ClientShot shot(header.m_hWnd);
+    int left = 100, right = -1, top = 41, bottom = -1;
+    for (int y = 1; y < 40; ++y)
+        for (int x : shot.Ink(y, 0, 99, 0xB0B0B0)) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left);
+    // Within a pixel or two of the glyphs' side bearings and descent.
+    EXPECT_NEAR((left + right) / 2, 50, 3);
+    EXPECT_NEAR((top + bottom) / 2, 20, 3);
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
@@ -323,6 +324,12 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     EXPECT_EQ(flags, 0x10u);
     EXPECT_EQ(list.HitTest(labelEnd, p.y, &column, &flags), rows[0]);
     EXPECT_EQ(flags, 0x20u);
+    // Left of the label: the icon up to the gap before the label offset, the
+    // label from there.
+    for (auto [x, zone] : {std::pair{2, 0x4u}, std::pair{4, 0x4u}, std::pair{5, 0x10u}, std::pair{8, 0x10u}}) {
+        EXPECT_EQ(list.HitTest(c0.left + x, p.y, &column, &flags), rows[0]) << x;
+        EXPECT_EQ(flags, zone) << x;
+    }
     // The row's top pixel belongs to no row.
     EXPECT_EQ(list.HitTest(p.x, rows[1]->top, &column, &flags), nullptr);
     // One wheel notch: one row height, whatever the system's setting.
@@ -459,6 +466,12 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     EXPECT_EQ(owner.codes, (std::vector<int>{-402, -402}));
     list.SelectRange(0, 0, 1 | 8);
     EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2], rows[3], rows[0]}));
+
+    // The rows of an object join the selection.
+    rows[1]->object = rows[3]->object = 77;
+    list.SelectRow(rows[0], 1, FALSE);
+    list.SelectObjectRows(77, 0);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[0], rows[1], rows[3]}));
 }
 
 TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {
@@ -481,6 +494,18 @@ TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {
     Press(list.m_hWnd, q.x, q.y, 2);
     EXPECT_EQ(list.GetSelectedCount(), 4);
     EXPECT_EQ(owner.codes, (std::vector<int>{-5}));
+    // On a row not selected it selects that row alone, unless style bit 8
+    // keeps the right button from selecting.
+    owner.codes.clear();
+    POINT r = OnLabel(rows[0]);
+    Press(list.m_hWnd, r.x, r.y, 2);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[0]}));
+    EXPECT_EQ(owner.codes, (std::vector<int>{-402, -5}));
+    list.SetStyle(7 | 8);
+    q = OnLabel(rows[3]);
+    Press(list.m_hWnd, q.x, q.y, 2);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[0]}));
+    list.SetStyle(7);
     // Pressing a draggable row and moving away starts a drag (-109).
     POINT s = OnLabel(rows[5]);
     ::ClientToScreen(list.m_hWnd, &s);

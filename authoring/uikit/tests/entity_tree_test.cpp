@@ -199,6 +199,19 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + 5), 0x808080u);
     // With no current item the items of group 0 are its group: c6.
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xC8C8C8u);
+    // Its label stands on c6 as well, between the letters too.
+    {
+        uiktest::ClientShot shot(tree.m_hWnd);
+        int c6 = 0, c3 = 0;
+        for (LONG y = b->labelRect.top; y < b->labelRect.bottom; ++y)
+            for (LONG x = b->labelRect.left; x < b->labelRect.right; ++x) {
+                COLORREF c = shot.At(x, b->top + y);
+                c6 += c == 0xC8C8C8u;
+                c3 += c == 0xB0B0B0u;
+            }
+        EXPECT_GT(c6, 0);
+        EXPECT_EQ(c3, 0);
+    }
     tree.SetCurrentItem(a);
     Paint(tree);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + 5), 0xB0B0B0u);
@@ -352,7 +365,9 @@ TEST_F(EntityTreeTest, TheTreeColumnsZonesFollowDepthButtonAndIcon) {
         std::uint32_t flags;
     };
     const int y = child->top - tree.GetScrollPosition(SB_VERT) + child->height / 2;
-    for (const Zone& z : {Zone{10, 8}, Zone{20, 2}, Zone{35, 4}, Zone{child->labelRect.left + 2, 16}, Zone{280, 32}}) {
+    // The icon zone runs to the gap after the icon: 16 + 10 + 16 + 2 = 44.
+    for (const Zone& z :
+         {Zone{10, 8}, Zone{20, 2}, Zone{35, 4}, Zone{43, 4}, Zone{child->labelRect.left + 2, 16}, Zone{280, 32}}) {
         int column = 0;
         std::uint32_t flags = 0;
         EXPECT_EQ(tree.HitTest(z.x, y, &column, &flags), child) << z.x;
@@ -385,7 +400,7 @@ TEST_F(EntityTreeTest, TheFirstSelectedItemIsTheEarliestStillSelected) {
 }
 
 // Right opens a collapsed item, then steps into its first child; Left goes
-// back to the parent, then closes it; Home selects the first item alone.
+// back to the parent, then closes it; Home, Up and Down select one item alone.
 TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) {
     CUIKTreeItem* first = tree.InsertItem("First", -1, nullptr);
     CUIKTreeItem* parent = tree.InsertItem("Parent", -1, nullptr);
@@ -408,6 +423,12 @@ TEST_F(EntityTreeTest, ArrowKeysWalkIntoAndOutOfBranchesAndHomeSelectsTheFirst) 
     tree.SelectItem(parent, 0x19, FALSE);
     key(VK_HOME);
     EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+    // Up and Down without Shift leave only the item they reach selected.
+    tree.SelectItem(parent, 0x19, FALSE);
+    key(VK_UP);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{first}));
+    key(VK_DOWN);
+    EXPECT_EQ(tree.GetSelection(), (std::vector<CUIKTreeItem*>{parent}));
 }
 
 TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItems) {
@@ -438,6 +459,32 @@ TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItem
     EXPECT_TRUE(items[39]->flags & UIK_TREE_EXPANDED);
     EXPECT_TRUE(tree.IsItemShown(child));
     EXPECT_GT(tree.GetColumnFitWidth(0), 10);
+}
+
+// A row's rectangle on screen covers the whole row in every column, its
+// bottom a row's height below its scrolled top.
+TEST_F(EntityTreeTest, ARowsRectangleCoversTheRowInEveryColumn) {
+    tree.SetColumnCount(2);
+    tree.SetColumn(0, "Name", 0, 120);
+    tree.SetColumn(1, "A", 0, 60);
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(tree.InsertItem(("Item " + std::to_string(i)).c_str(), -1, nullptr));
+    Paint(tree);
+    tree.EnsureVisible(items[30]);
+    const int scroll = tree.GetScrollPosition(SB_VERT);
+    ASSERT_GT(scroll, 0);
+    RECT client, header;
+    tree.GetClientRect(&client);
+    tree.GetHeader()->GetItemRect(1, &header);
+    CUIKTreeItem* row = items[30];
+    for (int column : {0, 1}) {
+        RECT r;
+        tree.GetItemRect(row, column, &r, FALSE);
+        EXPECT_EQ(r.left, column == 0 ? client.left : header.left) << column;
+        EXPECT_EQ(r.right, column == 0 ? client.right : header.right) << column;
+        EXPECT_EQ(r.top, row->top - scroll) << column;
+        EXPECT_EQ(r.bottom, row->top - scroll + row->height) << column;
+    }
 }
 
 // The button of an item with shown children is image 1 while it is closed

@@ -72,9 +72,9 @@ TEST(UIKActions, FinishingRunsTheLastStateOnceThenEnds) {
     }
 }
 
+// Whether an action finishes by itself in a step or is stopped, it sees its
+// last state once and then ends, and the running list lets it go.
 TEST(UIKActions, OnEndComesAfterTheLastState) {
-    CUIKActionManager m;
-    std::vector<std::string> order;
     struct Logged : CUIKAction {
         using CUIKAction::CUIKAction;
         std::vector<std::string>* log = nullptr;
@@ -83,20 +83,46 @@ TEST(UIKActions, OnEndComesAfterTheLastState) {
             return 0;
         }
     };
-    auto callback = [](CUIKAction* a, int state, void*) -> int {
-        static_cast<Logged*>(a)->log->push_back("state " + std::to_string(state));
-        return state == 1 ? 1 : 0;
+    struct Case {
+        const char* what;
+        void (*end)(CUIKActionManager&);
+        std::vector<std::string> order;
     };
-    auto* a = new Logged("Zoom", "Z", "Zooms", callback, 4, nullptr, 0);
-    a->log = &order;
-    a->SetState(1);
-    // Finishing is what the manager does once the callback answers 1.
-    a->AddRef();
-    m.GetRunningList()->AddTail(a);
-    m.ProcessActions();
-    EXPECT_EQ(order, (std::vector<std::string>{"state 1", "state 3", "end"}));
-    EXPECT_EQ(a->GetRefCount(), 1);
-    a->Release();
+    const Case cases[] = {
+        {"finished in a step", [](CUIKActionManager& m) { m.ProcessActions(); }, {"state 1", "state 3", "end"}},
+        {"stopped", [](CUIKActionManager& m) { m.StopAction("Zoom"); }, {"state 3", "end"}},
+    };
+    for (const Case& c : cases) {
+        CUIKActionManager m;
+        std::vector<std::string> order;
+        auto callback = [](CUIKAction* a, int state, void*) -> int {
+            static_cast<Logged*>(a)->log->push_back("state " + std::to_string(state));
+            return state == 1 ? 1 : 0;
+        };
+        auto* a = new Logged("Zoom", "Z", "Zooms", callback, 4, nullptr, 0);
+        a->log = &order;
+        a->SetState(1);
+        a->AddRef();
+        m.GetRunningList()->AddTail(a);
+        c.end(m);
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(m.GetRunningCount(), 0) << c.what;
+        EXPECT_EQ(a->GetRefCount(), 1) << c.what;
+        a->Release();
+    }
+}
+
+// Executed by name, a running action is called again at once while it
+// answers 2, and an answer of 1 finishes it as a step would.
+TEST(UIKActions, ExecutingARunningActionByNameFinishesItOnOne) {
+    CUIKActionManager m;
+    Script s{{2, 1}, {}, nullptr};
+    m.CreateAction("Dolly", "D", "Dollies", Scripted, 3, &s, 0);
+    m.StartAction("Dolly", nullptr);
+    EXPECT_EQ(m.ExecuteAction("Dolly"), 0);
+    EXPECT_EQ(s.states, (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(m.IsActionRunning("Dolly"), 0);
+    EXPECT_EQ(m.FindAction("Dolly")->GetRefCount(), 1);
 }
 
 TEST(UIKActions, ResultCodesOfTheManager) {

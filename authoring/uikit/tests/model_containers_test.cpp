@@ -245,6 +245,19 @@ TEST(VirtualArrayTest, CursorSpareSlotAndMoves) {
     EXPECT_EQ(a.IsBeforeStart(), 1);
 }
 
+// A walk over the array goes on with the element it stood on when another
+// is inserted before it.
+TEST(VirtualArrayTest, AnInsertionInsideTheArrayMovesTheCursorOn) {
+    VirtualArray a(1);
+    for (int i = 1; i <= 4; ++i) a.Append(W(i));
+    a.Seek(2);
+    EXPECT_EQ(a.InsertAt(1, W(9)), 1);
+    EXPECT_EQ(a.GetCursor(), 3);
+    EXPECT_EQ(a.GetCurrent(), W(3));
+    EXPECT_EQ(a.Next(), W(4));
+    EXPECT_EQ(a.Seek(1), W(9));
+}
+
 TEST(VirtualArrayTest, SortUsesTheComparisonOnTheWords) {
     VirtualArray a(1);
     for (int v : {3, 1, 2}) a.Append(W(v));

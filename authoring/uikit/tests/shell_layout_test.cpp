@@ -537,6 +537,8 @@ class Collector : public CUIKNotificationReceiver {
 public:
     int ReceiveNotification(CUIKNotification* n) override {
         ids.push_back(n->GetNotificationID());
+        senders.push_back(n->GetSender());
+        data.push_back(n->GetData());
         std::vector<QZ_ID> content;
         if (auto* array = static_cast<QzObjectArray*>(n->GetData()); array && n->GetNotificationID() >= 49)
             for (array->Reset(); !array->EndOfList(); array->Next()) content.push_back(array->GetDataId());
@@ -544,12 +546,14 @@ public:
         return 0;
     }
     std::vector<UINT> ids;
+    std::vector<CUIKObject*> senders;
+    std::vector<void*> data;
     std::vector<std::vector<QZ_ID>> arrays;
 };
 
 TEST_F(MainWindowTest, EngineMessagesBecomeNotifications) {
     auto* heard = new Collector;
-    for (UINT id : {43u, 49u, 50u, 52u, 53u}) app.center->AddObserver(heard, id);
+    for (UINT id : {31u, 32u, 43u, 49u, 50u, 52u, 53u}) app.center->AddObserver(heard, id);
     QzObject* scene = CreateQzObject("scene");
     QzObject* object = CreateQzObject("object");
     QZ_ID sceneId = scene->GetID(), objectId = object->GetID();
@@ -566,8 +570,14 @@ TEST_F(MainWindowTest, EngineMessagesBecomeNotifications) {
         EXPECT_EQ(heard->arrays[0], (std::vector<QZ_ID>{sceneId, objectId})) << "scene first, then the object";
     }
     heard->ids.clear();
+    heard->data.clear();
     frame->SendMessage(QZWM_LAUNCHSCENE, 0, 0);
-    EXPECT_EQ(heard->ids, std::vector<UINT>{43});
+    // A script's copy is told with the script of lParam as the data.
+    frame->SendMessage(QZWM_SCRIPTCOPYSTART, 7, reinterpret_cast<LPARAM>(object));
+    frame->SendMessage(QZWM_SCRIPTCOPIED, 7, reinterpret_cast<LPARAM>(scene));
+    EXPECT_EQ(heard->ids, (std::vector<UINT>{43, 31, 32}));
+    EXPECT_EQ(heard->data, (std::vector<void*>{nullptr, object, scene}));
+    EXPECT_EQ(std::count(heard->senders.begin(), heard->senders.end(), main), 7) << "the main window sends them all";
     QzDeleteObject(objectId);
     heard->ids.clear();
     frame->SendMessage(1237, objectId, sceneId);
@@ -704,6 +714,15 @@ TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
     EXPECT_EQ(bar.TopLeft(), CPoint(46, 20)) << "the menu bar follows";
     control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(130, 25));
     EXPECT_FALSE(control->IsDraggingFrame());
+    // The drag moves the menu bar itself, not only through the main window's
+    // layout when the frame has moved.
+    ASSERT_EQ(main->SetMainFrame(nullptr), 0);
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, 15));
+    control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(110, 15));
+    ASSERT_EQ(main->SetMainFrame(frame), 0);
+    main->GetMenuBar()->GetWinMenuBar()->GetWindowRect(&bar);
+    EXPECT_EQ(bar.TopLeft(), CPoint(56, 30)) << "the menu bar follows the drag alone";
 }
 
 }  // namespace

@@ -13,6 +13,17 @@ using namespace uiktest;
 
 namespace {
 
+// The log of the parent's messages, with the key records of its NM_KEYDOWN
+// notifications copied while they lived.
+struct KeyLog : HookLog {
+    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFY && lParam && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_KEYDOWN))
+            keys.push_back(*reinterpret_cast<NMKEY*>(lParam));
+        return HookLog::HandleWindowMessage(window, message, wParam, lParam);
+    }
+    std::vector<NMKEY> keys;
+};
+
 class ListCtrlTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -30,7 +41,7 @@ protected:
     }
     HWND List() { return list->GetWindow()->GetSafeHwnd(); }
 
-    HookLog hook;
+    KeyLog hook;
     CUIKWindow* parent = nullptr;
     CUIKListCtrl* list = nullptr;
 };
@@ -73,6 +84,12 @@ TEST_F(ListCtrlTest, SelectionByIndexes) {
     EXPECT_EQ(list->SetItemSelected(9, TRUE), -3);
     EXPECT_EQ(list->SetItemSelected(0, TRUE), 0);
     EXPECT_EQ(list->GetSelectedCount(), 3);
+    // A new choice takes the selection from every item it does not list.
+    int only[] = {2};
+    EXPECT_EQ(list->SelectItems(1, only), 0);
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->IsItemSelected(2), 2);
+    list->SelectItems(2, chosen);
     list->DeselectAll();
     EXPECT_EQ(list->GetSelectedCount(), 0);
 }
@@ -115,11 +132,18 @@ TEST_F(ListCtrlTest, APressRemembersTheItemItHitAndTellsTheParent) {
     // A key goes to the parent, then as NM_KEYDOWN.
     hook.messages.clear();
     hook.notifyCodes.clear();
-    ::SendMessage(List(), WM_KEYDOWN, VK_DELETE, 0);
+    constexpr LPARAM kKeyFlags = 0x00530001;
+    ::SendMessage(List(), WM_KEYDOWN, VK_DELETE, kKeyFlags);
     ASSERT_EQ(hook.Of(WM_KEYDOWN).size(), 1u);
     EXPECT_EQ(hook.Of(WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_DELETE));
+    EXPECT_EQ(hook.Of(WM_KEYDOWN)[0].lParam, kKeyFlags);
     ASSERT_FALSE(hook.notifyCodes.empty());
     EXPECT_EQ(hook.notifyCodes.front(), static_cast<UINT>(NM_KEYDOWN));
+    ASSERT_EQ(hook.keys.size(), 1u);
+    EXPECT_EQ(hook.keys[0].hdr.hwndFrom, List());
+    EXPECT_EQ(hook.keys[0].hdr.idFrom, 77u);
+    EXPECT_EQ(hook.keys[0].nVKey, static_cast<UINT>(VK_DELETE));
+    EXPECT_EQ(hook.keys[0].uFlags, static_cast<UINT>(kKeyFlags));
 }
 
 TEST_F(ListCtrlTest, ColoursAndCustomDraw) {
