@@ -819,3 +819,18 @@ TEST(VParamPin, APeerComesThroughASharedSourceALocalOrAnOutputDestination) {
     opNode->Release();
     node->Release();
 }
+
+// A box's status icons sit on the main box's bottom edge inside the pin
+// margins, not on the bottom of the whole element.
+TEST(VBehavior, StatusIconsRestOnTheMainBoxInsideThePinMargins) {
+    App app;
+    VNode* node = MakeBox(Graph("marked", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    ASSERT_FLOAT_EQ(box->GetRect().bottom, 80.0f);  // the 60 of the main box and a pin row
+    ASSERT_EQ(box->SetBreakpoint(), 1);
+    VNode* icon = box->FindChildById(0x55);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->GetPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(icon->GetPosition().y, 80.0f - 20.0f - 11.0f);
+    node->Release();
+}
