@@ -834,3 +834,31 @@ TEST(VBehavior, StatusIconsRestOnTheMainBoxInsideThePinMargins) {
     EXPECT_FLOAT_EQ(icon->GetPosition().y, 80.0f - 20.0f - 11.0f);
     node->Release();
 }
+
+// With the box opened and closed around its first input, that input stays
+// where it was in the graph and the box moves instead.
+TEST(VBehavior, TogglingAroundTheFirstInputKeepsItInPlace) {
+    App app;
+    struct Setting {
+        int previous = theSchematicSettings.openCloseBehaviorAroundInput;
+        Setting() { theSchematicSettings.openCloseBehaviorAroundInput = 1; }
+        ~Setting() { theSchematicSettings.openCloseBehaviorAroundInput = previous; }
+    } aroundInput;
+    VNode* node = MakeBox(Graph("hinged", 3, 1), 160, 100);
+    node->SetPosition(VPointF(100, 100));
+    VBehavior* box = BoxOf(node);
+    const float openY = box->FindChildById(VLID_INPUT)->GetPosition().y;
+    const VPointF before = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    ASSERT_EQ(box->ToggleMinimize(), 0);
+    ASSERT_EQ(box->IsMinimized(), 1);
+    // Closed, the inputs are one unit apart instead of spread over the height.
+    ASSERT_NE(box->FindChildById(VLID_INPUT)->GetPosition().y, openY);
+    VPointF closed = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(closed.x, before.x);
+    EXPECT_FLOAT_EQ(closed.y, before.y);
+    ASSERT_EQ(box->ToggleMinimize(), 0);
+    VPointF reopened = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(reopened.x, before.x);
+    EXPECT_FLOAT_EQ(reopened.y, before.y);
+    node->Release();
+}
