@@ -862,3 +862,28 @@ TEST(VBehavior, TogglingAroundTheFirstInputKeepsItInPlace) {
     EXPECT_FLOAT_EQ(reopened.y, before.y);
     node->Release();
 }
+
+// Refitting keeps a graph box at least at the size it was asked for, and
+// grows it around its contents with a free unit beyond them.
+TEST(VBehavior, RefittingKeepsTheAskedSizeAndGrowsAroundTheContents) {
+    App app;
+    VNode* node = MakeBox(Graph("fitted", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    auto* part = new VNode;
+    part->SetObject(new VRectangle(7));
+    part->GetObject()->SetRect(VRectF(0, 0, 20, 20));
+    node->AddChild(part);
+    part->SetPosition(VPointF(20, 20));
+    // Contents end at 40: 60 with the free unit, 80 with the resize margin.
+    ASSERT_EQ(box->FitToContent(), 0);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 100, 80));
+    EXPECT_TRUE(box->GetContentRect() == VRectF(0, 0, 60, 60));
+
+    // An inner box refits the box around it: its main box ends at (140, 100).
+    VNode* innerNode = MakeBox(Graph("inner", 1, 1), 100, 60);
+    node->AddChild(innerNode);
+    innerNode->SetPosition(VPointF(40, 40));
+    ASSERT_EQ(BoxOf(innerNode)->FitParentsToContents(), 0);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 180, 140));
+    node->Release();
+}
