@@ -887,3 +887,46 @@ TEST(VBehavior, RefittingKeepsTheAskedSizeAndGrowsAroundTheContents) {
     EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 180, 140));
     node->Release();
 }
+
+// Input parameters that nothing feeds get a local of the enclosing graph,
+// shown as a small closed box at the pin, and an ordinary link from it.
+TEST(VBehavior, UnfedInputParametersGetAClosedLocalOfTheEnclosingGraph) {
+    qztest::Engine engine;  // the links check the parameter types
+    ASSERT_TRUE(engine.Started());
+    App app;
+    vtest::LoadView view;
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    m->AddGraph(&view);
+    m->SetCurrentGraph(&view);
+    QzBehavior* outer = Graph("outer", 0, 0);
+    QzBehavior* inner = Graph("inner", 0, 0);
+    QzParameterIn* x = inner->CreateInputParameter("x", QZPARAM_INTEGER);
+    QzParameterIn* y = inner->CreateInputParameter("y", QZPARAM_INTEGER);
+    ASSERT_EQ(outer->AddSubBehavior(inner), 0);
+    VNode* na = MakeBox(outer, 300, 200);
+    VNode* nb = MakeBox(inner, 100, 60);
+    na->AddChild(nb);
+    nb->SetPosition(VPointF(40, 60));
+    BoxOf(nb)->AttachLocalToPins(m);
+    ASSERT_EQ(outer->GetLocalParameterCount(), 2);
+    for (QzParameterIn* p : {x, y}) {
+        QzParameterOut* fed = p->GetDirectSource();
+        ASSERT_NE(fed, nullptr);
+        ASSERT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+        EXPECT_STREQ(fed->GetName(), p->GetName());
+        VNode* local = BoxOf(na)->GetLocalParameterBox(static_cast<QzParameterLocal*>(fed));
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(static_cast<VParamLocal*>(local->GetObject())->GetDisplayMode(), std::uint32_t(VPL_MODE_CLOSED));
+        // At its pin, in the enclosing box's frame.
+        VNode* pin = BoxOf(nb)->GetInputParameterPinOf(p);
+        EXPECT_TRUE(local->GetPosition() == pin->GetPosition() + VPointF(40, 60));
+    }
+    // Each pin now has its link: nothing more is made.
+    BoxOf(nb)->AttachLocalToPins(m);
+    EXPECT_EQ(outer->GetLocalParameterCount(), 2);
+    na->Release();
+    m->RemoveGraph(&view);
+    m->ClearAll(1, 0);
+    m->Release();
+}
