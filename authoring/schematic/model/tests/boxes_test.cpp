@@ -930,3 +930,42 @@ TEST(VBehavior, UnfedInputParametersGetAClosedLocalOfTheEnclosingGraph) {
     m->ClearAll(1, 0);
     m->Release();
 }
+
+// A delayed link of the running graph is marked; its source box too, but
+// only in the frame its countdown starts.
+TEST(VBehavior, DelayedLinksMarkTheirSourceOnlyWhenTheCountdownStarts) {
+    App app;
+    struct Case {
+        int delayLeft;
+        bool sourceMarked;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}}) {
+        VNode* graphNode = MakeBox(Graph("graph", 0, 0), 300, 200);
+        VNode* sourceNode = MakeBox(Graph("source", 0, 1), 100, 60);
+        graphNode->AddChild(sourceNode);
+        QzBehaviorLink* engineLink = CreateQzBehaviorLink("delayed");
+        engineLink->SetInitialActivationDelay(3);
+        engineLink->SetActivationDelay(c.delayLeft);
+        vtest::FakeLink* link = nullptr;
+        VNode* linkNode = vtest::MakeLink(&link);
+        link->SetQzObject(engineLink);
+        link->insideOf = BoxOf(graphNode);
+        link->source = sourceNode;
+        QzObjectArray delayed;
+        delayed.InsertRear(engineLink);
+        CUIKList links, ids;
+        links.AddTail(linkNode);
+        BoxOf(graphNode)->MarkActiveLinks(&delayed, &links, &ids);
+        EXPECT_TRUE(link->IsSelected()) << c.delayLeft;
+        VNode* sourceMain = BoxOf(sourceNode)->FindChildById(VLID_MAINBOX);
+        EXPECT_EQ(sourceMain->GetObject()->IsSelected() != 0, c.sourceMarked) << c.delayLeft;
+        ASSERT_EQ(ids.GetCount(), c.sourceMarked ? 2 : 1) << c.delayLeft;
+        EXPECT_EQ(ids.GetAt(0), UIKWord(linkNode->GetID()));
+        if (c.sourceMarked) {
+            EXPECT_EQ(ids.GetAt(1), UIKWord(sourceMain->GetID()));
+        }
+        linkNode->Release();
+        graphNode->Release();
+        QzDestroyObject(engineLink);
+    }
+}
