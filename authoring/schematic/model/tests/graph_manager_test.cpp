@@ -14,6 +14,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VScript.h"
+#include "uikit/UIKEditor.h"
 
 using namespace vtest;
 
@@ -543,4 +544,75 @@ TEST(VManagerPicking, DescendingIntoAnOpenBoxFindsItsInnerLink) {
     vtest::ContainerOf(inner)->RemoveLink(link);
     link->Release();
     QzDestroyObject(b);
+}
+
+namespace {
+
+// Who hears of the engine objects that go, and from whom.
+class Listener : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        senders.push_back(n->GetSender());
+        return 0;
+    }
+    std::vector<CUIKObject*> senders;
+};
+
+class ClearingEditor : public CUIKEditor {
+public:
+    ClearingEditor() : CUIKEditor(QzGUID(0x1234, 0x5678), nullptr, nullptr) {}
+    int ReceiveNotification(CUIKNotification*) override {
+        ++heard;
+        return 0;
+    }
+    CUIKView* CreateView(CUIKString) override { return nullptr; }
+    int heard = 0;
+};
+
+class EditorView : public CUIKView {
+public:
+    explicit EditorView(CUIKEditor* editor) : CUIKView(editor) {}
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+class OwnedWindow : public TestView {
+public:
+    explicit OwnedWindow(CUIKView* owner) : TestView(400, 300), owner_(owner) {}
+    CUIKView* GetOwnerView() override { return owner_; }
+
+private:
+    CUIKView* owner_;
+};
+
+}  // namespace
+
+// Clearing the level deletes the scripts' engine behaviors on behalf of the
+// editor of the window shown: the others hear of it, that editor does not.
+TEST(VManagerFactory, ClearingDeletesTheScriptsForTheShownEditor) {
+    App app;
+    auto* editor = new ClearingEditor;
+    auto* ownerView = new EditorView(editor);
+    OwnedWindow window(ownerView);
+    Listener other;
+    ASSERT_EQ(app.center->AddObserver(editor, UIKNotify::ObjectDeleting), 0);
+    ASSERT_EQ(app.center->AddObserver(&other, UIKNotify::ObjectDeleting), 0);
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    ASSERT_EQ(m->AddGraph(&window), 0);
+    VNode* scriptNode = m->CreateObject(VT_SCRIPT);
+    ASSERT_NE(scriptNode, nullptr);
+    QzBehavior* b = CreateQzBehavior("cleared");
+    QZ_ID id = b->GetID();
+    scriptNode->GetObject()->SetQzObject(b);
+    ASSERT_EQ(m->ClearAll(1, 1), 0);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    ASSERT_EQ(other.senders.size(), 1u);
+    EXPECT_EQ(other.senders[0], static_cast<CUIKObject*>(editor));
+    EXPECT_EQ(editor->heard, 0);
+    app.center->RemoveObserver(editor);
+    app.center->RemoveObserver(&other);
+    m->RemoveGraph(&window);
+    m->Release();
+    ownerView->Release();
+    editor->Release();
 }
