@@ -616,3 +616,30 @@ TEST(VManagerFactory, ClearingDeletesTheScriptsForTheShownEditor) {
     ownerView->Release();
     editor->Release();
 }
+
+// Both ways of clearing the level start the numbering over: the next new
+// element takes local id 1 and the next unnamed behavior "User Bhv1".
+TEST(VManagerFactory, ClearingStartsTheNumberingOver) {
+    App app;
+    for (bool nodesOnly : {false, true}) {
+        Manager g;
+        auto unnamedBox = [&g]() {
+            VNode* n = g.m->CreateObject(VT_BEHAVIOR);
+            auto* box = static_cast<VBehavior*>(n->GetObject());
+            box->SetQzObject(CreateQzBehavior(nullptr));
+            box->SetRect(0, 0, 100, 60);
+            box->Update();
+            return n;
+        };
+        unnamedBox();
+        unnamedBox();
+        ASSERT_GE(VBehavior::GetUserBehaviorCounter(), 2);
+        if (nodesOnly)
+            g.m->ClearAllNodes();
+        else
+            g.m->ClearAll(1, 1);
+        VNode* fresh = unnamedBox();
+        EXPECT_EQ(fresh->GetObject()->GetLocalId(), 1) << nodesOnly;
+        EXPECT_STREQ(fresh->GetObject()->GetName(), "User Bhv1") << nodesOnly;
+    }
+}
