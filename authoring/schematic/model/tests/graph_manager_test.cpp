@@ -643,3 +643,21 @@ TEST(VManagerFactory, ClearingStartsTheNumberingOver) {
         EXPECT_STREQ(fresh->GetObject()->GetName(), "User Bhv1") << nodesOnly;
     }
 }
+
+// Where two script bands hold the point, the pick falls back on the one
+// lowest in the drawing order.
+TEST(VManagerPicking, OfTwoBandsTheLowerScriptIsPicked) {
+    App app;
+    Manager g;
+    QzBehavior* engines[2] = {CreateQzBehavior("under"), CreateQzBehavior("over")};
+    VNode* scripts[2];
+    for (int i = 0; i < 2; ++i) {
+        scripts[i] = g.m->CreateObject(VT_SCRIPT);
+        scripts[i]->GetObject()->SetQzObject(engines[i]);
+        static_cast<VBehaviorContainer*>(scripts[i]->GetObject())->Update();
+    }
+    scripts[1]->SetPosition(VPointF(0, 10));
+    EXPECT_EQ(g.m->PickNode(139, 15, nullptr, &g.view, 1, 0), scripts[0]);
+    g.m->ClearAll(1, 0);
+    for (QzBehavior* b : engines) QzDestroyObject(b);
+}
