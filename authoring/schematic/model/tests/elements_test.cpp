@@ -63,6 +63,14 @@ TEST(VObject, HighlightAndSelectionRestoreTheRightColours) {
         r.SetHighlight(false);
         EXPECT_EQ(r.GetBackColor(), 0x0A0B0Cu);
     }
+    {  // a fill set while selected goes with the selection
+        VRectangle r;
+        r.SetSelected(true);
+        r.SetBackColor(0x0A0B0C);
+        r.SetSelected(false);
+        EXPECT_EQ(r.GetBackColor(), back);
+        EXPECT_EQ(r.GetColor(), pen);
+    }
 }
 
 TEST(VObject, NamesFollowTheMirroredEngineObject) {
