@@ -969,3 +969,24 @@ TEST(VBehavior, DelayedLinksMarkTheirSourceOnlyWhenTheCountdownStarts) {
         QzDestroyObject(engineLink);
     }
 }
+
+// Showing a graph again shows a closed box but not the graph inside it.
+TEST(VNode, ShowingAGraphLeavesTheInsideOfAClosedBoxHidden) {
+    App app;
+    auto* graph = new VNode;
+    graph->SetObject(new VRectangle(1));
+    VNode* boxNode = MakeBox(Graph("closed", 1, 1), 100, 60);
+    auto* inside = new VNode;
+    inside->SetObject(new VRectangle(2));
+    graph->AddChild(boxNode);
+    boxNode->AddChild(inside);
+    ASSERT_EQ(BoxOf(boxNode)->Minimize(0), 0);
+    ASSERT_EQ(inside->IsVisible(), 0);
+    graph->SetVisible(false, true, nullptr);
+    graph->SetVisible(true, true, nullptr);
+    EXPECT_EQ(boxNode->IsVisible(), 1);
+    EXPECT_EQ(inside->IsVisible(), 0);
+    inside->Release();
+    boxNode->Release();
+    graph->Release();
+}
