@@ -155,8 +155,8 @@ bool LinksHidden(VNode* best, VNode* band, bool leftColumn) {
     return false;
 }
 
-// The smallest node of a plane's list under the point so far, and the first
-// script whose band holds it.
+// The smallest node of a plane's list under the point so far, and the
+// lowest script in the drawing order whose band holds it.
 struct PlanePick {
     VNode* best = nullptr;
     float bestArea = 0.0f;
@@ -177,7 +177,7 @@ struct PlanePick {
                     bestArea = a;
                 }
             }
-            if (script && !band && InScriptBand(n, Q.y)) band = n;
+            if (script && InScriptBand(n, Q.y)) band = n;
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKEditor.h"
 
 using vgraph::Mapped;
 using vgraph::NodeAt;
@@ -329,6 +330,11 @@ int VManager::HideAll() {
 }
 
 int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
+    // The engine deletions go out from the editor of the window shown, which
+    // then is not told of the objects its own clearing takes away.
+    CUIKObject* sender = nullptr;
+    if (currentView_)
+        if (CUIKView* owner = currentView_->GetOwnerView()) sender = owner->GetEditor();
     picking_.SetHighlightedNode(nullptr);
     for (auto& [p, l] : elementLists_) {
         if (releaseNodes) {
@@ -341,7 +347,7 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
                 if (deleteEngineObjects) {
                     if (QzObject* o = e->GetQzObject()) {
                         int script = IsVNodeKindOf(n, VT_SCRIPT);
-                        DeleteEngineObjectByID(o->GetID(), nullptr, script, script);
+                        DeleteEngineObjectByID(o->GetID(), sender, script, script);
                     }
                 } else {
                     e->SetQzObject(nullptr);

@@ -819,3 +819,174 @@ TEST(VParamPin, APeerComesThroughASharedSourceALocalOrAnOutputDestination) {
     opNode->Release();
     node->Release();
 }
+
+// A box's status icons sit on the main box's bottom edge inside the pin
+// margins, not on the bottom of the whole element.
+TEST(VBehavior, StatusIconsRestOnTheMainBoxInsideThePinMargins) {
+    App app;
+    VNode* node = MakeBox(Graph("marked", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    ASSERT_FLOAT_EQ(box->GetRect().bottom, 80.0f);  // the 60 of the main box and a pin row
+    ASSERT_EQ(box->SetBreakpoint(), 1);
+    VNode* icon = box->FindChildById(0x55);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->GetPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(icon->GetPosition().y, 80.0f - 20.0f - 11.0f);
+    node->Release();
+}
+
+// With the box opened and closed around its first input, that input stays
+// where it was in the graph and the box moves instead.
+TEST(VBehavior, TogglingAroundTheFirstInputKeepsItInPlace) {
+    App app;
+    struct Setting {
+        int previous = theSchematicSettings.openCloseBehaviorAroundInput;
+        Setting() { theSchematicSettings.openCloseBehaviorAroundInput = 1; }
+        ~Setting() { theSchematicSettings.openCloseBehaviorAroundInput = previous; }
+    } aroundInput;
+    VNode* node = MakeBox(Graph("hinged", 3, 1), 160, 100);
+    node->SetPosition(VPointF(100, 100));
+    VBehavior* box = BoxOf(node);
+    const float openY = box->FindChildById(VLID_INPUT)->GetPosition().y;
+    const VPointF before = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    ASSERT_EQ(box->ToggleMinimize(), 0);
+    ASSERT_EQ(box->IsMinimized(), 1);
+    // Closed, the inputs are one unit apart instead of spread over the height.
+    ASSERT_NE(box->FindChildById(VLID_INPUT)->GetPosition().y, openY);
+    VPointF closed = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(closed.x, before.x);
+    EXPECT_FLOAT_EQ(closed.y, before.y);
+    ASSERT_EQ(box->ToggleMinimize(), 0);
+    VPointF reopened = box->FindChildById(VLID_INPUT)->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(reopened.x, before.x);
+    EXPECT_FLOAT_EQ(reopened.y, before.y);
+    node->Release();
+}
+
+// Refitting keeps a graph box at least at the size it was asked for, and
+// grows it around its contents with a free unit beyond them.
+TEST(VBehavior, RefittingKeepsTheAskedSizeAndGrowsAroundTheContents) {
+    App app;
+    VNode* node = MakeBox(Graph("fitted", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    auto* part = new VNode;
+    part->SetObject(new VRectangle(7));
+    part->GetObject()->SetRect(VRectF(0, 0, 20, 20));
+    node->AddChild(part);
+    part->SetPosition(VPointF(20, 20));
+    // Contents end at 40: 60 with the free unit, 80 with the resize margin.
+    ASSERT_EQ(box->FitToContent(), 0);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 100, 80));
+    EXPECT_TRUE(box->GetContentRect() == VRectF(0, 0, 60, 60));
+
+    // An inner box refits the box around it: its main box ends at (140, 100).
+    VNode* innerNode = MakeBox(Graph("inner", 1, 1), 100, 60);
+    node->AddChild(innerNode);
+    innerNode->SetPosition(VPointF(40, 40));
+    ASSERT_EQ(BoxOf(innerNode)->FitParentsToContents(), 0);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 180, 140));
+    node->Release();
+}
+
+// Input parameters that nothing feeds get a local of the enclosing graph,
+// shown as a small closed box at the pin, and an ordinary link from it.
+TEST(VBehavior, UnfedInputParametersGetAClosedLocalOfTheEnclosingGraph) {
+    qztest::Engine engine;  // the links check the parameter types
+    ASSERT_TRUE(engine.Started());
+    App app;
+    vtest::LoadView view;
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    m->AddGraph(&view);
+    m->SetCurrentGraph(&view);
+    QzBehavior* outer = Graph("outer", 0, 0);
+    QzBehavior* inner = Graph("inner", 0, 0);
+    QzParameterIn* x = inner->CreateInputParameter("x", QZPARAM_INTEGER);
+    QzParameterIn* y = inner->CreateInputParameter("y", QZPARAM_INTEGER);
+    ASSERT_EQ(outer->AddSubBehavior(inner), 0);
+    VNode* na = MakeBox(outer, 300, 200);
+    VNode* nb = MakeBox(inner, 100, 60);
+    na->AddChild(nb);
+    nb->SetPosition(VPointF(40, 60));
+    BoxOf(nb)->AttachLocalToPins(m);
+    ASSERT_EQ(outer->GetLocalParameterCount(), 2);
+    for (QzParameterIn* p : {x, y}) {
+        QzParameterOut* fed = p->GetDirectSource();
+        ASSERT_NE(fed, nullptr);
+        ASSERT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+        EXPECT_STREQ(fed->GetName(), p->GetName());
+        VNode* local = BoxOf(na)->GetLocalParameterBox(static_cast<QzParameterLocal*>(fed));
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(static_cast<VParamLocal*>(local->GetObject())->GetDisplayMode(), std::uint32_t(VPL_MODE_CLOSED));
+        // At its pin, in the enclosing box's frame.
+        VNode* pin = BoxOf(nb)->GetInputParameterPinOf(p);
+        EXPECT_TRUE(local->GetPosition() == pin->GetPosition() + VPointF(40, 60));
+    }
+    // Each pin now has its link: nothing more is made.
+    BoxOf(nb)->AttachLocalToPins(m);
+    EXPECT_EQ(outer->GetLocalParameterCount(), 2);
+    na->Release();
+    m->RemoveGraph(&view);
+    m->ClearAll(1, 0);
+    m->Release();
+}
+
+// A delayed link of the running graph is marked; its source box too, but
+// only in the frame its countdown starts.
+TEST(VBehavior, DelayedLinksMarkTheirSourceOnlyWhenTheCountdownStarts) {
+    App app;
+    struct Case {
+        int delayLeft;
+        bool sourceMarked;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}}) {
+        VNode* graphNode = MakeBox(Graph("graph", 0, 0), 300, 200);
+        VNode* sourceNode = MakeBox(Graph("source", 0, 1), 100, 60);
+        graphNode->AddChild(sourceNode);
+        QzBehaviorLink* engineLink = CreateQzBehaviorLink("delayed");
+        engineLink->SetInitialActivationDelay(3);
+        engineLink->SetActivationDelay(c.delayLeft);
+        vtest::FakeLink* link = nullptr;
+        VNode* linkNode = vtest::MakeLink(&link);
+        link->SetQzObject(engineLink);
+        link->insideOf = BoxOf(graphNode);
+        link->source = sourceNode;
+        QzObjectArray delayed;
+        delayed.InsertRear(engineLink);
+        CUIKList links, ids;
+        links.AddTail(linkNode);
+        BoxOf(graphNode)->MarkActiveLinks(&delayed, &links, &ids);
+        EXPECT_TRUE(link->IsSelected()) << c.delayLeft;
+        VNode* sourceMain = BoxOf(sourceNode)->FindChildById(VLID_MAINBOX);
+        EXPECT_EQ(sourceMain->GetObject()->IsSelected() != 0, c.sourceMarked) << c.delayLeft;
+        ASSERT_EQ(ids.GetCount(), c.sourceMarked ? 2 : 1) << c.delayLeft;
+        EXPECT_EQ(ids.GetAt(0), UIKWord(linkNode->GetID()));
+        if (c.sourceMarked) {
+            EXPECT_EQ(ids.GetAt(1), UIKWord(sourceMain->GetID()));
+        }
+        linkNode->Release();
+        graphNode->Release();
+        QzDestroyObject(engineLink);
+    }
+}
+
+// Showing a graph again shows a closed box but not the graph inside it.
+TEST(VNode, ShowingAGraphLeavesTheInsideOfAClosedBoxHidden) {
+    App app;
+    auto* graph = new VNode;
+    graph->SetObject(new VRectangle(1));
+    VNode* boxNode = MakeBox(Graph("closed", 1, 1), 100, 60);
+    auto* inside = new VNode;
+    inside->SetObject(new VRectangle(2));
+    graph->AddChild(boxNode);
+    boxNode->AddChild(inside);
+    ASSERT_EQ(BoxOf(boxNode)->Minimize(0), 0);
+    ASSERT_EQ(inside->IsVisible(), 0);
+    graph->SetVisible(false, true, nullptr);
+    graph->SetVisible(true, true, nullptr);
+    EXPECT_EQ(boxNode->IsVisible(), 1);
+    EXPECT_EQ(inside->IsVisible(), 0);
+    inside->Release();
+    boxNode->Release();
+    graph->Release();
+}

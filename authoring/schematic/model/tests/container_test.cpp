@@ -375,3 +375,49 @@ TEST(VBehaviorContainer, AScriptsBoxesStayRightOfItsLeftPartAndBelowItsTop) {
     EXPECT_TRUE(box->GetPosition() == VPointF(180, 0)) << box->GetPosition().x << " " << box->GetPosition().y;
     node->Release();
 }
+
+// Saved places count from the main box's corner, not from the container's
+// origin: a box moved with its graph keeps its recorded cell.
+TEST(VBehaviorContainer, BoxPlacesAreRecordedFromTheMainBoxCorner) {
+    App app;
+    QzBehavior* b = nullptr;
+    VNode* node = MakeContainer("placed", &b);
+    auto* c = ContainerOf(node);
+    auto* mainNode = new VNode;
+    auto* mainBox = new VRectangle(VLID_MAINBOX);
+    mainNode->SetObject(mainBox);
+    mainBox->SetRect(VRectF(30, 50, 130, 90));
+    c->AddChild(mainNode);
+    VNode* box = c->AddLocalParameter(95, 10, nullptr, VPL_MODE_NAME, 1);
+    ASSERT_NE(box, nullptr);
+    CUIKList positions;
+    c->GetPositionList(&positions, 0);
+    ASSERT_EQ(positions.GetCount(), 1);
+    auto* record = static_cast<PinPosition*>(positions.GetAt(0));
+    EXPECT_EQ(record->column, 3);  // (95 - 30) / 20
+    EXPECT_EQ(record->row, -2);    // (10 - 50) / 20
+    node->Release();
+}
+
+// A binding whose source element cannot be found still gives the box the
+// parameter it stands for.
+TEST(VBehaviorContainer, AShortcutReboundWithoutSourceElementKeepsItsParameter) {
+    App app;
+    InitQzNodeMap();
+    QzBehavior* sb = nullptr;
+    VNode* sourceNode = MakeContainer("unmapped", &sb);
+    QzParameterLocal* p = sb->CreateLocalParameter("far", QZPARAM_INTEGER);
+    QzBehavior* gb = nullptr;
+    VNode* graphNode = MakeContainer("graph", &gb);
+    auto* graph = ContainerOf(graphNode);
+    VNode* s0 = graph->AddShortcut(40, 20, p, VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(s0, nullptr);
+    graph->SetShortcutBindingCount(1);
+    graph->SetShortcutBinding(0, sb->GetID(), p->GetID(), VT_PARAMLOCAL);
+    graph->PostLoadShortcuts(nullptr);
+    EXPECT_EQ(LocalOf(s0)->GetSourceNode(), nullptr);
+    EXPECT_EQ(LocalOf(s0)->GetSourceQzID(), p->GetID());
+    graphNode->Release();
+    sourceNode->Release();
+    ClearQzNodeMap();
+}

@@ -63,6 +63,14 @@ TEST(VObject, HighlightAndSelectionRestoreTheRightColours) {
         r.SetHighlight(false);
         EXPECT_EQ(r.GetBackColor(), 0x0A0B0Cu);
     }
+    {  // a fill set while selected goes with the selection
+        VRectangle r;
+        r.SetSelected(true);
+        r.SetBackColor(0x0A0B0C);
+        r.SetSelected(false);
+        EXPECT_EQ(r.GetBackColor(), back);
+        EXPECT_EQ(r.GetColor(), pen);
+    }
 }
 
 TEST(VObject, NamesFollowTheMirroredEngineObject) {
@@ -123,6 +131,10 @@ TEST(VNode, PinsKeepTheirXUnderSetPositionAndSnapBothUnderOffset) {
     EXPECT_FLOAT_EQ(box->GetPosition().x, 20.0f);
     EXPECT_FLOAT_EQ(child->GetPosition().x, 20.0f);
     EXPECT_FLOAT_EQ(child->GetPosition().y, 40.0f);
+    // A move that the snap takes back moves the children by nothing.
+    box->Offset(3, 4);
+    EXPECT_TRUE(box->GetPosition() == VPointF(20, 40));
+    EXPECT_TRUE(child->GetPosition() == VPointF(20, 40));
     EXPECT_EQ(box->RemoveChild(node), -1011);
     EXPECT_EQ(child->Release(), 0);
     EXPECT_EQ(box->GetChildCount(), 0);

@@ -14,6 +14,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VScript.h"
+#include "uikit/UIKEditor.h"
 
 using namespace vtest;
 
@@ -543,4 +544,120 @@ TEST(VManagerPicking, DescendingIntoAnOpenBoxFindsItsInnerLink) {
     vtest::ContainerOf(inner)->RemoveLink(link);
     link->Release();
     QzDestroyObject(b);
+}
+
+namespace {
+
+// Who hears of the engine objects that go, and from whom.
+class Listener : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        senders.push_back(n->GetSender());
+        return 0;
+    }
+    std::vector<CUIKObject*> senders;
+};
+
+class ClearingEditor : public CUIKEditor {
+public:
+    ClearingEditor() : CUIKEditor(QzGUID(0x1234, 0x5678), nullptr, nullptr) {}
+    int ReceiveNotification(CUIKNotification*) override {
+        ++heard;
+        return 0;
+    }
+    CUIKView* CreateView(CUIKString) override { return nullptr; }
+    int heard = 0;
+};
+
+class EditorView : public CUIKView {
+public:
+    explicit EditorView(CUIKEditor* editor) : CUIKView(editor) {}
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+class OwnedWindow : public TestView {
+public:
+    explicit OwnedWindow(CUIKView* owner) : TestView(400, 300), owner_(owner) {}
+    CUIKView* GetOwnerView() override { return owner_; }
+
+private:
+    CUIKView* owner_;
+};
+
+}  // namespace
+
+// Clearing the level deletes the scripts' engine behaviors on behalf of the
+// editor of the window shown: the others hear of it, that editor does not.
+TEST(VManagerFactory, ClearingDeletesTheScriptsForTheShownEditor) {
+    App app;
+    auto* editor = new ClearingEditor;
+    auto* ownerView = new EditorView(editor);
+    OwnedWindow window(ownerView);
+    Listener other;
+    ASSERT_EQ(app.center->AddObserver(editor, UIKNotify::ObjectDeleting), 0);
+    ASSERT_EQ(app.center->AddObserver(&other, UIKNotify::ObjectDeleting), 0);
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    ASSERT_EQ(m->AddGraph(&window), 0);
+    VNode* scriptNode = m->CreateObject(VT_SCRIPT);
+    ASSERT_NE(scriptNode, nullptr);
+    QzBehavior* b = CreateQzBehavior("cleared");
+    QZ_ID id = b->GetID();
+    scriptNode->GetObject()->SetQzObject(b);
+    ASSERT_EQ(m->ClearAll(1, 1), 0);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    ASSERT_EQ(other.senders.size(), 1u);
+    EXPECT_EQ(other.senders[0], static_cast<CUIKObject*>(editor));
+    EXPECT_EQ(editor->heard, 0);
+    app.center->RemoveObserver(editor);
+    app.center->RemoveObserver(&other);
+    m->RemoveGraph(&window);
+    m->Release();
+    ownerView->Release();
+    editor->Release();
+}
+
+// Both ways of clearing the level start the numbering over: the next new
+// element takes local id 1 and the next unnamed behavior "User Bhv1".
+TEST(VManagerFactory, ClearingStartsTheNumberingOver) {
+    App app;
+    for (bool nodesOnly : {false, true}) {
+        Manager g;
+        auto unnamedBox = [&g]() {
+            VNode* n = g.m->CreateObject(VT_BEHAVIOR);
+            auto* box = static_cast<VBehavior*>(n->GetObject());
+            box->SetQzObject(CreateQzBehavior(nullptr));
+            box->SetRect(0, 0, 100, 60);
+            box->Update();
+            return n;
+        };
+        unnamedBox();
+        unnamedBox();
+        ASSERT_GE(VBehavior::GetUserBehaviorCounter(), 2);
+        if (nodesOnly)
+            g.m->ClearAllNodes();
+        else
+            g.m->ClearAll(1, 1);
+        VNode* fresh = unnamedBox();
+        EXPECT_EQ(fresh->GetObject()->GetLocalId(), 1) << nodesOnly;
+        EXPECT_STREQ(fresh->GetObject()->GetName(), "User Bhv1") << nodesOnly;
+    }
+}
+
+// Where two script bands hold the point, the pick falls back on the one
+// lowest in the drawing order.
+TEST(VManagerPicking, OfTwoBandsTheLowerScriptIsPicked) {
+    App app;
+    Manager g;
+    QzBehavior* engines[2] = {CreateQzBehavior("under"), CreateQzBehavior("over")};
+    VNode* scripts[2];
+    for (int i = 0; i < 2; ++i) {
+        scripts[i] = g.m->CreateObject(VT_SCRIPT);
+        scripts[i]->GetObject()->SetQzObject(engines[i]);
+        static_cast<VBehaviorContainer*>(scripts[i]->GetObject())->Update();
+    }
+    scripts[1]->SetPosition(VPointF(0, 10));
+    EXPECT_EQ(g.m->PickNode(139, 15, nullptr, &g.view, 1, 0), scripts[0]);
+    g.m->ClearAll(1, 0);
+    for (QzBehavior* b : engines) QzDestroyObject(b);
 }

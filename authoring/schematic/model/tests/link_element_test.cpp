@@ -668,3 +668,69 @@ TEST(VLink, LoadedEndsTakeTheirKindFromTheTypeCode) {
         EXPECT_EQ(link.GetDestinationIndex(), 6);
     }
 }
+
+// Which pairs of ends make a link, by the end types and how the two end
+// nodes relate; a link drawn from its destination end is turned round.
+TEST(VLink, EndPairsAreCheckedAndTurnedByHowTheOwnersRelate) {
+    App app;
+    enum Relation { Siblings, SourceContains, DestinationContains, Other };
+    enum Outcome { Invalid, Valid, Turned };
+    struct Case {
+        int linkType;
+        int source;
+        int destination;
+        Relation relation;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIOROUTPUT, Siblings, Turned},
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, SourceContains, Valid},
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, Other, Valid},
+        {VLINK_IO, VT_BEHAVIORINPUT, VT_BEHAVIORINPUT, DestinationContains, Turned},
+        {VLINK_IO, VT_BEHAVIOROUTPUT, VT_BEHAVIORINPUT, Siblings, Valid},
+        {VLINK_IO, VT_BEHAVIOROUTPUT, VT_BEHAVIORINPUT, SourceContains, Invalid},
+        {VLINK_IO, VT_BEHAVIOROUTPUT, VT_BEHAVIOROUTPUT, DestinationContains, Valid},
+        {VLINK_IO, VT_BEHAVIOROUTPUT, VT_BEHAVIOROUTPUT, SourceContains, Turned},
+        {VLINK_PARAMETER, VT_PARAMLOCAL, VT_PARAMIN, SourceContains, Valid},
+        {VLINK_PARAMETER, VT_PARAMLOCAL, VT_PARAMIN, Siblings, Invalid},
+        {VLINK_PARAMETER, VT_PARAM, VT_PARAMOUT, SourceContains, Turned},
+        {VLINK_PARAMETER, VT_PARAMIN, VT_PARAMOUT, Siblings, Turned},
+        {VLINK_PARAMETER, VT_PARAMIN, VT_PARAMTARGET, SourceContains, Valid},
+        {VLINK_PARAMETER, VT_PARAMIN, VT_PARAMLOCAL, DestinationContains, Turned},
+        {VLINK_PARAMETER, VT_PARAMOUT, VT_PARAMIN, Siblings, Valid},
+        {VLINK_PARAMETER, VT_PARAMOUT, VT_PARAMOUT, DestinationContains, Valid},
+        {VLINK_PARAMETER, VT_PARAMOUT, VT_PARAMOUT, SourceContains, Turned},
+        {VLINK_PARAMETER, VT_PARAMOUT, VT_PARAMLOCAL, DestinationContains, Valid},
+    };
+    for (const Case& c : cases) {
+        // a and b are children of the graph g; d is a child of b.
+        VNode* nodes[4];
+        for (int i = 0; i < 4; ++i) {
+            nodes[i] = new VNode;
+            nodes[i]->SetObject(new VStarter(i + 1));
+        }
+        VNode *g = nodes[0], *a = nodes[1], *b = nodes[2], *d = nodes[3];
+        g->AddChild(a);
+        g->AddChild(b);
+        b->AddChild(d);
+        VNode* ends[][2] = {{a, b}, {g, a}, {a, g}, {a, d}};
+        VNode* from = ends[c.relation][0];
+        VNode* to = ends[c.relation][1];
+        auto* linkNode = new VNode;
+        auto* link = new VLink(9);
+        linkNode->SetObject(link);
+        link->SetLinkType(c.linkType);
+        link->SetLoadedSource(0, 0, c.source);
+        link->SetLoadedDestination(0, 0, c.destination);
+        link->SetSourceNode(from);
+        link->SetDestinationNode(to);
+        const std::string what =
+            std::to_string(c.source) + "->" + std::to_string(c.destination) + " relation " + std::to_string(c.relation);
+        EXPECT_EQ(link->CheckOrientation(), c.outcome == Invalid ? 0 : 1) << what;
+        const bool turned = c.outcome == Turned;
+        EXPECT_EQ(link->GetSource(), turned ? to : from) << what;
+        EXPECT_EQ(link->GetSourceType(), turned ? c.destination : c.source) << what;
+        linkNode->Release();
+        g->Release();
+    }
+}

@@ -161,6 +161,7 @@ TEST(VObject, EraseFillsTheScreenRectangleWithTheBackground) {
     App app;
     VRectangle r;
     r.SetRect(0, 0, 10.5f, 5.5f);
+    r.SetBackColor(0x123456);  // the element's own fill is not the background
     Canvas c(40, 40);
     r.Erase(&c.dc, VPointF(0, 0), VPointF(5, 5), 2.0f);
     EXPECT_EQ(c.CountNot(0xFFFFFF), 21 * 11);
