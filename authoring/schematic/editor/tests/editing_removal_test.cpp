@@ -166,8 +166,8 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
     }
 }
 
-// An operation whose input was dragged out onto its enclosing behavior:
-// removing the operation takes that export off the behavior too.
+// An operation whose input and output were dragged out onto its enclosing
+// behavior: removing the operation takes those exports off the behavior too.
 TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
     VNode* node = Manager()->CreateObject(VT_PARAMOP);
@@ -191,14 +191,41 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(330, 60));
     ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    VNode* result = op->FindChildById(VLID_OUTPARAM);
+    ASSERT_NE(result, nullptr);
+    s.crossedNode = result;
+    result->SetAbsolutePosition(VPointF(330, 380));
+    ASSERT_EQ(view->CreateParameterLink(result), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
     ASSERT_EQ(g->GetInputParameterCount(), 1);
+    ASSERT_EQ(g->GetOutputParameterCount(), 1);
 
     EXPECT_EQ(view->DeleteElement(node, nullptr, 0), 0);
     EXPECT_EQ(g->GetInputParameterCount(), 0);
+    EXPECT_EQ(g->GetOutputParameterCount(), 0);
     EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
     EXPECT_EQ(g->GetParameterOperationCount(), 0);
     EXPECT_EQ(QzGetObject(opId), nullptr);
+}
+
+// A script that sizes itself to its contents shrinks when its lowest
+// behavior goes, and the scripts below it follow.
+TEST_F(Removal, AScriptThatLosesItsLowestBehaviorShrinksAndTheColumnFollows) {
+    theSchematicSettings.autoResizeScripts = 1;
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    VNode* low = AddGraphBehavior(scriptNode, "Low", 240, 400, 80, 40);
+    auto* column = static_cast<VScript*>(scriptNode->GetObject());
+    column->UpdateLayout();
+    view->RestackScripts(nullptr);
+    const float tall = column->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
+
+    EXPECT_EQ(view->DeleteElement(low, nullptr, 0), 0);
+    EXPECT_LT(column->GetHeight(), tall);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + column->GetHeight());
 }
 
 // The scripts below a removed one move up: no gap is left in the column.
