@@ -338,6 +338,11 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
         EXPECT_EQ(count(), total);
         EXPECT_TRUE(IsLevelModified());
     }
+    // One confirmed replacement does not clean up: no local comes to feed
+    // the new behavior's free inputs.
+    QzBehavior* now = BehaviorOf(node);
+    for (int i = 0; i < now->GetInputParameterCount(); ++i)
+        EXPECT_EQ(now->GetInputParameter(i)->GetDirectSource(), nullptr) << i;
 }
 
 }  // namespace
