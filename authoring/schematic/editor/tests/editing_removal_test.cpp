@@ -368,11 +368,22 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* parameter =
         static_cast<VLink*>(Link(Box(a)->GetOutputParameterPin(2), a, Box(b)->GetInputParameterPin(2), b)->GetObject());
     VNode* lost = Link(Box(a)->GetOutputParameterPin(0), a, Box(b)->GetInputParameterPin(0), b);
+    // A script local feeding "2" of B, behind another local of the script.
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* before = column->AddLocalParameter(100, 40, nullptr, 0x1000, 0);
+    VNode* feeding = column->AddLocalParameter(160, 40, nullptr, 0x1000, 0);
+    ASSERT_TRUE(before && feeding);
+    auto* fed = static_cast<QzParameterLocal*>(feeding->GetObject()->GetQzObject());
+    fed->SetType(eb->GetInputParameter(1)->GetType());
+    auto* local = static_cast<VLink*>(Link(feeding, scriptNode, Box(b)->GetInputParameterPin(1), b)->GetObject());
+    ASSERT_EQ(local->GetSourceIndex(), 1);
     const QZ_ID ioIds[] = {io->GetSourceQzID(), io->GetDestinationQzID()};
     ASSERT_EQ(ea->DeleteOutput(0), QZ_OK);
     ASSERT_EQ(eb->DeleteInput(0), QZ_OK);
     ASSERT_EQ(QzDestroyObject(ea->RemoveOutputParameter(0)), QZ_OK);
     ASSERT_EQ(QzDestroyObject(eb->RemoveInputParameter(0)), QZ_OK);
+    auto* first = static_cast<QzParameterLocal*>(before->GetObject()->GetQzObject());
+    ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
     view->RefreshSealedPins(a);
     EXPECT_NE(GetSchematicNode(lost->GetID()), lost) << "both engine ends are gone";
@@ -383,6 +394,22 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     }
     EXPECT_EQ(io->GetSourceQzID(), ioIds[0]);
     EXPECT_EQ(io->GetDestinationQzID(), ioIds[1]);
+    // The pins were drawn again from the engine behavior and the box fits
+    // them.
+    EXPECT_NE(Box(a)->GetOutputIOPin(1), nullptr);
+    EXPECT_EQ(Box(a)->GetOutputIOPin(2), nullptr);
+    EXPECT_EQ(Box(a)->GetOutputParameterPin(2), nullptr);
+    const VRectF fitted = a->GetObject()->GetRect();
+    Box(a)->FitToPins(1);
+    EXPECT_EQ(a->GetObject()->GetRect().right, fitted.right);
+    EXPECT_EQ(a->GetObject()->GetRect().bottom, fitted.bottom);
+    // A local's end follows its place among the script's locals.
+    view->RefreshSealedPins(b);
+    EXPECT_EQ(local->GetSourceIndex(), 0);
+    EXPECT_EQ(local->GetDestinationIndex(), 0);
+    EXPECT_TRUE(local->IsValid());
+    column->RemoveLocalParameter(before->GetObject()->GetLocalId(), Manager(), 0);
+    QzDestroyObject(first);
 }
 
 // The target pin sits outside the numbered parameters: a refresh that
