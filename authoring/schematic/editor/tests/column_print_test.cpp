@@ -26,6 +26,11 @@ DEVMODEA Mode(short paper, short orientation, short quality, short width = 0, sh
     return m;
 }
 
+DEVMODEA YResolution(DEVMODEA m, short y) {
+    m.dmYResolution = y;
+    return m;
+}
+
 TEST(SchematicPageLayout, PaperOrientationAndQualityGiveResolutionsAndPages) {
     struct Case {
         const char* what;
@@ -43,6 +48,9 @@ TEST(SchematicPageLayout, PaperOrientationAndQualityGiveResolutionsAndPages) {
          4074, 1, 1},
         {"own size in landscape stays landscape", Mode(0, DMORIENT_LANDSCAPE, 200, 1000, 2000), 900, 300, 760, 360,
          1496, 708, 2, 1},
+        {"A4 portrait 1200", Mode(DMPAPER_A4, DMORIENT_PORTRAIT, DMRES_HIGH), 1000, 1200, 800, 1148, 9448, 13559, 2, 2},
+        {"a quality with a y resolution of its own", YResolution(Mode(DMPAPER_A4, DMORIENT_PORTRAIT, 300), 600), 1000,
+         1200, 800, 1148, 2362, 6779, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,6 +250,23 @@ TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     view->PrintSchematic();
     EXPECT_TRUE(PrintRecord::pages.empty());
     EXPECT_EQ(PrintRecord::ended, 1);
+}
+
+// The graph reaches down to the bottom of the last script of the column.
+TEST_F(Printing, TheGraphReachesTheBottomOfTheLastScript) {
+    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(400.0f);
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* last = view->GetScriptColumn().AddScript(second, 0);
+    ASSERT_NE(last, nullptr);
+    static_cast<VScript*>(last->GetObject())->SetHeight(1000.0f);
+    view->RestackScripts(nullptr);
+    ASSERT_GT(last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight(), 1148.0f);
+    AnswerDialogs();
+    view->PrintSchematic();
+    ASSERT_EQ(PrintRecord::pages.size(), 4u);
+    EXPECT_FLOAT_EQ(PrintRecord::pages[2].y, 1148.0f);
 }
 
 TEST_F(Printing, FailuresOfTheDocumentAreReported) {

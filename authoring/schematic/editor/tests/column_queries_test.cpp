@@ -1,14 +1,17 @@
 // The graph manager's queries over the script column: the smallest box
 // under a point or around a node, the script band at a point, the nodes of
 // a kind, the drawing order of a plane and the vertical separators.
+#include <string>
 #include <vector>
 
 #include "SchematicFixture.h"
 #include "host/Errors.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/model/VBehaviorContainer.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VScript.h"
+#include "uikit/UIKStatusBar.h"
 
 namespace {
 
@@ -187,4 +190,48 @@ TEST_F(Queries, ThePointerIsOverTheCaptionColumnFromItsLeftEdgeToItsZoomedWidth)
     }
     ScriptLeftPartWidth = kScriptLeftColumn;
     Manager()->SetZoom(1.0f, nullptr, Window());
+}
+
+// Value boxes are rebuilt only in the scripts the window shows open.
+TEST_F(Queries, OnlyShownOpenScriptsRebuildTheirValueBoxes) {
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    EXPECT_EQ(view->RefreshValueBoxes(0), 0) << "no value box yet";
+    ASSERT_NE(column->AddLocalParameter(400, 40, nullptr, 0x2000, 0), nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    EXPECT_EQ(view->RefreshValueBoxes(0), 1);
+    EXPECT_EQ(view->RefreshValueBoxes(1), 0) << "a redraw answers 0";
+
+    Manager()->SetOrigin(VPointF(0.0f, 50000.0f), Window());
+    Manager()->GetVisibleRect(Window(), 0);
+    EXPECT_EQ(view->RefreshValueBoxes(0), 0) << "scrolled out of sight";
+    Manager()->SetOrigin(VPointF(0.0f, 0.0f), Window());
+    Manager()->GetVisibleRect(Window(), 0);
+    ASSERT_EQ(view->RefreshValueBoxes(0), 1);
+
+    static_cast<VScript*>(scriptNode->GetObject())->Minimize(1);
+    EXPECT_EQ(view->RefreshValueBoxes(0), 0) << "minimised";
+}
+
+// Cancelling the link action stops it and clears the action pane; another
+// action is left running.
+TEST_F(Queries, CancellingTheLinkActionStopsOnlyIt) {
+    auto actionText = [this] {
+        CUIKString text;
+        app.bar->GetGraphicItemText(kStatusAction, &text);
+        return std::string(static_cast<const char*>(text));
+    };
+    view->StartAction(kScLink, kTbLink);
+    ASSERT_EQ(view->IsLinkActionIdle(), 0);
+    SetStatusActionText("Linking");
+    view->CancelLinkAction();
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->IsLinkActionIdle(), 1);
+    EXPECT_EQ(actionText(), "No Action");
+
+    view->StartAction(kScCreateBehavior, 0);
+    SetStatusActionText("Creating");
+    view->CancelLinkAction();
+    EXPECT_EQ(view->GetCurrentActionCode(), kScCreateBehavior);
+    EXPECT_EQ(actionText(), "Creating");
+    view->StartAction(0, 0);
 }

@@ -439,3 +439,51 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
 }
 
 }  // namespace
+
+// A renamed block's box takes the new name; a renamed owner's scripts show
+// it in their captions.
+TEST_F(Column, ARenameReachesTheBoxAndTheCaptionsOfTheOwnersScripts) {
+    QzBeObject* a = CreateQzBeObject("A");
+    QzBehavior* s = NewScript(a, "S");
+    VNode* sn = view->GetScriptColumn().AddScript(s, 0);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(delayer), 0);
+    VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
+    ASSERT_NE(d, nullptr);
+    VNode* ownerName = ScriptOf(sn)->FindChildById(VLID_SCRIPT_OWNERNAME);
+    ASSERT_NE(ownerName, nullptr);
+
+    delayer->SetName(const_cast<char*>("Wait a bit"));
+    a->SetName(const_cast<char*>("Renamed owner"));
+    EXPECT_EQ(view->OnObjectRenamed(delayer), 0);
+    EXPECT_EQ(view->OnObjectRenamed(a), 0);
+    VNode* title = static_cast<VBehavior*>(d->GetObject())->FindChildById(VLID_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->GetObject()->GetName(), "Wait a bit");
+    EXPECT_STREQ(ownerName->GetObject()->GetName(), "Renamed owner");
+}
+
+// Editing a behavior shows its graph from the box's place; a behavior
+// without a box is refused with a status line.
+TEST_F(Column, EditingABehaviorMovesTheOriginToItsBox) {
+    QzBeObject* a = CreateQzBeObject("A");
+    QzBehavior* s = NewScript(a, "S");
+    view->GetScriptColumn().AddScript(NewScript(a, "Above"), 0);
+    view->GetScriptColumn().AddScript(s, 0);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(delayer), 0);
+    VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->GetPosition().y, 0.0f);
+
+    EXPECT_EQ(view->EditBehavior(delayer), 0);
+    const VPointF origin = Manager()->GetOrigin(Window());
+    EXPECT_FLOAT_EQ(origin.x, d->GetPosition().x);
+    EXPECT_FLOAT_EQ(origin.y, d->GetPosition().y);
+
+    EXPECT_EQ(view->EditBehavior(nullptr), -3);
+    QzBehavior* unseen = CreateQzBehavior("Unseen");
+    EXPECT_EQ(view->EditBehavior(unseen), -1);
+    EXPECT_NE(Lines().find("CUIKSchematicView::EditBehavior, cannot edit a that behavior"), std::string::npos);
+    QzDeleteObject(unseen);
+}

@@ -69,6 +69,11 @@ TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
         if (script->GetSubBehavior(i) != Box(c)->GetQzBehavior()) made = script->GetSubBehavior(i);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(std::string(made->GetName()).rfind("User Bhv", 0), 0u) << made->GetName();
+    // A graph for any object, with one input of its own.
+    EXPECT_EQ(made->GetCompatibleClassID(), QZCID_BEOBJECT);
+    EXPECT_EQ(made->GetFlags() & (QZBEHAVIOR_USEFUNCTION | QZBEHAVIOR_TOPLEVEL), 0u);
+    ASSERT_EQ(made->GetInputCount(), 1);
+    EXPECT_STREQ(made->GetInput(0)->GetName(), "input0");
     EXPECT_EQ(made->GetSubBehaviorCount(), 2);
     EXPECT_EQ(qa->GetParent(), made);
     EXPECT_EQ(qb->GetParent(), made);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "mfc/afxcmn.h"
@@ -47,7 +48,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     zelktest::TempDir dir;
     const std::string file = (dir / "walk.qsc").string();
     QzBehavior* walk = CreateQzBehavior("Walk");
-    std::string version, name;
+    std::string version, name, appliesTo;
     {
         BehaviorInfoDialog dialog;
         dialog.SetBehavior(walk->GetID());
@@ -56,6 +57,7 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
             [&](HWND d) {
                 version = Item(d, IDC_SC_BINFO_VERSION);
                 name = Item(d, IDC_SC_BINFO_NAME);
+                appliesTo = Item(d, IDC_SC_BINFO_CLASS);
                 ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Ann");
                 ::SetDlgItemText(d, IDC_SC_BINFO_VERSION, "2.5");
                 ::SetDlgItemText(d, IDC_SC_BINFO_DESCRIPTION, "Moves");
@@ -65,6 +67,8 @@ TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
     }
     EXPECT_EQ(version, "1.0");
     EXPECT_EQ(name, "Walk");
+    ASSERT_NE(QzClassIDToString(walk->GetCompatibleClassID()), nullptr);
+    EXPECT_EQ(appliesTo, QzClassIDToString(walk->GetCompatibleClassID()));
     BehaviorDescription side(file.c_str());
     ASSERT_TRUE(side.Read());
     EXPECT_EQ(side.name, "Walk");

@@ -11,8 +11,10 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "blocks/Blocks.h"
 #include "model_fixture.h"
 #include "schematic/editor/BehaviorParametersDialog.h"
 #include "host/EditParameterDialog.h"
@@ -273,6 +275,28 @@ TEST_F(ParameterDialogs, AnEmptyStackClosesWithOkOnlyWhenAsked) {
     }
     QzDestroyObject(behavior);
     QzDestroyObject(feeder);
+}
+
+// The settings of a building block are its local parameters declared as
+// settings: the others get no panel, and there is no separator.
+TEST_F(ParameterDialogs, SettingsModeEditsOnlyTheLocalsThatAreSettings) {
+    ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
+    QzBehavior* delayer = CreateQzBehavior(nullptr);
+    ASSERT_EQ(delayer->InitFromGuid(zblocks::kDelayer), 0);
+    ASSERT_EQ(delayer->GetLocalParameterCount(), 2);
+    ASSERT_TRUE(delayer->IsLocalParameterSetting(0));
+    ASSERT_FALSE(delayer->IsLocalParameterSetting(1));
+    BehaviorParametersDialog dialog;
+    dialog.SetBehavior(delayer->GetID(), 0, 0);
+    dialog.SetSettingsMode(1);
+    bool separatorShown = true;
+    Run([&](HWND) { separatorShown = ::IsWindowVisible(dialog.GetSeparator()) != 0; }, IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(separatorShown);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].shown, delayer->GetLocalParameter(0));
+    EXPECT_EQ(panels[0].messages, (std::vector<UINT>{1229, 1227, 1225}));
+    QzDestroyObject(delayer);
 }
 
 TEST_F(ParameterDialogs, APanelThatGrowsRestacksTheOthers) {

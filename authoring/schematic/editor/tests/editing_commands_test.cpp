@@ -422,6 +422,27 @@ TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
     for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
 }
 
+// The links at the registered shortcuts of a parameter whose type no longer
+// fits are listed, and the check answers 0.
+TEST_F(TypeChange, TheShortcutsLinksThatNoLongerFitAreListed) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* shortcut = box->AddShortcut(600, 40, parameter, VPL_MODE_NAME, 0, -1);
+    ASSERT_NE(shortcut, nullptr);
+    static_cast<VParam*>(shortcut->GetObject())->SetSource(local);
+    static_cast<VParam*>(local->GetObject())->AddShortcut(shortcut);
+    view->AddShortcutId(shortcut);
+    VNode* block = AddBehavior(scriptNode, Block(editblocks::kVersioned), 700, 150);
+    VNode* fed =
+        Link(shortcut, scriptNode, static_cast<VBehavior*>(block->GetObject())->GetInputParameterPin(1), block);
+    CUIKList bad;
+    EXPECT_EQ(view->CheckShortcutLinkTypes(parameter, &bad), 1);
+    EXPECT_EQ(bad.GetCount(), 0);
+    parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
+    EXPECT_EQ(view->CheckShortcutLinkTypes(parameter, &bad), 0);
+    ASSERT_EQ(bad.GetCount(), 1);
+    EXPECT_EQ(bad.GetAt(0), fed);
+}
+
 TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
     bool asked = false;

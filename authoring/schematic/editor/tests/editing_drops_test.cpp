@@ -146,9 +146,13 @@ TEST_F(Drops, AFilesScriptAndBehaviorAreTakenWithoutWarningAndTheScriptIsSortedI
     QzDestroyObject(s);
     PointAt(VPointF(600, 60));
     CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+    // The other editors hear of the scripts the file brought.
+    etest::NotificationLog loaded(48);
     EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 1);
     QzBehavior* taken = static_cast<QzBehavior*>(QzGetObjectByName("A taken", QZCID_BEHAVIOR, nullptr));
     ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(loaded.ids.size(), 1u);
+    EXPECT_NE(loaded.ids[0], 0u);
     EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
     // Everything the file held was taken: no warning.
     EXPECT_EQ(Lines().find("Some incompatible behavior"), std::string::npos) << Lines();
@@ -199,12 +203,29 @@ TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
         ASSERT_EQ(script->GetSubBehaviorCount(), before + 1);
         VNode* n = GetNodeFromQzObject(script->GetSubBehavior(before));
         ASSERT_NE(n, nullptr);
+        EXPECT_EQ(static_cast<VBehavior*>(n->GetObject())->IsMinimized(), 1) << "drawn closed";
         EXPECT_FLOAT_EQ(n->GetAbsolutePosition().x, c.landed);
         EXPECT_FLOAT_EQ(n->GetAbsolutePosition().y, 100.0f);
     }
     PointAt(VPointF(60, 100));
     EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 0);
     EXPECT_NE(Lines().find("Cannot drop here"), std::string::npos);
+
+    // A block's inputs come fed by locals of their own, and the composition
+    // is marked.
+    QzObjectDeclaration* setter = QzGetObjectDeclarationFromGuid(zblocks::kParameterSetter);
+    ASSERT_NE(setter, nullptr);
+    CUIKEntity fed(QZCID_OBJECTDECLARATION, "Parameter Setter", "", setter);
+    PointAt(VPointF(500, 100));
+    const int before = script->GetSubBehaviorCount();
+    SetLevelModified(0);
+    EXPECT_EQ(view->DropEntity(&fed, scriptNode, nullptr), 1);
+    EXPECT_TRUE(IsLevelModified());
+    ASSERT_EQ(script->GetSubBehaviorCount(), before + 1);
+    QzParameterIn* in = script->GetSubBehavior(before)->GetInputParameter(0);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(in->GetDirectSource(), nullptr);
+    EXPECT_EQ(in->GetDirectSource()->GetClassID(), QZCID_PARAMETERLOCAL);
 }
 
 TEST_F(Drops, ABlockDroppedJustInsideABehaviorsCornerGoesIntoIt) {
@@ -293,6 +314,21 @@ TEST_F(Drops, ABlockForAnotherClassWorksOnATargetOrIsRefusedAndAFittingOneAsksWh
         EXPECT_EQ(script->GetSubBehaviorCount(), before);
         QzDestroyObject(declaration);
     }
+}
+
+// Inside a behavior, the object that owns the script decides whether a
+// block fits.
+TEST_F(Drops, ABlockDroppedInABehaviorIsJudgedByTheScriptsOwner) {
+    ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 240, 160);
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kPlaced);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity dropped(QZCID_OBJECTDECLARATION, declaration->GetName(), "", declaration);
+    PointAt(VPointF(360, 160));
+    EXPECT_EQ(view->DropEntity(&dropped, group, nullptr), 1);
+    EXPECT_EQ(BehaviorOf(group)->GetSubBehaviorCount(), 0);
+    EXPECT_NE(Lines().find("Incompatible Class, cannot add behavior <Placed> to Script <Group>"), std::string::npos)
+        << Lines();
 }
 
 TEST_F(Drops, ADraggedBlockKeepsOffTheCaptionColumn) {

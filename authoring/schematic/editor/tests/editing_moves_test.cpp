@@ -92,6 +92,14 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
     VNode* result = Box(setter)->GetOutputParameterPin(0);
     VNode* delayerIn = Box(delayer)->GetInputIOPin(0);
     ASSERT_TRUE(fedPin && freePin && result && delayerIn);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 420, 300, 160);
+    BehaviorOf(group)->CreateInput("In");
+    Box(group)->Update();
+    VNode* groupIn = Box(group)->GetInputIOPin(0);
+    VNode* inner = AddBehavior(group, Block(zblocks::kDelayer), 300, 480);
+    ASSERT_NE(groupIn, nullptr);
+    ASSERT_EQ(groupIn->GetParentObjectNode(), group);
+    ASSERT_EQ(inner->GetParent(), group);
 
     struct Expected {
         VNode* node;
@@ -120,6 +128,8 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         {"free input", {freePin}, freePin, {{freePin, 1, VT_PARAMIN, 1}}, 0},
         {"output", {result, fedPin}, result, {{result, 1, VT_PARAMOUT, 1}}, 0},
         {"unlinked input", {delayerIn}, delayerIn, {{delayerIn, 1, VT_BEHAVIORINPUT, 1}}, 1},
+        // The pins of the behavior a block lies in stay where they are.
+        {"block beside its container's input", {inner, groupIn}, inner, {{inner, 0, 0, 0}}, 1},
     };
     for (const Case& c : cases) {
         view->DeselectAll(0, 0);
@@ -305,11 +315,17 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
 }
 
 // Settling in the script window, a block left in the caption column comes
-// out to its edge.
+// out to its edge; the script that holds the settled nodes is listed once,
+// to be laid out at the release.
 TEST_F(Moves, ABlockSettledInTheCaptionColumnComesOutToItsEdge) {
     VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 100, 100);
-    EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, nullptr, nullptr), 1);
+    VNode* other = AddBehavior(scriptNode, Block(zblocks::kDelayer), 400, 100);
+    CUIKList scripts;
+    EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, &scripts, nullptr), 1);
     EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, ScriptLeftPartWidth);
+    EXPECT_EQ(view->SettleMovedNode(other, scriptNode, 1, &scripts, nullptr), 0);
+    ASSERT_EQ(scripts.GetCount(), 1);
+    EXPECT_EQ(scripts.GetAt(0), scriptNode);
 }
 
 // A box dragged with the mouse onto the block its link feeds is pushed off

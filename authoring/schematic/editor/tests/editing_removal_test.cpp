@@ -166,8 +166,8 @@ TEST_F(Removal, APinWithoutItsEngineInputOrOutputGoesWithAWarning) {
     }
 }
 
-// An operation whose input was dragged out onto its enclosing behavior:
-// removing the operation takes that export off the behavior too.
+// An operation whose input and output were dragged out onto its enclosing
+// behavior: removing the operation takes those exports off the behavior too.
 TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
     VNode* node = Manager()->CreateObject(VT_PARAMOP);
@@ -191,14 +191,41 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(330, 60));
     ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    VNode* result = op->FindChildById(VLID_OUTPARAM);
+    ASSERT_NE(result, nullptr);
+    s.crossedNode = result;
+    result->SetAbsolutePosition(VPointF(330, 380));
+    ASSERT_EQ(view->CreateParameterLink(result), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
     ASSERT_EQ(g->GetInputParameterCount(), 1);
+    ASSERT_EQ(g->GetOutputParameterCount(), 1);
 
     EXPECT_EQ(view->DeleteElement(node, nullptr, 0), 0);
     EXPECT_EQ(g->GetInputParameterCount(), 0);
+    EXPECT_EQ(g->GetOutputParameterCount(), 0);
     EXPECT_EQ(static_cast<VBehavior*>(group->GetObject())->GetInputParameterPin(0), nullptr);
     EXPECT_EQ(g->GetParameterOperationCount(), 0);
     EXPECT_EQ(QzGetObject(opId), nullptr);
+}
+
+// A script that sizes itself to its contents shrinks when its lowest
+// behavior goes, and the scripts below it follow.
+TEST_F(Removal, AScriptThatLosesItsLowestBehaviorShrinksAndTheColumnFollows) {
+    theSchematicSettings.autoResizeScripts = 1;
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    VNode* low = AddGraphBehavior(scriptNode, "Low", 240, 400, 80, 40);
+    auto* column = static_cast<VScript*>(scriptNode->GetObject());
+    column->UpdateLayout();
+    view->RestackScripts(nullptr);
+    const float tall = column->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
+
+    EXPECT_EQ(view->DeleteElement(low, nullptr, 0), 0);
+    EXPECT_LT(column->GetHeight(), tall);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + column->GetHeight());
 }
 
 // The scripts below a removed one move up: no gap is left in the column.
@@ -341,11 +368,22 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* parameter =
         static_cast<VLink*>(Link(Box(a)->GetOutputParameterPin(2), a, Box(b)->GetInputParameterPin(2), b)->GetObject());
     VNode* lost = Link(Box(a)->GetOutputParameterPin(0), a, Box(b)->GetInputParameterPin(0), b);
+    // A script local feeding "2" of B, behind another local of the script.
+    auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* before = column->AddLocalParameter(100, 40, nullptr, 0x1000, 0);
+    VNode* feeding = column->AddLocalParameter(160, 40, nullptr, 0x1000, 0);
+    ASSERT_TRUE(before && feeding);
+    auto* fed = static_cast<QzParameterLocal*>(feeding->GetObject()->GetQzObject());
+    fed->SetType(eb->GetInputParameter(1)->GetType());
+    auto* local = static_cast<VLink*>(Link(feeding, scriptNode, Box(b)->GetInputParameterPin(1), b)->GetObject());
+    ASSERT_EQ(local->GetSourceIndex(), 1);
     const QZ_ID ioIds[] = {io->GetSourceQzID(), io->GetDestinationQzID()};
     ASSERT_EQ(ea->DeleteOutput(0), QZ_OK);
     ASSERT_EQ(eb->DeleteInput(0), QZ_OK);
     ASSERT_EQ(QzDestroyObject(ea->RemoveOutputParameter(0)), QZ_OK);
     ASSERT_EQ(QzDestroyObject(eb->RemoveInputParameter(0)), QZ_OK);
+    auto* first = static_cast<QzParameterLocal*>(before->GetObject()->GetQzObject());
+    ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
     view->RefreshSealedPins(a);
     EXPECT_NE(GetSchematicNode(lost->GetID()), lost) << "both engine ends are gone";
@@ -356,6 +394,22 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     }
     EXPECT_EQ(io->GetSourceQzID(), ioIds[0]);
     EXPECT_EQ(io->GetDestinationQzID(), ioIds[1]);
+    // The pins were drawn again from the engine behavior and the box fits
+    // them.
+    EXPECT_NE(Box(a)->GetOutputIOPin(1), nullptr);
+    EXPECT_EQ(Box(a)->GetOutputIOPin(2), nullptr);
+    EXPECT_EQ(Box(a)->GetOutputParameterPin(2), nullptr);
+    const VRectF fitted = a->GetObject()->GetRect();
+    Box(a)->FitToPins(1);
+    EXPECT_EQ(a->GetObject()->GetRect().right, fitted.right);
+    EXPECT_EQ(a->GetObject()->GetRect().bottom, fitted.bottom);
+    // A local's end follows its place among the script's locals.
+    view->RefreshSealedPins(b);
+    EXPECT_EQ(local->GetSourceIndex(), 0);
+    EXPECT_EQ(local->GetDestinationIndex(), 0);
+    EXPECT_TRUE(local->IsValid());
+    column->RemoveLocalParameter(before->GetObject()->GetLocalId(), Manager(), 0);
+    QzDestroyObject(first);
 }
 
 // The target pin sits outside the numbered parameters: a refresh that

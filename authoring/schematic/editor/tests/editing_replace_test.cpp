@@ -68,6 +68,13 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         // "Extra" finds neither its name nor a fitting free index.
         EXPECT_EQ(Box(node)->GetLinkCount(), c.valueKept ? 2 : 1);
         EXPECT_EQ(fresh->GetInputCount(), 2);
+        // What moved over belongs to the new behavior.
+        for (int i = 0; i < fresh->GetInputCount(); ++i) EXPECT_EQ(fresh->GetInput(i)->GetOwnerID(), fresh->GetID());
+        for (int i = 0; i < fresh->GetOutputCount(); ++i) EXPECT_EQ(fresh->GetOutput(i)->GetOwnerID(), fresh->GetID());
+        for (int i = 0; i < fresh->GetInputParameterCount(); ++i)
+            EXPECT_EQ(fresh->GetInputParameter(i)->GetOwner(), fresh);
+        for (int i = 0; i < fresh->GetOutputParameterCount(); ++i)
+            EXPECT_EQ(fresh->GetOutputParameter(i)->GetOwner(), fresh);
         view->DeleteElement(node, nullptr, 0);
     }
 }
@@ -331,6 +338,11 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
         EXPECT_EQ(count(), total);
         EXPECT_TRUE(IsLevelModified());
     }
+    // One confirmed replacement does not clean up: no local comes to feed
+    // the new behavior's free inputs.
+    QzBehavior* now = BehaviorOf(node);
+    for (int i = 0; i < now->GetInputParameterCount(); ++i)
+        EXPECT_EQ(now->GetInputParameter(i)->GetDirectSource(), nullptr) << i;
 }
 
 }  // namespace

@@ -57,6 +57,34 @@ TEST_F(Shortcuts, TheLastShortcutTakesTheMarkAndTheSourceTakesItsShortcutsElsewh
     EXPECT_EQ(groupBox->GetShortcutCount(), 0);
 }
 
+// An edit of a source or of one of its shortcuts refreshes the others; a box
+// without shortcuts has nothing to refresh.
+TEST_F(Shortcuts, AnEditRefreshesTheOtherBoxesOfTheSource) {
+    VNode* a = PasteShortcut();
+    VNode* b = PasteShortcut();
+    ASSERT_TRUE(a && b && a != b);
+    EXPECT_EQ(view->RefreshShortcutsOf(source), 1);
+    EXPECT_EQ(view->RefreshShortcutsOf(a), 1);
+    VNode* plain =
+        static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(600, 40, nullptr, 0x1000, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(view->RefreshShortcutsOf(plain), 0);
+}
+
+// A shortcut's element going away (notification 65) leaves the registry,
+// lets go of its parameter and is forgotten by its source.
+TEST_F(Shortcuts, AShortcutGoingAwayIsForgottenEverywhere) {
+    VNode* a = PasteShortcut();
+    ASSERT_NE(a, nullptr);
+    auto* sourceParam = static_cast<VParam*>(source->GetObject());
+    ASSERT_TRUE(sourceParam->HasShortcuts());
+    ASSERT_GE(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
+    view->RemoveShortcutsOf(a);
+    EXPECT_EQ(a->GetObject()->GetQzObject(), nullptr);
+    EXPECT_LT(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
+    EXPECT_FALSE(sourceParam->HasShortcuts());
+}
+
 TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     for (int round = 0; round < 2; ++round) PasteShortcut();
     ASSERT_EQ(groupBox->GetShortcutCount(), 2);

@@ -5,6 +5,8 @@
 // box's input to an inner behavior starts at the script with the same pin
 // index; closed boxes and behaviors in no container are left alone.
 #include "EditingFixture.h"
+#include "Qz2/QzParameterManager.h"
+#include "schematic/model/VParamOp.h"
 
 namespace {
 
@@ -96,6 +98,43 @@ TEST_F(Ungroup, TheContentsComeUpAtTheirPlacesAndTheInputsLinkStartsAtTheScript)
     for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
         held = held || script->GetSubBehaviorLink(i) == betweenEngine;
     EXPECT_TRUE(held) << "the link between the two inner behaviors is the script's now";
+}
+
+// A dissolved box that was shown isolated ends its isolation; its parameter
+// operation becomes the script's; a self-sizing script shrinks to what is
+// left and the script below follows.
+TEST_F(Ungroup, TheIsolationEndsTheOperationMovesUpAndTheColumnFollows) {
+    theSchematicSettings.autoResizeScripts = 1;
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(second), 0);
+    VNode* below = view->GetScriptColumn().AddScript(second, 0);
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 60, 400, 420);
+    QzBehavior* g = BehaviorOf(group);
+    VNode* node = Manager()->CreateObject(VT_PARAMOP);
+    ASSERT_NE(node, nullptr);
+    auto* op = static_cast<VParamOp*>(node->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    ASSERT_EQ(g->AddParameterOperation(op->GetQzOperation()), 0);
+    group->AddChild(node);
+    node->SetAbsolutePosition(VPointF(300, 100));
+    SetNodeForQzObject(op->GetQzOperation(), node);
+    auto* column = static_cast<VScript*>(scriptNode->GetObject());
+    column->UpdateLayout();
+    view->RestackScripts(nullptr);
+    const float tall = column->GetHeight();
+    ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
+    view->GetContext().isolatedBehavior = group->GetID();
+    Box(group)->SetIsolated(true);
+
+    EXPECT_EQ(view->UngroupBehavior(group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(node->GetParent(), scriptNode);
+    EXPECT_EQ(script->GetParameterOperationCount(), 1);
+    EXPECT_LT(column->GetHeight(), tall);
+    EXPECT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + column->GetHeight());
 }
 
 TEST_F(Ungroup, AClosedBoxStaysAndABehaviorInNoContainerIsRefused) {

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "Qz2/QzDll.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
 #include "host/Notifications.h"
 #include "editblocks/EditBlocks.h"
 #include "schematic/model/VLink.h"
+#include "schematic/model/VParamOp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKPopupMenu.h"
@@ -261,6 +264,17 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = column->AddLocalParameter(400, 300, nullptr, 0x1000, 0);
     local->GetObject()->GetQzObject()->SetName(const_cast<char*>("L"));
+    VNode* second = AddBehavior(scriptNode, Block(editblocks::kFlexible), 520, 300);
+    VNode* io = Link(block, second, false);
+    VNode* operation = Manager()->CreateObject(VT_PARAMOP);
+    auto* op = static_cast<VParamOp*>(operation->GetObject());
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    ASSERT_EQ(op->CreateOperation(pm->OperationNameToCode("Addition"), integer, integer, integer), 0);
+    op->GetQzOperation()->SetName(const_cast<char*>("Sum"));
+    ASSERT_EQ(script->AddParameterOperation(op->GetQzOperation()), 0);
+    scriptNode->AddChild(operation);
+    operation->SetPosition(VPointF(700, 300));
     const POINT body = At(VPointF(600, 480));
     const POINT leftPart{10, body.y};
     const std::string mode = kModeEntry;
@@ -319,6 +333,13 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
          false,
          {mode, "-", "Create Local Parameter <Alt L>/10CA", "Create <This> Parameter <Alt T>/1088",
           "Create Parameter Operation <Alt P>/10CB", "Add Comment/10CD", "-", "Load Behavior/1069"}},
+        {"selected link",
+         io,
+         nullptr,
+         body,
+         true,
+         {"Edit Link Delay <E>/10AA", "Insert Control Point/10AE", "-", mode, "-", "Delete Selection <Del>/1067"}},
+        {"operation body", operation, nullptr, body, false, {"Edit Sum/10BE", "-", mode}},
         {"script left part",
          scriptNode,
          nullptr,
@@ -331,9 +352,11 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     for (const Case& c : cases) {
         view->DeselectAll(0, 0);
         if (c.selected) view->AddToSelection(c.picked, 1, 0);
-        auto* composite = static_cast<VComposite*>(c.picked->GetObject());
-        composite->SetActiveChild(c.child);
-        composite->SetActiveChildObject(c.child ? c.child->GetObject() : nullptr);
+        if (IsVNodeKindOf(c.picked, VT_COMPOSITE)) {
+            auto* composite = static_cast<VComposite*>(c.picked->GetObject());
+            composite->SetActiveChild(c.child);
+            composite->SetActiveChildObject(c.child ? c.child->GetObject() : nullptr);
+        }
         Window()->SetPickedNode(c.picked);
         view->GetMouseEvent().current = c.mouse;
         EXPECT_EQ(view->ShowContextMenu(0, 0), 0);

@@ -80,4 +80,17 @@ TEST_F(TopBar, TheSceneCaptionNamesTheLevelForItsOwnSceneAndTheSceneOtherwise) {
     }
 }
 
+// The debugging tools' entry points: the redraw flag hands back what it
+// replaces, and a hidden tools window releases its top-bar button.
+TEST_F(TopBar, TheDebuggingToolsSetTheRedrawFlagAndReleaseTheirButton) {
+    EXPECT_EQ(view->SetRedrawOnBreakpoint(1), 0);
+    EXPECT_EQ(view->SetRedrawOnBreakpoint(0), 1);
+    EXPECT_EQ(view->SetRedrawOnBreakpoint(0), 0);
+
+    view->GetContext().SetButtonCheck(kTbDebug, 1);
+    ASSERT_EQ(view->GetButtonCheck(kTbDebug), 1);
+    view->ReleaseDebugToolsButton();
+    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
+}
+
 }  // namespace
