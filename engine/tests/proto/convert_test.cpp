@@ -185,6 +185,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     sub->DeclareInput("In");
     sub->DeclareInParameter("x", QZPARAM_INTEGER, "0");
     sub->DeclareInParameter("y", QZPARAM_INTEGER, "0");
+    sub->DeclareOutParameter("q", QZPARAM_INTEGER, "0");
     sub->DeclareOutParameter("r", QZPARAM_INTEGER, "0");
     sub->SetFunction(&Nothing);
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
@@ -192,7 +193,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     p->DeclareSubPrototype(sub);
     p->DeclareInParameter("own", QZPARAM_INTEGER, "0");
     p->ExportInParameter(0, 1);
-    p->ExportOutParameter(0, 0);
+    p->ExportOutParameter(0, 1);
     p->DeclareLocalParameter("local", QZPARAM_INTEGER, "6");
     p->DeclareParameterLinkInToSubProto(0, 0, 0);
     p->DeclareParameterLinkLocalToOut(0, 0);
@@ -204,11 +205,11 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     ASSERT_EQ(b->GetInputParameterCount(), 2);
     // The exported parameter is the sub-behavior's own object.
     EXPECT_EQ(b->GetInputParameter(1), s->GetInputParameter(1));
-    EXPECT_EQ(b->GetOutputParameter(0), s->GetOutputParameter(0));
+    EXPECT_EQ(b->GetOutputParameter(0), s->GetOutputParameter(1));
     EXPECT_EQ(s->GetInputParameter(0)->GetSharedSource(), b->GetInputParameter(0));
     QzParameterLocal* local = b->GetLocalParameter(0);
     ASSERT_EQ(local->GetDestinationCount(), 1);
-    EXPECT_EQ(local->GetDestination(0), s->GetOutputParameter(0));
+    EXPECT_EQ(local->GetDestination(0), s->GetOutputParameter(1));
     ASSERT_EQ(b->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(b->GetSubBehaviorLink(0)->GetInBehaviorIO(), b->GetInput(0));
     EXPECT_EQ(b->GetSubBehaviorLink(0)->GetOutBehaviorIO(), s->GetInput(0));
@@ -223,6 +224,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     EXPECT_EQ(again->GetInParameterList()[1]->defaultSize, 1);
     ASSERT_EQ(again->GetOutParameterCount(), 1);
     EXPECT_EQ(again->GetOutParameterList()[0]->origin, 1);
+    EXPECT_EQ(again->GetOutParameterList()[0]->defaultSize, 1);
     bool inToSub = false, localToOut = false;
     for (int i = 0; i < again->GetParameterLinkCount(); ++i) {
         const QZPARAMETERLINK_DESC* l = again->GetParameterLinkList()[i];
