@@ -14,6 +14,7 @@
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
 #include "WyColor.h"
+#include "WyMatrix.h"
 #include "WyVector.h"
 #include "scene/QzSceneSubsystem.h"
 
@@ -43,6 +44,15 @@ std::int32_t Id(QzObject* o) { return static_cast<std::int32_t>(o->GetID()); }
 }  // namespace
 
 namespace {
+
+WyMatrix Moved(const WyVector& by, float sign) {
+    WyMatrix m;
+    Wy3DMatrixIdentity(&m);
+    m.m[3][0] = sign * by.x;
+    m.m[3][1] = sign * by.y;
+    m.m[3][2] = sign * by.z;
+    return m;
+}
 
 // The entity calls, answered by the stand-ins.
 class EntityScene : public QzSceneSubsystem {
@@ -88,6 +98,10 @@ public:
         *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)];
     }
     QzObject* EntityGetParent(QzObject* e) override { return AsEntity(e)->parent; }
+    // A stand-in entity is only moved, never turned or scaled.
+    void EntityGetWorldMatrix(QzObject* e, WyMatrix* m) override { *m = Moved(AsEntity(e)->position, 1); }
+    void EntityGetInverseWorldMatrix(QzObject* e, WyMatrix* m) override { *m = Moved(AsEntity(e)->position, -1); }
+    void MeshGetLocalBox(QzObject* m, WyBbox* box) override { *box = AsEntity(m)->box; }
     void EntityGetOrientation(QzObject*, WyVector* dir, WyVector* up, WyVector* right, QzObject*) override {
         *dir = WyVector(1, 0, 0);
         *up = WyVector(0, 1, 0);
@@ -358,8 +372,22 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     // Bounds included: a vertex on the box's face is inside.
     EXPECT_EQ(inBox(WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f))), 1);
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
+
+    // A world point is taken into the entity's frame before the mesh's box.
+    mesh.box = unit;
+    auto pointIn = [&](WyVector point) {
+        return Op(QZOP_IS_VECTOR_IN_BBOX, "Boolean", "Vector", "3D Entity")
+            .A(point)
+            .B(Id(&object))
+            .Prior(std::int32_t{7})
+            .Do<std::int32_t>();
+    };
+    EXPECT_EQ(pointIn(WyVector(100.5f, 100.5f, 100.5f)), 1);
+    EXPECT_EQ(pointIn(WyVector(0.5f, 0.5f, 0.5f)), 0);
+
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);
+    EXPECT_EQ(pointIn(WyVector(100.5f, 100.5f, 100.5f)), 7);
 }
 
 TEST(OpsObject, LightColourAndTwoDimensionalDistance) {
