@@ -30,7 +30,8 @@ public:
     Entity* parent = nullptr;
     WyBbox box{WyVector(-1, -1, -1), WyVector(1, 1, 1)};
     QzObject* character = nullptr;
-    std::vector<QzObject*> children;  // also the body parts of a character
+    std::vector<QzObject*> children;    // also the body parts of a character
+    std::vector<QzObject*> animations;  // of a character
     QzObject* mesh = nullptr;
     std::vector<WyVector> vertices;  // of a stand-in mesh
     int width = 30, height = 20;     // of a 2D entity
@@ -76,6 +77,10 @@ public:
     int CharacterGetBodyPartCount(QzObject* c) override { return static_cast<int>(AsEntity(c)->children.size()); }
     QzObject* CharacterGetBodyPart(QzObject* c, int i) override {
         return AsEntity(c)->children[static_cast<std::size_t>(i)];
+    }
+    int CharacterGetAnimationCount(QzObject* c) override { return static_cast<int>(AsEntity(c)->animations.size()); }
+    QzObject* CharacterGetAnimation(QzObject* c, int i) override {
+        return AsEntity(c)->animations[static_cast<std::size_t>(i)];
     }
     void Sprite3DGetSize(QzObject*, float* w, float* h) override {
         *w = 16;
@@ -323,7 +328,7 @@ TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(t.y, 0);
 }
 
-TEST(OpsObject, ChildrenAppendWhileBodyPartsReplace) {
+TEST(OpsObject, ChildrenAppendWhileBodyPartsAndAnimationsReplace) {
     Entity parent, a, b;
     parent.children = {&a, &b};
     Op children(QZOP_GET_CHILDREN, "Object Array", "3D Entity");
@@ -344,6 +349,17 @@ TEST(OpsObject, ChildrenAppendWhileBodyPartsReplace) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->PositionFind(0), &a);
+
+    Thing walk(QZCID_ANIMATION, "walk"), run(QZCID_ANIMATION, "run");
+    character.animations = {&walk, &run};
+    Op animations(QZOP_GET_ANIMATION, "Object Array", "Character");
+    animations.A(Id(&character));
+    animations.Run();
+    animations.Run();
+    QzObjectArray* played = animations.Get<QzObjectArray*>();
+    ASSERT_NE(played, nullptr);
+    ASSERT_EQ(played->GetCount(), 2);
+    EXPECT_EQ(played->PositionFind(1), &run);
 }
 
 TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
