@@ -275,6 +275,28 @@ TEST_F(Manager, DebugSteppingWalksOneBehaviorAtATime) {
     EXPECT_EQ(d->debugging, 0u);
 }
 
+// The graph resumed after a member finished follows that member's outputs:
+// a chain runs to its end within the debug frame, as in a plain frame.
+TEST_F(Manager, DebugSteppingFollowsTheOutputsOfTheMemberThatFinished) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Graph("S", true);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    s->AddSubBehavior(a);
+    s->AddSubBehavior(b);
+    Link(s, s->GetInput(0), a->GetInput(0));
+    Link(s, a->GetOutput(0), b->GetInput(0));
+    o->AddScript(s);
+    s->Activate(1, 1);
+    m->AddObject(o);
+    m->StartDebugFrame(16);
+    QzDebugContext* d = QzGetDebugContext();
+    int guard = 0;
+    while (d->Step() && ++guard < 100) {}
+    EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    d->End();
+}
+
 TEST_F(Manager, DebugStepFinishesAnObjectWithoutActiveScripts) {
     QzBeObject* quiet = Runner("quiet", 5);
     quiet->GetScript(0)->Activate(0, 0);

@@ -282,6 +282,21 @@ TEST(Behavior, RemovingTheNarrowestMemberWidensTheGraphsClass) {
     EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
 }
 
+// A member working on its target asks nothing of the graph's owner; giving
+// the target up brings its class back into the graph's.
+TEST(Behavior, AMemberOnATargetNoLongerNarrowsItsGraph) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* narrow = Block("narrow", 0, Done);
+    narrow->SetCompatibleClassID(QZCID_3DENTITY);
+    narrow->SetAsTargetable(1);
+    ASSERT_EQ(g->AddSubBehavior(narrow), 0);
+    ASSERT_EQ(g->GetCompatibleClassID(), QZCID_3DENTITY);
+    ASSERT_EQ(narrow->UseTarget(1), 0);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
+    ASSERT_EQ(narrow->UseTarget(0), 0);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_3DENTITY);
+}
+
 TEST(Behavior, ATopLevelScriptsPriorityReordersItsOwnersScripts) {
     QzBeObject* o = CreateQzBeObject("o");
     QzBehavior* first = Graph("first", true);

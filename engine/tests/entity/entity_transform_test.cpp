@@ -158,6 +158,13 @@ TEST_F(EntityTransform, PositionTranslationAndReferenceFrames) {
     a_->Translate(2.0f, 0.0f, 0.0f);
     a_->GetPosition(&world);
     ExpectNear(world, expected + WyVector(2, 0, 0));
+    // A step in b's frame is a direction: b's turn and scale, not its place.
+    WyVector step(1, 2, 3), stepInWorld, before;
+    b_->TransformVector(&stepInWorld, &step);
+    a_->GetPosition(&before);
+    a_->Translate(&step, b_);
+    a_->GetPosition(&world);
+    ExpectNear(world, before + stepInWorld);
 }
 
 TEST_F(EntityTransform, AddScaleMultipliesEachLocalAxis) {
@@ -170,6 +177,12 @@ TEST_F(EntityTransform, AddScaleMultipliesEachLocalAxis) {
     a_->AddScale(2.0f, 1.0f, 1.0f);
     a_->GetScale(&s);
     EXPECT_NEAR(s.x, 2.0f, 1e-5f);
+    // Turned, the entity still grows along its own axes.
+    b_->SetScale(2.0f, 3.0f, 4.0f);
+    WyVector turned(0.5f, 2.0f, 1.0f);
+    b_->AddScale(&turned);
+    b_->GetScale(&s);
+    ExpectNear(s, WyVector(1.0f, 6.0f, 4.0f), 1e-4f);
 }
 
 TEST_F(EntityTransform, ConstructWorldMatrixFromParts) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MeshTestSupport.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderFunctions.h"
@@ -78,6 +79,13 @@ TEST_F(MeshTest, FlagOperations) {
              m->LineChanged();
          },
          0, 0x800},
+        {"global material",
+         [](QzMesh* m) {
+             char name[] = "everywhere";
+             m->SetFlags(m->GetFlags() | 0x4);
+             m->ApplyGlobalMaterial(CreateQzMaterial(name));
+         },
+         0, 0x4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

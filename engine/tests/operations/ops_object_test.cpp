@@ -14,6 +14,7 @@
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
 #include "WyColor.h"
+#include "WyMatrix.h"
 #include "WyVector.h"
 #include "scene/QzSceneSubsystem.h"
 
@@ -29,7 +30,8 @@ public:
     Entity* parent = nullptr;
     WyBbox box{WyVector(-1, -1, -1), WyVector(1, 1, 1)};
     QzObject* character = nullptr;
-    std::vector<QzObject*> children;  // also the body parts of a character
+    std::vector<QzObject*> children;    // also the body parts of a character
+    std::vector<QzObject*> animations;  // of a character
     QzObject* mesh = nullptr;
     std::vector<WyVector> vertices;  // of a stand-in mesh
     int width = 30, height = 20;     // of a 2D entity
@@ -43,6 +45,15 @@ std::int32_t Id(QzObject* o) { return static_cast<std::int32_t>(o->GetID()); }
 }  // namespace
 
 namespace {
+
+WyMatrix Moved(const WyVector& by, float sign) {
+    WyMatrix m;
+    Wy3DMatrixIdentity(&m);
+    m.m[3][0] = sign * by.x;
+    m.m[3][1] = sign * by.y;
+    m.m[3][2] = sign * by.z;
+    return m;
+}
 
 // The entity calls, answered by the stand-ins.
 class EntityScene : public QzSceneSubsystem {
@@ -67,6 +78,10 @@ public:
     QzObject* CharacterGetBodyPart(QzObject* c, int i) override {
         return AsEntity(c)->children[static_cast<std::size_t>(i)];
     }
+    int CharacterGetAnimationCount(QzObject* c) override { return static_cast<int>(AsEntity(c)->animations.size()); }
+    QzObject* CharacterGetAnimation(QzObject* c, int i) override {
+        return AsEntity(c)->animations[static_cast<std::size_t>(i)];
+    }
     void Sprite3DGetSize(QzObject*, float* w, float* h) override {
         *w = 16;
         *h = 9;
@@ -88,6 +103,10 @@ public:
         *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)];
     }
     QzObject* EntityGetParent(QzObject* e) override { return AsEntity(e)->parent; }
+    // A stand-in entity is only moved, never turned or scaled.
+    void EntityGetWorldMatrix(QzObject* e, WyMatrix* m) override { *m = Moved(AsEntity(e)->position, 1); }
+    void EntityGetInverseWorldMatrix(QzObject* e, WyMatrix* m) override { *m = Moved(AsEntity(e)->position, -1); }
+    void MeshGetLocalBox(QzObject* m, WyBbox* box) override { *box = AsEntity(m)->box; }
     void EntityGetOrientation(QzObject*, WyVector* dir, WyVector* up, WyVector* right, QzObject*) override {
         *dir = WyVector(1, 0, 0);
         *up = WyVector(0, 1, 0);
@@ -309,7 +328,7 @@ TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(t.y, 0);
 }
 
-TEST(OpsObject, ChildrenAppendWhileBodyPartsReplace) {
+TEST(OpsObject, ChildrenAppendWhileBodyPartsAndAnimationsReplace) {
     Entity parent, a, b;
     parent.children = {&a, &b};
     Op children(QZOP_GET_CHILDREN, "Object Array", "3D Entity");
@@ -330,6 +349,17 @@ TEST(OpsObject, ChildrenAppendWhileBodyPartsReplace) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->PositionFind(0), &a);
+
+    Thing walk(QZCID_ANIMATION, "walk"), run(QZCID_ANIMATION, "run");
+    character.animations = {&walk, &run};
+    Op animations(QZOP_GET_ANIMATION, "Object Array", "Character");
+    animations.A(Id(&character));
+    animations.Run();
+    animations.Run();
+    QzObjectArray* played = animations.Get<QzObjectArray*>();
+    ASSERT_NE(played, nullptr);
+    ASSERT_EQ(played->GetCount(), 2);
+    EXPECT_EQ(played->PositionFind(1), &run);
 }
 
 TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
@@ -358,8 +388,22 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     // Bounds included: a vertex on the box's face is inside.
     EXPECT_EQ(inBox(WyBbox(WyVector(0.75f, 0.75f, 0.75f), WyVector(0.5f, 0.5f, 0.5f))), 1);
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
+
+    // A world point is taken into the entity's frame before the mesh's box.
+    mesh.box = unit;
+    auto pointIn = [&](WyVector point) {
+        return Op(QZOP_IS_VECTOR_IN_BBOX, "Boolean", "Vector", "3D Entity")
+            .A(point)
+            .B(Id(&object))
+            .Prior(std::int32_t{7})
+            .Do<std::int32_t>();
+    };
+    EXPECT_EQ(pointIn(WyVector(100.5f, 100.5f, 100.5f)), 1);
+    EXPECT_EQ(pointIn(WyVector(0.5f, 0.5f, 0.5f)), 0);
+
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);
+    EXPECT_EQ(pointIn(WyVector(100.5f, 100.5f, 100.5f)), 7);
 }
 
 TEST(OpsObject, LightColourAndTwoDimensionalDistance) {

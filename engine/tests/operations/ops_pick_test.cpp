@@ -49,6 +49,7 @@ public:
     QzObject* GetRenderContext(int index) override { return (gContext && index == 0) ? &gContext->object : nullptr; }
     HWND RenderContextGetWindowHandle(QzObject*) override { return gContext->window; }
     int RenderContextGetWidth(QzObject*) override { return 100; }
+    int RenderContextGetHeight(QzObject*) override { return 80; }
     QzObject* RenderContextPick(QzObject*, int x, int y, QZ_ID* entity2d) override {
         gContext->lastX = x;
         gContext->lastY = y;
@@ -99,6 +100,7 @@ TEST(OpsPick, PickOnlyOverTheContextWindowInClientCoordinates) {
     EXPECT_EQ(origin.x, 10);
     EXPECT_EQ(origin.y, 20);
     EXPECT_EQ(Op(QZOP_GET_WIDTH, "Integer", "Null Param").Do<std::int32_t>(), 100);
+    EXPECT_EQ(Op(QZOP_GET_HEIGHT, "Integer", "Null Param").Do<std::int32_t>(), 80);
 
     gContext = nullptr;
     DestroyWindow(foreign);

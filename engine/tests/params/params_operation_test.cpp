@@ -178,6 +178,14 @@ TEST(ParamsOperation, ReadsWithRefreshRunTheOperationEachTime) {
     EXPECT_EQ(ValueOf<float>(next->GetOutParameter()), 8.0f);
     EXPECT_EQ(gRuns, 3);
 
+    // Copying a result's value computes the result first.
+    QzParameterOut* copy = Out("Float");
+    Set(a, 2.0f);
+    gRuns = 0;
+    ASSERT_EQ(copy->CopyValue(result), QZ_OK);
+    EXPECT_EQ(gRuns, 1);
+    EXPECT_EQ(ValueOf<float>(copy, 0), 2.0f);
+
     // The result is pushed to the output's destinations.
     QzParameterOut* sink = Out("Float");
     ASSERT_EQ(next->GetOutParameter()->AddDestination(sink), QZ_OK);

@@ -490,8 +490,12 @@ TEST(ParamsRegistry, OperationTypesByNameAndGuid) {
     EXPECT_EQ(PM()->OperationCodeToName(code), nullptr);
     // A cleared slot keeps its GUID; the last cleared slot is reused.
     EXPECT_EQ(PM()->OperationGuidToCode(add), code);
-    EXPECT_EQ(PM()->RegisterOperationType(QzGUID{0xADD, 3}, "Again"), code);
+    ASSERT_GT(longCode, code);
+    EXPECT_EQ(PM()->UnRegisterOperationType(QzGUID{0x10C, 1}), QZ_OK);
+    EXPECT_EQ(PM()->RegisterOperationType(QzGUID{0xADD, 3}, "Again"), longCode);
+    EXPECT_EQ(PM()->RegisterOperationType(QzGUID{0xADD, 4}, "Once more"), code);
     EXPECT_EQ(PM()->UnRegisterOperationType("Again"), QZ_OK);
+    EXPECT_EQ(PM()->UnRegisterOperationType("Once more"), QZ_OK);
 }
 
 TEST(ParamsRegistry, FunctionLookupClimbsParentTypes) {

@@ -33,6 +33,7 @@ TEST(PrototypeConvert, GeneratedPrototypeRebuildsParameterAndActivationLinks) {
     g->AddInput("Start");
     QzBehavior* a = Block("A", 2);
     QzBehavior* b = Block("B", 1);
+    b->SetCompatibleClassID(QZCID_3DENTITY);
     ASSERT_EQ(g->AddSubBehavior(a), 0);
     ASSERT_EQ(g->AddSubBehavior(b), 0);
     QzParameterOut* value = a->CreateOutputParameter("value", QZPARAM_INTEGER);
@@ -54,7 +55,9 @@ TEST(PrototypeConvert, GeneratedPrototypeRebuildsParameterAndActivationLinks) {
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->GetGuid().IsNull());
     EXPECT_EQ(p->GetFunction(), nullptr);
+    EXPECT_EQ(p->GetApplyToClassID(), QZCID_3DENTITY);
     ASSERT_EQ(p->GetSubProtoCount(), 2);
+    EXPECT_EQ(p->GetSubPrototype(1)->GetApplyToClassID(), QZCID_3DENTITY);
     // A block made by hand has no prototype to refer to: its function is
     // not part of what a generated prototype declares.
     EXPECT_EQ(p->GetSubPrototype(0)->GetFunction(), nullptr);
@@ -156,7 +159,10 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     p->DeclareInput("In");
     p->GetInIOList()[0]->flags |= 0x30000;
     const std::uint32_t declared = p->GetInIOList()[0]->flags;
-    p->DeclareOperation("sum", QZOP_ADDITION, QZPARAM_INTEGER, QZPARAM_INTEGER, QZPARAM_INTEGER);
+    QzParameterManager* pm = QzGetParameterManager();
+    const QzGUID vector = pm->ParameterTypeToGuid(pm->ParameterNameToType("Vector"));
+    const QzGUID number = pm->ParameterTypeToGuid(pm->ParameterNameToType("Float"));
+    p->DeclareOperation("scale", QZOP_MULTIPLICATION, vector, number, vector);
     p->ExportOperationInParameter("second", 0, 1);
     p->ExportOperationInParameter("first", 0, 0);
     QzBehavior* b = CreateQzBehavior(nullptr);
@@ -164,6 +170,9 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     EXPECT_EQ(b->GetInput(0)->GetFlags(), declared);
     ASSERT_EQ(b->GetParameterOperationCount(), 1);
     QzParameterOperation* op = b->GetParameterOperation(0);
+    EXPECT_EQ(op->GetInParameter1()->GetGUID(), vector);
+    EXPECT_EQ(op->GetInParameter2()->GetGUID(), number);
+    EXPECT_EQ(op->GetOutParameter()->GetGUID(), vector);
     ASSERT_EQ(b->GetInputParameterCount(), 2);
     EXPECT_EQ(b->GetInputParameter(0), op->GetInParameter2());
     EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "second");
@@ -176,6 +185,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     sub->DeclareInput("In");
     sub->DeclareInParameter("x", QZPARAM_INTEGER, "0");
     sub->DeclareInParameter("y", QZPARAM_INTEGER, "0");
+    sub->DeclareOutParameter("q", QZPARAM_INTEGER, "0");
     sub->DeclareOutParameter("r", QZPARAM_INTEGER, "0");
     sub->SetFunction(&Nothing);
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
@@ -183,7 +193,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     p->DeclareSubPrototype(sub);
     p->DeclareInParameter("own", QZPARAM_INTEGER, "0");
     p->ExportInParameter(0, 1);
-    p->ExportOutParameter(0, 0);
+    p->ExportOutParameter(0, 1);
     p->DeclareLocalParameter("local", QZPARAM_INTEGER, "6");
     p->DeclareParameterLinkInToSubProto(0, 0, 0);
     p->DeclareParameterLinkLocalToOut(0, 0);
@@ -195,11 +205,11 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     ASSERT_EQ(b->GetInputParameterCount(), 2);
     // The exported parameter is the sub-behavior's own object.
     EXPECT_EQ(b->GetInputParameter(1), s->GetInputParameter(1));
-    EXPECT_EQ(b->GetOutputParameter(0), s->GetOutputParameter(0));
+    EXPECT_EQ(b->GetOutputParameter(0), s->GetOutputParameter(1));
     EXPECT_EQ(s->GetInputParameter(0)->GetSharedSource(), b->GetInputParameter(0));
     QzParameterLocal* local = b->GetLocalParameter(0);
     ASSERT_EQ(local->GetDestinationCount(), 1);
-    EXPECT_EQ(local->GetDestination(0), s->GetOutputParameter(0));
+    EXPECT_EQ(local->GetDestination(0), s->GetOutputParameter(1));
     ASSERT_EQ(b->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(b->GetSubBehaviorLink(0)->GetInBehaviorIO(), b->GetInput(0));
     EXPECT_EQ(b->GetSubBehaviorLink(0)->GetOutBehaviorIO(), s->GetInput(0));
@@ -214,6 +224,7 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     EXPECT_EQ(again->GetInParameterList()[1]->defaultSize, 1);
     ASSERT_EQ(again->GetOutParameterCount(), 1);
     EXPECT_EQ(again->GetOutParameterList()[0]->origin, 1);
+    EXPECT_EQ(again->GetOutParameterList()[0]->defaultSize, 1);
     bool inToSub = false, localToOut = false;
     for (int i = 0; i < again->GetParameterLinkCount(); ++i) {
         const QZPARAMETERLINK_DESC* l = again->GetParameterLinkList()[i];

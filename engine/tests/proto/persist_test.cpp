@@ -215,11 +215,14 @@ TEST(BehaviorState, ReadingAStateTellsACallbackThatAsks) {
     }
 }
 
-TEST(BehaviorCopy, ATopLevelCopysOwnOutputsLeaveTheirDestinationsBehind) {
+TEST(BehaviorCopy, ATopLevelCopysOwnParametersLeaveTheirOutsideConnectionsBehind) {
     Script s = MakeScript();
     QzParameterOut* own = s.g->CreateOutputParameter("own", QZPARAM_INTEGER);
     QzParameterOut* outside = CreateQzParameterOut("outside", QZPARAM_INTEGER);
     own->AddDestination(outside);
+    QzParameterIn* ownIn = s.g->CreateInputParameter("ownIn", QZPARAM_INTEGER);
+    QzParameterOut* feeder = CreateQzParameterOut("feeder", QZPARAM_INTEGER);
+    ownIn->SetDirectSource(feeder);
     QzObject* copy = nullptr;
     char name[] = "copy";
     ASSERT_EQ(s.g->CreateCopy(name, &copy), 0);
@@ -227,6 +230,10 @@ TEST(BehaviorCopy, ATopLevelCopysOwnOutputsLeaveTheirDestinationsBehind) {
     ASSERT_EQ(c->GetOutputParameterCount(), 1);
     EXPECT_EQ(c->GetOutputParameter(0)->GetDestinationCount(), 0);
     EXPECT_EQ(own->GetDestinationCount(), 1);
+    ASSERT_EQ(c->GetInputParameterCount(), 1);
+    EXPECT_NE(c->GetInputParameter(0), ownIn);
+    EXPECT_EQ(c->GetInputParameter(0)->GetDirectSource(), nullptr);
+    EXPECT_EQ(ownIn->GetDirectSource(), feeder);
 }
 
 }  // namespace
@@ -257,6 +264,31 @@ TEST(BehaviorChunk, DuplicateLinksAreListedOnceAndQueuedLinksMarked) {
     EXPECT_TRUE(queued->GetFlags() & QZLINK_QUEUED);
     // Without the main section the defaults stay.
     EXPECT_EQ(b->GetPriority(), 0);
+    DeleteQzStateChunk(c);
+}
+
+// A file lists members in any order; the graph runs them by priority.
+TEST(BehaviorChunk, LoadedMembersAreSortedByPriorityAndBelongToTheGraph) {
+    QzBehavior* low = CreateQzBehavior("low");
+    QzBehavior* high = CreateQzBehavior("high");
+    high->SetPriority(9);
+    QzObjectArray members;
+    members.InsertRear(low);
+    members.InsertRear(high);
+    QzStateChunk* c = CreateQzStateChunk(QZCID_BEHAVIOR);
+    c->StartWrite();
+    c->WriteIdentifier(256);
+    c->WriteObjectArray(&members);
+    c->CloseChunk();
+    QzBehavior* g = CreateQzBehavior(nullptr);
+    ASSERT_EQ(g->Load(c), 0);
+    ASSERT_EQ(g->GetSubBehaviorCount(), 2);
+    EXPECT_EQ(g->GetSubBehavior(0), high);
+    EXPECT_EQ(g->GetSubBehavior(1), low);
+    for (QzBehavior* m : {low, high}) {
+        EXPECT_EQ(m->GetParent(), g);
+        EXPECT_FALSE(m->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    }
     DeleteQzStateChunk(c);
 }
 

@@ -563,7 +563,8 @@ TEST_F(Entity2d, StateChunkWritesOnlyTheAskedBlocksAndKeepsFloatWords) {
     } cases[] = {
         {0, false, false, false, false, false},
         {QZ2D_CHUNK_SIZE, true, false, false, false, false},
-        {QZ2D_CHUNK_FLAGS | QZ2D_CHUNK_POSITION, false, true, true, false, false},
+        {QZ2D_CHUNK_FLAGS, false, true, false, false, false},
+        {QZ2D_CHUNK_POSITION, false, false, true, false, false},
         {QZ2D_CHUNK_SOURCERECT | QZ2D_CHUNK_ZORDER, false, false, false, true, true},
     };
     for (const Case& c : cases) {

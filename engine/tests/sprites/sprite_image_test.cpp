@@ -447,6 +447,13 @@ TEST_F(Sprite, StateChunkCarriesTransparencySlotAndSharing) {
     EXPECT_FALSE(spritetest::Has(none, QZSPRITE_CHUNK_TRANSPARENCY));
     EXPECT_FALSE(spritetest::Has(none, QZSPRITE_CHUNK_SHARED));
     DeleteQzStateChunk(none);
+    // Each block follows its own bit.
+    const std::uint32_t blocks[] = {QZSPRITE_CHUNK_TRANSPARENCY, QZSPRITE_CHUNK_CURRENTSLOT, QZSPRITE_CHUNK_SHARED};
+    for (std::uint32_t bit : blocks) {
+        QzStateChunk* one = s->SaveState(bit);
+        for (std::uint32_t block : blocks) EXPECT_EQ(spritetest::Has(one, block), block == bit) << bit << " " << block;
+        DeleteQzStateChunk(one);
+    }
 
     QzStateChunk* chunk =
         s->SaveState(QZSPRITE_CHUNK_TRANSPARENCY | QZSPRITE_CHUNK_CURRENTSLOT | QZSPRITE_CHUNK_SHARED);
