@@ -213,15 +213,28 @@ TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
 }
 
 TEST_F(Helpers, LinesOnlyWhereTheTypeHasOne) {
+    // With its range shown a point light draws its circles, a directional
+    // light still its line; a parallel light never draws any.
     struct Case {
         WYLIGHT_TYPE type;
+        bool rangeShown;
         size_t draws;
-    } cases[] = {{WYLIGHT_POINT, 0}, {WYLIGHT_SPOT, 1}, {WYLIGHT_DIRECTIONAL, 1}, {WYLIGHT_PARALLEL, 0}};
+        size_t vertices;
+    } cases[] = {{WYLIGHT_POINT, false, 0, 0},    {WYLIGHT_SPOT, false, 1, 2},   {WYLIGHT_DIRECTIONAL, false, 1, 2},
+                 {WYLIGHT_PARALLEL, false, 0, 0}, {WYLIGHT_POINT, true, 1, 192}, {WYLIGHT_DIRECTIONAL, true, 1, 2},
+                 {WYLIGHT_PARALLEL, true, 0, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.rangeShown ? " shown" : ""));
         editor->m_lights->Clear();
-        Light(c.type, WyVector(0, 0, 50));
+        editor->m_lightConesShown->Clear();
+        QzLight* light = Light(c.type, WyVector(0, 0, 50));
+        if (c.rangeShown) editor->m_lightConesShown->InsertRear(light);
         Draw();
-        EXPECT_EQ(TakeLineDraws().size(), c.draws) << c.type;
+        std::vector<LineDraw> draws = TakeLineDraws();
+        ASSERT_EQ(draws.size(), c.draws);
+        if (c.draws) {
+            EXPECT_EQ(draws[0].vertices.size(), c.vertices);
+        }
     }
 }
 
@@ -263,6 +276,42 @@ TEST_F(HelpersOnMesa, RecordsGrowByAHundredAndSkipFramesWithAMesh) {
     for (int i = 0; i < view->m_helpers.count; ++i) EXPECT_NE(view->m_helpers.records[i].entity, own->GetID());
     // Records keep the drawing order.
     EXPECT_EQ(view->m_helpers.records[500].entity, editor->m_frames->Seek(500)->GetID());
+}
+
+// A constant-size frame is scaled by its distance from the view's camera
+// over the frame size divisor, which the camera's kind decides.
+TEST_F(HelpersOnMesa, AConstantSizeFrameIsScaledByItsDistanceAndTheCamerasKind) {
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    WyVector at(0, 0, 50);
+    frame->SetPosition(&at);
+    editor->m_frames->InsertRear(frame);
+    editor->m_settings.constantFrame = 1;
+    editor->m_settings.frameZoomPercentage = 60;
+    const float d = (101 - 60) * 2;
+    struct Case {
+        int projection;
+        float fovDegrees, zoom;
+        float scale;
+    } cases[] = {{1, 60, 1, 50 / (d / 70 * 18 / std::tan(30 * kDeg))}, {2, 60, 0.05f, 50 / (d * 250 * 0.05f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projection);
+        QzCamera* eye = Add(CreateQzCamera("Eye"));
+        eye->SetFov(c.fovDegrees * kDeg);
+        eye->SetProjectionType(c.projection);
+        eye->SetOrthographicZoom(c.zoom);
+        rc->AttachViewpointToCamera(eye);
+        view->SetCameraId(eye->GetID());
+        Draw();
+        ASSERT_EQ(view->m_helpers.count, 1);
+        const HelperRecord& r = view->m_helpers.records[0];
+        EXPECT_EQ(r.entity, frame->GetID());
+        EXPECT_NEAR(Magnitude(r.world.GetRow(0)), c.scale, c.scale * 1e-3f);
+        // The frame's own scale comes back after the drawing.
+        WyVector scale;
+        frame->GetScale(&scale);
+        EXPECT_FLOAT_EQ(scale.x, 1);
+    }
 }
 
 // The helper meshes are drawn from a copy kept between renders: a frame
