@@ -478,6 +478,27 @@ TEST_F(KeptHelpers, EveryEditOfAFrameIsFollowedByTheNextDrawingAndPick) {
 // The faces turned away from the camera are left out of the kept copy:
 // seen from the other side, the frame shows the faces that now face the
 // camera, without the copy being made again.
+// Of the helpers drawn, only the selected ones get a box: the pixels of
+// the box's colour lie round the selected frame alone.
+TEST_F(KeptHelpers, OnlySelectedHelpersGetABox) {
+    constexpr std::uint32_t kMagenta = 0xFF00FF;
+    Qz3dEntity* frames[2] = {Frame(WyVector(-6, 0, 30)), Frame(WyVector(6, 0, 30))};
+    editor->m_selection->InsertRear(frames[1]);
+    editor->m_selectionBoxColor = 0xFF000000 | kMagenta;
+    editor->m_settings.showObjectAxisAuthorMode = 0;
+    Render();
+    int boxed[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const HelperRecord* r = RecordOf(frames[k]);
+        ASSERT_NE(r, nullptr) << k;
+        for (int y = std::max(r->extents.top - 3, 0); y <= r->extents.bottom + 3 && y < 240; ++y)
+            for (int x = std::max(r->extents.left - 3, 0); x <= r->extents.right + 3 && x < width; ++x)
+                boxed[k] += (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == kMagenta;
+    }
+    EXPECT_EQ(boxed[0], 0);
+    EXPECT_GT(boxed[1], 0);
+}
+
 TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
     Qz3dEntity* f = Frame(WyVector(0, 0, 40));
     Render();
@@ -649,6 +670,33 @@ TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
     EXPECT_NEAR(editor->m_axisGizmoPoints[0][0], s.x - 279, 0.011);
     EXPECT_NEAR(editor->m_axisGizmoPoints[0][1], s.y + 175, 0.011);
     EXPECT_EQ(editor->m_axisGizmoPoints[0][3], 1.0f);
+}
+
+// Seen by a camera looking down its own z axis, each label sits 8 pixels
+// beyond its tip along the axis, shifted 8 pixels up and left: X right of
+// its tip, Y above its tip, Z (pointing away) up and left of it.
+TEST_F(HelpersOnMesa, EachAxisLabelSitsBeyondItsTip) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    rc->AddObject(eye);
+    rc->AttachViewpointToCamera(eye);
+    view->SetCameraId(eye->GetID());
+    Draw();
+    struct Case {
+        QZ_ID label;
+        int point;     // the tip among the gizmo points
+        float dx, dy;  // from the tip
+    } cases[] = {
+        {editor->m_axisLabelX, 1, 0, -8}, {editor->m_axisLabelY, 5, -8, -16}, {editor->m_axisLabelZ, 9, -8, -8}};
+    for (const Case& c : cases) {
+        auto* label = static_cast<Qz2dEntity*>(QzGetObject(c.label));
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->GetName());
+        const float* tip = editor->m_axisGizmoPoints[c.point];
+        int x = 0, y = 0;
+        label->GetPosition(&x, &y);
+        EXPECT_EQ(x, static_cast<int>(tip[0] + c.dx + 0.5f));
+        EXPECT_EQ(y, static_cast<int>(tip[1] + c.dy + 0.5f));
+    }
 }
 
 TEST_F(HelpersOnMesa, TurningTheGizmoOffMovesTheLabelsAwayOnce) {
