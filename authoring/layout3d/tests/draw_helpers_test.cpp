@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
 
 using l3dtest::Layout;
@@ -180,6 +181,51 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     const std::uint32_t axes[6] = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF};
     ASSERT_EQ(draws[1].colors.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
+}
+
+// The overlay boxes a selected sprite in the selection's colour and draws
+// the rubber band from its start corner round to its end corner, each
+// rectangle as its four sides in turn.
+TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
+    Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
+    sprite->SetPosition(10, 20);
+    sprite->SetSize(30, 40);
+    sprite->SetFlags(QZ2D_VISIBLE);
+    WyDeviceDesc device{};
+    device.Width = device.ViewportWidth = 320;
+    device.Height = device.ViewportHeight = 240;
+    QZRECT source{}, destination{};
+    sprite->MapToScreen(device, 1, 1, &source, &destination);
+    QZRECT r{};
+    sprite->GetExtents(&r);
+    ASSERT_LT(r.left, r.right);
+    editor->m_selection->InsertRear(sprite);
+    editor->m_selectionBoxColor = 0xFF123456;
+    editor->m_settings.showWorldAxisAuthorMode = 0;
+    editor->m_rubberBandActive = 1;
+    const int band[4] = {5, 6, 50, 70};
+    std::copy(band, band + 4, editor->m_rubberBand);
+    rc->Render(1);
+    l3dtest::ClearRecording();
+    DrawOverlayCallback(nullptr, view);
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    struct Case {
+        QZRECT rect;
+        std::uint32_t color;
+    } cases[] = {{r, 0xFF123456}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const QZRECT& q = cases[k].rect;
+        const int corners[4][2] = {{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}, {q.left, q.bottom}};
+        ASSERT_EQ(draws[k].vertices.size(), 8u);
+        for (int i = 0; i < 8; ++i) {
+            const int* c = corners[((i + 1) / 2) % 4];
+            EXPECT_EQ(draws[k].vertices[i][0], static_cast<float>(c[0])) << i;
+            EXPECT_EQ(draws[k].vertices[i][1], static_cast<float>(c[1])) << i;
+            EXPECT_EQ(draws[k].colors[i], cases[k].color) << i;
+        }
+    }
 }
 
 TEST_F(Helpers, TheGizmosBarbsLieEitherSideOfEachShaft) {
