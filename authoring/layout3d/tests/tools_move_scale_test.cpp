@@ -98,6 +98,37 @@ TEST_F(Tools, MoveAlongXInTheFrontViewChangesOnlyX) {
     EXPECT_EQ(placed->heard, 1);
 }
 
+// In the front view a Y constraint cuts with the plane the view faces, and
+// the view's own axes carry a motion along them as a direction, not as a
+// place.
+TEST_F(Tools, TheConstrainedAxesAndTheReferenceFrameGiveTheMotion) {
+    Through(editor->m_frontCameraId, 320, 240);
+    struct Case {
+        int mask, reference;
+        int dx, dy;
+        WyVector moved;
+    } cases[] = {{2, 1, 0, -30, WyVector(0, 6.25f, 0)}, {1, 2, 30, 0, WyVector(6.25f, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " in " << c.reference);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[kToolMove] = c.mask;
+        editor->m_toolReference[kToolMove] = c.reference;
+        Start(kToolMove);
+        Press(cube, 160, 120);
+        Drag(c.dx, c.dy);
+        const WyVector p = Pos(cube);
+        EXPECT_NEAR(p.x, c.moved.x, 1e-3);
+        EXPECT_NEAR(p.y, c.moved.y, 1e-3);
+        EXPECT_NEAR(p.z, c.moved.z, 1e-3);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolMove);
+        Pass();
+    }
+}
+
 TEST_F(Tools, ARightPressPutsEverythingBackExactly) {
     Through(editor->m_frontCameraId, 320, 240);
     Qz3dEntity* a = Cube("A", 1, WyVector(1.25f, -3.5f, 7));
