@@ -485,6 +485,30 @@ TEST_F(Tools, APerspectiveDragMovesByTheRayFromThePressEachStep) {
 
 namespace {
 
+// Halving the scale frame after frame stops before a twentieth of the
+// press's scale, as one group and, with Shift, object by object alike.
+TEST_F(Tools, HalvingStepsStopAboveATwentiethOfThePressScaleInBothModes) {
+    Through(editor->m_frontCameraId, 500, 375);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    for (int shift = 0; shift < 2; ++shift) {
+        SCOPED_TRACE(shift);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        Start(kToolScale);
+        editor->m_shiftDown = shift;
+        Press(cube, 250, 187);
+        // A tenth of the width to the right: the factor 1 - 0.5 each time.
+        for (int i = 0; i < 5; ++i) Drag(50, 0);
+        EXPECT_EQ(host.x, "    0.06");
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_NEAR(Scale(cube).x, 0.0625f, 1e-6);
+        editor->EndTool(kToolScale);
+        Pass();
+    }
+}
+
 TEST_F(Tools, ScaleTakesUpwardMotionAndNeverFallsToATwentiethOfThePressScale) {
     Through(editor->m_frontCameraId, 500, 375);
     Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
