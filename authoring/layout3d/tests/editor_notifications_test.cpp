@@ -153,12 +153,17 @@ TEST_F(Notifications, ASelectionChangeTellsWhichPickedObjectsAreSelected) {
     EXPECT_EQ(view->m_invalidated, 1);
 }
 
-TEST_F(Notifications, ClearAllUnlocksTheSelection) {
+TEST_F(Notifications, TheLockButtonFollowsTheLockAndClearAllUnlocks) {
     CUIKButton* lock = view->GetButton(kLayoutLockSelection);
     ASSERT_NE(lock, nullptr);
-    lock->SetCheck(1);
+    for (int flag : {1, 0, 1}) {
+        editor->SetSelectionLocked(flag);
+        EXPECT_EQ(editor->IsSelectionLocked(), flag);
+        EXPECT_EQ(lock->GetCheck(), flag);
+    }
     Send(12, nullptr);
     EXPECT_EQ(lock->GetCheck(), 0);
+    EXPECT_EQ(editor->IsSelectionLocked(), 0);
 }
 
 TEST_F(Notifications, ClearAllReleasesTheToolWindowOnceAndKeepsTheLists) {
