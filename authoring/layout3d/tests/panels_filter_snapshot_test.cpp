@@ -589,10 +589,14 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     panel->SaveSnapShot(1);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(host.GetBitmapDirectory(), file.parent_path().string());
-    // Loaded on a used slot it goes to the lowest free one.
+    // Loaded on a used slot it goes to the lowest free one; on a free slot
+    // it goes to that slot.
     panel->LoadSnapShot(0);
-    WinSetModalScript({});
     EXPECT_EQ(snapshots->IsSlotUsed(2), 1);
+    panel->LoadSnapShot(5);
+    WinSetModalScript({});
+    EXPECT_EQ(snapshots->IsSlotUsed(5), 1);
+    EXPECT_EQ(snapshots->IsSlotUsed(3), 0);
     std::vector<COLORREF> saved(52 * 40), loaded(52 * 40);
     snapshots->GetSlotPicture(1, saved.data());
     snapshots->GetSlotPicture(2, loaded.data());
