@@ -246,9 +246,8 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         AddToLevelAndScene(level, scene, camera);
         if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_camerasShownInPlay->InsertRear(camera);
         if (e->m_settings.autoShowCameraCone) e->m_cameraConesShown->InsertRear(camera);
-        SendUINotification(UINotify::ObjectCreated, e, IdWord(camera->GetID()));
-        if (target && static_cast<QzTargetCamera*>(camera)->GetTarget() == target)
-            SendUINotification(UINotify::ObjectCreated, e, IdWord(target->GetID()));
+        e->AnnounceCreated(camera);
+        if (target && static_cast<QzTargetCamera*>(camera)->GetTarget() == target) e->AnnounceCreated(target);
         if (e->m_settings.autoShowSetup) OpenSetup("CameraEditor", 0xC0000071, camera, target);
         DropPointTool(e);
         if (CUIKComboBox* box = view->GetComboBox(kLayoutCameraList))
@@ -346,9 +345,8 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
         AddToLevelAndScene(level, scene, light);
         if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_lightsShownInPlay->InsertRear(light);
         if (e->m_settings.autoShowLightCone) e->m_lightConesShown->InsertRear(light);
-        SendUINotification(UINotify::ObjectCreated, e, IdWord(light->GetID()));
-        if (target && light->GetTarget() == target)
-            SendUINotification(UINotify::ObjectCreated, e, IdWord(target->GetID()));
+        e->AnnounceCreated(light);
+        if (target && light->GetTarget() == target) e->AnnounceCreated(target);
         if (e->m_settings.autoShowSetup) OpenSetup("LightEditor", 0xC0000073, light, target);
         DropPointTool(e);
         e->InvalidateLayoutViews();
@@ -422,7 +420,7 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
         if (frame) {
             AddToLevelAndScene(level, scene, frame);
             if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_framesShownInPlay->InsertRear(frame);
-            SendUINotification(UINotify::ObjectCreated, e, IdWord(frame->GetID()));
+            e->AnnounceCreated(frame);
             if (e->m_settings.autoShowSetup) OpenSetup("FrameEditor", 0xC0000075, frame, nullptr);
         }
         DropPointTool(e);
@@ -465,7 +463,7 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
         if (curve) {
             AddToLevelAndScene(level, scene, curve);
             if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_curvesShownInPlay->InsertRear(curve);
-            SendUINotification(UINotify::ObjectCreated, e, IdWord(curve->GetID()));
+            e->AnnounceCreated(curve);
             // A curve is made without points: its setup, where they are
             // added, opens whatever "Auto Show Setup" says.
             OpenSetup("CurveEditor", 0xC0000077, curve, nullptr);

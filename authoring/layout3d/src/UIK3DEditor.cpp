@@ -236,6 +236,13 @@ void CUIK3DEditor::ListNewObject(QzObject* o) {
     }
 }
 
+void CUIK3DEditor::AnnounceCreated(QzObject* o) {
+    if (!o) return;
+    ListNewObject(o);
+    AddToViewLists(o, true);
+    SendUINotification(UINotify::ObjectCreated, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+}
+
 void CUIK3DEditor::AddToViewLists(QzObject* o, bool unique) {
     const bool camera = QzIsChildClassOf(o, QZCID_CAMERA) != 0;
     const bool group = QzIsChildClassOf(o, QZCID_GROUP) != 0;

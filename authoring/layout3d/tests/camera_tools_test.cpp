@@ -808,6 +808,25 @@ TEST_F(CameraTools, TheOrbitGoesAboutTheSelectionByTheSelectionType) {
     editor->m_selectionLocked = editor->m_ctrlDown = editor->m_shiftDown = 0;
 }
 
+// A selection of the camera and its own target leaves nothing else to
+// orbit about: the orbit goes about the target.
+TEST_F(CameraTools, ACameraAndItsTargetSelectedAloneOrbitAboutTheTarget) {
+    Qz3dEntity* target = nullptr;
+    QzTargetCamera* camera = Aimed(WyVector(0, 0, -100), WyVector(0, 0, 0), &target);
+    ASSERT_NE(target, nullptr);
+    editor->m_selection->Clear();
+    editor->m_selection->InsertRear(camera);
+    editor->m_selection->InsertRear(target);
+    editor->m_settings.orbitSelectionType = 0;
+    Start(kToolOrbit, 1);
+    Pass();
+    EXPECT_EQ(host.action, "Orbit around target");
+    Press();
+    EXPECT_EQ(host.action, "Orbiting around target");
+    editor->m_mouseButtons = 0;
+    Pass();
+}
+
 // A selection whose only 3D entity is the camera besides flat things has no
 // centre: the press is not taken and is tried again on the next pass.
 TEST_F(CameraTools, AnOrbitAboutASelectionWithNoBoundsWaits) {

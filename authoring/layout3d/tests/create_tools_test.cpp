@@ -167,6 +167,12 @@ TEST_F(Create, TheRollButtonAndTheListsFollowTheNewCamera) {
         EXPECT_EQ(w * 100 + h, 1609);
         EXPECT_NE(editor->m_camerasShownInPlay->PtrFind(camera), nullptr);
         EXPECT_NE(editor->m_cameraConesShown->PtrFind(camera), nullptr);
+        EXPECT_NE(editor->m_cameras->PtrFind(camera), nullptr);
+        // The view's camera list shows the new camera.
+        CUIKComboBox* list = view->GetComboBox(kLayoutCameraList);
+        ASSERT_GE(list->GetCurSel(), 0);
+        EXPECT_EQ(static_cast<QZ_ID>(list->GetItemData(list->GetCurSel())), camera->GetID());
+        EXPECT_STREQ(list->GetEditText(), camera->GetName());
     }
 }
 
@@ -182,6 +188,8 @@ TEST_F(Create, ASpotLightAndItsTargetLieOnTheLineOfSight) {
     EXPECT_NEAR(Ahead(light->GetTarget()), 2 + 65, 1e-3);
     EXPECT_EQ(light->GetType(), WYLIGHT_SPOT);
     EXPECT_FLOAT_EQ(light->GetRange(), 1000);
+    // The layout knows the light it made: its helper is drawn and picked.
+    EXPECT_NE(editor->m_lights->PtrFind(light), nullptr);
     EXPECT_EQ(host.setupName, "");
     EXPECT_EQ(host.printed.back(), "0:Target Light 'Light0000' created.");
 }
@@ -237,6 +245,9 @@ TEST_F(Create, CurvesAndFramesLieByTheViewersProjection) {
                   std::string("0:") + (c.tool == kToolCreateCurve ? "Curve '" : "Frame '") + c.made + "' created.");
         QzObjectArray* shown = c.tool == kToolCreateCurve ? editor->m_curvesShownInPlay : editor->m_framesShownInPlay;
         EXPECT_NE(shown->PtrFind(made), nullptr);
+        // The layout knows what it made: its helper is drawn and picked.
+        QzObjectArray* known = c.tool == kToolCreateCurve ? editor->m_curves : editor->m_frames;
+        EXPECT_NE(known->PtrFind(made), nullptr);
         if (c.ahead != 0) {
             EXPECT_NEAR(Ahead(made), c.ahead, 1e-3);
             continue;

@@ -178,6 +178,47 @@ TEST_F(CurvePoints, APressAboveTheCentreLandsAboveIt) {
     EXPECT_NEAR(seen.y, 2.0f * 60 / 320 / zoom, 1e-2);
 }
 
+// With the camera plane a press lands on the plane that faces the camera at
+// the plane distance ahead of it.
+TEST_F(CurvePoints, OnTheCameraPlaneAPointLandsAtItsDistanceAhead) {
+    auto* top = static_cast<QzCamera*>(QzGetObject(editor->m_topCameraId));
+    editor->m_settings.cameraPlaneDistanceOrtho = 500;
+    Start(kToolAddPoints);
+    editor->m_currentToolOption = 1;
+    Click(1, 200, 120);
+    ASSERT_EQ(curve->GetControlPointCount(), 1);
+    const WyVector world = Pos(curve->GetControlPoint(0));
+    WyVector seen;
+    top->InverseTransform(&seen, &world, nullptr);
+    EXPECT_NEAR(seen.z, 500, 1);
+    EXPECT_NEAR(seen.x, WorldX(200), 1e-2);
+}
+
+// In the view's own axes a Y constraint moves the point up and down the
+// screen, which in the top view is along the world's z axis.
+TEST_F(CurvePoints, EditingInTheViewsAxesFollowsTheScreen) {
+    Start(kToolAddPoints);
+    Click(1, 160, 120);
+    editor->EndTool(kToolAddPoints);
+    QzCurvePoint* point = curve->GetControlPoint(0);
+    const WyVector start = Pos(point);
+    editor->m_toolAxisMask[kToolEditPoints] = 2;
+    editor->m_toolReference[kToolEditPoints] = 2;
+    Start(kToolEditPoints);
+    editor->m_picked3dEntityId = point->GetID();
+    editor->m_pickResult = QzPICKRESULT{};
+    Click(1, 160, 120);
+    editor->m_mouseY = 144;
+    editor->m_mouseDeltaY = -24;
+    Pass();
+    const WyVector moved = Pos(point);
+    EXPECT_NEAR(std::fabs(moved.z - start.z), WorldX(184), 1e-2);
+    EXPECT_NEAR(moved.x, start.x, 1e-3);
+    EXPECT_NEAR(moved.y, start.y, 1e-3);
+    editor->m_mouseButtons = 0;
+    Pass();
+}
+
 // Editing and deleting make the curve unpickable so that a press picks its
 // points; each gives the curve back pickable when it ends.
 TEST_F(CurvePoints, EditingAndDeletingLeaveTheCurvePickableAgain) {

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
 
 using l3dtest::Layout;
@@ -182,6 +183,51 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
 }
 
+// The overlay boxes a selected sprite in the selection's colour and draws
+// the rubber band from its start corner round to its end corner, each
+// rectangle as its four sides in turn.
+TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
+    Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
+    sprite->SetPosition(10, 20);
+    sprite->SetSize(30, 40);
+    sprite->SetFlags(QZ2D_VISIBLE);
+    WyDeviceDesc device{};
+    device.Width = device.ViewportWidth = 320;
+    device.Height = device.ViewportHeight = 240;
+    QZRECT source{}, destination{};
+    sprite->MapToScreen(device, 1, 1, &source, &destination);
+    QZRECT r{};
+    sprite->GetExtents(&r);
+    ASSERT_LT(r.left, r.right);
+    editor->m_selection->InsertRear(sprite);
+    editor->m_selectionBoxColor = 0xFF123456;
+    editor->m_settings.showWorldAxisAuthorMode = 0;
+    editor->m_rubberBandActive = 1;
+    const int band[4] = {5, 6, 50, 70};
+    std::copy(band, band + 4, editor->m_rubberBand);
+    rc->Render(1);
+    l3dtest::ClearRecording();
+    DrawOverlayCallback(nullptr, view);
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    struct Case {
+        QZRECT rect;
+        std::uint32_t color;
+    } cases[] = {{r, 0xFF123456}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const QZRECT& q = cases[k].rect;
+        const int corners[4][2] = {{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}, {q.left, q.bottom}};
+        ASSERT_EQ(draws[k].vertices.size(), 8u);
+        for (int i = 0; i < 8; ++i) {
+            const int* c = corners[((i + 1) / 2) % 4];
+            EXPECT_EQ(draws[k].vertices[i][0], static_cast<float>(c[0])) << i;
+            EXPECT_EQ(draws[k].vertices[i][1], static_cast<float>(c[1])) << i;
+            EXPECT_EQ(draws[k].colors[i], cases[k].color) << i;
+        }
+    }
+}
+
 TEST_F(Helpers, TheGizmosBarbsLieEitherSideOfEachShaft) {
     Draw();
     for (int a = 0; a < 3; ++a) {
@@ -213,15 +259,28 @@ TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
 }
 
 TEST_F(Helpers, LinesOnlyWhereTheTypeHasOne) {
+    // With its range shown a point light draws its circles, a directional
+    // light still its line; a parallel light never draws any.
     struct Case {
         WYLIGHT_TYPE type;
+        bool rangeShown;
         size_t draws;
-    } cases[] = {{WYLIGHT_POINT, 0}, {WYLIGHT_SPOT, 1}, {WYLIGHT_DIRECTIONAL, 1}, {WYLIGHT_PARALLEL, 0}};
+        size_t vertices;
+    } cases[] = {{WYLIGHT_POINT, false, 0, 0},    {WYLIGHT_SPOT, false, 1, 2},   {WYLIGHT_DIRECTIONAL, false, 1, 2},
+                 {WYLIGHT_PARALLEL, false, 0, 0}, {WYLIGHT_POINT, true, 1, 192}, {WYLIGHT_DIRECTIONAL, true, 1, 2},
+                 {WYLIGHT_PARALLEL, true, 0, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.rangeShown ? " shown" : ""));
         editor->m_lights->Clear();
-        Light(c.type, WyVector(0, 0, 50));
+        editor->m_lightConesShown->Clear();
+        QzLight* light = Light(c.type, WyVector(0, 0, 50));
+        if (c.rangeShown) editor->m_lightConesShown->InsertRear(light);
         Draw();
-        EXPECT_EQ(TakeLineDraws().size(), c.draws) << c.type;
+        std::vector<LineDraw> draws = TakeLineDraws();
+        ASSERT_EQ(draws.size(), c.draws);
+        if (c.draws) {
+            EXPECT_EQ(draws[0].vertices.size(), c.vertices);
+        }
     }
 }
 
@@ -263,6 +322,42 @@ TEST_F(HelpersOnMesa, RecordsGrowByAHundredAndSkipFramesWithAMesh) {
     for (int i = 0; i < view->m_helpers.count; ++i) EXPECT_NE(view->m_helpers.records[i].entity, own->GetID());
     // Records keep the drawing order.
     EXPECT_EQ(view->m_helpers.records[500].entity, editor->m_frames->Seek(500)->GetID());
+}
+
+// A constant-size frame is scaled by its distance from the view's camera
+// over the frame size divisor, which the camera's kind decides.
+TEST_F(HelpersOnMesa, AConstantSizeFrameIsScaledByItsDistanceAndTheCamerasKind) {
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    WyVector at(0, 0, 50);
+    frame->SetPosition(&at);
+    editor->m_frames->InsertRear(frame);
+    editor->m_settings.constantFrame = 1;
+    editor->m_settings.frameZoomPercentage = 60;
+    const float d = (101 - 60) * 2;
+    struct Case {
+        int projection;
+        float fovDegrees, zoom;
+        float scale;
+    } cases[] = {{1, 60, 1, 50 / (d / 70 * 18 / std::tan(30 * kDeg))}, {2, 60, 0.05f, 50 / (d * 250 * 0.05f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projection);
+        QzCamera* eye = Add(CreateQzCamera("Eye"));
+        eye->SetFov(c.fovDegrees * kDeg);
+        eye->SetProjectionType(c.projection);
+        eye->SetOrthographicZoom(c.zoom);
+        rc->AttachViewpointToCamera(eye);
+        view->SetCameraId(eye->GetID());
+        Draw();
+        ASSERT_EQ(view->m_helpers.count, 1);
+        const HelperRecord& r = view->m_helpers.records[0];
+        EXPECT_EQ(r.entity, frame->GetID());
+        EXPECT_NEAR(Magnitude(r.world.GetRow(0)), c.scale, c.scale * 1e-3f);
+        // The frame's own scale comes back after the drawing.
+        WyVector scale;
+        frame->GetScale(&scale);
+        EXPECT_FLOAT_EQ(scale.x, 1);
+    }
 }
 
 // The helper meshes are drawn from a copy kept between renders: a frame
@@ -429,6 +524,27 @@ TEST_F(KeptHelpers, EveryEditOfAFrameIsFollowedByTheNextDrawingAndPick) {
 // The faces turned away from the camera are left out of the kept copy:
 // seen from the other side, the frame shows the faces that now face the
 // camera, without the copy being made again.
+// Of the helpers drawn, only the selected ones get a box: the pixels of
+// the box's colour lie round the selected frame alone.
+TEST_F(KeptHelpers, OnlySelectedHelpersGetABox) {
+    constexpr std::uint32_t kMagenta = 0xFF00FF;
+    Qz3dEntity* frames[2] = {Frame(WyVector(-6, 0, 30)), Frame(WyVector(6, 0, 30))};
+    editor->m_selection->InsertRear(frames[1]);
+    editor->m_selectionBoxColor = 0xFF000000 | kMagenta;
+    editor->m_settings.showObjectAxisAuthorMode = 0;
+    Render();
+    int boxed[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const HelperRecord* r = RecordOf(frames[k]);
+        ASSERT_NE(r, nullptr) << k;
+        for (int y = std::max(r->extents.top - 3, 0); y <= r->extents.bottom + 3 && y < 240; ++y)
+            for (int x = std::max(r->extents.left - 3, 0); x <= r->extents.right + 3 && x < width; ++x)
+                boxed[k] += (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == kMagenta;
+    }
+    EXPECT_EQ(boxed[0], 0);
+    EXPECT_GT(boxed[1], 0);
+}
+
 TEST_F(KeptHelpers, TheFacesLeftOutFollowTheCamera) {
     Qz3dEntity* f = Frame(WyVector(0, 0, 40));
     Render();
@@ -600,6 +716,33 @@ TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
     EXPECT_NEAR(editor->m_axisGizmoPoints[0][0], s.x - 279, 0.011);
     EXPECT_NEAR(editor->m_axisGizmoPoints[0][1], s.y + 175, 0.011);
     EXPECT_EQ(editor->m_axisGizmoPoints[0][3], 1.0f);
+}
+
+// Seen by a camera looking down its own z axis, each label sits 8 pixels
+// beyond its tip along the axis, shifted 8 pixels up and left: X right of
+// its tip, Y above its tip, Z (pointing away) up and left of it.
+TEST_F(HelpersOnMesa, EachAxisLabelSitsBeyondItsTip) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    rc->AddObject(eye);
+    rc->AttachViewpointToCamera(eye);
+    view->SetCameraId(eye->GetID());
+    Draw();
+    struct Case {
+        QZ_ID label;
+        int point;     // the tip among the gizmo points
+        float dx, dy;  // from the tip
+    } cases[] = {
+        {editor->m_axisLabelX, 1, 0, -8}, {editor->m_axisLabelY, 5, -8, -16}, {editor->m_axisLabelZ, 9, -8, -8}};
+    for (const Case& c : cases) {
+        auto* label = static_cast<Qz2dEntity*>(QzGetObject(c.label));
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->GetName());
+        const float* tip = editor->m_axisGizmoPoints[c.point];
+        int x = 0, y = 0;
+        label->GetPosition(&x, &y);
+        EXPECT_EQ(x, static_cast<int>(tip[0] + c.dx + 0.5f));
+        EXPECT_EQ(y, static_cast<int>(tip[1] + c.dy + 0.5f));
+    }
 }
 
 TEST_F(HelpersOnMesa, TurningTheGizmoOffMovesTheLabelsAwayOnce) {

@@ -7,6 +7,7 @@
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzTargetCamera.h"
+#include "uikit/UIKButton.h"
 
 using l3dtest::Layout;
 
@@ -73,6 +74,24 @@ TEST_F(Notifications, BulkAdditionListsCamerasLightsAndFramesAndRecentresCurves)
     EXPECT_EQ(CountIn(editor->m_curves, curve), 1);
 }
 
+TEST_F(Notifications, ACreatedCameraLightOrFrameIsListedOnceAndMarkedKnown) {
+    QzCamera* camera = Add(CreateQzCamera("Cam"));
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    struct Case {
+        QzObject* object;
+        QzObjectArray* list;
+    } cases[] = {{camera, editor->m_cameras}, {light, editor->m_lights}, {frame, editor->m_frames}};
+    for (const Case& c : cases) {
+        Send(6, IdData(c.object));
+        Send(6, IdData(c.object));
+        EXPECT_EQ(CountIn(c.list, c.object), 1) << c.object->GetName();
+        EXPECT_NE(static_cast<QzBeObject*>(c.object)->GetBeObjectFlags() & kLayoutKnownFlag, 0u) << c.object->GetName();
+    }
+    EXPECT_EQ(ComboCount(Cameras(), camera), 1);
+}
+
 TEST_F(Notifications, NothingForEmptyOrUnresolvedData) {
     // The view lists the editor's view cameras from the start.
     const int listed = Cameras()->GetCount();
@@ -117,6 +136,34 @@ TEST_F(Notifications, ASelectionMatchingAGroupSelectsIt) {
     EXPECT_EQ(editor->m_selectionGroupId, g->GetID());
     EXPECT_EQ(view->GetComboBox(kLayoutGroupList)->GetCurSel(), 0);
     EXPECT_EQ(host.selection, "'E' selected.");
+}
+
+TEST_F(Notifications, ASelectionChangeTellsWhichPickedObjectsAreSelected) {
+    Qz3dEntity* picked = Add(CreateQz3dEntity("Picked"));
+    Qz3dEntity* other = Add(CreateQz3dEntity("Other"));
+    editor->m_picked3dEntityId = picked->GetID();
+    editor->m_pickedCharacterId = other->GetID();
+    editor->m_pickedCharacterSelected = 1;
+    editor->m_selection->InsertRear(picked);
+    view->m_invalidated = 0;
+    Send(38, nullptr);
+    EXPECT_EQ(editor->m_picked3dEntitySelected, 1);
+    EXPECT_EQ(editor->m_pickedCharacterSelected, 0);
+    EXPECT_EQ(editor->m_picked2dEntitySelected, 0);
+    EXPECT_EQ(view->m_invalidated, 1);
+}
+
+TEST_F(Notifications, TheLockButtonFollowsTheLockAndClearAllUnlocks) {
+    CUIKButton* lock = view->GetButton(kLayoutLockSelection);
+    ASSERT_NE(lock, nullptr);
+    for (int flag : {1, 0, 1}) {
+        editor->SetSelectionLocked(flag);
+        EXPECT_EQ(editor->IsSelectionLocked(), flag);
+        EXPECT_EQ(lock->GetCheck(), flag);
+    }
+    Send(12, nullptr);
+    EXPECT_EQ(lock->GetCheck(), 0);
+    EXPECT_EQ(editor->IsSelectionLocked(), 0);
 }
 
 TEST_F(Notifications, ClearAllReleasesTheToolWindowOnceAndKeepsTheLists) {

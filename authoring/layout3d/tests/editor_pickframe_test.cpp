@@ -166,6 +166,27 @@ TEST_F(PickFrame, TheReadOutNamesWhatLiesUnderTheCursor) {
     }
 }
 
+// A new read-out redraws the views; the same one again, or one made while
+// the full-screen context renders alone, does not.
+TEST_F(PickFrame, OnlyAChangedReadOutRedrawsTheViews) {
+    auto* readout = static_cast<QzSpriteText*>(QzGetObject(editor->m_debugSprite));
+    ASSERT_NE(readout, nullptr);
+    readout->Show(1);
+    struct Case {
+        int mouseX;
+        bool fullScreen;
+        int redraw;
+    } cases[] = {{5, false, 1}, {5, false, 0}, {6, true, 0}, {7, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mouseX);
+        editor->m_mouseX = c.mouseX;
+        editor->m_fullScreenContextId = c.fullScreen ? rc->GetID() : 0;
+        view->m_invalidated = 0;
+        editor->UpdateFrame(0);
+        EXPECT_EQ(view->m_invalidated, c.redraw);
+    }
+}
+
 TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
     l3dtest::ClassRecorder setup(UIK_CLASS_SETUPEDITOR);
     app.center->AddObserver(&setup, 47);

@@ -96,6 +96,11 @@ protected:
         return r;
     }
     std::vector<QZ_ID> Announced(uiktest::Recorder*) { return added; }
+    bool InLevel(QzObject* o) const {
+        for (int i = 0; i < level->GetObjectCount(); ++i)
+            if (level->GetObjectA(i) == o) return true;
+        return false;
+    }
     std::vector<QZ_ID> added;
     fs::path folder;
     std::unique_ptr<l3dtest::ClassRecorder> source;
@@ -262,7 +267,15 @@ TEST_F(Files, ATextureDropTakesItsKindFromShiftAndCtrl) {
         host.keys[VK_CONTROL] = c.ctrl;
         Drop(QZCID_TEXTURE, path);
         std::vector<int> classes;
-        for (QZ_ID id : Announced(announced)) classes.push_back(QzGetObject(id)->GetClassID());
+        for (QZ_ID id : Announced(announced)) {
+            QzObject* o = QzGetObject(id);
+            classes.push_back(o->GetClassID());
+            // Each made object is named after the file and joins the
+            // current level and scene.
+            EXPECT_STREQ(o->GetName(), "clip");
+            EXPECT_TRUE(InLevel(o)) << o->GetClassID();
+            EXPECT_TRUE(o->IsInScene(scene, nullptr)) << o->GetClassID();
+        }
         EXPECT_EQ(classes, c.classes);
         if (c.shift) {
             auto* material = static_cast<QzMaterial*>(QzGetObject(added[0]));
@@ -289,6 +302,7 @@ TEST_F(Files, SoundsByTheirFiles) {
     auto* wave = dynamic_cast<QzWaveSound*>(QzGetObject(Announced(announced)[0]));
     ASSERT_NE(wave, nullptr);
     EXPECT_STREQ(wave->GetName(), "tone");
+    EXPECT_EQ(wave->GetFileStreaming(), 1) << "played from the file";
     float minimum = 0, maximum = 0;
     int mute = -1;
     wave->GetMinMaxDistance(&minimum, &maximum, &mute);

@@ -415,6 +415,30 @@ TEST_F(Blocks, ABlockTakesItsObjectByItsClassAndATargetWhenItHasNone) {
     prototype->SetBehaviorFlags(flags);
 }
 
+// A block for materials, meshes or the scene goes to the material or the
+// mesh under the mouse, or to the current scene.
+TEST_F(Blocks, ABlockForAMaterialMeshOrSceneGoesToThatOne) {
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    const POINT centre = Facing({cube});
+    QzBehaviorPrototype* prototype = QzGetPrototypeFromGuid(zblocks::kRotate);
+    ASSERT_NE(prototype, nullptr);
+    const QZ_CLASSID applyTo = prototype->GetApplyToClassID();
+    CUIKEntity entity(Rotate());
+    for (QZ_CLASSID cls : {QZCID_MATERIAL, QZCID_MESH, QZCID_SCENE}) {
+        SCOPED_TRACE(cls);
+        prototype->SetApplyToClassID(cls);
+        host.parameterDialogs.clear();
+        EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+        const QZ_ID expected = cls == QZCID_MATERIAL ? editor->m_pickedMaterialId
+                               : cls == QZCID_MESH   ? editor->m_pickedMeshId
+                                                     : scene->GetID();
+        ASSERT_NE(expected, 0u);
+        ASSERT_EQ(host.parameterDialogs.size(), 1u);
+        EXPECT_EQ(host.parameterDialogs[0].object, expected);
+    }
+    prototype->SetApplyToClassID(applyTo);
+}
+
 // Behaviours from a file: one for behavioural objects goes to the picked
 // body part itself, not to its character, and the schematic hears of the
 // file's behaviours only when the last one joined.

@@ -10,6 +10,9 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/Qz3dObject.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzTargetLight.h"
@@ -104,6 +107,30 @@ TEST_F(Filter, TheCountLineAndCancel) {
     EXPECT_EQ(editor->m_selectionLocked, 0);
     EXPECT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_TRUE(editor->m_selection->IDFind(a->GetID()));
+}
+
+// A selected object counts as the kind its class and flags make it, which
+// decides which kind's button may no longer hide it.
+TEST_F(Filter, ASelectedObjectCountsAsItsKind) {
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    struct Case {
+        QzObject* object;
+        std::uint32_t kinds;
+    } cases[] = {{Add(CreateQzCharacter("Hero")), kFilterCharacters},
+                 {Add(CreateQzCurve("Path")), kFilterCurves},
+                 {Add(CreateQzSprite3D("Board")), kFilter3dSprites},
+                 {frame, kFilterFrames}};
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->GetName());
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(c.object);
+        SendUINotification(UINotify::SelectionChanged, nullptr, nullptr);
+        EXPECT_EQ(box->m_selectedTypes, c.kinds);
+    }
+    box->Release();
 }
 
 TEST_F(Filter, HidingASelectedKindIsRefused) {
@@ -562,10 +589,14 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     panel->SaveSnapShot(1);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(host.GetBitmapDirectory(), file.parent_path().string());
-    // Loaded on a used slot it goes to the lowest free one.
+    // Loaded on a used slot it goes to the lowest free one; on a free slot
+    // it goes to that slot.
     panel->LoadSnapShot(0);
-    WinSetModalScript({});
     EXPECT_EQ(snapshots->IsSlotUsed(2), 1);
+    panel->LoadSnapShot(5);
+    WinSetModalScript({});
+    EXPECT_EQ(snapshots->IsSlotUsed(5), 1);
+    EXPECT_EQ(snapshots->IsSlotUsed(3), 0);
     std::vector<COLORREF> saved(52 * 40), loaded(52 * 40);
     snapshots->GetSlotPicture(1, saved.data());
     snapshots->GetSlotPicture(2, loaded.data());

@@ -98,6 +98,37 @@ TEST_F(Tools, MoveAlongXInTheFrontViewChangesOnlyX) {
     EXPECT_EQ(placed->heard, 1);
 }
 
+// In the front view a Y constraint cuts with the plane the view faces, and
+// the view's own axes carry a motion along them as a direction, not as a
+// place.
+TEST_F(Tools, TheConstrainedAxesAndTheReferenceFrameGiveTheMotion) {
+    Through(editor->m_frontCameraId, 320, 240);
+    struct Case {
+        int mask, reference;
+        int dx, dy;
+        WyVector moved;
+    } cases[] = {{2, 1, 0, -30, WyVector(0, 6.25f, 0)}, {1, 2, 30, 0, WyVector(6.25f, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " in " << c.reference);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[kToolMove] = c.mask;
+        editor->m_toolReference[kToolMove] = c.reference;
+        Start(kToolMove);
+        Press(cube, 160, 120);
+        Drag(c.dx, c.dy);
+        const WyVector p = Pos(cube);
+        EXPECT_NEAR(p.x, c.moved.x, 1e-3);
+        EXPECT_NEAR(p.y, c.moved.y, 1e-3);
+        EXPECT_NEAR(p.z, c.moved.z, 1e-3);
+        editor->m_mouseButtons = 0;
+        Pass();
+        editor->EndTool(kToolMove);
+        Pass();
+    }
+}
+
 TEST_F(Tools, ARightPressPutsEverythingBackExactly) {
     Through(editor->m_frontCameraId, 320, 240);
     Qz3dEntity* a = Cube("A", 1, WyVector(1.25f, -3.5f, 7));
@@ -453,6 +484,30 @@ TEST_F(Tools, APerspectiveDragMovesByTheRayFromThePressEachStep) {
 }  // namespace
 
 namespace {
+
+// Halving the scale frame after frame stops before a twentieth of the
+// press's scale, as one group and, with Shift, object by object alike.
+TEST_F(Tools, HalvingStepsStopAboveATwentiethOfThePressScaleInBothModes) {
+    Through(editor->m_frontCameraId, 500, 375);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    for (int shift = 0; shift < 2; ++shift) {
+        SCOPED_TRACE(shift);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        Start(kToolScale);
+        editor->m_shiftDown = shift;
+        Press(cube, 250, 187);
+        // A tenth of the width to the right: the factor 1 - 0.5 each time.
+        for (int i = 0; i < 5; ++i) Drag(50, 0);
+        EXPECT_EQ(host.x, "    0.06");
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_NEAR(Scale(cube).x, 0.0625f, 1e-6);
+        editor->EndTool(kToolScale);
+        Pass();
+    }
+}
 
 TEST_F(Tools, ScaleTakesUpwardMotionAndNeverFallsToATwentiethOfThePressScale) {
     Through(editor->m_frontCameraId, 500, 375);

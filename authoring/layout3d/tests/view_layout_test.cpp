@@ -162,6 +162,27 @@ TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
     EXPECT_EQ(view->m_invalidated, 1);
 }
 
+// A render takes both requests away; a repaint alone only copies the last
+// picture; while playing only a view that always renders renders.
+TEST_F(View, RenderRequestsByModeAndWhatIsPending) {
+    ASSERT_NE(view->GetRenderContext(), nullptr);
+    view->Show(1);
+    struct Case {
+        int always, authoring, invalidated, repaint;
+        int rendered, invalidatedAfter, repaintAfter;
+    } cases[] = {{0, 1, 1, 1, 1, 0, 0}, {0, 1, 0, 1, 0, 0, 0}, {0, 0, 1, 1, 0, 1, 1}, {1, 0, 0, 0, 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.always << c.authoring << c.invalidated << c.repaint);
+        view->m_alwaysRender = c.always;
+        editor->m_authoringMode = c.authoring;
+        view->m_invalidated = c.invalidated;
+        view->m_repaintRequested = c.repaint;
+        EXPECT_EQ(view->RenderIfNeeded(), c.rendered);
+        EXPECT_EQ(view->m_invalidated, c.invalidatedAfter);
+        EXPECT_EQ(view->m_repaintRequested, c.repaintAfter);
+    }
+}
+
 TEST_F(View, MoveToolCursorTable) {
     Qz3dEntity* cube = SceneCube("Cube");
     editor->m_currentTool = kToolMove;

@@ -259,6 +259,10 @@ public:
     // lists and the ids, and from the views' camera and selection-set boxes.
     void ForgetDeletedObjects();
     void PrepareCurveHelpers(QzCurve* curve);
+    // An object the editor itself made: listed as a creation is, since the
+    // notification center does not hand the sender its own notification,
+    // then announced to the others with notification 6.
+    void AnnounceCreated(QzObject* object);
     void ShowSceneCurves(int authoring) override;
     int ClearSelection(int mode, int notify, int force);
     void AddToSelection(QzObject* object, int force);
