@@ -271,6 +271,23 @@ TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
 
 // --- the scene pass -------------------------------------------------------------------------------
 
+void NoteObjectsDrawn(WyDevice* device, WyScene*, void* seen) {
+    WyStats s{};
+    WyDevice_GetStats(device, &s);
+    static_cast<std::vector<int>*>(seen)->push_back(s.ObjectsDrawn);
+}
+
+TEST_F(Wy3DDrawing, PreRenderCallbacksComeBeforeTheSceneAndPostRenderAfter) {
+    Square(0, 0, 10, 1, Material(1));
+    std::vector<int> before, after;
+    void* f = reinterpret_cast<void*>(&NoteObjectsDrawn);
+    ASSERT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &before));
+    ASSERT_EQ(1, WyDevice_AddPostRenderCallBack(device, f, &after));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(std::vector<int>{0}, before);
+    EXPECT_EQ(std::vector<int>{1}, after);
+}
+
 TEST_F(Wy3DDrawing, FogIsAlwaysLinear) {
     WySceneDesc sd{};
     WyScene_GetSceneDesc(scene, &sd);
