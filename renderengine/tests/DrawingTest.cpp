@@ -628,6 +628,31 @@ TEST_F(Wy3DDrawing, PickOnAWideViewport) {
     EXPECT_EQ(off, WyDevice_Pick(device, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2, nullptr, nullptr));
 }
 
+// An orthographic device casts parallel rays: one through a point off the
+// centre starts off the axis too and meets what is drawn there.
+TEST_F(Wy3DDrawing, OrthographicPickRaysRunParallel) {
+    WyDeviceDesc d{};
+    WyDevice_GetDeviceDesc(device, &d);
+    d.Perspective = 0, d.Zoom = 0.1f;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    // The projection the device builds for that zoom: 10 units each way.
+    WyMatrix p;
+    p.m[0][0] = p.m[1][1] = 0.1f;
+    p.m[2][2] = 0.01f;
+    WyDevice_SetTransformationMatrix(device, 3, &p);
+    WyMoveable* off = Square(4, 3, 50, 0.5f, Material(1));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(1, device->pickCount);
+    const auto& r = device->pickRecords[0].rect;
+    const int x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+    ASSERT_GT(std::abs(x - 200), 40);  // well off the centre of the viewport
+    ASSERT_GT(std::abs(y - 200), 30);
+    WyIntersectionDesc hit{};
+    EXPECT_EQ(off, WyDevice_Pick(device, x, y, &hit, nullptr));
+    EXPECT_NEAR(0.0f, hit.Point.x, 0.1f);
+    EXPECT_NEAR(0.0f, hit.Point.y, 0.1f);
+}
+
 TEST_F(Wy3DDrawing, EveryDrawnObjectKeepsItsPickRecord) {
     WyMaterial* m = Material(1);
     std::set<WyMoveable*> all;
