@@ -446,6 +446,10 @@ TEST_F(Wy3DDrawing, LightKindsAttenuationConeAndHighlight) {
         {"attenuated point", 1, 0, 10, 0, 1, 2, 20, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 0.5f},
         // Between the hot spot and the fall-off the cone ramps linearly.
         {"spot ramp", 2, 0, -10, 1, 0, 0, 100, 1.0f, 0.5f, 0, {4, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.2586997f},
+        // A spot fades as (quadratic x t + linear) x t + constant, t = (20 - 10) / 20.
+        {"attenuated spot", 2, 0, -10, 0, 1, 0.5f, 20, 1.0f, 0.5f, 0, {0, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.3125f},
+        // A parallel light shines from its position toward the object's origin.
+        {"parallel", 4, 0, -10, 1, 0, 0, 100, 0, 0, 0, {0, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.5f},
         // The highlight's half vector lies between the light and the eye.
         {"point highlight", 1, 1, -10, 1, 0, 0, 100, 0, 0, 2, {0, 0, 0}, {0, 0, -1}, {10, 0, -10}, 0.7133883f},
     };
