@@ -271,6 +271,22 @@ TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
 
 // --- the scene pass -------------------------------------------------------------------------------
 
+// The scene pass looks through its camera: the view is the inverse of the
+// camera's world matrix.
+TEST_F(Wy3DDrawing, TheSceneIsViewedThroughItsCamera) {
+    auto* camera = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, "camera"));
+    WyMatrix w;
+    Wy3DMatrixFromRotation(w, Normalize(WyVector(1, 2, 3)), 0.5f);
+    w.SetRow(3, WyVector(3, -2, 7));
+    WyMoveable_SetWorldMatrix(camera, &w, 0);
+    scene->camera = camera;
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    WyMatrix view, inverse;
+    ASSERT_EQ(1, WyDevice_GetTransformationMatrix(device, 2, &view));
+    WyMoveable_GetInverseWorldMatrix(camera, &inverse);
+    EXPECT_EQ(inverse, view);
+}
+
 void NoteObjectsDrawn(WyDevice* device, WyScene*, void* seen) {
     WyStats s{};
     WyDevice_GetStats(device, &s);
