@@ -320,6 +320,26 @@ TEST_F(Wy3DObjects, ClearAllEmptiesScenesButKeepsTheirCamera) {
     EXPECT_EQ(0, desc.SortCount);
 }
 
+void CountCall(WyDevice*, WyScene*, void* calls) { ++*static_cast<int*>(calls); }
+
+// Clearing everything drops the callbacks hung on devices as well.
+TEST_F(Wy3DObjects, ClearAllDropsTheDevicesCallbacks) {
+    auto* device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
+    WyObject* scene = Create(0x2001, "S");
+    int calls = 0;
+    void* f = reinterpret_cast<void*>(&CountCall);
+    ASSERT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &calls));
+    ASSERT_EQ(1, WyDevice_AddPostRenderCallBack(device, f, &calls));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(2, calls);
+    Wy3DClearAll();
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(2, calls);
+    // Nothing is left to remove.
+    EXPECT_EQ(0, WyDevice_RemovePreRenderCallBack(device, f, &calls));
+}
+
 // --- driver description -------------------------------------------------------------
 
 TEST_F(Wy3DObjects, DriverDescriptionListsModesOnceWithoutDuplicates) {

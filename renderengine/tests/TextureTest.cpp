@@ -210,6 +210,20 @@ TEST_F(Wy3DTexture, LostTextureMemoryUploadsAgainLater) {
     EXPECT_EQ(1, uploads(wytest::Take()));
 }
 
+// A display mode change takes the video memory of textures and of 2D
+// sprite images alike.
+TEST_F(Wy3DTexture, FreeingAllVideoMemoryReachesSpriteImagesToo) {
+    auto* sprite = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE, "sprite"));
+    for (WyObject* t : {texture, sprite}) {
+        ASSERT_EQ(1, WyTexture_Create(t, 2, 2, 32, 0));
+        ASSERT_EQ(1, WyTexture_SetAsCurrent(t, device));
+        ASSERT_EQ(1, WyTexture_GetVideoTextureDesc(t, nullptr));
+    }
+    EXPECT_EQ(1, wy3d::Registry().FreeAllVideoMemory());
+    EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(texture, nullptr));
+    EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(sprite, nullptr));
+}
+
 TEST_F(Wy3DTexture, PixelsAreCheckedAgainstTheImage) {
     ASSERT_EQ(1, WyTexture_Create(texture, 4, 3, 32, 0));
     struct Case {
