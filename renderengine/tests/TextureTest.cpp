@@ -10,6 +10,7 @@
 #include "objects/WyTexture.h"
 #include "objects/WyMaterial.h"
 #include "RecorderLog.h"
+#include "interface/RenderStates.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
 #include "zelktest/AviWriter.h"
@@ -147,6 +148,24 @@ TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
     material->addressMode = 4;
     ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
     EXPECT_TRUE(wytest::Has(wytest::Take(), "glTexParameteri(0x0DE1,0x2802,0x2900)"));
+}
+
+// A material gives the texture its own filters, and a keyed texture keeps
+// only the pixels whose alpha is above 0.
+TEST_F(Wy3DTexture, MaterialFiltersAndTheKeysAlphaTest) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    SetKey(1, 0x00FF00FF);
+    auto* material = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, "m"));
+    material->minFilter = 1;  // Nearest
+    material->magFilter = 2;  // Linear
+    wy3d::InvalidateRenderStateCache();
+    wytest::Take();
+    ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
+    const wytest::Calls c = wytest::Take();
+    EXPECT_TRUE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2801,0x2600)"));
+    EXPECT_FALSE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2800,0x2600)"));
+    EXPECT_TRUE(wytest::Has(c, "glEnable(0x0BC0)"));
+    EXPECT_TRUE(wytest::Has(c, "glAlphaFunc(0x0204,0)"));
 }
 
 // The video copy's internal format follows the format asked for.
