@@ -168,6 +168,25 @@ TEST_F(Wy3DTexture, MaterialFiltersAndTheKeysAlphaTest) {
     EXPECT_TRUE(wytest::Has(c, "glAlphaFunc(0x0204,0)"));
 }
 
+// A device with texturing off draws a textured material without its texture.
+TEST_F(Wy3DTexture, TheDevicesTexturingSwitchDecidesForTheMaterial) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    auto* material = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, "m"));
+    material->texture = static_cast<WyTexture*>(texture);
+    for (int texturing : {0, 1}) {
+        WyDeviceDesc d{};
+        WyDevice_GetDeviceDesc(device, &d);
+        d.Texturing = texturing;
+        ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+        wytest::Take();
+        ASSERT_EQ(1, WyMaterial_SetAsCurrent(material, device));
+        uint32_t on = 2;
+        ASSERT_EQ(1, WyDevice_GetState(device, WYRENDERSTATE_TEXTURE, &on));
+        EXPECT_EQ(static_cast<uint32_t>(texturing), on);
+        EXPECT_EQ(texturing, WyTexture_GetVideoTextureDesc(texture, nullptr));
+    }
+}
+
 // The video copy's internal format follows the format asked for.
 TEST_F(Wy3DTexture, VideoFormatFollowsTheDesiredFormat) {
     ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
