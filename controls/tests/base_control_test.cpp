@@ -314,3 +314,27 @@ TEST(ZelkControlBase, TheControlsOwnFontComesFirst) {
     button.SetControlFont(&own);
     EXPECT_EQ(button.Painting(), &own);
 }
+
+// Without a font of its own a control paints with its window's, and without
+// that with its parent's.
+TEST(ZelkControlBase, WithoutItsOwnFontTheParentsServes) {
+    struct FontHost : ctl::Host {
+        HFONT font = nullptr;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(font);
+            return ctl::Host::WindowProc(message, wParam, lParam);
+        }
+    };
+    struct FontProbe : ZelkButton {
+        CFont* Painting() const { return PaintingFont(this); }
+    };
+    FontHost host;
+    CFont parents;
+    parents.CreatePointFont(100, "Arial");
+    host.font = static_cast<HFONT>(parents.GetSafeHandle());
+    FontProbe button;
+    ASSERT_TRUE(button.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &host, 3));
+    CFont* painting = button.Painting();
+    ASSERT_NE(painting, nullptr);
+    EXPECT_EQ(painting->GetSafeHandle(), parents.GetSafeHandle());
+}

@@ -106,7 +106,11 @@ TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     // A selected item in the system's highlight, while a disabled window greys every item.
     list.SetCurSel(3);
     ctl::Paint(host.m_hWnd);
-    EXPECT_EQ(ctl::Shot(list.m_hWnd).At(rows[3].right - 3, rows[3].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
+    ctl::Shot selected(list.m_hWnd);
+    EXPECT_EQ(selected.At(rows[3].right - 3, rows[3].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
+    CRect text3(textLeft, rows[3].top, rows[3].right, rows[3].bottom);
+    ASSERT_NE(::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_GT(CountNear(selected, text3, ::GetSysColor(COLOR_HIGHLIGHTTEXT)), 5);
     list.EnableWindow(FALSE);
     ctl::Paint(host.m_hWnd);
     ctl::Shot off(list.m_hWnd);

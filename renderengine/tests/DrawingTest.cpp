@@ -271,6 +271,39 @@ TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
 
 // --- the scene pass -------------------------------------------------------------------------------
 
+// The scene pass looks through its camera: the view is the inverse of the
+// camera's world matrix.
+TEST_F(Wy3DDrawing, TheSceneIsViewedThroughItsCamera) {
+    auto* camera = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, "camera"));
+    WyMatrix w;
+    Wy3DMatrixFromRotation(w, Normalize(WyVector(1, 2, 3)), 0.5f);
+    w.SetRow(3, WyVector(3, -2, 7));
+    WyMoveable_SetWorldMatrix(camera, &w, 0);
+    scene->camera = camera;
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    WyMatrix view, inverse;
+    ASSERT_EQ(1, WyDevice_GetTransformationMatrix(device, 2, &view));
+    WyMoveable_GetInverseWorldMatrix(camera, &inverse);
+    EXPECT_EQ(inverse, view);
+}
+
+void NoteObjectsDrawn(WyDevice* device, WyScene*, void* seen) {
+    WyStats s{};
+    WyDevice_GetStats(device, &s);
+    static_cast<std::vector<int>*>(seen)->push_back(s.ObjectsDrawn);
+}
+
+TEST_F(Wy3DDrawing, PreRenderCallbacksComeBeforeTheSceneAndPostRenderAfter) {
+    Square(0, 0, 10, 1, Material(1));
+    std::vector<int> before, after;
+    void* f = reinterpret_cast<void*>(&NoteObjectsDrawn);
+    ASSERT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &before));
+    ASSERT_EQ(1, WyDevice_AddPostRenderCallBack(device, f, &after));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(std::vector<int>{0}, before);
+    EXPECT_EQ(std::vector<int>{1}, after);
+}
+
 TEST_F(Wy3DDrawing, FogIsAlwaysLinear) {
     WySceneDesc sd{};
     WyScene_GetSceneDesc(scene, &sd);
@@ -429,6 +462,10 @@ TEST_F(Wy3DDrawing, LightKindsAttenuationConeAndHighlight) {
         {"attenuated point", 1, 0, 10, 0, 1, 2, 20, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 0.5f},
         // Between the hot spot and the fall-off the cone ramps linearly.
         {"spot ramp", 2, 0, -10, 1, 0, 0, 100, 1.0f, 0.5f, 0, {4, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.2586997f},
+        // A spot fades as (quadratic x t + linear) x t + constant, t = (20 - 10) / 20.
+        {"attenuated spot", 2, 0, -10, 0, 1, 0.5f, 20, 1.0f, 0.5f, 0, {0, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.3125f},
+        // A parallel light shines from its position toward the object's origin.
+        {"parallel", 4, 0, -10, 1, 0, 0, 100, 0, 0, 0, {0, 0, 0}, {0, 0, -1}, {0, 0, -10}, 0.5f},
         // The highlight's half vector lies between the light and the eye.
         {"point highlight", 1, 1, -10, 1, 0, 0, 100, 0, 0, 2, {0, 0, 0}, {0, 0, -1}, {10, 0, -10}, 0.7133883f},
     };
@@ -609,6 +646,31 @@ TEST_F(Wy3DDrawing, PickOnAWideViewport) {
     const auto& r = device->pickRecords[0].rect;
     ASSERT_GT(std::abs((r[1] + r[3]) / 2 - 100), 20);  // well off the centre of the viewport
     EXPECT_EQ(off, WyDevice_Pick(device, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2, nullptr, nullptr));
+}
+
+// An orthographic device casts parallel rays: one through a point off the
+// centre starts off the axis too and meets what is drawn there.
+TEST_F(Wy3DDrawing, OrthographicPickRaysRunParallel) {
+    WyDeviceDesc d{};
+    WyDevice_GetDeviceDesc(device, &d);
+    d.Perspective = 0, d.Zoom = 0.1f;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    // The projection the device builds for that zoom: 10 units each way.
+    WyMatrix p;
+    p.m[0][0] = p.m[1][1] = 0.1f;
+    p.m[2][2] = 0.01f;
+    WyDevice_SetTransformationMatrix(device, 3, &p);
+    WyMoveable* off = Square(4, 3, 50, 0.5f, Material(1));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(1, device->pickCount);
+    const auto& r = device->pickRecords[0].rect;
+    const int x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
+    ASSERT_GT(std::abs(x - 200), 40);  // well off the centre of the viewport
+    ASSERT_GT(std::abs(y - 200), 30);
+    WyIntersectionDesc hit{};
+    EXPECT_EQ(off, WyDevice_Pick(device, x, y, &hit, nullptr));
+    EXPECT_NEAR(0.0f, hit.Point.x, 0.1f);
+    EXPECT_NEAR(0.0f, hit.Point.y, 0.1f);
 }
 
 TEST_F(Wy3DDrawing, EveryDrawnObjectKeepsItsPickRecord) {

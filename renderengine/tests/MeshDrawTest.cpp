@@ -12,6 +12,7 @@
 #include "RecorderLog.h"
 #include "device/Drawing.h"
 #include "device/WyDevice.h"
+#include "device/WyVertexLighting.h"
 #include "objects/WyMaterial.h"
 #include "objects/WyMesh.h"
 #include "objects/WyScene.h"
@@ -163,6 +164,63 @@ TEST_F(Wy3DMeshDraw, DepthOnlyAndWireframeOverlay) {
     const int lines = Index(c, "glPolygonMode(0x0408,0x1B01)");
     ASSERT_GE(lines, 0);
     EXPECT_GT(Index(c, "glColor4f(1,1,1,1)"), lines);
+}
+
+// A mirrored world matrix turns the eye through the origin: the highlight
+// a mirrored mesh shows with the camera on one side is the one an unmirrored
+// mesh shows with the camera on the other.
+TEST_F(Wy3DMeshDraw, AMirroredWorldTurnsTheEyeThroughTheOrigin) {
+    WyMaterial* m = Material(0, 1);
+    m->specular = WyColor(0.25f, 0.25f, 0.25f, 1);
+    m->power = 10;
+    WyMesh* mesh = Mesh({m});
+    auto* light = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+    WyLightDesc ld{};
+    WyLight_GetLightDesc(light, &ld);
+    ld.Type = 3, ld.Specular = 1, ld.Range = 100;
+    WyLight_SetLightDesc(light, &ld);
+    wy3d::Lighting().ClearLights();
+    wy3d::Lighting().AddLight(light);
+    auto* camera = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, "camera"));
+    scene->camera = camera;
+    const auto coloursSeen = [&](float cameraZ, float worldScaleX) {
+        WyMatrix c, w;
+        c.m[3][1] = 4, c.m[3][2] = cameraZ;
+        WyMoveable_SetWorldMatrix(camera, &c, 0);
+        w.m[0][0] = worldScaleX;
+        WyDevice_SetTransformationMatrix(device, 1, &w);
+        Take();
+        WyMesh_Render(mesh, device, nullptr);
+        Calls colours;
+        for (const std::string& call : Take())
+            if (call.rfind("glColor4fv(", 0) == 0) colours.push_back(call);
+        return colours;
+    };
+    const Calls mirrored = coloursSeen(10, -1);
+    ASSERT_FALSE(mirrored.empty());
+    EXPECT_EQ(coloursSeen(-10, 1), mirrored);
+    EXPECT_NE(coloursSeen(10, 1), mirrored);
+}
+
+// A moveable drawn without depth writes or without the depth test has them
+// only for its own groups: the next object finds both on again.
+TEST_F(Wy3DMeshDraw, DepthSwitchedOffForAMoveableComesBackAfterIt) {
+    WyMesh* mesh = Mesh({Material(0, 1)});
+    auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
+    WyMoveable_SetMesh(m, mesh);
+    for (uint32_t flag : {0x80000u, 0x200000u}) {
+        m->flags |= flag;
+        WyMesh_Render(mesh, device, m);
+        m->flags &= ~flag;
+        for (uint32_t state : {WYRENDERSTATE_ZENABLE, WYRENDERSTATE_ZWRITEENABLE}) {
+            uint32_t value = 0;
+            ASSERT_EQ(1, WyDevice_GetState(device, state, &value));
+            EXPECT_EQ(1u, value) << std::hex << flag << " state " << std::dec << state;
+        }
+    }
+    const Calls c = Take();
+    EXPECT_EQ(1, Count(c, "glDepthMask(0)"));
+    EXPECT_EQ(1, Count(c, "glDisable(0x0B71)"));
 }
 
 TEST_F(Wy3DMeshDraw, ChannelsBlendOverTheMeshUnlessTheMoveableRefuses) {

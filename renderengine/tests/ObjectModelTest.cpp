@@ -185,6 +185,31 @@ TEST_F(Wy3DObjects, CopyCreatesTheSourceClassAndKeepsAppData) {
     EXPECT_EQ(0, Wy3DCreateCopy(nullptr, light, &mesh));
 }
 
+// A material's copy draws as its source: every field of the description
+// comes across.
+TEST_F(Wy3DObjects, MaterialCopiesCarryEveryField) {
+    WyObject* source = Create(0x801, "M");
+    WyObject* texture = Create(0x401, "T");
+    WyMaterialDesc d{};
+    ASSERT_EQ(1, WyMaterial_GetMaterialDesc(source, &d));
+    d.Diffuse = WyColor(0.1f, 0.2f, 0.3f, 0.4f);
+    d.Ambient = WyColor(0.5f, 0.6f, 0.7f, 0.8f);
+    d.Specular = WyColor(0.9f, 0.15f, 0.25f, 0.35f);
+    d.Emissive = WyColor(0.45f, 0.55f, 0.65f, 0.75f);
+    d.Power = 12.5f;
+    d.Texture = reinterpret_cast<WyTexture*>(texture);
+    d.TwoSided = 1, d.TextureBlend = 7, d.MinFilter = 1, d.MagFilter = 1, d.SourceBlend = 5, d.DestBlend = 6;
+    d.ShadeMode = 1, d.FillMode = 2, d.AddressMode = 3, d.BorderColor = 0x80402010u;
+    ASSERT_EQ(1, WyMaterial_SetMaterialDesc(source, &d));
+    WyObject* copy = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("M2", source, &copy));
+    WyMaterialDesc a{}, b{};
+    WyMaterial_GetMaterialDesc(source, &a);
+    WyMaterial_GetMaterialDesc(copy, &b);
+    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    EXPECT_EQ(12.5f, b.Power);
+}
+
 // A long list finds a removed object through its index rather than a walk:
 // the cursor must end where the walk would have left it, wherever it stood
 // against the removed node.
@@ -318,6 +343,26 @@ TEST_F(Wy3DObjects, ClearAllEmptiesScenesButKeepsTheirCamera) {
     WyScene_GetSceneDesc(scene, &desc);
     EXPECT_EQ(0, desc.FogMode);
     EXPECT_EQ(0, desc.SortCount);
+}
+
+void CountCall(WyDevice*, WyScene*, void* calls) { ++*static_cast<int*>(calls); }
+
+// Clearing everything drops the callbacks hung on devices as well.
+TEST_F(Wy3DObjects, ClearAllDropsTheDevicesCallbacks) {
+    auto* device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
+    WyObject* scene = Create(0x2001, "S");
+    int calls = 0;
+    void* f = reinterpret_cast<void*>(&CountCall);
+    ASSERT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &calls));
+    ASSERT_EQ(1, WyDevice_AddPostRenderCallBack(device, f, &calls));
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    ASSERT_EQ(2, calls);
+    Wy3DClearAll();
+    ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(2, calls);
+    // Nothing is left to remove.
+    EXPECT_EQ(0, WyDevice_RemovePreRenderCallBack(device, f, &calls));
 }
 
 // --- driver description -------------------------------------------------------------

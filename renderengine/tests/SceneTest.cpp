@@ -108,6 +108,32 @@ TEST_F(Wy3DScene, ChildWorldIsParentAfterLocal) {
     EXPECT_NEAR(1.0f, world[3][2], 1e-5);
 }
 
+// Leaving a parent: with keep world the moveable stays in place and its
+// local becomes that place; without, both matrices stay as they were, and
+// the world position read back is the one it had under the parent.
+TEST_F(Wy3DScene, LeavingTheParentKeepsTheWorldPosition) {
+    for (int keepWorld : {0, 1}) {
+        WyMoveable* parent = Moveable("p");
+        WyMoveable* child = Moveable("c");
+        WyMatrix p = Turn(0.7f, 4.0f), local = Translation(1, 2, 3);
+        WyMoveable_SetWorldMatrix(parent, &p, 0);
+        WyMoveable_SetLocalMatrix(child, &local, 0);
+        ASSERT_EQ(1, WyMoveable_AddChild(parent, child, 0));
+        WyMatrix before;
+        WyMoveable_GetWorldMatrix(child, &before);
+        ASSERT_EQ(1, WyMoveable_SetParent(child, nullptr, keepWorld));
+        WyVector position;
+        child->GetPosition(&position, nullptr);
+        EXPECT_EQ(before.GetRow(3), position) << keepWorld;
+        WyMatrix world, after;
+        WyMoveable_GetWorldMatrix(child, &world);
+        EXPECT_EQ(before, world) << keepWorld;
+        WyMoveable_GetLocalMatrix(child, &after);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR((keepWorld ? before : local)[r][c], after[r][c], 1e-5) << keepWorld;
+    }
+}
+
 // A child's world is made again from its parent's world and its local after
 // every path that changes either, also when the walk that reaches it keeps
 // its parent's world and only works out the parent's local again.

@@ -10,6 +10,7 @@
 #include "objects/WyTexture.h"
 #include "objects/WyMaterial.h"
 #include "RecorderLog.h"
+#include "interface/RenderStates.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
 #include "zelktest/AviWriter.h"
@@ -149,6 +150,43 @@ TEST_F(Wy3DTexture, ClampedTexturesHideTheirBorder) {
     EXPECT_TRUE(wytest::Has(wytest::Take(), "glTexParameteri(0x0DE1,0x2802,0x2900)"));
 }
 
+// A material gives the texture its own filters, and a keyed texture keeps
+// only the pixels whose alpha is above 0.
+TEST_F(Wy3DTexture, MaterialFiltersAndTheKeysAlphaTest) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    SetKey(1, 0x00FF00FF);
+    auto* material = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, "m"));
+    material->minFilter = 1;  // Nearest
+    material->magFilter = 2;  // Linear
+    wy3d::InvalidateRenderStateCache();
+    wytest::Take();
+    ASSERT_EQ(1, wy3d::SetTextureCurrent(device, static_cast<WyTexture*>(texture), 0, material));
+    const wytest::Calls c = wytest::Take();
+    EXPECT_TRUE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2801,0x2600)"));
+    EXPECT_FALSE(wytest::Has(c, "glTexParameteri(0x0DE1,0x2800,0x2600)"));
+    EXPECT_TRUE(wytest::Has(c, "glEnable(0x0BC0)"));
+    EXPECT_TRUE(wytest::Has(c, "glAlphaFunc(0x0204,0)"));
+}
+
+// A device with texturing off draws a textured material without its texture.
+TEST_F(Wy3DTexture, TheDevicesTexturingSwitchDecidesForTheMaterial) {
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    auto* material = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, "m"));
+    material->texture = static_cast<WyTexture*>(texture);
+    for (int texturing : {0, 1}) {
+        WyDeviceDesc d{};
+        WyDevice_GetDeviceDesc(device, &d);
+        d.Texturing = texturing;
+        ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+        wytest::Take();
+        ASSERT_EQ(1, WyMaterial_SetAsCurrent(material, device));
+        uint32_t on = 2;
+        ASSERT_EQ(1, WyDevice_GetState(device, WYRENDERSTATE_TEXTURE, &on));
+        EXPECT_EQ(static_cast<uint32_t>(texturing), on);
+        EXPECT_EQ(texturing, WyTexture_GetVideoTextureDesc(texture, nullptr));
+    }
+}
+
 // The video copy's internal format follows the format asked for.
 TEST_F(Wy3DTexture, VideoFormatFollowsTheDesiredFormat) {
     ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
@@ -208,6 +246,20 @@ TEST_F(Wy3DTexture, LostTextureMemoryUploadsAgainLater) {
     lose(0);
     ASSERT_EQ(1, WyTexture_SetAsCurrent(texture, device));
     EXPECT_EQ(1, uploads(wytest::Take()));
+}
+
+// A display mode change takes the video memory of textures and of 2D
+// sprite images alike.
+TEST_F(Wy3DTexture, FreeingAllVideoMemoryReachesSpriteImagesToo) {
+    auto* sprite = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE, "sprite"));
+    for (WyObject* t : {texture, sprite}) {
+        ASSERT_EQ(1, WyTexture_Create(t, 2, 2, 32, 0));
+        ASSERT_EQ(1, WyTexture_SetAsCurrent(t, device));
+        ASSERT_EQ(1, WyTexture_GetVideoTextureDesc(t, nullptr));
+    }
+    EXPECT_EQ(1, wy3d::Registry().FreeAllVideoMemory());
+    EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(texture, nullptr));
+    EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(sprite, nullptr));
 }
 
 TEST_F(Wy3DTexture, PixelsAreCheckedAgainstTheImage) {

@@ -80,7 +80,10 @@ TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
          {"restart",
           {w::RotationTrack({w::RotationKey(3, kHalfPi, {1, 0, 0}), w::RotationKey(0, kHalfPi, {1, 0, 0})})}},
          // Frame 1 is above frame 0: it turns on from the key before.
-         {"next", {w::RotationTrack({w::RotationKey(0, kHalfPi, {1, 0, 0}), w::RotationKey(1, kHalfPi, {1, 0, 0})})}}});
+         {"next", {w::RotationTrack({w::RotationKey(0, kHalfPi, {1, 0, 0}), w::RotationKey(1, kHalfPi, {1, 0, 0})})}},
+         // Turns about two axes: the key before stands on the left.
+         {"order",
+          {w::RotationTrack({w::RotationKey(0, kHalfPi, {0, 0, 1}), w::RotationKey(5, kHalfPi, {0, 1, 0})})}}});
     ASSERT_EQ(Import(file, 0x03), 0);
     const double h = std::sqrt(0.5);
     const std::vector<RotationKey3DS>& spin = node(0).rotationKeys;
@@ -96,6 +99,9 @@ TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
     const std::vector<RotationKey3DS>& next = node(2).rotationKeys;
     ASSERT_EQ(next.size(), 2u);
     ExpectQuaternion(next[1].rotation, -1, 0, 0, 0);
+    const std::vector<RotationKey3DS>& order = node(3).rotationKeys;
+    ASSERT_EQ(order.size(), 2u);
+    ExpectQuaternion(order[1].rotation, 0.5, -0.5, -0.5, 0.5);
     auto* animation = Get<QzObjectAnimation>(QZCID_OBJECTANIMATION);
     ASSERT_NE(animation, nullptr);
     WyQuaternion q;

@@ -40,7 +40,7 @@ ControlContainer::~ControlContainer() {
 }
 
 HRESULT ControlContainer::Embed(const std::string& pageUrl, const std::map<std::string, std::string>& parameters,
-                                int width, int height) {
+                                int width, int height, const std::function<void(ControlContainer&)>& beforeActivation) {
     if (control_) return E_UNEXPECTED;
     HRESULT r = CoCreateInstance(zelkax::kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                                  reinterpret_cast<void**>(&control_));
@@ -60,6 +60,7 @@ HRESULT ControlContainer::Embed(const std::string& pageUrl, const std::map<std::
         persist->Release();
         if (FAILED(r)) return r;
     }
+    if (beforeActivation) beforeActivation(*this);
     window_ = ContainerPageWindow(width, height);
     RECT rect{0, 0, width, height};
     return object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window_, &rect);

@@ -342,6 +342,13 @@ TEST_F(Npql, TheMenuWaitsForTheCompositionAndAPressSendsOneClick) {
     EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before + 1);
     SendMessage(player, WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(QzGetMessageManager()->GetPostedCount(), before + 1) << "the click was sent once";
+    // A new stream plays the transition again, and the commands wait for
+    // its composition.
+    NPStream next{};
+    next.url = "http://h/p/y.qcp";
+    next.end = 200;
+    NewStream(*b, next);
+    EXPECT_EQ(grayedInMenu(), std::vector<bool>(4, true));
     b->Destroy();
 }
 
@@ -353,6 +360,12 @@ TEST_F(Npql, WindowsOfAnInstance) {
     const LONG_PTR subclassed = GetWindowLongPtr(page, GWLP_WNDPROC);
     EXPECT_NE(subclassed, reinterpret_cast<LONG_PTR>(&DefWindowProc));
     EXPECT_NE(GetProp(page, "instance->pdata"), nullptr);
+    // The render window follows the page window's size.
+    SendMessage(page, WM_SIZE, 0, MAKELPARAM(200, 100));
+    RECT client{};
+    GetClientRect(player, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
     // The same window again only repaints.
     EXPECT_EQ(b->SetWindow(page), NPERR_NO_ERROR);
     EXPECT_EQ(GetWindowLongPtr(page, GWLP_WNDPROC), subclassed);

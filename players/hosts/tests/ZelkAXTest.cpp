@@ -210,6 +210,17 @@ TEST_F(ZelkAX, OnlySrcLoadsWhatItNamesFileToLoadWinsOverIt) {
     EXPECT_EQ(CurrentLevelName(), sample::kLoadingLevel);
 }
 
+// A script that names the file before the control has its engine leaves it
+// for the start to load.
+TEST_F(ZelkAX, AFileNamedBeforeTheEngineStartsLoadsWhenItStarts) {
+    ASSERT_EQ(ax_->Embed("", {{"UseLoadingTransition", "0"}}, 320, 240,
+                         [](hosts::ControlContainer& c) {
+                             EXPECT_EQ(c.Put(kDispFileToLoad, hosts::Text(Bin() + "sample.qcp")), S_OK);
+                         }),
+              S_OK);
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+}
+
 // A page's relative name is the page's, even when a file of that name lies
 // beside the control; a container that is no page finds it there.
 TEST_F(ZelkAX, APagesRelativeNameIsThePagesWithoutAPageItIsLookedForBesideTheControl) {

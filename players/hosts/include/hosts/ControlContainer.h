@@ -5,6 +5,7 @@
 // its dispatch interface.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +31,11 @@ public:
 
     // Makes the control (through the registry), sets its client site for
     // `pageUrl` ("" for a container that is no page), loads the parameters
-    // and activates it in a page window of the size given.
+    // and activates it in a page window of the size given. A page's script
+    // may reach the control before it is activated: `beforeActivation`
+    // runs then.
     HRESULT Embed(const std::string& pageUrl, const std::map<std::string, std::string>& parameters, int width,
-                  int height);
+                  int height, const std::function<void(ControlContainer&)>& beforeActivation = {});
     // Closes the control and lets it go (also done by the destructor).
     void Close();
 
