@@ -161,12 +161,14 @@ public:
     }
     int ReceiveNotification(CUIKNotification* n) override {
         heard.push_back(n->GetNotificationID());
+        data.push_back(n->GetData());
         if (n->GetNotificationID() == UINotify::StatusText && n->GetData())
             texts.push_back(static_cast<const char*>(n->GetData()));
         return 0;
     }
     int Count(UINT id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
     std::vector<UINT> heard;
+    std::vector<void*> data;  // of each notification heard
     std::vector<std::string> texts;
 };
 
