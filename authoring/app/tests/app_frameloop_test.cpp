@@ -11,6 +11,9 @@
 #include "app/FrameStopwatch.h"
 #include "app_fixture.h"
 #include "host/Notifications.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 
 namespace {
@@ -183,6 +186,53 @@ TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {
     EXPECT_EQ(theCUIKApp.IsReset(), 1);
     EXPECT_EQ(theCUIKApp.IsEngineReset(), 1);
     EXPECT_EQ(gLayout->invalidations, 2);
+}
+
+namespace {
+
+// A setup editor: the refreshes its class is sent, with their senders.
+class FakeSetup : public CUIKNotificationReceiver {
+public:
+    FakeSetup() {
+        SetClassID(UIK_CLASS_SETUPEDITOR);
+        theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::SetupRefresh);
+    }
+    ~FakeSetup() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        senders.push_back(n->GetSender());
+        return 0;
+    }
+    std::vector<CUIKObject*> senders;
+};
+
+}  // namespace
+
+TEST_F(AppLoop, ThePlayControlsTellTheSetupEditorsAndPutTheLayoutInItsMode) {
+    FakeSetup setup;
+    // Play with the selection shown: the 3D frame takes the keys, and the
+    // setup editors hear it from the application.
+    gLayout->showSelection = 1;
+    ::SetFocus(theCUIKApp.GetStatusBar()->GetWnd()->GetSafeHwnd());
+    theCUIKApp.Play();
+    EXPECT_EQ(::GetFocus(), theCUIKApp.GetMainWindow()->Get3DWindow()->GetWinFrame()->GetSafeHwnd());
+    EXPECT_EQ(setup.senders, std::vector<CUIKObject*>{theCUIKApp.GetMainWindow()});
+    // A step: back to authoring, views drawn when marked, and an anonymous
+    // refresh.
+    gLayout->authoring = 0;
+    gLayout->alwaysRender = 1;
+    EXPECT_EQ(theCUIKApp.Step(), 1);
+    EXPECT_EQ(gLayout->authoring, 1);
+    EXPECT_EQ(gLayout->alwaysRender, 0);
+    EXPECT_EQ(setup.senders, (std::vector<CUIKObject*>{theCUIKApp.GetMainWindow(), nullptr}));
+    // Reset does the same to the layout, and a pause leaves the initial state.
+    gLayout->authoring = 0;
+    gLayout->alwaysRender = 1;
+    theCUIKApp.Reset();
+    EXPECT_EQ(gLayout->authoring, 1);
+    EXPECT_EQ(gLayout->alwaysRender, 0);
+    EXPECT_EQ(theCUIKApp.IsReset(), 1);
+    theCUIKApp.Pause();
+    EXPECT_EQ(theCUIKApp.IsReset(), 0);
 }
 
 TEST_F(AppLoop, TheEngineStoppingByItselfEndsPlaying) {
