@@ -24,11 +24,14 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/PreviewBitmaps.h"
 #include "host/SaveObjectFile.h"
 #include "app_fixture.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKMenuBar.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
 #include "zelk_ids.h"
@@ -368,6 +371,7 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"No Level found in File, Creating a Default Level"});
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+    EXPECT_EQ(Level()->GetCurrentScene(), Level()->GetLevelScene());
 
     // A save that fails tells why and leaves the composition modified.
     std::string bad = File("no/such/folder/x.qcp");
@@ -384,6 +388,90 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+}
+
+TEST_F(AppFiles, ClearAllEmptiesTheEngineBetweenItsTwoNoticesAndReadsTheOptionsAgain) {
+    ScriptedBoxes boxes({IDCANCEL, IDNO});
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    Level()->AddObject(box);
+    theCUIKApp.SetLevelModified(1);
+    theCUIKApp.SetCompositionFileName("/c/old.qcp");
+    Listener listener({UINotify::ObjectsDeleted, UINotify::ClearBegin, UINotify::ClearEnd, UINotify::CompositionLoaded,
+                       UINotify::CurrentSceneChanged});
+    // Cancelled: nothing goes.
+    theApp.OnClearAll();
+    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_NE(QzGetObjectByName("Box"), nullptr);
+    // Answered No: the clipboard's copy goes first, then the engine between
+    // the two notices; the options are read again.
+    ASSERT_EQ(theClipBoard.CopyObject(box->GetID(), 0), 0);
+    SetPlayButtonCheck(TRUE);
+    theApp.WriteProfileInt("Misc Controls", "Jpeg Quality", 33);
+    theApp.OnClearAll();
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{UINotify::ObjectsDeleted, UINotify::ClearBegin, UINotify::ClearEnd,
+                                                 UINotify::CompositionLoaded, UINotify::CurrentSceneChanged}));
+    ASSERT_EQ(listener.data.size(), 5u);
+    EXPECT_EQ(listener.data[3], nullptr);
+    EXPECT_EQ(QzGetObjectByName("Box"), nullptr);
+    EXPECT_TRUE(theClipBoard.IsEmpty());
+    EXPECT_EQ(theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    EXPECT_EQ(QzGetJpegQuality(), 33);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), "");
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+    // Clearing alone takes the play button and the preview pictures too.
+    Qz3dEntity* shown = CreateQz3dEntity("Shown");
+    Level()->AddObject(shown);
+    const QZ_ID shownId = shown->GetID();
+    auto* picture = new CBitmap;
+    picture->CreateBitmap(4, 4, 1, 32, nullptr);
+    SetPreviewBitmap(shownId, picture);
+    SetPlayButtonCheck(TRUE);
+    theCUIKApp.ClearAll();
+    EXPECT_EQ(GetPreviewBitmap(shownId), nullptr);
+    EXPECT_EQ(theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause)->GetCheck(), 0);
+}
+
+TEST_F(AppFiles, LoadingSaysWhatItOpensGivesBlocksToNewEditorsAndFailsToAFreshLevel) {
+    ScriptedBoxes boxes;
+    CUIKEditor* watch = theCUIKApp.CreateEditor("Watch Editor", -1, -1);
+    ASSERT_NE(watch, nullptr);
+    const QzGUID guid = watch->GetGUID();
+    const std::string path = File("CAPS.QCP");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.RemoveEditor(watch);
+    ASSERT_EQ(theCUIKApp.GetEditorByGUID(guid), nullptr);
+    theCUIKApp.SetCompositionFileName("");
+    Listener listener({UINotify::CompositionLoaded});
+    const size_t logged = LogRows().size();
+    // Chosen in the Load dialog: capitals are a composition's extension too.
+    {
+        FileAnswer answer(path);
+        theApp.OnLoadComposition();
+    }
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+    std::vector<std::string> rows = LogRows();
+    rows.erase(rows.begin(), rows.begin() + static_cast<long>(logged));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Loading File : " + path), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "File Loaded Succesfully." + path), rows.end());
+    // The watch block made a new watch editor, which read it.
+    auto* again = dynamic_cast<RowEditor*>(theCUIKApp.GetEditorByGUID(guid));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->blocksRead, std::vector<int>{4321});
+    ASSERT_EQ(listener.data.size(), 1u);
+    EXPECT_NE(listener.data[0], nullptr) << "the loaded objects go with the notice";
+
+    // A failed load: a fresh default level, the notice without objects, and
+    // errors sound again.
+    Level()->SetName("Loaded");
+    EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+    ASSERT_EQ(listener.data.size(), 2u);
+    EXPECT_EQ(listener.data[1], nullptr);
+    EXPECT_EQ(theStatusQuietFlag, 0);
 }
 
 // The objects a composition file names, as its header counts them.
