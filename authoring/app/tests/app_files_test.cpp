@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -664,13 +665,34 @@ TEST_F(AppFiles, ImportingAsAPlaceGathersTheFilesEntitiesButNotItsMaterial) {
     for (int i = 0; i < out->GetCount(); ++i) QzDeleteObject(out->PositionFind(i));
     DeleteQzObjectArray(out);
     theCUIKApp.SetLevelModified(0);
+    Listener heard({UINotify::ObjectCreated});
+    const size_t logged = LogRows().size();
     {
         FileAnswer answer(path);
         EXPECT_EQ(theApp.ImportFile(2), 1);
+        EXPECT_EQ(answer.Title(), "Import as Place");
     }
     ASSERT_EQ(QzGetObjectsCountByClassID(22), 1);
     auto* place = static_cast<QzPlace*>(QzGetObject(QzGetObjectsListByClassID(22)[0]));
     ASSERT_NE(place, nullptr);
+    // The new place is announced with its id; the import says what it read
+    // and the dialog opens in that folder next time.
+    ASSERT_EQ(heard.data.size(), 1u);
+    EXPECT_EQ(heard.data[0], reinterpret_cast<void*>(static_cast<std::uintptr_t>(place->GetID())));
+    std::vector<std::string> rows = LogRows();
+    rows.erase(rows.begin(), rows.begin() + static_cast<long>(logged));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Importing File : " + path, "File Loaded Succesfully." + path}));
+    EXPECT_EQ(std::string(theCUIKApp.GetImportDirectory()), profile_.Dir().Path().string() + "/");
+    // A file that does not load adds nothing and says so.
+    const std::string broken = File("broken.qob");
+    ASSERT_TRUE(zelktest::WriteFile(broken, "not an object file at all"));
+    {
+        FileAnswer answer(broken);
+        EXPECT_EQ(theApp.ImportFile(1), 0);
+        EXPECT_EQ(answer.Title(), "Import File");
+    }
+    rows = LogRows();
+    EXPECT_EQ(rows.back(), "Load failed !");
     EXPECT_EQ(std::string(place->GetName()).rfind("parts", 0), 0u) << place->GetName();
     EXPECT_EQ(place->GetEntityCount(), 2);
     EXPECT_NE(QzGetObjectByNameAndClass("Imported Material", 30), nullptr);
@@ -885,8 +907,17 @@ TEST_F(AppFiles, CommandsReachTheirHandlers) {
 TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     // The file to merge: a level with two objects.
     QzLevel* other = CreateQzLevel("Other Level");
-    other->AddObject(CreateQz3dEntity("Merged A"));
+    Qz3dEntity* mergedA = CreateQz3dEntity("Merged A");
+    other->AddObject(mergedA);
     other->AddObject(CreateQz3dEntity("Merged B"));
+    other->AddPlace(CreateQzPlace("Merged Place"));
+    // Merged A's initial value in the level's scene goes to both scenes.
+    QzStateChunk* initial = CreateQzStateChunk(1);
+    initial->StartWrite();
+    initial->WriteIdentifier(5);
+    initial->WriteInt(77);
+    initial->CloseChunk();
+    other->GetLevelScene()->SetObjectInitialValue(mergedA, initial);
     // Two scripts of the level: one only a level can run, one a scene can.
     struct Script {
         const char* name;
@@ -909,18 +940,23 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     QzDeleteObject(other);
     QzDeleteObject(QzGetObjectByNameAndClass("Merged A", 33));
     QzDeleteObject(QzGetObjectByNameAndClass("Merged B", 33));
+    QzDeleteObject(QzGetObjectByNameAndClass("Merged Place", 22));
     for (const Script& s : scripts) QzDeleteObject(QzGetObjectByNameAndClass(s.name, QZCID_BEHAVIOR));
 
     theCUIKApp.SetLevelModified(0);
+    const int scenesBefore = QzGetObjectsCountByClassID(10);
     {
         FileAnswer answer(path);
         theApp.MergeCompositionAsScene();
     }
+    EXPECT_EQ(QzGetObjectsCountByClassID(10), scenesBefore + 1) << "the merged level's own scene is gone";
     QzScene* scene = static_cast<QzScene*>(QzGetObjectByNameAndClass("Scene : merge.qcp", 10));
     ASSERT_NE(scene, nullptr);
     QzObject* a = QzGetObjectByNameAndClass("Merged A", 33);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(scene->GetObjectCount(), 2) << "both merged objects are members of the new scene";
+    EXPECT_EQ(scene->GetObjectCount(), 3) << "the merged objects and place are members of the new scene";
+    EXPECT_NE(scene->GetObjectInitialValue(a), nullptr);
+    EXPECT_NE(Level()->GetLevelScene()->GetObjectInitialValue(a), nullptr);
     EXPECT_NE(Level()->GetObjectCount(), 0);
     EXPECT_GT(Level()->GetSceneCount(), 0);
     EXPECT_EQ(QzGetObjectByNameAndClass("Other Level", 21), nullptr) << "the merged level is gone";
