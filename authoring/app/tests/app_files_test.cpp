@@ -475,6 +475,74 @@ TEST_F(AppFiles, LoadingSaysWhatItOpensGivesBlocksToNewEditorsAndFailsToAFreshLe
     EXPECT_EQ(theStatusQuietFlag, 0);
 }
 
+TEST_F(AppFiles, SavingAsOffersTheFilesNameTellsTheEditorsAndKeepsThePreviews) {
+    Qz3dEntity* box = CreateQz3dEntity("Pictured");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00112233u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    theCUIKApp.SetCompositionFileName(File("first.qcp").c_str());
+    theCUIKApp.SetLevelDirectory("/tmp/");
+    Listener listener({UINotify::SaveBegin, UINotify::SaveEnd});
+    const std::string path = File("second.qcp");
+    {
+        FileAnswer answer(path);
+        theApp.OnSaveCompositionAs();
+        EXPECT_EQ(answer.Preset(), "first.qcp");
+    }
+    EXPECT_EQ(theApp.GetLastSaveResult(), 1);
+    EXPECT_EQ(LogRows().back(), "Composition Saved.");
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{UINotify::SaveBegin, UINotify::SaveEnd}));
+    ASSERT_EQ(listener.data.size(), 2u);
+    EXPECT_EQ(listener.data[0], nullptr);
+    EXPECT_NE(listener.data[1], nullptr) << "the saved objects go with the notice after";
+    // A cancelled save-as counts as no save.
+    {
+        FileAnswer cancel("");
+        theApp.OnSaveCompositionAs();
+    }
+    EXPECT_EQ(theApp.GetLastSaveResult(), 0);
+    // The preview comes back with the object.
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    QzObject* again = QzGetObjectByNameAndClass("Pictured", 33);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(GetPreviewBitmap(again->GetID()), nullptr);
+}
+
+TEST_F(AppFiles, AnExportWritesTheLevelAloneCompressedAndNeverWhilePlaying) {
+    Level()->AddObject(CreateQz3dEntity("Exported"));
+    QzSetFileWriteMode(0);
+    const std::string path = File("viewer.qcp");
+    theCUIKApp.Play();
+    {
+        FileAnswer answer(path);
+        theApp.ExportToViewer();
+    }
+    EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"Cannot save a level while zelk is playing"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    theCUIKApp.Pause();
+    {
+        FileAnswer answer(path);
+        theApp.ExportToViewer();
+    }
+    QzFileInfo info{};
+    ASSERT_EQ(QzGetFileInfo(path.c_str(), &info), QZ_OK);
+    EXPECT_EQ(info.FileWriteMode & 1u, 1u) << "written compressed";
+    EXPECT_EQ(QzGetFileWriteMode(), 0u) << "the write mode is put back";
+    EXPECT_STRNE(theCUIKApp.GetCompositionFileName(), path.c_str());
+    // A folder that does not exist: the engine's reason.
+    {
+        FileAnswer answer(File("no/such/folder/viewer.qcp"));
+        theApp.ExportToViewer();
+    }
+    const std::vector<std::string> texts = ScriptedBoxes::Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Save level:: error ", 0), 0u) << texts[0];
+}
+
 // The objects a composition file names, as its header counts them.
 std::uint32_t ObjectsInFile(const std::string& path) {
     QzFileInfo info{};
