@@ -11,7 +11,9 @@
 #include "app/FrameStopwatch.h"
 #include "app_fixture.h"
 #include "controls/ZelkEdit.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
@@ -234,6 +236,17 @@ TEST_F(AppLoop, ThePlayControlsTellTheSetupEditorsAndPutTheLayoutInItsMode) {
     EXPECT_EQ(theCUIKApp.IsReset(), 1);
     theCUIKApp.Pause();
     EXPECT_EQ(theCUIKApp.IsReset(), 0);
+}
+
+TEST_F(AppLoop, SetPausedMovesThePlayButtonWithThePlay) {
+    CUIKButton* play = theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(SetPaused(0), 1);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
+    EXPECT_EQ(play->GetCheck(), 1);
+    EXPECT_EQ(SetPaused(1), 1);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0);
+    EXPECT_EQ(play->GetCheck(), 0);
 }
 
 TEST_F(AppLoop, TheEngineStoppingByItselfEndsPlaying) {

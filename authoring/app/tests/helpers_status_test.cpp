@@ -274,5 +274,11 @@ TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
     SendUINotificationObject(n);
     n->Release();
     EXPECT_EQ(log, (std::vector<std::string>{"editor:38", "view:38", "editor:47", "view:47", "view:38"}));
+    // The selection notice names its sender.
+    CUIKObject* sender = nullptr;
+    view.during = [&](CUIKNotification* heard) { sender = heard->GetSender(); };
+    NotifySelectionChanged(&editor);
+    view.during = nullptr;
+    EXPECT_EQ(sender, &editor);
     EXPECT_EQ(SendUINotificationObject(nullptr), 0);
 }
