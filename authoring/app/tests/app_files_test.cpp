@@ -543,6 +543,88 @@ TEST_F(AppFiles, AnExportWritesTheLevelAloneCompressedAndNeverWhilePlaying) {
     EXPECT_EQ(texts[0].rfind("Save level:: error ", 0), 0u) << texts[0];
 }
 
+TEST_F(AppFiles, AFileNamingANonSceneAsCurrentLaunchesTheLevelsSceneAndReadsNullGuidPreviews) {
+    ScriptedBoxes boxes;
+    Qz3dEntity* box = CreateQz3dEntity("Named");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00445566u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    const std::string saved = File("named.qcp");
+    ASSERT_EQ(theApp.SaveComposition(saved.c_str()), 1);
+    // The file again, its previews under the null GUID and its current scene
+    // naming the box.
+    QzObjectArray* read = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad(saved.c_str(), kFileLoaderReaderName, read, 2), 0);
+    QzObject* namedBox = nullptr;
+    std::vector<QzObject*> currentScenes;
+    for (int i = 0; i < read->GetCount(); ++i) {
+        QzObject* o = read->PositionFind(i);
+        if (o->GetClassID() == 33u) namedBox = o;
+        auto* iom = dynamic_cast<QzInterfaceObjectManager*>(o);
+        if (iom && iom->GetGuid() == QzGUID{0x5D567DF5u, 0x46CE6366u}) iom->SetGuid(QzGUID{0, 0});
+        if (iom && iom->GetGuid() == QzGUID{0x31503D7Au, 0x06F7771Du}) currentScenes.push_back(o);
+    }
+    ASSERT_NE(namedBox, nullptr);
+    ASSERT_EQ(currentScenes.size(), 1u);
+    read->Remove(currentScenes[0]);
+    QzDeleteObject(currentScenes[0]);
+    QzInterfaceObjectManager* current = CreateQzInterfaceObjectManager();
+    current->SetGuid(QzGUID{0x31503D7Au, 0x06F7771Du});
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(2);
+    chunk->WriteIdentifier(1);
+    chunk->WriteObjectID(namedBox->GetID());
+    chunk->CloseChunk();
+    current->AddStateChunk(chunk);
+    read->InsertRear(current);
+    const std::string edited = File("edited.qcp");
+    std::string name = edited;
+    std::string reader = kFileLoaderReaderName;
+    ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), read, kSaveAllFlags), 0);
+    for (int i = 0; i < read->GetCount(); ++i) QzDeleteObject(read->PositionFind(i));
+    DeleteQzObjectArray(read);
+
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(edited.c_str()), 1);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetCurrentScene(), Level()->GetLevelScene());
+    QzObject* again = QzGetObjectByNameAndClass("Named", 33);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(GetPreviewBitmap(again->GetID()), nullptr);
+}
+
+TEST_F(AppFiles, MergingBringsThePreviewsAndScenesAndOpensInTheFilesFolderNextTime) {
+    ScriptedBoxes boxes;
+    Qz3dEntity* box = CreateQz3dEntity("Framed");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00778899u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    Level()->AddScene(CreateQzScene("Extra Scene"));
+    const std::string path = File("source.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theCUIKApp.ResetLevel("Default Level"), 0);
+    theCUIKApp.SetLevelDirectory("/tmp/");
+    Listener heard({UINotify::ObjectCreated});
+    {
+        FileAnswer answer(path);
+        theApp.MergeComposition();
+    }
+    QzObject* framed = QzGetObjectByNameAndClass("Framed", 33);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_NE(GetPreviewBitmap(framed->GetID()), nullptr);
+    QzObject* scene = QzGetObjectByNameAndClass("Extra Scene", 10);
+    ASSERT_NE(scene, nullptr);
+    const void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(scene->GetID()));
+    EXPECT_EQ(std::count(heard.data.begin(), heard.data.end(), id), 1) << "each moved scene is announced";
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+}
+
 // The objects a composition file names, as its header counts them.
 std::uint32_t ObjectsInFile(const std::string& path) {
     QzFileInfo info{};
