@@ -32,6 +32,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuBar.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
@@ -358,6 +359,24 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
     EXPECT_STREQ(recent, path.c_str());
 }
 
+namespace {
+
+// Reads, when a composition is announced, the class of the first object
+// that comes with it.
+class FirstLoaded : public CUIKNotificationReceiver {
+public:
+    FirstLoaded() { theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::CompositionLoaded); }
+    ~FirstLoaded() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        auto* array = static_cast<QzObjectArray*>(n->GetData());
+        if (array && array->GetCount() > 0) classes.push_back(array->PositionFind(0)->GetClassID());
+        return 0;
+    }
+    std::vector<QZ_CLASSID> classes;
+};
+
+}  // namespace
+
 TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     ScriptedBoxes boxes;
     std::string path = File("nolevel.qcp");
@@ -368,8 +387,10 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), only, kSaveAllFlags), 0);
     DeleteQzObjectArray(only);
     theCUIKApp.ClearAll();
+    FirstLoaded first;
     ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
     EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"No Level found in File, Creating a Default Level"});
+    EXPECT_EQ(first.classes, std::vector<QZ_CLASSID>{QZCID_LEVEL}) << "the made level leads the loaded objects";
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
     EXPECT_EQ(Level()->GetCurrentScene(), Level()->GetLevelScene());
