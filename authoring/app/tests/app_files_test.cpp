@@ -514,6 +514,26 @@ TEST_F(AppFiles, SavingAsOffersTheFilesNameTellsTheEditorsAndKeepsThePreviews) {
     }
     EXPECT_EQ(theApp.GetLastSaveResult(), 1);
     EXPECT_EQ(LogRows().back(), "Composition Saved.");
+    // The control bar shows the new name at once.
+    HWND controlBar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetControlBar()->GetSafeHwnd();
+    RECT bar{};
+    ::GetClientRect(controlBar, &bar);
+    std::vector<std::uint32_t> shot;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(WinReadWindowPixels(::GetAncestor(controlBar, GA_ROOT), &shot, &sw, &sh));
+    POINT origin{0, 0};
+    ::ClientToScreen(controlBar, &origin);
+    RECT root{};
+    ::GetWindowRect(::GetAncestor(controlBar, GA_ROOT), &root);
+    int ink = 0;
+    for (int y = 0; y < bar.bottom; ++y)
+        for (int x = bar.right / 2; x < bar.right - 75; ++x) {
+            const int rx = origin.x - root.left + x, ry = origin.y - root.top + y;
+            if (rx < sw && ry < sh &&
+                (shot[static_cast<size_t>(ry) * static_cast<size_t>(sw) + static_cast<size_t>(rx)] & 0xFFFFFF) != 0)
+                ++ink;
+        }
+    EXPECT_GT(ink, 0);
     EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
     EXPECT_EQ(listener.heard, (std::vector<UINT>{UINotify::SaveBegin, UINotify::SaveEnd}));
     ASSERT_EQ(listener.data.size(), 2u);
