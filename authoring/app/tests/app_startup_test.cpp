@@ -445,6 +445,21 @@ TEST_F(AppStartup, WithoutTheResourceModuleTheProgramEnds) {
         ::testing::ExitedWithCode(0), "boxes:Can't find Gliferu.dll, Exiting");
 }
 
+TEST_F(AppStartup, WithoutAMainFrameTheWindowsAreNotMadeAndStartUpSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedBoxes boxes;
+            theCUIKApp.GetMainWindow()->SetMainFrame(nullptr);
+            const int result = theCUIKApp.Initialize();
+            const auto texts = ScriptedBoxes::Texts();
+            std::fprintf(stderr, "result:%d boxes:%s\n", result < 0 ? -1 : result,
+                         texts.empty() ? "" : texts.back().c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "result:-1 boxes:CUIKMainWindow::CreateWindows FAILED");
+}
+
 TEST_F(AppStartup, CtrlTTogglesTraceModeThroughTheKeyboardTable) {
     ASSERT_TRUE(Start());
     HWND frame = theApp.GetMainFrame()->GetSafeHwnd();
