@@ -26,6 +26,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/PreviewBitmaps.h"
+#include "host/ProgressDialog.h"
 #include "host/SaveObjectFile.h"
 #include "app_fixture.h"
 #include "uikit/UIKFrame.h"
@@ -664,6 +665,27 @@ TEST_F(AppFiles, MergingBringsThePreviewsAndScenesAndOpensInTheFilesFolderNextTi
     const void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(scene->GetID()));
     EXPECT_EQ(std::count(heard.data.begin(), heard.data.end(), id), 1) << "each moved scene is announced";
     EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+}
+
+TEST_F(AppFiles, SaveProgressMovesTheRunningOperationsBarOverTheObjectCount) {
+    theApp.OnSaveProgress(1, 10);  // no operation running: nothing to move
+    ProgressDialog dialog(nullptr);
+    ASSERT_NE(dialog.Open(), 0);
+    theApp.SetLoadProgressDialog(&dialog);
+    theApp.OnSaveProgress(50, 100);
+    int lower = -1, upper = -1;
+    dialog.GetRange(&lower, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(dialog.SyncPos(), 50);
+    // Later messages move the bar within the range set first.
+    theApp.OnSaveProgress(90, 7);
+    dialog.GetRange(&lower, &upper);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(dialog.SyncPos(), 90);
+    EXPECT_EQ(dialog.SetStep(5), 1) << "the bar steps one object at a time";
+    theApp.SetLoadProgressDialog(nullptr);
+    dialog.Close();
 }
 
 // The objects a composition file names, as its header counts them.
