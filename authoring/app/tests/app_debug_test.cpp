@@ -309,3 +309,97 @@ TEST_F(AppDebug, ChangingTheDeltaTimeActsFromTheNextFrame) {
 }
 
 }  // namespace
+
+TEST_F(AppDebug, PlayStepAndResetInDebugModeFinishTheFrameAndStartANewOne) {
+    gStayFrames = 1000;
+    AddObject("o", true);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    Listener listener({UINotify::StatusText});
+    theCUIKApp.DebugStepFrame();
+    ASSERT_NE(theCUIKApp.IsDebugFrameInProgress(), 0);
+    theCUIKApp.Play();
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
+    EXPECT_EQ(theCUIKApp.IsDebugFrameInProgress(), 0);
+    EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - Stop, QZ frame completed"});
+    theCUIKApp.Pause();
+    // A single step runs the rest of the frame in progress.
+    theCUIKApp.DebugStepFrame();
+    ASSERT_NE(theCUIKApp.IsDebugFrameInProgress(), 0);
+    listener.texts.clear();
+    EXPECT_EQ(theCUIKApp.Step(), 1);
+    EXPECT_EQ(theCUIKApp.IsDebugFrameInProgress(), 0);
+    EXPECT_EQ(listener.texts, std::vector<std::string>{"Debug - QZ frame completed"});
+    // Reset stays in debug mode, on a new frame, and ends a leave command.
+    theCUIKApp.DebugStepFrame();
+    EXPECT_EQ(theCUIKApp.DebugLeaveBehavior(0), 1);
+    EXPECT_EQ(theCUIKApp.IsLeaveInProgress(), 1);
+    theCUIKApp.Reset();
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
+    EXPECT_EQ(theCUIKApp.IsDebugFrameInProgress(), 0);
+    EXPECT_EQ(theCUIKApp.IsLeaveInProgress(), 0);
+}
+
+// With the frame rate limited and the behavioral rate not separate, debug
+// steps come at the frame rate but no frame is ever due.
+TEST_F(AppDebug, LimitedDebugPassesAskTheLayoutForNoDueFrame) {
+    gStayFrames = 1000;
+    AddObject("o", true);
+    theCUIKApp.SetFrameRateLimited(1);
+    theCUIKApp.SetFrameRate(60);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    theCUIKApp.Play();
+    int updates = gLayout->updates;
+    for (DWORD t = 1; t <= 500; ++t) {
+        apptest::gNow = t;
+        theCUIKApp.Process();
+    }
+    EXPECT_GT(gLayout->updates, updates);
+    EXPECT_EQ(gLayout->dueFrames, 0);
+    theCUIKApp.SetFrameRateLimited(0);
+}
+
+// The trace notice of a debug pass comes only from inside the locked context.
+TEST_F(AppDebug, TracedDebugPassesOutsideTheLockedContextSayNothing) {
+    gStayFrames = 1000;
+    AddObject("first", true);
+    QzBeObject* locked = AddObject("second", true);
+    theCUIKApp.SetDebugLockedObject(locked->GetID());
+    theCUIKApp.SetTraceMode(1);
+    ASSERT_EQ(theCUIKApp.StartDebugMode(), 1);
+    theCUIKApp.Play();
+    Listener listener({UINotify::EngineStep});
+    int inside = 0;
+    const int passes = 20;
+    for (int pass = 0; pass < passes; ++pass) {
+        theCUIKApp.Process();
+        QzDebugContext* c = QzGetDebugContext();
+        inside += c && c->currentObject == locked ? 1 : 0;
+    }
+    ASSERT_GT(inside, 0);
+    ASSERT_LT(inside, passes);
+    EXPECT_EQ(listener.Count(UINotify::EngineStep), inside);
+    theCUIKApp.SetTraceMode(0);
+}
+
+// Every play control starts from a working locked context again.
+TEST_F(AppDebug, ThePlayControlsForgetThatTheLockedContextWasInactive) {
+    gStayFrames = 1000;
+    QzBeObject* o = AddObject("o", false);
+    theCUIKApp.SetDebugLockedScript(o->GetScript(0)->GetID());
+    const struct {
+        const char* name;
+        void (*control)();
+    } controls[] = {
+        {"play", [] { theCUIKApp.Play(); }},
+        {"pause", [] { theCUIKApp.Pause(); }},
+        {"step", [] { theCUIKApp.Step(); }},
+        {"reset", [] { theCUIKApp.Reset(); }},
+    };
+    for (const auto& c : controls) {
+        SetActive(o, false);
+        theCUIKApp.DebugContextCheck(nullptr);
+        ASSERT_EQ(theCUIKApp.IsLockedContextInactive(), 1) << c.name;
+        c.control();
+        EXPECT_EQ(theCUIKApp.IsLockedContextInactive(), 0) << c.name;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +25,16 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/PreviewBitmaps.h"
+#include "host/ProgressDialog.h"
 #include "host/SaveObjectFile.h"
 #include "app_fixture.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKMenuBar.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
 #include "zelk_ids.h"
@@ -354,6 +360,24 @@ TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
     EXPECT_STREQ(recent, path.c_str());
 }
 
+namespace {
+
+// Reads, when a composition is announced, the class of the first object
+// that comes with it.
+class FirstLoaded : public CUIKNotificationReceiver {
+public:
+    FirstLoaded() { theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::CompositionLoaded); }
+    ~FirstLoaded() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        auto* array = static_cast<QzObjectArray*>(n->GetData());
+        if (array && array->GetCount() > 0) classes.push_back(array->PositionFind(0)->GetClassID());
+        return 0;
+    }
+    std::vector<QZ_CLASSID> classes;
+};
+
+}  // namespace
+
 TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     ScriptedBoxes boxes;
     std::string path = File("nolevel.qcp");
@@ -364,10 +388,13 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), only, kSaveAllFlags), 0);
     DeleteQzObjectArray(only);
     theCUIKApp.ClearAll();
+    FirstLoaded first;
     ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
     EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"No Level found in File, Creating a Default Level"});
+    EXPECT_EQ(first.classes, std::vector<QZ_CLASSID>{QZCID_LEVEL}) << "the made level leads the loaded objects";
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+    EXPECT_EQ(Level()->GetCurrentScene(), Level()->GetLevelScene());
 
     // A save that fails tells why and leaves the composition modified.
     std::string bad = File("no/such/folder/x.qcp");
@@ -384,6 +411,281 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
     EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
     ASSERT_NE(Level(), nullptr);
     EXPECT_STREQ(Level()->GetName(), "Default Level");
+}
+
+TEST_F(AppFiles, ClearAllEmptiesTheEngineBetweenItsTwoNoticesAndReadsTheOptionsAgain) {
+    ScriptedBoxes boxes({IDCANCEL, IDNO});
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    Level()->AddObject(box);
+    theCUIKApp.SetLevelModified(1);
+    theCUIKApp.SetCompositionFileName("/c/old.qcp");
+    Listener listener({UINotify::ObjectsDeleted, UINotify::ClearBegin, UINotify::ClearEnd, UINotify::CompositionLoaded,
+                       UINotify::CurrentSceneChanged});
+    // Cancelled: nothing goes.
+    theApp.OnClearAll();
+    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_NE(QzGetObjectByName("Box"), nullptr);
+    // Answered No: the clipboard's copy goes first, then the engine between
+    // the two notices; the options are read again.
+    ASSERT_EQ(theClipBoard.CopyObject(box->GetID(), 0), 0);
+    SetPlayButtonCheck(TRUE);
+    theApp.WriteProfileInt("Misc Controls", "Jpeg Quality", 33);
+    theApp.OnClearAll();
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{UINotify::ObjectsDeleted, UINotify::ClearBegin, UINotify::ClearEnd,
+                                                 UINotify::CompositionLoaded, UINotify::CurrentSceneChanged}));
+    ASSERT_EQ(listener.data.size(), 5u);
+    EXPECT_EQ(listener.data[3], nullptr);
+    EXPECT_EQ(QzGetObjectByName("Box"), nullptr);
+    EXPECT_TRUE(theClipBoard.IsEmpty());
+    EXPECT_EQ(theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    EXPECT_EQ(QzGetJpegQuality(), 33);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), "");
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+    // Clearing alone takes the play button and the preview pictures too.
+    Qz3dEntity* shown = CreateQz3dEntity("Shown");
+    Level()->AddObject(shown);
+    const QZ_ID shownId = shown->GetID();
+    auto* picture = new CBitmap;
+    picture->CreateBitmap(4, 4, 1, 32, nullptr);
+    SetPreviewBitmap(shownId, picture);
+    SetPlayButtonCheck(TRUE);
+    theCUIKApp.ClearAll();
+    EXPECT_EQ(GetPreviewBitmap(shownId), nullptr);
+    EXPECT_EQ(theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause)->GetCheck(), 0);
+}
+
+TEST_F(AppFiles, LoadingSaysWhatItOpensGivesBlocksToNewEditorsAndFailsToAFreshLevel) {
+    ScriptedBoxes boxes;
+    CUIKEditor* watch = theCUIKApp.CreateEditor("Watch Editor", -1, -1);
+    ASSERT_NE(watch, nullptr);
+    const QzGUID guid = watch->GetGUID();
+    const std::string path = File("CAPS.QCP");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.RemoveEditor(watch);
+    ASSERT_EQ(theCUIKApp.GetEditorByGUID(guid), nullptr);
+    theCUIKApp.SetCompositionFileName("");
+    Listener listener({UINotify::CompositionLoaded});
+    const size_t logged = LogRows().size();
+    // Chosen in the Load dialog: capitals are a composition's extension too.
+    {
+        FileAnswer answer(path);
+        theApp.OnLoadComposition();
+    }
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+    std::vector<std::string> rows = LogRows();
+    rows.erase(rows.begin(), rows.begin() + static_cast<long>(logged));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Loading File : " + path), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "File Loaded Succesfully." + path), rows.end());
+    // The watch block made a new watch editor, which read it.
+    auto* again = dynamic_cast<RowEditor*>(theCUIKApp.GetEditorByGUID(guid));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->blocksRead, std::vector<int>{4321});
+    ASSERT_EQ(listener.data.size(), 1u);
+    EXPECT_NE(listener.data[0], nullptr) << "the loaded objects go with the notice";
+
+    // A failed load: a fresh default level, the notice without objects, and
+    // errors sound again.
+    Level()->SetName("Loaded");
+    EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+    ASSERT_EQ(listener.data.size(), 2u);
+    EXPECT_EQ(listener.data[1], nullptr);
+    EXPECT_EQ(theStatusQuietFlag, 0);
+}
+
+TEST_F(AppFiles, SavingAsOffersTheFilesNameTellsTheEditorsAndKeepsThePreviews) {
+    Qz3dEntity* box = CreateQz3dEntity("Pictured");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00112233u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    theCUIKApp.SetCompositionFileName(File("first.qcp").c_str());
+    theCUIKApp.SetLevelDirectory("/tmp/");
+    Listener listener({UINotify::SaveBegin, UINotify::SaveEnd});
+    const std::string path = File("second.qcp");
+    {
+        FileAnswer answer(path);
+        theApp.OnSaveCompositionAs();
+        EXPECT_EQ(answer.Preset(), "first.qcp");
+    }
+    EXPECT_EQ(theApp.GetLastSaveResult(), 1);
+    EXPECT_EQ(LogRows().back(), "Composition Saved.");
+    // The control bar shows the new name at once.
+    HWND controlBar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetControlBar()->GetSafeHwnd();
+    RECT bar{};
+    ::GetClientRect(controlBar, &bar);
+    std::vector<std::uint32_t> shot;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(WinReadWindowPixels(::GetAncestor(controlBar, GA_ROOT), &shot, &sw, &sh));
+    POINT origin{0, 0};
+    ::ClientToScreen(controlBar, &origin);
+    RECT root{};
+    ::GetWindowRect(::GetAncestor(controlBar, GA_ROOT), &root);
+    int ink = 0;
+    for (int y = 0; y < bar.bottom; ++y)
+        for (int x = bar.right / 2; x < bar.right - 75; ++x) {
+            const int rx = origin.x - root.left + x, ry = origin.y - root.top + y;
+            if (rx < sw && ry < sh &&
+                (shot[static_cast<size_t>(ry) * static_cast<size_t>(sw) + static_cast<size_t>(rx)] & 0xFFFFFF) != 0)
+                ++ink;
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+    EXPECT_EQ(listener.heard, (std::vector<UINT>{UINotify::SaveBegin, UINotify::SaveEnd}));
+    ASSERT_EQ(listener.data.size(), 2u);
+    EXPECT_EQ(listener.data[0], nullptr);
+    EXPECT_NE(listener.data[1], nullptr) << "the saved objects go with the notice after";
+    // A cancelled save-as counts as no save.
+    {
+        FileAnswer cancel("");
+        theApp.OnSaveCompositionAs();
+    }
+    EXPECT_EQ(theApp.GetLastSaveResult(), 0);
+    // The preview comes back with the object.
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    QzObject* again = QzGetObjectByNameAndClass("Pictured", 33);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(GetPreviewBitmap(again->GetID()), nullptr);
+}
+
+TEST_F(AppFiles, AnExportWritesTheLevelAloneCompressedAndNeverWhilePlaying) {
+    Level()->AddObject(CreateQz3dEntity("Exported"));
+    QzSetFileWriteMode(0);
+    const std::string path = File("viewer.qcp");
+    theCUIKApp.Play();
+    {
+        FileAnswer answer(path);
+        theApp.ExportToViewer();
+    }
+    EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"Cannot save a level while zelk is playing"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    theCUIKApp.Pause();
+    {
+        FileAnswer answer(path);
+        theApp.ExportToViewer();
+    }
+    QzFileInfo info{};
+    ASSERT_EQ(QzGetFileInfo(path.c_str(), &info), QZ_OK);
+    EXPECT_EQ(info.FileWriteMode & 1u, 1u) << "written compressed";
+    EXPECT_EQ(QzGetFileWriteMode(), 0u) << "the write mode is put back";
+    EXPECT_STRNE(theCUIKApp.GetCompositionFileName(), path.c_str());
+    // A folder that does not exist: the engine's reason.
+    {
+        FileAnswer answer(File("no/such/folder/viewer.qcp"));
+        theApp.ExportToViewer();
+    }
+    const std::vector<std::string> texts = ScriptedBoxes::Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Save level:: error ", 0), 0u) << texts[0];
+}
+
+TEST_F(AppFiles, AFileNamingANonSceneAsCurrentLaunchesTheLevelsSceneAndReadsNullGuidPreviews) {
+    ScriptedBoxes boxes;
+    Qz3dEntity* box = CreateQz3dEntity("Named");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00445566u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    const std::string saved = File("named.qcp");
+    ASSERT_EQ(theApp.SaveComposition(saved.c_str()), 1);
+    // The file again, its previews under the null GUID and its current scene
+    // naming the box.
+    QzObjectArray* read = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad(saved.c_str(), kFileLoaderReaderName, read, 2), 0);
+    QzObject* namedBox = nullptr;
+    std::vector<QzObject*> currentScenes;
+    for (int i = 0; i < read->GetCount(); ++i) {
+        QzObject* o = read->PositionFind(i);
+        if (o->GetClassID() == 33u) namedBox = o;
+        auto* iom = dynamic_cast<QzInterfaceObjectManager*>(o);
+        if (iom && iom->GetGuid() == QzGUID{0x5D567DF5u, 0x46CE6366u}) iom->SetGuid(QzGUID{0, 0});
+        if (iom && iom->GetGuid() == QzGUID{0x31503D7Au, 0x06F7771Du}) currentScenes.push_back(o);
+    }
+    ASSERT_NE(namedBox, nullptr);
+    ASSERT_EQ(currentScenes.size(), 1u);
+    read->Remove(currentScenes[0]);
+    QzDeleteObject(currentScenes[0]);
+    QzInterfaceObjectManager* current = CreateQzInterfaceObjectManager();
+    current->SetGuid(QzGUID{0x31503D7Au, 0x06F7771Du});
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(2);
+    chunk->WriteIdentifier(1);
+    chunk->WriteObjectID(namedBox->GetID());
+    chunk->CloseChunk();
+    current->AddStateChunk(chunk);
+    read->InsertRear(current);
+    const std::string edited = File("edited.qcp");
+    std::string name = edited;
+    std::string reader = kFileLoaderReaderName;
+    ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), read, kSaveAllFlags), 0);
+    for (int i = 0; i < read->GetCount(); ++i) QzDeleteObject(read->PositionFind(i));
+    DeleteQzObjectArray(read);
+
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(edited.c_str()), 1);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetCurrentScene(), Level()->GetLevelScene());
+    QzObject* again = QzGetObjectByNameAndClass("Named", 33);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(GetPreviewBitmap(again->GetID()), nullptr);
+}
+
+TEST_F(AppFiles, MergingBringsThePreviewsAndScenesAndOpensInTheFilesFolderNextTime) {
+    ScriptedBoxes boxes;
+    Qz3dEntity* box = CreateQz3dEntity("Framed");
+    Level()->AddObject(box);
+    auto* picture = new CBitmap;
+    std::vector<std::uint32_t> pixels(16, 0x00778899u);
+    picture->CreateBitmap(4, 4, 1, 32, pixels.data());
+    SetPreviewBitmap(box->GetID(), picture);
+    Level()->AddScene(CreateQzScene("Extra Scene"));
+    const std::string path = File("source.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theCUIKApp.ResetLevel("Default Level"), 0);
+    theCUIKApp.SetLevelDirectory("/tmp/");
+    Listener heard({UINotify::ObjectCreated});
+    {
+        FileAnswer answer(path);
+        theApp.MergeComposition();
+    }
+    QzObject* framed = QzGetObjectByNameAndClass("Framed", 33);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_NE(GetPreviewBitmap(framed->GetID()), nullptr);
+    QzObject* scene = QzGetObjectByNameAndClass("Extra Scene", 10);
+    ASSERT_NE(scene, nullptr);
+    const void* id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(scene->GetID()));
+    EXPECT_EQ(std::count(heard.data.begin(), heard.data.end(), id), 1) << "each moved scene is announced";
+    EXPECT_EQ(std::string(theCUIKApp.GetLevelDirectory()), profile_.Dir().Path().string() + "/");
+}
+
+TEST_F(AppFiles, SaveProgressMovesTheRunningOperationsBarOverTheObjectCount) {
+    theApp.OnSaveProgress(1, 10);  // no operation running: nothing to move
+    ProgressDialog dialog(nullptr);
+    ASSERT_NE(dialog.Open(), 0);
+    theApp.SetLoadProgressDialog(&dialog);
+    theApp.OnSaveProgress(50, 100);
+    int lower = -1, upper = -1;
+    dialog.GetRange(&lower, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(dialog.SyncPos(), 50);
+    // Later messages move the bar within the range set first.
+    theApp.OnSaveProgress(90, 7);
+    dialog.GetRange(&lower, &upper);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(dialog.SyncPos(), 90);
+    EXPECT_EQ(dialog.SetStep(5), 1) << "the bar steps one object at a time";
+    theApp.SetLoadProgressDialog(nullptr);
+    dialog.Close();
 }
 
 // The objects a composition file names, as its header counts them.
@@ -576,13 +878,34 @@ TEST_F(AppFiles, ImportingAsAPlaceGathersTheFilesEntitiesButNotItsMaterial) {
     for (int i = 0; i < out->GetCount(); ++i) QzDeleteObject(out->PositionFind(i));
     DeleteQzObjectArray(out);
     theCUIKApp.SetLevelModified(0);
+    Listener heard({UINotify::ObjectCreated});
+    const size_t logged = LogRows().size();
     {
         FileAnswer answer(path);
         EXPECT_EQ(theApp.ImportFile(2), 1);
+        EXPECT_EQ(answer.Title(), "Import as Place");
     }
     ASSERT_EQ(QzGetObjectsCountByClassID(22), 1);
     auto* place = static_cast<QzPlace*>(QzGetObject(QzGetObjectsListByClassID(22)[0]));
     ASSERT_NE(place, nullptr);
+    // The new place is announced with its id; the import says what it read
+    // and the dialog opens in that folder next time.
+    ASSERT_EQ(heard.data.size(), 1u);
+    EXPECT_EQ(heard.data[0], reinterpret_cast<void*>(static_cast<std::uintptr_t>(place->GetID())));
+    std::vector<std::string> rows = LogRows();
+    rows.erase(rows.begin(), rows.begin() + static_cast<long>(logged));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Importing File : " + path, "File Loaded Succesfully." + path}));
+    EXPECT_EQ(std::string(theCUIKApp.GetImportDirectory()), profile_.Dir().Path().string() + "/");
+    // A file that does not load adds nothing and says so.
+    const std::string broken = File("broken.qob");
+    ASSERT_TRUE(zelktest::WriteFile(broken, "not an object file at all"));
+    {
+        FileAnswer answer(broken);
+        EXPECT_EQ(theApp.ImportFile(1), 0);
+        EXPECT_EQ(answer.Title(), "Import File");
+    }
+    rows = LogRows();
+    EXPECT_EQ(rows.back(), "Load failed !");
     EXPECT_EQ(std::string(place->GetName()).rfind("parts", 0), 0u) << place->GetName();
     EXPECT_EQ(place->GetEntityCount(), 2);
     EXPECT_NE(QzGetObjectByNameAndClass("Imported Material", 30), nullptr);
@@ -797,8 +1120,17 @@ TEST_F(AppFiles, CommandsReachTheirHandlers) {
 TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     // The file to merge: a level with two objects.
     QzLevel* other = CreateQzLevel("Other Level");
-    other->AddObject(CreateQz3dEntity("Merged A"));
+    Qz3dEntity* mergedA = CreateQz3dEntity("Merged A");
+    other->AddObject(mergedA);
     other->AddObject(CreateQz3dEntity("Merged B"));
+    other->AddPlace(CreateQzPlace("Merged Place"));
+    // Merged A's initial value in the level's scene goes to both scenes.
+    QzStateChunk* initial = CreateQzStateChunk(1);
+    initial->StartWrite();
+    initial->WriteIdentifier(5);
+    initial->WriteInt(77);
+    initial->CloseChunk();
+    other->GetLevelScene()->SetObjectInitialValue(mergedA, initial);
     // Two scripts of the level: one only a level can run, one a scene can.
     struct Script {
         const char* name;
@@ -821,18 +1153,23 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     QzDeleteObject(other);
     QzDeleteObject(QzGetObjectByNameAndClass("Merged A", 33));
     QzDeleteObject(QzGetObjectByNameAndClass("Merged B", 33));
+    QzDeleteObject(QzGetObjectByNameAndClass("Merged Place", 22));
     for (const Script& s : scripts) QzDeleteObject(QzGetObjectByNameAndClass(s.name, QZCID_BEHAVIOR));
 
     theCUIKApp.SetLevelModified(0);
+    const int scenesBefore = QzGetObjectsCountByClassID(10);
     {
         FileAnswer answer(path);
         theApp.MergeCompositionAsScene();
     }
+    EXPECT_EQ(QzGetObjectsCountByClassID(10), scenesBefore + 1) << "the merged level's own scene is gone";
     QzScene* scene = static_cast<QzScene*>(QzGetObjectByNameAndClass("Scene : merge.qcp", 10));
     ASSERT_NE(scene, nullptr);
     QzObject* a = QzGetObjectByNameAndClass("Merged A", 33);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(scene->GetObjectCount(), 2) << "both merged objects are members of the new scene";
+    EXPECT_EQ(scene->GetObjectCount(), 3) << "the merged objects and place are members of the new scene";
+    EXPECT_NE(scene->GetObjectInitialValue(a), nullptr);
+    EXPECT_NE(Level()->GetLevelScene()->GetObjectInitialValue(a), nullptr);
     EXPECT_NE(Level()->GetObjectCount(), 0);
     EXPECT_GT(Level()->GetSceneCount(), 0);
     EXPECT_EQ(QzGetObjectByNameAndClass("Other Level", 21), nullptr) << "the merged level is gone";

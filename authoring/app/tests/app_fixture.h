@@ -42,6 +42,9 @@ public:
                 char text[128] = {};
                 GetWindowText(dlg, text, sizeof text);
                 title_ = text;
+                char preset[260] = {};
+                GetDlgItemTextA(dlg, edt1, preset, sizeof preset);
+                preset_ = preset;
                 if (path_.empty()) {
                     ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
                 } else {
@@ -62,10 +65,13 @@ public:
     FileAnswer(const FileAnswer&) = delete;
     FileAnswer& operator=(const FileAnswer&) = delete;
     const std::string& Title() const { return title_; }
+    // The file name the dialog offered before it was answered.
+    const std::string& Preset() const { return preset_; }
 
 private:
     std::string path_;
     std::string title_;
+    std::string preset_;
     bool answered_ = false;
 };
 
@@ -161,12 +167,14 @@ public:
     }
     int ReceiveNotification(CUIKNotification* n) override {
         heard.push_back(n->GetNotificationID());
+        data.push_back(n->GetData());
         if (n->GetNotificationID() == UINotify::StatusText && n->GetData())
             texts.push_back(static_cast<const char*>(n->GetData()));
         return 0;
     }
     int Count(UINT id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
     std::vector<UINT> heard;
+    std::vector<void*> data;  // of each notification heard
     std::vector<std::string> texts;
 };
 

@@ -10,7 +10,13 @@
 #include "app/AppDialogs.h"
 #include "app/FrameStopwatch.h"
 #include "app_fixture.h"
+#include "controls/ZelkEdit.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 
 namespace {
@@ -185,6 +191,64 @@ TEST_F(AppLoop, PlayPauseStepAndResetDriveTheEngineAndTheLayout) {
     EXPECT_EQ(gLayout->invalidations, 2);
 }
 
+namespace {
+
+// A setup editor: the refreshes its class is sent, with their senders.
+class FakeSetup : public CUIKNotificationReceiver {
+public:
+    FakeSetup() {
+        SetClassID(UIK_CLASS_SETUPEDITOR);
+        theCUIKApp.GetNotificationCenter()->AddObserver(this, UINotify::SetupRefresh);
+    }
+    ~FakeSetup() override { theCUIKApp.GetNotificationCenter()->RemoveObserver(this); }
+    int ReceiveNotification(CUIKNotification* n) override {
+        senders.push_back(n->GetSender());
+        return 0;
+    }
+    std::vector<CUIKObject*> senders;
+};
+
+}  // namespace
+
+TEST_F(AppLoop, ThePlayControlsTellTheSetupEditorsAndPutTheLayoutInItsMode) {
+    FakeSetup setup;
+    // Play with the selection shown: the 3D frame takes the keys, and the
+    // setup editors hear it from the application.
+    gLayout->showSelection = 1;
+    ::SetFocus(theCUIKApp.GetStatusBar()->GetWnd()->GetSafeHwnd());
+    theCUIKApp.Play();
+    EXPECT_EQ(::GetFocus(), theCUIKApp.GetMainWindow()->Get3DWindow()->GetWinFrame()->GetSafeHwnd());
+    EXPECT_EQ(setup.senders, std::vector<CUIKObject*>{theCUIKApp.GetMainWindow()});
+    // A step: back to authoring, views drawn when marked, and an anonymous
+    // refresh.
+    gLayout->authoring = 0;
+    gLayout->alwaysRender = 1;
+    EXPECT_EQ(theCUIKApp.Step(), 1);
+    EXPECT_EQ(gLayout->authoring, 1);
+    EXPECT_EQ(gLayout->alwaysRender, 0);
+    EXPECT_EQ(setup.senders, (std::vector<CUIKObject*>{theCUIKApp.GetMainWindow(), nullptr}));
+    // Reset does the same to the layout, and a pause leaves the initial state.
+    gLayout->authoring = 0;
+    gLayout->alwaysRender = 1;
+    theCUIKApp.Reset();
+    EXPECT_EQ(gLayout->authoring, 1);
+    EXPECT_EQ(gLayout->alwaysRender, 0);
+    EXPECT_EQ(theCUIKApp.IsReset(), 1);
+    theCUIKApp.Pause();
+    EXPECT_EQ(theCUIKApp.IsReset(), 0);
+}
+
+TEST_F(AppLoop, SetPausedMovesThePlayButtonWithThePlay) {
+    CUIKButton* play = theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(SetPaused(0), 1);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
+    EXPECT_EQ(play->GetCheck(), 1);
+    EXPECT_EQ(SetPaused(1), 1);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0);
+    EXPECT_EQ(play->GetCheck(), 0);
+}
+
 TEST_F(AppLoop, TheEngineStoppingByItselfEndsPlaying) {
     theCUIKApp.Play();
     EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
@@ -264,6 +328,94 @@ TEST_F(AppTimeSettings, EachClickAndEachTypedValueActsAtOnce) {
     ::SendMessage(dialog_->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FLOAT_EQ(Scale(), 1.5f);
     EXPECT_EQ(theCUIKApp.GetBehavioralRate(), 0);
+}
+
+TEST_F(AppTimeSettings, EveryRateAndFactorButtonTakesItsValue) {
+    EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, kTimeBehavior30), BST_CHECKED);
+    Click(kTimeSeparateRate);
+    Click(kTimeLimitFrameRate);
+    Click(kTimeMultiply);
+    const struct {
+        UINT id;
+        float value;
+        float (*read)();
+    } buttons[] = {
+        {kTimeBehavior20, 20, [] { return float(theCUIKApp.GetBehavioralRate()); }},
+        {kTimeBehavior30, 30, [] { return float(theCUIKApp.GetBehavioralRate()); }},
+        {kTimeBehavior60, 60, [] { return float(theCUIKApp.GetBehavioralRate()); }},
+        {kTimeFrame20, 20, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeFrame30, 30, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeFrame60, 60, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeScale2, 2, &Scale},
+        {kTimeScale4, 4, &Scale},
+        {kTimeScale8, 8, &Scale},
+    };
+    for (const auto& b : buttons) {
+        Click(b.id);
+        EXPECT_FLOAT_EQ(b.read(), b.value) << b.id;
+    }
+    // A typed behavioral rate selects "Custom" alone; the Custom buttons take
+    // their field again.
+    Type(kTimeBehaviorField, "25");
+    for (UINT id : {kTimeBehavior20, kTimeBehavior30, kTimeBehavior60})
+        EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, id), BST_UNCHECKED) << id;
+    EXPECT_EQ(::IsDlgButtonChecked(dialog_->m_hWnd, kTimeBehaviorCustom), BST_CHECKED);
+    Type(kTimeFrameField, "45");
+    Type(kTimeScaleField, "3");
+    const struct {
+        UINT preset, custom;
+        float value;
+        float (*read)();
+    } customs[] = {
+        {kTimeBehavior20, kTimeBehaviorCustom, 25, [] { return float(theCUIKApp.GetBehavioralRate()); }},
+        {kTimeFrame20, kTimeFrameCustom, 45, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeScale2, kTimeScaleCustom, 3, &Scale},
+    };
+    for (const auto& c : customs) {
+        Click(c.preset);
+        Click(c.custom);
+        EXPECT_FLOAT_EQ(c.read(), c.value) << c.custom;
+    }
+    // Limiting or multiplying again applies the checked value.
+    const struct {
+        UINT box, preset;
+        float value;
+        float (*read)();
+    } again[] = {
+        {kTimeLimitFrameRate, kTimeFrameCustom, 45, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeLimitFrameRate, kTimeFrame20, 20, [] { return float(theCUIKApp.GetFrameRate()); }},
+        {kTimeMultiply, kTimeScale4, 4, &Scale},
+        {kTimeMultiply, kTimeScaleCustom, 3, &Scale},
+    };
+    for (const auto& a : again) {
+        Click(a.preset);
+        Click(a.box);
+        theCUIKApp.SetFrameRate(60);
+        Click(a.box);
+        EXPECT_FLOAT_EQ(a.read(), a.value) << a.preset;
+    }
+    // The factor's group is enabled as a whole, its field included.
+    EXPECT_TRUE(Enabled(kTimeScaleField));
+}
+
+TEST_F(AppTimeSettings, TheNumericFieldsAreSmallTypedAndInTheInterfaceColours) {
+    const struct {
+        UINT id;
+        int style;
+    } fields[] = {{kTimeFrameField, 1}, {kTimeBehaviorField, 1}, {kTimeScaleField, 8}};
+    for (const auto& f : fields) {
+        auto* edit = dynamic_cast<ZelkEdit*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog_->m_hWnd, int(f.id))));
+        ASSERT_NE(edit, nullptr) << f.id;
+        EXPECT_EQ(edit->GetEditStyle(), f.style) << f.id;
+        CRect r;
+        edit->GetWindowRect(&r);
+        EXPECT_EQ(r.Size(), CSize(25, 12)) << f.id;
+        EXPECT_EQ(edit->GetBackColor(), GetUIColor(2)) << f.id;
+        EXPECT_EQ(edit->GetTextColor(), GetUIColor(7)) << f.id;
+    }
+    char text[16] = {};
+    ::GetWindowText(::GetDlgItem(dialog_->m_hWnd, kTimeScaleField), text, sizeof text);
+    EXPECT_STREQ(text, "1.00");
 }
 
 TEST_F(AppTimeSettings, ALimitOfThirtyPacesTheLoop) {

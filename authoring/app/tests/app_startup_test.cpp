@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "host/Notifications.h"
 #include "registry/registry.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
 #include "uikit/UIKStatusBar.h"
 
 namespace {
@@ -385,6 +387,30 @@ TEST_F(AppStartup, ASettingsFileTheRegistryDoesNotWriteOverIsNamedInTheErrorLog)
     EXPECT_EQ(zelktest::ReadFile(profile_.RegistryFile()), text);
 }
 
+TEST_F(AppStartup, TheFrameComesUpMaximizedWithItsBarsTheRecentFilesAndTheLayoutOnTheLevel) {
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileString("General", "Recent File 1", "/c/stored.qcp");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(::IsZoomed(theApp.GetMainFrame()->GetSafeHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(theCUIKApp.GetStatusBar()->GetWnd()->GetSafeHwnd()));
+    EXPECT_EQ(theCUIKApp.GetScreenBitDepth(), theCUIKApp.GetMainWindow()->GetBitsPerPixel());
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    bool listed = false;
+    for (int i = 0; i < bar->GetRecordCount(); ++i)
+        listed = listed || std::string(bar->GetRecord(i)->text ? bar->GetRecord(i)->text : "") == "1) /c/stored.qcp";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(theApp.GetRecentFileCount(), 4u);
+    // The dialogs are grey with black text.
+    CWnd* dialog = theCUIKApp.GetStatusBar()->GetTimeSettings()->GetWnd();
+    HDC dc = ::GetDC(dialog->GetSafeHwnd());
+    EXPECT_NE(AfxDialogCtlColor(dialog, dc, CTLCOLOR_DLG), nullptr);
+    EXPECT_EQ(::GetBkColor(dc), RGB(176, 176, 176));
+    EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
+    ::ReleaseDC(dialog->GetSafeHwnd(), dc);
+    // The 3D layout view's render context draws the default level.
+    EXPECT_EQ(QzGetCurrentLevel()->GetRenderContextCount(), 1);
+}
+
 TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {
     ASSERT_TRUE(Start());
     QzLevel* first = QzGetCurrentLevel();
@@ -394,7 +420,10 @@ TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {
     ASSERT_NE(level, nullptr);
     EXPECT_NE(level, first);
     EXPECT_STREQ(level->GetName(), "Default Level");
-    EXPECT_EQ(listener.Count(UINotify::ObjectCreated), 1);
+    ASSERT_EQ(listener.Count(UINotify::ObjectCreated), 1);
+    EXPECT_EQ(listener.data[0], reinterpret_cast<void*>(static_cast<std::uintptr_t>(level->GetID())));
+    // The 3D layout view draws the new level.
+    EXPECT_EQ(level->GetRenderContextCount(), 1);
     EXPECT_EQ(theCUIKApp.SetCurrentLevel(first), 0);
     EXPECT_EQ(QzGetCurrentLevel(), first);
 }
@@ -414,6 +443,21 @@ TEST_F(AppStartup, WithoutTheResourceModuleTheProgramEnds) {
             Start();
         },
         ::testing::ExitedWithCode(0), "boxes:Can't find Gliferu.dll, Exiting");
+}
+
+TEST_F(AppStartup, WithoutAMainFrameTheWindowsAreNotMadeAndStartUpSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedBoxes boxes;
+            theCUIKApp.GetMainWindow()->SetMainFrame(nullptr);
+            const int result = theCUIKApp.Initialize();
+            const auto texts = ScriptedBoxes::Texts();
+            std::fprintf(stderr, "result:%d boxes:%s\n", result < 0 ? -1 : result,
+                         texts.empty() ? "" : texts.back().c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "result:-1 boxes:CUIKMainWindow::CreateWindows FAILED");
 }
 
 TEST_F(AppStartup, CtrlTTogglesTraceModeThroughTheKeyboardTable) {

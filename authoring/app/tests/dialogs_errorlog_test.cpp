@@ -2,6 +2,8 @@
 // 501-row depth, clearing, and the layout that follows its size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -149,4 +151,15 @@ TEST_F(DialogTest, TheLogIsPaintedInTheSharedFrame) {
     EXPECT_EQ(at(0, h / 2), 0x000000u);      // the outer border
     EXPECT_EQ(at(3, h / 2), 0xB0B0B0u);      // the inner border, colour 2
     EXPECT_EQ(at(w / 2, h - 3), 0xB0B0B0u);
+    // The inner borders are four pixels wide on every side.
+    EXPECT_EQ(at(4, h / 2), 0xB0B0B0u);
+    EXPECT_EQ(at(w - 5, h / 2), 0xB0B0B0u);
+    EXPECT_EQ(at(w / 2, h - 5), 0xB0B0B0u);
+    // The title's white ink starts five pixels in.
+    int firstInk = w;
+    for (int y = 1; y < c - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            if (at(x, y) == 0xFFFFFFu) firstInk = std::min(firstInk, x);
+    EXPECT_GE(firstInk, 5);
+    EXPECT_LE(firstInk, 7);
 }

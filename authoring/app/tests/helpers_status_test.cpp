@@ -7,6 +7,7 @@
 
 #include "host/DialogFrame.h"
 #include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "dialogs_fixture.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"
@@ -256,6 +257,45 @@ TEST(UIObjects, IdsMoveOnlyToFreeSlotsInRange) {
     node->Release();
 }
 
+namespace {
+
+// A 3D layout editor that only counts the clearings of its selection.
+class ClearingLayout : public CUIK3DEditorShortcuts {
+public:
+    void InvalidateViews() override {}
+    void RenderViews() override {}
+    void InvalidateCurrentView() override {}
+    QzObjectArray* GetSelection() override { return nullptr; }
+    int IsSelectionLocked() override { return 0; }
+    void SetSelectionLocked(int) override {}
+    void ClearSelection(int) override { ++cleared; }
+    void SelectObject(QzObject*, int) override {}
+    void DeselectObject(QzObject*, int) override {}
+    void OpenSetupForObject(QzObject*) override {}
+    void SetRenderMode(int) override {}
+    int IsModifierKeyDown() override { return 0; }
+    QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
+    CUIKSetupLayout* GetSetupLayout() override { return nullptr; }
+    int cleared = 0;
+};
+
+}  // namespace
+
+TEST(UIObjects, ClearingTheSelectionSaysSoOnlyWhenAsked) {
+    uiktest::FakeApp app;
+    hosttest::InstalledHost host(&app, app.actions);
+    ClearingLayout layout;
+    host.shortcuts = &layout;
+    uiktest::Recorder editor;
+    app.center->AddObserver(&editor, UINotify::SelectionChanged);
+    Clear3DSelection(0, 1);
+    EXPECT_EQ(layout.cleared, 1);
+    EXPECT_EQ(editor.heard, 0);
+    Clear3DSelection(1, 1);
+    EXPECT_EQ(layout.cleared, 2);
+    EXPECT_EQ(editor.heard, 1);
+}
+
 TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
     uiktest::FakeApp app;
     hosttest::InstalledHost host(&app, app.actions);
@@ -274,5 +314,11 @@ TEST(UIObjects, NotificationsGoToClassesReceiversAndAll) {
     SendUINotificationObject(n);
     n->Release();
     EXPECT_EQ(log, (std::vector<std::string>{"editor:38", "view:38", "editor:47", "view:47", "view:38"}));
+    // The selection notice names its sender.
+    CUIKObject* sender = nullptr;
+    view.during = [&](CUIKNotification* heard) { sender = heard->GetSender(); };
+    NotifySelectionChanged(&editor);
+    view.during = nullptr;
+    EXPECT_EQ(sender, &editor);
     EXPECT_EQ(SendUINotificationObject(nullptr), 0);
 }

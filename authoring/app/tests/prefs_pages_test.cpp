@@ -526,4 +526,136 @@ TEST_F(PrefsTest, AnImageCompressionWithoutAnEntrySelectsNothing) {
     ASSERT_NE(Open(4), nullptr);
     EXPECT_EQ(Combo(165)->GetCurSel(), -1);
     EXPECT_TRUE(W()->GetGraphicItem(168)->IsHidden());
+    // Only "None" and "Jpeg" are entries; the other named modes select
+    // nothing, as does a mode without a name.
+    const struct {
+        int mode;
+        int entry;
+    } modes[] = {{0, 0}, {1, 1}, {2, -1}, {3, -1}, {4, -1}, {18, -1}, {20, -1}};
+    for (const auto& m : modes) {
+        prefs.options.imageCompressionMode = m.mode;
+        SelectPage(3);
+        SelectPage(4);
+        EXPECT_EQ(Combo(165)->GetCurSel(), m.entry) << m.mode;
+    }
+    EXPECT_EQ(Combo(165)->GetItemData(0), 0u);
+    EXPECT_EQ(Combo(165)->GetItemData(1), 1u);
+}
+
+// Every stored option shows on the page as built; the render engine is
+// matched in lower case whatever the case of its file name.
+TEST_F(PrefsTest, TheEnginePageOpensOnTheStoredOptions) {
+    prefs.AddEngine("wy3d_glr", "OpenGL renderer", "Quendral", "Wy3D OpenGL", 196);
+    prefs.AddEngine("WY3D_Soft", "Software renderer", "Somebody", "Wy3D Soft", 7);
+    prefs.options.renderEngine = "wy3d_soft";
+    prefs.options.soundEnabled = 0;
+    prefs.options.directInputEnabled = 0;
+    prefs.options.compressedData = 1;
+    prefs.options.compressedDataLevel = 3;
+    prefs.options.externalTextures = 1;
+    prefs.options.imageCompressionMode = 1;
+    prefs.options.jpegQuality = 42;
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_EQ(Combo(132)->GetCurSel(), 1);
+    const struct {
+        UINT id;
+        const char* text;
+    } shown[] = {{133, "Software renderer"}, {134, "Somebody"}, {135, "Wy3D Soft"}, {136, "7"}};
+    CUIKString text;
+    for (const auto& s : shown) {
+        W()->GetGraphicItemText(s.id, &text);
+        EXPECT_EQ(text, CUIKString(s.text)) << s.id;
+    }
+    const struct {
+        UINT id;
+        bool ticked;
+    } boxes[] = {{139, false}, {140, false}, {141, true}, {142, false}};
+    for (const auto& b : boxes) EXPECT_EQ(Ticked(b.id), b.ticked) << b.id;
+    EXPECT_EQ(Combo(161)->GetSelectedString(), CUIKString("3"));
+    EXPECT_EQ(Combo(165)->GetSelectedString(), CUIKString("Jpeg"));
+    // The quality line is shown, its box and slider on the stored quality
+    // and tied to each other.
+    EXPECT_FALSE(W()->GetGraphicItem(168)->IsHidden());
+    EXPECT_FALSE(Slider(167)->IsSliderHidden());
+    EXPECT_TRUE(::IsWindowVisible(ItemWnd(166)));
+    EXPECT_EQ(EditText(166), CString("42"));
+    EXPECT_FLOAT_EQ(Slider(167)->GetPos(), 42.0f);
+    EXPECT_EQ(Slider(167)->GetCuikControl()->GetAttachedWindow(), Edit(166)->GetCWnd());
+    EXPECT_EQ(Edit(166)->GetCuikControl()->GetAttachedWindow(), Slider(167)->GetCWnd());
+    // A choice stores the file name in lower case and writes the chosen
+    // engine's texts at once.
+    Choose(132, "wy3d_glr");
+    Choose(132, "WY3D_Soft");
+    EXPECT_EQ(prefs.options.renderEngine, CString("wy3d_soft"));
+    RECT r = W()->GetGraphicItem(133)->GetRect();
+    int ink = 0;
+    uiktest::ClientShot shot(Hwnd());
+    for (int y = r.top; y < r.bottom; ++y) ink += static_cast<int>(shot.Ink(y, r.left, r.right, theUIColors[1]).size());
+    EXPECT_GT(ink, 0);
+}
+
+TEST_F(PrefsTest, TheEnginePageAnswersForItsOwnControlsOnly) {
+    ASSERT_NE(Open(4), nullptr);
+    auto send = [&](UINT id, UINT code) { return W()->HandleMiscPage(W(), WM_COMMAND, MAKEWPARAM(id, code), 0); };
+    // Whatever the notification, the page's seven controls are its own; the
+    // check boxes flip on any of them.
+    for (UINT id : {132u, 161u, 165u}) EXPECT_EQ(send(id, CBN_DBLCLK), 1) << id;
+    for (UINT id : {139u, 140u, 141u, 142u}) {
+        EXPECT_EQ(send(id, 7), 1) << id;
+        EXPECT_EQ(send(id, 7), 1) << id;
+    }
+    EXPECT_EQ(send(150, BN_CLICKED), 0);
+    EXPECT_EQ(W()->HandleMiscPage(W(), CUIKWM_VALIDATE, 166, 0), 0);
+    // An image compression box without a selection changes nothing.
+    Combo(165)->SetCurSel(-1);
+    EXPECT_EQ(send(165, CBN_SELCHANGE), 1);
+    EXPECT_EQ(prefs.options.imageCompressionMode, 0);
+    // A level box without a selection takes the stored level back.
+    prefs.options.compressedDataLevel = 4;
+    Combo(161)->SetCurSel(-1);
+    EXPECT_EQ(send(161, CBN_SELCHANGE), 1);
+    EXPECT_EQ(Combo(161)->GetSelectedString(), CUIKString("4"));
+    EXPECT_EQ(prefs.options.compressedDataLevel, 4);
+    Choose(161, "1");
+    EXPECT_EQ(prefs.options.compressedDataLevel, 1);
+    EXPECT_EQ(QzGetCompressionLevel(), 1);
+    // Without a 3D layout editor the page answers nothing and changes nothing.
+    prefs.editor = nullptr;
+    EXPECT_EQ(send(139, BN_CLICKED), 0);
+    EXPECT_EQ(prefs.options.soundEnabled, 1);
+    prefs.editor = &editor;
+}
+
+// Compressing saved files is bit 1 of the engine's write mode, the other bits
+// kept.
+TEST_F(PrefsTest, TheCompressionBoxSetsAndClearsTheWriteModesFirstBit) {
+    QzSetFileWriteMode(2);
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_FALSE(Ticked(141));
+    ClickItem(141);
+    EXPECT_EQ(prefs.options.compressedData, 1);
+    EXPECT_TRUE(Ticked(141));
+    EXPECT_EQ(QzGetFileWriteMode(), 3u);
+    ClickItem(141);
+    EXPECT_EQ(prefs.options.compressedData, 0);
+    EXPECT_EQ(QzGetFileWriteMode(), 2u);
+    QzSetFileWriteMode(0);
+}
+
+// The quality line appears and goes at once, painted over when it goes.
+TEST_F(PrefsTest, TheQualityLineIsPaintedInAndOutAtOnce) {
+    ASSERT_NE(Open(4), nullptr);
+    RECT r = W()->GetGraphicItem(168)->GetRect();
+    auto ink = [&] {
+        uiktest::ClientShot shot(Hwnd());
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            n += static_cast<int>(shot.Ink(y, r.left, r.right, theUIColors[1]).size());
+        return n;
+    };
+    EXPECT_EQ(ink(), 0);
+    Choose(165, "Jpeg");
+    EXPECT_GT(ink(), 0);
+    Choose(165, "None");
+    EXPECT_EQ(ink(), 0);
 }

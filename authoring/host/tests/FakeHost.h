@@ -121,8 +121,8 @@ private:
     CUIKHost* previous_ = nullptr;
 };
 
-// A 3D layout that counts the calls the helpers make and lends its own
-// setup layout.
+// A 3D layout that counts the calls the helpers make, records the objects
+// whose setup it is asked to open and lends its own setup layout.
 class FakeLayout : public CUIK3DEditorShortcuts {
 public:
     void InvalidateViews() override { ++invalidated; }
@@ -134,13 +134,14 @@ public:
     void ClearSelection(int) override { ++cleared; }
     void SelectObject(QzObject*, int) override {}
     void DeselectObject(QzObject*, int) override {}
-    void OpenSetupForObject(QzObject*) override {}
+    void OpenSetupForObject(QzObject* object) override { setups.push_back(object); }
     void SetRenderMode(int mode) override { renderMode = mode; }
     int IsModifierKeyDown() override { return 0; }
     QzRenderContext* GetToolViewRenderContext() override { return nullptr; }
     CUIKSetupLayout* GetSetupLayout() override { return setupLayout; }
 
     int invalidated = 0, rendered = 0, cleared = 0, locked = 0, renderMode = -1;
+    std::vector<QzObject*> setups;
     CUIKSetupLayout* setupLayout = nullptr;
 };
 

@@ -5,6 +5,8 @@
 // setups.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <deque>
 #include <string>
 
@@ -12,6 +14,9 @@
 #include "host/GlobalHelpers.h"
 #include "FakeHost.h"
 #include "host/Host.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
 #include "host/Layout3DShortcuts.h"
 #include "host/SetupLayout.h"
 #include "host/UndoOrder.h"
@@ -123,6 +128,14 @@ TEST_F(HostHelpers, TheLayoutHelpersDriveTheApplicationsLayoutNotTheLiveOne) {
     EXPECT_EQ(Is3DSelectionLocked(), 0);
     EXPECT_EQ(live.locked, 0);
     EXPECT_EQ(live.invalidated, 0);
+    // Only behavioral objects have a setup to show.
+    QzBeObject* actor = CreateQzBeObject("Actor");
+    QzBehavior* paint = CreateQzBehavior("Paint");
+    ShowObjectSetup(paint);
+    ShowObjectSetup(actor);
+    EXPECT_EQ(layout.setups, std::vector<QzObject*>{actor});
+    QzDeleteObject(actor);
+    QzDeleteObject(paint);
 }
 
 TEST_F(HostHelpers, TheSetupLayoutIsTheInstalledOneElseTheLiveLayoutsOwn) {

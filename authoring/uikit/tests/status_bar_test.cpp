@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
@@ -107,6 +108,84 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     EXPECT_EQ(bar->GetRectInParent(&inParent), 0);
     EXPECT_EQ(inParent, CRect(0, 277, 800, 300));
     EXPECT_EQ(bar->GetRectInParent(nullptr), -3);
+    auto* unmade = new CUIKStatusBar;
+    EXPECT_EQ(unmade->GetRectInParent(&inParent), -1);
+    unmade->Release();
+}
+
+TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
+    struct Text {
+        UINT id;
+        int font;
+        const char* tooltip;
+    };
+    const Text texts[] = {
+        {kStatusFpsLabel, 1, ""}, {kStatusFps, 0, ""},    {kStatusMessage, 0, "Error Log"}, {kStatusZ, 0, ""},
+        {kStatusZLabel, 1, ""},   {kStatusY, 0, ""},      {kStatusYLabel, 1, ""},           {kStatusX, 0, ""},
+        {kStatusXLabel, 1, ""},   {kStatusAction, 1, ""}, {kStatusSelection, 0, ""},
+    };
+    for (const Text& t : texts) {
+        CUIKGraphicItem* item = bar->GetGraphicItem(t.id);
+        ASSERT_NE(item, nullptr) << t.id;
+        EXPECT_EQ(item->GetKind(), CUIK_GRAPHICITEM_TEXT) << t.id;
+        EXPECT_EQ(item->GetFontIndex(), t.font) << t.id;
+        EXPECT_EQ(item->GetBackColor(), theUIColors[7]) << t.id;
+        EXPECT_EQ(item->GetTextColor(), theUIColors[0]) << t.id;
+        EXPECT_EQ(item->GetTooltip(), CString(t.tooltip)) << t.id;
+    }
+    struct Pressable {
+        UINT id;
+        UINT bitmaps[5];
+        const char* tooltip;
+    };
+    const Pressable buttons[] = {
+        {kStatusStep, {914, 915, 916, 916, 914}, "Step One Frame"},
+        {kStatusPlayPause, {907, 908, 909, 910, 907}, "Play / Pause"},
+        {kStatusRewind, {911, 912, 913, 913, 911}, "Restore Initial Conditions"},
+        {kStatusProfiler, {961, 961, 961, 961, 961}, "Profiler"},
+        {kStatusErrorButton, {608, 608, 608, 608, 608}, "Error Log"},
+    };
+    for (const Pressable& b : buttons) {
+        EXPECT_EQ(bar->GetButton(b.id)->GetButtonStyle(), CUIK_BUTTON_HOTBITMAP) << b.id;
+        for (int state = 0; state < 5; ++state)
+            EXPECT_EQ(Button(b.id)->GetBitmapID(state), b.bitmaps[state]) << b.id << " state " << state;
+        EXPECT_EQ(bar->GetGraphicItem(b.id)->GetTooltip(), CString(b.tooltip)) << b.id;
+    }
+    for (UINT id : {4098u, 4099u, 4100u, 4101u, 4102u}) EXPECT_EQ(bar->GetGraphicItem(id)->GetBitmapID(), 705) << id;
+    // The inner frame is outlined in palette 2 around its palette-7 fill.
+    bar->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ClientShot shot(Bar());
+    EXPECT_EQ(shot.At(7, 2), theUIColors[2]);
+    EXPECT_EQ(shot.At(8, 3), theUIColors[7]);
+    EXPECT_EQ(shot.At(3, 10), theUIColors[6]);
+}
+
+// Each pane setter writes its own pane and draws it at once, over whatever
+// the bar showed there.
+TEST_F(StatusBarTest, PaneSettersWriteTheirPaneAndDrawItAtOnce) {
+    struct Case {
+        void (CUIKStatusBar::*set)(const char*);
+        UINT id;
+    };
+    const Case cases[] = {
+        {&CUIKStatusBar::SetXText, kStatusX},           {&CUIKStatusBar::SetYText, kStatusY},
+        {&CUIKStatusBar::SetZText, kStatusZ},           {&CUIKStatusBar::SetFpsText, kStatusFps},
+        {&CUIKStatusBar::SetActionText, kStatusAction}, {&CUIKStatusBar::SetSelectionText, kStatusSelection},
+    };
+    const COLORREF stale = RGB(255, 0, 255);
+    for (const Case& c : cases) {
+        RECT r{};
+        bar->GetGraphicItemRect(c.id, &r);
+        CDC* dc = bar->GetWnd()->GetDC();
+        dc->FillSolidRect(&r, stale);
+        bar->GetWnd()->ReleaseDC(dc);
+        std::string value = "v" + std::to_string(c.id);
+        (bar->*c.set)(value.c_str());
+        CUIKString text;
+        bar->GetGraphicItemText(c.id, &text);
+        EXPECT_EQ(text, CString(value.c_str())) << c.id;
+        EXPECT_EQ(uiktest::ClientPixel(Bar(), r.right - 1, r.bottom - 1), theUIColors[7]) << c.id;
+    }
 }
 
 TEST_F(StatusBarTest, DialogsSitOnTheBarsTopRightCornerAndTheSelectionIsNamed) {
@@ -197,6 +276,12 @@ TEST_F(StatusBarTest, TheEnginesConsoleLinesShowLogAndFlagErrors) {
     // The flash on: the Bomb button's frame turns red.
     Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);
     EXPECT_EQ(uiktest::ClientPixel(Button(kStatusErrorButton)->GetSafeHwnd(), 0, 0), RGB(255, 0, 0));
+    // It flashes for four seconds in quarter-second steps: the timer's
+    // seventeenth tick ends it.
+    for (int tick = 2; tick <= 16; ++tick) Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);
+    EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), kUIKFlashTimer);
+    Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);
+    EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), 0u);
 
     std::filesystem::create_directories(ZELK_FRAMES_DIR);
     std::string shot = std::string(ZELK_FRAMES_DIR) + "/uikit_status_bar.png";
@@ -242,6 +327,15 @@ TEST_F(StatusBarTest, TheFrameLoopButtonsDriveTheApplication) {
     EXPECT_TRUE(app.errorLog->GetWnd()->IsWindowVisible());
     SetPlayButtonCheck(TRUE);
     EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 1);
+    // A step takes Play/Pause out and refreshes an active profiler; Rewind
+    // takes all three out.
+    app.profiler->SetActive(1);
+    Press(kStatusStep);
+    EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    EXPECT_EQ(app.profiler->refreshes, std::vector<std::string>{"<null>"});
+    for (UINT id : {kStatusPlayPause, kStatusStep, kStatusRewind}) bar->GetButton(id)->SetCheck(1);
+    Press(kStatusRewind);
+    for (UINT id : {kStatusPlayPause, kStatusStep, kStatusRewind}) EXPECT_EQ(bar->GetButton(id)->GetCheck(), 0) << id;
     editor->Release();
 }
 

@@ -249,3 +249,39 @@ TEST_F(FrameworkWindowTest, TwoControlsWithOneBackgroundShareOneBrush) {
     EXPECT_TRUE(b->GetCWnd()->IsWindowVisible());
     w->Release();
 }
+
+TEST_F(FrameworkWindowTest, AWrapperStartsInTheSharedColoursAndForwardsToItsWindow) {
+    CUIKWindow* w = MakeWindow("Forwarding", RECT{0, 0, 200, 100});
+    auto* edit =
+        static_cast<CUIKWrapper*>(w->AddGraphicItem("e", CUIK_GRAPHICITEM_EDIT, RECT{10, 10, 90, 30}, 0, 1, nullptr));
+    COLORREF c[5] = {};
+    edit->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+    const COLORREF shared[5] = {theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[7], theUIColors[1]};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c[i], shared[i]) << "colour " << i + 1;
+    EXPECT_EQ(edit->GetCuikControl()->GetBackgroundBrush(), &theUIBrushes[2]);
+    EXPECT_EQ(edit->GetAttachedControl(), edit) << "an edit records its wrapper";
+
+    edit->SetFontProperties(3);
+    EXPECT_EQ(edit->GetCWnd()->GetFont(), GetUIFont(3));
+    RECT client{};
+    edit->GetClientRect(&client);
+    EXPECT_EQ(CRect(client), CRect(0, 0, 80, 20));
+    edit->Enable(FALSE);
+    EXPECT_FALSE(edit->GetCWnd()->IsWindowEnabled());
+    edit->Enable(TRUE);
+    EXPECT_TRUE(edit->GetCWnd()->IsWindowEnabled());
+    edit->Hide();
+    edit->Show();
+    EXPECT_FALSE(edit->IsHidden());
+    // Drawing a wrapper that is not marked hidden shows its window and paints
+    // it at once, over whatever was there.
+    edit->GetCWnd()->ShowWindow(SW_HIDE);
+    edit->Draw();
+    EXPECT_TRUE(edit->GetCWnd()->IsWindowVisible());
+    CDC* dc = edit->GetCWnd()->GetDC();
+    dc->FillSolidRect(0, 0, 80, 20, RGB(255, 0, 255));
+    edit->GetCWnd()->ReleaseDC(dc);
+    edit->Draw();
+    EXPECT_NE(ClientPixel(edit->GetCWnd()->GetSafeHwnd(), 40, 10), RGB(255, 0, 255));
+    w->Release();
+}

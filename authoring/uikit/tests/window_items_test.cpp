@@ -2,7 +2,11 @@
 // drawing (frames, texts by alignment, bitmaps), and the wrappers' forwarding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "gliferu_ids.h"
 #include "uikit/UIKButton.h"
@@ -186,11 +190,232 @@ TEST_F(ItemTest, FramesBitmapsAndIcons) {
     // A bitmap object resizes the item to its own size.
     w->AddGraphicItem("", CUIK_GRAPHICITEM_BITMAP, RECT{10, 10, 100, 30}, 0, 3, nullptr);
     auto* sixteen = new CBitmap;
-    sixteen->CreateBitmap(16, 16, 1, 32, nullptr);
+    std::vector<std::uint32_t> teal(16 * 16, 0x00336699u);
+    sixteen->CreateBitmap(16, 16, 1, 32, teal.data());
     w->GetGraphicItem(3u)->SetBitmap(sixteen, 1);
     EXPECT_EQ(CRect(w->GetGraphicItem(3u)->GetRect()), CRect(10, 10, 26, 26));
+    w->DrawGraphicItems();
+    EXPECT_EQ(ClientPixel(h, 10, 10), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(ClientPixel(h, 25, 25), RGB(0x33, 0x66, 0x99));
     w->GetGraphicItem(3u)->SetBitmap(IDB_BOMB);
     EXPECT_EQ(w->GetGraphicItem(3u)->GetBitmapObject(), nullptr);
     EXPECT_EQ(w->GetGraphicItem(3u)->GetBitmapID(), static_cast<int>(IDB_BOMB));
+    w->Release();
+}
+
+TEST_F(ItemTest, BoxesUnderlinesAndIconsDrawAtTheirEdges) {
+    CUIKWindow* w = MakeWindow("Edges", RECT{0, 0, 300, 100});
+    HWND h = w->GetWnd()->GetSafeHwnd();
+    const COLORREF ground = RGB(10, 20, 30), red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    w->AddGraphicItem("plain", CUIK_GRAPHICITEM_BOX, RECT{0, 0, 30, 30}, 0, 1, nullptr);
+    w->GetGraphicItem(1u)->SetBackColor(red);
+    w->AddGraphicItem("outlined", CUIK_GRAPHICITEM_BOX, RECT{40, 0, 70, 30}, 0, 2, nullptr);
+    w->GetGraphicItem(2u)->SetBackColor(red);
+    w->GetGraphicItem(2u)->SetDrawBorder(1);
+    w->AddGraphicItem("edit", CUIK_GRAPHICITEM_EDIT, RECT{80, 10, 180, 30}, 0, 3, nullptr);
+    w->GetGraphicItem(3u)->SetColors(RGB(255, 255, 255), blue, blue, blue, blue);
+    // 4 x 4: the left half red, the right half kept by the mask.
+    const WORD maskRows[4] = {0x0030, 0x0030, 0x0030, 0x0030};
+    HBITMAP mask = CreateBitmap(4, 4, 1, 1, maskRows);
+    std::uint32_t colour[16];
+    for (int i = 0; i < 16; ++i) colour[i] = (i % 4) < 2 ? 0x00FF0000u : 0u;
+    HBITMAP bits = CreateBitmap(4, 4, 1, 32, colour);
+    ICONINFO info{TRUE, 0, 0, mask, bits};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(bits);
+    ASSERT_NE(icon, nullptr);
+    w->AddGraphicItem("", CUIK_GRAPHICITEM_BITMAP, RECT{200, 40, 240, 80}, 0, 4, nullptr);
+    w->GetGraphicItem(4u)->SetBitmap(IDB_PLAY);
+    w->GetGraphicItem(4u)->SetIcon(icon);
+
+    CDC* clear = w->GetWnd()->GetDC();
+    clear->FillSolidRect(0, 0, 300, 100, ground);
+    w->GetWnd()->ReleaseDC(clear);
+    w->DrawGraphicItems();
+    uiktest::ClientShot shot(h);
+    EXPECT_EQ(shot.At(0, 0), ground) << "a box draws its outline only when asked";
+    EXPECT_EQ(shot.At(40, 0), red);
+    EXPECT_EQ(shot.At(69, 29), red);
+    EXPECT_EQ(shot.At(55, 15), ground);
+    // The edit's underline is the one row just below its rectangle.
+    EXPECT_EQ(shot.At(80, 30), blue);
+    EXPECT_EQ(shot.At(179, 30), blue);
+    EXPECT_EQ(shot.At(130, 31), ground);
+    // The icon sits at the item's top left corner.
+    EXPECT_EQ(shot.At(200, 40), red);
+    EXPECT_EQ(shot.At(201, 43), red);
+    EXPECT_EQ(shot.At(202, 40), ground);
+    EXPECT_EQ(shot.At(199, 40), ground);
+    EXPECT_EQ(w->GetGraphicItem(4u)->GetBitmapID(), -1);
+    w->Release();
+    DestroyIcon(icon);
+}
+
+// Texts and frame titles take their place from the two alignments: left + 5,
+// centred, right - 5 - width across; top + 2, centred, bottom - 2 - height
+// down. A title is clipped two pixels inside its frame, on the frame's colour.
+TEST_F(ItemTest, TextsAndTitlesSitWhereTheirAlignmentsSay) {
+    CUIKWindow* w = MakeWindow("Aligned", RECT{0, 0, 560, 340});
+    HWND h = w->GetWnd()->GetSafeHwnd();
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), red = RGB(255, 0, 0);
+    const char* text = "Hg";
+    UINT id = 1;
+    struct Case {
+        int kind, xAlign, yAlign;
+        RECT rect;
+    };
+    std::vector<Case> cases;
+    for (int kind : {CUIK_GRAPHICITEM_TEXT, CUIK_GRAPHICITEM_FRAME})
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                int row = (kind == CUIK_GRAPHICITEM_FRAME ? 3 : 0) + y;
+                cases.push_back({kind, x, y, RECT{10 + x * 130, 10 + row * 50, 131 + x * 130, 55 + row * 50}});
+            }
+    for (const Case& c : cases) {
+        w->AddGraphicItem(text, c.kind, c.rect, white, id, nullptr);
+        CUIKGraphicItem* item = w->GetGraphicItem(id++);
+        item->SetColors(c.kind == CUIK_GRAPHICITEM_FRAME ? red : white, black, 0, 0, 0);
+        item->SetDrawTitle(1);
+        item->SetXAlign(c.xAlign);
+        item->SetYAlign(c.yAlign);
+    }
+    // A frame narrower than its title: the title stays off the outline and
+    // the pixel inside it.
+    const RECT narrow{420, 10, 440, 60};
+    w->AddGraphicItem("WWWWWWWW", CUIK_GRAPHICITEM_FRAME, narrow, white, id, nullptr);
+    CUIKGraphicItem* tight = w->GetGraphicItem(id);
+    tight->SetColors(red, black, 0, 0, 0);
+    tight->SetDrawTitle(1);
+    tight->SetXAlign(1);
+    tight->SetYAlign(1);
+    w->DrawGraphicItems();
+
+    // Where the font's ink starts from the pen, drawn apart as a reference.
+    CDC* dc = w->GetWnd()->GetDC();
+    CFont* old = dc->SelectObject(GetUIFont(0));
+    CSize extent = dc->GetTextExtent(text);
+    dc->FillSolidRect(470, 190, 80, 50, white);
+    dc->SetTextColor(black);
+    dc->SetBkColor(white);
+    dc->TextOut(480, 200, text);
+    dc->SelectObject(old);
+    w->GetWnd()->ReleaseDC(dc);
+    uiktest::ClientShot shot(h);
+    auto inkStart = [&](const RECT& area) {
+        POINT first{INT_MAX, INT_MAX};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (shot.At(x, y) != white && shot.At(x, y) != red) {
+                    first.x = std::min<int>(first.x, x);
+                    first.y = std::min<int>(first.y, y);
+                }
+        return first;
+    };
+    POINT ref = inkStart(RECT{470, 190, 550, 240});
+    ASSERT_NE(ref.x, INT_MAX);
+    const int dx = ref.x - 480, dy = ref.y - 200;
+    for (const Case& c : cases) {
+        const RECT& r = c.rect;
+        int x = c.xAlign == 0   ? r.left + 5
+                : c.xAlign == 1 ? (r.left + r.right) / 2 - extent.cx / 2
+                                : r.right - 5 - extent.cx;
+        int y = c.yAlign == 0   ? r.top + 2
+                : c.yAlign == 1 ? (r.top + r.bottom) / 2 - extent.cy / 2
+                                : r.bottom - 2 - extent.cy;
+        RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        POINT ink = inkStart(inside);
+        EXPECT_EQ(ink.x, x + dx) << c.kind << " " << c.xAlign << " " << c.yAlign;
+        EXPECT_EQ(ink.y, y + dy) << c.kind << " " << c.xAlign << " " << c.yAlign;
+        if (c.kind != CUIK_GRAPHICITEM_FRAME) continue;
+        int reds = 0;
+        for (int yy = inside.top; yy < inside.bottom; ++yy)
+            for (int xx = inside.left; xx < inside.right; ++xx) reds += shot.At(xx, yy) == red;
+        EXPECT_EQ(reds, 0) << "the title's background is the frame's colour";
+    }
+    for (int y = narrow.top + 1; y < narrow.bottom - 1; ++y) {
+        EXPECT_EQ(shot.At(narrow.left, y), red) << y;
+        EXPECT_EQ(shot.At(narrow.right - 1, y), red) << y;
+        EXPECT_EQ(shot.At(narrow.left + 1, y), white) << y;
+        EXPECT_EQ(shot.At(narrow.right - 2, y), white) << y;
+    }
+    w->Release();
+}
+
+TEST_F(ItemTest, ColoursTextsAndPlacesReachTheControlOfTheirKind) {
+    CUIKWindow* w = MakeWindow("Setters", RECT{0, 0, 400, 200});
+    auto add = [&](int kind, UINT id, RECT r) {
+        w->AddGraphicItem("start", kind, r, RGB(1, 1, 1), id, nullptr);
+        return w->GetGraphicItem(id);
+    };
+    CUIKGraphicItem* combo = add(CUIK_GRAPHICITEM_COMBOBOX, 1, RECT{10, 10, 110, 30});
+    CUIKGraphicItem* button = add(CUIK_GRAPHICITEM_BUTTON, 2, RECT{10, 40, 110, 60});
+    CUIKGraphicItem* edit = add(CUIK_GRAPHICITEM_EDIT, 3, RECT{10, 70, 110, 90});
+    CUIKGraphicItem* slider = add(CUIK_GRAPHICITEM_SLIDER, 4, RECT{10, 100, 110, 120});
+    auto* sliderControl = static_cast<CUIKSlider*>(slider->GetControl());
+    using Five = std::array<COLORREF, 5>;
+    auto colours = [&](CUIKGraphicItem* item) {
+        Five c{};
+        if (item == slider)
+            sliderControl->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+        else
+            item->GetControl()->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+        return c;
+    };
+    auto placed = [&](CUIKGraphicItem* item) {
+        CRect r;
+        item->GetControl()->GetCWnd()->GetWindowRect(&r);
+        w->GetWnd()->ScreenToClient(&r);
+        return r;
+    };
+
+    // The five colours go to every control; the item keeps the first two
+    // as its back and text colours.
+    const Five five{RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(50, 0, 0)};
+    for (CUIKGraphicItem* item : {combo, button, edit, slider}) {
+        item->SetColors(five[0], five[1], five[2], five[3], five[4]);
+        EXPECT_EQ(colours(item), five) << item->GetKind();
+        EXPECT_EQ(item->GetBackColor(), five[0]);
+        EXPECT_EQ(item->GetTextColor(), five[1]);
+    }
+    // The colour becomes the first control colour of windowed controls
+    // only; the back colour that of any control.
+    const COLORREF fill = RGB(0, 99, 0), back = RGB(0, 0, 77);
+    for (CUIKGraphicItem* item : {combo, button, edit, slider}) item->SetColor(fill);
+    for (CUIKGraphicItem* item : {combo, button, edit})
+        EXPECT_EQ(colours(item), (Five{fill, five[1], five[2], five[3], five[4]})) << item->GetKind();
+    EXPECT_EQ(colours(slider), five);
+    slider->SetBackColor(back);
+    EXPECT_EQ(colours(slider), (Five{back, five[1], five[2], five[3], five[4]}));
+
+    // Texts: a combo box's edit field, a button's caption, an edit's window.
+    combo->SetText("picked");
+    EXPECT_EQ(static_cast<CUIKComboBox*>(combo->GetControl())->GetEditText(), CString("picked"));
+    static_cast<CUIKComboBox*>(combo->GetControl())->SetEditText("typed");
+    CUIKString read;
+    combo->GetText(&read);
+    EXPECT_EQ(read, CString("typed"));
+    EXPECT_EQ(combo->GetItemText(), CString("picked"));
+    button->SetText("Go");
+    CString caption;
+    button->GetControl()->GetCWnd()->GetWindowText(caption);
+    EXPECT_EQ(caption, CString("Go"));
+    edit->SetText("abc");
+    EXPECT_EQ(edit->GetControl()->GetText(), CString("abc"));
+    edit->GetControl()->SetText("xyz");
+    edit->GetText(&read);
+    EXPECT_EQ(read, CString("xyz"));
+
+    // Places: the slider follows its item; an edit's border insets its
+    // control and taking the border off gives the full rectangle back.
+    slider->SetRect(RECT{20, 130, 220, 150});
+    EXPECT_EQ(placed(slider), CRect(20, 130, 220, 150));
+    edit->SetDrawBorder(1);
+    EXPECT_EQ(edit->SetDrawBorder(0), 1);
+    EXPECT_EQ(placed(edit), CRect(10, 70, 110, 90));
+    button->Hide();
+    EXPECT_FALSE(button->GetControl()->GetCWnd()->IsWindowVisible());
+    button->Show();
+    EXPECT_TRUE(button->GetControl()->GetCWnd()->IsWindowVisible());
     w->Release();
 }

@@ -2,13 +2,16 @@
 // lines (saved, drawn, XORed away, restored) and floating view windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "gliferu_ids.h"
 #include "uikit/UIKChildWnd.h"
 #include "uikit/UIKControl.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
 
 using uiktest::ClientShot;
@@ -21,9 +24,12 @@ class RecordingPanel : public CUIKDialogWindow {
 public:
     LRESULT HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
+        heard.push_back(message);
         return CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
     }
+    int Heard(UINT message) const { return static_cast<int>(std::count(heard.begin(), heard.end(), message)); }
     std::vector<UINT> commands;
+    std::vector<UINT> heard;
 };
 
 class PanelTest : public WindowTest {
@@ -155,19 +161,38 @@ TEST_F(PanelTest, DraggingTheTitleMovesThePanelByTheCursorsMovement) {
     p->Show();
     WinPumpMessages();
     RECT before = WindowRectOf(p);
-    POINT title{before.left + 50, before.top + 10};
-    // A press below the title bar moves nothing.
-    WinInjectMouse(before.left + 50, before.top + 60, 1, true);
+    // The title bar shows the panel's name.
+    int ink = 0;
+    for (COLORREF c : Area(p->GetWnd()->GetSafeHwnd(), RECT{1, 1, 199, 19})) ink += c != 0x808080;
+    EXPECT_GT(ink, 0);
+    POINT title{before.left + 50, before.top + 19};
+    // A press below the title bar, on its first row, moves nothing.
+    WinInjectMouse(before.left + 50, before.top + 20, 0, false);
+    WinInjectMouse(before.left + 50, before.top + 20, 1, true);
+    WinPumpMessages();
     WinInjectMouse(before.left + 70, before.top + 80, 0, false);
     WinInjectMouse(before.left + 70, before.top + 80, 1, false);
     WinPumpMessages();
     EXPECT_EQ(p->IsDragging(), 0);
     EXPECT_EQ(WindowRectOf(p).left, before.left);
 
+    // A press on the title's last row starts the drag and goes on to ask for
+    // the panel's activation.
+    p->GetWnd()->SetActivatable(1);
+    p->heard.clear();
     WinInjectMouse(title.x, title.y, 0, false);
     WinInjectMouse(title.x, title.y, 1, true);
     WinPumpMessages();
     EXPECT_EQ(p->IsDragging(), 1);
+    EXPECT_EQ(p->Heard(CUIKWM_ACTIVATE), 1);
+    // While the main window drags an object the panel stays put.
+    host.dragging = 1;
+    WinInjectMouse(title.x + 30, title.y + 30, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(WindowRectOf(p).left, before.left);
+    host.dragging = 0;
+    WinInjectMouse(title.x, title.y, 0, false);
+    WinPumpMessages();
     struct Step {
         int dx, dy;
     };
@@ -216,6 +241,24 @@ TEST_F(PanelTest, EscapeFromAComboBecomesOkAndATextRequestCancelsNothing) {
     WinPumpMessages();
 }
 
+TEST_F(PanelTest, TabKeysWalkThePanelsFields) {
+    RecordingPanel* p = MakePanel();
+    for (UINT id = 1; id <= 3; ++id)
+        p->AddGraphicItem("field", CUIK_GRAPHICITEM_EDIT,
+                          RECT{10 + 60 * static_cast<int>(id - 1), 40, 60 * static_cast<int>(id), 60}, 0, id, nullptr);
+    p->Show();
+    WinPumpMessages();
+    auto edit = [&](UINT id) { return p->GetControl(id)->GetCWnd()->GetSafeHwnd(); };
+    HWND h = p->GetWnd()->GetSafeHwnd();
+    ::SetFocus(edit(1));
+    ::SendMessage(h, CUIKWM_TABNEXT, 1, 0);
+    EXPECT_EQ(::GetFocus(), edit(2));
+    ::SendMessage(h, CUIKWM_TABPREV, 1, 0);
+    EXPECT_EQ(::GetFocus(), edit(3));
+    p->Release();
+    WinPumpMessages();
+}
+
 TEST_F(PanelTest, TheDrawerChecksItsArguments) {
     CUIKDrawer drawer(0);
     EXPECT_EQ(drawer.GetLineCount(), 1);
@@ -243,6 +286,20 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
     EXPECT_EQ(two.RestoreGhostLine(&top, 1), 0);
     EXPECT_EQ(two.RestoreGhostLine(nullptr, 1), 0);
     EXPECT_EQ(Area(top.GetSafeHwnd(), RECT{0, 0, 80, 30}), clean);
+    // A window object without its window gives no context: the user is told
+    // and nothing is drawn.
+    auto* bar = new CUIKStatusBar;
+    ASSERT_EQ(bar->Create(&top), 0);
+    app.statusBar = bar;
+    bar->Layout(0, 277, 640, 300);
+    CWnd unmade;
+    EXPECT_EQ(two.DrawGhostLine(&a, &b, &unmade, 1, 0, 0, 0), 0);
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("Resources low, you should save your level & quit"));
+    app.statusBar = nullptr;
+    bar->Release();
+    theStatusErrorFlag = 0;
 }
 
 TEST_F(PanelTest, APatternGhostDrawnTwiceLeavesTheScreenAsItWas) {
@@ -268,7 +325,24 @@ TEST_F(PanelTest, APatternGhostDrawnTwiceLeavesTheScreenAsItWas) {
         EXPECT_EQ(shot.At(x, 27), before[27 * 120 + x]) << x;
         EXPECT_EQ(shot.At(x, 32), before[32 * 120 + x]) << x;
     }
+    // The ghost is the screen XORed with the resource's pattern, laid from
+    // the window's origin.
+    CBitmap* pattern = GetUIBitmap(IDB_GHOST_PATTERN);
+    ASSERT_NE(pattern, nullptr);
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(pattern);
+    for (int y = saved.top; y < saved.bottom; ++y)
+        for (int x = saved.left; x < saved.right; ++x)
+            ASSERT_EQ(shot.At(x, y), (before[static_cast<size_t>(y * 120 + x)] ^ mem.GetPixel(x % 8, y % 8)) & 0xFFFFFF)
+                << x << "," << y;
+    mem.SelectObject(old);
+    ReleaseUIBitmap(IDB_GHOST_PATTERN);
     ASSERT_EQ(drawer.DrawGhostLine(&from, &to, &top, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
+    // Saved, drawn and restored: the stripes come back where they were.
+    ASSERT_EQ(drawer.DrawGhostLine(&from, &to, &top, 1, 0, 0, 0), 0);
+    EXPECT_EQ(drawer.RestoreGhostLine(&top, 0), 0);
     EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
 }
 
@@ -307,6 +381,11 @@ TEST_F(PanelTest, ALineGhostIsANDedOntoTheScreenAndRestoredFromItsSave) {
     EXPECT_GT(white, 0);
     EXPECT_EQ(blue + white, 20);
     EXPECT_EQ(dotted.At(41, 35), 0xFFFFFFu);
+    // On the green the dots are black and the white around them keeps it.
+    int black = 0;
+    for (int y = 50; y < 70; ++y) black += dotted.At(40, y) == 0x000000;
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(dotted.At(41, 60), 0x00FF00u);
     EXPECT_EQ(drawer.RestoreGhostLine(&top, 0), 0);
     EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
     // The saved flag stays until the caller clears it.
