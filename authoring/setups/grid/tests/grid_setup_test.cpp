@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
@@ -472,7 +473,18 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     EXPECT_EQ(std::string(types->GetRow(types->GetRowCount() - 1)->text), "Water");
     ASSERT_EQ(panel->GetGridClassList()->GetRowCount(), 1);
     EXPECT_EQ(std::string(panel->GetGridClassList()->GetRow(0)->text), "- Default Grid Class -");
-    EXPECT_GE(panel->GetClassList()->GetRowCount(), 1);
+    // Only attributes of the grid classification category are classifications.
+    QzAttributeManager* am = QzGetAttributeManager();
+    am->RegisterNewAttributeType("Heavy", QzGUID{0, 0}, 0, 0);
+    Show(v, g, kGridPartClasses);
+    CUIKEntityListCtrl* classes = panel->GetClassList();
+    ASSERT_GE(classes->GetRowCount(), 1);
+    for (int i = 0; i < classes->GetRowCount(); ++i) {
+        const char* name = classes->GetRow(i)->text;
+        EXPECT_STRNE(name, "Heavy");
+        EXPECT_EQ(am->GetAttributeCategoryIndex(am->GetAttributeTypeByName(name)), gm->GetGridClassificationCatego())
+            << name;
+    }
     // The eye hides and shows a layer.
     RECT cell{0, 0, 0, 0};
     layers->GetCellRect(layers->GetRow(1), 2, &cell, FALSE);
@@ -501,9 +513,11 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
 TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {
     QzGrid* g = MakeGrid("Modes", 2, 2);
     g->SetPriority(4);
+    g->SetOrientationMode(QZ_GRIDORIENTATION_YZ);
     GridSetupView* v = OpenView();
     Show(v, g);
     GridLayerPanel* panel = Panel(v);
+    EXPECT_EQ(panel->GetOrientationCombo()->GetCurSel(), 3) << "the grid's mode is shown";
     CString text;
     panel->GetPriorityEdit()->GetWindowText(text);
     EXPECT_EQ(std::string(text), "4");
