@@ -321,6 +321,40 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     EXPECT_FLOAT_EQ(scale.z, 2.0f);
 }
 
+// Each arrow, pressed at its centre, adds or removes the row or column of
+// its own side; the marked square keeps its place relative to the other
+// sides, and the view's size texts follow.
+TEST_F(GridSetupTest, EachArrowOfThePadResizesItsOwnSide) {
+    struct Case {
+        const char* arrow;
+        int x, y;
+        int width, length;
+        int column, row;  // where the square marked at (1, 1) is found
+    } cases[] = {
+        {"top, outer", 31, 6, 3, 4, 1, 1},   {"bottom, outer", 31, 56, 3, 4, 1, 2},
+        {"left, outer", 6, 31, 4, 3, 2, 1},  {"right, outer", 56, 31, 4, 3, 1, 1},
+        {"top, inner", 31, 22, 3, 2, 1, 1},  {"bottom, inner", 31, 40, 3, 2, 1, 0},
+        {"left, inner", 22, 31, 2, 3, 0, 1}, {"right, inner", 40, 31, 2, 3, 1, 1},
+    };
+    GridSetupView* v = OpenView();
+    GridResizePad* pad = Panel(v)->GetResizePad();
+    for (const Case& c : cases) {
+        int marked = 9;
+        QzGrid* g = MakeGrid(c.arrow, 3, 3);
+        g->GetLayer(1)->SetValue(1, 1, &marked);
+        Show(v, g);
+        pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(g->GetWidth(), c.width) << c.arrow;
+        EXPECT_EQ(g->GetLength(), c.length) << c.arrow;
+        int value = 0;
+        g->GetLayer(1)->GetValue(c.column, c.row, &value);
+        EXPECT_EQ(value, marked) << c.arrow;
+        EXPECT_EQ(std::string(v->GetInfoText(3)), std::to_string(c.width) + "      ") << c.arrow;
+        EXPECT_EQ(std::string(v->GetInfoText(4)), std::to_string(c.length) + "      ") << c.arrow;
+    }
+}
+
 TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     QzGrid* g = MakeGrid("Slide", 4, 4);
     g->ConstructMeshTexture(0.5f);
