@@ -418,6 +418,12 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(Pixel(opacity, 4, 127), 0x000000u) << "the innermost column is one row";
     EXPECT_EQ(Pixel(opacity, 4, 126), 0xB0B0B0u);
     EXPECT_EQ(Pixel(opacity, 5, 40), 0x000000u) << "the track";
+    // At 20 the marker is nearer the opaque top: y = 20 x 256 / 100 = 51.
+    panel->GetOpacitySlider()->SetValue(20);
+    EXPECT_EQ(Pixel(opacity, 0, 46), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 54), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 55), 0xB0B0B0u);
+    EXPECT_EQ(Pixel(opacity, 0, 127), 0xB0B0B0u);
 }
 
 TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
