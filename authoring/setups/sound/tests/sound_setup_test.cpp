@@ -122,6 +122,33 @@ TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
     }
 }
 
+// The setup window's messages reach the setup base only while a sound is
+// edited: a resize then lays the page out again, otherwise it is dropped.
+TEST_F(SoundSetupTest, TheSetupWindowsMessagesCountOnlyForASound) {
+    QzWaveSound* s = NewSound("laid out");
+    ASSERT_NE(OpenSound(s), nullptr);
+    CUIKWindow* parent = view->GetPageParent();
+    ASSERT_TRUE(parent && parent->GetWnd());
+    auto placed = [&] {
+        RECT r{0, 0, 0, 0};
+        parent->GetWnd()->GetWindowRect(&r);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const std::string laidOut = placed();
+    Qz3dEntity* entity = Add(CreateQz3dEntity("Not a sound"));
+    struct Case {
+        QzObject* edited;
+        bool laysOut;
+    } cases[] = {{s, true}, {entity, false}};
+    for (const Case& c : cases) {
+        editor->SetEditedObject(c.edited);
+        parent->MoveWindow(RECT{0, 0, 10, 10});
+        view->HandleViewEvent(view, view->GetWindow(), WM_SIZE, 0, 0);
+        EXPECT_EQ(placed() == laidOut, c.laysOut) << c.edited->GetName();
+    }
+}
+
 TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
     QzWaveSound* s = NewSound("curve");
     s->SetGain(1.0f);
