@@ -259,8 +259,12 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     second->SetState(second->GetState() & ~0x188u);
     d = OpenSound(second);
     for (UINT id : {kLoop, kCanBeRestarted, kNoDuplicate}) EXPECT_EQ(d->GetButton(id)->GetCheck(), 0) << id;
-    Press(d, kCanBeRestarted);
-    EXPECT_EQ(second->GetState() & 0x80u, 0x80u);
+    // Each state box sets its own bit and no other.
+    for (const auto& [box, bit] : {std::pair{kCanBeRestarted, 0x80u}, std::pair{kNoDuplicate, 0x100u}}) {
+        const std::uint32_t before = second->GetState();
+        Press(d, box);
+        EXPECT_EQ(second->GetState(), before | bit) << box;
+    }
     Press(d, kLoop);
     EXPECT_EQ(second->GetLoopMode(), 1);
     // The selected type pressed again stays selected and changes nothing.
@@ -273,6 +277,7 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     Press(d, kPoint);
     EXPECT_EQ(second->GetType(), 2u);
     EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 0);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a new type marks the composition modified";
 }
 
 // Every value line's slider writes its own value through its own setter,
