@@ -161,6 +161,9 @@ TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
     for (const Case& c : {Case{0.5f, 1.0f}, Case{1.0f, 1.0f}, Case{2.0f, 0.5f}, Case{4.0f, 0.25f}, Case{8.0f, 0.125f},
                           Case{10.0f, 0.0f}, Case{12.0f, 0.0f}})
         EXPECT_FLOAT_EQ(SoundAttenuationCurve(c.distance, data), c.gain) << c.distance;
+    s->SetGain(0.5f);
+    EXPECT_FLOAT_EQ(SoundAttenuationCurve(2.0f, data), 0.25f) << "the fall-off scales the sound's gain";
+    s->SetGain(1.0f);
     s->SetDistanceFactor(2.0f);
     EXPECT_NEAR(SoundAttenuationCurve(2.0f, data), 1.0f / 3.0f, 1e-6f) << "a factor product of 2 falls faster";
     s->SetDistanceFactor(0.0f);
@@ -732,6 +735,13 @@ TEST_F(SoundSetupTest, MovesOfTheListenerOrACameraRefreshTheDistanceOthersDoNot)
         app.center->SendNotification(16, nullptr, c.moved);
         EXPECT_EQ(d->GetControlText(1358), c.shown) << c.moved->GetName();
     }
+    // The listener's move also sets the curve again, over the range the
+    // sound has now.
+    s->SetMinMaxDistance(1.0f, 20.0f, 0);
+    app.center->SendNotification(16, nullptr, ear);
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    d->GetCurve()->GetRange(&xMin, &xMax, &yMin, &yMax);
+    EXPECT_EQ(xMax, 20.0f);
 }
 
 }  // namespace
