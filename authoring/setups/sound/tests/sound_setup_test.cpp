@@ -503,6 +503,10 @@ TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
     Press(d, kPlayPause);
     EXPECT_NE(s->IsPlaying(), 0u);
     EXPECT_TRUE(d->IsTimerRunning());
+    const std::vector<WinTimerInfo> timers = WinWindowTimers(d->GetSafeHwnd());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].id, kSoundPreviewTimer);
+    EXPECT_EQ(timers[0].elapse, 200u);
     EXPECT_EQ(d->GetButton(kPlayPause)->GetCheck(), 1);
     Press(d, kPlayPause);
     EXPECT_EQ(s->IsPlaying(), 0u) << "a second press pauses";
@@ -520,6 +524,26 @@ TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
     EXPECT_FALSE(d->IsTimerRunning());
     Press(d, kPlayPause);
     QzPause();
+}
+
+// While the composition stands, each tick of the preview has the sound
+// manager place the playing sound at its carrier.
+TEST_F(SoundSetupTest, ThePreviewTickPlacesThePlayingSound) {
+    QzWaveSound* s = NewSound("placed", 8000);
+    s->SetType(2);
+    Qz3dEntity* carrier = Add(CreateQz3dEntity("Carrier"));
+    s->PositionSound(carrier, nullptr, nullptr, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    Press(d, kPlayPause);
+    ASSERT_NE(s->IsPlaying(), 0u);
+    ASSERT_NE(s->GetSource(), nullptr);
+    carrier->SetPosition(3.0f, 0.0f, 0.0f);
+    d->SendMessage(WM_TIMER, kSoundPreviewTimer, 0);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(s->GetSource()->GetPosition3f(&x, &y, &z), zsnd::A3D_OK);
+    EXPECT_FLOAT_EQ(x, 3.0f);
+    s->Stop(0.0f);
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
