@@ -120,9 +120,12 @@ TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
                           {kMatAlphaEdit, "127.6", "127", 127.0f, 127.6f / 255.0f},
                           {kMatPowerEdit, "250", "250.0000", 100.0f, 250.0f},
                           {kMatPowerEdit, "12.5", "12.5000", 12.0f, 12.5f}};
+    RecordingLayout layout;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        const int redraws = layout.redraws;
         Commit(page, c.id, c.typed);
+        EXPECT_GT(layout.redraws, redraws) << "the layout views show the change";
         EXPECT_EQ(Text(page, c.id), c.shown);
         const UINT sliderId = c.id == kMatAlphaEdit ? kMatAlphaSlider : kMatPowerSlider;
         auto* slider = dynamic_cast<CUIKSlider*>(page->GetControl(sliderId));
