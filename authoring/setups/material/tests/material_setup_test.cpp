@@ -3,6 +3,7 @@
 // line, the texture combo and the "Used by" list with its upkeep.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
@@ -183,6 +184,50 @@ TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
         combo->SetCurSel(0);
         view->RefreshValues();
         EXPECT_EQ(combo->GetCurSel(), c.stored - 1) << "a refresh selects the stored mode";
+    }
+}
+
+// Every entry of every mode combo stands at its place and stores its own
+// value, index + 1, through its own combo's setter.
+TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
+    struct Combo {
+        UINT id;
+        std::vector<const char*> entries;
+        int (*get)(QzMaterial*);
+    };
+    const std::vector<const char*> filters = {"Nearest",   "Linear",           "MipNearest",
+                                              "MipLinear", "LinearMipNearest", "LinearMipLinear"};
+    const std::vector<const char*> factors = {
+        "Zero",         "One",       "SrcColor",     "InvSrcColor", "SrcAlpha",     "InvSrcAlpha",    "DestAlpha",
+        "InvDestAlpha", "DestColor", "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
+    const Combo combos[] = {
+        {kMatShadeCombo, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
+        {kMatFillCombo,
+         {"Point", "Wireframe", "Solid", "Z Buffer"},
+         [](QzMaterial* m) { return int(m->GetFillMode()); }},
+        {kMatFilterMinCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
+        {kMatFilterMagCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
+        {kMatAddressCombo,
+         {"Wrap", "Mirror", "Clamp", "Border"},
+         [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }},
+        {kMatTextureBlendCombo,
+         {"Decal", "Modulate", "DecalAlpha", "ModulateAlpha", "DecalMask", "ModulateMask", "Copy", "Add"},
+         [](QzMaterial* m) { return int(m->GetTextureBlendMode()); }},
+        {kMatSourceBlendCombo, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
+        {kMatDestBlendCombo, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
+    };
+    for (const Combo& c : combos) {
+        auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
+        ASSERT_NE(combo, nullptr) << c.id;
+        ASSERT_EQ(combo->GetCount(), static_cast<int>(c.entries.size())) << c.id;
+        // From the last entry down, so that no entry finds its value left by
+        // the default.
+        for (int i = static_cast<int>(c.entries.size()) - 1; i >= 0; --i) {
+            SCOPED_TRACE(c.entries[i]);
+            EXPECT_EQ(combo->FindStringExact(c.entries[i]), i);
+            Choose(page, c.id, i);
+            EXPECT_EQ(c.get(material), i + 1);
+        }
     }
 }
 
