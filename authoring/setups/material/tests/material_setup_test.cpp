@@ -388,6 +388,38 @@ TEST_F(MaterialSetupTest, TheUsersMenuNamesTheSelectedUsersClass) {
     EXPECT_EQ(shown(), (std::pair<std::string, bool>{"Show Mesh Setup", false}));
 }
 
+// A double click on the one selected user opens that user's setup;
+// with nothing selected it opens none.
+TEST_F(MaterialSetupTest, ADoubleClickOpensTheSelectedUsersSetup) {
+    QzMesh* mesh = MeshUsing("Box", material);
+    view->FillUsedByList();
+    ASSERT_EQ(Rows(view).size(), 1u);
+    NMHDR nm{nullptr, kMatUsedBy, static_cast<UINT>(NM_DBLCLK)};
+    host.setupName.clear();
+    view->HandleViewEvent(view, page, WM_NOTIFY, kMatUsedBy, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(host.setupName, "") << "nothing selected";
+    const int first = 0;
+    UsedBy(view)->SelectItems(1, &first);
+    view->HandleViewEvent(view, page, WM_NOTIFY, kMatUsedBy, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(host.setupName, "MeshEditor");
+    EXPECT_EQ(host.setupObject, mesh->GetID());
+}
+
+// Objects loaded in bulk or a new composition bring their textures into
+// every page's texture combo.
+TEST_F(MaterialSetupTest, BulkChangesRefillTheTextureCombo) {
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(kMatTextureCombo));
+    ASSERT_NE(combo, nullptr);
+    for (UINT id : {0u, 44u}) {
+        SCOPED_TRACE(id);
+        const std::string name = "Loaded " + std::to_string(id);
+        Add(CreateQzTexture(const_cast<char*>(name.c_str())));
+        EXPECT_LT(combo->FindStringExact(name.c_str()), 0);
+        app.center->SendNotification(id, nullptr, nullptr);
+        EXPECT_GE(combo->FindStringExact(name.c_str()), 0);
+    }
+}
+
 TEST_F(MaterialSetupTest, DeletedUsersLeaveEverySetupsList) {
     QzMesh* mesh = MeshUsing("Box", material);
     auto [second, secondView] = NewSetup();
@@ -424,11 +456,20 @@ TEST_F(MaterialSetupTest, TheTextureComboFollowsTheScenesTextures) {
     Choose(page, kMatTextureCombo, 1);
     EXPECT_EQ(material->GetTexture(), wood);
     EXPECT_FALSE(button->IsHidden());
-    // Deleting the material's texture: its entry goes at once, the page
-    // refreshes once it is gone.
+    // Deleting another texture leaves the button to the material's own.
+    QzTexture* stone = Add(CreateQzTexture(const_cast<char*>("Stone")));
+    app.center->SendNotification(6, nullptr, IdData(stone->GetID()));
+    ASSERT_EQ(combo->GetCount(), 3);
+    app.center->SendNotification(7, nullptr, IdData(stone->GetID()));
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(matEditor->GetPendingTextureID(), 0u);
+    EXPECT_FALSE(button->IsHidden());
+    // Deleting the material's texture: its entry and the button go at once,
+    // the page refreshes once it is gone.
     const QZ_ID id = wood->GetID();
     app.center->SendNotification(7, nullptr, IdData(id));
     EXPECT_EQ(combo->GetCount(), 1);
+    EXPECT_TRUE(button->IsHidden());
     EXPECT_EQ(matEditor->GetPendingTextureID(), id);
     QzDestroyObject(id);
     app.center->SendNotification(21, nullptr, IdData(id));
