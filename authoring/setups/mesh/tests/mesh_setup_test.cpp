@@ -112,14 +112,20 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
     };
     ASSERT_EQ(mesh->GetLitMode(), WYMESH_LITMODE_LIT);
     const Case cases[] = {{kMeshWrap, 3, 3, 1}, {kMeshWrap, 1, 1, 1}, {kMeshLit, 0, 1, 0}, {kMeshLit, 1, 1, 1}};
+    // Each option changed shows in the layout views at once.
+    RecordingLayout layout;
     for (const Case& c : cases) {
+        const int redraws = layout.redraws;
         Choose(page, c.id, c.index);
         EXPECT_EQ(mesh->GetWrapMode(), c.wrap) << c.id << " " << c.index;
         EXPECT_EQ(mesh->GetLitMode(), c.lit) << c.id << " " << c.index;
+        EXPECT_GT(layout.redraws, redraws) << c.id << " " << c.index;
     }
     const std::uint32_t shown = mesh->IsVisible();
     for (int click = 1; click <= 2; ++click) {
+        const int redraws = layout.redraws;
         Click(page, kMeshVisible);
+        EXPECT_GT(layout.redraws, redraws) << click;
         EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
         EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
     }
