@@ -178,12 +178,12 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
-        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 3.0f : -1.0f, (i & 4) ? 4.0f : -2.0f);
+        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 5.0f : -1.0f, (i & 4) ? 8.0f : -2.0f);
         box->SetVertexPosition(i, &p);
     }
     box->VertexMove();
     v->RefreshValues();
-    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 1.00 1.00");
+    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 2.00 3.00");
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
