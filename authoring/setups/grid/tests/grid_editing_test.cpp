@@ -65,6 +65,15 @@ protected:
             if (std::string(list->GetRow(i)->text) == name) return list->GetRow(i);
         return nullptr;
     }
+    // A click of the panel on a cell of a row of one of its lists.
+    static void ClickCell(GridLayerPanel* panel, CUIKEntityListCtrl* list, int row, int column, int keys) {
+        RECT cell{0, 0, 0, 0};
+        list->GetCellRect(list->GetRow(row), column, &cell, FALSE);
+        POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        list->MapWindowPoints(panel, &p, 1);
+        panel->HandleMouse(keys, p.x, p.y);
+        WinPumpMessages();
+    }
     GridEditor* gridEditor = nullptr;
 };
 
@@ -240,6 +249,29 @@ TEST_F(GridEditingTest, DeleteRemovesTheSelectedLayersAndRebuildsTheTexture) {
     Key(panel, layers, VK_DELETE);
     EXPECT_EQ(g->GetLayerCount(), 0);
     EXPECT_EQ(layers->GetRowCount(), 0);
+    ASSERT_NE(g->GetCurrentMesh(), nullptr);
+    EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 191u) << "built again with the opacity of 75";
+}
+
+TEST_F(GridEditingTest, SwatchClickSelectsTheLayerAloneAndTheEyeRebuildsTheTexture) {
+    QzGridManager* gm = QzGetGridManager();
+    QzGrid* g = MakeGrid("Eyes");
+    g->AddLayer(1, 0);
+    QzLayer* second = g->AddLayer(gm->RegisterType("Second"), 0);
+    g->ConstructMeshTexture(0.5f);
+    GridSetupView* v = OpenView(g);
+    GridLayerPanel* panel = v->GetPanel();
+    panel->GetOpacitySlider()->SetValue(25);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    ASSERT_EQ(layers->GetRowCount(), 2);
+    layers->SelectRow(layers->GetRow(1), 1, FALSE);
+    ClickCell(panel, layers, 0, 1, MK_LBUTTON);
+    ASSERT_EQ(layers->GetSelectedCount(), 1);
+    EXPECT_EQ(layers->GetFirstSelectedRow(), layers->GetRow(0)) << "the swatch's row alone is painted into";
+    // Only a texture built again gives the mesh the slider's opacity back.
+    g->GetCurrentMesh()->SetVertexColor(0, RGBAFTOCOLOR(1.0f, 1.0f, 1.0f, 0.1f));
+    ClickCell(panel, layers, 1, 2, MK_LBUTTON);
+    EXPECT_EQ(second->IsVisible(), 0);
     ASSERT_NE(g->GetCurrentMesh(), nullptr);
     EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 191u) << "built again with the opacity of 75";
 }

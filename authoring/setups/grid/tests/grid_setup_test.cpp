@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
@@ -320,6 +321,40 @@ TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
     EXPECT_FLOAT_EQ(scale.z, 2.0f);
 }
 
+// Each arrow, pressed at its centre, adds or removes the row or column of
+// its own side; the marked square keeps its place relative to the other
+// sides, and the view's size texts follow.
+TEST_F(GridSetupTest, EachArrowOfThePadResizesItsOwnSide) {
+    struct Case {
+        const char* arrow;
+        int x, y;
+        int width, length;
+        int column, row;  // where the square marked at (1, 1) is found
+    } cases[] = {
+        {"top, outer", 31, 6, 3, 4, 1, 1},   {"bottom, outer", 31, 56, 3, 4, 1, 2},
+        {"left, outer", 6, 31, 4, 3, 2, 1},  {"right, outer", 56, 31, 4, 3, 1, 1},
+        {"top, inner", 31, 22, 3, 2, 1, 1},  {"bottom, inner", 31, 40, 3, 2, 1, 0},
+        {"left, inner", 22, 31, 2, 3, 0, 1}, {"right, inner", 40, 31, 2, 3, 1, 1},
+    };
+    GridSetupView* v = OpenView();
+    GridResizePad* pad = Panel(v)->GetResizePad();
+    for (const Case& c : cases) {
+        int marked = 9;
+        QzGrid* g = MakeGrid(c.arrow, 3, 3);
+        g->GetLayer(1)->SetValue(1, 1, &marked);
+        Show(v, g);
+        pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(g->GetWidth(), c.width) << c.arrow;
+        EXPECT_EQ(g->GetLength(), c.length) << c.arrow;
+        int value = 0;
+        g->GetLayer(1)->GetValue(c.column, c.row, &value);
+        EXPECT_EQ(value, marked) << c.arrow;
+        EXPECT_EQ(std::string(v->GetInfoText(3)), std::to_string(c.width) + "      ") << c.arrow;
+        EXPECT_EQ(std::string(v->GetInfoText(4)), std::to_string(c.length) + "      ") << c.arrow;
+    }
+}
+
 TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     QzGrid* g = MakeGrid("Slide", 4, 4);
     g->ConstructMeshTexture(0.5f);
@@ -383,6 +418,12 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(Pixel(opacity, 4, 127), 0x000000u) << "the innermost column is one row";
     EXPECT_EQ(Pixel(opacity, 4, 126), 0xB0B0B0u);
     EXPECT_EQ(Pixel(opacity, 5, 40), 0x000000u) << "the track";
+    // At 20 the marker is nearer the opaque top: y = 20 x 256 / 100 = 51.
+    panel->GetOpacitySlider()->SetValue(20);
+    EXPECT_EQ(Pixel(opacity, 0, 46), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 54), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 55), 0xB0B0B0u);
+    EXPECT_EQ(Pixel(opacity, 0, 127), 0xB0B0B0u);
 }
 
 TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
@@ -472,7 +513,18 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
     EXPECT_EQ(std::string(types->GetRow(types->GetRowCount() - 1)->text), "Water");
     ASSERT_EQ(panel->GetGridClassList()->GetRowCount(), 1);
     EXPECT_EQ(std::string(panel->GetGridClassList()->GetRow(0)->text), "- Default Grid Class -");
-    EXPECT_GE(panel->GetClassList()->GetRowCount(), 1);
+    // Only attributes of the grid classification category are classifications.
+    QzAttributeManager* am = QzGetAttributeManager();
+    am->RegisterNewAttributeType("Heavy", QzGUID{0, 0}, 0, 0);
+    Show(v, g, kGridPartClasses);
+    CUIKEntityListCtrl* classes = panel->GetClassList();
+    ASSERT_GE(classes->GetRowCount(), 1);
+    for (int i = 0; i < classes->GetRowCount(); ++i) {
+        const char* name = classes->GetRow(i)->text;
+        EXPECT_STRNE(name, "Heavy");
+        EXPECT_EQ(am->GetAttributeCategoryIndex(am->GetAttributeTypeByName(name)), gm->GetGridClassificationCatego())
+            << name;
+    }
     // The eye hides and shows a layer.
     RECT cell{0, 0, 0, 0};
     layers->GetCellRect(layers->GetRow(1), 2, &cell, FALSE);
@@ -501,9 +553,11 @@ TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
 TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {
     QzGrid* g = MakeGrid("Modes", 2, 2);
     g->SetPriority(4);
+    g->SetOrientationMode(QZ_GRIDORIENTATION_YZ);
     GridSetupView* v = OpenView();
     Show(v, g);
     GridLayerPanel* panel = Panel(v);
+    EXPECT_EQ(panel->GetOrientationCombo()->GetCurSel(), 3) << "the grid's mode is shown";
     CString text;
     panel->GetPriorityEdit()->GetWindowText(text);
     EXPECT_EQ(std::string(text), "4");

@@ -256,15 +256,7 @@ int MaterialEditor::HandleNotification(CUIKNotification* n) {
         if (!o) break;
         if (QzIsChildClassOf(o, QZCID_TEXTURE)) {
             if (material->GetTexture() == o) pendingTexture_ = doomed;
-            eachView([doomed](MaterialSetupView* v) {
-                CUIKComboBox* combo = ComboOf(v->GetPageWindow(), kMatTextureCombo);
-                if (!combo) return;
-                for (int i = 0; i < combo->GetCount(); ++i)
-                    if (static_cast<QZ_ID>(combo->GetItemData(i)) == doomed) {
-                        combo->DeleteString(i);
-                        break;
-                    }
-            });
+            eachView([doomed](MaterialSetupView* v) { v->DropTextureEntry(doomed); });
         } else if (QzIsChildClassOf(o, QZCID_MESH) || QzIsChildClassOf(o, QZCID_SPRITE3D)) {
             for (int i = 0; i < GetSetupViewCount() && !pendingUser_; ++i)
                 if (auto* v = dynamic_cast<MaterialSetupView*>(GetSetupView(i)))
@@ -538,6 +530,18 @@ void MaterialSetupView::FillTextureCombo() {
             break;
         }
     ShowTextureButton(texture != nullptr);
+}
+
+void MaterialSetupView::DropTextureEntry(QZ_ID doomed) {
+    QzMaterial* m = EditedMaterial();
+    CUIKComboBox* combo = ComboOf(GetPageWindow(), kMatTextureCombo);
+    if (!m || !combo) return;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (static_cast<QZ_ID>(combo->GetItemData(i)) == doomed) {
+            combo->DeleteString(i);
+            break;
+        }
+    ShowTextureButton(m->GetTextureID() != 0 && m->GetTextureID() != doomed && m->GetTexture());
 }
 
 void MaterialSetupView::ShowTextureButton(bool show) {

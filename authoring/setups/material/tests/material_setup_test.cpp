@@ -3,6 +3,7 @@
 // line, the texture combo and the "Used by" list with its upkeep.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
@@ -120,9 +121,12 @@ TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
                           {kMatAlphaEdit, "127.6", "127", 127.0f, 127.6f / 255.0f},
                           {kMatPowerEdit, "250", "250.0000", 100.0f, 250.0f},
                           {kMatPowerEdit, "12.5", "12.5000", 12.0f, 12.5f}};
+    RecordingLayout layout;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        const int redraws = layout.redraws;
         Commit(page, c.id, c.typed);
+        EXPECT_GT(layout.redraws, redraws) << "the layout views show the change";
         EXPECT_EQ(Text(page, c.id), c.shown);
         const UINT sliderId = c.id == kMatAlphaEdit ? kMatAlphaSlider : kMatPowerSlider;
         auto* slider = dynamic_cast<CUIKSlider*>(page->GetControl(sliderId));
@@ -180,6 +184,50 @@ TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
         combo->SetCurSel(0);
         view->RefreshValues();
         EXPECT_EQ(combo->GetCurSel(), c.stored - 1) << "a refresh selects the stored mode";
+    }
+}
+
+// Every entry of every mode combo stands at its place and stores its own
+// value, index + 1, through its own combo's setter.
+TEST_F(MaterialSetupTest, EveryModeEntryStoresItsOwnValue) {
+    struct Combo {
+        UINT id;
+        std::vector<const char*> entries;
+        int (*get)(QzMaterial*);
+    };
+    const std::vector<const char*> filters = {"Nearest",   "Linear",           "MipNearest",
+                                              "MipLinear", "LinearMipNearest", "LinearMipLinear"};
+    const std::vector<const char*> factors = {
+        "Zero",         "One",       "SrcColor",     "InvSrcColor", "SrcAlpha",     "InvSrcAlpha",    "DestAlpha",
+        "InvDestAlpha", "DestColor", "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
+    const Combo combos[] = {
+        {kMatShadeCombo, {"Flat", "Gouraud", "Phong"}, [](QzMaterial* m) { return int(m->GetShadeMode()); }},
+        {kMatFillCombo,
+         {"Point", "Wireframe", "Solid", "Z Buffer"},
+         [](QzMaterial* m) { return int(m->GetFillMode()); }},
+        {kMatFilterMinCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMinMode()); }},
+        {kMatFilterMagCombo, filters, [](QzMaterial* m) { return int(m->GetTextureMagMode()); }},
+        {kMatAddressCombo,
+         {"Wrap", "Mirror", "Clamp", "Border"},
+         [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }},
+        {kMatTextureBlendCombo,
+         {"Decal", "Modulate", "DecalAlpha", "ModulateAlpha", "DecalMask", "ModulateMask", "Copy", "Add"},
+         [](QzMaterial* m) { return int(m->GetTextureBlendMode()); }},
+        {kMatSourceBlendCombo, factors, [](QzMaterial* m) { return int(m->GetSourceBlend()); }},
+        {kMatDestBlendCombo, factors, [](QzMaterial* m) { return int(m->GetDestBlend()); }},
+    };
+    for (const Combo& c : combos) {
+        auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
+        ASSERT_NE(combo, nullptr) << c.id;
+        ASSERT_EQ(combo->GetCount(), static_cast<int>(c.entries.size())) << c.id;
+        // From the last entry down, so that no entry finds its value left by
+        // the default.
+        for (int i = static_cast<int>(c.entries.size()) - 1; i >= 0; --i) {
+            SCOPED_TRACE(c.entries[i]);
+            EXPECT_EQ(combo->FindStringExact(c.entries[i]), i);
+            Choose(page, c.id, i);
+            EXPECT_EQ(c.get(material), i + 1);
+        }
     }
 }
 
@@ -340,6 +388,38 @@ TEST_F(MaterialSetupTest, TheUsersMenuNamesTheSelectedUsersClass) {
     EXPECT_EQ(shown(), (std::pair<std::string, bool>{"Show Mesh Setup", false}));
 }
 
+// A double click on the one selected user opens that user's setup;
+// with nothing selected it opens none.
+TEST_F(MaterialSetupTest, ADoubleClickOpensTheSelectedUsersSetup) {
+    QzMesh* mesh = MeshUsing("Box", material);
+    view->FillUsedByList();
+    ASSERT_EQ(Rows(view).size(), 1u);
+    NMHDR nm{nullptr, kMatUsedBy, static_cast<UINT>(NM_DBLCLK)};
+    host.setupName.clear();
+    view->HandleViewEvent(view, page, WM_NOTIFY, kMatUsedBy, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(host.setupName, "") << "nothing selected";
+    const int first = 0;
+    UsedBy(view)->SelectItems(1, &first);
+    view->HandleViewEvent(view, page, WM_NOTIFY, kMatUsedBy, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(host.setupName, "MeshEditor");
+    EXPECT_EQ(host.setupObject, mesh->GetID());
+}
+
+// Objects loaded in bulk or a new composition bring their textures into
+// every page's texture combo.
+TEST_F(MaterialSetupTest, BulkChangesRefillTheTextureCombo) {
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(kMatTextureCombo));
+    ASSERT_NE(combo, nullptr);
+    for (UINT id : {0u, 44u}) {
+        SCOPED_TRACE(id);
+        const std::string name = "Loaded " + std::to_string(id);
+        Add(CreateQzTexture(const_cast<char*>(name.c_str())));
+        EXPECT_LT(combo->FindStringExact(name.c_str()), 0);
+        app.center->SendNotification(id, nullptr, nullptr);
+        EXPECT_GE(combo->FindStringExact(name.c_str()), 0);
+    }
+}
+
 TEST_F(MaterialSetupTest, DeletedUsersLeaveEverySetupsList) {
     QzMesh* mesh = MeshUsing("Box", material);
     auto [second, secondView] = NewSetup();
@@ -376,11 +456,20 @@ TEST_F(MaterialSetupTest, TheTextureComboFollowsTheScenesTextures) {
     Choose(page, kMatTextureCombo, 1);
     EXPECT_EQ(material->GetTexture(), wood);
     EXPECT_FALSE(button->IsHidden());
-    // Deleting the material's texture: its entry goes at once, the page
-    // refreshes once it is gone.
+    // Deleting another texture leaves the button to the material's own.
+    QzTexture* stone = Add(CreateQzTexture(const_cast<char*>("Stone")));
+    app.center->SendNotification(6, nullptr, IdData(stone->GetID()));
+    ASSERT_EQ(combo->GetCount(), 3);
+    app.center->SendNotification(7, nullptr, IdData(stone->GetID()));
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(matEditor->GetPendingTextureID(), 0u);
+    EXPECT_FALSE(button->IsHidden());
+    // Deleting the material's texture: its entry and the button go at once,
+    // the page refreshes once it is gone.
     const QZ_ID id = wood->GetID();
     app.center->SendNotification(7, nullptr, IdData(id));
     EXPECT_EQ(combo->GetCount(), 1);
+    EXPECT_TRUE(button->IsHidden());
     EXPECT_EQ(matEditor->GetPendingTextureID(), id);
     QzDestroyObject(id);
     app.center->SendNotification(21, nullptr, IdData(id));

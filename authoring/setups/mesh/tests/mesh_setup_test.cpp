@@ -112,14 +112,20 @@ TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
     };
     ASSERT_EQ(mesh->GetLitMode(), WYMESH_LITMODE_LIT);
     const Case cases[] = {{kMeshWrap, 3, 3, 1}, {kMeshWrap, 1, 1, 1}, {kMeshLit, 0, 1, 0}, {kMeshLit, 1, 1, 1}};
+    // Each option changed shows in the layout views at once.
+    RecordingLayout layout;
     for (const Case& c : cases) {
+        const int redraws = layout.redraws;
         Choose(page, c.id, c.index);
         EXPECT_EQ(mesh->GetWrapMode(), c.wrap) << c.id << " " << c.index;
         EXPECT_EQ(mesh->GetLitMode(), c.lit) << c.id << " " << c.index;
+        EXPECT_GT(layout.redraws, redraws) << c.id << " " << c.index;
     }
     const std::uint32_t shown = mesh->IsVisible();
     for (int click = 1; click <= 2; ++click) {
+        const int redraws = layout.redraws;
         Click(page, kMeshVisible);
+        EXPECT_GT(layout.redraws, redraws) << click;
         EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
         EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
     }
@@ -172,12 +178,12 @@ TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
     for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
     // Moved off its origin, the box shows its own barycenter.
     for (int i = 0; i < 8; ++i) {
-        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 3.0f : -1.0f, (i & 4) ? 4.0f : -2.0f);
+        WyVector p((i & 1) ? 2.0f : 0.0f, (i & 2) ? 5.0f : -1.0f, (i & 4) ? 8.0f : -2.0f);
         box->SetVertexPosition(i, &p);
     }
     box->VertexMove();
     v->RefreshValues();
-    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 1.00 1.00");
+    EXPECT_EQ(ItemText(page, kMeshBarycenter), "1.00 2.00 3.00");
     auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
     ASSERT_NE(pick, nullptr);
     EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";

@@ -122,6 +122,33 @@ TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
     }
 }
 
+// The setup window's messages reach the setup base only while a sound is
+// edited: a resize then lays the page out again, otherwise it is dropped.
+TEST_F(SoundSetupTest, TheSetupWindowsMessagesCountOnlyForASound) {
+    QzWaveSound* s = NewSound("laid out");
+    ASSERT_NE(OpenSound(s), nullptr);
+    CUIKWindow* parent = view->GetPageParent();
+    ASSERT_TRUE(parent && parent->GetWnd());
+    auto placed = [&] {
+        RECT r{0, 0, 0, 0};
+        parent->GetWnd()->GetWindowRect(&r);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const std::string laidOut = placed();
+    Qz3dEntity* entity = Add(CreateQz3dEntity("Not a sound"));
+    struct Case {
+        QzObject* edited;
+        bool laysOut;
+    } cases[] = {{s, true}, {entity, false}};
+    for (const Case& c : cases) {
+        editor->SetEditedObject(c.edited);
+        parent->MoveWindow(RECT{0, 0, 10, 10});
+        view->HandleViewEvent(view, view->GetWindow(), WM_SIZE, 0, 0);
+        EXPECT_EQ(placed() == laidOut, c.laysOut) << c.edited->GetName();
+    }
+}
+
 TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
     QzWaveSound* s = NewSound("curve");
     s->SetGain(1.0f);
@@ -134,6 +161,9 @@ TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
     for (const Case& c : {Case{0.5f, 1.0f}, Case{1.0f, 1.0f}, Case{2.0f, 0.5f}, Case{4.0f, 0.25f}, Case{8.0f, 0.125f},
                           Case{10.0f, 0.0f}, Case{12.0f, 0.0f}})
         EXPECT_FLOAT_EQ(SoundAttenuationCurve(c.distance, data), c.gain) << c.distance;
+    s->SetGain(0.5f);
+    EXPECT_FLOAT_EQ(SoundAttenuationCurve(2.0f, data), 0.25f) << "the fall-off scales the sound's gain";
+    s->SetGain(1.0f);
     s->SetDistanceFactor(2.0f);
     EXPECT_NEAR(SoundAttenuationCurve(2.0f, data), 1.0f / 3.0f, 1e-6f) << "a factor product of 2 falls faster";
     s->SetDistanceFactor(0.0f);
@@ -232,8 +262,12 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     second->SetState(second->GetState() & ~0x188u);
     d = OpenSound(second);
     for (UINT id : {kLoop, kCanBeRestarted, kNoDuplicate}) EXPECT_EQ(d->GetButton(id)->GetCheck(), 0) << id;
-    Press(d, kCanBeRestarted);
-    EXPECT_EQ(second->GetState() & 0x80u, 0x80u);
+    // Each state box sets its own bit and no other.
+    for (const auto& [box, bit] : {std::pair{kCanBeRestarted, 0x80u}, std::pair{kNoDuplicate, 0x100u}}) {
+        const std::uint32_t before = second->GetState();
+        Press(d, box);
+        EXPECT_EQ(second->GetState(), before | bit) << box;
+    }
     Press(d, kLoop);
     EXPECT_EQ(second->GetLoopMode(), 1);
     // The selected type pressed again stays selected and changes nothing.
@@ -246,6 +280,7 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     Press(d, kPoint);
     EXPECT_EQ(second->GetType(), 2u);
     EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 0);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a new type marks the composition modified";
 }
 
 // Every value line's slider writes its own value through its own setter,
@@ -468,6 +503,10 @@ TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
     Press(d, kPlayPause);
     EXPECT_NE(s->IsPlaying(), 0u);
     EXPECT_TRUE(d->IsTimerRunning());
+    const std::vector<WinTimerInfo> timers = WinWindowTimers(d->GetSafeHwnd());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].id, kSoundPreviewTimer);
+    EXPECT_EQ(timers[0].elapse, 200u);
     EXPECT_EQ(d->GetButton(kPlayPause)->GetCheck(), 1);
     Press(d, kPlayPause);
     EXPECT_EQ(s->IsPlaying(), 0u) << "a second press pauses";
@@ -485,6 +524,26 @@ TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
     EXPECT_FALSE(d->IsTimerRunning());
     Press(d, kPlayPause);
     QzPause();
+}
+
+// While the composition stands, each tick of the preview has the sound
+// manager place the playing sound at its carrier.
+TEST_F(SoundSetupTest, ThePreviewTickPlacesThePlayingSound) {
+    QzWaveSound* s = NewSound("placed", 8000);
+    s->SetType(2);
+    Qz3dEntity* carrier = Add(CreateQz3dEntity("Carrier"));
+    s->PositionSound(carrier, nullptr, nullptr, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    Press(d, kPlayPause);
+    ASSERT_NE(s->IsPlaying(), 0u);
+    ASSERT_NE(s->GetSource(), nullptr);
+    carrier->SetPosition(3.0f, 0.0f, 0.0f);
+    d->SendMessage(WM_TIMER, kSoundPreviewTimer, 0);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(s->GetSource()->GetPosition3f(&x, &y, &z), zsnd::A3D_OK);
+    EXPECT_FLOAT_EQ(x, 3.0f);
+    s->Stop(0.0f);
 }
 
 TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
@@ -700,6 +759,13 @@ TEST_F(SoundSetupTest, MovesOfTheListenerOrACameraRefreshTheDistanceOthersDoNot)
         app.center->SendNotification(16, nullptr, c.moved);
         EXPECT_EQ(d->GetControlText(1358), c.shown) << c.moved->GetName();
     }
+    // The listener's move also sets the curve again, over the range the
+    // sound has now.
+    s->SetMinMaxDistance(1.0f, 20.0f, 0);
+    app.center->SendNotification(16, nullptr, ear);
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    d->GetCurve()->GetRange(&xMin, &xMax, &yMin, &yMax);
+    EXPECT_EQ(xMax, 20.0f);
 }
 
 }  // namespace

@@ -214,19 +214,24 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
 TEST_F(Sprite2DSetupTest, EachFlagBoxSwitchesItsOwnFlag) {
     QzSprite* s = NewSprite(8, 8);
     OpenSprite(s);
+    // Every flag but pickability shows in the layout views.
     struct Box {
         UINT id;
         std::function<int()> read;
-    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }},
-                 {kSpriteBackground, [s] { return s->IsBackground(); }},
-                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }},
-                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }},
-                 {kSpriteColorKey, [s] { return s->IsTransparent(); }},
-                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }}};
+        bool redraws;
+    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }, false},
+                 {kSpriteBackground, [s] { return s->IsBackground(); }, true},
+                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }, true},
+                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }, true},
+                 {kSpriteColorKey, [s] { return s->IsTransparent(); }, true},
+                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }, true}};
+    RecordingLayout layout;
     for (const Box& b : boxes) {
         const std::uint32_t before = s->GetFlags();
         const int was = b.read();
+        const int redraws = layout.redraws;
         Click(page, b.id);
+        EXPECT_EQ(layout.redraws > redraws, b.redraws) << b.id;
         EXPECT_EQ(b.read() != 0, was == 0) << b.id;
         EXPECT_EQ(Check(page, b.id), b.read() ? 0 : 1) << b.id;
         if (b.id != kSpriteColorKey) {

@@ -95,6 +95,10 @@ public:
     int RefreshValues() override;
 
     void FillTextureCombo();
+    // A texture about to be deleted leaves the texture combo; the "Show
+    // Texture Setup" button then shows only while the material keeps a
+    // texture other than that one.
+    void DropTextureEntry(QZ_ID doomed);
     void FillUsedByList();
     void OpenColorBox(int slot);
     void ApplyColorBoxColor();
