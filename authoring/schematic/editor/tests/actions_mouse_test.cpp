@@ -23,16 +23,6 @@ protected:
         b = AddGraphBehavior(scriptNode, "Box B", 420, 200, 100, 60);
         Window()->Draw(nullptr, true, nullptr, false);
     }
-    void WideRanges() {
-        for (int bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_PAGE;
-            si.nMax = 5000;
-            si.nPage = 100;
-            ::SetScrollInfo(Hwnd(), bar, &si, TRUE);
-        }
-    }
     void HoldCtrl(bool down) {
         BYTE keys[256] = {};
         keys[VK_CONTROL] = down ? 0x80 : 0;
