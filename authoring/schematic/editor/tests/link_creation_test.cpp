@@ -394,14 +394,22 @@ TEST_F(Links, TheRubberBandRunsFromTheLinksStartToTheCursorInItsStyle) {
         }
         start.x += k.shift;
         if (k.point) {
-            Click(At(start + VPointF(60, 0)));
+            const POINT point = At(start + VPointF(60, 0));
+            MoveTo(point.x, point.y, 0);
+            Click(point);
             VLink* link = OnlyLinkOf(k.owner);
             ASSERT_NE(link, nullptr);
             ASSERT_EQ(link->GetControlPointCount(), 1);
             start = link->GetControlPointAt(0)->GetAbsolutePosition();
+            // The point is drawn with the graph, and no band from before it.
+            const Picture laid = Snap();
+            Window()->Draw(nullptr, true, nullptr, false);
+            EXPECT_TRUE(Changes(Snap(), laid).empty());
         }
         const POINT from = At(start), to{from.x + k.towards.x, from.y + k.towards.y};
+        // Each new position first puts back what the band covered before.
         const Picture before = Snap();
+        MoveTo((from.x + to.x) / 2, to.y, 0);
         MoveTo(to.x, to.y, 0);
         const Picture after = Snap();
         ExpectBand(after, Changes(before, after), from, to, k.dotted);
