@@ -152,6 +152,12 @@ TEST_F(StatusBarTest, PanesAreMadeAsTheirTableSays) {
         EXPECT_EQ(bar->GetGraphicItem(b.id)->GetTooltip(), CString(b.tooltip)) << b.id;
     }
     for (UINT id : {4098u, 4099u, 4100u, 4101u, 4102u}) EXPECT_EQ(bar->GetGraphicItem(id)->GetBitmapID(), 705) << id;
+    // The outer frame's outline is off and in its fill colour: on screen both
+    // look alike, so they are read from the item (the setter answers the
+    // flag it replaces).
+    CUIKGraphicItem* outer = bar->GetGraphicItem(kStatusFrame);
+    EXPECT_EQ(outer->GetBackColor(), theUIColors[6]);
+    EXPECT_EQ(outer->SetDrawBorder(0), 0) << "no outline";
     // The inner frame is outlined in palette 2 around its palette-7 fill.
     bar->GetWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     ClientShot shot(Bar());

@@ -154,6 +154,42 @@ POINT Schematic::PointOn(VNode* owner, VNode* pin) {
     return POINT{-1, -1};
 }
 
+void Schematic::WideRanges() {
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE;
+        si.nMax = 5000;
+        si.nPage = 100;
+        ::SetScrollInfo(Hwnd(), bar, &si, TRUE);
+    }
+}
+
+Schematic::Picture Schematic::Snap() {
+    Picture out;
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &c);
+    out.width = c.right;
+    out.height = c.bottom;
+    HDC dc = ::GetDC(Hwnd());
+    for (int y = 0; y < c.bottom; ++y)
+        for (int x = 0; x < c.right; ++x) out.pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(Hwnd(), dc);
+    return out;
+}
+
+std::vector<POINT> Schematic::Changes(const Picture& before, const Picture& after) {
+    std::vector<POINT> out;
+    if (before.width != after.width || before.height != after.height) {
+        ADD_FAILURE() << "the window changed its size";
+        return out;
+    }
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+            if (before.At(POINT{x, y}) != after.At(POINT{x, y})) out.push_back(POINT{x, y});
+    return out;
+}
+
 LRESULT Schematic::Command(UINT id) { return view->HandleViewEvent(view, frame, WM_COMMAND, id, 0); }
 
 }  // namespace stest

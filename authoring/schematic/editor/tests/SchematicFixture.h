@@ -81,6 +81,18 @@ protected:
     // owner node (searched around the owner).
     POINT PointOn(VNode* owner, VNode* pin);
     LRESULT Command(UINT id);
+    // Scroll bars with room to scroll far both ways.
+    void WideRanges();
+
+    // The vector window's client pixels as they are on screen.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<COLORREF> pixels;
+        COLORREF At(POINT p) const { return pixels[static_cast<std::size_t>(p.y * width + p.x)]; }
+    };
+    Picture Snap();
+    // The points whose colour differs between two pictures of the window.
+    static std::vector<POINT> Changes(const Picture& before, const Picture& after);
 
     VManager* Manager() { return view->GetManager(); }
     CUIKVectorWindow* Window() { return view->GetVectorWindow(); }

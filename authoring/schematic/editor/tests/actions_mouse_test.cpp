@@ -23,16 +23,6 @@ protected:
         b = AddGraphBehavior(scriptNode, "Box B", 420, 200, 100, 60);
         Window()->Draw(nullptr, true, nullptr, false);
     }
-    void WideRanges() {
-        for (int bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_PAGE;
-            si.nMax = 5000;
-            si.nPage = 100;
-            ::SetScrollInfo(Hwnd(), bar, &si, TRUE);
-        }
-    }
     void HoldCtrl(bool down) {
         BYTE keys[256] = {};
         keys[VK_CONTROL] = down ? 0x80 : 0;
@@ -212,6 +202,46 @@ TEST_F(Actions, AMoveHeldAtTheEdgeScrollsOneUnitEvery50Ms) {
         Release(held.x, held.y);
     }
     theSchematicSettings.automaticScroll = 1;
+    SetSchematicTickSource(previous);
+}
+
+// A rubber band held at the window's edge scrolls the graph by a unit: the
+// window shows the graph at its new place and the band's rectangle again,
+// from where the drag began, which moved with the graph, to the cursor.
+TEST_F(Actions, AtTheEdgeTheGraphScrollsUnderTheSelectionRectangle) {
+    const SchematicTickSource previous = SetSchematicTickSource([] { return gTicks; });
+    WideRanges();
+    Manager()->SetOrigin(VPointF(0, 0), Window());
+    Window()->Draw(nullptr, true, nullptr, false);
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &c);
+    gTicks = 1000;
+    const VPointF start(200, 40);
+    const POINT from = At(start), edge{c.right - 2, from.y + 250};
+    HoldCtrl(true);
+    MoveTo(from.x, from.y, 0);
+    Press(from.x, from.y, MK_CONTROL);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScSelect);
+    MoveTo(edge.x, edge.y, MK_LBUTTON | MK_CONTROL);
+    gTicks += 50;
+    Idle();
+    ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, VManager::GetUnitX()) << "one unit scrolled";
+    const Picture shown = Snap();
+    Window()->Draw(nullptr, true, nullptr, false);
+    const std::vector<POINT> changed = Changes(Snap(), shown);
+    // Only the rectangle's two-pixel border differs, and most of it does.
+    const RECT r{At(start).x, from.y, edge.x, edge.y};
+    int off = 0;
+    for (POINT p : changed) {
+        const bool outside = p.x < r.left - 1 || p.x > r.right + 1 || p.y < r.top - 1 || p.y > r.bottom + 1;
+        const bool inside = p.x > r.left + 2 && p.x < r.right - 3 && p.y > r.top + 2 && p.y < r.bottom - 3;
+        if (outside || inside) ++off;
+    }
+    EXPECT_EQ(off, 0);
+    const int border = 2 * 2 * ((r.right - r.left) + (r.bottom - r.top));
+    EXPECT_GT(static_cast<int>(changed.size()), border / 3) << "of " << border;
+    HoldCtrl(false);
+    Release(edge.x, edge.y);
     SetSchematicTickSource(previous);
 }
 

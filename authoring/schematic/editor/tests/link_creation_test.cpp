@@ -2,6 +2,7 @@
 // through the engine and back after a save, where control points lie, loops
 // on one behavior, a parameter input that already has a source, and a right
 // click.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -10,6 +11,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
+#include "schematic/model/VComposite.h"
+#include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
 #include "uikit/UIKPopupMenu.h"
 
@@ -42,6 +45,50 @@ protected:
         Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
         Click(PointOn(to, Box(to)->GetInputParameterPin(0)));
         Idle();
+    }
+    // A client point where a pick finds `pin` as the active child of
+    // `owner`, searched around the pin (a script is too large to search).
+    POINT PointNear(VNode* owner, VNode* pin) {
+        const POINT c = At(pin->GetAbsolutePosition());
+        for (int y = c.y - 30; y <= c.y + 30; ++y)
+            for (int x = c.x - 30; x <= c.x + 30; ++x) {
+                VNode* n = Manager()->PickObject(&view->GetScriptColumn().Scripts(), x, y, nullptr, Window(), 1, 1, -1);
+                if (n == owner && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == pin) return POINT{x, y};
+            }
+        ADD_FAILURE() << "no point picks the pin";
+        return POINT{-1, -1};
+    }
+    // The rubber band seen as the points that differ between the window
+    // without it and `with`: every one on the line from `from` to `to`
+    // (client points), the one farthest from the cursor at `from`; solid
+    // black, or dotted blue, every other few pixels left as they were.
+    static void ExpectBand(const Picture& with, const std::vector<POINT>& changed, POINT from, POINT to, bool dotted) {
+        ASSERT_FALSE(changed.empty()) << "no rubber band";
+        const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+        auto distance = [](POINT a, POINT b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
+        int offLine = 0, wrongColour = 0;
+        POINT farthest = changed.front(), firstOff{0, 0};
+        for (POINT p : changed) {
+            const double t = std::clamp(((p.x - from.x) * dx + (p.y - from.y) * dy) / (length * length), 0.0, 1.0);
+            const POINT near{static_cast<LONG>(std::lround(from.x + t * dx)),
+                             static_cast<LONG>(std::lround(from.y + t * dy))};
+            if (distance(p, near) > 1.5 && offLine++ == 0) firstOff = p;
+            const COLORREF c = with.At(p);
+            if (dotted ? (GetRValue(c) != 0 || GetGValue(c) != 0 || GetBValue(c) == 0) : c != RGB(0, 0, 0))
+                ++wrongColour;
+            if (distance(p, to) > distance(farthest, to)) farthest = p;
+        }
+        EXPECT_EQ(offLine, 0) << "first at " << firstOff.x << "," << firstOff.y;
+        EXPECT_EQ(wrongColour, 0);
+        EXPECT_LE(distance(farthest, from), 2.5)
+            << "starts at " << farthest.x << "," << farthest.y << ", not " << from.x << "," << from.y;
+        const double steps = std::max(std::fabs(dx), std::fabs(dy));
+        if (dotted) {
+            EXPECT_GT(changed.size(), steps * 0.3);
+            EXPECT_LT(changed.size(), steps * 0.7) << "dotted";
+        } else {
+            EXPECT_GT(changed.size(), steps * 0.8);
+        }
     }
     VLink* OnlyLinkOf(VNode* behavior) {
         CUIKList links;
@@ -293,6 +340,115 @@ TEST_F(Links, AFedInputKeepsItsLinkWhenTheNewSourceIsOfAnotherType) {
     EXPECT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0));
     EXPECT_NE(OnlyLinkOf(na), nullptr);
     EXPECT_EQ(OnlyLinkOf(nt), nullptr);
+}
+
+// While a link waits for its destination a rubber band runs from its start
+// to the cursor: the middle of the source pin, put on the middle of its grid
+// cell when the grid snaps, half a unit outside a behavior's input or output;
+// a local parameter's start lies half a unit into its box; after a control
+// point, the point. Solid black for an IO link, dotted blue for a parameter
+// link.
+TEST_F(Links, TheRubberBandRunsFromTheLinksStartToTheCursorInItsStyle) {
+    VNode* box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 420, 200);
+    Open(setter);
+    VNode* local =
+        static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(300, 300, nullptr, 0, 1);
+    ASSERT_NE(local, nullptr);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float half = VManager::GetUnitX() * 0.5f;
+    struct Case {
+        const char* name;
+        VNode* owner;
+        VNode* pin;
+        int snap;
+        float shift;    // along x, from the (snapped) middle
+        bool point;     // a control point laid first
+        POINT towards;  // the cursor, from the start
+        bool dotted;
+    };
+    const Case cases[] = {
+        {"a behavior's output", box, Box(box)->GetOutputIOPin(0), 1, -half, false, {150, 90}, false},
+        {"a behavior's input", box, Box(box)->GetInputIOPin(0), 1, half, false, {40, 160}, false},
+        {"an output, the grid not snapping", box, Box(box)->GetOutputIOPin(0), 0, -half, false, {150, 90}, false},
+        {"an output, after a control point", box, Box(box)->GetOutputIOPin(0), 1, 0, true, {120, -60}, false},
+        {"a parameter output", setter, Box(setter)->GetOutputParameterPin(0), 1, 0, false, {160, 70}, true},
+        {"a local parameter, the grid not snapping", scriptNode, local, 0, 0, false, {200, 60}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Manager()->GetGrid()->SetSnapping(k.snap);
+        Command(kTbLink);
+        Click(k.owner == scriptNode ? PointNear(k.owner, k.pin) : PointOn(k.owner, k.pin));
+        ASSERT_TRUE(view->GetLinkTool().IsLinking()) << Lines();
+        VPointF start = k.pin->GetAbsolutePosition();
+        if (k.owner == scriptNode) {
+            start = start + VPointF(half, half);
+        } else {
+            const VRectF r = k.pin->GetBoundingRect();
+            start = start + VPointF((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        }
+        if (k.snap) {
+            auto cell = [half](float v) { return std::floor(v / (2 * half)) * 2 * half + half; };
+            start = VPointF(cell(start.x), cell(start.y));
+        }
+        start.x += k.shift;
+        if (k.point) {
+            const POINT point = At(start + VPointF(60, 0));
+            MoveTo(point.x, point.y, 0);
+            Click(point);
+            VLink* link = OnlyLinkOf(k.owner);
+            ASSERT_NE(link, nullptr);
+            ASSERT_EQ(link->GetControlPointCount(), 1);
+            start = link->GetControlPointAt(0)->GetAbsolutePosition();
+            // The point is drawn with the graph, and no band from before it.
+            const Picture laid = Snap();
+            Window()->Draw(nullptr, true, nullptr, false);
+            EXPECT_TRUE(Changes(Snap(), laid).empty());
+        }
+        const POINT from = At(start), to{from.x + k.towards.x, from.y + k.towards.y};
+        // Each new position first puts back what the band covered before.
+        const Picture before = Snap();
+        MoveTo((from.x + to.x) / 2, to.y, 0);
+        MoveTo(to.x, to.y, 0);
+        const Picture after = Snap();
+        ExpectBand(after, Changes(before, after), from, to, k.dotted);
+        view->HandleKey(VK_ESCAPE, 0, 0, 0);
+        Idle();
+    }
+}
+
+std::uint32_t gTicks = 0;
+
+// A link drawn to the window's edge scrolls the graph by a unit: the window
+// shows the graph at its new place and the rubber band again, from the
+// source pin, which moved with the graph, to the cursor.
+TEST_F(Links, AtTheEdgeTheGraphScrollsUnderTheRubberBand) {
+    const SchematicTickSource previous = SetSchematicTickSource([] { return gTicks; });
+    VNode* box = AddGraphBehavior(scriptNode, "Box", 220, 60, 100, 60);
+    // Under the band: the graph moving changes what lies under it.
+    AddGraphBehavior(scriptNode, "Between", 500, 100, 100, 60);
+    WideRanges();
+    Manager()->SetOrigin(VPointF(0, 0), Window());
+    Window()->Draw(nullptr, true, nullptr, false);
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(Hwnd(), &c);
+    gTicks = 1000;
+    Command(kTbLink);
+    VNode* pin = Box(box)->GetOutputIOPin(0);
+    Click(PointOn(box, pin));
+    const VPointF start = view->GetLinkTool().GetStart();
+    const POINT edge{c.right - 2, At(start).y + 100};
+    MoveTo(edge.x, edge.y, 0);
+    gTicks += 50;
+    Idle();
+    ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, VManager::GetUnitX()) << "one unit scrolled";
+    const Picture shown = Snap();
+    Window()->Draw(nullptr, true, nullptr, false);
+    ExpectBand(shown, Changes(Snap(), shown), At(start), edge, false);
+    view->HandleKey(VK_ESCAPE, 0, 0, 0);
+    Idle();
+    SetSchematicTickSource(previous);
 }
 
 TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {

@@ -679,7 +679,7 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
 }
 
 // A click on a behavior's pin selects the pin; deselecting inside the
-// behavior then takes the pin out and leaves the rest.
+// behavior then takes the pin out, leaves the rest and shows it at once.
 TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut) {
     VNode* a = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 220, 60);
     VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
@@ -692,10 +692,17 @@ TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut
     ASSERT_EQ(view->GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), pin);
     view->AddToSelection(b, 1, 0);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const Picture selected = Snap();
     view->DeselectInside(a, 1);
     ASSERT_EQ(view->GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), b);
     EXPECT_EQ(pin->GetObject()->IsHighlighted(), 0);
+    // The window shows the pin deselected at once.
+    const Picture shown = Snap();
+    Window()->Draw(nullptr, true, nullptr, false);
+    EXPECT_TRUE(Changes(shown, Snap()).empty());
+    EXPECT_FALSE(Changes(selected, shown).empty());
 }
 
 // The caption renames the one selected element, its engine object too, and
