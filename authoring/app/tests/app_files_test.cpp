@@ -217,7 +217,7 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     EXPECT_EQ(all.GetCount(), theCUIKApp.GetEditorList()->GetCount());
     EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
     RowEditor stranger("Stranger", {1, 2}, 0, 0);
-    EXPECT_EQ(theCUIKApp.RemoveEditorFromList(&stranger), -46);
+    EXPECT_EQ(theCUIKApp.RemoveEditor(&stranger), -46);
 }
 
 // The tab names of the three panes' frames: 3D layout, organizer, schematic.
