@@ -685,6 +685,13 @@ TEST_F(AppFiles, AFullRecentListDropsItsOldestAndKeepsOtherLetterCases) {
     EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/a/ONE.qcp", "/a/one.qcp", "/a/two.qcp", "/a/three.qcp"}));
 }
 
+TEST_F(AppFiles, RemovingARecentFileMovesTheLaterOnesUpAndDeletesTheLastValue) {
+    WriteRecentFiles({"/e/one.qcp", "/e/two.qcp", "/e/three.qcp", "/e/four.qcp"});
+    theCUIKApp.RemoveRecentFile(1);
+    EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/e/one.qcp", "/e/three.qcp", "/e/four.qcp", ""}));
+    EXPECT_STREQ(AfxGetApp()->GetProfileString("General", "Recent File 4", "<none>"), "<none>");
+}
+
 TEST_F(AppFiles, RemovingTheLastRecentFileTakesTheRecentPartOutOfTheMenu) {
     WriteRecentFiles({"/d/last.qcp", "", "", ""});
     theCUIKApp.UpdateRecentFileMenu();
