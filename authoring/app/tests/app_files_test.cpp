@@ -232,19 +232,21 @@ std::vector<std::vector<std::string>> PaneTabs() {
     return tabs;
 }
 
+// Every row makes an editor with real views for the scope's life; the rows'
+// own constructors come back whatever the test's end.
+struct ViewEditorsForEveryRow {
+    std::vector<CUIKEditorConstructor> made;
+    ViewEditorsForEveryRow() {
+        for (const FactoryRow& row : kFactoryRows) made.push_back(FindEditorConstructor(row.type));
+        RegisterViewEditors(std::make_index_sequence<std::size(kFactoryRows)>());
+    }
+    ~ViewEditorsForEveryRow() {
+        for (size_t i = 0; i < std::size(kFactoryRows); ++i) RegisterEditorConstructor(kFactoryRows[i].type, made[i]);
+    }
+};
+
 TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
-    // The rows' own constructors come back whatever the test's end.
-    struct Kept {
-        std::vector<CUIKEditorConstructor> made;
-        Kept() {
-            for (const FactoryRow& row : kFactoryRows) made.push_back(FindEditorConstructor(row.type));
-        }
-        ~Kept() {
-            for (size_t i = 0; i < std::size(kFactoryRows); ++i)
-                RegisterEditorConstructor(kFactoryRows[i].type, made[i]);
-        }
-    } kept;
-    RegisterViewEditors(std::make_index_sequence<std::size(kFactoryRows)>());
+    ViewEditorsForEveryRow rows;
 
     // Pane 0 is the 3D layout frame, 1 the organizer's, anything else the
     // schematic frame.
@@ -799,6 +801,29 @@ TEST_F(AppFiles, CommandsReachTheirHandlers) {
     frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
     frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
     EXPECT_EQ(CountOf("Watch Editor"), 1);
+}
+
+// The editor commands open their editor once, with its default view in the
+// schematic frame.
+TEST_F(AppFiles, EditorCommandsOpenTheirEditorOnceInTheSchematicFrame) {
+    ViewEditorsForEveryRow rows;
+    const struct {
+        UINT command;
+        const char* editor;
+        const char* view;
+    } commands[] = {{ID_EDITORS_ATTRIBUTES, "Attribut Manager Editor", "Attributes Manager"},
+                    {ID_EDITORS_HIERARCHY, "Hierarchy Manager Editor", "Hierarchy View"},
+                    {ID_EDITORS_WATCH, "Watch Editor", "Watch View"},
+                    {ID_EDITORS_TIME_MANAGER, "Time Manager Editor", "Time Manager"}};
+    CWnd* frame = theApp.GetMainFrame();
+    for (const auto& c : commands) {
+        auto tabs = PaneTabs();
+        tabs[2].push_back(c.view);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(CountOf(c.editor), 1) << c.editor;
+        EXPECT_EQ(PaneTabs(), tabs) << c.editor;
+    }
 }
 
 TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
