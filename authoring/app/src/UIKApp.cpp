@@ -118,14 +118,18 @@ int CUIKApp::AddEditor(CUIKEditor* editor) {
     return 0;
 }
 
-void CUIKApp::RemoveEditor(CUIKEditor* editor) {
-    if (!editor) return;
-    editors_.Remove(editor);
+int CUIKApp::RemoveEditor(CUIKEditor* editor) {
+    if (!editor) return -46;
+    // A field that names the editor forgets it even when the list no longer
+    // holds it (the shut-down empties the list before the editors go).
     if (editor == layoutEditor_) layoutEditor_ = nullptr;
     if (editor == levelEditor_) levelEditor_ = nullptr;
     if (editor == schematicEditor_) schematicEditor_ = nullptr;
     if (editor == organizerEditor_) organizerEditor_ = nullptr;
     if (editor == snapshotEditor_) snapshotEditor_ = nullptr;
+    if (!editors_.Contains(editor)) return -46;
+    editors_.Remove(editor);
+    return 0;
 }
 
 CUIK3DEditorServices* CUIKApp::Get3DEditorServices() const { return ::Get3DEditorServices(layoutEditor_); }

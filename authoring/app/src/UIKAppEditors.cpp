@@ -173,12 +173,6 @@ CUIKEditor* CUIKApp::CreateEditorFromGuid(QzGUID guid, int pane, int) {
     return nullptr;
 }
 
-int CUIKApp::RemoveEditorFromList(CUIKEditor* editor) {
-    if (!editor || !editors_.Contains(editor)) return -46;
-    RemoveEditor(editor);
-    return 0;
-}
-
 CUIKEditor* CUIKApp::GetEditor(CUIKString name) {
     for (int i = 0; i < editors_.GetCount(); ++i) {
         auto* editor = static_cast<CUIKEditor*>(editors_.GetAt(i));

@@ -18,6 +18,8 @@
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 #include "zelk_ids.h"
@@ -83,6 +85,47 @@ TEST_F(AppExit, CancelOnAModifiedLevelReleasesNothing) {
     EXPECT_EQ(theCUIKApp.HasExited(), 0);
     EXPECT_EQ(gLog, std::vector<std::string>{});
     EXPECT_EQ(PrivateProfile::Read().GetProfileString("General", "File Level Directory", "<none>"), "<none>");
+}
+
+// An editor whose views are plain windows in a frame.
+class PlainViewsEditor : public CUIKEditor {
+public:
+    PlainViewsEditor() : CUIKEditor(QzGUID(7, 9), nullptr, nullptr) {}
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    CUIKView* CreateView(CUIKString name) override {
+        auto* v = new PlainView(this, name.GetString());
+        GetViews()->AddTail(v);
+        return v;
+    }
+
+private:
+    class PlainView : public CUIKView {
+    public:
+        PlainView(CUIKEditor* editor, const char* name) : CUIKView(editor) { CUIKObject::SetName(name); }
+        LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+    };
+};
+
+// The views in windows of their own go back to their frames before the
+// question is asked, so that even a cancelled exit finds them as tabs.
+TEST_F(AppExit, SeparateViewsComeBackAsTabsBeforeTheQuestion) {
+    auto* editor = new PlainViewsEditor;
+    CUIKFrame* frame = theCUIKApp.GetMainWindow()->Get3DWindow();
+    for (const char* name : {"One", "Two"}) ASSERT_EQ(frame->AddView(editor, editor->CreateView(name)), 0);
+    CUIKTabBar* bar = frame->GetTabBar();
+    ASSERT_NE(bar, nullptr);
+    const int tabs = bar->GetTabCount();
+    ASSERT_GE(tabs, 2);
+    bar->MoveTabToSeparateWindow(1);
+    WinPumpMessages();
+    ASSERT_EQ(bar->GetSeparatedWindowCount(), 1);
+    ASSERT_EQ(bar->GetTabCount(), tabs - 1);
+    theCUIKApp.SetLevelModified(1);
+    ScriptedBoxes boxes({IDCANCEL});
+    EXPECT_EQ(theCUIKApp.Exit(), -2);
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
+    EXPECT_EQ(bar->GetTabCount(), tabs);
 }
 
 TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {

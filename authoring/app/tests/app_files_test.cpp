@@ -223,7 +223,7 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     EXPECT_EQ(all.GetCount(), theCUIKApp.GetEditorList()->GetCount());
     EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
     RowEditor stranger("Stranger", {1, 2}, 0, 0);
-    EXPECT_EQ(theCUIKApp.RemoveEditorFromList(&stranger), -46);
+    EXPECT_EQ(theCUIKApp.RemoveEditor(&stranger), -46);
 }
 
 // The tab names of the three panes' frames: 3D layout, organizer, schematic.
@@ -238,19 +238,21 @@ std::vector<std::vector<std::string>> PaneTabs() {
     return tabs;
 }
 
+// Every row makes an editor with real views for the scope's life; the rows'
+// own constructors come back whatever the test's end.
+struct ViewEditorsForEveryRow {
+    std::vector<CUIKEditorConstructor> made;
+    ViewEditorsForEveryRow() {
+        for (const FactoryRow& row : kFactoryRows) made.push_back(FindEditorConstructor(row.type));
+        RegisterViewEditors(std::make_index_sequence<std::size(kFactoryRows)>());
+    }
+    ~ViewEditorsForEveryRow() {
+        for (size_t i = 0; i < std::size(kFactoryRows); ++i) RegisterEditorConstructor(kFactoryRows[i].type, made[i]);
+    }
+};
+
 TEST_F(AppFiles, EveryRowOpensItsDefaultViewInThePanesFrameAndEveryGuidItsRow) {
-    // The rows' own constructors come back whatever the test's end.
-    struct Kept {
-        std::vector<CUIKEditorConstructor> made;
-        Kept() {
-            for (const FactoryRow& row : kFactoryRows) made.push_back(FindEditorConstructor(row.type));
-        }
-        ~Kept() {
-            for (size_t i = 0; i < std::size(kFactoryRows); ++i)
-                RegisterEditorConstructor(kFactoryRows[i].type, made[i]);
-        }
-    } kept;
-    RegisterViewEditors(std::make_index_sequence<std::size(kFactoryRows)>());
+    ViewEditorsForEveryRow rows;
 
     // Pane 0 is the 3D layout frame, 1 the organizer's, anything else the
     // schematic frame.
@@ -1008,6 +1010,13 @@ TEST_F(AppFiles, AFullRecentListDropsItsOldestAndKeepsOtherLetterCases) {
     EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/a/ONE.qcp", "/a/one.qcp", "/a/two.qcp", "/a/three.qcp"}));
 }
 
+TEST_F(AppFiles, RemovingARecentFileMovesTheLaterOnesUpAndDeletesTheLastValue) {
+    WriteRecentFiles({"/e/one.qcp", "/e/two.qcp", "/e/three.qcp", "/e/four.qcp"});
+    theCUIKApp.RemoveRecentFile(1);
+    EXPECT_EQ(RecentFiles(), (std::vector<std::string>{"/e/one.qcp", "/e/three.qcp", "/e/four.qcp", ""}));
+    EXPECT_STREQ(AfxGetApp()->GetProfileString("General", "Recent File 4", "<none>"), "<none>");
+}
+
 TEST_F(AppFiles, RemovingTheLastRecentFileTakesTheRecentPartOutOfTheMenu) {
     WriteRecentFiles({"/d/last.qcp", "", "", ""});
     theCUIKApp.UpdateRecentFileMenu();
@@ -1115,6 +1124,29 @@ TEST_F(AppFiles, CommandsReachTheirHandlers) {
     frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
     frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
     EXPECT_EQ(CountOf("Watch Editor"), 1);
+}
+
+// The editor commands open their editor once, with its default view in the
+// schematic frame.
+TEST_F(AppFiles, EditorCommandsOpenTheirEditorOnceInTheSchematicFrame) {
+    ViewEditorsForEveryRow rows;
+    const struct {
+        UINT command;
+        const char* editor;
+        const char* view;
+    } commands[] = {{ID_EDITORS_ATTRIBUTES, "Attribut Manager Editor", "Attributes Manager"},
+                    {ID_EDITORS_HIERARCHY, "Hierarchy Manager Editor", "Hierarchy View"},
+                    {ID_EDITORS_WATCH, "Watch Editor", "Watch View"},
+                    {ID_EDITORS_TIME_MANAGER, "Time Manager Editor", "Time Manager"}};
+    CWnd* frame = theApp.GetMainFrame();
+    for (const auto& c : commands) {
+        auto tabs = PaneTabs();
+        tabs[2].push_back(c.view);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(CountOf(c.editor), 1) << c.editor;
+        EXPECT_EQ(PaneTabs(), tabs) << c.editor;
+    }
 }
 
 TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {

@@ -11,10 +11,19 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTimeManager.h"
+#include "Wy3D/Wy3DRecords.h"
 #include "dialogs_fixture.h"
 #include "uikit/UIKButton.h"
 #include "zelk_ids.h"
+#include "zelktest/BoxMesh.h"
+#include "zelktest/TestSupport.h"
 
 using apptest::DialogTest;
 
@@ -199,6 +208,44 @@ TEST_F(ProfilerTest, EachStatisticReachesItsRowAndOtherCodeIsWhatThePartsLeave) 
         {IDC_PROF_DELAYED_LINKS, "21"},
     };
     for (const Shown& r : rows) EXPECT_EQ(Text(prof, r.id), r.text) << r.id;
+}
+
+// The drawn faces, lines and objects are those of the current level's first
+// render context, each in its own row.
+TEST_F(ProfilerTest, TheRenderCountersComeFromTheCurrentLevelsFirstContext) {
+    // A render context needs the engine running on a render engine.
+    const bool started = !QzIsInitialized();
+    if (started) {
+        QzParseRenderDll((zelktest::BinDir() / "RenderEngines").string().c_str());
+        ASSERT_EQ(QzInit(top.GetSafeHwnd(), 0, 3), QZ_OK);
+    }
+    QzLevel* level = CreateQzLevel("Profiled Level");
+    QzSetCurrentLevel(level);
+    char contextName[] = "profiled";
+    QzRenderContext* rc =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 64, 48}, top.GetSafeHwnd(), contextName);
+    ASSERT_NE(rc, nullptr);
+    level->AddRenderContext(rc, 1);
+    char materialName[] = "profiled material";
+    Qz3dEntity* box = CreateQz3dEntity("profiled box");
+    box->SetCurrentMesh(zelktest::BoxMesh("profiled mesh", 1.0f, 1.0f, 1.0f, CreateQzMaterial(materialName)));
+    box->SetPosition(0.0f, 0.0f, 5.0f);
+    rc->AddObject(box);
+    rc->Render();
+    WyStats drawn{};
+    rc->GetStats(&drawn);
+    // Three different counts, so that each row shows its own.
+    EXPECT_GT(drawn.FacesDrawn, 0);
+    EXPECT_NE(drawn.FacesDrawn, drawn.ObjectsDrawn);
+    EXPECT_NE(drawn.LinesDrawn, drawn.ObjectsDrawn);
+    PressProfilerButton();
+    EXPECT_EQ(Text(prof, IDC_PROF_FACES_DRAWN), std::to_string(drawn.FacesDrawn));
+    EXPECT_EQ(Text(prof, IDC_PROF_LINES_DRAWN), std::to_string(drawn.LinesDrawn));
+    EXPECT_EQ(Text(prof, IDC_PROF_OBJECTS_DRAWN), std::to_string(drawn.ObjectsDrawn));
+    QzSetCurrentLevel(nullptr);
+    level->RemoveRenderContext(rc);
+    QzGetRenderManager()->DestroyRenderContext(rc);
+    if (started) QzEnd();
 }
 
 TEST_F(ProfilerTest, GaugesFillTheirColoursUpToTheClampedRatio) {

@@ -203,7 +203,11 @@ TEST_F(PrefsTest, OkSavesEverythingOnceInTheAutomaticModeOnly) {
 TEST_F(PrefsTest, EscapePutsBackWhatFourPagesChangedTheEnginesLevelAndWriteModeIncluded) {
     QzSetCompressionLevel(5);
     QzSetFileWriteMode(0x10);
+    QzSetImageCompressionMode(0);
+    QzSetJpegQuality(50);
     prefs.options.compressedDataLevel = 5;
+    prefs.options.imageCompressionMode = 0;
+    prefs.options.jpegQuality = 50;
     editor.render[4] = 0, editor.render[5] = 0;
     float start = 1.0f, end = 100.0f;
     std::memcpy(&editor.render[4], &start, 4);
@@ -223,7 +227,10 @@ TEST_F(PrefsTest, EscapePutsBackWhatFourPagesChangedTheEnginesLevelAndWriteModeI
     Choose(161, "7");
     ClickItem(141);  // "Compressed Data"
     ClickItem(142);  // textures kept outside the file
+    Choose(165, "Jpeg");
+    Type(166, "80");
     EXPECT_EQ(QzGetCompressionLevel(), 7);
+    EXPECT_EQ(QzGetJpegQuality(), 80);
     EXPECT_EQ(QzGetFileWriteMode(), 0x13u);
     EXPECT_FLOAT_EQ(editor.Float(4), 20.0f);
     EXPECT_EQ(schematic->options.ioDistribution, 2);
@@ -248,6 +255,9 @@ TEST_F(PrefsTest, EscapePutsBackWhatFourPagesChangedTheEnginesLevelAndWriteModeI
     EXPECT_EQ(prefs.options.compressedData, 0);
     EXPECT_EQ(QzGetCompressionLevel(), 5);
     EXPECT_EQ(QzGetFileWriteMode(), 0x10u);
+    EXPECT_EQ(prefs.options.jpegQuality, 50);
+    EXPECT_EQ(QzGetImageCompressionMode(), 0);
+    EXPECT_EQ(QzGetJpegQuality(), 50);
     EXPECT_EQ(prefs.saves, 0);
 }
 

@@ -114,7 +114,10 @@ public:
     void OnSaveProgress(WPARAM w, LPARAM l) override {
         calls.push_back("SaveProgress " + std::to_string(w) + " " + std::to_string(l));
     }
-    void RemoveEditor(CUIKEditor* editor) override { removedEditors.push_back(editor); }
+    int RemoveEditor(CUIKEditor* editor) override {
+        removedEditors.push_back(editor);
+        return 0;
+    }
 
     CUIKNotificationCenter* center = nullptr;
     CUIKActionManager* actions = nullptr;

@@ -113,7 +113,8 @@ public:
     void RestoreMainFrame() override;
     int IsMainFrameShown() override;
     void SetMainFrameShown(int shown) override;
-    void RemoveEditor(CUIKEditor* editor) override;
+    // 0, or -46 when the editor is not in the list (it is not released).
+    int RemoveEditor(CUIKEditor* editor) override;
     int GetLargeIconSize() override { return 32; }
 
     // ------------------------------------------------------------ folders
@@ -142,8 +143,6 @@ public:
     CUIKEditor* CreateEditorFromGuid(QzGUID guid, int pane, int reserved);
     // 0 when the first open editor of that name is unique.
     int CanCreateEditor(CUIKString typeName);
-    // 0, or -46 when the editor is not in the list (it is not released).
-    int RemoveEditorFromList(CUIKEditor* editor);
     CUIKEditor* GetEditor(CUIKString name);
     CUIKEditor* GetEditorByGUID(QzGUID guid);
     // Selects the named view of an open editor, or opens the editor. 0.

@@ -213,6 +213,10 @@ TEST(VGeometryChunk, ALoadedGraphIsFinished) {
     ASSERT_TRUE(IsVNodeKindOf(top, VT_SCRIPT));
     auto* band = static_cast<VScript*>(top->GetObject());
     EXPECT_FLOAT_EQ(band->GetRect().right - band->GetRect().left, 140.0f);
+    // The band is drawn in the interface's own pen and fill.
+    ASSERT_NE(GetUIColor(7), GetUIColor(1));
+    EXPECT_EQ(band->GetColor(), GetUIColor(7));
+    EXPECT_EQ(band->GetBackColor(), GetUIColor(1));
     ASSERT_EQ(s->GetInputCount(), 1);
     EXPECT_STREQ(s->GetInput(0)->GetName(), "Start");
     ASSERT_NE(band->GetStarter(), nullptr);

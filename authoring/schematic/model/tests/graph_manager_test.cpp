@@ -442,6 +442,32 @@ std::vector<VNode*> Listed(CUIKList& list) {
 
 }  // namespace
 
+// A plane is drawn and hit from its last node: every tree comes level by
+// level, its root first, and the script bands come after all the rest.
+TEST(VManagerDrawing, TheDrawingOrderListsTreesLevelByLevelAndTheScriptsLast) {
+    App app;
+    Manager g;
+    QzBehavior* b = CreateQzBehavior("S");
+    VNode* script = g.m->CreateObject(VT_SCRIPT);
+    script->GetObject()->SetQzObject(b);
+    VNode* inScript = g.m->CreateObject(VT_RECTANGLE);
+    VNode* root = g.m->CreateObject(VT_RECTANGLE);
+    VNode* child = g.m->CreateObject(VT_RECTANGLE);
+    VNode* grandChild = g.m->CreateObject(VT_RECTANGLE);
+    VNode* secondChild = g.m->CreateObject(VT_RECTANGLE);
+    script->AddChild(inScript);
+    root->AddChild(child);
+    child->AddChild(grandChild);
+    root->AddChild(secondChild);
+    const int plane = script->GetObject()->GetGraph();
+    ASSERT_EQ(g.m->UpdateDrawingOrder(plane), 0);
+    CUIKList* order = g.m->GetElementList(plane);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(Listed(*order), (std::vector<VNode*>{inScript, root, child, secondChild, grandChild, script}));
+    g.m->ClearAll(1, 0);
+    QzDestroyObject(b);
+}
+
 TEST(VManagerContainment, EachSearchReadsTheSceneItsWay) {
     App app;
     Manager g;

@@ -240,9 +240,15 @@ TEST(VParam, ASourceOwnedByAMirroredBehavior) {
     auto* local = static_cast<VParamLocal*>(localBox->GetObject());
     EXPECT_TRUE(local->IsParameterOwnedWithin(graphNode));
     EXPECT_FALSE(local->IsParameterOwnedWithin(shortcut));
+    // The owner's enclosing graphs hold the parameter too.
+    VNode* outerNode = MakeContainer("outer");
+    ContainerOf(outerNode)->SetType(VT_BEHAVIOR);
+    outerNode->AddChild(graphNode);
+    EXPECT_TRUE(local->IsParameterOwnedWithin(outerNode));
     box->SetSourceQzID(0x7FFFFFF0);
     EXPECT_FALSE(box->IsSourceValid());
     EXPECT_EQ(box->GetSourceOwner(), nullptr);
+    outerNode->Release();
     graphNode->Release();
     ClearQzNodeMap();
 }

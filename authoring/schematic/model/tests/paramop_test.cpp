@@ -64,6 +64,8 @@ TEST(VParamOp, CreatingBuildsTheSquareWithNamedPins) {
         EXPECT_TRUE(pin->GetPosition() == p.at) << p.name;
         EXPECT_EQ(pin->GetObject()->GetType(), p.type);
         EXPECT_STREQ(pin->GetObject()->GetQzObject()->GetName(), p.name);
+        // Every pin, the output's included, has its arrow at the top.
+        EXPECT_EQ(static_cast<VParamPin*>(pin->GetObject())->IsAtBottom(), 0) << p.name;
     }
     EXPECT_EQ(op->GetInputPinOf(engine->GetInParameter2()), op->FindChildById(0x3001));
     EXPECT_EQ(op->GetOutputPinOf(engine->GetOutParameter()), op->FindChildById(0x4000));

@@ -10,7 +10,9 @@
 #include "host/EngineObjectHelpers.h"
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
+#include "schematic/model/VComposite.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 
@@ -63,6 +65,40 @@ TEST(VScript, AnEmptyScriptNeedsSixUnits) {
         EXPECT_TRUE(s->GetRect() == VRectF(0, 0, 140, c.got));
     }
     node->Release();
+}
+
+// Each kind of content reaches its own depth below its place: an operation
+// box two units, the starter one, a bend point half a unit, any other
+// element its own height; the band is then one unit more, in whole units.
+TEST(VScript, EachKindOfContentNeedsItsOwnDepth) {
+    App app;
+    struct Case {
+        const char* what;
+        VObject* (*make)();
+        float minimum;
+    };
+    const Case cases[] = {
+        {"operation", [] { return static_cast<VObject*>(new VParamOp(1)); }, 260.0f},
+        {"starter", [] { return static_cast<VObject*>(new VStarter(1)); }, 240.0f},
+        {"bend point", [] { return static_cast<VObject*>(new VFilledRect(1)); }, 220.0f},
+        {"rectangle",
+         [] {
+             auto* r = new VRectangle(1);
+             r->SetRect(VRectF(0, 0, 30, 30));
+             return static_cast<VObject*>(r);
+         },
+         240.0f},
+    };
+    for (const Case& c : cases) {
+        VScript* s = nullptr;
+        VNode* node = MakeScript(&s);
+        auto* content = new VNode;
+        content->SetObject(c.make());
+        node->AddChild(content);
+        content->SetPosition(VPointF(200, 200));
+        EXPECT_FLOAT_EQ(s->ComputeMinimumHeight(), c.minimum) << c.what;
+        node->Release();
+    }
 }
 
 TEST(VScript, ContentsMoveRightOfTheLeftPartAndRaiseTheMinimum) {

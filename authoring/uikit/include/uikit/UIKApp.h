@@ -113,8 +113,9 @@ public:
     virtual void SetLevelDirectory(const char*) {}
     // The save progress dialog follows the engine's save.
     virtual void OnSaveProgress(WPARAM, LPARAM) {}
-    // An editor leaves the list of open editors (nothing when absent).
-    virtual void RemoveEditor(CUIKEditor*) {}
+    // An editor leaves the list of open editors: 0, or -46 when it is not in
+    // the list (it is not released).
+    virtual int RemoveEditor(CUIKEditor*) { return 0; }
     // The side of the large icons of lists (32).
     virtual int GetLargeIconSize() { return 32; }
 };
