@@ -339,22 +339,24 @@ TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
 
 TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
     QzSprite* s = NewSprite(16, 16);
-    s->SetTransparentColor(0xFF00FF00u);
+    s->SetTransparentColor(0xFFFF0000u);
     OpenSprite(s);
     page->GetWnd()->SendMessage(WM_DRAWITEM, kSpriteSwatch, 0);
-    EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0x00FF00u);
+    EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0xFF0000u) << "the key's red shows red";
     RECT swatch;
     view->GetColorKeyButton()->GetWindowRect(&swatch);
     ::SetCursorPos(swatch.left + 5, swatch.top + 5);
     view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
     CUIKColorBox* box = view->GetKeyColorBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x0000FF00u) << "opening rewrites without alpha";
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FF0000u) << "opening rewrites without alpha";
     view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
     EXPECT_EQ(view->GetKeyColorBox(), box) << "one box only";
-    box->SetColor(1.0f, 0.0f, 0.0f);
+    RecordingLayout layout;
+    box->SetColor(0.0f, 0.0f, 1.0f);
     WinPumpMessages();
-    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FF0000u);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x000000FFu);
+    EXPECT_EQ(layout.redraws, 1) << "the layout shows the new key";
     view->HandleViewEvent(view, box, CUIKWM_VALIDATE, 7, 0);
     EXPECT_EQ(view->GetKeyColorBox(), box) << "a code the box never sends keeps it";
     Click(page, kSpriteColorKey);
@@ -371,10 +373,17 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     s->SetTransparentColor(0x00123456u);
     OpenSprite(s);
     const POINT at = PixelOnScreen(s, 5, 7);
-    // Escape first: the key stays.
-    EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 0, false); }, [] { WinInjectKey(VK_ESCAPE, true); }}), 1);
+    // Escape first: the key stays. The picker button is held down while picking.
+    int checkWhilePicking = -1;
+    EXPECT_EQ(Pick({[&] {
+                        checkWhilePicking = Check(page, kSpritePicker);
+                        WinInjectMouse(at.x, at.y, 0, false);
+                    },
+                    [] { WinInjectKey(VK_ESCAPE, true); }}),
+              1);
     WinInjectKey(VK_ESCAPE, false);
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00123456u);
+    EXPECT_EQ(checkWhilePicking, 1);
     EXPECT_EQ(Check(page, kSpritePicker), 0);
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);
