@@ -210,24 +210,28 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
 }
 
 // Each flag box writes its own flag, and shows the cross exactly while the
-// flag is set.
+// flag is set; all but "pickable" show in the 3D layout, which is redrawn.
 TEST_F(Sprite2DSetupTest, EachFlagBoxSwitchesItsOwnFlag) {
     QzSprite* s = NewSprite(8, 8);
     OpenSprite(s);
+    RecordingLayout layout;
     struct Box {
         UINT id;
         std::function<int()> read;
-    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }},
-                 {kSpriteBackground, [s] { return s->IsBackground(); }},
-                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }},
-                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }},
-                 {kSpriteColorKey, [s] { return s->IsTransparent(); }},
-                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }}};
+        bool redraws;
+    } boxes[] = {{kSpritePickable, [s] { return s->IsPickable(); }, false},
+                 {kSpriteBackground, [s] { return s->IsBackground(); }, true},
+                 {kSpriteClipToCamera, [s] { return s->IsClippedToCamera(); }, true},
+                 {kSpriteRatioOffset, [s] { return s->IsRatioOffset(); }, true},
+                 {kSpriteColorKey, [s] { return s->IsTransparent(); }, true},
+                 {kSpriteCropping, [s] { return s->IsUsingSourceRect(); }, true}};
     for (const Box& b : boxes) {
         const std::uint32_t before = s->GetFlags();
         const int was = b.read();
+        const int redraws = layout.redraws;
         Click(page, b.id);
         EXPECT_EQ(b.read() != 0, was == 0) << b.id;
+        EXPECT_EQ(layout.redraws > redraws, b.redraws) << b.id;
         EXPECT_EQ(Check(page, b.id), b.read() ? 0 : 1) << b.id;
         if (b.id != kSpriteColorKey) {
             EXPECT_EQ(std::popcount(before ^ s->GetFlags()), 1) << "one flag only, " << b.id;
@@ -298,14 +302,17 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     s->GetPosition(&x, &y);
     EXPECT_EQ(x, 213);
     EXPECT_EQ(y, 240);
-    // Edits in pixels keep the other member.
+    // Edits in pixels keep the other member, and each shows in the layout.
+    RecordingLayout layout;
     Commit(page, kSpriteHeight, "-7");
     int w = 0, h = 0;
     s->GetSize(&w, &h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, -7);
+    EXPECT_EQ(layout.redraws, 1);
     Commit(page, kSpriteZOrder, "5");
     EXPECT_EQ(s->GetZOrder(), 5);
+    EXPECT_EQ(layout.redraws, 2);
 }
 
 TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
@@ -332,6 +339,13 @@ TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
         EXPECT_NE(s->IsUsingSourceRect(), 0);
         EXPECT_EQ(Check(page, kSpriteCropping), 0);
     }
+    // The preview was redrawn with the rectangle's outline inverted over
+    // the image: its top edge shows the inverse of the image's colour.
+    int pw = 0, ph = 0;
+    SpritePreviewSize(100, 64, &pw, &ph);
+    RECT c;
+    view->GetPreviewButton()->GetClientRect(&c);
+    EXPECT_EQ(Pixel(view->GetPreviewButton(), (c.right - pw) / 2 + 10, (c.bottom - ph) / 2), 0xCC9966u);
     Click(page, kSpriteCropping);
     EXPECT_EQ(s->IsUsingSourceRect(), 0);
     EXPECT_EQ(Check(page, kSpriteCropping), 1);
