@@ -19,6 +19,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKStatusBar.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
@@ -90,11 +91,21 @@ TEST(TextureFormatName, CountsTheLowestRunOfEachMask) {
 }
 
 TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
+    std::string file = ImageFile("tree.bmp", 256, 256);
     QzTexture* t = NewTexture(256, 256, 3);
+    ASSERT_NE(t->LoadImageA(file.data(), 0), 0);
     OpenTexture(t);
     EXPECT_EQ(ItemText(601), "(256x256 32 bits) (8888)");
     EXPECT_EQ(ItemText(701), " 1/ 3");
+    EXPECT_EQ(ItemText(810), "tree.bmp");
     EXPECT_EQ(Text(page, 801), "Not In Video Memory");
+    // The video format is chosen from the list, never typed.
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(801));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetWinComboBox(), nullptr);
+    CUIKWinEdit* field = combo->GetWinComboBox()->GetWinEdit();
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(::GetWindowLong(field->GetSafeHwnd(), GWL_STYLE) & ES_READONLY, 0);
 }
 
 TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
@@ -668,6 +679,14 @@ TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
     EXPECT_EQ(list->GetItemCount(), 1) << "not refilled yet";
     app.center->SendNotification(10, nullptr, IdData(bark->GetID()));
     EXPECT_EQ(list->GetItemCount(), 2);
+    // Objects added, and a composition created or loaded, refill it too.
+    char n3[] = "Leaf";
+    QzMaterial* leaf = Add(CreateQzMaterial(n3));
+    for (int notification : {0, 44}) {
+        leaf->SetTexture(notification == 0 ? t : nullptr);
+        app.center->SendNotification(notification, nullptr, nullptr);
+        EXPECT_EQ(list->GetItemCount(), notification == 0 ? 3 : 2) << notification;
+    }
 }
 
 // The menus of a right click on the previews: the colour preview's grays
