@@ -194,14 +194,31 @@ TEST_F(TextureSetupTest, SlotStepsWrapAround) {
     };
     const Case cases[] = {{0, kSlotPrevious, 2, 1}, {2, kSlotNext, 0, 1}, {0, kSlotFirst, 0, 0},
                           {1, kSlotLast, 2, 1},     {2, kSlotLast, 2, 0}, {1, kSlotFirst, 0, 1}};
+    RecordingLayout layout;
     for (const Case& c : cases) {
         t->SetCurrentSlot(c.from);
+        const int redraws = layout.redraws;
         EXPECT_EQ(view->SlotCommand(c.command, nullptr), c.result) << c.from << " " << c.command;
         EXPECT_EQ(t->GetCurrentSlot(), c.to);
+        EXPECT_EQ(layout.redraws - redraws, c.result) << "a step shows in the layout";
         char label[16];
         std::snprintf(label, sizeof label, "%2d/%2d", c.to + 1, 3);
         EXPECT_EQ(ItemText(701), label);
     }
+}
+
+// "Reload slot" reads the current slot's own file again into that slot.
+TEST_F(TextureSetupTest, ReloadReadsTheCurrentSlotsFileBack) {
+    std::string file = ImageFile("b.bmp", 8, 8);
+    QzTexture* t = NewTexture(8, 8, 2, 0xFF000000u);
+    ASSERT_NE(t->LoadImageA(file.data(), 1), 0);
+    t->SetCurrentSlot(1);
+    t->SetPixel(0, 0, 0xFFFFFFFFu, 1);
+    OpenTexture(t);
+    view->HandleViewEvent(view, page, WM_COMMAND, 819, 0);
+    EXPECT_EQ(t->GetPixel(0, 0, 1) & 0xFFFFFF, 0x336699u) << "the file's colour is back";
+    EXPECT_EQ(t->GetPixel(0, 0, 0) & 0xFFFFFF, 0u) << "the other slot is untouched";
+    EXPECT_EQ(t->GetCurrentSlot(), 1);
 }
 
 TEST_F(TextureSetupTest, AddingFilesKeepsThoseOfTheTexturesSize) {
