@@ -622,7 +622,7 @@ bool TextureSetupView::PressOnPage(UINT message) {
         return false;
     }
     if (!InWindow(previewButton_, screen)) return false;
-    PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen));
+    if (!PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen))) return true;
     if (CUIKWindow* again = GetPageParent())
         if (CWnd* pw = again->GetWnd()) pw->SetCapture();
     return true;

@@ -640,10 +640,14 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     view->PreviewLeftRelease();
     ASSERT_EQ(view->ZoomCommand(7), 1);
     EXPECT_EQ(view->GetGeometry().sourceX, 384 << 16) << "1:1 about the centre";
-    // The image follows the mouse: moving left shows more of the right.
+    // The image follows the mouse: moving left shows more of the right, and
+    // both previews repaint.
     view->PreviewPress(false, POINT{100, 100});
+    HWND previews[] = {view->GetPreviewButton()->GetSafeHwnd(), view->GetAlphaButton()->GetSafeHwnd()};
+    for (HWND h : previews) ::ValidateRect(h, nullptr);
     EXPECT_TRUE(view->PreviewMove(POINT{90, 100}, true));
     EXPECT_EQ(view->GetGeometry().sourceX, 394 << 16);
+    for (HWND h : previews) EXPECT_NE(::GetUpdateRect(h, nullptr, FALSE), 0);
     view->PreviewMove(POINT{-900, 100}, true);
     EXPECT_EQ(view->GetGeometry().sourceX, 768 << 16) << "stops at the right edge";
     view->PreviewLeftRelease();
@@ -658,6 +662,31 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     view->PreviewPress(true, POINT{100, 100});
     view->PreviewMove(POINT{130, 100}, true);
     EXPECT_FALSE(view->PreviewRightRelease(POINT{130, 100}));
+}
+
+// A press anywhere on the page hands the keyboard to the setup's scrolling
+// window, so that the zoom and slot keys that follow reach the view.
+TEST_F(TextureSetupTest, APressOnThePageTakesTheKeyboard) {
+    QzTexture* t = NewTexture(64, 64);
+    OpenTexture(t);
+    ASSERT_NE(view->GetPageParent(), nullptr);
+    HWND scrolling = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    RECT preview;
+    view->GetPreviewButton()->GetWindowRect(&preview);
+    for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
+        ::SetFocus(page->GetWnd()->GetSafeHwnd());
+        ASSERT_NE(::GetFocus(), scrolling);
+        ::SetCursorPos(preview.left + 20, preview.top + 20);
+        view->HandleViewEvent(view, page, press, 0, 0);
+        EXPECT_EQ(::GetFocus(), scrolling) << press;
+        // A left press on a texture shown whole starts nothing: the mouse
+        // stays free; a right press captures it for its gesture.
+        EXPECT_EQ(::GetCapture() == scrolling, press == WM_RBUTTONDOWN) << press;
+        // The gesture ends without asking for a menu.
+        view->PreviewLeftRelease();
+        view->PreviewRightRelease(POINT{-1000, -1000});
+        ::ReleaseCapture();
+    }
 }
 
 TEST_F(TextureSetupTest, PickerAgainPutsTheKeyBackAndTheAttributePageClosesTheBox) {
