@@ -406,6 +406,32 @@ TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestores
     EXPECT_EQ(TextureSetupView::PickState(), 0);
 }
 
+// The key is the texel under the cursor (column, then row), the open colour
+// box follows it, and a left release keeps it and ends picking.
+TEST_F(TextureSetupTest, ALeftReleaseKeepsThePickedTexelAndTheBoxFollows) {
+    QzTexture* t = NewTexture(64, 32, 1, 0xFF0000FFu);
+    t->SetPixel(40, 5, 0xFF112233u, 0);
+    t->SetTransparentColor(0xFF123456u);
+    OpenTexture(t);
+    view->OpenColorBox();
+    CUIKColorBox* box = view->GetKeyColorBox();
+    ASSERT_NE(box, nullptr);
+    WinPumpMessages();
+    view->PickerCommand();
+    // At best fit a texel is 4 by 4 pixels, the image 64 pixels below the top.
+    view->PreviewMove(POINT{0, 0}, true);
+    view->PreviewMove(POINT{40 * 4 + 1, 64 + 5 * 4 + 1}, true);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()) & 0xFFFFFFu, 0x112233u);
+    EXPECT_NEAR(box->GetRed(), 0x11 / 255.0f, 1e-4f);
+    EXPECT_NEAR(box->GetGreen(), 0x22 / 255.0f, 1e-4f);
+    EXPECT_NEAR(box->GetBlue(), 0x33 / 255.0f, 1e-4f);
+    view->PreviewLeftRelease();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()) & 0xFFFFFFu, 0x112233u);
+    EXPECT_EQ(TextureSetupView::PickState(), 0);
+    EXPECT_EQ(Check(page, 400), 0) << "the picker is released";
+}
+
 TEST_F(TextureSetupTest, UsedByListsTheMaterialsOfTheTextureAndDropsADeletedOne) {
     QzTexture* t = NewTexture(8, 8);
     QzTexture* other = NewTexture(8, 8);
