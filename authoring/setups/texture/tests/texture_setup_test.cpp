@@ -761,6 +761,52 @@ TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
     }
 }
 
+// The selected material's setup opens from a double click and from the list
+// menu's only entry.
+TEST_F(TextureSetupTest, UsedByOpensTheSelectedMaterialsSetup) {
+    QzTexture* t = NewTexture(8, 8);
+    char n1[] = "Wood", n2[] = "Bark";
+    QzMaterial* wood = Add(CreateQzMaterial(n1));
+    QzMaterial* bark = Add(CreateQzMaterial(n2));
+    wood->SetTexture(t);
+    bark->SetTexture(t);
+    OpenTexture(t);
+    auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SetItemSelected(list->FindItem(bark->GetID()), TRUE);
+    ASSERT_EQ(list->GetSelectedCount(), 1);
+    // The list's menu: its entry, enabled with one row selected.
+    UINT entry = 0;
+    bool grayed = true;
+    WinSetModalScript([&](const WinModalState& state) -> BOOL {
+        if (state.kind != WinModalKind::Menu) return TRUE;
+        CMenu* menu = view->GetPopupMenu()->GetMenu();
+        entry = menu->GetMenuItemID(0);
+        grayed = (menu->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
+        return FALSE;
+    });
+    NMHDR nm{list->GetCWnd()->GetSafeHwnd(), 313, static_cast<UINT>(NM_RCLICK)};
+    view->HandleViewEvent(view, page, WM_NOTIFY, 313, reinterpret_cast<LPARAM>(&nm));
+    WinSetModalScript({});
+    EXPECT_EQ(entry, 315u);
+    EXPECT_FALSE(grayed);
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+    } ways[] = {{"double click",
+                 [&] {
+                     nm.code = static_cast<UINT>(NM_DBLCLK);
+                     view->HandleViewEvent(view, page, WM_NOTIFY, 313, reinterpret_cast<LPARAM>(&nm));
+                 }},
+                {"menu entry", [&] { view->HandleViewEvent(view, page, WM_COMMAND, 315, 0); }}};
+    for (const Way& way : ways) {
+        host.setupObject = 0;
+        way.act();
+        EXPECT_EQ(host.setupObject, bark->GetID()) << way.name;
+    }
+}
+
 // The menus of a right click on the previews: the colour preview's grays
 // what cannot be done (and always the save, which has its key), the alpha
 // preview's grays nothing.
