@@ -724,6 +724,24 @@ TEST_F(TimeManagerTest, ATimeThatPassesTheNextEventIsRefusedOnTheConsole) {
     EXPECT_FLOAT_EQ(line->GetEvent(0)->GetRelativeTime(), 100.0f);
 }
 
+// An engine step in trace mode and a rewind repaint the track at once.
+TEST_F(TimeManagerTest, EngineStepsAndRewindsRepaintTheTrack) {
+    Lined("Stepped");
+    WinPumpMessages();
+    HWND track = tm->GetTrack()->GetSafeHwnd();
+    for (std::uint32_t notification : {28u, 34u}) {
+        HDC dc = ::GetDC(track);
+        const RECT all{0, 0, 4000, 4000};
+        HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
+        ::FillRect(dc, &all, green);
+        ::DeleteObject(green);
+        ASSERT_EQ(::GetPixel(dc, 5, 5), RGB(0, 255, 0));
+        app.center->SendNotification(notification, nullptr, nullptr);
+        EXPECT_NE(::GetPixel(dc, 5, 5), RGB(0, 255, 0)) << notification;
+        ::ReleaseDC(track, dc);
+    }
+}
+
 TEST_F(TimeManagerTest, EachMouseModeHasItsCursor) {
     auto cursorOf = [](UINT resource) -> HCURSOR {
         for (int i = 0; i < 15; ++i)
@@ -731,10 +749,15 @@ TEST_F(TimeManagerTest, EachMouseModeHasItsCursor) {
         return nullptr;
     };
     ASSERT_NE(cursorOf(352), cursorOf(357));
+    auto checked = [this](UINT id) { return dynamic_cast<CUIKButton*>(frame->GetControl(id))->GetCheck(); };
     PressButton(kTimeZoom);
     EXPECT_EQ(::GetCursor(), cursorOf(352));
     PressButton(kTimePan);
     EXPECT_EQ(::GetCursor(), cursorOf(357));
+    EXPECT_EQ(checked(kTimeZoom), 0) << "one mouse mode at a time";
+    PressButton(kTimeZoom);
+    EXPECT_EQ(checked(kTimePan), 0);
+    PressButton(kTimePan);
     PressButton(kTimePan);
     EXPECT_EQ(::GetCursor(), theArrowCursor);
 }
