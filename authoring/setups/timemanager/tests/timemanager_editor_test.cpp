@@ -466,6 +466,13 @@ TEST_F(TimeManagerTest, TheTrackDrawsRulerTicksMarkersAndTheDropCell) {
         EXPECT_EQ(p.At(65, 23), 0xC8C8C8u) << "the script event's ellipse, centred at x + 13 of [200, 300)";
         EXPECT_EQ(p.At(117, 23), 0x808080u) << "two events: one rectangle";
         EXPECT_EQ(p.At(109, 20), 0x000000u) << "its frame";
+        EXPECT_EQ(p.At(65, 16), 0x000000u) << "the ellipse's outline";
+    }
+    // A click makes the cell's event current: it is outlined in red.
+    Notify(ZelkTrackCtrl::kLeftClick, 65);
+    {
+        TrackPixels p(tm);
+        EXPECT_EQ(p.At(65, 16), 0xFF0000u) << "the current event's outline";
     }
     Notify(ZelkTrackCtrl::kLeftBeginDrag, 65);
     Notify(ZelkTrackCtrl::kLeftDrag, 117);
