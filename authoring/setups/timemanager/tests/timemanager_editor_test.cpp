@@ -524,6 +524,27 @@ TEST_F(TimeManagerTest, ChangedTimeLinesMarkTheCompositionModified) {
     EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a deleted time line";
 }
 
+// Every insertion takes the start of the cell last clicked as its time.
+TEST_F(TimeManagerTest, InsertionsTakeTheClickedCellsStart) {
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Timed", &script);
+    dialogs.synchroAnswer = QzGetTimeManager()->GetTimeSynchroByName("Meet");
+    dialogs.answerValue = script->GetID();
+    struct Insert {
+        UINT command;
+        int cell, type;
+    } inserts[] = {{kTimeInsertSynchro, 3, QZTIMEEVENT_SYNCHRO}, {kTimeInsertScript, 7, QZTIMEEVENT_SCRIPT}};
+    for (const Insert& i : inserts) {
+        Notify(ZelkTrackCtrl::kLeftClick, i.cell * 26 + 20);
+        Command(i.command);
+    }
+    ASSERT_EQ(line->GetEventCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(line->GetEvent(k)->GetType(), inserts[k].type) << k;
+        EXPECT_FLOAT_EQ(line->GetEvent(k)->GetLineTime(), inserts[k].cell * 100.0f) << k;
+    }
+}
+
 TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
     QzBehavior* first = nullptr;
     TimeLine* line = Lined("Edited", &first);
