@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "Qz2/QzTexture.h"
@@ -761,8 +763,8 @@ TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
     }
 }
 
-// The selected material's setup opens from a double click and from the list
-// menu's only entry.
+// The rows follow the scene's order; the selected material's setup opens
+// from a double click and from the list menu's only entry.
 TEST_F(TextureSetupTest, UsedByOpensTheSelectedMaterialsSetup) {
     QzTexture* t = NewTexture(8, 8);
     char n1[] = "Wood", n2[] = "Bark";
@@ -774,6 +776,17 @@ TEST_F(TextureSetupTest, UsedByOpensTheSelectedMaterialsSetup) {
     auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 2);
+    QzObjectArray* order = CreateQzObjectArray();
+    ASSERT_NE(order, nullptr);
+    QzGetCurrentScene()->ComputeObjectList(order, kSetupClassMaterial, 1);
+    int row = 0;
+    for (order->Reset(); !order->EndOfList(); order->Next()) {
+        QzObject* o = order->GetData();
+        if (o == wood || o == bark) {
+            EXPECT_EQ(list->FindItem(o->GetID()), row++) << o->GetName();
+        }
+    }
+    DeleteQzObjectArray(order);
     list->SetItemSelected(list->FindItem(bark->GetID()), TRUE);
     ASSERT_EQ(list->GetSelectedCount(), 1);
     // The list's menu: its entry, enabled with one row selected.
