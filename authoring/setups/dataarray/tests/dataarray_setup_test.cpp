@@ -375,6 +375,55 @@ TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
     theClipBoard.Clear(0);
 }
 
+// Each dialog colours its controls and paints its inner border in its own
+// grey: "Add Column" light grey controls in a dark border, the column name
+// mid grey for both.
+TEST_F(DataArraySetupTest, TheDialogsPaintInTheirOwnGreys) {
+    struct Look {
+        std::uint32_t border = 0, controls = 0, text = 1;
+        HBRUSH brush = nullptr;
+    };
+    auto lookOf = [](CDialog& dialog) {
+        Look look;
+        ScriptGuard guard;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+            ::SendMessage(s.window, WM_NCPAINT, 1, 0);
+            HDC dc = ::GetWindowDC(s.window);
+            RECT w{0, 0, 0, 0};
+            ::GetWindowRect(s.window, &w);
+            const COLORREF c = ::GetPixel(dc, 2, (w.bottom - w.top) - 3);
+            look.border = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            ::ReleaseDC(s.window, dc);
+            HDC control = ::CreateCompatibleDC(nullptr);
+            look.brush = reinterpret_cast<HBRUSH>(
+                ::SendMessage(s.window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(control), 0));
+            look.controls = ::GetBkColor(control) & 0xFFFFFF;
+            look.text = ::GetTextColor(control) & 0xFFFFFF;
+            ::DeleteDC(control);
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return TRUE;
+        });
+        dialog.DoModal();
+        return look;
+    };
+    AddColumnDialog add(nullptr);
+    ColumnNameDialog rename(nullptr);
+    rename.caption = "Edit Column Name";
+    const struct {
+        CDialog* dialog;
+        std::uint32_t border, controls;
+    } cases[] = {{&add, 0x808080u, 0xC8C8C8u}, {&rename, 0xB0B0B0u, 0xB0B0B0u}};
+    for (const auto& c : cases) {
+        const Look look = lookOf(*c.dialog);
+        EXPECT_EQ(look.border, c.border);
+        EXPECT_EQ(look.controls, c.controls);
+        EXPECT_EQ(look.text, 0x000000u);
+        ASSERT_NE(GetUIBrush(c.controls), nullptr);
+        EXPECT_EQ(look.brush, static_cast<HBRUSH>(GetUIBrush(c.controls)->GetSafeHandle()));
+    }
+}
+
 TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
     QzDataArray* a = MakeArray(2);
     ArraySetupView* v = Open(a);

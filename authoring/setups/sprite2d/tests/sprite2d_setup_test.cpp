@@ -210,7 +210,7 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
 }
 
 // Each flag box writes its own flag, and shows the cross exactly while the
-// flag is set.
+// flag is set; all but "pickable" show in the 3D layout, which is redrawn.
 TEST_F(Sprite2DSetupTest, EachFlagBoxSwitchesItsOwnFlag) {
     QzSprite* s = NewSprite(8, 8);
     OpenSprite(s);
@@ -303,14 +303,17 @@ TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
     s->GetPosition(&x, &y);
     EXPECT_EQ(x, 213);
     EXPECT_EQ(y, 240);
-    // Edits in pixels keep the other member.
+    // Edits in pixels keep the other member, and each shows in the layout.
+    RecordingLayout layout;
     Commit(page, kSpriteHeight, "-7");
     int w = 0, h = 0;
     s->GetSize(&w, &h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, -7);
+    EXPECT_EQ(layout.redraws, 1);
     Commit(page, kSpriteZOrder, "5");
     EXPECT_EQ(s->GetZOrder(), 5);
+    EXPECT_EQ(layout.redraws, 2);
 }
 
 TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
@@ -337,6 +340,13 @@ TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
         EXPECT_NE(s->IsUsingSourceRect(), 0);
         EXPECT_EQ(Check(page, kSpriteCropping), 0);
     }
+    // The preview was redrawn with the rectangle's outline inverted over
+    // the image: its top edge shows the inverse of the image's colour.
+    int pw = 0, ph = 0;
+    SpritePreviewSize(100, 64, &pw, &ph);
+    RECT c;
+    view->GetPreviewButton()->GetClientRect(&c);
+    EXPECT_EQ(Pixel(view->GetPreviewButton(), (c.right - pw) / 2 + 10, (c.bottom - ph) / 2), 0xCC9966u);
     Click(page, kSpriteCropping);
     EXPECT_EQ(s->IsUsingSourceRect(), 0);
     EXPECT_EQ(Check(page, kSpriteCropping), 1);
@@ -344,22 +354,24 @@ TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
 
 TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
     QzSprite* s = NewSprite(16, 16);
-    s->SetTransparentColor(0xFF00FF00u);
+    s->SetTransparentColor(0xFFFF0000u);
     OpenSprite(s);
     page->GetWnd()->SendMessage(WM_DRAWITEM, kSpriteSwatch, 0);
-    EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0x00FF00u);
+    EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0xFF0000u) << "the key's red shows red";
     RECT swatch;
     view->GetColorKeyButton()->GetWindowRect(&swatch);
     ::SetCursorPos(swatch.left + 5, swatch.top + 5);
     view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
     CUIKColorBox* box = view->GetKeyColorBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x0000FF00u) << "opening rewrites without alpha";
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FF0000u) << "opening rewrites without alpha";
     view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
     EXPECT_EQ(view->GetKeyColorBox(), box) << "one box only";
-    box->SetColor(1.0f, 0.0f, 0.0f);
+    RecordingLayout layout;
+    box->SetColor(0.0f, 0.0f, 1.0f);
     WinPumpMessages();
-    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FF0000u);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x000000FFu);
+    EXPECT_EQ(layout.redraws, 1) << "the layout shows the new key";
     view->HandleViewEvent(view, box, CUIKWM_VALIDATE, 7, 0);
     EXPECT_EQ(view->GetKeyColorBox(), box) << "a code the box never sends keeps it";
     Click(page, kSpriteColorKey);
@@ -376,10 +388,17 @@ TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
     s->SetTransparentColor(0x00123456u);
     OpenSprite(s);
     const POINT at = PixelOnScreen(s, 5, 7);
-    // Escape first: the key stays.
-    EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 0, false); }, [] { WinInjectKey(VK_ESCAPE, true); }}), 1);
+    // Escape first: the key stays. The picker button is held down while picking.
+    int checkWhilePicking = -1;
+    EXPECT_EQ(Pick({[&] {
+                        checkWhilePicking = Check(page, kSpritePicker);
+                        WinInjectMouse(at.x, at.y, 0, false);
+                    },
+                    [] { WinInjectKey(VK_ESCAPE, true); }}),
+              1);
     WinInjectKey(VK_ESCAPE, false);
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00123456u);
+    EXPECT_EQ(checkWhilePicking, 1);
     EXPECT_EQ(Check(page, kSpritePicker), 0);
     // A left button held when picking starts is waited for, then a click picks.
     WinInjectMouse(at.x, at.y, 1, true);

@@ -1,6 +1,8 @@
 // The 3D sprite setup on a real sprite: the type radio group with its
 // matrix reset and Geometry page, the value edits, the material combo and
 // its upkeep.
+#include <cstdlib>
+
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzSprite3D.h"
 #include "SetupFixture.h"
@@ -107,9 +109,15 @@ TEST_F(Sprite3DSetupTest, ValueEditsWriteTheSprite) {
         {kSpriteU2, "0.625", "0.6250", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0.125f, 0.625f, 0.75f},
     };
     sprite->SetUVMapping(0, 0, 1, 1);
+    RecordingLayout layout;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " " << c.typed);
+        const int redraws = layout.redraws;
         Commit(page, c.id, c.typed);
+        const bool refusedScale = (c.id == kSpriteWidth || c.id == kSpriteHeight) && std::atof(c.typed) <= 0;
+        if (!refusedScale) {
+            EXPECT_GT(layout.redraws, redraws) << "the change shows in the layout";
+        }
         EXPECT_EQ(Text(page, c.id), c.shown) << "a refused scale still shows what was typed";
         float w, h, x, y, u1, v1, u2, v2;
         sprite->GetSize(&w, &h);

@@ -210,14 +210,18 @@ void TextureSetupView::DrawPreview(CDC* dc, POINT at, bool alpha) {
 
 // ---------------------------------------------------------------- mouse
 
-void TextureSetupView::PreviewPress(bool right, POINT p) {
+bool TextureSetupView::PreviewPress(bool right, POINT p) {
     if (right) {
         gTextureDragMode = 2;
     } else if (sourceWidth_ != textureWidth_ << 16 || sourceHeight_ != textureHeight_ << 16) {
         gTextureDragMode = 1;
         SetUICursor(357);
+    } else {
+        // The whole texture shows: there is nothing to pan.
+        return false;
     }
     gPressPoint = gLastPoint = p;
+    return true;
 }
 
 bool TextureSetupView::PreviewMove(POINT p, bool overPreview) {

@@ -271,6 +271,8 @@ int TextureSetupView::BuildLines() {
             if (page) lw->SetOwner(page);
         }
         list->SetImageLists(GetSmallImageList(), GetMediumImageList());
+        // The materials show in the scene's order, not by name.
+        list->SetUnsorted();
     }
     Plain(w, "Current Slot Line", RECT{319, 8, 320, 40}, 207);
     Text(w, "Nb/Nb", RECT{440, 13, 480, 28}, 701, 1, true, false);
@@ -622,7 +624,7 @@ bool TextureSetupView::PressOnPage(UINT message) {
         return false;
     }
     if (!InWindow(previewButton_, screen)) return false;
-    PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen));
+    if (!PreviewPress(message == WM_RBUTTONDOWN, PreviewClient(screen))) return true;
     if (CUIKWindow* again = GetPageParent())
         if (CWnd* pw = again->GetWnd()) pw->SetCapture();
     return true;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "Qz2/QzTexture.h"
@@ -19,6 +21,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKStatusBar.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
@@ -90,11 +93,21 @@ TEST(TextureFormatName, CountsTheLowestRunOfEachMask) {
 }
 
 TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
+    std::string file = ImageFile("tree.bmp", 256, 256);
     QzTexture* t = NewTexture(256, 256, 3);
+    ASSERT_NE(t->LoadImageA(file.data(), 0), 0);
     OpenTexture(t);
     EXPECT_EQ(ItemText(601), "(256x256 32 bits) (8888)");
     EXPECT_EQ(ItemText(701), " 1/ 3");
+    EXPECT_EQ(ItemText(810), "tree.bmp");
     EXPECT_EQ(Text(page, 801), "Not In Video Memory");
+    // The video format is chosen from the list, never typed.
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(801));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->GetWinComboBox(), nullptr);
+    CUIKWinEdit* field = combo->GetWinComboBox()->GetWinEdit();
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(::GetWindowLong(field->GetSafeHwnd(), GWL_STYLE) & ES_READONLY, 0);
 }
 
 TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
@@ -183,14 +196,31 @@ TEST_F(TextureSetupTest, SlotStepsWrapAround) {
     };
     const Case cases[] = {{0, kSlotPrevious, 2, 1}, {2, kSlotNext, 0, 1}, {0, kSlotFirst, 0, 0},
                           {1, kSlotLast, 2, 1},     {2, kSlotLast, 2, 0}, {1, kSlotFirst, 0, 1}};
+    RecordingLayout layout;
     for (const Case& c : cases) {
         t->SetCurrentSlot(c.from);
+        const int redraws = layout.redraws;
         EXPECT_EQ(view->SlotCommand(c.command, nullptr), c.result) << c.from << " " << c.command;
         EXPECT_EQ(t->GetCurrentSlot(), c.to);
+        EXPECT_EQ(layout.redraws - redraws, c.result) << "a step shows in the layout";
         char label[16];
         std::snprintf(label, sizeof label, "%2d/%2d", c.to + 1, 3);
         EXPECT_EQ(ItemText(701), label);
     }
+}
+
+// "Reload slot" reads the current slot's own file again into that slot.
+TEST_F(TextureSetupTest, ReloadReadsTheCurrentSlotsFileBack) {
+    std::string file = ImageFile("b.bmp", 8, 8);
+    QzTexture* t = NewTexture(8, 8, 2, 0xFF000000u);
+    ASSERT_NE(t->LoadImageA(file.data(), 1), 0);
+    t->SetCurrentSlot(1);
+    t->SetPixel(0, 0, 0xFFFFFFFFu, 1);
+    OpenTexture(t);
+    view->HandleViewEvent(view, page, WM_COMMAND, 819, 0);
+    EXPECT_EQ(t->GetPixel(0, 0, 1) & 0xFFFFFF, 0x336699u) << "the file's colour is back";
+    EXPECT_EQ(t->GetPixel(0, 0, 0) & 0xFFFFFF, 0u) << "the other slot is untouched";
+    EXPECT_EQ(t->GetCurrentSlot(), 1);
 }
 
 TEST_F(TextureSetupTest, AddingFilesKeepsThoseOfTheTexturesSize) {
@@ -376,6 +406,32 @@ TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestores
     view->PreviewRightRelease(POINT{20, 100});
     EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
     EXPECT_EQ(TextureSetupView::PickState(), 0);
+}
+
+// The key is the texel under the cursor (column, then row), the open colour
+// box follows it, and a left release keeps it and ends picking.
+TEST_F(TextureSetupTest, ALeftReleaseKeepsThePickedTexelAndTheBoxFollows) {
+    QzTexture* t = NewTexture(64, 32, 1, 0xFF0000FFu);
+    t->SetPixel(40, 5, 0xFF112233u, 0);
+    t->SetTransparentColor(0xFF123456u);
+    OpenTexture(t);
+    view->OpenColorBox();
+    CUIKColorBox* box = view->GetKeyColorBox();
+    ASSERT_NE(box, nullptr);
+    WinPumpMessages();
+    view->PickerCommand();
+    // At best fit a texel is 4 by 4 pixels, the image 64 pixels below the top.
+    view->PreviewMove(POINT{0, 0}, true);
+    view->PreviewMove(POINT{40 * 4 + 1, 64 + 5 * 4 + 1}, true);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()) & 0xFFFFFFu, 0x112233u);
+    EXPECT_NEAR(box->GetRed(), 0x11 / 255.0f, 1e-4f);
+    EXPECT_NEAR(box->GetGreen(), 0x22 / 255.0f, 1e-4f);
+    EXPECT_NEAR(box->GetBlue(), 0x33 / 255.0f, 1e-4f);
+    view->PreviewLeftRelease();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()) & 0xFFFFFFu, 0x112233u);
+    EXPECT_EQ(TextureSetupView::PickState(), 0);
+    EXPECT_EQ(Check(page, 400), 0) << "the picker is released";
 }
 
 TEST_F(TextureSetupTest, UsedByListsTheMaterialsOfTheTextureAndDropsADeletedOne) {
@@ -612,10 +668,14 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     view->PreviewLeftRelease();
     ASSERT_EQ(view->ZoomCommand(7), 1);
     EXPECT_EQ(view->GetGeometry().sourceX, 384 << 16) << "1:1 about the centre";
-    // The image follows the mouse: moving left shows more of the right.
+    // The image follows the mouse: moving left shows more of the right, and
+    // both previews repaint.
     view->PreviewPress(false, POINT{100, 100});
+    HWND previews[] = {view->GetPreviewButton()->GetSafeHwnd(), view->GetAlphaButton()->GetSafeHwnd()};
+    for (HWND h : previews) ::ValidateRect(h, nullptr);
     EXPECT_TRUE(view->PreviewMove(POINT{90, 100}, true));
     EXPECT_EQ(view->GetGeometry().sourceX, 394 << 16);
+    for (HWND h : previews) EXPECT_NE(::GetUpdateRect(h, nullptr, FALSE), 0);
     view->PreviewMove(POINT{-900, 100}, true);
     EXPECT_EQ(view->GetGeometry().sourceX, 768 << 16) << "stops at the right edge";
     view->PreviewLeftRelease();
@@ -630,6 +690,31 @@ TEST_F(TextureSetupTest, PanningStaysInsideTheTextureAndZoomKeepsTheCentre) {
     view->PreviewPress(true, POINT{100, 100});
     view->PreviewMove(POINT{130, 100}, true);
     EXPECT_FALSE(view->PreviewRightRelease(POINT{130, 100}));
+}
+
+// A press anywhere on the page hands the keyboard to the setup's scrolling
+// window, so that the zoom and slot keys that follow reach the view.
+TEST_F(TextureSetupTest, APressOnThePageTakesTheKeyboard) {
+    QzTexture* t = NewTexture(64, 64);
+    OpenTexture(t);
+    ASSERT_NE(view->GetPageParent(), nullptr);
+    HWND scrolling = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    RECT preview;
+    view->GetPreviewButton()->GetWindowRect(&preview);
+    for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
+        ::SetFocus(page->GetWnd()->GetSafeHwnd());
+        ASSERT_NE(::GetFocus(), scrolling);
+        ::SetCursorPos(preview.left + 20, preview.top + 20);
+        view->HandleViewEvent(view, page, press, 0, 0);
+        EXPECT_EQ(::GetFocus(), scrolling) << press;
+        // A left press on a texture shown whole starts nothing: the mouse
+        // stays free; a right press captures it for its gesture.
+        EXPECT_EQ(::GetCapture() == scrolling, press == WM_RBUTTONDOWN) << press;
+        // The gesture ends without asking for a menu.
+        view->PreviewLeftRelease();
+        view->PreviewRightRelease(POINT{-1000, -1000});
+        ::ReleaseCapture();
+    }
 }
 
 TEST_F(TextureSetupTest, PickerAgainPutsTheKeyBackAndTheAttributePageClosesTheBox) {
@@ -668,6 +753,71 @@ TEST_F(TextureSetupTest, UsedByIsRefilledWhenAMaterialIsRenamed) {
     EXPECT_EQ(list->GetItemCount(), 1) << "not refilled yet";
     app.center->SendNotification(10, nullptr, IdData(bark->GetID()));
     EXPECT_EQ(list->GetItemCount(), 2);
+    // Objects added, and a composition created or loaded, refill it too.
+    char n3[] = "Leaf";
+    QzMaterial* leaf = Add(CreateQzMaterial(n3));
+    for (int notification : {0, 44}) {
+        leaf->SetTexture(notification == 0 ? t : nullptr);
+        app.center->SendNotification(notification, nullptr, nullptr);
+        EXPECT_EQ(list->GetItemCount(), notification == 0 ? 3 : 2) << notification;
+    }
+}
+
+// The rows follow the scene's order; the selected material's setup opens
+// from a double click and from the list menu's only entry.
+TEST_F(TextureSetupTest, UsedByOpensTheSelectedMaterialsSetup) {
+    QzTexture* t = NewTexture(8, 8);
+    char n1[] = "Wood", n2[] = "Bark";
+    QzMaterial* wood = Add(CreateQzMaterial(n1));
+    QzMaterial* bark = Add(CreateQzMaterial(n2));
+    wood->SetTexture(t);
+    bark->SetTexture(t);
+    OpenTexture(t);
+    auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    QzObjectArray* order = CreateQzObjectArray();
+    ASSERT_NE(order, nullptr);
+    QzGetCurrentScene()->ComputeObjectList(order, kSetupClassMaterial, 1);
+    int row = 0;
+    for (order->Reset(); !order->EndOfList(); order->Next()) {
+        QzObject* o = order->GetData();
+        if (o == wood || o == bark) {
+            EXPECT_EQ(list->FindItem(o->GetID()), row++) << o->GetName();
+        }
+    }
+    DeleteQzObjectArray(order);
+    list->SetItemSelected(list->FindItem(bark->GetID()), TRUE);
+    ASSERT_EQ(list->GetSelectedCount(), 1);
+    // The list's menu: its entry, enabled with one row selected.
+    UINT entry = 0;
+    bool grayed = true;
+    WinSetModalScript([&](const WinModalState& state) -> BOOL {
+        if (state.kind != WinModalKind::Menu) return TRUE;
+        CMenu* menu = view->GetPopupMenu()->GetMenu();
+        entry = menu->GetMenuItemID(0);
+        grayed = (menu->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0;
+        return FALSE;
+    });
+    NMHDR nm{list->GetCWnd()->GetSafeHwnd(), 313, static_cast<UINT>(NM_RCLICK)};
+    view->HandleViewEvent(view, page, WM_NOTIFY, 313, reinterpret_cast<LPARAM>(&nm));
+    WinSetModalScript({});
+    EXPECT_EQ(entry, 315u);
+    EXPECT_FALSE(grayed);
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+    } ways[] = {{"double click",
+                 [&] {
+                     nm.code = static_cast<UINT>(NM_DBLCLK);
+                     view->HandleViewEvent(view, page, WM_NOTIFY, 313, reinterpret_cast<LPARAM>(&nm));
+                 }},
+                {"menu entry", [&] { view->HandleViewEvent(view, page, WM_COMMAND, 315, 0); }}};
+    for (const Way& way : ways) {
+        host.setupObject = 0;
+        way.act();
+        EXPECT_EQ(host.setupObject, bark->GetID()) << way.name;
+    }
 }
 
 // The menus of a right click on the previews: the colour preview's grays

@@ -91,7 +91,8 @@ TEST_F(EventDialogs, AnEventTimeOutOfRangeKeepsTheDialogOpen) {
 }
 
 TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
-    std::uint32_t caption = 0, border = 0;
+    std::uint32_t caption = 0, border = 0, editBack = 0, editText = 1;
+    HBRUSH brush = nullptr;
     Drive([&](HWND d, int step) {
         if (step > 0) return false;
         HDC dc = ::GetWindowDC(d);
@@ -100,6 +101,13 @@ TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
         caption = ::GetPixel(dc, (w.right - w.left) - 3, 3) & 0xFFFFFF;
         border = ::GetPixel(dc, 2, (w.bottom - w.top) - 3) & 0xFFFFFF;
         ::ReleaseDC(d, dc);
+        // The edits are coloured by the dialog: black on the page grey.
+        HDC edit = ::CreateCompatibleDC(nullptr);
+        brush = reinterpret_cast<HBRUSH>(::SendMessage(d, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(edit),
+                                                       reinterpret_cast<LPARAM>(::GetDlgItem(d, IDC_EVENT_MINUTES))));
+        editBack = ::GetBkColor(edit) & 0xFFFFFF;
+        editText = ::GetTextColor(edit) & 0xFFFFFF;
+        ::DeleteDC(edit);
         ::SendMessage(d, WM_COMMAND, IDCANCEL, 0);
         return true;
     });
@@ -107,6 +115,10 @@ TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
     dialog.DoModal();
     EXPECT_EQ(caption, 0x000000u) << "a black caption";
     EXPECT_EQ(border, 0xB0B0B0u) << "the grey inner border";
+    EXPECT_EQ(editBack, 0xB0B0B0u);
+    EXPECT_EQ(editText, 0x000000u);
+    ASSERT_NE(GetUIBrush(GetUIColor(2)), nullptr);
+    EXPECT_EQ(brush, static_cast<HBRUSH>(GetUIBrush(GetUIColor(2))->GetSafeHandle()));
 }
 
 TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {

@@ -466,6 +466,13 @@ TEST_F(TimeManagerTest, TheTrackDrawsRulerTicksMarkersAndTheDropCell) {
         EXPECT_EQ(p.At(65, 23), 0xC8C8C8u) << "the script event's ellipse, centred at x + 13 of [200, 300)";
         EXPECT_EQ(p.At(117, 23), 0x808080u) << "two events: one rectangle";
         EXPECT_EQ(p.At(109, 20), 0x000000u) << "its frame";
+        EXPECT_EQ(p.At(65, 16), 0x000000u) << "the ellipse's outline";
+    }
+    // A click makes the cell's event current: it is outlined in red.
+    Notify(ZelkTrackCtrl::kLeftClick, 65);
+    {
+        TrackPixels p(tm);
+        EXPECT_EQ(p.At(65, 16), 0xFF0000u) << "the current event's outline";
     }
     Notify(ZelkTrackCtrl::kLeftBeginDrag, 65);
     Notify(ZelkTrackCtrl::kLeftDrag, 117);
@@ -515,6 +522,27 @@ TEST_F(TimeManagerTest, ChangedTimeLinesMarkTheCompositionModified) {
     EXPECT_EQ(GetHost()->IsLevelModified(), 0) << "a click on a cell";
     Command(kTimeDeleteTimeLine);
     EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a deleted time line";
+}
+
+// Every insertion takes the start of the cell last clicked as its time.
+TEST_F(TimeManagerTest, InsertionsTakeTheClickedCellsStart) {
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Timed", &script);
+    dialogs.synchroAnswer = QzGetTimeManager()->GetTimeSynchroByName("Meet");
+    dialogs.answerValue = script->GetID();
+    struct Insert {
+        UINT command;
+        int cell, type;
+    } inserts[] = {{kTimeInsertSynchro, 3, QZTIMEEVENT_SYNCHRO}, {kTimeInsertScript, 7, QZTIMEEVENT_SCRIPT}};
+    for (const Insert& i : inserts) {
+        Notify(ZelkTrackCtrl::kLeftClick, i.cell * 26 + 20);
+        Command(i.command);
+    }
+    ASSERT_EQ(line->GetEventCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(line->GetEvent(k)->GetType(), inserts[k].type) << k;
+        EXPECT_FLOAT_EQ(line->GetEvent(k)->GetLineTime(), inserts[k].cell * 100.0f) << k;
+    }
 }
 
 TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
@@ -724,6 +752,24 @@ TEST_F(TimeManagerTest, ATimeThatPassesTheNextEventIsRefusedOnTheConsole) {
     EXPECT_FLOAT_EQ(line->GetEvent(0)->GetRelativeTime(), 100.0f);
 }
 
+// An engine step in trace mode and a rewind repaint the track at once.
+TEST_F(TimeManagerTest, EngineStepsAndRewindsRepaintTheTrack) {
+    Lined("Stepped");
+    WinPumpMessages();
+    HWND track = tm->GetTrack()->GetSafeHwnd();
+    for (std::uint32_t notification : {28u, 34u}) {
+        HDC dc = ::GetDC(track);
+        const RECT all{0, 0, 4000, 4000};
+        HBRUSH green = ::CreateSolidBrush(RGB(0, 255, 0));
+        ::FillRect(dc, &all, green);
+        ::DeleteObject(green);
+        ASSERT_EQ(::GetPixel(dc, 5, 5), RGB(0, 255, 0));
+        app.center->SendNotification(notification, nullptr, nullptr);
+        EXPECT_NE(::GetPixel(dc, 5, 5), RGB(0, 255, 0)) << notification;
+        ::ReleaseDC(track, dc);
+    }
+}
+
 TEST_F(TimeManagerTest, EachMouseModeHasItsCursor) {
     auto cursorOf = [](UINT resource) -> HCURSOR {
         for (int i = 0; i < 15; ++i)
@@ -731,10 +777,15 @@ TEST_F(TimeManagerTest, EachMouseModeHasItsCursor) {
         return nullptr;
     };
     ASSERT_NE(cursorOf(352), cursorOf(357));
+    auto checked = [this](UINT id) { return dynamic_cast<CUIKButton*>(frame->GetControl(id))->GetCheck(); };
     PressButton(kTimeZoom);
     EXPECT_EQ(::GetCursor(), cursorOf(352));
     PressButton(kTimePan);
     EXPECT_EQ(::GetCursor(), cursorOf(357));
+    EXPECT_EQ(checked(kTimeZoom), 0) << "one mouse mode at a time";
+    PressButton(kTimeZoom);
+    EXPECT_EQ(checked(kTimePan), 0);
+    PressButton(kTimePan);
     PressButton(kTimePan);
     EXPECT_EQ(::GetCursor(), theArrowCursor);
 }

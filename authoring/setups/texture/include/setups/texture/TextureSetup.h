@@ -101,7 +101,9 @@ public:
     };
     Geometry GetGeometry() const;
     // The mouse on the colour preview, in its client coordinates.
-    void PreviewPress(bool right, POINT p);
+    // Starts a gesture on the colour preview; false when a left press has
+    // nothing to pan.
+    bool PreviewPress(bool right, POINT p);
     // True when the move was consumed (picking or dragging).
     bool PreviewMove(POINT p, bool overPreview);
     // The right release; true when the colour preview's menu is due.
