@@ -504,9 +504,13 @@ HBRUSH AttributesDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return brush ? static_cast<HBRUSH>(brush->GetSafeHandle()) : nullptr;
 }
 
-void AttributesDialog::OnNcPaint() { PaintDialogFrame(this); }
+void AttributesDialog::PaintFrame() {
+    PaintDialogFrame(this, DialogFrameStyle{GetUIColor(7), GetUIColor(3), 1, false});
+}
+
+void AttributesDialog::OnNcPaint() { PaintFrame(); }
 
 BOOL AttributesDialog::OnNcActivate(BOOL) {
-    PaintDialogFrame(this);
+    PaintFrame();
     return TRUE;
 }

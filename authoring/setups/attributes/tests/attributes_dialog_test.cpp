@@ -323,11 +323,12 @@ TEST_F(AttributesTest, TheFieldsAndTheTreeTakeTheDialogsGreys) {
     });
 }
 
-// The caption band and the outer edges black, the bands inside the edges
-// the frame's grey, as every small dialog of the application.
+// The caption band and the outer edges black, a band of one pixel inside
+// the edges dark grey.
 TEST_F(AttributesTest, TheCaptionAndBorderArePaintedOnActivationAndNonClientPainting) {
-    const COLORREF black = GetUIColor(7), band = GetUIColor(2);
-    ASSERT_NE(black, band);
+    const COLORREF black = 0x000000, band = 0x808080;
+    ASSERT_EQ(GetUIColor(7), black);
+    ASSERT_EQ(GetUIColor(3), band);
     for (UINT message : {static_cast<UINT>(WM_NCPAINT), static_cast<UINT>(WM_NCACTIVATE)}) {
         SCOPED_TRACE(message);
         AnsweredDialog dialog;
@@ -342,10 +343,13 @@ TEST_F(AttributesTest, TheCaptionAndBorderArePaintedOnActivationAndNonClientPain
         }
         ASSERT_GT(px.w, 10);
         EXPECT_EQ(px.At(px.w - 2, 1), black) << "caption band, clear of the title";
+        EXPECT_EQ(px.At(0, 0), black) << "caption band, not outlined";
         EXPECT_EQ(px.At(0, px.h / 2), black) << "left edge";
         EXPECT_EQ(px.At(px.w - 1, px.h / 2), black) << "right edge";
-        EXPECT_EQ(px.At(3, px.h / 2), band) << "left band";
-        EXPECT_EQ(px.At(px.w / 2, px.h - 3), band) << "bottom band";
+        EXPECT_EQ(px.At(px.w / 2, px.h - 1), black) << "bottom edge";
+        EXPECT_EQ(px.At(1, px.h / 2), band) << "left band";
+        EXPECT_EQ(px.At(px.w - 2, px.h / 2), band) << "right band";
+        EXPECT_EQ(px.At(px.w / 2, px.h - 2), band) << "bottom band";
     }
 }
 

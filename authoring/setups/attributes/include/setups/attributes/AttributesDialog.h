@@ -72,6 +72,9 @@ private:
     std::string ItemText(int id);
     void PlaceClose();
     void DressControls();
+    // The caption band and the edges black, the title in white, a band of
+    // dark grey inside the edges.
+    void PaintFrame();
     // Black text on the light grey of the selection, on the tree's grey
     // otherwise.
     LRESULT OnTreeCustomDraw(NMTVCUSTOMDRAW* draw);
