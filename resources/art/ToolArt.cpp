@@ -354,6 +354,9 @@ void FirstGlyph(Pen& p) { p.Fill(3, 3, 5, 12, kBlack), p.Poly({{12, 3}, {12, 12}
 void PreviousGlyph(Pen& p) { p.Poly({{10, 3}, {10, 12}, {4, 7.5}}, kBlack); }
 void NextGlyph(Pen& p) { p.Poly({{5, 3}, {5, 12}, {11, 7.5}}, kBlack); }
 void LastGlyph(Pen& p) { p.Fill(10, 3, 12, 12, kBlack), p.Poly({{3, 3}, {3, 12}, {10, 7.5}}, kBlack); }
+void MoreGlyph(Pen& p) { p.Poly({{2, 3}, {2, 12}, {7, 7.5}}, kBlack), p.Poly({{8, 3}, {8, 12}, {13, 7.5}}, kBlack); }
+void LessGlyph(Pen& p) { p.Poly({{13, 3}, {13, 12}, {8, 7.5}}, kBlack), p.Poly({{7, 3}, {7, 12}, {2, 7.5}}, kBlack); }
+void CreateGlyph(Pen& p) { p.Fill(6, 3, 9, 12, kBlack), p.Fill(3, 6, 12, 9, kBlack); }
 
 // ---------------------------------------------------------------- the buttons
 // A button's pictures by state: normal, under the mouse, checked, checked
@@ -488,6 +491,23 @@ const ToolSet kToolSets[] = {
     {{786, 788, 787, 0, 0}, "tab_behavior", "the Behaviour tab: BEHAVIOR", 63, 23, nullptr, "BEHAVIOR"},
     {{940, 941, 942, 0, 0}, "add_attribute", "Add Attribute: ADD ATTRIBUTE", 110, 22, nullptr, "ADD ATTRIBUTE"},
     {{1235, 1236, 1232, 0, 0}, "set_as_unit", "Set as Unit: SET AS UNIT", 104, 17, nullptr, "SET AS UNIT"},
+    // The Attributes dialog's buttons.
+    {{1231, 1221, 1222, 0, 0}, "add_selected", "Add Selected: ADD SELECTED", 104, 17, nullptr, "ADD SELECTED"},
+    {{1229, 1230, 1220, 0, 0},
+     "more",
+     "More, widening a dialog: two triangles to the right",
+     45,
+     17,
+     MoreGlyph,
+     nullptr},
+    {{1226, 1227, 1228, 0, 0},
+     "less",
+     "Less, narrowing a dialog: two triangles to the left",
+     45,
+     17,
+     LessGlyph,
+     nullptr},
+    {{1223, 1224, 1225, 0, 0}, "create", "Create: a plus", 45, 17, CreateGlyph, nullptr},
     {{1145, 1141, 1142, 0, 0}, "show_setup", "Show a setup: a page and an arrow", 17, 17, ShowSetupGlyph, nullptr},
     {{642, 1182, 643, 0, 0}, "slot_first", "the first slot: a bar and a triangle", 44, 17, FirstGlyph, nullptr},
     {{650, 1186, 651, 0, 0},

@@ -7,6 +7,10 @@
 void PaintDialogFrame(CWnd* dialog) { PaintDialogFrame(dialog, GetUIColor(7)); }
 
 void PaintDialogFrame(CWnd* dialog, COLORREF titleColor) {
+    PaintDialogFrame(dialog, DialogFrameStyle{titleColor, GetUIColor(2), 4, true});
+}
+
+void PaintDialogFrame(CWnd* dialog, const DialogFrameStyle& style) {
     if (!dialog || !::IsWindow(dialog->GetSafeHwnd())) return;
     HWND hwnd = dialog->GetSafeHwnd();
     HDC hdc = ::GetWindowDC(hwnd);
@@ -20,7 +24,7 @@ void PaintDialogFrame(CWnd* dialog, COLORREF titleColor) {
     dialog->GetWindowText(title);
     const int w = window.Width(), h = window.Height(), c = client.top - window.top;
 
-    CBrush band(titleColor), black(GetUIColor(7)), white(GetUIColor(0)), grey(GetUIColor(2));
+    CBrush band(style.title), black(GetUIColor(7)), white(GetUIColor(0)), grey(style.band);
     CRect caption(0, 0, w, c);
     dc->FillRect(&caption, &band);
     CRect left(0, c + 1, 1, h - 1), right(w - 1, c + 1, w, h - 1), bottom(0, h - 1, w, h);
@@ -31,13 +35,15 @@ void PaintDialogFrame(CWnd* dialog, COLORREF titleColor) {
     CFont* font = GetUIFont(1);
     CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
     dc->SetTextColor(GetUIColor(0));
-    dc->SetBkColor(titleColor);
-    dc->FrameRect(&caption, &white);
+    dc->SetBkColor(style.title);
+    if (style.outlineCaption) dc->FrameRect(&caption, &white);
     CRect text = caption;
     text.OffsetRect(5, 0);
     dc->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER);
 
-    CRect innerLeft(1, c + 1, 5, h - 1), innerRight(w - 5, c + 1, w - 1, h - 1), innerBottom(1, h - 5, w - 1, h - 1);
+    const int b = style.bandWidth;
+    CRect innerLeft(1, c + 1, 1 + b, h - 1), innerRight(w - 1 - b, c + 1, w - 1, h - 1),
+        innerBottom(1, h - 1 - b, w - 1, h - 1);
     dc->FillRect(&innerLeft, &grey);
     dc->FillRect(&innerRight, &grey);
     dc->FillRect(&innerBottom, &grey);

@@ -17,6 +17,17 @@ void PaintDialogFrame(CWnd* dialog);
 // the dialog's own choosing (the rest takes the current colours).
 void PaintDialogFrame(CWnd* dialog, COLORREF titleColor);
 
+// What a dialog may choose of its frame: the caption band's colour, the
+// colour and width of the bands inside the left, right and bottom edges, and
+// whether the caption band is outlined in white.
+struct DialogFrameStyle {
+    COLORREF title;
+    COLORREF band;
+    int bandWidth;
+    bool outlineCaption;
+};
+void PaintDialogFrame(CWnd* dialog, const DialogFrameStyle& style);
+
 // The WM_CTLCOLOR answer: background colour 2, text colour 7 on the
 // control's device context, and the GDI manager's brush of colour 2 (null
 // without GDI manager or without a device context).

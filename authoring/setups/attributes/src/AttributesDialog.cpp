@@ -14,6 +14,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/DialogFrame.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "setups/base/SetupAttributePage.h"
@@ -31,6 +32,23 @@ constexpr std::uintptr_t kCategoryData = static_cast<std::uintptr_t>(-1);
 constexpr const char* kNoCategoryItem = "-No Category-";
 constexpr const char* kNoCategoryEntry = "_No_Category_";
 constexpr const char* kNoParameterEntry = "_No Parameter_";
+constexpr COLORREF kLightGrey = 0xC8C8C8, kTreeGrey = 0xB0B0B0, kInk = 0x000000;
+
+// A button's pictures: normal, under the mouse, checked, checked under the
+// mouse (the checked one again) and disabled (the normal one).
+struct ButtonFaces {
+    UINT normal, hot, checked;
+};
+constexpr ButtonFaces kCloseFaces{933, 934, 930};
+constexpr ButtonFaces kAddSelectedFaces{1231, 1221, 1222};
+constexpr ButtonFaces kMoreFaces{1229, 1230, 1220};
+constexpr ButtonFaces kLessFaces{1226, 1227, 1228};
+constexpr ButtonFaces kCreateFaces{1223, 1224, 1225};
+
+void Dress(CUIKWinButton& button, const ButtonFaces& faces) {
+    button.LoadBitmaps(faces.normal, faces.hot, faces.checked, faces.checked, faces.normal);
+    if (button.GetSafeHwnd()) button.Invalidate();
+}
 
 // Installs the dialog as what the setup views' attribute page opens.
 struct RunnerInstaller {
@@ -66,6 +84,32 @@ void AttributesDialog::SetManagerMode(int on) {
     managerMode_ = on;
 }
 
+void AttributesDialog::DressControls() {
+    for (auto [edit, id] :
+         {std::pair{&categoryName_, IDC_ATTR_CATEGORY_NAME}, std::pair{&typeName_, IDC_ATTR_TYPE_NAME}})
+        if (edit->SubclassDlgItem(id, this)) edit->SetColors(kLightGrey, kInk, kLightGrey, kInk, kTreeGrey);
+    for (auto [combo, id] :
+         {std::pair{&categories_, IDC_ATTR_CATEGORY}, std::pair{&parameterTypes_, IDC_ATTR_PARAMETER_TYPE}})
+        if (combo->SubclassDlgItem(id, this)) combo->SetColors(kLightGrey, kInk, kLightGrey, kInk, kTreeGrey);
+    const struct {
+        CUIKWinButton* button;
+        int id;
+        const ButtonFaces& faces;
+    } buttons[] = {{&close_, IDC_ATTR_CLOSE, kCloseFaces},
+                   {&addSelected_, IDC_ATTR_ADD_SELECTED, kAddSelectedFaces},
+                   {&more_, IDC_ATTR_MORE, kMoreFaces},
+                   {&createCategory_, IDC_ATTR_CREATE_CATEGORY, kCreateFaces},
+                   {&createType_, IDC_ATTR_CREATE_TYPE, kCreateFaces}};
+    for (const auto& b : buttons)
+        if (b.button->SubclassDlgItem(b.id, this)) Dress(*b.button, b.faces);
+}
+
+CUIKWinButton* AttributesDialog::GetBitmapButton(int id) {
+    for (CUIKWinButton* b : {&close_, &addSelected_, &more_, &createCategory_, &createType_})
+        if (b->GetSafeHwnd() && b->GetDlgCtrlID() == id) return b;
+    return nullptr;
+}
+
 std::string AttributesDialog::ItemText(int id) {
     CWnd* item = GetDlgItem(id);
     if (!item) return std::string();
@@ -81,6 +125,7 @@ BOOL AttributesDialog::OnInitDialog() {
     for (int id : {IDC_ATTR_CATEGORY_NAME, IDC_ATTR_TYPE_NAME, IDC_ATTR_CATEGORY, IDC_ATTR_PARAMETER_TYPE,
                    IDC_ATTR_PARAMETER_LABEL, IDC_ATTR_NAME_LABEL, IDC_ATTR_CATEGORY_LABEL})
         if (CWnd* w = GetDlgItem(id)) w->SetFont(GetUIFont(0));
+    DressControls();
     RECT place{12, 24, 230, 164};
     if (CWnd* frame = GetDlgItem(IDC_ATTR_TREE_PLACE)) {
         frame->GetWindowRect(&place);
@@ -203,6 +248,7 @@ void AttributesDialog::ToggleMore() {
         more->SetWindowText(expanded_ ? "<< Less " : "More >>");
         more->SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
     }
+    Dress(more_, expanded_ ? kLessFaces : kMoreFaces);
     RECT w;
     GetWindowRect(&w);
     if (frame) {
@@ -417,6 +463,9 @@ BOOL AttributesDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     case static_cast<int>(TVN_ENDLABELEDITA):
         if (result) *result = 1;
         return TRUE;
+    case static_cast<int>(NM_CUSTOMDRAW):
+        if (result) *result = OnTreeCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));
+        return TRUE;
     case static_cast<int>(NM_DBLCLK):
         OnTreeDoubleClick(tree_->GetLastSelectedItem());
         return TRUE;
@@ -426,6 +475,14 @@ BOOL AttributesDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     default:
         return CDialog::OnNotify(wParam, lParam, result);
     }
+}
+
+LRESULT AttributesDialog::OnTreeCustomDraw(NMTVCUSTOMDRAW* draw) {
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    draw->clrText = kInk;
+    draw->clrTextBk = (draw->nmcd.uItemState & CDIS_SELECTED) ? kLightGrey : kTreeGrey;
+    return CDRF_NEWFONT;
 }
 
 BOOL AttributesDialog::OnEraseBkgnd(CDC* dc) {
@@ -441,8 +498,19 @@ BOOL AttributesDialog::OnEraseBkgnd(CDC* dc) {
 
 HBRUSH AttributesDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     CDialog::OnCtlColor(dc, wnd, ctlColor);
-    dc->SetBkColor(0xC8C8C8);
-    dc->SetTextColor(0x000000);
-    CBrush* brush = GetUIBrush(0xC8C8C8);
+    dc->SetBkColor(kLightGrey);
+    dc->SetTextColor(kInk);
+    CBrush* brush = GetUIBrush(kLightGrey);
     return brush ? static_cast<HBRUSH>(brush->GetSafeHandle()) : nullptr;
+}
+
+void AttributesDialog::PaintFrame() {
+    PaintDialogFrame(this, DialogFrameStyle{GetUIColor(7), GetUIColor(3), 1, false});
+}
+
+void AttributesDialog::OnNcPaint() { PaintFrame(); }
+
+BOOL AttributesDialog::OnNcActivate(BOOL) {
+    PaintFrame();
+    return TRUE;
 }

@@ -209,6 +209,150 @@ TEST_F(AttributesTest, DeletingACategoryWithItsTypesSelectedWalksACopy) {
     EXPECT_EQ(manager->GetAttributeTypeByName("Speed"), speed) << "the types stay, without category";
 }
 
+// ---------------------------------------------------------------- the look
+
+// A window's pixels as colours, read from its top-level window (where its
+// children draw too), from the window's top left corner.
+struct Pixels {
+    std::vector<std::uint32_t> argb;
+    int w = 0, h = 0, dx = 0, dy = 0;
+    bool Read(CWnd* wnd) {
+        HWND root = ::GetAncestor(wnd->GetSafeHwnd(), GA_ROOT);
+        RECT r{}, rr{};
+        ::GetWindowRect(wnd->GetSafeHwnd(), &r);
+        ::GetWindowRect(root, &rr);
+        dx = r.left - rr.left;
+        dy = r.top - rr.top;
+        return WinReadWindowPixels(root, &argb, &w, &h);
+    }
+    COLORREF At(int x, int y) const {
+        x += dx, y += dy;
+        if (x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+        const std::uint32_t c = argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    }
+};
+
+TEST_F(AttributesTest, TheButtonsWearTheirPictures) {
+    struct Case {
+        int id;
+        UINT normal, hot, checked;
+    };
+    const Case cases[] = {{IDC_ATTR_CLOSE, 933, 934, 930},
+                          {IDC_ATTR_ADD_SELECTED, 1231, 1221, 1222},
+                          {IDC_ATTR_MORE, 1229, 1230, 1220},
+                          {IDC_ATTR_CREATE_CATEGORY, 1223, 1224, 1225},
+                          {IDC_ATTR_CREATE_TYPE, 1223, 1224, 1225}};
+    auto faces = [](CUIKWinButton* b) {
+        std::vector<UINT> ids;
+        for (int state = 0; state < 5; ++state) ids.push_back(b->GetBitmapID(state));
+        return ids;
+    };
+    AnsweredDialog dialog;
+    Run(dialog, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            CUIKWinButton* b = dialog.GetBitmapButton(c.id);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(faces(b), (std::vector<UINT>{c.normal, c.hot, c.checked, c.checked, c.normal}));
+        }
+        CUIKWinButton* more = dialog.GetBitmapButton(IDC_ATTR_MORE);
+        ASSERT_NE(more, nullptr);
+        dialog.ToggleMore();
+        EXPECT_EQ(faces(more), (std::vector<UINT>{1226, 1227, 1228, 1228, 1226})) << "<< Less";
+        // Wide, every button shows its normal picture, pixel for pixel.
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            CWnd* button = dialog.GetDlgItem(c.id);
+            button->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+            Pixels shot;
+            ASSERT_TRUE(shot.Read(button));
+            CUIKWinButton* b = dialog.GetBitmapButton(c.id);
+            ASSERT_NE(b, nullptr);
+            const UINT face = b->GetBitmapID(0);
+            CBitmap* picture = GetUIBitmap(face);
+            ASSERT_NE(picture, nullptr);
+            BITMAP bm{};
+            picture->GetBitmap(&bm);
+            CDC mem;
+            mem.CreateCompatibleDC(nullptr);
+            CBitmap* old = mem.SelectObject(picture);
+            int differing = 0;
+            for (int y = 0; y < bm.bmHeight; ++y)
+                for (int x = 0; x < bm.bmWidth; ++x) differing += shot.At(x, y) != mem.GetPixel(x, y);
+            mem.SelectObject(old);
+            ReleaseUIBitmap(face);
+            EXPECT_EQ(differing, 0);
+        }
+        dialog.ToggleMore();
+        EXPECT_EQ(faces(more), (std::vector<UINT>{1229, 1230, 1220, 1220, 1229})) << "More >>";
+    });
+}
+
+TEST_F(AttributesTest, TheFieldsAndTheTreeTakeTheDialogsGreys) {
+    AnsweredDialog dialog;
+    Run(dialog, [&] {
+        for (int id : {IDC_ATTR_CATEGORY_NAME, IDC_ATTR_TYPE_NAME, IDC_ATTR_CATEGORY, IDC_ATTR_PARAMETER_TYPE}) {
+            SCOPED_TRACE(id);
+            auto* control = dynamic_cast<CUIKControl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(id)->m_hWnd));
+            ASSERT_NE(control, nullptr);
+            std::vector<COLORREF> colors;
+            for (int i = 1; i <= 5; ++i) colors.push_back(control->GetColor(i));
+            EXPECT_EQ(colors, (std::vector<COLORREF>{0xC8C8C8, 0x000000, 0xC8C8C8, 0x000000, 0xB0B0B0}));
+        }
+        CUIKEntityTreeCtrl* tree = dialog.GetTree();
+        NMTVCUSTOMDRAW cd{};
+        cd.nmcd.hdr = {tree->GetSafeHwnd(), kAttributeTreeId, static_cast<UINT>(NM_CUSTOMDRAW)};
+        auto draw = [&](DWORD stage, UINT state) {
+            cd.nmcd.dwDrawStage = stage;
+            cd.nmcd.uItemState = state;
+            cd.clrText = cd.clrTextBk = 0x123456;
+            return dialog.SendMessage(WM_NOTIFY, kAttributeTreeId, reinterpret_cast<LPARAM>(&cd));
+        };
+        EXPECT_EQ(draw(CDDS_PREPAINT, 0), CDRF_NOTIFYITEMDRAW);
+        struct Case {
+            UINT state;
+            COLORREF back;
+        };
+        for (const Case& c : {Case{0, 0xB0B0B0}, Case{CDIS_SELECTED, 0xC8C8C8}}) {
+            SCOPED_TRACE(c.state);
+            draw(CDDS_ITEMPREPAINT, c.state);
+            EXPECT_EQ(cd.clrText, 0x000000u);
+            EXPECT_EQ(cd.clrTextBk, c.back);
+        }
+    });
+}
+
+// The caption band and the outer edges black, a band of one pixel inside
+// the edges dark grey.
+TEST_F(AttributesTest, TheCaptionAndBorderArePaintedOnActivationAndNonClientPainting) {
+    const COLORREF black = 0x000000, band = 0x808080;
+    ASSERT_EQ(GetUIColor(7), black);
+    ASSERT_EQ(GetUIColor(3), band);
+    for (UINT message : {static_cast<UINT>(WM_NCPAINT), static_cast<UINT>(WM_NCACTIVATE)}) {
+        SCOPED_TRACE(message);
+        AnsweredDialog dialog;
+        Pixels px;
+        LRESULT answer = 0;
+        Run(dialog, [&] {
+            answer = dialog.SendMessage(message, message == WM_NCPAINT ? 1 : 0, 0);
+            ASSERT_TRUE(px.Read(&dialog));
+        });
+        if (message == WM_NCACTIVATE) {
+            EXPECT_EQ(answer, TRUE);
+        }
+        ASSERT_GT(px.w, 10);
+        EXPECT_EQ(px.At(px.w - 2, 1), black) << "caption band, clear of the title";
+        EXPECT_EQ(px.At(0, 0), black) << "caption band, not outlined";
+        EXPECT_EQ(px.At(0, px.h / 2), black) << "left edge";
+        EXPECT_EQ(px.At(px.w - 1, px.h / 2), black) << "right edge";
+        EXPECT_EQ(px.At(px.w / 2, px.h - 1), black) << "bottom edge";
+        EXPECT_EQ(px.At(1, px.h / 2), band) << "left band";
+        EXPECT_EQ(px.At(px.w - 2, px.h / 2), band) << "right band";
+        EXPECT_EQ(px.At(px.w / 2, px.h - 2), band) << "bottom band";
+    }
+}
+
 // ---------------------------------------------------------------- the page
 
 class AttributePageTest : public AttributesTest {

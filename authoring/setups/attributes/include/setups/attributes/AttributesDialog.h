@@ -11,6 +11,8 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxdlg.h"
 #include "mfc/afxwin.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKSimpleControls.h"
 
 class CUIKEntityTreeCtrl;
 class QzObject;
@@ -34,6 +36,9 @@ public:
     int IsManagerMode() const { return managerMode_; }
     int IsExpanded() const { return expanded_; }
     CUIKEntityTreeCtrl* GetTree() const { return tree_; }
+    // The template's button of that id as the dialog draws it; null for
+    // another id.
+    CUIKWinButton* GetBitmapButton(int id);
 
     void FillTree();
     void FillCategoryCombo();
@@ -58,17 +63,29 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    void OnNcPaint() override;
+    BOOL OnNcActivate(BOOL active) override;
     // The author's answer to a deletion (OK: true).
     virtual bool Confirm(const char* text, const char* title);
 
 private:
     std::string ItemText(int id);
     void PlaceClose();
+    void DressControls();
+    // The caption band and the edges black, the title in white, a band of
+    // dark grey inside the edges.
+    void PaintFrame();
+    // Black text on the light grey of the selection, on the tree's grey
+    // otherwise.
+    LRESULT OnTreeCustomDraw(NMTVCUSTOMDRAW* draw);
 
     int expanded_ = 0;
     int managerMode_ = 0;
     CUIKEntityTreeCtrl* tree_ = nullptr;
     CImageList images_;
+    CUIKWinButton close_, addSelected_, more_, createCategory_, createType_;
+    CUIKWinEdit categoryName_, typeName_;
+    CUIKWinComboBox categories_, parameterTypes_;
 };
 
 // Runs the dialog modally over one object, as the setup views' attribute
