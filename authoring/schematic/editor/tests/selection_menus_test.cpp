@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,34 @@ using stest::Schematic;
 
 class Selection : public Schematic {
 protected:
+    // A context menu asked for over `picked` (its active part `child`) with
+    // the mouse at `mouse`, and the entries it must list.
+    struct MenuCase {
+        const char* what;
+        VNode* picked;
+        VNode* child;
+        POINT mouse;
+        bool selected;
+        std::vector<std::string> entries;
+    };
+    void ExpectMenus(std::span<const MenuCase> cases) {
+        // Each menu the view tracks is cancelled at once.
+        WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
+        for (const MenuCase& c : cases) {
+            view->DeselectAll(0, 0);
+            if (c.selected) view->AddToSelection(c.picked, 1, 0);
+            if (IsVNodeKindOf(c.picked, VT_COMPOSITE)) {
+                auto* composite = static_cast<VComposite*>(c.picked->GetObject());
+                composite->SetActiveChild(c.child);
+                composite->SetActiveChildObject(c.child ? c.child->GetObject() : nullptr);
+            }
+            Window()->SetPickedNode(c.picked);
+            view->GetMouseEvent().current = c.mouse;
+            EXPECT_EQ(view->ShowContextMenu(0, 0), 0);
+            EXPECT_EQ(Entries(), c.entries) << c.what;
+        }
+        WinSetModalScript(previous);
+    }
     VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
     std::string Caption() {
         CUIKString text;
@@ -280,15 +309,7 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
     const std::string mode = kModeEntry;
     const std::string construct = kConstructEntry;
     const std::vector<std::string> graphEntries = GraphBodyEntries("G");
-    struct Case {
-        const char* what;
-        VNode* picked;
-        VNode* child;
-        POINT mouse;
-        bool selected;
-        std::vector<std::string> entries;
-    };
-    const Case cases[] = {
+    const MenuCase cases[] = {
         {"graph body", graph, nullptr, body, false, Joined(graphEntries, {"-", mode, "-", "Load Behavior/1069"})},
         {"graph body, selected", graph, nullptr, body, true,
          Joined(graphEntries, {"-", mode, "-", "Save Selection <Alt S>/1068", "Copy Selection <Ctrl C>/106B", "-",
@@ -347,22 +368,7 @@ TEST_F(Selection, EachContextMenuListsItsEntriesInTheirOrder) {
          false,
          {"Load snapshot for script/10CC", "Edit Priority/1086"}},
     };
-    // Each menu the view tracks is cancelled at once.
-    WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
-    for (const Case& c : cases) {
-        view->DeselectAll(0, 0);
-        if (c.selected) view->AddToSelection(c.picked, 1, 0);
-        if (IsVNodeKindOf(c.picked, VT_COMPOSITE)) {
-            auto* composite = static_cast<VComposite*>(c.picked->GetObject());
-            composite->SetActiveChild(c.child);
-            composite->SetActiveChildObject(c.child ? c.child->GetObject() : nullptr);
-        }
-        Window()->SetPickedNode(c.picked);
-        view->GetMouseEvent().current = c.mouse;
-        EXPECT_EQ(view->ShowContextMenu(0, 0), 0);
-        EXPECT_EQ(Entries(), c.entries) << c.what;
-    }
-    WinSetModalScript(previous);
+    ExpectMenus(cases);
 }
 
 TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
