@@ -49,6 +49,40 @@ TEST_F(LevelStates, LabelAndPriorityEditsChangeOnlyWhatTheyCan) {
     EXPECT_STREQ(static_cast<const char*>(workset->text), "Tools");
 }
 
+// A new name is announced to every editor, the level view itself included:
+// the renamed row takes its place among its sorted siblings, and a renamed
+// scene its place in the scene list.
+TEST_F(LevelStates, ARenameIsAnnouncedSoRowsAndTheSceneListFollowTheNewName) {
+    for (const char* name : {"A", "B", "C"}) AddEntity(name);
+    QzScene* s = AddScene("S");
+    AddScene("T");
+    Reload();
+    const std::string frames = Label(view->GetLevelItem()) + "/Trans-Place/Frame/";
+    auto rename = [&](CUIKTreeItem* item, const char* text) {
+        ASSERT_NE(item, nullptr) << text;
+        tree->EditLabel(item)->SetWindowText(text);
+        view->OnLabelEditEnd();
+    };
+    auto framesInOrder = [&] {
+        std::string order;
+        for (const std::string& path : Paths())
+            if (path.rfind(frames, 0) == 0 && path.find('/', frames.size()) == std::string::npos)
+                order += path.substr(frames.size());
+        return order;
+    };
+    ASSERT_EQ(framesInOrder(), "ABC");
+    rename(Item(frames + "A"), "Z");
+    EXPECT_EQ(framesInOrder(), "BCZ");
+
+    rename(tree->FindObjectItem(s->GetID(), nullptr), "U");
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(static_cast<QZ_ID>(list->GetItemData(1)), s->GetID());
+    CString text;
+    list->GetText(1, text);
+    EXPECT_STREQ(static_cast<const char*>(text), "U");
+}
+
 TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideTheCurrentOne) {
     Qz3dEntity* f = AddEntity("F");
     Qz3dEntity* g = AddEntity("G");
