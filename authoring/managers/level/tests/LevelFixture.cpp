@@ -10,6 +10,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
@@ -130,6 +131,15 @@ void LevelApp::Select(std::initializer_list<CUIKTreeItem*> items) {
         EXPECT_NE(i, nullptr);
         if (i) tree->SelectItem(i, 9, FALSE);
     }
+}
+
+std::vector<std::string> LevelApp::SelectedIn3D() {
+    std::vector<std::string> names;
+    QzObjectArray* selection = Get3DSelection();
+    if (!selection) return names;
+    for (selection->Reset(); !selection->EndOfList(); selection->Next())
+        if (QzObject* o = selection->GetData()) names.emplace_back(o->GetName());
+    return names;
 }
 
 std::vector<std::string> LevelApp::NewLines() {

@@ -68,6 +68,8 @@ protected:
     CUIKTreeItem* Item(const std::string& path);
     // Selects the items alone, in order, without notifications.
     void Select(std::initializer_list<CUIKTreeItem*> items);
+    // The names of the 3D layout's selection, in order.
+    static std::vector<std::string> SelectedIn3D();
     // The status lines printed since the last call.
     std::vector<std::string> NewLines();
     // The texts of the menu after a right click on the item.

@@ -424,19 +424,6 @@ TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
 
 }  // namespace
 
-namespace {
-
-std::vector<std::string> SelectedIn3D() {
-    std::vector<std::string> names;
-    QzObjectArray* selection = Get3DSelection();
-    if (!selection) return names;
-    for (selection->Reset(); !selection->EndOfList(); selection->Next())
-        if (QzObject* o = selection->GetData()) names.emplace_back(o->GetName());
-    return names;
-}
-
-}  // namespace
-
 // The tree's selection becomes the 3D layout's: entities of the current
 // scene, a place's entities, a group's entities; nothing while the 3D
 // selection is locked.
