@@ -125,6 +125,10 @@ CUIKTreeItem* LevelApp::Item(const std::string& path) {
     return nullptr;
 }
 
+void LevelApp::Reveal(CUIKTreeItem* item) {
+    for (CUIKTreeItem* p = item ? item->parent : nullptr; p; p = p->parent) p->flags |= UIK_TREE_EXPANDED;
+}
+
 void LevelApp::Select(std::initializer_list<CUIKTreeItem*> items) {
     tree->ClearSelection(FALSE, FALSE);
     for (CUIKTreeItem* i : items) {

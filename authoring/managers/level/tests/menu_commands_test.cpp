@@ -27,11 +27,6 @@ using Menu = std::vector<std::pair<std::string, UINT>>;
 
 const std::pair<std::string, UINT> kSep{"-", 0};
 
-// Opens the item's ancestors, as the author does to reach the item.
-void Reveal(CUIKTreeItem* item) {
-    for (CUIKTreeItem* p = item ? item->parent : nullptr; p; p = p->parent) p->flags |= UIK_TREE_EXPANDED;
-}
-
 // The array editor's folder is not part of these tests: a stand-in answers
 // for it while one lives.
 struct ArrayEditorStandIn {

@@ -6,9 +6,11 @@
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Notifications.h"
 #include "win/winuser.h"
 
 namespace {
@@ -123,6 +125,57 @@ TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideThe
         Select({c.item});
         (view->*c.command)();
         EXPECT_EQ(NewLines(), c.lines) << c.what;
+    }
+}
+
+// Remove Initial Condition works in the current scene: it clears the
+// restore bit there and drops the saved state.
+TEST_F(LevelStates, RemoveInitialConditionClearsTheRestoreBitAndTheState) {
+    Qz3dEntity* f = AddEntity("F");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    level->LaunchScene(s, 1, 1);
+    Pump();
+    ASSERT_EQ(QzGetCurrentScene(), s);
+    SceneNode* node = view->FindSceneNode(s);
+    ASSERT_NE(node, nullptr);
+    CUIKTreeItem* fScene = tree->FindObjectItem(f->GetID(), node->sceneItem);
+    ASSERT_NE(fScene, nullptr);
+    Reveal(fScene);
+    Select({fScene});
+    view->SetInitialCondition();
+    ASSERT_EQ(s->GetObjectFlags(f) & 2u, 2u);
+    ASSERT_NE(s->GetObjectInitialValue(f), nullptr);
+    const std::uint32_t others = s->GetObjectFlags(f) & ~2u;
+    view->OnCommand(kLevelCmdRemoveInitial, 0);
+    EXPECT_EQ(s->GetObjectFlags(f), others);
+    EXPECT_EQ(s->GetObjectInitialValue(f), nullptr);
+}
+
+// Activating or deactivating a script from the menu tells the editors, so
+// that the schematic shows the script's new state.
+TEST_F(LevelStates, ActivatingAScriptFromTheMenuIsAnnounced) {
+    Qz3dEntity* f = AddEntity("F");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    f->AddScript(script);
+    Reload();
+    QzScene* levelScene = level->GetLevelScene();
+    CUIKTreeItem* scriptItem = tree->FindObjectItem(script->GetID(), view->GetLevelItem());
+    ASSERT_NE(scriptItem, nullptr);
+    ASSERT_NE(tree->GetCell(scriptItem, ColumnActiveNow), nullptr);
+    apptest::Listener heard({UINotify::ScriptActivationChanged});
+    struct Step {
+        UINT command;
+        std::uint32_t now;
+    };
+    int announced = 0;
+    for (const Step& st : {Step{kLevelCmdActivate, 8u}, Step{kLevelCmdDeactivate, 0u}}) {
+        Select({scriptItem});
+        view->OnCommand(st.command, 0);
+        EXPECT_EQ(levelScene->GetObjectFlags(script) & 8u, st.now) << st.command;
+        EXPECT_EQ(heard.Count(UINotify::ScriptActivationChanged), ++announced) << st.command;
     }
 }
 
