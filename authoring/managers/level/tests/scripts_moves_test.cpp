@@ -16,6 +16,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
@@ -139,7 +140,10 @@ TEST_F(LevelScripts, ABlockJoinsAScriptWhenItFitsAndTheDialogAgrees) {
         services.calls.clear();
         services.parametersAnswer = c.answer;
         NewLines();
+        apptest::Listener heard({UINotify::BehaviorAdded, UINotify::GraphChanged});
         EXPECT_EQ(view->AddBehaviorToScript(block, script, c.ask), c.added);
+        const std::vector<UINT> announced{UINotify::BehaviorAdded, UINotify::GraphChanged};
+        EXPECT_EQ(heard.heard, c.added ? announced : std::vector<UINT>{});
         EXPECT_EQ(script->GetSubBehaviorCount(), before + c.added);
         EXPECT_EQ(QzGetObject(id) != nullptr, c.added == 1);
         if (c.added) {
@@ -171,6 +175,35 @@ TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
     view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
     EXPECT_EQ(b->GetScriptCount(), 1);
     EXPECT_TRUE(Contains(NewLines(), "Incompatible Class, cannot copy Script <Walk> to Object <B>"));
+}
+
+// A script dropped on another object moves there: its items follow it and
+// the schematic is told to take the script's geometry back. An object of
+// another class refuses it.
+TEST_F(LevelScripts, ADroppedScriptMovesWithItsItemsAndIsAnnounced) {
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_3DENTITY);
+    a->AddScript(script);
+    Reload();
+    const std::string frames = Label(view->GetLevelItem()) + "/Trans-Place/Frame/";
+    ASSERT_NE(Item(frames + "A/Walk"), nullptr);
+    apptest::Listener heard({UINotify::ScriptCopied});
+    view->DropScriptOnItem(Item(frames + "A/Walk"), tree->FindObjectItem(b->GetID(), view->GetLevelItem()), 1);
+    EXPECT_EQ(script->GetOwner(), b);
+    EXPECT_EQ(a->GetScriptCount(), 0);
+    EXPECT_EQ(Item(frames + "A/Walk"), nullptr);
+    EXPECT_NE(Item(frames + "B/Walk"), nullptr);
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ScriptCopied}));
+
+    view->DropScriptOnItem(Item(frames + "B/Walk"), tree->FindObjectItem(m->GetID(), view->GetLevelItem()), 1);
+    EXPECT_EQ(script->GetOwner(), b);
+    EXPECT_EQ(m->GetScriptCount(), 0);
+    EXPECT_NE(Item(frames + "B/Walk"), nullptr);
+    EXPECT_EQ(heard.heard.size(), 1u);
 }
 
 TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
