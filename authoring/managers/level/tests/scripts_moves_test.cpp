@@ -17,6 +17,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "host/Notifications.h"
+#include "uikit/UIKEntity.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
@@ -331,6 +332,61 @@ TEST_F(LevelScripts, EntitiesPastedOnAPlaceLeaveEveryScene) {
     EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
     EXPECT_EQ(Item("S1/Entity/Frame/E"), nullptr);
     EXPECT_EQ(Item("S2/Entity/Frame/E"), nullptr);
+}
+
+// Ctrl+C takes the selection's objects, or its scripts when it holds only
+// scripts; the objects pasted on a group join it and show under it.
+TEST_F(LevelScripts, TheClipboardTakesObjectsBeforeScriptsAndAGroupTakesThePaste) {
+    Qz3dEntity* e = AddEntity("E");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    e->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* ei = Item(lv + "/Trans-Place/Frame/E");
+    CUIKTreeItem* si = Item(lv + "/Trans-Place/Frame/E/Walk");
+    ASSERT_TRUE(ei && si);
+    struct Case {
+        std::vector<CUIKTreeItem*> selection;
+        std::vector<QzObject*> held;
+    };
+    const Case cases[] = {{{si, ei}, {e}}, {{si}, {script}}, {{ei}, {e}}};
+    for (const Case& c : cases) {
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* item : c.selection) tree->SelectItem(item, 9, FALSE);
+        view->CopySelectionToClipboard();
+        std::vector<QzObject*> held;
+        for (int i = 0; i < theClipBoard.GetCount(); ++i) held.push_back(theClipBoard.GetObject(i));
+        EXPECT_EQ(held, c.held) << &c - cases;
+    }
+    Select({Item(lv + "/Trans-Place/Group/G")});
+    view->PasteClipboard();
+    ASSERT_EQ(g->GetObjectCount(), 1);
+    EXPECT_EQ(g->GetObjectA(0), e);
+    EXPECT_NE(Item(lv + "/Trans-Place/Group/G/Objects/E"), nullptr);
+}
+
+// A move ends with nothing selected, in the tree and in the 3D layout.
+TEST_F(LevelScripts, AMoveClearsTheTreesAndThe3DSelection) {
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    CUIKTreeItem* fi = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* placeFrames = Item(Label(view->GetLevelItem()) + "/Place/P/Frame");
+    ASSERT_TRUE(fi && placeFrames);
+    // Both where the entity is and where it goes are open, so that it stays
+    // in sight.
+    Reveal(fi);
+    Reveal(placeFrames);
+    placeFrames->flags |= UIK_TREE_EXPANDED;
+    Select({fi});
+    view->OnSelectionChanged();
+    ASSERT_EQ(SelectedIn3D(), std::vector<std::string>{"F"});
+    EXPECT_EQ(view->SendToPlace(p), 1);
+    EXPECT_EQ(f->GetReferencePlace(), p);
+    EXPECT_EQ(tree->GetSelectedCount(), 0);
+    EXPECT_TRUE(SelectedIn3D().empty());
 }
 
 }  // namespace
