@@ -145,6 +145,42 @@ TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
     EXPECT_EQ(heard.Count(60), 1);
 }
 
+// Categories added or renamed and types renamed by other editors reach the
+// tree through their notifications: a new category takes its index, so
+// that later types find it; a renamed one its present name; a renamed type
+// that is selected shows its new name in the value list too.
+TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
+    am->AddCategory("Zoo", 3);
+    const int zoo = am->GetCategoryByName("Zoo");
+    const int speed = Type("speed", "Zoo", 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    QzGetCurrentLevel()->AddObject(a);
+    QzObjectAttributes::SetAttribute(a, speed);
+    view->RebuildTree();
+
+    am->AddCategory("Barn", 3);
+    SendUINotification(58, nullptr, const_cast<char*>("Barn"));
+    Type("hay", "Barn", 3);
+    view->Refresh();
+    EXPECT_NE(Find("Barn/hay"), nullptr);
+
+    am->SetCategoryName(zoo, "Park");
+    SendUINotification(59, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(zoo)));
+    ASSERT_NE(Find("Park/speed"), nullptr);
+    EXPECT_EQ(Find("Zoo"), nullptr);
+
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Park/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    am->SetAttributeNameByType(speed, "pace");
+    SendUINotification(60, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(speed)));
+    EXPECT_NE(Find("Park/pace"), nullptr);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_STREQ(list->GetCellText(list->GetRow(0), 0), "pace");
+}
+
 TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     am->AddCategory("Zoo", 3);
     Type("speed", "Zoo", 3);
