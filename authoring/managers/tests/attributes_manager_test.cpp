@@ -377,6 +377,55 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     EXPECT_EQ(list->GetRowCount(), 2);
 }
 
+// Copy takes the selected row's value, Ctrl+A selects every row, and the
+// paste gives the value to all of them; removing the attributes of two
+// rows tells the editors once per object and once at the end.
+TEST_F(Attributes, CopySelectAllPasteAndRemoveReachEveryRow) {
+    const int speed = Type("speed", nullptr, 3);
+    std::vector<Qz3dEntity*> objects;
+    for (const char* name : {"A", "B", "C"}) {
+        objects.push_back(CreateQz3dEntity(name));
+        QzGetCurrentLevel()->AddObject(objects.back());
+        QzObjectAttributes::SetAttribute(objects.back(), speed);
+    }
+    float three = 3.0f;
+    QzObjectAttributes::GetAttributeParameter(objects[0], speed)->SetValue(&three);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 3);
+    auto rowOf = [&](QzObject* o) {
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRow(i)->object == o->GetID()) return list->GetRow(i);
+        return static_cast<CUIKListRow*>(nullptr);
+    };
+
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(rowOf(objects[0]), 9, FALSE);
+    view->CopyValues();
+    ASSERT_EQ(theClipBoard.GetCount(), 1);
+    EXPECT_EQ(theClipBoard.GetSourceObject(0), QzObjectAttributes::GetAttributeParameter(objects[0], speed));
+    view->SelectAllRows();
+    EXPECT_EQ(list->GetSelectedCount(), 3);
+    view->PasteValue();
+    for (Qz3dEntity* o : objects) {
+        float read = 0.0f;
+        QzObjectAttributes::GetAttributeParameter(o, speed)->GetValue(&read);
+        EXPECT_FLOAT_EQ(read, 3.0f) << o->GetName();
+    }
+    theClipBoard.Clear(1);
+
+    apptest::Listener heard({47});
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(rowOf(objects[1]), 9, FALSE);
+    list->SelectRow(rowOf(objects[2]), 9, FALSE);
+    view->RemoveAttributeFromObjects();
+    EXPECT_EQ(heard.Count(47), 3);
+    EXPECT_EQ(list->GetRowCount(), 1);
+}
+
 // A paste says why it cannot take the clipboard, and a row whose object
 // lost its attribute goes at the next refresh.
 TEST_F(Attributes, PastesSayWhyTheyFailAndRefreshDropsLostAttributes) {
