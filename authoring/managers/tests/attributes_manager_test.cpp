@@ -145,6 +145,42 @@ TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
     EXPECT_EQ(heard.Count(60), 1);
 }
 
+// Categories added or renamed and types renamed by other editors reach the
+// tree through their notifications: a new category takes its index, so
+// that later types find it; a renamed one its present name; a renamed type
+// that is selected shows its new name in the value list too.
+TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
+    am->AddCategory("Zoo", 3);
+    const int zoo = am->GetCategoryByName("Zoo");
+    const int speed = Type("speed", "Zoo", 3);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    QzGetCurrentLevel()->AddObject(a);
+    QzObjectAttributes::SetAttribute(a, speed);
+    view->RebuildTree();
+
+    am->AddCategory("Barn", 3);
+    SendUINotification(58, nullptr, const_cast<char*>("Barn"));
+    Type("hay", "Barn", 3);
+    view->Refresh();
+    EXPECT_NE(Find("Barn/hay"), nullptr);
+
+    am->SetCategoryName(zoo, "Park");
+    SendUINotification(59, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(zoo)));
+    ASSERT_NE(Find("Park/speed"), nullptr);
+    EXPECT_EQ(Find("Zoo"), nullptr);
+
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Park/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    am->SetAttributeNameByType(speed, "pace");
+    SendUINotification(60, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(speed)));
+    EXPECT_NE(Find("Park/pace"), nullptr);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_STREQ(list->GetCellText(list->GetRow(0), 0), "pace");
+}
+
 TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
     am->AddCategory("Zoo", 3);
     Type("speed", "Zoo", 3);
@@ -339,6 +375,55 @@ TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
     EXPECT_EQ(IsLevelModified(), 1) << "attributes removed";
     EXPECT_FALSE(QzObjectAttributes::HasAttribute(b, speed));
     EXPECT_EQ(list->GetRowCount(), 2);
+}
+
+// Copy takes the selected row's value, Ctrl+A selects every row, and the
+// paste gives the value to all of them; removing the attributes of two
+// rows tells the editors once per object and once at the end.
+TEST_F(Attributes, CopySelectAllPasteAndRemoveReachEveryRow) {
+    const int speed = Type("speed", nullptr, 3);
+    std::vector<Qz3dEntity*> objects;
+    for (const char* name : {"A", "B", "C"}) {
+        objects.push_back(CreateQz3dEntity(name));
+        QzGetCurrentLevel()->AddObject(objects.back());
+        QzObjectAttributes::SetAttribute(objects.back(), speed);
+    }
+    float three = 3.0f;
+    QzObjectAttributes::GetAttributeParameter(objects[0], speed)->SetValue(&three);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 3);
+    auto rowOf = [&](QzObject* o) {
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRow(i)->object == o->GetID()) return list->GetRow(i);
+        return static_cast<CUIKListRow*>(nullptr);
+    };
+
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(rowOf(objects[0]), 9, FALSE);
+    view->CopyValues();
+    ASSERT_EQ(theClipBoard.GetCount(), 1);
+    EXPECT_EQ(theClipBoard.GetSourceObject(0), QzObjectAttributes::GetAttributeParameter(objects[0], speed));
+    view->SelectAllRows();
+    EXPECT_EQ(list->GetSelectedCount(), 3);
+    view->PasteValue();
+    for (Qz3dEntity* o : objects) {
+        float read = 0.0f;
+        QzObjectAttributes::GetAttributeParameter(o, speed)->GetValue(&read);
+        EXPECT_FLOAT_EQ(read, 3.0f) << o->GetName();
+    }
+    theClipBoard.Clear(1);
+
+    apptest::Listener heard({47});
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(rowOf(objects[1]), 9, FALSE);
+    list->SelectRow(rowOf(objects[2]), 9, FALSE);
+    view->RemoveAttributeFromObjects();
+    EXPECT_EQ(heard.Count(47), 3);
+    EXPECT_EQ(list->GetRowCount(), 1);
 }
 
 // A paste says why it cannot take the clipboard, and a row whose object

@@ -104,6 +104,19 @@ TEST_F(Databases, TheSameFileOpenedTwiceGivesTwoViewsEachWithItsWatcher) {
     EXPECT_EQ(organizer->ReceiveNotification(nullptr), 0);
 }
 
+// The organizer is the application's one, for the whole run: the editor
+// factory makes no second one, and none of its views goes while it is the
+// last of its kind.
+TEST_F(Databases, TheOrganizerIsUniqueIndestructibleAndKnownByItsGuid) {
+    EXPECT_EQ(organizer->IsUnique(), 1);
+    EXPECT_EQ(organizer->IsIndestructible(), 1);
+    EXPECT_EQ(theCUIKApp.CanCreateEditor(kOrganizerName), 0);
+    EXPECT_EQ(organizer->GetClassID(), kOrganizerEditorClassId);
+    EXPECT_EQ(organizer->GetGUID().d1, 0x7B18424Du);
+    EXPECT_EQ(organizer->GetGUID().d2, 0x6CCF71C3u);
+    EXPECT_STREQ(organizer->GetName(), "Organizer");
+}
+
 }  // namespace
 
 namespace {

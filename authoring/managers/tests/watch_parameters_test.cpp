@@ -81,6 +81,24 @@ TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
     EXPECT_EQ(QzGetObject(count->GetID()), count);
 }
 
+// The clipboard holds copies that other editors made; the watch takes the
+// parameter each copy was made from, which is the one the composition runs.
+TEST_F(Watch, PastingWatchesTheParameterACopyWasMadeFrom) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_TRUE(view && view->GetList());
+    QzParameterOut* running = CreateQzParameterOut("Speed", "Float");
+    QzParameterOut* copy = CreateQzParameterOut("Speed copy", "Float");
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(copy->GetID(), running->GetID(), 0);
+    view->PasteParameters();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetRow(0)->object, running->GetID());
+    theClipBoard.Clear(0);
+}
+
 // A local parameter is watched as an output one; the delete key waits while
 // the composition plays, and clearing the composition empties the list.
 TEST_F(Watch, LocalParametersStayUntilDeletedWhenStoppedOrTheCompositionClears) {

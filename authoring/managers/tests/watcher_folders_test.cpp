@@ -83,6 +83,31 @@ TEST_F(Watcher, DeletingTheShownFolderEmptiesTheList) {
     EXPECT_TRUE(!view->GetShownItem() || view->GetFolderName(view->GetShownItem()) != "Textures");
 }
 
+// The two reports of the watcher, handed to the view at once: a file report
+// that changes nothing in the list still brings the tree up to date, and a
+// rebuild that loses a folder above the shown one leaves none of its files.
+TEST_F(Watcher, TheViewsTwoReportsBringTreeAndListInStep) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    Touch(dir / "Props" / "Characters" / "Animations" / "walk.qob");
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/characters/animations"));
+    WinPumpMessages();
+    ASSERT_EQ(Column(view->GetList()), std::vector<std::string>{"walk.qob"});
+
+    fs::create_directory(dir / "Props" / "Extra");
+    view->HandleMessage(view->GetWindow(), kOrganizerUpdateListMessage, 0, 0);
+    EXPECT_NE(Find(view->GetTree(), "props/extra"), nullptr) << "the list did not change: the tree is rebuilt";
+    EXPECT_EQ(Column(view->GetList()), std::vector<std::string>{"walk.qob"});
+
+    fs::remove_all(dir / "Props" / "Characters");
+    view->HandleMessage(view->GetWindow(), kOrganizerRebuildTreeMessage, 0, 0);
+    EXPECT_EQ(Find(view->GetTree(), "props/characters"), nullptr);
+    // The tree may show a neighbour in its place; never a folder that went.
+    HTREEITEM shown = view->GetShownItem();
+    EXPECT_TRUE(!shown || (view->GetFolderName(shown) != "Animations" && view->GetFolderName(shown) != "Characters"));
+    EXPECT_TRUE(Column(view->GetList()).empty());
+}
+
 TEST_F(Watcher, ABehaviorDatabaseTakesOnlyScriptsAndFoldersDeepBelowIt) {
     fs::create_directories(dir / "Blocks" / "Moves");
     ResourceDatabaseView* view = Make("Blocks", RESOURCE_DB_BEHAVIOR);

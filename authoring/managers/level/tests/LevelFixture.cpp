@@ -10,6 +10,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 
@@ -124,12 +125,25 @@ CUIKTreeItem* LevelApp::Item(const std::string& path) {
     return nullptr;
 }
 
+void LevelApp::Reveal(CUIKTreeItem* item) {
+    for (CUIKTreeItem* p = item ? item->parent : nullptr; p; p = p->parent) p->flags |= UIK_TREE_EXPANDED;
+}
+
 void LevelApp::Select(std::initializer_list<CUIKTreeItem*> items) {
     tree->ClearSelection(FALSE, FALSE);
     for (CUIKTreeItem* i : items) {
         EXPECT_NE(i, nullptr);
         if (i) tree->SelectItem(i, 9, FALSE);
     }
+}
+
+std::vector<std::string> LevelApp::SelectedIn3D() {
+    std::vector<std::string> names;
+    QzObjectArray* selection = Get3DSelection();
+    if (!selection) return names;
+    for (selection->Reset(); !selection->EndOfList(); selection->Next())
+        if (QzObject* o = selection->GetData()) names.emplace_back(o->GetName());
+    return names;
 }
 
 std::vector<std::string> LevelApp::NewLines() {

@@ -66,8 +66,12 @@ protected:
     std::string PathOf(CUIKTreeItem* item);
     // The first item at that path, or null.
     CUIKTreeItem* Item(const std::string& path);
+    // Opens the item's ancestors, as the author does to reach the item.
+    static void Reveal(CUIKTreeItem* item);
     // Selects the items alone, in order, without notifications.
     void Select(std::initializer_list<CUIKTreeItem*> items);
+    // The names of the 3D layout's selection, in order.
+    static std::vector<std::string> SelectedIn3D();
     // The status lines printed since the last call.
     std::vector<std::string> NewLines();
     // The texts of the menu after a right click on the item.

@@ -21,14 +21,16 @@ using leveltest::LevelApp;
 using LevelDelete = LevelApp;
 
 // Answers every dialog: the place question with the given radio button and
-// OK (counting them), every other dialog with OK; message boxes with Yes.
+// OK (counting them), every other dialog with OK; message boxes with the
+// given button (Yes unless told), or OK when they have none such.
 class DialogAnswers {
 public:
-    explicit DialogAnswers(int placeChoice) : choice_(placeChoice) {
-        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+    explicit DialogAnswers(int placeChoice, int boxAnswer = IDYES) : choice_(placeChoice) {
+        WinSetModalScript([this, boxAnswer](const WinModalState& s) -> BOOL {
             if (s.kind == WinModalKind::MessageBox) {
-                HWND yes = ::GetDlgItem(s.window, IDYES);
-                ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+                ++boxes;
+                HWND button = ::GetDlgItem(s.window, boxAnswer);
+                ::SendMessage(button ? button : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
                 return TRUE;
             }
             if (s.kind != WinModalKind::Dialog) return FALSE;
@@ -42,6 +44,7 @@ public:
     }
     ~DialogAnswers() { WinSetModalScript({}); }
     int placeDialogs = 0;
+    int boxes = 0;
 
 private:
     int choice_;
@@ -173,6 +176,50 @@ TEST_F(LevelDelete, ScriptsAndGroupMembersInASceneSayWhereToDeleteThem) {
         EXPECT_NE(QzGetObject(script->GetID()), nullptr) << c.item;
         EXPECT_TRUE(a->IsInGroup(g)) << c.item;
     }
+}
+
+// A scene's own script is destroyed from the scene's branch.
+TEST_F(LevelDelete, AScenesOwnScriptIsDestroyedFromItsBranch) {
+    QzScene* s = AddScene("S");
+    QzBehavior* script = CreateQzBehavior("Rules");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->AddScript(script);
+    Reload();
+    const QZ_ID id = script->GetID();
+    ASSERT_NE(Item("S/Game Master Scene/Rules"), nullptr);
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    Select({Item("S/Game Master Scene/Rules")});
+    view->DeleteSelection();
+    Pump();
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(Item("S/Game Master Scene/Rules"), nullptr);
+}
+
+// Taking groups with members out of a scene asks once whether their
+// members go too; the engine takes a group's members out of the scene with
+// it whatever the answer.
+TEST_F(LevelDelete, GroupsLeavingASceneAskOnceAboutTheirMembers) {
+    QzScene* s = AddScene("S");
+    std::vector<QzGroup*> groups;
+    std::vector<Qz3dEntity*> members;
+    for (const char* name : {"G1", "G2"}) {
+        groups.push_back(AddObject(CreateQzGroup(name)));
+        members.push_back(AddEntity((std::string(name) + "member").c_str()));
+        groups.back()->AddObject(members.back());
+        s->AddObjectToScene(groups.back(), 1);
+    }
+    Reload();
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES, IDNO);
+    Reveal(Item("S/Entity/Group/G1"));
+    Select({Item("S/Entity/Group/G1"), Item("S/Entity/Group/G2")});
+    view->DeleteSelection();
+    Pump();
+    EXPECT_EQ(answers.boxes, 1);
+    for (QzGroup* g : groups) {
+        EXPECT_FALSE(g->IsInScene(s, nullptr)) << g->GetName();
+        EXPECT_NE(QzGetObject(g->GetID()), nullptr) << g->GetName();
+    }
+    for (Qz3dEntity* m : members) EXPECT_FALSE(m->IsInScene(s, nullptr)) << m->GetName();
 }
 
 }  // namespace

@@ -213,6 +213,32 @@ TEST_F(Drops, AnObjectFilesEntityAndPlaceAreFiledByTheContainerDroppedOn) {
     }
 }
 
+// An object file is loaded with its names checked: with the engine set to
+// rename clashing 3D entities, the file's "Twin" comes in beside the
+// level's own under a new name. The engine forgets that setting after every
+// load and save of its own files, so it is made after the file is written.
+TEST_F(Drops, AnObjectFilesClashingEntityIsRenamedWhenTheEngineSaysSo) {
+    Qz3dEntity* twin = AddEntity("Twin");
+    Reload();
+    const std::string file = (dir / "twin.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(twin);
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        DeleteQzObjectArray(array);
+    }
+    QzSetAutomaticLoadMode(-1, QZLOADMODE_RENAME, -1, -1);
+    view->DropSetOnItem(Files(33, {file}), resources, view->GetLevelItem(), 0);
+    Pump();
+    std::vector<std::string> names;
+    for (int i = 0; i < level->GetObjectCount(); ++i)
+        if (QzObject* o = level->GetObjectA(i); o && o->GetClassID() == QZCID_3DENTITY)
+            names.emplace_back(o->GetName());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Twin", "Twin000"}));
+    EXPECT_STREQ(twin->GetName(), "Twin");
+}
+
 TEST_F(Drops, A3DSpriteFileMakesAWhiteMaterialItsTextureAndTheSprite) {
     Reload();
     zelktest::WriteSmallBmp(dir / "leaf.bmp");

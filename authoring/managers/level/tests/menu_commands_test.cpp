@@ -8,6 +8,7 @@
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
@@ -15,6 +16,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "win/winuser.h"
 
 namespace {
@@ -24,6 +26,14 @@ using LevelMenu = LevelApp;
 using Menu = std::vector<std::pair<std::string, UINT>>;
 
 const std::pair<std::string, UINT> kSep{"-", 0};
+
+// The array editor's folder is not part of these tests: a stand-in answers
+// for it while one lives.
+struct ArrayEditorStandIn {
+    static CUIKEditor* Make() { return new apptest::RecordingEditor("DataArray Editor", nullptr); }
+    ArrayEditorStandIn() { RegisterEditorConstructor("DataArray Editor", &Make); }
+    ~ArrayEditorStandIn() { RegisterEditorConstructor("DataArray Editor", nullptr); }
+};
 
 // The entries every object menu shares, from the initial conditions to
 // "Send To Level".
@@ -259,6 +269,88 @@ TEST_F(LevelMenu, ShowHideAndTheCreationButtonsDoWhatTheySay) {
     CUIKTreeItem* placeItem = tree->FindObjectItem(level->GetPlace(places)->GetID(), view->GetLevelItem());
     ASSERT_EQ(tree->GetSelection().size(), 1u);
     EXPECT_EQ(tree->GetFirstSelectedItem(), placeItem);
+}
+
+// Select Children puts every child of the selected items in the tree's
+// selection and their entities in the 3D layout's: an entity itself, a
+// place's entities, a group's member entities.
+TEST_F(LevelMenu, SelectChildrenSelectsTheChildrenAndTheirEntitiesIn3D) {
+    QzScene* scene = QzGetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    Qz3dEntity* a = AddEntity("A");
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Qz3dEntity* member = AddEntity("Member");
+    g->AddObject(member);
+    g->AddObject(AddObject(CreateQzMesh("M")));
+    for (QzObject* o : std::initializer_list<QzObject*>{a, p, e, g, member}) scene->AddObjectToScene(o, 1);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* places = Item(lv + "/Place");
+    CUIKTreeItem* frames = Item(lv + "/Trans-Place/Frame");
+    CUIKTreeItem* groups = Item(lv + "/Trans-Place/Group");
+    ASSERT_TRUE(places && frames && groups);
+    for (CUIKTreeItem* item : {places, frames, groups}) Reveal(item);
+    struct Case {
+        std::vector<CUIKTreeItem*> folders;
+        std::vector<std::string> children, entities;
+    };
+    const Case cases[] = {
+        {{places, groups}, {lv + "/Place/P", lv + "/Trans-Place/Group/G"}, {"E", "Member"}},
+        {{frames}, {lv + "/Trans-Place/Frame/A", lv + "/Trans-Place/Frame/Member"}, {"A", "Member"}},
+    };
+    for (const Case& c : cases) {
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* folder : c.folders) tree->SelectItem(folder, 9, FALSE);
+        view->OnCommand(kLevelCmdSelectChildren, 0);
+        std::vector<std::string> selected;
+        for (CUIKTreeItem* item : tree->GetSelection()) selected.push_back(PathOf(item));
+        EXPECT_EQ(selected, c.children);
+        EXPECT_EQ(SelectedIn3D(), c.entities);
+    }
+}
+
+// The Expand and Colapse buttons open or close each selected item with all
+// of its descendants.
+TEST_F(LevelMenu, ExpandAndCollapseButtonsReachEveryDescendant) {
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    g->AddObject(AddEntity("Member"));
+    Reload();
+    const std::string gp = Label(view->GetLevelItem()) + "/Trans-Place/Group/G";
+    CUIKTreeItem* gi = Item(gp);
+    CUIKTreeItem* objects = Item(gp + "/Objects");
+    ASSERT_TRUE(gi && objects);
+    Reveal(gi);
+    struct Step {
+        UINT button;
+        bool expanded;
+    };
+    for (const Step& s : {Step{kLevelExpand, true}, Step{kLevelCollapse, false}, Step{kLevelExpand, true}}) {
+        Select({gi});
+        view->OnCommand(s.button, 0);
+        EXPECT_EQ((gi->flags & UIK_TREE_EXPANDED) != 0, s.expanded) << s.button;
+        EXPECT_EQ((objects->flags & UIK_TREE_EXPANDED) != 0, s.expanded) << s.button;
+    }
+}
+
+// The Create Array button makes "New Array" in the level, announces it,
+// and opens it in a new array editor.
+TEST_F(LevelMenu, CreateArrayAnnouncesTheArrayAndOpensItsEditor) {
+    ArrayEditorStandIn arrayEditor;
+    apptest::Listener heard({UINotify::ObjectCreated, UINotify::SetupOpened});
+    services.calls.clear();
+    const int objects = level->GetObjectCount();
+    view->OnCommand(kLevelCreateArray, 0);
+    ASSERT_EQ(level->GetObjectCount(), objects + 1);
+    QzObject* array = level->GetObjectA(objects);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetClassID(), QZCID_DATAARRAY);
+    EXPECT_STREQ(array->GetName(), "New Array");
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ObjectCreated, UINotify::SetupOpened}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"edit New Array"}));
+    EXPECT_NE(tree->FindObjectItem(array->GetID(), view->GetLevelItem()), nullptr);
 }
 
 // The menu commands and buttons that edit the composition mark it modified

@@ -16,6 +16,8 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
+#include "host/Notifications.h"
+#include "uikit/UIKEntity.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
@@ -139,7 +141,10 @@ TEST_F(LevelScripts, ABlockJoinsAScriptWhenItFitsAndTheDialogAgrees) {
         services.calls.clear();
         services.parametersAnswer = c.answer;
         NewLines();
+        apptest::Listener heard({UINotify::BehaviorAdded, UINotify::GraphChanged});
         EXPECT_EQ(view->AddBehaviorToScript(block, script, c.ask), c.added);
+        const std::vector<UINT> announced{UINotify::BehaviorAdded, UINotify::GraphChanged};
+        EXPECT_EQ(heard.heard, c.added ? announced : std::vector<UINT>{});
         EXPECT_EQ(script->GetSubBehaviorCount(), before + c.added);
         EXPECT_EQ(QzGetObject(id) != nullptr, c.added == 1);
         if (c.added) {
@@ -171,6 +176,35 @@ TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
     view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
     EXPECT_EQ(b->GetScriptCount(), 1);
     EXPECT_TRUE(Contains(NewLines(), "Incompatible Class, cannot copy Script <Walk> to Object <B>"));
+}
+
+// A script dropped on another object moves there: its items follow it and
+// the schematic is told to take the script's geometry back. An object of
+// another class refuses it.
+TEST_F(LevelScripts, ADroppedScriptMovesWithItsItemsAndIsAnnounced) {
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    QzMesh* m = AddObject(CreateQzMesh("M"));
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_3DENTITY);
+    a->AddScript(script);
+    Reload();
+    const std::string frames = Label(view->GetLevelItem()) + "/Trans-Place/Frame/";
+    ASSERT_NE(Item(frames + "A/Walk"), nullptr);
+    apptest::Listener heard({UINotify::ScriptCopied});
+    view->DropScriptOnItem(Item(frames + "A/Walk"), tree->FindObjectItem(b->GetID(), view->GetLevelItem()), 1);
+    EXPECT_EQ(script->GetOwner(), b);
+    EXPECT_EQ(a->GetScriptCount(), 0);
+    EXPECT_EQ(Item(frames + "A/Walk"), nullptr);
+    EXPECT_NE(Item(frames + "B/Walk"), nullptr);
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{UINotify::ScriptCopied}));
+
+    view->DropScriptOnItem(Item(frames + "B/Walk"), tree->FindObjectItem(m->GetID(), view->GetLevelItem()), 1);
+    EXPECT_EQ(script->GetOwner(), b);
+    EXPECT_EQ(m->GetScriptCount(), 0);
+    EXPECT_NE(Item(frames + "B/Walk"), nullptr);
+    EXPECT_EQ(heard.heard.size(), 1u);
 }
 
 TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
@@ -298,6 +332,61 @@ TEST_F(LevelScripts, EntitiesPastedOnAPlaceLeaveEveryScene) {
     EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
     EXPECT_EQ(Item("S1/Entity/Frame/E"), nullptr);
     EXPECT_EQ(Item("S2/Entity/Frame/E"), nullptr);
+}
+
+// Ctrl+C takes the selection's objects, or its scripts when it holds only
+// scripts; the objects pasted on a group join it and show under it.
+TEST_F(LevelScripts, TheClipboardTakesObjectsBeforeScriptsAndAGroupTakesThePaste) {
+    Qz3dEntity* e = AddEntity("E");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    e->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* ei = Item(lv + "/Trans-Place/Frame/E");
+    CUIKTreeItem* si = Item(lv + "/Trans-Place/Frame/E/Walk");
+    ASSERT_TRUE(ei && si);
+    struct Case {
+        std::vector<CUIKTreeItem*> selection;
+        std::vector<QzObject*> held;
+    };
+    const Case cases[] = {{{si, ei}, {e}}, {{si}, {script}}, {{ei}, {e}}};
+    for (const Case& c : cases) {
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* item : c.selection) tree->SelectItem(item, 9, FALSE);
+        view->CopySelectionToClipboard();
+        std::vector<QzObject*> held;
+        for (int i = 0; i < theClipBoard.GetCount(); ++i) held.push_back(theClipBoard.GetObject(i));
+        EXPECT_EQ(held, c.held) << &c - cases;
+    }
+    Select({Item(lv + "/Trans-Place/Group/G")});
+    view->PasteClipboard();
+    ASSERT_EQ(g->GetObjectCount(), 1);
+    EXPECT_EQ(g->GetObjectA(0), e);
+    EXPECT_NE(Item(lv + "/Trans-Place/Group/G/Objects/E"), nullptr);
+}
+
+// A move ends with nothing selected, in the tree and in the 3D layout.
+TEST_F(LevelScripts, AMoveClearsTheTreesAndThe3DSelection) {
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    CUIKTreeItem* fi = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* placeFrames = Item(Label(view->GetLevelItem()) + "/Place/P/Frame");
+    ASSERT_TRUE(fi && placeFrames);
+    // Both where the entity is and where it goes are open, so that it stays
+    // in sight.
+    Reveal(fi);
+    Reveal(placeFrames);
+    placeFrames->flags |= UIK_TREE_EXPANDED;
+    Select({fi});
+    view->OnSelectionChanged();
+    ASSERT_EQ(SelectedIn3D(), std::vector<std::string>{"F"});
+    EXPECT_EQ(view->SendToPlace(p), 1);
+    EXPECT_EQ(f->GetReferencePlace(), p);
+    EXPECT_EQ(tree->GetSelectedCount(), 0);
+    EXPECT_TRUE(SelectedIn3D().empty());
 }
 
 }  // namespace

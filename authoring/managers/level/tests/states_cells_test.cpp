@@ -6,9 +6,11 @@
 
 #include "LevelFixture.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "host/Notifications.h"
 #include "win/winuser.h"
 
 namespace {
@@ -47,6 +49,40 @@ TEST_F(LevelStates, LabelAndPriorityEditsChangeOnlyWhatTheyCan) {
     tree->EditLabel(workset)->SetWindowText("Tools");
     view->OnLabelEditEnd();
     EXPECT_STREQ(static_cast<const char*>(workset->text), "Tools");
+}
+
+// A new name is announced to every editor, the level view itself included:
+// the renamed row takes its place among its sorted siblings, and a renamed
+// scene its place in the scene list.
+TEST_F(LevelStates, ARenameIsAnnouncedSoRowsAndTheSceneListFollowTheNewName) {
+    for (const char* name : {"A", "B", "C"}) AddEntity(name);
+    QzScene* s = AddScene("S");
+    AddScene("T");
+    Reload();
+    const std::string frames = Label(view->GetLevelItem()) + "/Trans-Place/Frame/";
+    auto rename = [&](CUIKTreeItem* item, const char* text) {
+        ASSERT_NE(item, nullptr) << text;
+        tree->EditLabel(item)->SetWindowText(text);
+        view->OnLabelEditEnd();
+    };
+    auto framesInOrder = [&] {
+        std::string order;
+        for (const std::string& path : Paths())
+            if (path.rfind(frames, 0) == 0 && path.find('/', frames.size()) == std::string::npos)
+                order += path.substr(frames.size());
+        return order;
+    };
+    ASSERT_EQ(framesInOrder(), "ABC");
+    rename(Item(frames + "A"), "Z");
+    EXPECT_EQ(framesInOrder(), "BCZ");
+
+    rename(tree->FindObjectItem(s->GetID(), nullptr), "U");
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(static_cast<QZ_ID>(list->GetItemData(1)), s->GetID());
+    CString text;
+    list->GetText(1, text);
+    EXPECT_STREQ(static_cast<const char*>(text), "U");
 }
 
 TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideTheCurrentOne) {
@@ -89,6 +125,57 @@ TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideThe
         Select({c.item});
         (view->*c.command)();
         EXPECT_EQ(NewLines(), c.lines) << c.what;
+    }
+}
+
+// Remove Initial Condition works in the current scene: it clears the
+// restore bit there and drops the saved state.
+TEST_F(LevelStates, RemoveInitialConditionClearsTheRestoreBitAndTheState) {
+    Qz3dEntity* f = AddEntity("F");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    level->LaunchScene(s, 1, 1);
+    Pump();
+    ASSERT_EQ(QzGetCurrentScene(), s);
+    SceneNode* node = view->FindSceneNode(s);
+    ASSERT_NE(node, nullptr);
+    CUIKTreeItem* fScene = tree->FindObjectItem(f->GetID(), node->sceneItem);
+    ASSERT_NE(fScene, nullptr);
+    Reveal(fScene);
+    Select({fScene});
+    view->SetInitialCondition();
+    ASSERT_EQ(s->GetObjectFlags(f) & 2u, 2u);
+    ASSERT_NE(s->GetObjectInitialValue(f), nullptr);
+    const std::uint32_t others = s->GetObjectFlags(f) & ~2u;
+    view->OnCommand(kLevelCmdRemoveInitial, 0);
+    EXPECT_EQ(s->GetObjectFlags(f), others);
+    EXPECT_EQ(s->GetObjectInitialValue(f), nullptr);
+}
+
+// Activating or deactivating a script from the menu tells the editors, so
+// that the schematic shows the script's new state.
+TEST_F(LevelStates, ActivatingAScriptFromTheMenuIsAnnounced) {
+    Qz3dEntity* f = AddEntity("F");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    f->AddScript(script);
+    Reload();
+    QzScene* levelScene = level->GetLevelScene();
+    CUIKTreeItem* scriptItem = tree->FindObjectItem(script->GetID(), view->GetLevelItem());
+    ASSERT_NE(scriptItem, nullptr);
+    ASSERT_NE(tree->GetCell(scriptItem, ColumnActiveNow), nullptr);
+    apptest::Listener heard({UINotify::ScriptActivationChanged});
+    struct Step {
+        UINT command;
+        std::uint32_t now;
+    };
+    int announced = 0;
+    for (const Step& st : {Step{kLevelCmdActivate, 8u}, Step{kLevelCmdDeactivate, 0u}}) {
+        Select({scriptItem});
+        view->OnCommand(st.command, 0);
+        EXPECT_EQ(levelScene->GetObjectFlags(script) & 8u, st.now) << st.command;
+        EXPECT_EQ(heard.Count(UINotify::ScriptActivationChanged), ++announced) << st.command;
     }
 }
 

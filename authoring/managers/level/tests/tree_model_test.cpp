@@ -228,6 +228,54 @@ TEST_F(LevelTree, TheEditorPassesEachNotificationOnToItsView) {
     EXPECT_NE(tree->FindObjectItem(s->GetID(), nullptr), nullptr);
 }
 
+// The two activity cells each read their own bit of the object's flags in
+// the item's scene: 1 active at the scene's start, 8 active now.
+TEST_F(LevelTree, ActivityCellsEachReadTheirOwnSceneFlag) {
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    QzScene* levelScene = level->GetLevelScene();
+    struct Case {
+        std::uint32_t flags;
+        bool atStart, now;
+    };
+    const Case cases[] = {{0x0, false, false}, {0x1, true, false},  {0x8, false, true},
+                          {0x9, true, true},   {0x2, false, false}, {0x4, false, false}};
+    auto stateOf = [&](int column) {
+        CUIKListCell* cell = tree->GetCell(item, column);
+        view->RefreshCell(item, column, cell);
+        return cell->flags & (kCellOn | kCellNotApplicable | kCellOff);
+    };
+    for (const Case& c : cases) {
+        levelScene->SetObjectFlags(f, c.flags);
+        EXPECT_EQ(stateOf(ColumnActiveAtStart), c.atStart ? kCellOn : kCellOff) << c.flags;
+        EXPECT_EQ(stateOf(ColumnActiveNow), c.now ? kCellOn : kCellOff) << c.flags;
+    }
+}
+
+// A reset brings the groups' member rows back in line with the engine:
+// members that left go, members that joined come.
+TEST_F(LevelTree, AResetResyncsTheMembersOfEveryGroup) {
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    Qz3dEntity* c = AddEntity("C");
+    g->AddObject(a);
+    g->AddObject(b);
+    Reload();
+    const std::string objects = Label(view->GetLevelItem()) + "/Trans-Place/Group/G/Objects/";
+    ASSERT_NE(Item(objects + "A"), nullptr);
+    ASSERT_NE(Item(objects + "B"), nullptr);
+    ASSERT_EQ(Item(objects + "C"), nullptr);
+    g->RemoveObject(b);
+    g->AddObject(c);
+    SendUINotification(UINotify::Reset, nullptr, nullptr);
+    EXPECT_NE(Item(objects + "A"), nullptr);
+    EXPECT_EQ(Item(objects + "B"), nullptr);
+    EXPECT_NE(Item(objects + "C"), nullptr);
+}
+
 TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
     struct Case {
         std::uint32_t id;
@@ -372,19 +420,6 @@ TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
     }
     EXPECT_NE(DrawnEntry(view, unnamed->GetID(), false), DrawnEntry(view, unnamed->GetID(), true))
         << "a selected entry has the selection's colour";
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<std::string> SelectedIn3D() {
-    std::vector<std::string> names;
-    QzObjectArray* selection = Get3DSelection();
-    if (!selection) return names;
-    for (selection->Reset(); !selection->EndOfList(); selection->Next())
-        if (QzObject* o = selection->GetData()) names.emplace_back(o->GetName());
-    return names;
 }
 
 }  // namespace
