@@ -251,6 +251,51 @@ TEST_F(PathEditor, ViewToolsMoveTheCameraAlongEachDirection) {
     }});
 }
 
+// A node made off the view's centre lies on the selected node's depth plane,
+// moved across by the press's offset with each direction's own axes.
+TEST_F(PathEditor, CreatedNodesFollowThePressInEachDirection) {
+    struct Case {
+        const char* name;
+        int along;        // 0 x, 1 y, 2 z
+        WyVector inward;  // per unit of depth
+        WyVector right;   // per world unit right of the centre
+        WyVector down;    // per world unit below the centre
+    } cases[] = {
+        {"Top", 1, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},   {"Front", 2, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+        {"Right", 0, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {"Bottom", 1, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+        {"Back", 2, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, {"Left", 0, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        RECT r{};
+        ::GetClientRect(v.m_hWnd, &r);
+        const int x = r.right / 2 + 20, y = r.bottom / 2 + 10;
+        const float across = static_cast<float>(x) - static_cast<float>(r.right) / 2.0f;
+        const float below = static_cast<float>(y) - static_cast<float>(r.bottom) / 2.0f;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            v.SelectNode(seven, false);  // the depth plane through the origin
+            const WyVector camera = CameraAt(d);
+            const float axis[3] = {camera.x, camera.y, camera.z};
+            const float depth = std::fabs(axis[c.along]);
+            v.tool = paramui::kToolCreateNode;
+            const int before = d.Graph()->GetNodeCount();
+            v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+            ASSERT_EQ(d.Graph()->GetNodeCount(), before + 1);
+            auto* made = static_cast<Qz3dEntity*>(QzGetObject(d.Graph()->GetNode(before)->entityId));
+            ASSERT_NE(made, nullptr);
+            WyVector at;
+            made->GetPosition(&at, nullptr);
+            const WyVector expected = camera + c.inward * depth + c.right * (across * v.pixelToWorldX * depth) +
+                                      c.down * (below * v.pixelToWorldY * depth);
+            EXPECT_NEAR(Magnitude(at - expected), 0.0f, 1e-3f);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 // Moving a node follows the drag across the view plane at the node's depth,
 // with each direction's own axes and signs.
 TEST_F(PathEditor, MovingANodeFollowsTheDragInEachDirection) {
