@@ -398,6 +398,41 @@ TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
     }});
 }
 
+// The selected node is drawn larger and in its own colour: below its
+// point, where an unselected node's marker ends, it shows magenta.
+TEST_F(PathEditor, TheSelectedNodeIsDrawnLargerInMagenta) {
+    std::uint32_t plainPixel = 0, selectedPixel = 0;
+    bool found = false;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        const auto below = [&]() -> std::uint32_t {
+            v.Redraw();
+            WyArray* boxes = d.Graph()->editInfo ? d.Graph()->editInfo->boxes : nullptr;
+            for (int i = 0; boxes && i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box->node != seven->GetID()) continue;
+                std::vector<std::uint32_t> pixels;
+                int w = 0, h = 0;
+                if (!WinReadWindowPixels(v.m_hWnd, &pixels, &w, &h)) return 0;
+                const int x = (box->rect.left + box->rect.right) / 2, y = (box->rect.top + box->rect.bottom) / 2 + 6;
+                found = x >= 0 && x < w && y >= 0 && y < h;
+                return found ? pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF : 0;
+            }
+            return 0;
+        };
+        v.SelectNode(nullptr, false);
+        plainPixel = below();
+        v.SelectNode(seven, false);
+        selectedPixel = below();
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_TRUE(found);
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    EXPECT_NE(selectedPixel, plainPixel);
+    EXPECT_GT(channel(selectedPixel, 16), channel(selectedPixel, 8) + 60) << std::hex << selectedPixel;
+    EXPECT_GT(channel(selectedPixel, 0), channel(selectedPixel, 8) + 60) << std::hex << selectedPixel;
+}
+
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
     std::size_t boxes = 0;
     int distinct = 0;
