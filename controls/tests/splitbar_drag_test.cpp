@@ -127,6 +127,9 @@ TEST_F(SplitFixture, SizeAndColour) {
     ZelkSplitBar horizontal(0);
     ASSERT_TRUE(horizontal.Create(WS_CHILD | WS_VISIBLE, CRect(0, 40, 200, 90), &host, 2));
     EXPECT_EQ(InParent(horizontal), CRect(0, 40, 200, 44));
+    // A horizontal bar grows downwards only, keeping the parent's width.
+    horizontal.SetSize(7);
+    EXPECT_EQ(InParent(horizontal), CRect(0, 40, 200, 47));
     horizontal.SetBackColor(RGB(0x12, 0x34, 0x56));
     horizontal.Invalidate();
     ctl::Paint(host.m_hWnd);

@@ -241,4 +241,30 @@ TEST_F(ObjectPanels, FilterClassChosenInOnePanelStartsTheNext) {
     EXPECT_EQ(puitest::Text(second, 1010), QzClassIDToString(QZCID_CAMERA));
 }
 
+// Another filter class keeps the chosen object while the new class still
+// lists it; otherwise the panel falls back to "-NULL-" and stores 0.
+TEST_F(ObjectPanels, AnotherFilterClassKeepsTheObjectItStillLists) {
+    Qz3dEntity* actor = CreateQz3dEntity("actor");
+    QzParameterOut* p = puitest::NewParameter("Behavioral Object", "chosen");
+    QZ_ID value = actor->GetID();
+    p->SetValue(&value, 0);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    HWND classes = GetDlgItem(panel, 1010);
+    struct Case {
+        int cls;
+        QZ_ID stored;
+    };
+    for (const Case& c : {Case{QZCID_BEOBJECT, actor->GetID()}, Case{QZCID_CAMERA, 0}}) {
+        const LRESULT entry = SendMessage(classes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(QzClassIDToString(c.cls)));
+        ASSERT_GE(entry, 0) << c.cls;
+        SendMessage(classes, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(1010, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        p->GetValue(&value, 1);
+        EXPECT_EQ(value, c.stored) << c.cls;
+    }
+}
+
 }  // namespace

@@ -251,6 +251,51 @@ TEST_F(PathEditor, ViewToolsMoveTheCameraAlongEachDirection) {
     }});
 }
 
+// A node made off the view's centre lies on the selected node's depth plane,
+// moved across by the press's offset with each direction's own axes.
+TEST_F(PathEditor, CreatedNodesFollowThePressInEachDirection) {
+    struct Case {
+        const char* name;
+        int along;        // 0 x, 1 y, 2 z
+        WyVector inward;  // per unit of depth
+        WyVector right;   // per world unit right of the centre
+        WyVector down;    // per world unit below the centre
+    } cases[] = {
+        {"Top", 1, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},   {"Front", 2, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+        {"Right", 0, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {"Bottom", 1, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+        {"Back", 2, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, {"Left", 0, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    };
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        RECT r{};
+        ::GetClientRect(v.m_hWnd, &r);
+        const int x = r.right / 2 + 20, y = r.bottom / 2 + 10;
+        const float across = static_cast<float>(x) - static_cast<float>(r.right) / 2.0f;
+        const float below = static_cast<float>(y) - static_cast<float>(r.bottom) / 2.0f;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            v.SetViewDirection(c.name);
+            v.SelectNode(seven, false);  // the depth plane through the origin
+            const WyVector camera = CameraAt(d);
+            const float axis[3] = {camera.x, camera.y, camera.z};
+            const float depth = std::fabs(axis[c.along]);
+            v.tool = paramui::kToolCreateNode;
+            const int before = d.Graph()->GetNodeCount();
+            v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+            ASSERT_EQ(d.Graph()->GetNodeCount(), before + 1);
+            auto* made = static_cast<Qz3dEntity*>(QzGetObject(d.Graph()->GetNode(before)->entityId));
+            ASSERT_NE(made, nullptr);
+            WyVector at;
+            made->GetPosition(&at, nullptr);
+            const WyVector expected = camera + c.inward * depth + c.right * (across * v.pixelToWorldX * depth) +
+                                      c.down * (below * v.pixelToWorldY * depth);
+            EXPECT_NEAR(Magnitude(at - expected), 0.0f, 1e-3f);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 // Moving a node follows the drag across the view plane at the node's depth,
 // with each direction's own axes and signs.
 TEST_F(PathEditor, MovingANodeFollowsTheDragInEachDirection) {
@@ -351,6 +396,41 @@ TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
         EXPECT_EQ(g->GetEdgeCount(), 2 * before);
         d.PostMessage(WM_COMMAND, IDCANCEL, 0);
     }});
+}
+
+// The selected node is drawn larger and in its own colour: below its
+// point, where an unselected node's marker ends, it shows magenta.
+TEST_F(PathEditor, TheSelectedNodeIsDrawnLargerInMagenta) {
+    std::uint32_t plainPixel = 0, selectedPixel = 0;
+    bool found = false;
+    Run({[&](PathEditorDialog& d) {
+        paramui::PathEditorView& v = d.View();
+        const auto below = [&]() -> std::uint32_t {
+            v.Redraw();
+            WyArray* boxes = d.Graph()->editInfo ? d.Graph()->editInfo->boxes : nullptr;
+            for (int i = 0; boxes && i < boxes->GetCount(); ++i) {
+                auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+                if (box->node != seven->GetID()) continue;
+                std::vector<std::uint32_t> pixels;
+                int w = 0, h = 0;
+                if (!WinReadWindowPixels(v.m_hWnd, &pixels, &w, &h)) return 0;
+                const int x = (box->rect.left + box->rect.right) / 2, y = (box->rect.top + box->rect.bottom) / 2 + 6;
+                found = x >= 0 && x < w && y >= 0 && y < h;
+                return found ? pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF : 0;
+            }
+            return 0;
+        };
+        v.SelectNode(nullptr, false);
+        plainPixel = below();
+        v.SelectNode(seven, false);
+        selectedPixel = below();
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    ASSERT_TRUE(found);
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    EXPECT_NE(selectedPixel, plainPixel);
+    EXPECT_GT(channel(selectedPixel, 16), channel(selectedPixel, 8) + 60) << std::hex << selectedPixel;
+    EXPECT_GT(channel(selectedPixel, 0), channel(selectedPixel, 8) + 60) << std::hex << selectedPixel;
 }
 
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {

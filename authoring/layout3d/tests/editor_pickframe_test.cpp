@@ -119,6 +119,23 @@ TEST_F(PickFrame, AForegroundSpriteHidesTheObjectBehindItAndABackgroundOneDoesNo
     }
 }
 
+// The picked entity's "selected" flag decides whether a tool drags the
+// selection, so it must follow the selection rather than the pick alone.
+TEST_F(PickFrame, TheClassifiedEntityIsMarkedSelectedOnlyWhileItIs) {
+    Qz3dEntity* cube = Cube("Cube", 10, WyVector(0, 0, 0));
+    rc->AddObject(cube);
+    rc->Render(1);
+    editor->m_mouseX = 160;
+    editor->m_mouseY = 120;
+    for (const int selected : {0, 1}) {
+        if (selected) editor->m_selection->InsertRear(cube);
+        EXPECT_EQ(editor->ClassifyPick(view), 1) << selected;
+        EXPECT_EQ(editor->m_picked3dEntityId, cube->GetID()) << selected;
+        EXPECT_EQ(editor->m_pickedMeshId, cube->GetCurrentMesh()->GetID()) << selected;
+        EXPECT_EQ(editor->m_picked3dEntitySelected, selected);
+    }
+}
+
 TEST_F(PickFrame, NoDeltasInTheFrameWhereTheButtonsChange) {
     editor->m_cursorScreenX = 100;
     editor->m_cursorScreenY = 100;

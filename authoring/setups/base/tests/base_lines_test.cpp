@@ -196,6 +196,34 @@ TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
     EXPECT_EQ(view->GetHorizontalOffset(), 0);
 }
 
+// Dragging the page moves it with the hand: pulling it up shows what lies
+// below it.
+TEST_F(BaseLines, DraggingThePageScrollsItWithTheMouse) {
+    Start(0x27, 200, 21 + 95);
+    view->SetPageSize(0, 100, 1000);
+    view->LayoutLines();
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100), 0);
+    ASSERT_EQ(view->GetVerticalOffset(), 100);
+    POINT at{50, 60};
+    ::ClientToScreen(parent, &at);
+    ::SetCursorPos(at.x, at.y);
+    view->GetPageWindow()->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ASSERT_EQ(::GetCapture(), parent);
+    struct Step {
+        int dy;
+        int offset;
+    };
+    for (const Step& s : {Step{-30, 130}, Step{+10, 120}, Step{+200, 0}}) {
+        at.y += s.dy;
+        ::SetCursorPos(at.x, at.y);
+        ::SendMessage(parent, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        EXPECT_EQ(view->GetVerticalOffset(), s.offset) << s.dy;
+    }
+    ::SendMessage(parent, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 // Whether a page larger than the page parent gets scroll bars.
 void ExpectBars(SetupView* view, int pageNo, bool bars) {
     if (pageNo) view->SelectSubSetup(pageNo);

@@ -122,6 +122,22 @@ TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
     }
 }
 
+// In a setup window lower than the dialog, the page scrolls just far enough
+// to bring the dialog's bottom row into view.
+TEST_F(SoundSetupTest, ALowSetupWindowScrollsToTheDialogsBottom) {
+    ASSERT_NE(OpenSound(NewSound("scrolled")), nullptr);
+    CWnd* frame = view->GetWindow()->GetWnd();
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(0, 0, 900, 200);
+    view->HandleViewEvent(view, view->GetWindow(), WM_SIZE, 0, 0);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    ::SendMessage(parent, WM_VSCROLL, SB_BOTTOM, 0);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(parent, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 350);
+    EXPECT_EQ(view->GetVerticalOffset(), 350 - static_cast<int>(si.nPage));
+}
+
 // The setup window's messages reach the setup base only while a sound is
 // edited: a resize then lays the page out again, otherwise it is dropped.
 TEST_F(SoundSetupTest, TheSetupWindowsMessagesCountOnlyForASound) {

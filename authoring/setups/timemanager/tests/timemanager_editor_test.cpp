@@ -583,6 +583,14 @@ TEST_F(TimeManagerTest, TraceModeMarksTheCurrentTime) {
         EXPECT_EQ(p.At(0, 5), 0xFF0000u) << "the time line's current time, 0";
         EXPECT_EQ(p.At(0, 0), 0xFF0000u) << "from the row's top";
     }
+    // Scrolled one cell on, time 0 lies left of the track: its edge shows
+    // the odd cell's tick, not the mark.
+    tm->GetTrack()->SetSubItemHOffset(26);
+    {
+        TrackPixels p(tm);
+        EXPECT_EQ(p.At(0, 20), 0x969696u);
+    }
+    tm->GetTrack()->SetSubItemHOffset(0);
     GetHost()->SetTraceMode(0);
     TrackPixels p(tm);
     EXPECT_EQ(p.At(0, 5), 0x646464u);
