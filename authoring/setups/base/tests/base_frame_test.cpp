@@ -56,6 +56,33 @@ TEST_F(BaseFrame, TheContextNamesTheLevelOrTheCurrentScene) {
     EXPECT_STREQ(text, "Intro");
 }
 
+// Only the tab of the page shown stays checked, and a page that changes
+// size is shown again from its top-left corner.
+TEST_F(BaseFrame, APageSwitchMovesTheCheckAndANewSizeStartsUnscrolled) {
+    CUIKWindow* w = view->GetWindow();
+    ASSERT_EQ(view->GetCurrentPage(), kPageParameter);
+    for (int page : {kPageAttribute, kPageParameter}) {
+        view->SelectSubSetup(page);
+        EXPECT_EQ(Check(w, 6), page == kPageParameter ? 1 : 0) << page;
+        EXPECT_EQ(Check(w, 12), page == kPageAttribute ? 1 : 0) << page;
+    }
+    view->SetPageSize(kPageParameter, 100, 1000);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
+    ASSERT_EQ(view->GetVerticalOffset(), 50);
+    view->SetPageSize(kPageParameter, 100, 1200);
+    EXPECT_EQ(view->GetVerticalOffset(), 0);
+    RECT r;
+    view->GetPageWindow()->GetWindowRect(&r);
+    POINT origin{r.left, r.top};
+    ::ScreenToClient(parent, &origin);
+    EXPECT_EQ(origin.y, 0);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(parent, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_EQ(si.nMax, 1200);
+}
+
 TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     CBitmap* picture = NewBitmap(40, 30);
     auto* set = new CUIKEntitySet;
