@@ -181,8 +181,18 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     EXPECT_EQ(a->textPosition, 7);
     EXPECT_EQ(a->lineStyle, 1);
     EXPECT_EQ(a->lineColor, 0xFFFFFF00u);
-    Choose(page, kIdTextPosition, 3);
-    EXPECT_EQ(a->textPosition, 3);
+    // Each combo's choice lands in its own field of the record.
+    struct Choice {
+        UINT id;
+        int index;
+        std::int8_t TextAnnotation::*field;
+    };
+    const Choice choices[] = {{kIdTextPosition, 3, &TextAnnotation::textPosition},
+                              {kIdTextStyle, 0, &TextAnnotation::textStyle},
+                              {kIdTextLineStyle, 4, &TextAnnotation::lineStyle},
+                              {kIdTextAlign, 2, &TextAnnotation::textAlignment}};
+    for (const Choice& c : choices) Choose(page, c.id, c.index);
+    for (const Choice& c : choices) EXPECT_EQ(a->*c.field, c.index) << c.id;
     Commit(page, kIdTextDescription, "Door");
     EXPECT_STREQ(a->description, "Door");
     Click(page, kIdTextActive);
