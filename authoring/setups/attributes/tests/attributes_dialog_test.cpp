@@ -2,6 +2,7 @@
 // setup views' attribute page over an object's attributes: creation and
 // refusals, adding types to objects, deletions, the list's rows, keys and
 // paste.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -326,6 +327,53 @@ TEST_F(AttributePageTest, DeletingThreeAttributesSendsFourNotifications) {
     EXPECT_EQ(changed->heard, 4u);
     EXPECT_EQ(QzObjectAttributes::GetAttributeCount(box), 0);
     EXPECT_EQ(List()->GetRowCount(), 0);
+}
+
+// A row shows its category; a refresh drops the rows of attributes the
+// object lost.
+TEST_F(AttributePageTest, RowsShowTheirCategoryAndARefreshDropsLostAttributes) {
+    ASSERT_GE(manager->AddCategory("Motion", 0), 0);
+    const int speed = FloatType("Speed");
+    manager->SetAttributeCategory(speed, "Motion");
+    const int flag = manager->RegisterNewAttributeType("Flag", QzGUID{0, 0}, 19, 3);
+    QzObjectAttributes::SetAttribute(box, speed);
+    QzObjectAttributes::SetAttribute(box, flag);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Flag", "Speed"}));
+    CUIKListCell* category = List()->GetCell(List()->GetRow(1), 0);
+    ASSERT_NE(category, nullptr);
+    ASSERT_NE(category->GetText(), nullptr);
+    EXPECT_STREQ(category->GetText(), "Motion");
+    EXPECT_EQ(List()->GetCell(List()->GetRow(0), 0), nullptr) << "no category, no cell";
+    QzObjectAttributes::RemoveAttribute(box, flag);
+    app.center->SendNotification(47, nullptr, nullptr);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Speed"});
+}
+
+// Control+C empties the clipboard, then takes the value of every selected
+// row that has one.
+TEST_F(AttributePageTest, CopyReplacesTheClipboardWithTheSelectedValues) {
+    const int speed = FloatType("Speed");
+    const int weight = FloatType("Weight");
+    const int flag = manager->RegisterNewAttributeType("Flag", QzGUID{0, 0}, 19, 3);
+    for (int t : {speed, weight, flag}) QzObjectAttributes::SetAttribute(box, t);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(3, 0, 0));
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(other->GetID(), other->GetID(), 0);
+    SelectAll();
+    Key('C', true);
+    ASSERT_EQ(theClipBoard.GetCount(), 2) << "the earlier item went, the row without a value adds nothing";
+    std::vector<QZ_ID> sources;
+    for (int i = 0; i < 2; ++i) sources.push_back(theClipBoard.GetSourceObject(i)->GetID());
+    std::sort(sources.begin(), sources.end());
+    std::vector<QZ_ID> expected{QzObjectAttributes::GetAttributeParameter(box, speed)->GetID(),
+                                QzObjectAttributes::GetAttributeParameter(box, weight)->GetID()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sources, expected);
+    theClipBoard.Clear(1);
 }
 
 TEST_F(AttributePageTest, PasteNeedsOneParameterOfTheSameType) {
