@@ -139,6 +139,53 @@ TEST_F(AttributesTest, ATypeWithoutParameterRegistersTheNullGuid) {
     EXPECT_EQ(createdData, reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
 }
 
+// A new type takes the parameter type and the category chosen in the
+// combos; "More >>" widens the dialog to the wide frame and back.
+TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
+    AnsweredDialog dialog;
+    int type = -1;
+    Run(dialog, [&] {
+        auto width = [&](int id) {
+            RECT r;
+            (id ? dialog.GetDlgItem(id) : static_cast<CWnd*>(&dialog))->GetWindowRect(&r);
+            return r.right - r.left;
+        };
+        auto moreText = [&] {
+            CString text;
+            dialog.GetDlgItem(IDC_ATTR_MORE)->GetWindowText(text);
+            return std::string(static_cast<const char*>(text));
+        };
+        ASSERT_NE(width(IDC_ATTR_NARROW), width(IDC_ATTR_WIDE));
+        EXPECT_EQ(width(0), width(IDC_ATTR_NARROW)) << "opens narrow";
+        EXPECT_EQ(moreText(), "More >>");
+        dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
+        EXPECT_EQ(width(0), width(IDC_ATTR_WIDE));
+        EXPECT_EQ(moreText(), "<< Less ");
+        dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
+        EXPECT_EQ(width(0), width(IDC_ATTR_NARROW));
+        EXPECT_EQ(moreText(), "More >>");
+        Type(&dialog, IDC_ATTR_CATEGORY_NAME, "Motion");
+        dialog.OnCreateCategory();
+        Type(&dialog, IDC_ATTR_TYPE_NAME, "Speed");
+        Select(&dialog, IDC_ATTR_PARAMETER_TYPE, "Float");
+        Select(&dialog, IDC_ATTR_CATEGORY, "Motion");
+        dialog.OnCreateAttributeType();
+        type = manager->GetAttributeTypeByName("Speed");
+        ASSERT_GE(type, 0);
+        CUIKTreeItem* motion = dialog.FindCategoryItem("Motion");
+        ASSERT_NE(motion, nullptr);
+        ASSERT_EQ(motion->childCount, 1);
+        EXPECT_EQ(motion->children[0]->data, static_cast<std::uintptr_t>(type));
+    });
+    ASSERT_GE(type, 0);
+    ASSERT_NE(manager->GetAttributeCategory(type), nullptr);
+    EXPECT_STREQ(manager->GetAttributeCategory(type), "Motion");
+    const QzGUID guid = manager->GetAttributeParameterGUID(type);
+    const QzGUID floatGuid = QzGetParameterManager()->ParameterNameToGuid("Float");
+    EXPECT_EQ(guid.d1, floatGuid.d1);
+    EXPECT_EQ(guid.d2, floatGuid.d2);
+}
+
 TEST_F(AttributesTest, AddSelectedOnACategoryGivesEachObjectWhatItLacks) {
     manager->AddCategory("Game", 3);
     const int speed = manager->RegisterNewAttributeType("Speed", QzGUID{0, 0}, 19, 3);
