@@ -1,6 +1,7 @@
 // The curve setup on a real curve: the current point and its navigation,
 // the entries, deleting points, the point tools handed to the layout editor
 // and the curve's colour while the setup shows.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,29 @@ TEST_F(CurveSetupTest, NavigationWrapsAroundThePoints) {
     }
     Commit(page, 145, "3");
     EXPECT_EQ(Current(), p[2]);
+}
+
+// The texts of the page: the point count, the curve's length and the
+// current point's distance along it.
+TEST_F(CurveSetupTest, TheTextsShowTheCountTheLengthAndThePointDistance) {
+    QzCurvePoint* p[3] = {AddPoint(0), AddPoint(10), AddPoint(20)};
+    OpenCurve();
+    auto itemText = [&](UINT id) {
+        CUIKString text;
+        page->GetGraphicItem(id)->GetText(&text);
+        return std::string(static_cast<const char*>(text));
+    };
+    auto number = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+        return std::string(text);
+    };
+    EXPECT_EQ(itemText(184), "out of 3");
+    EXPECT_EQ(itemText(135), number(curve->GetLength()));
+    Click(page, 147);
+    ASSERT_EQ(Current(), p[1]);
+    ASSERT_GT(curve->GetLength(), p[1]->GetLength());
+    EXPECT_EQ(itemText(155), number(p[1]->GetLength()));
 }
 
 TEST_F(CurveSetupTest, StepCountEntries) {
