@@ -170,6 +170,30 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     EXPECT_EQ(add->GetCheck(), 0);
 }
 
+// The referential chosen reaches the layout editor at once while the add
+// tool runs, else at the next start of a point tool.
+TEST_F(CurveSetupTest, TheReferentialReachesTheLayoutWithThePointTools) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording;
+    recording.SetPointReferential(0);
+    Choose(page, 178, 1);
+    EXPECT_EQ(recording.PointReferential(), 0) << "no tool runs";
+    Click(page, 129);
+    ASSERT_EQ(recording.current, 17);
+    EXPECT_EQ(recording.PointReferential(), 1) << "given with the tool";
+    recording.SetPointReferential(0);
+    Choose(page, 178, 0);
+    Choose(page, 178, 1);
+    EXPECT_EQ(recording.PointReferential(), 0) << "the insert tool takes it at its next start";
+    recording.current = 16;
+    Choose(page, 178, 0);
+    recording.SetPointReferential(1);
+    Choose(page, 178, 1);
+    Choose(page, 178, 0);
+    EXPECT_EQ(recording.PointReferential(), 0) << "the add tool takes it at once";
+}
+
 // A Picker click while a point tool runs ends the tool first: its button
 // goes out, the view that started it no longer counts it, and picking for
 // the setup begins.
@@ -296,9 +320,11 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     Click(page, 183);
     EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_NE(layout->MarkedPoints()->PtrFind(p), nullptr) << "the current point's marker";
+    EXPECT_EQ(p->IsPickable(), 1) << "shown points can be picked";
     Click(page, 183);
     EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
+    EXPECT_EQ(p->IsPickable(), 0);
     // With one of its points selected the box cannot be cleared.
     Click(page, 183);
     layout->SelectionHelpers()->InsertRear(p);
