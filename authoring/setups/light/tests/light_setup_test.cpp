@@ -188,6 +188,26 @@ TEST_F(LightSetupTest, TheSwatchShowsTheLightColour) {
     EXPECT_EQ(Pixel(page->GetWnd(), 360, 140), 0x336699u);
 }
 
+// A click on the swatch opens one colour box on the light's colour; the
+// attribute tab's command drops it, whichever window passes it on.
+TEST_F(LightSetupTest, TheSwatchOpensOneBoxAndTheAttributeTabDropsIt) {
+    OpenLight(NewLight(1));
+    CWnd* swatch = page->GetWnd()->GetDlgItem(161);
+    ASSERT_NE(swatch, nullptr);
+    RECT r;
+    swatch->GetWindowRect(&r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    view->HandleViewEvent(view, page, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CUIKColorBox* box = view->GetLightColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->GetRed(), 0x33 / 255.0f, 1e-5f);
+    EXPECT_NEAR(box->GetBlue(), 0x99 / 255.0f, 1e-5f);
+    view->HandleViewEvent(view, page, WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(view->GetLightColorBox(), box) << "a second click opens no other box";
+    view->HandleViewEvent(view, page, WM_COMMAND, 12, 0);
+    EXPECT_EQ(view->GetLightColorBox(), nullptr);
+}
+
 TEST_F(LightSetupTest, MovingASpotOrItsTargetRefreshesTheOrientation) {
     QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
     spot->SetType(static_cast<WYLIGHT_TYPE>(2));
