@@ -496,6 +496,7 @@ TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
         puitest::Click(view.Handle(), at, at);
         at += 60;
         EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(view.lastPickClass, camera->GetClassID()) << "the pick asks for the panel's class";
         EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
         SendMessage(panel, PPM_APPLY, 0, 0);
         EXPECT_EQ(Value<QZ_ID>(p), c.selected);
@@ -518,6 +519,13 @@ TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 0, 0);
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Value<std::int32_t>(p), 1);
+    // A choice in the list is a finished edit: the host hears of it.
+    const int before = panels->changed;
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1030)));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+    EXPECT_EQ(Value<std::int32_t>(p), 4);
 }
 
 TEST_F(Panels, ComboHelpersSelectByDataAndByExactText) {
