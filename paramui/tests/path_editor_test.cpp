@@ -329,6 +329,48 @@ TEST_F(PathEditor, FindPathToolFollowsTheSecondTraversalBit) {
     }
 }
 
+// The link tools act between the selected node and the node clicked: one
+// way, both ways, or taking away the links of both directions.
+TEST_F(PathEditor, LinkToolsJoinAndPartTheSelectedNodeAndTheOneClicked) {
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        d.View().Redraw();
+        WyArray* boxes = g->editInfo->boxes;
+        RECT target{};
+        for (int i = 0; i < boxes->GetCount(); ++i) {
+            auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+            if (box && box->node == gate->GetID()) target = box->rect;
+        }
+        ASSERT_LT(target.left, target.right);
+        const LPARAM at = MAKELPARAM((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+        const auto linked = [&](Qz3dEntity* from, Qz3dEntity* to) {
+            const int index = g->GetNodeIndex(to->GetID());
+            for (PathEdge* e = g->FindNode(from->GetID())->edges; e; e = e->next)
+                if (e->target == index) return true;
+            return false;
+        };
+        struct Case {
+            int tool;
+            bool there, back;
+        } cases[] = {{paramui::kToolLink1, true, false},
+                     {paramui::kToolDeleteLink, false, false},
+                     {paramui::kToolLink2, true, true},
+                     {paramui::kToolDeleteLink, false, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tool);
+            if (c.tool == paramui::kToolDeleteLink) d.Link(gate, seven);
+            d.SetTool(c.tool);
+            d.View().SelectNode(seven, false);
+            d.View().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            d.View().SendMessage(WM_LBUTTONUP, 0, at);
+            EXPECT_EQ(linked(seven, gate), c.there);
+            EXPECT_EQ(linked(gate, seven), c.back);
+            EXPECT_EQ(d.View().GetSelectedNode(), nullptr);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 // A node made with automatic links is joined both ways to every node before it.
 TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
     Run({[&](PathEditorDialog& d) {
