@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -36,6 +38,27 @@ constexpr const char* kNoParameterEntry = "_No Parameter_";
 struct RunnerInstaller {
     RunnerInstaller() { SetAttributesDialogRunner(RunAttributesDialog); }
 } gInstaller;
+
+struct PictureButton {
+    int id;
+    UINT bitmaps[5];
+};
+// The More button's pictures when it offers to widen the dialog.
+constexpr UINT kMoreBitmaps[5] = {1229, 1230, 1220, 1220, 1229};
+constexpr PictureButton kPictureButtons[] = {
+    {IDC_ATTR_CLOSE, {933, 934, 930, 930, 933}},
+    {IDC_ATTR_ADD_SELECTED, {1231, 1221, 1222, 1222, 1231}},
+    {IDC_ATTR_MORE, {kMoreBitmaps[0], kMoreBitmaps[1], kMoreBitmaps[2], kMoreBitmaps[3], kMoreBitmaps[4]}},
+    {IDC_ATTR_CREATE_CATEGORY, {1223, 1224, 1225, 1225, 1223}},
+    {IDC_ATTR_CREATE_TYPE, {1223, 1224, 1225, 1225, 1223}},
+};
+// The More button's pictures when it offers to narrow the dialog again.
+constexpr UINT kLessBitmaps[5] = {1226, 1227, 1228, 1228, 1226};
+
+void LoadPictures(CUIKWinButton* button, const UINT (&bitmaps)[5]) {
+    if (button && button->GetSafeHwnd())
+        button->LoadBitmaps(bitmaps[0], bitmaps[1], bitmaps[2], bitmaps[3], bitmaps[4]);
+}
 
 CComboBox* Combo(CWnd* dialog, int id) { return static_cast<CComboBox*>(dialog->GetDlgItem(id)); }
 
@@ -74,8 +97,21 @@ std::string AttributesDialog::ItemText(int id) {
     return std::string(static_cast<const char*>(text));
 }
 
+CUIKWinButton* AttributesDialog::GetButton(int id) {
+    static_assert(std::size(kPictureButtons) == std::extent_v<decltype(buttons_)>);
+    for (std::size_t i = 0; i < std::size(kPictureButtons); ++i)
+        if (kPictureButtons[i].id == id) return &buttons_[i];
+    return nullptr;
+}
+
+void AttributesDialog::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    for (const PictureButton& b : kPictureButtons) DDX_Control(dx, b.id, *GetButton(b.id));
+}
+
 BOOL AttributesDialog::OnInitDialog() {
     CDialog::OnInitDialog();
+    for (const PictureButton& b : kPictureButtons) LoadPictures(GetButton(b.id), b.bitmaps);
     for (int id : {IDC_ATTR_NEW_CATEGORY_LABEL, IDC_ATTR_NEW_TYPE_LABEL, IDC_ATTR_SELECT_LABEL})
         if (CWnd* w = GetDlgItem(id)) w->SetFont(GetUIFont(1));
     for (int id : {IDC_ATTR_CATEGORY_NAME, IDC_ATTR_TYPE_NAME, IDC_ATTR_CATEGORY, IDC_ATTR_PARAMETER_TYPE,
@@ -201,6 +237,7 @@ void AttributesDialog::ToggleMore() {
     CWnd* frame = GetDlgItem(expanded_ ? IDC_ATTR_WIDE : IDC_ATTR_NARROW);
     if (CWnd* more = GetDlgItem(IDC_ATTR_MORE)) {
         more->SetWindowText(expanded_ ? "<< Less " : "More >>");
+        LoadPictures(GetButton(IDC_ATTR_MORE), expanded_ ? kLessBitmaps : kMoreBitmaps);
         more->SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
     }
     RECT w;

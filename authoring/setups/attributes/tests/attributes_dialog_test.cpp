@@ -155,15 +155,30 @@ TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
             dialog.GetDlgItem(IDC_ATTR_MORE)->GetWindowText(text);
             return std::string(static_cast<const char*>(text));
         };
+        // The buttons show their pictures; More shows the one of what it does.
+        struct Picture {
+            int id;
+            UINT normal, hot;
+        };
+        for (const Picture& p : {Picture{IDC_ATTR_CLOSE, 933, 934}, Picture{IDC_ATTR_ADD_SELECTED, 1231, 1221},
+                                 Picture{IDC_ATTR_MORE, 1229, 1230}, Picture{IDC_ATTR_CREATE_CATEGORY, 1223, 1224},
+                                 Picture{IDC_ATTR_CREATE_TYPE, 1223, 1224}}) {
+            CUIKWinButton* button = dialog.GetButton(p.id);
+            ASSERT_NE(button, nullptr) << p.id;
+            EXPECT_EQ(button->GetBitmapID(0), p.normal) << p.id;
+            EXPECT_EQ(button->GetBitmapID(1), p.hot) << p.id;
+        }
         ASSERT_NE(width(IDC_ATTR_NARROW), width(IDC_ATTR_WIDE));
         EXPECT_EQ(width(0), width(IDC_ATTR_NARROW)) << "opens narrow";
         EXPECT_EQ(moreText(), "More >>");
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_WIDE));
         EXPECT_EQ(moreText(), "<< Less ");
+        EXPECT_EQ(dialog.GetButton(IDC_ATTR_MORE)->GetBitmapID(0), 1226u);
         dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
         EXPECT_EQ(width(0), width(IDC_ATTR_NARROW));
         EXPECT_EQ(moreText(), "More >>");
+        EXPECT_EQ(dialog.GetButton(IDC_ATTR_MORE)->GetBitmapID(0), 1229u);
         Type(&dialog, IDC_ATTR_CATEGORY_NAME, "Motion");
         dialog.OnCreateCategory();
         Type(&dialog, IDC_ATTR_TYPE_NAME, "Speed");

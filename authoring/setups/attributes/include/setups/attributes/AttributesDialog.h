@@ -11,6 +11,7 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxdlg.h"
 #include "mfc/afxwin.h"
+#include "uikit/UIKButton.h"
 
 class CUIKEntityTreeCtrl;
 class QzObject;
@@ -49,8 +50,12 @@ public:
     void DeleteSelectedItems();
     // The top-level item of the category named exactly so; null when none.
     CUIKTreeItem* FindCategoryItem(const char* name);
+    // The picture button of that id (Close, Add Selected, More, the two
+    // Create buttons); null for any other id.
+    CUIKWinButton* GetButton(int id);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -69,6 +74,7 @@ private:
     int managerMode_ = 0;
     CUIKEntityTreeCtrl* tree_ = nullptr;
     CImageList images_;
+    CUIKWinButton buttons_[5];
 };
 
 // Runs the dialog modally over one object, as the setup views' attribute
