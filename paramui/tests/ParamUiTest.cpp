@@ -115,6 +115,7 @@ LRESULT CALLBACK PanelHost::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         if (message == PPM_PICK) {
             ++self->picksAsked;
+            self->lastPickClass = static_cast<QZ_CLASSID>(lParam);
             return static_cast<LRESULT>(self->pickAnswer);
         }
         if (message == PPM_RELAYOUT) {

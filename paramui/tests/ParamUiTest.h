@@ -63,6 +63,7 @@ public:
     // The answer to PPM_PICK, as a 3D view under the point would give it.
     QZ_ID pickAnswer = 0;
     int picksAsked = 0;
+    QZ_CLASSID lastPickClass = 0;  // the class of the last PPM_PICK
     std::vector<HWND> panels;
 
 private:

@@ -178,6 +178,18 @@ TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
         named = named ||
                 std::string(curve->GetControlPoint(i)->GetName() ? curve->GetControlPoint(i)->GetName() : "") == "pt_4";
     EXPECT_TRUE(named);
+    // While every segment is straight a new point is straight too.
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1026)));
+    ASSERT_TRUE(edit->allLinear);
+    Mouse(WM_LBUTTONDBLCLK, edit->CurveToScreen(0.6f, 0.5f));
+    ASSERT_EQ(curve->GetControlPointCount(), 6);
+    Qz2dCurvePoint* added = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        Qz2dCurvePoint* p = curve->GetControlPoint(i);
+        if (std::string(p->GetName() ? p->GetName() : "") == "pt_5") added = p;
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsLinear());
 }
 
 TEST_F(CurvePanel, RightDragUpZoomsInAndDownSnapsBack) {

@@ -266,6 +266,36 @@ TEST_F(JoystickMapper, PollPicksUpBeforeLeftAndBindsIt) {
     EXPECT_STREQ(saved[1].messageName, "Go");
 }
 
+// Each direction of the stick checks its own radio and only that one.
+TEST_F(JoystickMapper, EachDirectionChecksItsOwnRadio) {
+    QzBehavior* b = Mapper(JOYSTICK_MAPPER_BEHAVIOR_GUID);
+    struct Case {
+        LONG x, y;
+        int radio;
+    } cases[] = {{32767, 65535, 1009}, {0, 32767, 1010}, {65535, 32767, 1011}, {32767, 0, 1008}};
+    std::vector<std::vector<int>> checked;
+    EXPECT_EQ(RunDialog(host, b,
+                        [&](HWND d) {
+                            for (const Case& c : cases) {
+                                DIJOYSTATE state{};
+                                state.lX = c.x;
+                                state.lY = c.y;
+                                state.lZ = 32767;
+                                for (DWORD& pov : state.rgdwPOV) pov = 0xFFFF;
+                                zinput::SetVirtualJoystickState(index, state);
+                                SendMessage(d, WM_TIMER, 1234, 0);
+                                std::vector<int> on;
+                                for (int id = 1008; id <= 1011; ++id)
+                                    if (IsDlgButtonChecked(d, id) == BST_CHECKED) on.push_back(id);
+                                checked.push_back(on);
+                            }
+                            PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                        }),
+              1);
+    ASSERT_EQ(checked.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(checked[i], std::vector<int>{cases[i].radio}) << i;
+}
+
 // The poll checks the new input and unchecks the one before; of several
 // buttons down the later one is taken, and its line names it.
 TEST_F(JoystickMapper, PollTakesTheLastButtonDownAndUnchecksThePrevious) {

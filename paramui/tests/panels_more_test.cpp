@@ -108,6 +108,15 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     QzParameterOut* named = puitest::NewParameter("Pair", "Second Pair");
     SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(named));
     EXPECT_EQ(puitest::Text(panel, 1073), "Second Pair");
+    // Storing writes what the members show into the given structure's own
+    // members.
+    puitest::SetText(floatPanel, 1013, "7.5");
+    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(named));
+    QZ_ID stored[2] = {};
+    named->GetValue(stored, 1);
+    float storedSpeed = 0.0f;
+    static_cast<QzParameterOut*>(QzGetObject(stored[0]))->GetValue(&storedSpeed, 1);
+    EXPECT_FLOAT_EQ(storedSpeed, 7.5f);
 }
 
 }  // namespace

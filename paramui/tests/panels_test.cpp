@@ -253,6 +253,30 @@ TEST_F(Panels, ColourChannelsAndMatrixElements) {
     EXPECT_FLOAT_EQ(kept[1], 1e-6f);
 }
 
+// Each component of a vector has its own edit, X first.
+TEST_F(Panels, VectorComponentsKeepTheirOwnEdits) {
+    struct Case {
+        const char* type;
+        int count;
+    };
+    for (const Case& c : {Case{"Vector", 3}, Case{"Vector 2D", 2}}) {
+        SCOPED_TRACE(c.type);
+        QzParameterOut* p = NewParameter(c.type);
+        float value[3] = {1.0f, 2.0f, 3.0f};
+        p->SetValue(value, 0);
+        HWND panel = panels->Add(p);
+        ASSERT_NE(panel, nullptr);
+        const int ids[3] = {1005, 1002, 1003};
+        for (int k = 0; k < c.count; ++k) EXPECT_EQ(Text(panel, ids[k]), std::to_string(k + 1)) << k;
+        puitest::SetText(panel, 1002, "5");
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        float applied[3] = {};
+        p->GetValue(applied, 1);
+        EXPECT_FLOAT_EQ(applied[0], 1.0f);
+        EXPECT_FLOAT_EQ(applied[1], 5.0f);
+    }
+}
+
 TEST_F(Panels, NullParameterShowsNothingAndIgnoresEdits) {
     HWND panel = puitest::Creator("Float")(nullptr, panels->Handle(), 0);
     ASSERT_NE(panel, nullptr);
@@ -496,6 +520,7 @@ TEST_F(Panels, ObjectPickTakesAnAnswerOfItsClass) {
         puitest::Click(view.Handle(), at, at);
         at += 60;
         EXPECT_EQ(panels->changed, before + 1);
+        EXPECT_EQ(view.lastPickClass, camera->GetClassID()) << "the pick asks for the panel's class";
         EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
         SendMessage(panel, PPM_APPLY, 0, 0);
         EXPECT_EQ(Value<QZ_ID>(p), c.selected);
@@ -518,6 +543,13 @@ TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
     SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 0, 0);
     SendMessage(panel, PPM_APPLY, 0, 0);
     EXPECT_EQ(Value<std::int32_t>(p), 1);
+    // A choice in the list is a finished edit: the host hears of it.
+    const int before = panels->changed;
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 1, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1030)));
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+    EXPECT_EQ(Value<std::int32_t>(p), 4);
 }
 
 TEST_F(Panels, ComboHelpersSelectByDataAndByExactText) {

@@ -374,6 +374,95 @@ TEST_F(PathEditor, FindPathToolFollowsTheSecondTraversalBit) {
     }
 }
 
+// The link tools act between the selected node and the node clicked: one
+// way, both ways, or taking away the links of both directions.
+TEST_F(PathEditor, LinkToolsJoinAndPartTheSelectedNodeAndTheOneClicked) {
+    Run({[&](PathEditorDialog& d) {
+        PathGraph* g = d.Graph();
+        d.View().Redraw();
+        WyArray* boxes = g->editInfo->boxes;
+        RECT target{};
+        for (int i = 0; i < boxes->GetCount(); ++i) {
+            auto* box = static_cast<paramui::PathHitBox*>(boxes->PositionFind(i));
+            if (box && box->node == gate->GetID()) target = box->rect;
+        }
+        ASSERT_LT(target.left, target.right);
+        const LPARAM at = MAKELPARAM((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+        const auto linked = [&](Qz3dEntity* from, Qz3dEntity* to) {
+            const int index = g->GetNodeIndex(to->GetID());
+            for (PathEdge* e = g->FindNode(from->GetID())->edges; e; e = e->next)
+                if (e->target == index) return true;
+            return false;
+        };
+        struct Case {
+            int tool;
+            bool there, back;
+        } cases[] = {{paramui::kToolLink1, true, false},
+                     {paramui::kToolDeleteLink, false, false},
+                     {paramui::kToolLink2, true, true},
+                     {paramui::kToolDeleteLink, false, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tool);
+            if (c.tool == paramui::kToolDeleteLink) d.Link(gate, seven);
+            d.SetTool(c.tool);
+            d.View().SelectNode(seven, false);
+            d.View().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            d.View().SendMessage(WM_LBUTTONUP, 0, at);
+            EXPECT_EQ(linked(seven, gate), c.there);
+            EXPECT_EQ(linked(gate, seven), c.back);
+            EXPECT_EQ(d.View().GetSelectedNode(), nullptr);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
+// A click on a link's "Active" cell opens the edge to both traversals or
+// closes it; the tool keys choose the view's tool wherever the focus is.
+TEST_F(PathEditor, ActiveCellsAndToolKeys) {
+    Run({[&](PathEditorDialog& d) {
+        d.Link(seven, gate);
+        PathEdge* edge = d.Graph()->FindNode(seven->GetID())->edges;
+        ASSERT_NE(edge, nullptr);
+        edge->flags = 0;
+        paramui::TreeListCtrl& list = d.List();
+        list.Redraw();
+        paramui::TreeListItem* link = nullptr;
+        for (paramui::TreeListItem* root : list.GetRoot()->children)
+            if (root->id == seven->GetID() && !root->children.empty()) link = root->children.front();
+        ASSERT_NE(link, nullptr);
+        list.Expand(link->parent, paramui::TLE_EXPAND | paramui::TLE_REDRAW);
+        list.Redraw();
+        RECT c{};
+        ::GetClientRect(list.m_hWnd, &c);
+        POINT cell{-1, -1};
+        for (int y = 0; y < c.bottom && cell.x < 0; ++y)
+            for (int x = 0; x < c.right && cell.x < 0; ++x) {
+                int column = -1, part = 0;
+                if (list.HitTest(x, y, &column, &part) == link && column == 0) cell = POINT{x, y};
+            }
+        ASSERT_GE(cell.x, 0) << "the Active cell of the link";
+        POINT screen = cell;
+        ::ClientToScreen(list.m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        paramui::NMTREELIST nm{{list.m_hWnd, 1234, paramui::TLN_CLICK}, link, 0, 0, cell};
+        d.SendMessage(WM_NOTIFY, 1234, reinterpret_cast<LPARAM>(&nm));
+        EXPECT_EQ(edge->flags, 3u) << "opened to both traversals";
+        d.SendMessage(WM_NOTIFY, 1234, reinterpret_cast<LPARAM>(&nm));
+        EXPECT_EQ(edge->flags, 0u);
+        struct Key {
+            WPARAM key;
+            int tool;
+        } keys[] = {{'1', paramui::kToolLink1},    {'2', paramui::kToolLink2}, {'C', paramui::kToolCreateNode},
+                    {'M', paramui::kToolMoveNode}, {'P', paramui::kToolPan},   {'Z', paramui::kToolZoom}};
+        for (const Key& k : keys) {
+            MSG msg{::GetDlgItem(d.m_hWnd, 1143), WM_KEYDOWN, k.key, 0, 0, {0, 0}};
+            d.PreTranslateMessage(&msg);
+            EXPECT_EQ(d.View().tool, k.tool) << static_cast<char>(k.key);
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+}
+
 // A node made with automatic links is joined both ways to every node before it.
 TEST_F(PathEditor, AutoLinkedNodeJoinsEveryEarlierNodeBothWays) {
     Run({[&](PathEditorDialog& d) {

@@ -2,6 +2,7 @@
 // and the saved form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -180,6 +181,29 @@ TEST_F(PathGraphTest, FindPathTable) {
         EXPECT_EQ(g.FindPath(of(c.from), of(c.to), nullptr, c.traversal, c.honour), of(c.expected));
         EXPECT_TRUE(Clean(g));
     }
+}
+
+// The open list is ordered by the cost so far plus the straight distance
+// to the goal: of two neighbours equally far from the start, the one nearer
+// the goal is expanded first, and its way reaches the goal first although
+// the other way costs less.
+TEST_F(PathGraphTest, TheEstimateLooksTowardsTheGoal) {
+    Qz3dEntity* s = Frame("s", 0, 0);
+    Qz3dEntity* g = Frame("g", 10, 0);
+    Qz3dEntity* nearGoal = Frame("p", 10, 5);
+    Qz3dEntity* nearStart = Frame("q", 0, 5);
+    PathGraph graph;
+    graph.AddNode(s);
+    graph.AddNode(g);
+    graph.Refresh();
+    const float toNearGoal = 5.0f / std::sqrt(125.0f);  // makes that first step cost 5
+    graph.AddEdge(s, nearGoal, toNearGoal);
+    graph.AddEdge(s, nearStart, 1.0f);
+    graph.AddEdge(nearGoal, g, 1.1f);                       // 5 + 5.5 in all
+    graph.AddEdge(nearStart, g, 5.0f / std::sqrt(125.0f));  // 5 + 5 in all
+    graph.Refresh();
+    EXPECT_EQ(graph.FindPath(s, g, nullptr, 1, 0), nearGoal);
+    EXPECT_TRUE(Clean(graph));
 }
 
 TEST_F(PathGraphTest, FoundRouteFillsTheGroupStartToGoal) {

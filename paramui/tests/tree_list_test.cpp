@@ -68,6 +68,43 @@ TEST_F(TreeList, CollapsingDeselectsHiddenItemsAndTellsTheParent) {
     EXPECT_EQ(list.GetVisibleItems().size(), 2u);
 }
 
+// The arrows walk the tree: Right opens an item, then goes to its first
+// child; Left goes back to the parent, then closes it; Shift extends the
+// selection and, stepping back onto its second item, gives up the first.
+TEST_F(TreeList, ArrowKeysWalkTheTreeAndShiftExtends) {
+    TreeListItem* a = list.InsertItem("a");
+    TreeListItem* a1 = list.InsertItem("a1", a);
+    TreeListItem* a2 = list.InsertItem("a2", a);
+    list.InsertItem("b");
+    list.Select(a, TLS_SELECT | TLS_REDRAW, FALSE);
+    auto press = [&](UINT key, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        list.SendMessage(WM_KEYDOWN, key, 0);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    };
+    using Selection = std::vector<TreeListItem*>;
+    press(VK_RIGHT, false);
+    EXPECT_TRUE(a->flags & TLI_EXPANDED);
+    EXPECT_EQ(list.GetSelection(), Selection{a});
+    press(VK_RIGHT, false);
+    EXPECT_EQ(list.GetSelection(), Selection{a1});
+    press(VK_LEFT, false);
+    EXPECT_EQ(list.GetSelection(), Selection{a});
+    EXPECT_TRUE(a->flags & TLI_EXPANDED);
+    press(VK_LEFT, false);
+    EXPECT_FALSE(a->flags & TLI_EXPANDED);
+    EXPECT_EQ(list.GetSelection(), Selection{a});
+    list.Expand(a, TLE_EXPAND | TLE_REDRAW);
+    press(VK_DOWN, true);
+    press(VK_DOWN, true);
+    EXPECT_EQ(list.GetSelection(), (Selection{a, a1, a2}));
+    press(VK_UP, true);
+    EXPECT_EQ(list.GetSelection(), (Selection{a1, a2}));
+}
+
 TEST_F(TreeList, HeaderClickSortsOnlyColumnsWithAFunction) {
     for (const char* name : {"c", "a", "b"}) list.InsertItem(name);
     auto order = [&] {

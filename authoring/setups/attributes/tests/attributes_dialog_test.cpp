@@ -2,6 +2,7 @@
 // setup views' attribute page over an object's attributes: creation and
 // refusals, adding types to objects, deletions, the list's rows, keys and
 // paste.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +137,53 @@ TEST_F(AttributesTest, ATypeWithoutParameterRegistersTheNullGuid) {
     EXPECT_EQ(manager->GetAttributeCompatibleClassId(type), 19);
     ASSERT_EQ(created->heard, 1u);
     EXPECT_EQ(createdData, reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
+}
+
+// A new type takes the parameter type and the category chosen in the
+// combos; "More >>" widens the dialog to the wide frame and back.
+TEST_F(AttributesTest, ANewTypeTakesTheChosenCategoryAndMoreWidensTheDialog) {
+    AnsweredDialog dialog;
+    int type = -1;
+    Run(dialog, [&] {
+        auto width = [&](int id) {
+            RECT r;
+            (id ? dialog.GetDlgItem(id) : static_cast<CWnd*>(&dialog))->GetWindowRect(&r);
+            return r.right - r.left;
+        };
+        auto moreText = [&] {
+            CString text;
+            dialog.GetDlgItem(IDC_ATTR_MORE)->GetWindowText(text);
+            return std::string(static_cast<const char*>(text));
+        };
+        ASSERT_NE(width(IDC_ATTR_NARROW), width(IDC_ATTR_WIDE));
+        EXPECT_EQ(width(0), width(IDC_ATTR_NARROW)) << "opens narrow";
+        EXPECT_EQ(moreText(), "More >>");
+        dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
+        EXPECT_EQ(width(0), width(IDC_ATTR_WIDE));
+        EXPECT_EQ(moreText(), "<< Less ");
+        dialog.SendMessage(WM_COMMAND, IDC_ATTR_MORE, 0);
+        EXPECT_EQ(width(0), width(IDC_ATTR_NARROW));
+        EXPECT_EQ(moreText(), "More >>");
+        Type(&dialog, IDC_ATTR_CATEGORY_NAME, "Motion");
+        dialog.OnCreateCategory();
+        Type(&dialog, IDC_ATTR_TYPE_NAME, "Speed");
+        Select(&dialog, IDC_ATTR_PARAMETER_TYPE, "Float");
+        Select(&dialog, IDC_ATTR_CATEGORY, "Motion");
+        dialog.OnCreateAttributeType();
+        type = manager->GetAttributeTypeByName("Speed");
+        ASSERT_GE(type, 0);
+        CUIKTreeItem* motion = dialog.FindCategoryItem("Motion");
+        ASSERT_NE(motion, nullptr);
+        ASSERT_EQ(motion->childCount, 1);
+        EXPECT_EQ(motion->children[0]->data, static_cast<std::uintptr_t>(type));
+    });
+    ASSERT_GE(type, 0);
+    ASSERT_NE(manager->GetAttributeCategory(type), nullptr);
+    EXPECT_STREQ(manager->GetAttributeCategory(type), "Motion");
+    const QzGUID guid = manager->GetAttributeParameterGUID(type);
+    const QzGUID floatGuid = QzGetParameterManager()->ParameterNameToGuid("Float");
+    EXPECT_EQ(guid.d1, floatGuid.d1);
+    EXPECT_EQ(guid.d2, floatGuid.d2);
 }
 
 TEST_F(AttributesTest, AddSelectedOnACategoryGivesEachObjectWhatItLacks) {
@@ -470,6 +518,53 @@ TEST_F(AttributePageTest, DeletingThreeAttributesSendsFourNotifications) {
     EXPECT_EQ(changed->heard, 4u);
     EXPECT_EQ(QzObjectAttributes::GetAttributeCount(box), 0);
     EXPECT_EQ(List()->GetRowCount(), 0);
+}
+
+// A row shows its category; a refresh drops the rows of attributes the
+// object lost.
+TEST_F(AttributePageTest, RowsShowTheirCategoryAndARefreshDropsLostAttributes) {
+    ASSERT_GE(manager->AddCategory("Motion", 0), 0);
+    const int speed = FloatType("Speed");
+    manager->SetAttributeCategory(speed, "Motion");
+    const int flag = manager->RegisterNewAttributeType("Flag", QzGUID{0, 0}, 19, 3);
+    QzObjectAttributes::SetAttribute(box, speed);
+    QzObjectAttributes::SetAttribute(box, flag);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Flag", "Speed"}));
+    CUIKListCell* category = List()->GetCell(List()->GetRow(1), 0);
+    ASSERT_NE(category, nullptr);
+    ASSERT_NE(category->GetText(), nullptr);
+    EXPECT_STREQ(category->GetText(), "Motion");
+    EXPECT_EQ(List()->GetCell(List()->GetRow(0), 0), nullptr) << "no category, no cell";
+    QzObjectAttributes::RemoveAttribute(box, flag);
+    app.center->SendNotification(47, nullptr, nullptr);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Speed"});
+}
+
+// Control+C empties the clipboard, then takes the value of every selected
+// row that has one.
+TEST_F(AttributePageTest, CopyReplacesTheClipboardWithTheSelectedValues) {
+    const int speed = FloatType("Speed");
+    const int weight = FloatType("Weight");
+    const int flag = manager->RegisterNewAttributeType("Flag", QzGUID{0, 0}, 19, 3);
+    for (int t : {speed, weight, flag}) QzObjectAttributes::SetAttribute(box, t);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(3, 0, 0));
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(other->GetID(), other->GetID(), 0);
+    SelectAll();
+    Key('C', true);
+    ASSERT_EQ(theClipBoard.GetCount(), 2) << "the earlier item went, the row without a value adds nothing";
+    std::vector<QZ_ID> sources;
+    for (int i = 0; i < 2; ++i) sources.push_back(theClipBoard.GetSourceObject(i)->GetID());
+    std::sort(sources.begin(), sources.end());
+    std::vector<QZ_ID> expected{QzObjectAttributes::GetAttributeParameter(box, speed)->GetID(),
+                                QzObjectAttributes::GetAttributeParameter(box, weight)->GetID()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sources, expected);
+    theClipBoard.Clear(1);
 }
 
 TEST_F(AttributePageTest, PasteNeedsOneParameterOfTheSameType) {

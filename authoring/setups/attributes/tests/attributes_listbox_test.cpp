@@ -352,7 +352,9 @@ TEST_F(AttributeListTest, CommandsReachTheSelectedAttributeAndThePanels) {
     EXPECT_EQ(gPanelHeard, std::vector<UINT>{kPanelShowValue});
     EXPECT_EQ(gPanelShown, reinterpret_cast<LPARAM>(parameter));
 
+    // The copy replaces what the clipboard held.
     theClipBoard.Clear(1);
+    theClipBoard.AddObject(box->GetID(), box->GetID(), 0);
     list.SetCurSel(1);
     list.SendMessage(WM_COMMAND, 0x100, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);

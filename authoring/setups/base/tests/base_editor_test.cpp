@@ -86,6 +86,31 @@ TEST_F(BaseEditor, TurnsUpdateTheCachedAnglesOfViewsOnOtherPages) {
     EXPECT_EQ(Text(view->GetPageWindow(), 32), "28.6479");
 }
 
+// Each notification brings the page a view shows up to date: a reopening
+// rereads the parameter lines, a scale rewrites the scale and world-size
+// lines, a general refresh rereads the text page.
+TEST_F(BaseEditor, NotificationsRefreshThePageEachViewShows) {
+    Open(editor, box);
+    CUIKWindow* page = view->GetPageWindow();
+    WyVector moved(7.0f, 8.0f, 9.0f);
+    box->SetPosition(&moved);
+    app.center->SendNotification(3, nullptr, box);
+    EXPECT_EQ(Text(page, 28), "7.0000") << "a reopened parameter page reads the object again";
+    EXPECT_EQ(Text(page, 45), "2.0000");
+    WyVector scale(3.0f, 3.0f, 3.0f);
+    box->SetScale(&scale);
+    app.center->SendNotification(18, nullptr, box);
+    EXPECT_EQ(Text(page, 36), "3.0000");
+    EXPECT_EQ(Text(page, 45), "6.0000") << "the world size follows the scale";
+    EXPECT_EQ(Text(page, 47), "6.0000");
+    editor->ActivateSubSetup(kPageText);
+    CUIKWindow* text = view->GetPageWindow();
+    dynamic_cast<CUIKEdit*>(text->GetControl(kIdTextDescription))->SetText("typed, never committed");
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(0.0f, 0.0f, 0.0f));
+    app.center->SendNotification(47, nullptr, other);
+    EXPECT_EQ(Text(text, kIdTextDescription), "") << "the text page is read again from the object's record";
+}
+
 TEST_F(BaseEditor, RenamingInOneViewRenamesTheOthersNotItself) {
     auto* second = static_cast<SetupView*>(editor->CreateView("Test Setup"));
     auto* w2 = new CUIKWindow;

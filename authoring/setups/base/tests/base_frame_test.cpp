@@ -56,6 +56,33 @@ TEST_F(BaseFrame, TheContextNamesTheLevelOrTheCurrentScene) {
     EXPECT_STREQ(text, "Intro");
 }
 
+// Only the tab of the page shown stays checked, and a page that changes
+// size is shown again from its top-left corner.
+TEST_F(BaseFrame, APageSwitchMovesTheCheckAndANewSizeStartsUnscrolled) {
+    CUIKWindow* w = view->GetWindow();
+    ASSERT_EQ(view->GetCurrentPage(), kPageParameter);
+    for (int page : {kPageAttribute, kPageParameter}) {
+        view->SelectSubSetup(page);
+        EXPECT_EQ(Check(w, 6), page == kPageParameter ? 1 : 0) << page;
+        EXPECT_EQ(Check(w, 12), page == kPageAttribute ? 1 : 0) << page;
+    }
+    view->SetPageSize(kPageParameter, 100, 1000);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
+    ASSERT_EQ(view->GetVerticalOffset(), 50);
+    view->SetPageSize(kPageParameter, 100, 1200);
+    EXPECT_EQ(view->GetVerticalOffset(), 0);
+    RECT r;
+    view->GetPageWindow()->GetWindowRect(&r);
+    POINT origin{r.left, r.top};
+    ::ScreenToClient(parent, &origin);
+    EXPECT_EQ(origin.y, 0);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(parent, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_EQ(si.nMax, 1200);
+}
+
 TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
     CBitmap* picture = NewBitmap(40, 30);
     auto* set = new CUIKEntitySet;
@@ -154,8 +181,18 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
     EXPECT_EQ(a->textPosition, 7);
     EXPECT_EQ(a->lineStyle, 1);
     EXPECT_EQ(a->lineColor, 0xFFFFFF00u);
-    Choose(page, kIdTextPosition, 3);
-    EXPECT_EQ(a->textPosition, 3);
+    // Each combo's choice lands in its own field of the record.
+    struct Choice {
+        UINT id;
+        int index;
+        std::int8_t TextAnnotation::*field;
+    };
+    const Choice choices[] = {{kIdTextPosition, 3, &TextAnnotation::textPosition},
+                              {kIdTextStyle, 0, &TextAnnotation::textStyle},
+                              {kIdTextLineStyle, 4, &TextAnnotation::lineStyle},
+                              {kIdTextAlign, 2, &TextAnnotation::textAlignment}};
+    for (const Choice& c : choices) Choose(page, c.id, c.index);
+    for (const Choice& c : choices) EXPECT_EQ(a->*c.field, c.index) << c.id;
     Commit(page, kIdTextDescription, "Door");
     EXPECT_STREQ(a->description, "Door");
     Click(page, kIdTextActive);

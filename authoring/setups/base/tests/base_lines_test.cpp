@@ -109,6 +109,25 @@ TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
     EXPECT_EQ(Text(page, 29), "0.0000");
 }
 
+// The viewed object's lines move the viewed object; the edited one stays.
+TEST_F(BaseLines, ViewedObjectEditsMoveOnlyTheViewedObject) {
+    StartOnBox(0x09);
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(7.0f, 8.0f, 9.0f));
+    Open(editor, box, other);
+    page = view->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Text(page, 42), "8.0000");
+    Commit(page, 42, "6");
+    WyVector p;
+    other->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 7.0f);
+    EXPECT_FLOAT_EQ(p.y, 6.0f);
+    EXPECT_FLOAT_EQ(p.z, 9.0f);
+    box->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, 2.0f) << "the edited object stays";
+    EXPECT_EQ(Text(page, 42), "6.0000");
+}
+
 // Text that reads as no number a float holds gives 0 as other text does:
 // the box stays where it can be drawn, turned and scaled by numbers.
 TEST_F(BaseLines, TextThatReadsAsNoFiniteNumberGivesZeroToo) {

@@ -226,6 +226,38 @@ TEST_F(CameraSetupTest, ATargetCameraShowsTheDistanceAndReadOnlyOrientation) {
     EXPECT_EQ(Text(page, 43), "12.0000");
 }
 
+TEST_F(CameraSetupTest, TheClippingPlanesShowInTheirOwnLines) {
+    OpenCamera(camera);
+    EXPECT_EQ(Text(page, 129), "1");
+    EXPECT_EQ(Text(page, 130), "1000");
+    for (UINT slider : {137u, 138u}) {
+        auto* s = dynamic_cast<CUIKSlider*>(page->GetControl(slider));
+        ASSERT_NE(s, nullptr) << slider;
+        EXPECT_NEAR(s->GetPos(), slider == 137 ? 1.0f : 1000.0f, 50.0f) << slider;
+    }
+}
+
+// A move of the camera also shows where its target stands: a tool that
+// carries both tells of the camera alone.
+TEST_F(CameraSetupTest, AMoveOfTheCameraRewritesTheTargetLines) {
+    QzTargetCamera* tc = Add(CreateQzTargetCamera("TCam"));
+    Qz3dEntity* target = Add(CreateQz3dEntity("TCam_Target"));
+    tc->SetTarget(target);
+    WyVector at(3.0f, 4.0f, 0.0f);
+    target->SetPosition(&at);
+    OpenCamera(tc, target);
+    ASSERT_EQ(Text(page, 41), "3.0000");
+    WyVector camAt(1.0f, 0.0f, 0.0f), targetAt(4.0f, 4.0f, 0.0f);
+    tc->SetPosition(&camAt);
+    target->SetPosition(&targetAt);
+    app.center->SendNotification(16, nullptr, tc);
+    EXPECT_EQ(Text(page, 28), "1.0000");
+    EXPECT_EQ(Text(page, 41), "4.0000");
+    CUIKString text;
+    page->GetGraphicItem(164)->GetText(&text);
+    EXPECT_STREQ(text, "5.0000");
+}
+
 TEST_F(CameraSetupTest, ToolNotificationsRewriteFieldOfViewAndZoom) {
     OpenCamera(camera);
     camera->SetFov(2.0f * std::atan(18.0f / 85.0f));

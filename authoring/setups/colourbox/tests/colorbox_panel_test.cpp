@@ -2,6 +2,7 @@
 // and the pixels of its field, swatch and hue bar, headless and on a display.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <cstring>
 #include <vector>
@@ -71,6 +72,47 @@ TEST_F(ColorBoxTest, RowsShowTheColourInEveryModel) {
         EXPECT_EQ(Row(20), c.sat) << c.r << " " << c.g << " " << c.b;
         EXPECT_EQ(Row(23), c.light) << c.r << " " << c.g << " " << c.b;
     }
+}
+
+// Each row's entry changes its own value and leaves the others; the
+// sliders follow the values; a new hue moves the hue bar's marker at once.
+TEST_F(ColorBoxTest, EachRowChangesItsOwnValueAndTheMarkersFollow) {
+    struct Case {
+        UINT edit;
+        const char* typed;
+        float (CUIKColorBox::*changed)() const;
+    };
+    const Case cases[] = {{8, "51", &CUIKColorBox::GetRed},         {11, "102", &CUIKColorBox::GetGreen},
+                          {14, "153", &CUIKColorBox::GetBlue},      {17, "204", &CUIKColorBox::GetHue},
+                          {20, "51", &CUIKColorBox::GetSaturation}, {23, "102", &CUIKColorBox::GetLightness}};
+    using Getter = float (CUIKColorBox::*)() const;
+    const Getter rgb[] = {&CUIKColorBox::GetRed, &CUIKColorBox::GetGreen, &CUIKColorBox::GetBlue};
+    const Getter hls[] = {&CUIKColorBox::GetHue, &CUIKColorBox::GetSaturation, &CUIKColorBox::GetLightness};
+    for (const Case& c : cases) {
+        box->SetColor(0.2f, 0.4f, 0.6f);
+        const Getter* model = c.edit < 17 ? rgb : hls;
+        float before[3];
+        for (int k = 0; k < 3; ++k) before[k] = (box->*model[k])();
+        Commit(box, c.edit, c.typed);
+        EXPECT_NEAR((box->*c.changed)(), static_cast<float>(std::atof(c.typed)) / 255.0f, 1e-5f) << c.edit;
+        for (int k = 0; k < 3; ++k) {
+            if (model[k] == c.changed) continue;
+            EXPECT_FLOAT_EQ((box->*model[k])(), before[k]) << c.edit << " " << k;
+        }
+    }
+    box->SetColor(1, 0, 0);
+    for (UINT slider : {7u, 10u, 13u}) {
+        auto* s = dynamic_cast<CUIKSlider*>(box->GetControl(slider));
+        ASSERT_NE(s, nullptr) << slider;
+        EXPECT_FLOAT_EQ(s->GetPos(), slider == 7 ? 255.0f : 0.0f) << slider;
+    }
+    // Green has hue 1/3: the marker stands on row 85 of the bar.
+    box->SetColor(0, 1, 0);
+    RECT bar;
+    box->GetHueBar()->GetWindowRect(&bar);
+    box->GetWnd()->ScreenToClient(&bar);
+    EXPECT_EQ(Pixel(box->GetWnd(), bar.left + 5, bar.top + 85), 0x000000u) << "the marker";
+    EXPECT_NE(Pixel(box->GetWnd(), bar.left + 5, bar.top + 86), 0x000000u);
 }
 
 TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {

@@ -1,6 +1,7 @@
 // The curve setup on a real curve: the current point and its navigation,
 // the entries, deleting points, the point tools handed to the layout editor
 // and the curve's colour while the setup shows.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,29 @@ TEST_F(CurveSetupTest, NavigationWrapsAroundThePoints) {
     EXPECT_EQ(Current(), p[2]);
 }
 
+// The texts of the page: the point count, the curve's length and the
+// current point's distance along it.
+TEST_F(CurveSetupTest, TheTextsShowTheCountTheLengthAndThePointDistance) {
+    QzCurvePoint* p[3] = {AddPoint(0), AddPoint(10), AddPoint(20)};
+    OpenCurve();
+    auto itemText = [&](UINT id) {
+        CUIKString text;
+        page->GetGraphicItem(id)->GetText(&text);
+        return std::string(static_cast<const char*>(text));
+    };
+    auto number = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+        return std::string(text);
+    };
+    EXPECT_EQ(itemText(184), "out of 3");
+    EXPECT_EQ(itemText(135), number(curve->GetLength()));
+    Click(page, 147);
+    ASSERT_EQ(Current(), p[1]);
+    ASSERT_GT(curve->GetLength(), p[1]->GetLength());
+    EXPECT_EQ(itemText(155), number(p[1]->GetLength()));
+}
+
 TEST_F(CurveSetupTest, StepCountEntries) {
     AddPoint(0);
     OpenCurve();
@@ -144,6 +168,30 @@ TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
     QzCurve* other = Add(CreateQzCurve("Other"));
     app.center->SendNotification(66, nullptr, other);
     EXPECT_EQ(add->GetCheck(), 0);
+}
+
+// The referential chosen reaches the layout editor at once while the add
+// tool runs, else at the next start of a point tool.
+TEST_F(CurveSetupTest, TheReferentialReachesTheLayoutWithThePointTools) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording;
+    recording.SetPointReferential(0);
+    Choose(page, 178, 1);
+    EXPECT_EQ(recording.PointReferential(), 0) << "no tool runs";
+    Click(page, 129);
+    ASSERT_EQ(recording.current, 17);
+    EXPECT_EQ(recording.PointReferential(), 1) << "given with the tool";
+    recording.SetPointReferential(0);
+    Choose(page, 178, 0);
+    Choose(page, 178, 1);
+    EXPECT_EQ(recording.PointReferential(), 0) << "the insert tool takes it at its next start";
+    recording.current = 16;
+    Choose(page, 178, 0);
+    recording.SetPointReferential(1);
+    Choose(page, 178, 1);
+    Choose(page, 178, 0);
+    EXPECT_EQ(recording.PointReferential(), 0) << "the add tool takes it at once";
 }
 
 // A Picker click while a point tool runs ends the tool first: its button
@@ -272,9 +320,11 @@ TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
     Click(page, 183);
     EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_NE(layout->MarkedPoints()->PtrFind(p), nullptr) << "the current point's marker";
+    EXPECT_EQ(p->IsPickable(), 1) << "shown points can be picked";
     Click(page, 183);
     EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
     EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
+    EXPECT_EQ(p->IsPickable(), 0);
     // With one of its points selected the box cannot be cleared.
     Click(page, 183);
     layout->SelectionHelpers()->InsertRear(p);

@@ -45,6 +45,15 @@ TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
     EXPECT_TRUE(!setAsUnit || setAsUnit->IsHidden()) << "the scale line never offers Set as Unit";
 }
 
+// The frame's own page still takes the transform edits of every setup.
+TEST_F(FrameSetupTest, TheTransformLinesMoveTheFrame) {
+    Commit(page, 29, "4");
+    WyVector p;
+    frame->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.y, 4.0f);
+    EXPECT_EQ(Text(page, 29), "4.0000");
+}
+
 TEST_F(FrameSetupTest, TheBoxTogglesMembershipAndAppendsAtTheEnd) {
     Qz3dEntity* other = Add(CreateQz3dEntity("Other"));
     EXPECT_EQ(Check(page, kFramePlayerModeBox), 1) << "not listed: an empty box";

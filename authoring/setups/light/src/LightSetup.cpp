@@ -402,9 +402,8 @@ void LightSetupView::PaintColorFrame(QzLight* light) {
 void LightSetupView::OnLightCommand(CUIKWindow* window, UINT id, QzLight* light) {
     CUIKSetupLayout* layout = GetSetupLayout();
     CUIKWindow* w = GetPageWindow();
-    // Leaving for the attribute tab drops the box; only the view's own
-    // tab button means that, not a control of the box with the same id.
-    if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute) && window == GetWindow()) {
+    // Leaving for the attribute tab drops the box, whichever window tells.
+    if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute)) {
         if (lightBox_) {
             CUIKColorBox* box = lightBox_;
             lightBox_ = nullptr;

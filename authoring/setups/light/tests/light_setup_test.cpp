@@ -68,6 +68,31 @@ TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
     }
 }
 
+// Each value line shows its own value of the light, on the edit and the
+// slider, the angles in degrees.
+TEST_F(LightSetupTest, EachValueLineShowsItsOwnValue) {
+    QzLight* light = NewLight(2);
+    light->SetConstantAttenuation(1.5f);
+    light->SetLinearAttenuation(0.25f);
+    light->SetQuadraticAttenuation(0.125f);
+    light->SetFallOffShape(2.0f);
+    light->SetHotSpot(0.785398f);
+    OpenLight(light);
+    struct Case {
+        UINT edit, slider;
+        const char* text;
+        float position;
+    };
+    const Case cases[] = {{137, 151, "100", 100.0f},   {134, 145, "1.5", 1.5f}, {135, 146, "0.25", 0.25f},
+                          {136, 147, "0.125", 0.125f}, {138, 148, "45", 45.0f}, {141, 150, "2", 2.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(page, c.edit), c.text) << c.edit;
+        auto* slider = dynamic_cast<CUIKSlider*>(page->GetControl(c.slider));
+        ASSERT_NE(slider, nullptr) << c.slider;
+        EXPECT_NEAR(slider->GetPos(), c.position, 0.5f) << c.slider;
+    }
+}
+
 TEST_F(LightSetupTest, TheHotSpotIsTypedInDegreesAndRaisesTheFallOff) {
     QzLight* light = NewLight(2);
     OpenLight(light);
@@ -161,6 +186,26 @@ TEST_F(LightSetupTest, TheSwatchShowsTheLightColour) {
     OpenLight(NewLight(1));
     WinPumpMessages();
     EXPECT_EQ(Pixel(page->GetWnd(), 360, 140), 0x336699u);
+}
+
+// A click on the swatch opens one colour box on the light's colour; the
+// attribute tab's command drops it, whichever window passes it on.
+TEST_F(LightSetupTest, TheSwatchOpensOneBoxAndTheAttributeTabDropsIt) {
+    OpenLight(NewLight(1));
+    CWnd* swatch = page->GetWnd()->GetDlgItem(161);
+    ASSERT_NE(swatch, nullptr);
+    RECT r;
+    swatch->GetWindowRect(&r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    view->HandleViewEvent(view, page, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CUIKColorBox* box = view->GetLightColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->GetRed(), 0x33 / 255.0f, 1e-5f);
+    EXPECT_NEAR(box->GetBlue(), 0x99 / 255.0f, 1e-5f);
+    view->HandleViewEvent(view, page, WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(view->GetLightColorBox(), box) << "a second click opens no other box";
+    view->HandleViewEvent(view, page, WM_COMMAND, 12, 0);
+    EXPECT_EQ(view->GetLightColorBox(), nullptr);
 }
 
 TEST_F(LightSetupTest, MovingASpotOrItsTargetRefreshesTheOrientation) {
