@@ -2,6 +2,7 @@
 // entries, renaming and deleting, and the value list's objects, values,
 // pasting and removal.
 #include "ManagersFixture.h"
+#include "host/Notifications.h"
 #include "host/GlobalHelpers.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeManager.h"
@@ -159,13 +160,14 @@ TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
     view->RebuildTree();
 
     am->AddCategory("Barn", 3);
-    SendUINotification(58, nullptr, const_cast<char*>("Barn"));
+    SendUINotification(UINotify::AttributeCategoryAdded, nullptr, const_cast<char*>("Barn"));
     Type("hay", "Barn", 3);
     view->Refresh();
     EXPECT_NE(Find("Barn/hay"), nullptr);
 
     am->SetCategoryName(zoo, "Park");
-    SendUINotification(59, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(zoo)));
+    SendUINotification(UINotify::AttributeCategoryRenamed, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(zoo)));
     ASSERT_NE(Find("Park/speed"), nullptr);
     EXPECT_EQ(Find("Zoo"), nullptr);
 
@@ -175,7 +177,8 @@ TEST_F(Attributes, NotificationsFromOtherEditorsKeepTheTreeAndTheListInStep) {
     CUIKEntityListCtrl* list = view->GetList();
     ASSERT_EQ(list->GetRowCount(), 1);
     am->SetAttributeNameByType(speed, "pace");
-    SendUINotification(60, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(speed)));
+    SendUINotification(UINotify::AttributeTypeRenamed, nullptr,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(speed)));
     EXPECT_NE(Find("Park/pace"), nullptr);
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_STREQ(list->GetCellText(list->GetRow(0), 0), "pace");
