@@ -165,6 +165,17 @@ void Schematic::WideRanges() {
     }
 }
 
+std::vector<COLORREF> SampledPixels(HWND hwnd) {
+    std::vector<COLORREF> out;
+    RECT c{0, 0, 0, 0};
+    ::GetClientRect(hwnd, &c);
+    HDC dc = ::GetDC(hwnd);
+    for (int y = 0; y < c.bottom; y += 3)
+        for (int x = 0; x < c.right; x += 3) out.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(hwnd, dc);
+    return out;
+}
+
 Schematic::Picture Schematic::Snap() {
     Picture out;
     RECT c{0, 0, 0, 0};

@@ -54,6 +54,10 @@ struct DragAnswer {
     static int Detect(HWND, POINT) { return value; }
 };
 
+// Every third pixel of a window's client area, row by row, as the screen
+// shows it.
+std::vector<COLORREF> SampledPixels(HWND hwnd);
+
 class Schematic : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -16,6 +16,7 @@
 #include "QzTestEngine.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
+#include "SchematicFixture.h"
 #include "model_fixture.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/editor/DebuggingToolsDialog.h"
@@ -119,18 +120,7 @@ TEST(DebuggingToolsWindow, NotificationsReachTheDialog) {
 
 namespace {
 
-// Every third pixel of a window's client area, as its device context reads
-// them from the screen.
-std::vector<COLORREF> Pixels(CWnd* w) {
-    CRect r;
-    w->GetClientRect(&r);
-    CDC* dc = w->GetDC();
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < r.Height(); y += 3)
-        for (int x = 0; x < r.Width(); x += 3) pixels.push_back(dc->GetPixel(x, y));
-    w->ReleaseDC(dc);
-    return pixels;
-}
+std::vector<COLORREF> Pixels(CWnd* w) { return stest::SampledPixels(w->GetSafeHwnd()); }
 
 }  // namespace
 

@@ -239,17 +239,7 @@ TEST_F(Schematic, HelpShowsTheShortcutsPageWithTheEnginePausedMeanwhile) {
 
 namespace {
 
-// Every third pixel of the vector window, as the screen holds it.
-std::vector<COLORREF> Pixels(CWnd* w) {
-    CRect r;
-    w->GetClientRect(&r);
-    CDC* dc = w->GetDC();
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < r.Height(); y += 3)
-        for (int x = 0; x < r.Width(); x += 3) pixels.push_back(dc->GetPixel(x, y));
-    w->ReleaseDC(dc);
-    return pixels;
-}
+std::vector<COLORREF> Pixels(CWnd* w) { return stest::SampledPixels(w->GetSafeHwnd()); }
 
 }  // namespace
 

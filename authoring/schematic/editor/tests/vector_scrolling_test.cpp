@@ -34,17 +34,7 @@ protected:
     void Scrollbar(UINT message, UINT code, int position = 0) {
         ::SendMessage(Hwnd(), message, MAKEWPARAM(code, position), 0);
     }
-    // The window's pixels, every third one.
-    std::vector<COLORREF> Pixels() {
-        std::vector<COLORREF> out;
-        RECT c{0, 0, 0, 0};
-        ::GetClientRect(Hwnd(), &c);
-        HDC dc = ::GetDC(Hwnd());
-        for (int y = 0; y < c.bottom; y += 3)
-            for (int x = 0; x < c.right; x += 3) out.push_back(::GetPixel(dc, x, y));
-        ::ReleaseDC(Hwnd(), dc);
-        return out;
-    }
+    std::vector<COLORREF> Pixels() { return stest::SampledPixels(Hwnd()); }
 };
 
 TEST_F(VectorWindow, WithTheLeftPartsHiddenPositionZeroIsOriginX140) {

@@ -208,22 +208,6 @@ TEST_F(Schematic, AViewWithoutWindowHasNoVectorWindow) {
 
 }  // namespace
 
-namespace {
-
-// The vector window's pixels, every third one, as the screen shows them.
-std::vector<COLORREF> Pixels(HWND hwnd) {
-    std::vector<COLORREF> out;
-    RECT c{0, 0, 0, 0};
-    ::GetClientRect(hwnd, &c);
-    HDC dc = ::GetDC(hwnd);
-    for (int y = 0; y < c.bottom; y += 3)
-        for (int x = 0; x < c.right; x += 3) out.push_back(::GetPixel(dc, x, y));
-    ::ReleaseDC(hwnd, dc);
-    return out;
-}
-
-}  // namespace
-
 // A changed element is shown by the active view at once; an inactive one
 // waits.
 TEST_F(Schematic, AChangedNodeIsRepaintedByTheActiveView) {
@@ -232,19 +216,19 @@ TEST_F(Schematic, AChangedNodeIsRepaintedByTheActiveView) {
     VNode* main = static_cast<VBehavior*>(box->GetObject())->FindChildById(VLID_MAINBOX);
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(view->IsActive(), 1);
-    std::vector<COLORREF> before = Pixels(Hwnd());
+    std::vector<COLORREF> before = stest::SampledPixels(Hwnd());
     main->GetObject()->SetColor(RGB(200, 30, 160));
     SendUINotification(UINotify::NodeChanged, nullptr, box);
-    EXPECT_NE(Pixels(Hwnd()), before);
+    EXPECT_NE(stest::SampledPixels(Hwnd()), before);
 
     view->HandleViewEvent(view, frame, 1135, 0, 0);
-    before = Pixels(Hwnd());
+    before = stest::SampledPixels(Hwnd());
     main->GetObject()->SetColor(RGB(30, 200, 60));
     SendUINotification(UINotify::NodeChanged, nullptr, box);
-    EXPECT_EQ(Pixels(Hwnd()), before);
+    EXPECT_EQ(stest::SampledPixels(Hwnd()), before);
     // Asked to redraw, the view shows it whether active or not.
     view->Redraw();
-    EXPECT_NE(Pixels(Hwnd()), before);
+    EXPECT_NE(stest::SampledPixels(Hwnd()), before);
 }
 
 // Redrawing the selection repaints the toolbar, where the selection's name
@@ -252,11 +236,11 @@ TEST_F(Schematic, AChangedNodeIsRepaintedByTheActiveView) {
 TEST_F(Schematic, RedrawingTheSelectionRepaintsTheToolbar) {
     HWND toolbar = frame->GetWnd()->GetSafeHwnd();
     view->RedrawSelection();
-    const std::vector<COLORREF> before = Pixels(toolbar);
+    const std::vector<COLORREF> before = stest::SampledPixels(toolbar);
     CUIKGraphicItem* context = frame->GetGraphicItem(kTbContext, "Context");
     ASSERT_NE(context, nullptr);
     context->SetText("A scene with a long name");
-    EXPECT_EQ(Pixels(toolbar), before);
+    EXPECT_EQ(stest::SampledPixels(toolbar), before);
     view->RedrawSelection();
-    EXPECT_NE(Pixels(toolbar), before);
+    EXPECT_NE(stest::SampledPixels(toolbar), before);
 }

@@ -44,14 +44,7 @@ TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
     const Case cases[] = {{50, 140, 140, 0}, {0, 140, 200, 200}, {300, 300, 140, 0}};
     for (const Case& c : cases) {
         // Generous ranges so that the bars keep the origins asked.
-        for (int bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_PAGE;
-            si.nMax = 5000;
-            si.nPage = 100;
-            ::SetScrollInfo(Hwnd(), bar, &si, TRUE);
-        }
+        WideRanges();
         Manager()->SetOrigin(VPointF(c.hideFrom, 0), Window());
         Command(kTbLeftPart);
         EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 0);
