@@ -247,6 +247,21 @@ TEST_F(AppStartup, WithoutRenderEnginesTheProgramSaysSoAndEnds) {
         ::testing::ExitedWithCode(0), "boxes:No Render Engines were found on this system !");
 }
 
+// Without a folder given, the application folder is the program's own,
+// without its last separator; the program's folder holds no render engine
+// here, so the start ends there.
+TEST_F(AppStartup, TheApplicationFolderIsTheProgramsFolderWithoutItsSeparator) {
+    theCUIKApp.SetApplicationDirectory(nullptr);
+    const std::string expected = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fprintf(stderr, "folder:%s;\n", theCUIKApp.GetApplicationDirectory().GetString()); });
+            Start();
+        },
+        ::testing::ExitedWithCode(0), "folder:" + expected + ";");
+}
+
 TEST_F(AppStartup, ASecondInstanceEndsAtOnceWithoutTouchingTheProfile) {
     theApp.SetRegistryKey(kUIKRegistryKey);
     theApp.WriteProfileInt("General", "Marker", 5);

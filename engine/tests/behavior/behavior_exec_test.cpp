@@ -180,6 +180,28 @@ TEST_F(GraphExecution, ADelayedLinkCountsItsWholeDelayEachTimeItFires) {
     }
 }
 
+// A link that fires again while it is counting down keeps its countdown:
+// the destination arrives as first scheduled, not later.
+TEST_F(GraphExecution, ALinkFiringAgainWhileQueuedKeepsItsCountdown) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 3);
+    g->ActivateInput(0, 1);
+    g->Execute(1);  // queued with 3, counted down to 2
+    g->ActivateInput(0, 1);
+    g->Execute(1);  // fires again: still 2, counted down to 1
+    EXPECT_EQ(Ran(), (Names{"A", "A"}));
+    EXPECT_EQ(slow->GetActivationDelay(), 1);
+    EXPECT_EQ(b->IsActive(), 0u);
+    g->Execute(1);  // reaches 0: B is active at the end
+    EXPECT_NE(b->IsActive(), 0u);
+    EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
+}
+
 TEST_F(GraphExecution, AMemberWaitingForAMessageKeepsItsGraphActive) {
     for (const bool waits : {false, true}) {
         SCOPED_TRACE(waits);
@@ -275,17 +297,34 @@ TEST_F(GraphExecution, ManyActiveLinksInOnePass) {
     for (int i = 0; i < g->GetInputCount(); ++i) EXPECT_EQ(g->IsInputActive(i), 0) << i;
 }
 
+// Only bit 0 of a block's result keeps it active; the other bits mean
+// nothing to the engine and go back to the caller.
+int OtherBits(QzBehavior*, int) { return 6; }
+int OtherBitsAndStay(QzBehavior*, int) { return 7; }
+
 TEST_F(GraphExecution, BlockResultDecidesWhetherItStaysActive) {
     struct Case {
         QzBehaviorFunction fn;
+        int result;
         bool active;
     };
-    for (Case c : {Case{Done, false}, Case{Stay, true}}) {
+    for (Case c :
+         {Case{Done, 0, false}, Case{Stay, 1, true}, Case{OtherBits, 6, false}, Case{OtherBitsAndStay, 7, true}}) {
+        SCOPED_TRACE(c.result);
         QzBehavior* b = Block("b", 0, c.fn);
         b->Activate(1, 0);
-        b->Execute(1);
+        EXPECT_EQ(b->Execute(1), c.result);
         EXPECT_EQ(b->IsActive() != 0, c.active);
         EXPECT_NE(b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+        // The same block run by its graph.
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* member = Block("m", 0, c.fn);
+        g->AddSubBehavior(member);
+        Link(g, g->GetInput(0), member->GetInput(0));
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(member->IsActive() != 0, c.active);
+        EXPECT_EQ(g->IsActive() != 0, c.active);
     }
     QzBehavior* none = CreateQzBehavior("none");
     none->Activate(1, 0);
@@ -379,6 +418,22 @@ TEST(BehaviorCallbacks, CallsAndReports) {
     gSeen.clear();
     b->Execute(1);
     EXPECT_EQ(gSeen, (std::vector<int>{QZCB_PREEXECUTE, QZCB_POSTEXECUTE}));
+}
+
+TEST(BehaviorCallbacks, EachExecuteNoticeGoesOnlyWhereItsBitAsks) {
+    const struct {
+        std::uint32_t mask;
+        std::vector<int> heard;
+    } cases[] = {{QZCBMASK_PREEXECUTE, {QZCB_PREEXECUTE}}, {QZCBMASK_POSTEXECUTE, {QZCB_POSTEXECUTE}}};
+    QzBehavior* b = Block("Hook", 0, Stay);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        b->SetCallbackFunction(Record, c.mask, nullptr);
+        b->Activate(1, 0);
+        gSeen.clear();
+        b->Execute(1);
+        EXPECT_EQ(gSeen, c.heard);
+    }
 }
 
 long Fail(int, QzBehavior*, void*) { throw "no"; }

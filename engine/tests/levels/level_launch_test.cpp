@@ -138,6 +138,17 @@ TEST_F(LevelLaunch, AddingAKnownRenderContextAddsNothingAgain) {
     EXPECT_EQ(level->GetRenderContextCount(), 1);
 }
 
+TEST_F(LevelLaunch, RenderContextsGoToTheFrontOrTheRearAsAsked) {
+    QzObject* made[3];
+    for (int i = 0; i < 3; ++i) {
+        made[i] = new kerneltest::TestObject(QZCID_RENDERCONTEXT, "RC");
+        level->AddRenderContext(reinterpret_cast<QzRenderContext*>(made[i]), i == 1);
+    }
+    const QzObject* expected[] = {made[1], made[0], made[2]};
+    ASSERT_EQ(level->GetRenderContextCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(reinterpret_cast<QzObject*>(level->GetRenderContext(i)), expected[i]) << i;
+}
+
 TEST_F(LevelLaunch, NullSceneLaunchesTheLevelSceneAndFailsWithoutOne) {
     QzScene* own = level->GetLevelScene();
     ASSERT_NE(own, nullptr);
@@ -247,6 +258,29 @@ TEST_F(LevelLaunch, ActivatingAScriptSetsItsNextFrameFlags) {
     EXPECT_EQ(scene->IsObjectActive(script), 0);
     scene->DeActivate(owner);
     EXPECT_EQ(scene->IsObjectActive(owner), 0);
+    // A reset still pending from the first activation survives both the
+    // deactivation and an activation that asks for none.
+    EXPECT_NE(script->GetFlags() & QZBEHAVIOR_RESETNEXTFRAME, 0u);
+    scene->Activate(script, 0);
+    EXPECT_NE(script->GetFlags() & QZBEHAVIOR_RESETNEXTFRAME, 0u);
+}
+
+// Only an activation with reset of a member of the current scene reads its
+// initial value back; one without reset leaves the member's value alone.
+TEST_F(LevelLaunch, ActivatingAMemberOfTheCurrentSceneRestoresItOnlyWithReset) {
+    QzSetCurrentLevel(level);
+    level->LaunchScene(scene, 1, 0);
+    Thing* a = Member("A", QZ_SCENEOBJECT_RESTORE_AT_START, 3);
+    Thing* b = Member("B", QZ_SCENEOBJECT_RESTORE_AT_START, 4);
+    a->value = 99;
+    b->value = 98;
+    scene->Activate(a, 1);
+    scene->Activate(b, 0);
+    EXPECT_EQ(a->value, 3);
+    EXPECT_EQ(b->value, 98);
+    EXPECT_EQ(scene->IsObjectActive(a), 8);
+    EXPECT_EQ(scene->IsObjectActive(b), 8);
+    QzSetCurrentLevel(nullptr);
 }
 
 TEST_F(LevelLaunch, FirstPlayActivatesScriptsOfTypeOneAndRelaunches) {

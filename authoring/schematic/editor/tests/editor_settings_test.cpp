@@ -186,6 +186,17 @@ TEST_F(Schematic, NotificationFifteenFreezesTheLayoutUntilThirty) {
     EXPECT_EQ(view->GetScriptColumn().AreSorted(), 1);
 }
 
+// Only a script given to an object opens a batch that 30 closes: another
+// behavior leaves the layout running.
+TEST_F(Schematic, NotificationFifteenOfABehaviorThatIsNoScriptLeavesTheLayoutRunning) {
+    QzBehavior* plain = CreateQzBehavior("Plain");
+    plain->SetType(0);
+    plain->UseGraph();
+    app.center->SendNotification(15, nullptr, plain);
+    EXPECT_EQ(view->GetScriptColumn().IsLayoutFrozen(), 0);
+    QzDeleteObject(plain);
+}
+
 TEST_F(Schematic, NotificationThirtyTwoClearsTheChunkWithoutAView) {
     QzBehavior* pasted = CreateQzBehavior("Pasted");
     pasted->SetInterfaceChunk(CreateQzStateChunk(QZ_CLASSID(0x51)));
