@@ -55,4 +55,14 @@ QzBehaviorLink* Link(QzBehavior* graph, QzBehaviorIO* from, QzBehaviorIO* to, in
     return l;
 }
 
+DelayedChain ChainWithDelay(int delay) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    return {g, a, b, Link(g, a->GetOutput(0), b->GetInput(0), delay)};
+}
+
 }  // namespace behavtest

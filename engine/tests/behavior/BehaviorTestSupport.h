@@ -36,4 +36,14 @@ QzBehavior* Graph(const char* name, bool script);
 // and current).
 QzBehaviorLink* Link(QzBehavior* graph, QzBehaviorIO* from, QzBehaviorIO* to, int delay = 0);
 
+// A graph "G" whose input starts block "A" (Pass), which leads on to block
+// "B" (Done) over a link of `delay`.
+struct DelayedChain {
+    QzBehavior* graph;
+    QzBehavior* a;
+    QzBehavior* b;
+    QzBehaviorLink* link;
+};
+DelayedChain ChainWithDelay(int delay);
+
 }  // namespace behavtest

@@ -129,13 +129,7 @@ TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
 }
 
 TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
-    QzBehavior* g = Graph("G", false);
-    QzBehavior* a = Block("A", 0, Pass);
-    QzBehavior* b = Block("B", 0, Done);
-    g->AddSubBehavior(a);
-    g->AddSubBehavior(b);
-    Link(g, g->GetInput(0), a->GetInput(0));
-    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 2);
+    auto [g, a, b, slow] = ChainWithDelay(2);
     g->ActivateInput(0, 1);
     const int linksBefore = QzGetCurrentStats()->DelayedLinksQueued;
 
@@ -160,13 +154,7 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
 }
 
 TEST_F(GraphExecution, ADelayedLinkCountsItsWholeDelayEachTimeItFires) {
-    QzBehavior* g = Graph("G", false);
-    QzBehavior* a = Block("A", 0, Pass);
-    QzBehavior* b = Block("B", 0, Done);
-    g->AddSubBehavior(a);
-    g->AddSubBehavior(b);
-    Link(g, g->GetInput(0), a->GetInput(0));
-    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 2);
+    auto [g, a, b, slow] = ChainWithDelay(2);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Ran().clear();
@@ -183,13 +171,7 @@ TEST_F(GraphExecution, ADelayedLinkCountsItsWholeDelayEachTimeItFires) {
 // A link that fires again while it is counting down keeps its countdown:
 // the destination arrives as first scheduled, not later.
 TEST_F(GraphExecution, ALinkFiringAgainWhileQueuedKeepsItsCountdown) {
-    QzBehavior* g = Graph("G", false);
-    QzBehavior* a = Block("A", 0, Pass);
-    QzBehavior* b = Block("B", 0, Done);
-    g->AddSubBehavior(a);
-    g->AddSubBehavior(b);
-    Link(g, g->GetInput(0), a->GetInput(0));
-    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 3);
+    auto [g, a, b, slow] = ChainWithDelay(3);
     g->ActivateInput(0, 1);
     g->Execute(1);  // queued with 3, counted down to 2
     g->ActivateInput(0, 1);

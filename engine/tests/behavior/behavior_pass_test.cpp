@@ -474,13 +474,7 @@ TEST_F(GraphPass, DelayedLinkListsGivenBackHoldOnlyTheirNewLinks) {
 
     for (int delay : {1, 2, 3}) {
         SCOPED_TRACE(delay);
-        QzBehavior* g = Graph("G", false);
-        QzBehavior* a = Block("A", 0, Pass);
-        QzBehavior* b = Block("B", 0, Done);
-        g->AddSubBehavior(a);
-        g->AddSubBehavior(b);
-        Link(g, g->GetInput(0), a->GetInput(0));
-        QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), delay);
+        auto [g, a, b, slow] = ChainWithDelay(delay);
         g->ActivateInput(0, 1);
         Ran().clear();
         for (int pass = 1; pass <= delay + 1; ++pass) {

@@ -165,6 +165,23 @@ void Schematic::WideRanges() {
     }
 }
 
+int Schematic::VerticalRangeEnd() {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &si);
+    return si.nMax;
+}
+
+void Schematic::StretchVerticalRange(int by) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    ::GetScrollInfo(Hwnd(), SB_VERT, &si);
+    si.nMax += by;
+    ::SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+}
+
 std::vector<COLORREF> SampledPixels(HWND hwnd) {
     std::vector<COLORREF> out;
     RECT c{0, 0, 0, 0};

@@ -87,6 +87,10 @@ protected:
     LRESULT Command(UINT id);
     // Scroll bars with room to scroll far both ways.
     void WideRanges();
+    // The vertical bar's range end, and a range made stale by `by` more, as
+    // a layout that has not run again would leave it.
+    int VerticalRangeEnd();
+    void StretchVerticalRange(int by);
 
     // The vector window's client pixels as they are on screen.
     struct Picture {

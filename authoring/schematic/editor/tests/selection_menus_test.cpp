@@ -902,13 +902,8 @@ TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
     frame->SetActivatable(1);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     ::SetFocus(top.GetSafeHwnd());
-    SCROLLINFO laidOut{};
-    laidOut.cbSize = sizeof laidOut;
-    laidOut.fMask = SIF_RANGE | SIF_PAGE;
-    ::GetScrollInfo(Hwnd(), SB_VERT, &laidOut);
-    SCROLLINFO stale = laidOut;
-    stale.nMax = laidOut.nMax + 4000;
-    ::SetScrollInfo(Hwnd(), SB_VERT, &stale, TRUE);
+    const int laidOut = VerticalRangeEnd();
+    StretchVerticalRange(4000);
     view->GetMouseEvent().current = At(VPointF(700, 300));
     Window()->SetPickedNode(nullptr);
     EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
@@ -919,10 +914,6 @@ TEST_F(Selection, AfterADropTheHighlightIsGoneAndTheViewHasTheFocusAndItsBars) {
     EXPECT_EQ(target->GetObject()->IsHighlighted(), 0);
     EXPECT_EQ(::GetFocus(), Hwnd());
     EXPECT_EQ(view->IsActive(), 1);
-    SCROLLINFO now{};
-    now.cbSize = sizeof now;
-    now.fMask = SIF_RANGE | SIF_PAGE;
-    ::GetScrollInfo(Hwnd(), SB_VERT, &now);
-    EXPECT_EQ(now.nMax, laidOut.nMax);
+    EXPECT_EQ(VerticalRangeEnd(), laidOut);
     QzDestroyObject(half);
 }

@@ -309,19 +309,10 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     EXPECT_STREQ(static_cast<const char*>(caption), "");
 
     view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
-    SCROLLINFO laidOut{};
-    laidOut.cbSize = sizeof laidOut;
-    laidOut.fMask = SIF_RANGE | SIF_PAGE;
-    ::GetScrollInfo(Hwnd(), SB_VERT, &laidOut);
-    SCROLLINFO stale = laidOut;
-    stale.nMax = laidOut.nMax + 4000;
-    ::SetScrollInfo(Hwnd(), SB_VERT, &stale, TRUE);
+    const int laidOut = VerticalRangeEnd();
+    StretchVerticalRange(4000);
     view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
-    SCROLLINFO now{};
-    now.cbSize = sizeof now;
-    now.fMask = SIF_RANGE | SIF_PAGE;
-    ::GetScrollInfo(Hwnd(), SB_VERT, &now);
-    EXPECT_EQ(now.nMax, laidOut.nMax);
+    EXPECT_EQ(VerticalRangeEnd(), laidOut);
 }
 
 // A resize brings an origin left past the column's end back to where the
