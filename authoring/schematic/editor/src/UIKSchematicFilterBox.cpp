@@ -683,11 +683,17 @@ VNode* CUIKSchematicFilterBox::EditedNode(bool tree, bool* found) {
         *found = true;
         return NodeOf(static_cast<DWORD>(tree_->GetItemData(caret)));
     }
-    if (!list_ || list_->GetSelectedCount() < 1) return nullptr;
-    std::vector<int> selected(static_cast<std::size_t>(list_->GetSelectedCount()));
-    list_->GetSelectedItems(selected.data());
+    const int row = FirstSelectedRow();
+    if (row < 0) return nullptr;
     *found = true;
-    return NodeOf(list_->GetItemData(*std::min_element(selected.begin(), selected.end())));
+    return NodeOf(list_->GetItemData(row));
+}
+
+int CUIKSchematicFilterBox::FirstSelectedRow() {
+    if (!list_ || list_->GetSelectedCount() < 1) return -1;
+    std::vector<int> selected(static_cast<std::size_t>(list_->GetSelectedCount()));
+    list_->GetSelectedItems(selected.data());  // in the list's order
+    return selected.front();
 }
 
 int CUIKSchematicFilterBox::BeginRename(bool tree) {
@@ -703,10 +709,7 @@ void CUIKSchematicFilterBox::StartRename() {
             if (HTREEITEM caret = tree_->GetSelectedItem()) tree_->EditLabel(caret);
         return;
     }
-    if (!list_ || list_->GetSelectedCount() < 1) return;
-    std::vector<int> selected(static_cast<std::size_t>(list_->GetSelectedCount()));
-    list_->GetSelectedItems(selected.data());
-    list_->EditLabel(*std::min_element(selected.begin(), selected.end()));
+    if (const int row = FirstSelectedRow(); row >= 0) list_->EditLabel(row);
 }
 
 void CUIKSchematicFilterBox::Rename(VNode* node, const char* text, void* treeItem) {

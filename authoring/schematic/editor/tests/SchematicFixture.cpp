@@ -2,6 +2,7 @@
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "mfc/afxcmn.h"
 #include "win/winmodal.h"
 #include "schematic/model/VComposite.h"
 #include "uikit/UIKAction.h"
@@ -180,6 +181,39 @@ void Schematic::StretchVerticalRange(int by) {
     ::GetScrollInfo(Hwnd(), SB_VERT, &si);
     si.nMax += by;
     ::SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+}
+
+std::vector<std::pair<std::string, int>> ListColumns(HWND list, int count) {
+    std::vector<std::pair<std::string, int>> out;
+    for (int c = 0; c < count; ++c) {
+        char title[64] = {};
+        LVCOLUMN column{};
+        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = title;
+        column.cchTextMax = sizeof title;
+        if (::SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)))
+            out.emplace_back(title, column.fmt == LVCFMT_LEFT ? column.cx : -1);
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> ListRows(HWND list, int columns) {
+    std::vector<std::vector<std::string>> out;
+    const int n = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::string> row;
+        for (int c = 0; c < columns; ++c) {
+            char text[64] = {};
+            LVITEM item{};
+            item.iSubItem = c;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            row.emplace_back(text);
+        }
+        out.push_back(row);
+    }
+    return out;
 }
 
 std::vector<COLORREF> SampledPixels(HWND hwnd) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeHost.h"
@@ -57,6 +58,11 @@ struct DragAnswer {
 // Every third pixel of a window's client area, row by row, as the screen
 // shows it.
 std::vector<COLORREF> SampledPixels(HWND hwnd);
+// A report list's first `count` columns: each title with its width, or -1
+// for a column not aligned left.
+std::vector<std::pair<std::string, int>> ListColumns(HWND list, int count);
+// A report list's rows, the first `columns` texts of each.
+std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
 
 class Schematic : public ::testing::Test {
 protected:

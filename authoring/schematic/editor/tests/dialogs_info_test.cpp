@@ -13,6 +13,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "mfc/afxcmn.h"
+#include "SchematicFixture.h"
 #include "model_fixture.h"
 #include "schematic/model/BehaviorDescription.h"
 #include "schematic/editor/BehaviorInfoDialog.h"
@@ -229,29 +230,8 @@ TEST(ParameterInfo, AnOutputsRowsNameEachDestinationItsKindOwnerAndId) {
                 HWND list = ::GetDlgItem(d, IDC_SC_OUTINFO_LIST);
                 colours = {static_cast<COLORREF>(::SendMessage(list, LVM_GETBKCOLOR, 0, 0)),
                            static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0))};
-                for (int col = 0; col < 4; ++col) {
-                    char title[64] = {};
-                    LVCOLUMN column{};
-                    column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-                    column.pszText = title;
-                    column.cchTextMax = sizeof title;
-                    if (::SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&column)))
-                        columns.emplace_back(title, column.fmt == LVCFMT_LEFT ? column.cx : -1);
-                }
-                const int n = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-                for (int i = 0; i < n; ++i) {
-                    std::vector<std::string> row;
-                    for (int col = 0; col < 4; ++col) {
-                        char text[64] = {};
-                        LVITEM item{};
-                        item.iSubItem = col;
-                        item.pszText = text;
-                        item.cchTextMax = sizeof text;
-                        ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-                        row.emplace_back(text);
-                    }
-                    rows.push_back(row);
-                }
+                columns = stest::ListColumns(list, 4);
+                rows = stest::ListRows(list, 4);
             },
             IDOK);
         EXPECT_EQ(dialog.DoModal(), IDOK);

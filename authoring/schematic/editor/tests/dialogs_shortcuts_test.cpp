@@ -12,6 +12,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "SchematicFixture.h"
 #include "model_fixture.h"
 #include "mfc/afxcmn.h"
 #include "schematic/model/VBehavior.h"
@@ -95,15 +96,7 @@ TEST(ShortcutSource, RowsTellWhereEachShortcutLies) {
         sourceName = text;
         dialog.Goto();  // no current row: nothing
         HWND list = ::GetDlgItem(s.window, IDC_SC_SHORTCUT_LIST);
-        for (int c = 0; c < 3; ++c) {
-            char title[64] = {};
-            LVCOLUMN column{};
-            column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-            column.pszText = title;
-            column.cchTextMax = sizeof title;
-            if (::SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)))
-                columns.emplace_back(title, column.fmt == LVCFMT_LEFT ? column.cx : -1);
-        }
+        columns = stest::ListColumns(list, 3);
         listColours = {static_cast<COLORREF>(::SendMessage(list, LVM_GETBKCOLOR, 0, 0)),
                        static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0))};
         LVITEM state{};

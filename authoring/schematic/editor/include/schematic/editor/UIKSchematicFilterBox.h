@@ -130,6 +130,8 @@ private:
     // The list's and tree's notifications, and the box's buttons and edits.
     LRESULT HandleNotify(LPARAM lParam);
     VNode* EditedNode(bool tree, bool* found);
+    // The first selected row of the list; -1 for none.
+    int FirstSelectedRow();
     void LookOfButtons();
     LRESULT HandleCommand(WPARAM wParam);
     VNode* NodeOf(DWORD id) const;
