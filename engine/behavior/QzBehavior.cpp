@@ -523,10 +523,33 @@ void QzBehavior::RecomputeCompatibleClass() {
     }
 }
 
-QzBehavior* QzBehavior::RemoveSubBehavior(int i) {
-    if (!subBehaviors_) return nullptr;
-    auto* removed = static_cast<QzBehavior*>(TakeAt(subBehaviors_, i));
-    if (subBehaviors_->GetCount() == 0) {
+namespace {
+int gCompatibleHolds = 0;
+// The one behavior whose class waits for the release, or 0.
+QZ_ID gCompatibleStale = 0;
+}  // namespace
+
+// A graph's class reads those of its members as they stand when it is made
+// again: before another behavior's class changes, the waiting one is made.
+void QzBehavior::MakeWaitingClass(QZ_ID except) {
+    if (!gCompatibleStale || gCompatibleStale == except) return;
+    QzObject* o = QzGetObject(gCompatibleStale);
+    gCompatibleStale = 0;
+    if (o && QzIsChildClassOf(o, QZCID_BEHAVIOR)) static_cast<QzBehavior*>(o)->RecomputeCompatibleClass();
+}
+
+void QzBehavior::HoldCompatibleClasses() { ++gCompatibleHolds; }
+
+void QzBehavior::ReleaseCompatibleClasses() {
+    if (gCompatibleHolds == 0 || --gCompatibleHolds > 0) return;
+    MakeWaitingClass(0);
+}
+
+void QzBehavior::SubBehaviorLeft(QzBehavior* removed) {
+    // A member leaving is weighed by the class it has now.
+    if (removed && removed->GetID() == gCompatibleStale) MakeWaitingClass(0);
+    if (subBehaviors_ && subBehaviors_->GetCount() == 0) {
+        MakeWaitingClass(GetID());
         DeleteQzObjectArray(subBehaviors_);
         subBehaviors_ = nullptr;
         compatibleClass_ = QZCID_BEOBJECT;
@@ -534,30 +557,35 @@ QzBehavior* QzBehavior::RemoveSubBehavior(int i) {
     if (removed) {
         removed->flags_ |= QZBEHAVIOR_TOPLEVEL;
         removed->parent_ = 0;
-        if (removed->GetCompatibleClassID() == compatibleClass_) RecomputeCompatibleClass();
+        if (removed->GetCompatibleClassID() == compatibleClass_) {
+            if (gCompatibleHolds == 0) {
+                RecomputeCompatibleClass();
+            } else {
+                // Removals from one graph in a row (the usual batch) make
+                // its class once, at the end.
+                MakeWaitingClass(GetID());
+                gCompatibleStale = GetID();
+            }
+        }
     }
     InvalidateGraphCache();
+}
+
+QzBehavior* QzBehavior::RemoveSubBehavior(int i) {
+    if (!subBehaviors_) return nullptr;
+    auto* removed = static_cast<QzBehavior*>(TakeAt(subBehaviors_, i));
+    SubBehaviorLeft(removed);
     return removed;
 }
 
 QzBehavior* QzBehavior::RemoveSubBehavior(QZ_ID id) {
     if (!subBehaviors_) return nullptr;
-    int pos = subBehaviors_->GetPosition(id);
-    if (pos < 0) return nullptr;
+    // Taken out by the list's index of ids: a long list is not walked.
+    if (subBehaviors_->Remove(id) == 0) return nullptr;
     // A dead element is taken out too, but no behavior is answered.
-    QzObject* o = QzGetObject(id);
-    if (!o) {
-        subBehaviors_->PositionSeek(pos);
-        subBehaviors_->RemoveAt();
-        if (subBehaviors_->GetCount() == 0) {
-            DeleteQzObjectArray(subBehaviors_);
-            subBehaviors_ = nullptr;
-            compatibleClass_ = QZCID_BEOBJECT;
-        }
-        InvalidateGraphCache();
-        return nullptr;
-    }
-    return RemoveSubBehavior(pos);
+    auto* removed = static_cast<QzBehavior*>(QzGetObject(id));
+    SubBehaviorLeft(removed);
+    return removed;
 }
 
 QzBehavior* QzBehavior::GetSubBehavior(int i) { return static_cast<QzBehavior*>(At(subBehaviors_, i)); }

@@ -293,6 +293,13 @@ public:
     void ReleaseSubBehaviorOrder();
     QzBehavior* RemoveSubBehavior(int i);
     QzBehavior* RemoveSubBehavior(QZ_ID id);
+    // While held (process-wide; the holds nest), removals from one graph in
+    // a row make its compatible class again once, when another behavior's
+    // class changes or at the last release, instead of once per removed
+    // sub-behavior: the classes that the removals one by one leave, at one
+    // walk of the list instead of one per removal.
+    static void HoldCompatibleClasses();
+    static void ReleaseCompatibleClasses();
     QzBehavior* GetSubBehavior(int i);
     int GetSubBehaviorCount() const;
     QZERROR AddSubBehaviorLink(QzBehaviorLink* link);
@@ -399,6 +406,9 @@ private:
     // What adding `b` does besides handing it this behavior's owner.
     QZERROR JoinSubBehavior(QzBehavior* b);
     void RecomputeCompatibleClass();
+    // What a removed sub-behavior leaves to do: its marks and this one's class.
+    void SubBehaviorLeft(QzBehavior* removed);
+    static void MakeWaitingClass(QZ_ID except);
     // This graph's cache alone, made again.
     void BuildOwnGraphCache();
     // What InitFromPrototype makes of `prototype` before the sub-behaviors

@@ -2,6 +2,7 @@
 // targets, local parameters, activation and reset, owners and callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,71 @@ TEST(Behavior, RemovingTheNarrowestMemberWidensTheGraphsClass) {
     EXPECT_EQ(g->RemoveSubBehavior(narrow->GetID()), narrow);
     EXPECT_EQ(g->GetSubBehaviorCount(), 1);
     EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
+}
+
+// A graph of wide and narrow members, a nested graph holding a narrow and
+// a wide one, and a long tail of wide ones (a list long enough to be indexed).
+struct Removals {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* nested = Graph("nested", false);
+    QzBehavior* inner = Block("inner", 0, Done);
+    std::vector<QzBehavior*> members;
+
+    Removals() {
+        inner->SetCompatibleClassID(QZCID_3DENTITY);
+        nested->AddSubBehavior(inner);
+        nested->AddSubBehavior(Block("inner2", 0, Done));
+        for (int i = 0; i < 64; ++i) {
+            QzBehavior* b = i == 4 ? nested : Block(("m" + std::to_string(i)).c_str(), 0, Done);
+            if (i == 1 || i == 3) b->SetCompatibleClassID(QZCID_3DENTITY);
+            g->AddSubBehavior(b);
+            members.push_back(b);
+        }
+    }
+    // -1 is the nested graph's own member.
+    void Remove(int which) {
+        if (which < 0)
+            nested->RemoveSubBehavior(inner->GetID());
+        else
+            g->RemoveSubBehavior(members[static_cast<std::size_t>(which)]->GetID());
+    }
+    std::string Names() {
+        std::string names;
+        for (int i = 0; i < g->GetSubBehaviorCount(); ++i) names += std::string(g->GetSubBehavior(i)->GetName()) + ",";
+        return names;
+    }
+};
+
+// Removals held as one batch leave each graph, nested ones too, the class
+// and the members that the same removals one by one leave.
+TEST(Behavior, RemovalsHeldAsOneBatchLeaveWhatRemovalsOneByOneLeave) {
+    const std::vector<std::vector<int>> cases = {
+        {1, 3},        {3},           {0, 2}, {-1, 1, 3}, {1, -1, 3}, {1, 3, -1}, {40, 63, 10}, {63, 62, 61, 1, 0, 3},
+        {1, 3, -1, 4}, {-1, 4, 1, 3},
+    };
+    for (const std::vector<int>& removed : cases) {
+        Removals oneByOne;
+        Removals held;
+        for (int which : removed) oneByOne.Remove(which);
+        QzBehavior::HoldCompatibleClasses();
+        QzBehavior::HoldCompatibleClasses();
+        for (int which : removed) held.Remove(which);
+        QzBehavior::ReleaseCompatibleClasses();
+        QzBehavior::ReleaseCompatibleClasses();
+        QzBehavior::ReleaseCompatibleClasses();  // one release too many changes nothing
+        const std::string label = ::testing::PrintToString(removed);
+        EXPECT_EQ(held.g->GetCompatibleClassID(), oneByOne.g->GetCompatibleClassID()) << label;
+        EXPECT_EQ(held.nested->GetCompatibleClassID(), oneByOne.nested->GetCompatibleClassID()) << label;
+        EXPECT_EQ(held.Names(), oneByOne.Names()) << label;
+        EXPECT_EQ(held.g->GetSubBehaviorCount(),
+                  64 - static_cast<int>(removed.size() - std::count(removed.begin(), removed.end(), -1)))
+            << label;
+        for (int which : removed)
+            if (which >= 0) {
+                EXPECT_EQ(held.members[static_cast<std::size_t>(which)]->GetParent(), nullptr) << label;
+                EXPECT_NE(held.members[static_cast<std::size_t>(which)]->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u) << label;
+            }
+    }
 }
 
 // A member working on its target asks nothing of the graph's owner; giving

@@ -160,7 +160,10 @@ void EmptyGraph(QzBehavior* script) {
         return p && p->GetOwner() == script ? p : nullptr;
     });
     if (QzParameterIn* target = script->RemoveTargetParameter()) QzDeleteObject(target->GetID());
+    // The script's class is made again once, not at each of its behaviors.
+    QzBehavior::HoldCompatibleClasses();
     deleteAll(script->GetSubBehaviorCount(), [script](int i) { return script->RemoveSubBehavior(i); });
+    QzBehavior::ReleaseCompatibleClasses();
     for (int i = script->GetInputCount() - 1; i >= 0; --i) script->DeleteInput(i);
     for (int i = script->GetOutputCount() - 1; i >= 0; --i) script->DeleteOutput(i);
 }

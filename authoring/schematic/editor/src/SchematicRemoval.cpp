@@ -221,8 +221,15 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
     return 0;
 }
 
+void SchematicRemoval::BeginBatch() {
+    ++batch_;
+    QzBehavior::HoldCompatibleClasses();
+}
+
 void SchematicRemoval::EndBatch() {
-    if (batch_ <= 0 || --batch_ > 0) return;
+    if (batch_ <= 0) return;
+    QzBehavior::ReleaseCompatibleClasses();
+    if (--batch_ > 0) return;
     std::vector<int> scripts;
     scripts.swap(scriptsToLayOut_);
     for (int id : scripts)

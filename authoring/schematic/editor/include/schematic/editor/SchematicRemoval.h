@@ -29,8 +29,9 @@ public:
     // behavior leaves the layout of the script that held it, the stacking of
     // the column and the purge of the shortcut list to the outermost end:
     // deleting n boxes of a script of m then lays the script out once, not n
-    // times in m.
-    void BeginBatch() { ++batch_; }
+    // times in m. The engine makes the compatible class of each behavior
+    // that lost sub-behaviors again once, at the end, too.
+    void BeginBatch();
     void EndBatch();
 
 private:
