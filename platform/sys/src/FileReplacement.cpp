@@ -173,9 +173,14 @@ bool FileReplacement::CopyIntoTarget(bool& touched) {
     if (out < 0) return false;
     // The room for the whole new content first: the previous content is
     // overwritten only once the new one has where to go.
-    struct stat complete {};
-    if (::fstat(fd_, &complete) != 0 || !ReserveRoom(out, complete.st_size)) {
+    struct stat complete {
+    }, previous{};
+    const bool known = ::fstat(fd_, &complete) == 0 && ::fstat(out, &previous) == 0;
+    if (!known || !ReserveRoom(out, complete.st_size)) {
         const int error = errno;
+        // Blocks set aside past the end before the room ran out go back;
+        // the file's size and content stay as they were.
+        if (known && ::ftruncate(out, previous.st_size) != 0) errno = error;
         ::close(out);
         errno = error;
         return false;
