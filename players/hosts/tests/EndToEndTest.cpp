@@ -329,6 +329,41 @@ TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
         }
     }
     EXPECT_EQ(other.Requests("/p/sample.qcp"), 0) << "nothing was asked of the other origin";
+
+    // The control's loading transition is fetched as its composition is: a
+    // redirect to another origin, straight or down a chain, is refused.
+    const std::string loadingBody = ReadFile(Bin() + "loading.qcp");
+    server.Serve("/p/loading.qcp", loadingBody);
+    other.Serve("/p/loading.qcp", loadingBody);
+    server.Redirect("/p/leave.qcp", other.Url("p/loading.qcp"));
+    server.Redirect("/p/hop1.qcp", server.Url("p/hop2.qcp"));
+    server.Redirect("/p/hop2.qcp", server.Url("p/hop3.qcp"));
+    server.Redirect("/p/hop3.qcp", other.Url("p/loading.qcp"));
+    server.Redirect("/p/stay.qcp", server.Url("p/loading.qcp"));
+    const struct {
+        const char* transition;
+        bool refused;
+    } transitions[] = {{"leave.qcp", true}, {"hop1.qcp", true}, {"stay.qcp", false}};
+    for (const auto& t : transitions) {
+        SCOPED_TRACE(t.transition);
+        const std::string out = (dir / "transition.png").string();
+        const std::string command = Bin() + "ZelkAXHost --frames 5 --size 64x48 --out " + out + " --page '" + webPage +
+                                    "' --param UseLoadingTransition=1 --param TransitionFile=" + t.transition +
+                                    " sample.qcp 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string printed;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) printed += line;
+        // The host ends on a refusal, as for any name the page may not use.
+        EXPECT_EQ(pclose(p) != 0, t.refused) << printed;
+        EXPECT_EQ(
+            printed.find(std::string("refused: the loading transition \"") + t.transition + "\"") != std::string::npos,
+            t.refused)
+            << printed;
+    }
+    EXPECT_GT(server.Requests("/p/loading.qcp"), 0) << "the transition that stays on the origin is fetched";
+    EXPECT_EQ(other.Requests("/p/loading.qcp"), 0) << "nothing was asked of the other origin";
 }
 
 }  // namespace
