@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -186,6 +187,37 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
         char magic[8] = {};
         png.read(magic, 8);
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << host;
+    }
+}
+
+// On screen, --seconds without --frames is how long the window plays: the
+// host then ends by itself, keeping its last frame, as a closed window
+// ends it.
+TEST(HostProgram, InAWindowSecondsEndThePlay) {
+    zelktest::Xvfb x(320, 240);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+        const std::string out = (dir / (std::string(host) + ".png")).string();
+        // Stopped after 40 seconds should it not end: it plays for 2.
+        const std::string command = "timeout -s KILL 40 " + Bin() + host +
+                                    " --window --seconds 2 --size 160x120 --out " + out + " sample.qcp 2>&1";
+        const auto start = std::chrono::steady_clock::now();
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string printed;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) printed = line;
+        const int status = pclose(p);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(WIFEXITED(status)) << host << " was stopped";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << host << ": " << printed;
+        EXPECT_LT(took, std::chrono::seconds(30)) << host;
+        if (!printed.empty() && printed.back() == '\n') printed.pop_back();
+        EXPECT_EQ(printed, out) << host;
+        EXPECT_TRUE(fs::is_regular_file(out)) << host;
     }
 }
 

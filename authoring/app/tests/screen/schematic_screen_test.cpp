@@ -135,6 +135,46 @@ constexpr int kEmptyX = 1000, kEmptyY = 760;
 // band draws the graph; a drag from an output to an input makes a link, and
 // so do the L key and two clicks; Delete removes a selected link; a box
 // moves by dragging; saved and opened again, the graph is where it was left.
+// The notice of a script shown without its graph, "--Hidden script graph--",
+// is where an author double-clicks to see it: that draws the graph as a
+// double click elsewhere on the band does.
+TEST(ScreenSchematic, ADoubleClickOnTheHiddenGraphNoticeDrawsTheGraph) {
+    constexpr int kNoticeX = 227, kNoticeY = 546;
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "no graph is drawn before it is shown";
+    s.session.DoubleClick(kNoticeX, kNoticeY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-notice-shown");
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the notice draws the graph";
+}
+
+// A script is renamed by keys: selected by a click on its caption, F2
+// takes the keys to the selection's name field on the top bar, and the name
+// typed there with Return becomes the script's. (A building block's box
+// keeps its block's name.)
+TEST(ScreenSchematic, F2RenamesTheSelectedScriptThroughTheNameField) {
+    constexpr int kCaptionX = 69, kCaptionY = 546;
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.Click(kCaptionX, kCaptionY);
+    s.Quiet();
+    const ScreenRect caption{20, 536, 126, 20};
+    const ScreenImage named = s.session.Grab(caption);
+    s.session.Key("F2");
+    s.session.Key("Home");
+    s.session.Key("shift+End");
+    s.session.Type("Spinner\n");
+    s.Quiet();
+    s.session.SaveFrame("schematic-renamed");
+    EXPECT_GT(s.Changed(named, caption), kDrawn) << "the script's caption shows its new name";
+}
+
 TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving) {
     Started s(true);
     ASSERT_TRUE(s.ok) << s.Why();
