@@ -177,6 +177,33 @@ void* CUIKList::RemoveCurrent() {
     return element;
 }
 
+int CUIKList::RemoveOnce(void* element) {
+    Node* found = nullptr;
+    int foundIndex = -1;
+    Node* front = head_;
+    Node* back = tail_;
+    for (int i = 0, j = count_ - 1; front && back && i <= j; ++i, --j, front = front->next, back = back->previous) {
+        if (front->element == element) {
+            found = front;
+            foundIndex = i;
+            break;
+        }
+        if (back->element == element) {
+            found = back;
+            foundIndex = j;
+            break;
+        }
+    }
+    if (!found) return 0;
+    if (found == cursor_) {
+        RemoveCurrent();
+        return 1;
+    }
+    Unlink(found);
+    if (cursor_ && foundIndex < index_) --index_;
+    return 1;
+}
+
 int CUIKList::Remove(void* element) {
     Node* keep = cursor_;
     int keepIndex = index_;

@@ -137,6 +137,22 @@ TEST(UIKList, CursorRulesOfAddingAndRemoving) {
         {"remove before the cursor", [](CUIKList& l) { EXPECT_EQ(l.Remove(W(1)), 1); }, W(3), 1, 2},
         {"remove the cursor's element", [](CUIKList& l) { l.Remove(W(3)); }, W(2), 1, 2},
         {"remove an absent element", [](CUIKList& l) { EXPECT_EQ(l.Remove(W(9)), 0); }, W(3), 2, 3},
+        {"remove once before the cursor", [](CUIKList& l) { EXPECT_EQ(l.RemoveOnce(W(1)), 1); }, W(3), 1, 2},
+        {"remove once the middle",
+         [](CUIKList& l) {
+             EXPECT_EQ(l.RemoveOnce(W(2)), 1);
+             EXPECT_EQ(l.GetHead(), W(1));
+         },
+         W(3), 1, 2},
+        {"remove once the cursor's element", [](CUIKList& l) { EXPECT_EQ(l.RemoveOnce(W(3)), 1); }, W(2), 1, 2},
+        {"remove once an absent element", [](CUIKList& l) { EXPECT_EQ(l.RemoveOnce(W(9)), 0); }, W(3), 2, 3},
+        {"remove once after the cursor",
+         [](CUIKList& l) {
+             l.GetAt(0);
+             EXPECT_EQ(l.RemoveOnce(W(3)), 1);
+             EXPECT_EQ(l.GetTail(), W(2));
+         },
+         W(1), 0, 2},
         {"remove current at the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveCurrent(), W(3)); }, W(2), 1, 2},
         {"remove the head", [](CUIKList& l) { EXPECT_EQ(l.RemoveHead(), W(1)); }, W(3), 1, 2},
         {"remove the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveTail(), W(3)); }, W(2), 1, 2},

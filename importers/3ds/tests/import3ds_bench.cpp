@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
 
 #include "Cases3DS.h"
 #include "Qz2/QzMaterial.h"
@@ -89,9 +89,21 @@ void BM_Import50000Faces(benchmark::State& state) {
 }
 BENCHMARK(BM_Import50000Faces)->Unit(benchmark::kMillisecond);
 
-// Importing objects that all bear one name, with the duplicate-name check
-// renaming them, against the limit of a name check in proportion to the
-// count: as many numbered names made and put into a hash set.
+// The CPU time of the calling thread: the machine is shared, and a reader
+// pass waits for the processor as long as it runs on it.
+std::chrono::nanoseconds ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Importing n objects that all bear one name (an entity and a mesh each),
+// with the duplicate-name check renaming every one after the first, against
+// the limit of a plain reader pass over the same file that makes the same
+// objects without the check. The ratio stays flat from 1,000 to 16,000 when
+// the renaming grows with the count. The objects stay between passes (their
+// destruction is no part of either): each pass finds the names of the ones
+// before taken, as an import into a full composition does. CPU times.
 void BM_ImportSameNamedObjects(benchmark::State& state) {
     if (!qztest::StartEngineOnce()) {
         state.SkipWithError("the OpenGL render engine could not be bound");
@@ -100,42 +112,43 @@ void BM_ImportSameNamedObjects(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     zelktest::TempDir dir;
     const std::string path = (dir / "same.3ds").string();
-    zelktest::WriteFile(path, cases3ds::SameNamedObjects(count, "box"));
+    // Each size its own name: the names another size made are no part of it.
+    const std::string name = "box" + std::to_string(count) + "_";
+    zelktest::WriteFile(path, cases3ds::SameNamedObjects(count, name));
     QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, limit{};
+    std::chrono::nanoseconds ours{}, limit{};
+    bool renamed = true;
     for (auto _ : state) {
         const QZ_ID highest = QzGetObjectManager()->GetHighestId();
-        auto t0 = Clock::now();
+        auto t0 = ThreadCpu();
         {
-            // An entity and a mesh per object, each name checked.
-            std::unordered_set<std::string> names;
-            char name[16];
-            for (int n = 0; n < 2 * count; ++n) {
-                std::snprintf(name, sizeof name, "box%03d", n);
-                names.insert(name);
-            }
-            benchmark::DoNotOptimize(names.size());
+            QzObjectArray objects;
+            Reader3DS reader(path.c_str());
+            benchmark::DoNotOptimize(reader.Load(&objects, 0x02, nullptr));
         }
-        auto t1 = Clock::now();
+        auto t1 = ThreadCpu();
+        const QZ_ID between = QzGetObjectManager()->GetHighestId();
         {
             QzObjectArray objects;
             Reader3DS reader(path.c_str());
             benchmark::DoNotOptimize(reader.Load(&objects, 0x02 | 0x08, nullptr));
+            // Every object of the checked pass got a name of its own.
+            for (int i = 0; i < objects.GetCount() && renamed; ++i)
+                if (QzObject* o = objects.Seek(i); o && o->GetName()) renamed = name != o->GetName();
         }
-        auto t2 = Clock::now();
+        auto t2 = ThreadCpu();
         limit += t1 - t0;
         ours += t2 - t1;
-        state.PauseTiming();
-        DestroyAbove(highest);
-        state.ResumeTiming();
+        if (between == highest) state.SkipWithError("the plain pass made nothing");
     }
+    if (!renamed) state.SkipWithError("an object of the checked pass kept the clashing name");
     QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
+    const double n = static_cast<double>(state.iterations());
     state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
-    state.counters["import_ms"] =
-        std::chrono::duration<double, std::milli>(ours).count() / static_cast<double>(state.iterations());
+    state.counters["import_cpu_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
+    state.counters["limit_cpu_ms"] = std::chrono::duration<double, std::milli>(limit).count() / n;
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ImportSameNamedObjects)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSameNamedObjects)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

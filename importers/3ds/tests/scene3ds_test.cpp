@@ -15,6 +15,7 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzLight.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzTargetCamera.h"
 
@@ -259,25 +260,35 @@ TEST_F(Scene3DS, DuplicateAnswersRenameTakeOverOrSkip) {
 }
 
 // Renaming on import: the first object keeps the name, the others take
-// the free numbered names in turn, the meshes on their own.
-TEST_F(Scene3DS, FiveThousandObjectsOfOneNameTakeNumberedNamesInTurn) {
-    constexpr int kCount = 5000;
-    QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
-    const int result = Import(cases3ds::SameNamedObjects(kCount, "box"), 0x02 | 0x08);
-    QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
-    ASSERT_EQ(result, 0);
-    for (QZ_CLASSID cid : {QZCID_3DOBJECT, QZCID_MESH}) {
-        std::map<std::string, int> names;
-        const QZ_ID* ids = QzGetObjectsListByClassID(cid);
-        for (int i = 0; i < QzGetObjectsCountByClassID(cid); ++i)
-            if (QzObject* o = QzGetObject(ids[i])) ++names[o->GetName() ? o->GetName() : ""];
-        std::map<std::string, int> expected{{"box", 1}};
-        char name[16];
-        for (int n = 0; n < kCount - 1; ++n) {
-            std::snprintf(name, sizeof name, "box%03d", n);
-            expected[name] = 1;
+// the free numbered names in turn, the meshes on their own. A second
+// import of the same file goes on from the first free number: its first
+// object's name is taken too.
+TEST_F(Scene3DS, ObjectsOfOneNameTakeNumberedNamesInTurn) {
+    struct Case {
+        const char* name;
+        int count;
+        int imports;
+    };
+    for (const Case c : {Case{"box", 5000, 1}, Case{"crate", 300, 2}}) {
+        SCOPED_TRACE(std::string(c.name) + " imported " + std::to_string(c.imports) + " times");
+        QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
+        const QZ_ID highest = QzGetObjectManager()->GetHighestId();
+        for (int i = 0; i < c.imports; ++i)
+            ASSERT_EQ(Import(cases3ds::SameNamedObjects(c.count, c.name), 0x02 | 0x08), 0);
+        QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
+        for (QZ_CLASSID cid : {QZCID_3DOBJECT, QZCID_MESH}) {
+            std::map<std::string, int> names;
+            const QZ_ID* ids = QzGetObjectsListByClassID(cid);
+            for (int i = 0; i < QzGetObjectsCountByClassID(cid); ++i)
+                if (QzObject* o = QzGetObject(ids[i]); o && ids[i] > highest) ++names[o->GetName() ? o->GetName() : ""];
+            std::map<std::string, int> expected{{c.name, 1}};
+            char name[32];
+            for (int n = 0; n < c.count * c.imports - 1; ++n) {
+                std::snprintf(name, sizeof name, "%s%03d", c.name, n);
+                expected[name] = 1;
+            }
+            EXPECT_EQ(names, expected) << "class " << cid;
         }
-        EXPECT_EQ(names, expected) << "class " << cid;
     }
 }
 

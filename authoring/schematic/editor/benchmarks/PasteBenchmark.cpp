@@ -7,6 +7,9 @@
 // QzObject::CreateCopy of the same 500 behaviors. The ratio counter is the
 // copy and paste's time over the limit's; "ratio_paste" is the paste's alone
 // (the copy before it timed apart) over the same limit.
+// Then, at 500 and 8,000 blocks: a paste and its undo, the delete of the
+// pasted selection, and what a press on one block keeps for undo, each
+// against its own limit (below).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +27,7 @@
 #include "schematic/model/VManager.h"
 #include "schematic/model/VScript.h"
 #include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -73,6 +77,73 @@ void ReportRatios(benchmark::State& state, double ours, double limit, double cop
     state.counters["limit_ms"] = 1e3 * limit / static_cast<double>(state.iterations());
 }
 
+// A script of `count` blocks in rows of kColumns, each made as a block
+// dropped from the building blocks is, each linked to the next; null, with
+// the benchmark skipped, when a box was not made.
+struct LinkedScript {
+    QzBeObject* owner = nullptr;
+    QzBehavior* script = nullptr;
+    VNode* scriptNode = nullptr;
+    std::vector<VNode*> nodes;
+    std::vector<QzBehavior*> behaviors;
+    std::vector<VNode*> links;
+
+    bool Make(benchmark::State& state, CUIKSchematicView* view, int count) {
+        CUIKVectorWindow* w = view->GetVectorWindow();
+        owner = CreateQzBeObject("Owner");
+        script = CreateQzBehavior("Script");
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->UseGraph();
+        owner->AddScript(script);
+        scriptNode = view->GetScriptColumn().AddScript(script, 0);
+        // Room below for one paste of as many.
+        static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * 2 * (count / kColumns) + 200.0f);
+        for (int i = 0; i < count; ++i) {
+            QzBehavior* b = CreateQzBehavior(nullptr);
+            b->InitFromGuid(zblocks::kDelayer);
+            script->AddSubBehavior(b);
+            VNode* node = view->AddDroppedBehaviorIn(w, b);
+            VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
+            if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
+                state.SkipWithError("a block's box was not made");
+                return false;
+            }
+            scriptNode->AddChild(node);
+            node->SetPosition(VPointF(200.0f + float(i % kColumns) * 100.0f, 20.0f + float(i / kColumns) * 40.0f));
+            nodes.push_back(node);
+            behaviors.push_back(b);
+        }
+        links = ChainLinks(w->GetManager(), w, nodes);
+        view->RestackScripts();
+        // The window was painted before anyone edits in it: its first paint,
+        // which makes the bitmap it draws in, is no edit's.
+        w->Draw(nullptr, true, nullptr, false);
+        return true;
+    }
+
+    void SelectAll(CUIKSchematicView* view) const {
+        view->DeselectAll(0, 0);
+        for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
+        for (VNode* n : links) view->AddToSelection(n, 0, 0);
+    }
+
+    // The limit of a paste: QzObject::CreateCopy of the same behaviors.
+    std::chrono::steady_clock::duration CopyEach() const {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<QzObject*> copies;
+        copies.reserve(behaviors.size());
+        for (QzBehavior* b : behaviors) {
+            QzObject* copy = nullptr;
+            b->CreateCopy(const_cast<char*>(b->GetName()), &copy);
+            copies.push_back(copy);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        for (QzObject* c : copies)
+            if (c) QzDestroyObject(c);
+        return t1 - t0;
+    }
+};
+
 void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     qztest::Engine engine;
     if (!engine.Started() || QzParseDll(ZELK_BLOCKS_DIR) != 0) {
@@ -87,37 +158,14 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     CUIKSchematicView* view = bench.view;
     CUIKVectorWindow* w = view->GetVectorWindow();
     VManager* m = w->GetManager();
-
-    QzBeObject* owner = CreateQzBeObject("Owner");
-    QzBehavior* script = CreateQzBehavior("Script");
-    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    script->UseGraph();
-    owner->AddScript(script);
-    VNode* scriptNode = view->GetScriptColumn().AddScript(script, 0);
-    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * 2 * (kBehaviors / kColumns) + 200.0f);
-    std::vector<VNode*> nodes;
-    std::vector<QzBehavior*> behaviors;
-    for (int i = 0; i < kBehaviors; ++i) {
-        QzBehavior* b = CreateQzBehavior(nullptr);
-        b->InitFromGuid(zblocks::kDelayer);
-        script->AddSubBehavior(b);
-        // Each box is made as a block dropped from the building blocks is.
-        VNode* node = view->AddDroppedBehaviorIn(w, b);
-        VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
-        if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
-            state.SkipWithError("a block's box was not made");
-            return;
-        }
-        scriptNode->AddChild(node);
-        node->SetPosition(VPointF(200.0f + float(i % kColumns) * 100.0f, 20.0f + float(i / kColumns) * 40.0f));
-        nodes.push_back(node);
-        behaviors.push_back(b);
-    }
-    const std::vector<VNode*> links = ChainLinks(m, w, nodes);
-    view->RestackScripts();
-    // The window was painted before anyone pastes in it: its first paint,
-    // which makes the bitmap it draws in, is not the paste's.
-    w->Draw(nullptr, true, nullptr, false);
+    LinkedScript made;
+    if (!made.Make(state, view, kBehaviors)) return;
+    QzBeObject* owner = made.owner;
+    QzBehavior* script = made.script;
+    VNode* scriptNode = made.scriptNode;
+    const std::vector<VNode*>& nodes = made.nodes;
+    const std::vector<QzBehavior*>& behaviors = made.behaviors;
+    const std::vector<VNode*>& links = made.links;
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
@@ -164,6 +212,147 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     ClearQzNodeMap();
 }
 
+BENCHMARK(CopyAndPasteAgainstCreateCopy)->Unit(benchmark::kMillisecond)->Iterations(kPastesPerRun);
+
+// The schematic set up for one of the benchmarks below: the engine with the
+// building blocks, the view and a script of `count` linked blocks.
+struct ScaledScript {
+    qztest::Engine engine;
+    SchematicBenchView bench;
+    LinkedScript made;
+    bool ok = false;
+
+    ScaledScript(benchmark::State& state, int count) {
+        if (!engine.Started() || QzParseDll(ZELK_BLOCKS_DIR) != 0) {
+            state.SkipWithError("no engine or no building blocks");
+            return;
+        }
+        ok = bench.Open(state) && made.Make(state, bench.view, count);
+    }
+    ~ScaledScript() {
+        if (!bench.view) return;
+        TheSchematicHistory().Clear();
+        bench.view->Clear();
+        bench.editor->Release();
+        bench.frame->Release();
+        bench.top.DestroyWindow();
+        if (made.owner) QzDeleteObject(made.owner);
+        ClearQzNodeMap();
+    }
+    CUIKVectorWindow* Window() const { return bench.view->GetVectorWindow(); }
+    // A paste of the clipboard at the free rows below the blocks.
+    void Paste() {
+        CUIKVectorWindow* w = Window();
+        const float pasteY = 40.0f + 40.0f * float(made.nodes.size() / kColumns);
+        bench.view->GetMouseEvent().current = w->GetManager()->GraphToScreen(VPointF(200.0f, pasteY), w);
+        w->SetPickedNode(made.scriptNode);
+        bench.view->OnCommand(kScCmdPaste);
+    }
+};
+
+// A paste of n linked blocks into their script and its undo, at 500 and
+// 8,000 blocks. The limit of the paste: QzObject::CreateCopy of the same
+// behaviors ("ratio_paste", which stays flat from 500 to 8,000 when the
+// paste grows in proportion). The undo is set against the paste itself
+// ("ratio_undo", at most 2).
+void PasteAndItsUndo(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ScaledScript s(state, count);
+    if (!s.ok) return;
+    CUIKSchematicView* view = s.bench.view;
+    s.made.SelectAll(view);
+    s.Window()->SetPickedNode(s.made.scriptNode);
+    view->OnCommand(kScCmdCopySelection);
+    double pasting = 0.0, undoing = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.Paste();
+        const auto t1 = std::chrono::steady_clock::now();
+        TheSchematicHistory().Undo(view);
+        const auto t2 = std::chrono::steady_clock::now();
+        limit += Seconds(s.made.CopyEach());
+        pasting += Seconds(t1 - t0);
+        undoing += Seconds(t2 - t1);
+        state.PauseTiming();
+        if (s.made.script->GetSubBehaviorCount() != count) state.SkipWithError("the undo left the paste");
+        TheSchematicHistory().Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio_paste"] = limit > 0.0 ? pasting / limit : 0.0;
+    state.counters["ratio_undo"] = pasting > 0.0 ? undoing / pasting : 0.0;
+    state.counters["paste_ms"] = 1e3 * pasting / n;
+    state.counters["undo_ms"] = 1e3 * undoing / n;
+    state.counters["limit_ms"] = 1e3 * limit / n;
+}
+
+// The pasted blocks, still selected, deleted by the Delete command (what it
+// keeps for undo included), against the paste that made them
+// ("ratio_delete").
+void DeleteOfThePastedBlocks(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ScaledScript s(state, count);
+    if (!s.ok) return;
+    CUIKSchematicView* view = s.bench.view;
+    s.made.SelectAll(view);
+    s.Window()->SetPickedNode(s.made.scriptNode);
+    view->OnCommand(kScCmdCopySelection);
+    double pasting = 0.0, deleting = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.Paste();
+        const auto t1 = std::chrono::steady_clock::now();
+        s.Window()->SetPickedNode(nullptr);
+        view->OnCommand(kScCmdDeleteSelection);
+        const auto t2 = std::chrono::steady_clock::now();
+        pasting += Seconds(t1 - t0);
+        deleting += Seconds(t2 - t1);
+        state.PauseTiming();
+        if (s.made.script->GetSubBehaviorCount() != count) state.SkipWithError("the delete left pasted blocks");
+        TheSchematicHistory().Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio_delete"] = pasting > 0.0 ? deleting / pasting : 0.0;
+    state.counters["paste_ms"] = 1e3 * pasting / n;
+    state.counters["delete_ms"] = 1e3 * deleting / n;
+}
+
+// What a press on one block keeps for undo before its gesture runs, in a
+// script of 500 and of 8,000 blocks, against QzObject::CreateCopy of that
+// block ("ratio", flat when the gesture keeps what it can change).
+void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ScaledScript s(state, count);
+    if (!s.ok) return;
+    CUIKSchematicView* view = s.bench.view;
+    view->DeselectAll(0, 0);
+    const int picked = count / 2;
+    VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
+    QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
+    double ours = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        view->PrepareUndo(node);
+        const auto t1 = std::chrono::steady_clock::now();
+        QzObject* copy = nullptr;
+        block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        state.PauseTiming();
+        if (copy) QzDestroyObject(copy);
+        TheSchematicHistory().Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["ours_us"] = 1e6 * ours / n;
+    state.counters["limit_us"] = 1e6 * limit / n;
+}
+
 }  // namespace
 
-BENCHMARK(CopyAndPasteAgainstCreateCopy)->Unit(benchmark::kMillisecond)->Iterations(kPastesPerRun);
+BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GestureStartAgainstCopyOfTheBlock)->Arg(500)->Arg(8000)->Unit(benchmark::kMicrosecond)->Iterations(5);

@@ -573,7 +573,9 @@ SchematicHistory::Kept SchematicHistory::TakeAway(CUIKSchematicView* view, const
     for (std::size_t place : kept.added)
         if (place < static_cast<std::size_t>(live->GetSubBehaviorCount()))
             if (VNode* node = GetNodeFromQzObject(live->GetSubBehavior(static_cast<int>(place)))) added.push_back(node);
+    view->BeginRemovals();
     for (VNode* node : added) view->DeleteElement(node, nullptr, 0);
+    view->EndRemovals();
     // The paste may have made the script taller to hold what it added.
     if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
         auto* drawn = static_cast<VScript*>(node->GetObject());

@@ -221,6 +221,18 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
     return 0;
 }
 
+void SchematicRemoval::EndBatch() {
+    if (batch_ <= 0 || --batch_ > 0) return;
+    std::vector<int> scripts;
+    scripts.swap(scriptsToLayOut_);
+    for (int id : scripts)
+        if (VNode* node = GetSchematicNode(id); node && IsVNodeKindOf(node, VT_SCRIPT))
+            static_cast<VScript*>(node->GetObject())->UpdateLayout();
+    if (!scripts.empty()) column_.Restack(nullptr);
+    if (removedInBatch_) shortcuts_.Purge();
+    removedInBatch_ = false;
+}
+
 void SchematicRemoval::DeleteOperation(VNode* node, VManager* m) {
     auto* op = static_cast<VParamOp*>(node->GetObject());
     op->RemoveFeedingLocals(1);
@@ -278,14 +290,23 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
         if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
             static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
         } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
-            static_cast<VScript*>(parent->GetObject())->UpdateLayout();
-            column_.Restack(nullptr);
+            if (batch_ > 0) {
+                if (std::find(scriptsToLayOut_.begin(), scriptsToLayOut_.end(), parent->GetID()) ==
+                    scriptsToLayOut_.end())
+                    scriptsToLayOut_.push_back(parent->GetID());
+            } else {
+                static_cast<VScript*>(parent->GetObject())->UpdateLayout();
+                column_.Restack(nullptr);
+            }
         }
     }
     if (topLevel)
         SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    shortcuts_.Purge();
+    if (batch_ > 0)
+        removedInBatch_ = true;
+    else
+        shortcuts_.Purge();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }

@@ -364,7 +364,9 @@ int SchematicSelection::DeleteAll(int redraw) {
     }
     bool behaviorDeleted = false;
     // The deletion of a node may take others with it (a behavior its pins);
-    // the ids are resolved one at a time.
+    // the ids are resolved one at a time. The scripts are laid out once,
+    // after the last.
+    ctx_.ops.BeginRemovals();
     for (int i = 0; i < ids_.GetCount(); ++i) {
         VNode* n = NodeOfId(ids_.ElementAt(i));
         if (!n) continue;
@@ -374,6 +376,7 @@ int SchematicSelection::DeleteAll(int redraw) {
         ctx_.ops.DeleteElement(n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
+    ctx_.ops.EndRemovals();
     SendUINotification(UINotify::ObjectsDeleted, ctx_.editor, nullptr);
     if (ctx_.debuggingTools) ctx_.debuggingTools->RemoveBreakpointsOfElements(&ids_);
     ids_.Clear(0);

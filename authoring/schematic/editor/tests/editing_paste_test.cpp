@@ -281,6 +281,39 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
 }
 
+// The pasted boxes and links, still selected, deleted at once: the script is
+// the one before the paste (its boxes, links, parameters and places) in the
+// band the paste made taller; undo gives back the paste exactly and redo
+// takes it again.
+TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
+    const std::string before = Describe();
+    view->DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    PasteAt(VPointF(300, 420));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 6);
+    const std::string pasted = Describe();
+    ASSERT_GE(view->GetSelectionCount(), 5) << "the paste selects what it made";
+
+    Window()->SetPickedNode(nullptr);
+    view->OnCommand(kScCmdDeleteSelection);
+    Idle();
+    const std::string deleted = Describe();
+    // The band keeps the height the paste gave it; below it, all is as before.
+    auto belowHeight = [](const std::string& text) { return text.substr(text.find('\n')); };
+    auto height = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    EXPECT_EQ(belowHeight(deleted), belowHeight(before)) << "the pasted boxes and their links go, nothing else";
+    EXPECT_EQ(height(deleted), height(pasted));
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), 2u);
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), pasted) << "the deletion undone";
+    Ask(UINotify::Redo);
+    EXPECT_EQ(Describe(), deleted) << "the deletion redone";
+    Ask(UINotify::Undo);
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "the paste undone after its deletion";
+}
+
 // A later edit undone first puts back a script of new objects: the paste's
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {

@@ -1,5 +1,6 @@
 // The geometry chunk a graph leaves on its top engine behavior (class 0x51,
 // version 16), its two readers and the post-load passes.
+#include <unordered_set>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -100,16 +101,19 @@ void WriteRef(QzStateChunk* c, QZ_ID id, bool plain) {
         c->WriteObjectID(id);
 }
 
-// The links owned by a graph, each once, in the order met.
+// The links owned by a graph, each once, in the order met. Those met are
+// kept in a set: a script of thousands of linked boxes would otherwise look
+// each link up in a list of all the links before it.
 void WriteLinks(QzStateChunk* chunk, VNode* node, VBehaviorContainer* e, bool behavior, int k) {
-    CUIKList met, links;
+    std::unordered_set<VNode*> met;
+    CUIKList links;
     auto gather = [&](VParamAble* pa) {
         CUIKList l;
         pa->GetLinks(&l, 0);
         for (l.Rewind(); !l.IsAtEnd(); l.Next()) {
             auto* ln = static_cast<VNode*>(l.GetCurrent());
             VLinkElement* le = VLinkOf(ln);
-            if (le && le->GetOwnerNode() == node && met.AddUnique(ln)) links.AddTail(ln);
+            if (ln && le && le->GetOwnerNode() == node && met.insert(ln).second) links.AddTail(ln);
         }
     };
     if (behavior) gather(e);

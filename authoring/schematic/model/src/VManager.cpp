@@ -223,7 +223,9 @@ int VManager::DeleteObject(VNode* node) {
     if (IsVNodeKindOf(node, VT_LINK)) return DeleteLink(node, 0, 0);
     CUIKList* l = node->GetObject() ? GetElementList(node->GetObject()->GetGraph()) : nullptr;
     if (!l) return AppError::PlaneOutOfRange;
-    if (!l->Remove(node)) return AppError::NotInList;
+    // Each node is listed once: deleting the last of thousands pasted walks
+    // no list from its start.
+    if (!l->RemoveOnce(node)) return AppError::NotInList;
     node->Release();
     return 0;
 }
@@ -255,7 +257,7 @@ int VManager::DeleteLink(VNode* linkNode, int detach, int reset) {
     CUIKList* ll = GetLinkList(p);
     CUIKList* el = GetElementList(p);
     if (!ll) return AppError::PlaneOutOfRange;
-    if (!ll->Remove(linkNode)) return AppError::NotInList;
+    if (!ll->RemoveOnce(linkNode)) return AppError::NotInList;
     CUIKList points;
     link->GetControlPoints(&points);
     if (detach) {
@@ -268,7 +270,7 @@ int VManager::DeleteLink(VNode* linkNode, int detach, int reset) {
     if (el)
         for (points.Rewind(); !points.IsAtEnd(); points.Next()) {
             auto* c = static_cast<VNode*>(points.GetCurrent());
-            if (el->Remove(c)) {
+            if (el->RemoveOnce(c)) {
                 picking_.Forget(c);
                 c->Release();
             }

@@ -146,7 +146,8 @@ int VNode::AddChild(VNode* child) {
 
 int VNode::RemoveChild(VNode* child) {
     if (!child) return AppError::BadArgument;
-    if (!children_.Remove(child)) return AppError::NotAChild;
+    // A child is listed once; the one going is often among the last added.
+    if (!children_.RemoveOnce(child)) return AppError::NotAChild;
     keptStale_ = true;
     child->parent_ = nullptr;
     return 0;

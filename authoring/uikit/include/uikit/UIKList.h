@@ -53,6 +53,10 @@ public:
     void* RemoveTail();
     void* RemoveCurrent();
     int Remove(void* element);
+    // The same for a list that holds the element at most once: searched
+    // from both ends at a time, so that an element near either end (one just
+    // added, say) goes without a walk of the whole list. The cursor stays.
+    int RemoveOnce(void* element);
     void RemoveAll();
     // Exchanges everything with another list.
     void Swap(CUIKList* other);

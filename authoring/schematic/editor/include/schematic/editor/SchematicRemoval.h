@@ -5,6 +5,8 @@
 // into its container.
 #pragma once
 
+#include <vector>
+
 class SchematicReplacer;
 class SchematicScriptColumn;
 class SchematicShortcutRegistry;
@@ -23,6 +25,13 @@ public:
     int DeleteElement(VNode* node, VManager* manager, int redraw);
     // 0 done or nothing to do; -1 refused.
     int UngroupBehavior(VNode* node, VManager* manager, int redraw);
+    // Between BeginBatch and its EndBatch (which may nest), a deleted
+    // behavior leaves the layout of the script that held it, the stacking of
+    // the column and the purge of the shortcut list to the outermost end:
+    // deleting n boxes of a script of m then lays the script out once, not n
+    // times in m.
+    void BeginBatch() { ++batch_; }
+    void EndBatch();
 
 private:
     // A pin or parameter pin of a building block: 0 removed, or the error
@@ -39,4 +48,9 @@ private:
     SchematicScriptColumn& column_;
     SchematicShortcutRegistry& shortcuts_;
     SchematicReplacer& replacer_;
+    int batch_ = 0;
+    // The drawn scripts that lost boxes during the batch, by UI id (a script
+    // deleted meanwhile no longer resolves), and whether anything left.
+    std::vector<int> scriptsToLayOut_;
+    bool removedInBatch_ = false;
 };

@@ -61,6 +61,11 @@ public:
     // 0 done, -3 for a null node or without vector window, or the error of a
     // building block that refuses the removal.
     virtual int DeleteElement(VNode* node, VManager* manager, int redraw) = 0;
+    // Deletions of many elements in a row, between a begin and its end: the
+    // layout of the scripts that lost boxes, the stacking of the column and
+    // the purge of the shortcut list are done once, at the end.
+    virtual void BeginRemovals() = 0;
+    virtual void EndRemovals() = 0;
     // The behavior's box added to the window's graph (the view's own window
     // meanwhile); null when none was made.
     virtual VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) = 0;

@@ -100,6 +100,8 @@ public:
     int DeleteElement(VNode* node, VManager* manager, int redraw) override {
         return removal_.DeleteElement(node, manager, redraw);
     }
+    void BeginRemovals() override { removal_.BeginBatch(); }
+    void EndRemovals() override { removal_.EndBatch(); }
 
     // ---- the operations the editor's notifications reach
     virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
