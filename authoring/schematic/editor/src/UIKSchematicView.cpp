@@ -102,10 +102,14 @@ const ToolbarItem kToolbar[] = {
 };
 
 // The isolate button, after the toolbar's own items: while it is checked the
-// selected behavior is shown alone in its graph. It wears the pictures of
-// "Hide unselected scripts", which says the same of scripts.
-const ToolbarItem kIsolateButton = {
-    "I", 2, 54, {A(1008), T(1), A(1025), T(20)}, 3, "Isolate the selected behavior", {1132, 1133, 1134, 1135, 1132}};
+// selected behavior is shown alone in its graph.
+const ToolbarItem kIsolateButton = {"ALONE",
+                                    2,
+                                    54,
+                                    {A(1008), T(2), A(1074), T(19)},
+                                    0,
+                                    "Show the selected behavior alone",
+                                    {1167, 1168, 1169, 1170, 1167}};
 
 // The view's context menu is a popup-menu item of its toolbar: the folder
 // says how such an item makes its menu.
