@@ -469,6 +469,7 @@ int CUIKSchematicView::Clear() {
 void CUIKSchematicView::ResetView() {
     SetSchematicClearing(1);
     ctx_.isolatedBehavior = 0;
+    ctx_.SetButtonCheck(kTbIsolate, 0);
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();

@@ -97,6 +97,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     ASSERT_NE(script->GetInterfaceChunk(), nullptr);
     view->ResetView();
     ASSERT_EQ(GetNodeFromQzObject(innerBehavior), nullptr);
+    EXPECT_EQ(Button()->GetCheck(), 0) << "an emptied view shows nothing alone";
     QzObjectArray* batch = CreateQzObjectArray();
     batch->InsertRear(script);
     view->LoadGraphs(batch, 0);
