@@ -472,6 +472,7 @@ const ToolSet kToolSets[] = {
     {{1124, 1125, 1126, 1127, 0}, "hide_all", "Hide all scripts: HIDE ALL", 66, 17, nullptr, "HIDE ALL"},
     {{1128, 1129, 1130, 1131, 0}, "hide_selected", "Hide selected scripts: HIDE SEL", 66, 17, nullptr, "HIDE SEL"},
     {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr, "ONLY SEL"},
+    {{1167, 1168, 1169, 1170, 0}, "isolate", "Show the selected behavior alone: ALONE", 66, 17, nullptr, "ALONE"},
     {{965, 963, 964, 962, 0},
      "schematic_grid",
      "Show the schematic's grid: crossing lines",

@@ -282,6 +282,7 @@ const Button kSchematicButtons[] = {
     {"Zoom action", 891, 1, 908, 18},
     {"Debugging Tools", 917, 1, 934, 20},
     {"Trace mode", 938, 2, 1004, 19},
+    {"Show the selected behavior alone", 1008, 2, 1074, 19},
 };
 
 // Every button of the schematic's toolbar and the scripts' captions show

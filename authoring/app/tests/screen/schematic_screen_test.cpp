@@ -240,6 +240,63 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
 }
 
+// The isolate button of the schematic's top bar, its centre, and the middle
+// of the first block (Rotate) of the first band.
+constexpr int kIsolateX = 1042, kIsolateY = 524;
+constexpr int kUpperBlockX = 257, kUpperBlockY = 646;
+
+// A block clicked and the isolate button pressed: the block stays, the
+// blocks beside it go from the screen; pressed again, they come back.
+// Saved while the block is shown alone and opened again, it still is.
+TEST(ScreenSchematic, TheIsolateButtonShowsTheSelectedBlockAloneAndThenEverythingAgain) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.DoubleClick(kEmptyX / 2, kFirstBand.y + 40);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the graph is drawn";
+    const ScreenRect upper{kUpperBlockX - 30, kUpperBlockY - 10, 60, 20};
+    const ScreenImage block = s.session.Grab(upper);
+
+    auto isolate = [&](const char* frame) {
+        s.session.Click(kUpperBlockX, kUpperBlockY);
+        s.Quiet();
+        s.session.Click(kIsolateX, kIsolateY);
+        s.session.MoveTo(kEmptyX, kEmptyY);
+        s.Quiet();
+        s.session.SaveFrame(frame);
+    };
+    isolate("schematic-isolated");
+    EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "the block beside it is gone";
+    EXPECT_GE(s.session.Grab(upper).Colours(ScreenRect{0, 0, upper.width, upper.height}), 2) << "the block stays";
+
+    s.session.Click(kIsolateX, kIsolateY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-isolation-ended");
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the block beside it is back";
+
+    isolate("schematic-isolated-again");
+    ASSERT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1);
+    const std::filesystem::path saved = s.session.Home() / "isolated.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-isolated-reopened");
+    EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "still shown alone after the load";
+    EXPECT_LT(s.Changed(block, upper), kDrawn) << "the block itself is drawn as it was";
+
+    s.session.Click(kIsolateX, kIsolateY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the button ends the loaded isolation";
+}
+
 // A user's edit undone: a box moved and a link drawn by
 // dragging, the link deleted, then Ctrl+Z brings it back, drawn; saved and
 // opened again, the graph is as left, with the link.
