@@ -458,7 +458,7 @@ QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
     } watch{{id, false, walks_}, walks_};
     walks_ = &watch.walk;
     QzGetSceneServices().RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
-    if (listenersKept_ && ValidBuiltInClass(cid))
+    if (listenersKept_ && !everyHears_ && ValidBuiltInClass(cid))
         WalkListeners(watch.walk, cid, exceptOwner);
     else
         NotifyDeleteFrom(0, id, cid, exceptOwner);

@@ -61,6 +61,9 @@ public:
     void NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner);
     QZERROR DeleteObject(QZ_ID id);
     QZERROR DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask);
+    // Every deletion then goes to every live object in id order, as with
+    // no index at all: the plain walk the indexes must agree with.
+    void SetEveryObjectHearsDeletions(bool every) { everyHears_ = every; }
     // Puts an id on the free list (at most 8000 kept).
     void FreeId(QZ_ID id);
 
@@ -161,6 +164,7 @@ private:
     // False once a list could not grow; every deletion then goes to every
     // object.
     bool listenersKept_ = true;
+    bool everyHears_ = false;
     DeleteWalk* walks_ = nullptr;
     std::uint64_t nameRemovals_ = 0;
 };
