@@ -56,6 +56,7 @@ void NoteClassListChange(QZ_CLASSID cid) {
 struct QzObjectManager::DeleteProfile {
     QzClassSet acts;
     bool every = false;
+    bool byHolding = false;
 };
 
 namespace {
@@ -85,8 +86,17 @@ const DeleteProfile* ProfileOf(QzObject* object) {
 }  // namespace
 
 bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false};
     return true;
+}
+
+bool QzDeclareDeleteReactionsByHolding(const std::type_info& type) {
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true};
+    return true;
+}
+
+void QzNoteHeld(QZ_ID holder, QZ_ID held) {
+    if (holder != 0 && held != 0) gObjectManager.NoteHeld(held, holder);
 }
 
 // ---------------------------------------------------------------- QzObject
@@ -242,6 +252,10 @@ void QzObjectManager::UnRegisterObject(QZ_ID id) {
         qzcurrentscene::Changed();
         SetProfile(id, nullptr);
         slots_[id].cid = -1;
+        // Those who held the id hold a dead one: a later object given the
+        // id by the free list starts with no holders.
+        std::vector<QZ_ID>().swap(slots_[id].holders);
+        slots_[id].compactAt = 0;
         for (DeleteWalk* walk = walks_; walk; walk = walk->outer)
             if (walk->id == id) walk->gone = true;
     }
@@ -344,8 +358,44 @@ bool QzObjectManager::InList(QZ_ID id, int list) const {
     return list == kEveryDeletion ? profile->every : !profile->every && profile->acts.Has(list);
 }
 
+bool QzObjectManager::ActsByHolding(QZ_ID id) const {
+    const DeleteProfile* profile = slots_[id].profile;
+    return profile && profile->byHolding;
+}
+
+void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
+    if (held >= slots_.size() || holder >= slots_.size()) return;
+    Slot& slot = slots_[held];
+    std::vector<QZ_ID>& ids = slot.holders;
+    try {
+        if (ids.empty() || ids.back() < holder) {
+            if (ids.size() >= slot.compactAt) CompactHolders(slot);
+            ids.push_back(holder);
+            return;
+        }
+        auto at = std::lower_bound(ids.begin(), ids.end(), holder);
+        if (at != ids.end() && *at == holder) return;
+        ids.insert(at, holder);
+        ++listenerMoves_;
+    } catch (const std::bad_alloc&) {
+        listenersKept_ = false;
+    }
+}
+
+void QzObjectManager::CompactHolders(Slot& slot) {
+    // Objects that died, or whose id went to an object acting otherwise,
+    // hold nothing; an object that let go of the id stays until it dies.
+    constexpr std::size_t kFewHolders = 16;
+    const std::size_t before = slot.holders.size();
+    std::erase_if(slot.holders, [&](QZ_ID id) { return !ActsByHolding(id); });
+    if (slot.holders.size() != before) ++listenerMoves_;
+    slot.compactAt = std::max(kFewHolders, 2 * slot.holders.size());
+}
+
 void QzObjectManager::SetProfile(QZ_ID id, const DeleteProfile* profile) {
     if (slots_[id].profile == profile) return;
+    // An object acting by holding acts on its own deletion as well.
+    if (profile && profile->byHolding) NoteHeld(id, id);
     bool was[kEveryDeletion + 1];
     for (int list = 0; list <= kEveryDeletion; ++list) was[list] = InList(id, list);
     slots_[id].profile = profile;
@@ -475,30 +525,39 @@ void QzObjectManager::NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzO
 }
 
 void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner) {
-    // The objects acting on this class and those acting on every class, in
-    // one id order. A notification may create or delete objects: the walk
-    // goes on after the last id it reached, as a walk over every id would.
+    // The objects acting on this class, those acting on every class and
+    // those holding the deleted object, in one id order. A notification may
+    // create or delete objects: the walk goes on after the last id it
+    // reached, as a walk over every id would.
     const std::vector<QZ_ID>& own = listeners_[cid].ids;
     const std::vector<QZ_ID>& every = listeners_[kEveryDeletion].ids;
-    std::size_t inOwn = 0, inEvery = 0;
+    std::size_t inOwn = 0, inEvery = 0, inHolders = 0;
     std::uint64_t moves = listenerMoves_;
     QZ_ID last = 0;
     for (;;) {
         // Once the deleted object is gone every object may act on that.
         if (walk.gone || !listenersKept_) return NotifyDeleteFrom(last + 1, walk.id, cid, exceptOwner);
+        // Read again at each step: the slots move when the table grows.
+        const std::vector<QZ_ID>& holders = slots_[walk.id].holders;
         if (moves != listenerMoves_) {
             inOwn = std::upper_bound(own.begin(), own.end(), last) - own.begin();
             inEvery = std::upper_bound(every.begin(), every.end(), last) - every.begin();
+            inHolders = std::upper_bound(holders.begin(), holders.end(), last) - holders.begin();
             moves = listenerMoves_;
         }
         const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : 0;
         const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : 0;
-        if (nextOwn == 0 && nextEvery == 0) return;
-        const QZ_ID next = (nextOwn == 0 || (nextEvery != 0 && nextEvery < nextOwn)) ? nextEvery : nextOwn;
+        const QZ_ID nextHolder = inHolders < holders.size() ? holders[inHolders] : 0;
+        QZ_ID next = 0;
+        for (QZ_ID candidate : {nextOwn, nextEvery, nextHolder})
+            if (candidate != 0 && (next == 0 || candidate < next)) next = candidate;
+        if (next == 0) return;
         if (nextOwn == next) ++inOwn;
         if (nextEvery == next) ++inEvery;
+        if (nextHolder == next) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion)) continue;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(nextHolder == next && ActsByHolding(next)))
+            continue;
         QzObject* o = GetObject(next);
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }

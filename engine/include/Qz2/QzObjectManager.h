@@ -61,6 +61,9 @@ public:
     void NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner);
     QZERROR DeleteObject(QZ_ID id);
     QZERROR DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask);
+    // `holder` holds `held`: a deletion of `held` reaches `holder` when its
+    // class acts on deletions by holding.
+    void NoteHeld(QZ_ID held, QZ_ID holder);
     // Every deletion then goes to every live object in id order, as with
     // no index at all: the plain walk the indexes must agree with.
     void SetEveryObjectHearsDeletions(bool every) { everyHears_ = every; }
@@ -96,9 +99,14 @@ private:
     // What the manager knows of a live id beside its object: the class it
     // joined its class list with (-1 before it joined) and the deletions its
     // Notify acts on (null: none kept).
+    // Beside them, the ids of the objects that noted holding this one, in
+    // id order (some may hold it no longer), and the length at which the
+    // list is next rid of objects that died or act otherwise.
     struct Slot {
         QZ_CLASSID cid = -1;
         const DeleteProfile* profile = nullptr;
+        std::vector<QZ_ID> holders;
+        std::size_t compactAt = 0;
     };
     // Same-named objects, all of them and by the class they joined with.
     struct NameIndex {
@@ -123,6 +131,8 @@ private:
     void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
     bool InList(QZ_ID id, int list) const;
+    bool ActsByHolding(QZ_ID id) const;
+    void CompactHolders(Slot& slot);
     void AddToListeners(QZ_ID id, int list);
     void DropFromListeners(QZ_ID id, int list);
     void WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner);
@@ -158,8 +168,8 @@ private:
     // Lists 0 to QZCID_LASTBUILTIN: objects acting on deletions of that
     // class; list kEveryDeletion: objects acting on every deletion.
     ListenerList listeners_[kEveryDeletion + 1];
-    // Counts insertions before the end and compactions of the lists: a walk
-    // finds its place again when it changed.
+    // Counts insertions before the end and compactions of the lists, the
+    // holders' lists too: a walk finds its place again when it changed.
     std::uint64_t listenerMoves_ = 0;
     // False once a list could not grow; every deletion then goes to every
     // object.
