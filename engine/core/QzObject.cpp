@@ -194,7 +194,8 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 
 // ---------------------------------------------------------------- manager
 
-QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity) {
+QzObjectManager::QzObjectManager()
+    : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity), holders_(kInitialCapacity) {
     ZeroObjectCounters();
 }
 
@@ -227,6 +228,7 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
             try {
                 // The slots first: a table never outgrows them.
                 slots_.resize(table_.size() + kTableGrowth);
+                holders_.resize(table_.size() + kTableGrowth);
                 table_.resize(table_.size() + kTableGrowth, nullptr);
             } catch (const std::bad_alloc&) {
                 return 0;  // the object stays without an id
@@ -254,8 +256,7 @@ void QzObjectManager::UnRegisterObject(QZ_ID id) {
         slots_[id].cid = -1;
         // Those who held the id hold a dead one: a later object given the
         // id by the free list starts with no holders.
-        std::vector<QZ_ID>().swap(slots_[id].holders);
-        slots_[id].compactAt = 0;
+        holders_[id] = Holders{};
         for (DeleteWalk* walk = walks_; walk; walk = walk->outer)
             if (walk->id == id) walk->gone = true;
     }
@@ -364,12 +365,12 @@ bool QzObjectManager::ActsByHolding(QZ_ID id) const {
 }
 
 void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
-    if (held >= slots_.size() || holder >= slots_.size()) return;
-    Slot& slot = slots_[held];
-    std::vector<QZ_ID>& ids = slot.holders;
+    if (held >= holders_.size() || holder >= holders_.size()) return;
+    Holders& holders = holders_[held];
+    std::vector<QZ_ID>& ids = holders.ids;
     try {
         if (ids.empty() || ids.back() < holder) {
-            if (ids.size() >= slot.compactAt) CompactHolders(slot);
+            if (ids.size() >= holders.compactAt) CompactHolders(holders);
             ids.push_back(holder);
             return;
         }
@@ -382,14 +383,14 @@ void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
     }
 }
 
-void QzObjectManager::CompactHolders(Slot& slot) {
+void QzObjectManager::CompactHolders(Holders& holders) {
     // Objects that died, or whose id went to an object acting otherwise,
     // hold nothing; an object that let go of the id stays until it dies.
     constexpr std::size_t kFewHolders = 16;
-    const std::size_t before = slot.holders.size();
-    std::erase_if(slot.holders, [&](QZ_ID id) { return !ActsByHolding(id); });
-    if (slot.holders.size() != before) ++listenerMoves_;
-    slot.compactAt = std::max(kFewHolders, 2 * slot.holders.size());
+    const std::size_t before = holders.ids.size();
+    std::erase_if(holders.ids, [&](QZ_ID id) { return !ActsByHolding(id); });
+    if (holders.ids.size() != before) ++listenerMoves_;
+    holders.compactAt = std::max(kFewHolders, 2 * holders.ids.size());
 }
 
 void QzObjectManager::SetProfile(QZ_ID id, const DeleteProfile* profile) {
@@ -439,6 +440,7 @@ void QzObjectManager::DropFromListeners(QZ_ID, int list) {
 
 void QzObjectManager::ResetSlots() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
+    std::fill(holders_.begin(), holders_.end(), Holders{});
     for (ListenerList& listeners : listeners_) {
         std::vector<QZ_ID>().swap(listeners.ids);
         listeners.stale = 0;
@@ -537,27 +539,27 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
     for (;;) {
         // Once the deleted object is gone every object may act on that.
         if (walk.gone || !listenersKept_) return NotifyDeleteFrom(last + 1, walk.id, cid, exceptOwner);
-        // Read again at each step: the slots move when the table grows.
-        const std::vector<QZ_ID>& holders = slots_[walk.id].holders;
+        // Read again at each step: the lists move when the table grows.
+        const std::vector<QZ_ID>& holders = holders_[walk.id].ids;
         if (moves != listenerMoves_) {
             inOwn = std::upper_bound(own.begin(), own.end(), last) - own.begin();
             inEvery = std::upper_bound(every.begin(), every.end(), last) - every.begin();
             inHolders = std::upper_bound(holders.begin(), holders.end(), last) - holders.begin();
             moves = listenerMoves_;
         }
-        const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : 0;
-        const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : 0;
-        const QZ_ID nextHolder = inHolders < holders.size() ? holders[inHolders] : 0;
-        QZ_ID next = 0;
-        for (QZ_ID candidate : {nextOwn, nextEvery, nextHolder})
-            if (candidate != 0 && (next == 0 || candidate < next)) next = candidate;
-        if (next == 0) return;
+        // The next id of the three lists, kEnd past the end of each.
+        constexpr QZ_ID kEnd = ~QZ_ID{0};
+        const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : kEnd;
+        const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : kEnd;
+        const QZ_ID nextHolder = inHolders < holders.size() ? holders[inHolders] : kEnd;
+        const QZ_ID next = std::min(std::min(nextOwn, nextEvery), nextHolder);
+        if (next == kEnd) return;
         if (nextOwn == next) ++inOwn;
         if (nextEvery == next) ++inEvery;
-        if (nextHolder == next) ++inHolders;
+        const bool holds = nextHolder == next;
+        if (holds) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(nextHolder == next && ActsByHolding(next)))
-            continue;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsByHolding(next))) continue;
         QzObject* o = GetObject(next);
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }

@@ -99,13 +99,16 @@ private:
     // What the manager knows of a live id beside its object: the class it
     // joined its class list with (-1 before it joined) and the deletions its
     // Notify acts on (null: none kept).
-    // Beside them, the ids of the objects that noted holding this one, in
-    // id order (some may hold it no longer), and the length at which the
-    // list is next rid of objects that died or act otherwise.
     struct Slot {
         QZ_CLASSID cid = -1;
         const DeleteProfile* profile = nullptr;
-        std::vector<QZ_ID> holders;
+    };
+    // The ids of the objects that noted holding an id, in id order (some
+    // may hold it no longer), and the length at which the list is next rid
+    // of objects that died or act otherwise. Apart from the slots, which a
+    // deletion reads for every object it reaches.
+    struct Holders {
+        std::vector<QZ_ID> ids;
         std::size_t compactAt = 0;
     };
     // Same-named objects, all of them and by the class they joined with.
@@ -132,7 +135,7 @@ private:
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
     bool InList(QZ_ID id, int list) const;
     bool ActsByHolding(QZ_ID id) const;
-    void CompactHolders(Slot& slot);
+    void CompactHolders(Holders& holders);
     void AddToListeners(QZ_ID id, int list);
     void DropFromListeners(QZ_ID id, int list);
     void WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner);
@@ -164,7 +167,8 @@ private:
     // pointer or its name does not walk the table.
     std::unordered_map<const QzObject*, QZ_ID> liveIds_;
     std::unordered_map<std::string, NameIndex> named_;
-    std::vector<Slot> slots_;  // beside table_, of the same size
+    std::vector<Slot> slots_;       // beside table_, of the same size
+    std::vector<Holders> holders_;  // the same
     // Lists 0 to QZCID_LASTBUILTIN: objects acting on deletions of that
     // class; list kEveryDeletion: objects acting on every deletion.
     ListenerList listeners_[kEveryDeletion + 1];
