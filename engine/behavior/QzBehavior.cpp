@@ -74,7 +74,11 @@ void DestroySubBehaviors(QzObjectArray* subs, QzBehavior* owner) {
 }  // namespace
 
 // The live-behavior count sits in the frame statistics.
-QzBehavior::QzBehavior(const char* name) : QzObject(name) { QzGetCurrentStats()->BehaviorCount++; }
+QzBehavior::QzBehavior(const char* name) : QzObject(name) {
+    inputs_.HeldBy(GetID());
+    outputs_.HeldBy(GetID());
+    QzGetCurrentStats()->BehaviorCount++;
+}
 
 QzBehavior* CreateQzBehavior(const char* name) { return new (std::nothrow) QzBehavior(name); }
 
@@ -115,7 +119,7 @@ QzBehavior::~QzBehavior() {
     callback_ = nullptr;
     callbackArgument_ = nullptr;
     if (target_) QzDeleteObject(target_);
-    target_ = 0;
+    target_.Clear();
     InvalidateGraphCache();
     QzGetCurrentStats()->BehaviorCount--;
 }
@@ -216,7 +220,7 @@ int ValidGuidType(QzGUID guid) {
 QzParameterIn* QzBehavior::InsertInputParameter(int i, const char* name, int type) {
     QzParameterIn* p = CreateQzParameterIn(name, type);
     if (!p) return nullptr;
-    if (!inParams_) inParams_ = new (std::nothrow) QzVirtualArray(0);
+    if (!inParams_) inParams_ = QzHeldList(new (std::nothrow) QzVirtualArray(0), GetID());
     if (!inParams_) {
         QzDeleteObject(p);
         return nullptr;
@@ -241,7 +245,7 @@ void QzBehavior::AddInputParameter(QzParameterIn* p) {
 }
 QZERROR QzBehavior::ExportInputParameter(QzParameterIn* p) {
     if (!p) return QZERR_INVALIDPARAMETER;
-    if (!inParams_) inParams_ = new (std::nothrow) QzVirtualArray(0);
+    if (!inParams_) inParams_ = QzHeldList(new (std::nothrow) QzVirtualArray(0), GetID());
     if (!inParams_) return QZERR_OUTOFMEMORY;
     inParams_->Append(p);
     return QZ_OK;
@@ -309,7 +313,7 @@ int QzBehavior::IsInputParameterEnabled(int i) {
 QzParameterOut* QzBehavior::InsertOutputParameter(int i, const char* name, int type) {
     QzParameterOut* p = CreateQzParameterOut(name, type);
     if (!p) return nullptr;
-    if (!outParams_) outParams_ = CreateQzObjectArray();
+    if (!outParams_) outParams_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!outParams_) {
         QzDeleteObject(p);
         return nullptr;
@@ -334,7 +338,7 @@ void QzBehavior::AddOutputParameter(QzParameterOut* p) {
 }
 QZERROR QzBehavior::ExportOutputParameter(QzParameterOut* p) {
     if (!p) return QZERR_INVALIDPARAMETER;
-    if (!outParams_) outParams_ = CreateQzObjectArray();
+    if (!outParams_) outParams_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!outParams_) return QZERR_OUTOFMEMORY;
     outParams_->InsertRear(p);
     return QZ_OK;
@@ -400,7 +404,7 @@ int QzBehavior::IsOutputParameterEnabled(int i) {
 QzParameterLocal* QzBehavior::CreateLocalParameter(const char* name, int type) {
     QzParameterLocal* p = CreateQzParameterLocal(name, type);
     if (!p) return nullptr;
-    if (!locals_) locals_ = CreateQzObjectArray();
+    if (!locals_) locals_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!locals_) {
         QzDeleteObject(p);
         return nullptr;
@@ -415,7 +419,7 @@ QzParameterLocal* QzBehavior::CreateLocalParameter(const char* name, QzGUID guid
 }
 void QzBehavior::AddLocalParameter(QzParameterLocal* p) {
     if (!p) return;
-    if (!locals_) locals_ = CreateQzObjectArray();
+    if (!locals_) locals_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!locals_) return;
     locals_->InsertRear(p);
     p->SetOwner(this);
@@ -486,7 +490,7 @@ void QzBehavior::ForgetOwnersUniform() {
 }
 
 QZERROR QzBehavior::JoinSubBehavior(QzBehavior* b) {
-    if (!subBehaviors_) subBehaviors_ = CreateQzObjectArray();
+    if (!subBehaviors_) subBehaviors_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!subBehaviors_) return QZERR_OUTOFMEMORY;
     if (OwnersUniform() && b->OwnersUniform() && b->owner_ == owner_)
         ownersUniform_ = true;
@@ -593,7 +597,7 @@ int QzBehavior::GetSubBehaviorCount() const { return CountOf(subBehaviors_); }
 
 QZERROR QzBehavior::AddSubBehaviorLink(QzBehaviorLink* link) {
     if (!link) return QZERR_INVALIDPARAMETER;
-    if (!links_) links_ = CreateQzObjectArray();
+    if (!links_) links_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!links_) return QZERR_OUTOFMEMORY;
     links_->AddIfNotHere(link);
     InvalidateGraphCache();
@@ -627,7 +631,7 @@ int QzBehavior::GetSubBehaviorLinkCount() const { return CountOf(links_); }
 
 QZERROR QzBehavior::AddParameterOperation(QzParameterOperation* op) {
     if (!op) return QZERR_INVALIDPARAMETER;
-    if (!operations_) operations_ = CreateQzObjectArray();
+    if (!operations_) operations_ = QzHeldList(CreateQzObjectArray(), GetID());
     if (!operations_) return QZERR_OUTOFMEMORY;
     operations_->InsertRear(op);
     op->SetOwner(this);
@@ -754,7 +758,7 @@ QZERROR QzBehavior::UseTarget(int use) {
     if (!use) {
         if (!target_) return QZ_OK;
         QzDeleteObject(target_);
-        target_ = 0;
+        target_.Clear();
         QzBehavior* parent = GetParent();
         if (parent && QzIsChildClassOf(compatibleClass_, parent->compatibleClass_))
             parent->compatibleClass_ = compatibleClass_;
@@ -765,7 +769,7 @@ QZERROR QzBehavior::UseTarget(int use) {
     QzGUID guid = QzGetParameterManager()->ClassIDToGuid(compatibleClass_);
     QzParameterIn* p = CreateQzParameterIn("Target", guid);
     if (!p) return QZERR_OUTOFMEMORY;
-    target_ = p->GetID();
+    target_.Set(GetID(), p->GetID());
     p->SetOwner(this);
     if (QzBehavior* parent = GetParent()) parent->RecomputeCompatibleClass();
     return QZ_OK;
@@ -774,13 +778,13 @@ QZERROR QzBehavior::UseTarget(int use) {
 QzParameterIn* QzBehavior::ReplaceTargetParameter(QzParameterIn* p) {
     if (!target_ || !IsParamIn(p)) return nullptr;
     QzParameterIn* old = GetTargetParameter();
-    target_ = p->GetID();
+    target_.Set(GetID(), p->GetID());
     return old;
 }
 
 QzParameterIn* QzBehavior::RemoveTargetParameter() {
     QzParameterIn* old = GetTargetParameter();
-    target_ = 0;
+    target_.Clear();
     return old;
 }
 
@@ -900,7 +904,9 @@ QzScene* QzBehavior::GetScene(int n, int* index) {
 }
 
 void QzBehavior::AddToSceneList(QzScene* scene, int index) {
-    if (scene) scenes_.Set(scene->GetID(), index);
+    if (!scene) return;
+    scenes_.Set(scene->GetID(), index);
+    QzNoteHeld(GetID(), scene->GetID());
 }
 
 void QzBehavior::RemoveFromSceneList(QzScene* scene) {
@@ -908,6 +914,10 @@ void QzBehavior::RemoveFromSceneList(QzScene* scene) {
 }
 
 // ---- notification ----
+
+// A behavior acts on the deletions of what its lists, its target and its
+// scene list hold, each noted as the behavior comes to hold it.
+static const bool kBehaviorDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzBehavior));
 
 int QzBehavior::Notify(int kind, QZ_ID id, int arg) {
     auto inList = [id](QzObjectArray* a) { return a && a->GetPosition(id) >= 0; };
@@ -946,7 +956,7 @@ int QzBehavior::Notify(int kind, QZ_ID id, int arg) {
         switch (o->GetClassID()) {
         case QZCID_PARAMETERIN:
             if (inParams_) inParams_->Remove(id);
-            if (id == target_) target_ = 0;
+            if (id == target_) target_.Clear();
             break;
         case QZCID_PARAMETEROUT:
             if (outParams_) outParams_->Remove(id);
@@ -990,7 +1000,7 @@ int QzBehavior::Notify(int kind, QZ_ID id, int arg) {
         if (inParams_) inParams_->Check();
         for (QzObjectArray* a : {outParams_, locals_, subBehaviors_, operations_, &outputs_, &inputs_, links_})
             if (a) a->Check();
-        if (target_ && !QzGetObject(target_)) target_ = 0;
+        if (target_ && !QzGetObject(target_)) target_.Clear();
         InvalidateGraphCache();
         break;
     default:

@@ -89,6 +89,7 @@ inline QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
 
 void GiveBackLinkList(QzObjectArray* list) {
     if (!list) return;
+    list->HeldBy(0);
     SpareLinkLists& spares = Spares();
     const bool holding = list->GetCount() == 1;
     if (!holding) list->Clear();
@@ -390,6 +391,16 @@ void QzBehavior::InvalidateGraphCache() {
         [](QzBehavior*) {});
 }
 
+void QzDropEveryGraphCache() {
+    // What every behavior's own InvalidateGraphCache would do together,
+    // without a walk once none is left.
+    if (!QzBehaviorGraphCache::AnyLive()) return;
+    const int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    const QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
+    for (int i = 0; i < count && QzBehaviorGraphCache::AnyLive(); ++i)
+        if (auto* b = dynamic_cast<QzBehavior*>(QzGetObject(ids[i]))) QzBehaviorExecution::DropGraphCache(b);
+}
+
 void QzBehavior::ResetExecutionTime() {
     if (!QzIsProfilingEnable()) return;
     // Each behavior, then its cache's members in order, a member's own
@@ -472,7 +483,7 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
     const bool queued = (link->GetFlags() & QZLINK_QUEUED) != 0;
     if (!nframeLinks_) {
         // A link queued already still gives the graph a list (empty).
-        nframeLinks_ = queued ? TakeLinkList() : TakeLinkListOf(link);
+        nframeLinks_ = QzHeldList(queued ? TakeLinkList() : TakeLinkListOf(link), GetID());
         if (!nframeLinks_) return;
     } else if (!queued) {
         nframeLinks_->InsertRear(link);
@@ -597,7 +608,7 @@ int QzBehavior::EndOfPass(std::int64_t start) {
         }
         flags_ &= ~QZBEHAVIOR_ACTIVE;
         GiveBackLinkList(nframeLinks_);
-        nframeLinks_ = kept;
+        nframeLinks_ = QzHeldList(kept, GetID());
         if (kept) {
             flags_ |= QZBEHAVIOR_ACTIVE;
             AddElapsed(start);

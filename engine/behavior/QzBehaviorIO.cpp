@@ -44,11 +44,16 @@ QzBehaviorIO::QzBehaviorIO(const char* name) : QzObject(name) {}
 QzBehaviorIO* CreateQzBehaviorIO(const char* name) { return new (std::nothrow) QzBehaviorIO(name); }
 
 int QzBehaviorIO::SetOwner(QzBehavior* behavior) {
-    owner_ = behavior ? behavior->GetID() : 0;
+    owner_.Set(GetID(), behavior ? behavior->GetID() : 0);
     return 0;
 }
 
 QzBehavior* QzBehaviorIO::GetOwner() const { return static_cast<QzBehavior*>(QzGetObject(owner_)); }
+
+// Inputs, outputs and links hear the deletions of the objects they hold, and
+// their own: a graph cache anywhere may hold them, and every one is dropped
+// then, as every behavior once did hearing each deletion of one.
+static const bool kIODeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzBehaviorIO));
 
 int QzBehaviorIO::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
@@ -57,12 +62,13 @@ int QzBehaviorIO::Notify(int kind, QZ_ID id, int arg) {
         break;
     case QZNOTIFY_DELETE:
         if (!QzGetObject(id)) return Notify(QZNOTIFY_CHECK, 0, 0);
-        if (id == owner_) owner_ = 0;
+        if (id == GetID()) QzDropEveryGraphCache();
+        if (id == owner_) owner_.Clear();
         break;
     case QZNOTIFY_GETSIZE:
         return QzObject::Notify(kind, id, arg) + 8;
     case QZNOTIFY_CHECK:
-        if (owner_ && !QzGetObject(owner_)) owner_ = 0;
+        if (owner_ && !QzGetObject(owner_)) owner_.Clear();
         break;
     default:
         break;
@@ -83,7 +89,7 @@ QZERROR QzBehaviorIO::CreateCopy(char* name, QzObject** target) {
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzBehaviorIO*>(*target);
     copy->flags_ = flags_;
-    copy->owner_ = owner_;
+    copy->owner_.Set(copy->GetID(), owner_);
     return QZ_OK;
 }
 
@@ -109,7 +115,7 @@ QzStateChunk* QzBehaviorIO::SaveState(std::uint32_t flags) {
 
 QZERROR QzBehaviorIO::ReadChunk(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(kIdIOFlags)) flags_ = chunk->ReadDword();
-    if (chunk->SeekIdentifier(kIdIOOwnerOld)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
+    if (chunk->SeekIdentifier(kIdIOOwnerOld)) owner_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIOR));
     return QZ_OK;
 }
 
@@ -135,18 +141,20 @@ QzBehaviorLink* CreateQzBehaviorLink(const char* name) { return new (std::nothro
 
 QZERROR QzBehaviorLink::SetInBehaviorIO(QzBehaviorIO* io) {
     if (!io) return QZERR_INVALIDPARAMETER;
-    in_ = io->GetID();
+    in_.Set(GetID(), io->GetID());
     return QZ_OK;
 }
 
 QZERROR QzBehaviorLink::SetOutBehaviorIO(QzBehaviorIO* io) {
     if (!io) return QZERR_INVALIDPARAMETER;
-    out_ = io->GetID();
+    out_.Set(GetID(), io->GetID());
     return QZ_OK;
 }
 
 QzBehaviorIO* QzBehaviorLink::GetInBehaviorIO() const { return static_cast<QzBehaviorIO*>(QzGetObject(in_)); }
 QzBehaviorIO* QzBehaviorLink::GetOutBehaviorIO() const { return static_cast<QzBehaviorIO*>(QzGetObject(out_)); }
+
+static const bool kLinkDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzBehaviorLink));
 
 int QzBehaviorLink::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
@@ -154,20 +162,21 @@ int QzBehaviorLink::Notify(int kind, QZ_ID id, int arg) {
         if (in_ || out_) return 1;
         break;
     case QZNOTIFY_DELETE:
+        if (id && id == GetID()) QzDropEveryGraphCache();
         if (id && id == in_) {
-            in_ = 0;
+            in_.Clear();
             cachedIn = nullptr;
         }
         if (id && id == out_) {
-            out_ = 0;
+            out_.Clear();
             cachedOut = nullptr;
         }
         break;
     case QZNOTIFY_GETSIZE:
         return QzObject::Notify(kind, id, arg) + 24;
     case QZNOTIFY_CHECK:
-        if (in_ && !QzGetObject(in_)) in_ = 0;
-        if (out_ && !QzGetObject(out_)) out_ = 0;
+        if (in_ && !QzGetObject(in_)) in_.Clear();
+        if (out_ && !QzGetObject(out_)) out_.Clear();
         break;
     default:
         break;
@@ -186,8 +195,8 @@ QZERROR QzBehaviorLink::CreateCopy(char* name, QzObject** target) {
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzBehaviorLink*>(*target);
-    copy->in_ = 0;
-    copy->out_ = 0;
+    copy->in_.Clear();
+    copy->out_.Clear();
     copy->SetInBehaviorIO(GetInBehaviorIO());
     copy->SetOutBehaviorIO(GetOutBehaviorIO());
     copy->delay_ = delay_;
@@ -228,14 +237,14 @@ QZERROR QzBehaviorLink::ReadChunk(QzStateChunk* chunk) {
         std::uint32_t delays = chunk->ReadDword();
         delay_ = static_cast<std::int16_t>(delays & 0xFFFF);
         initialDelay_ = static_cast<std::int16_t>(delays >> 16);
-        in_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
-        out_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
+        in_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIORIO));
+        out_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIORIO));
         return QZ_OK;
     }
     if (chunk->SeekIdentifier(kIdLinkDelayOld)) delay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);
     if (chunk->SeekIdentifier(kIdLinkEndsOld)) {
-        in_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
-        out_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
+        in_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIORIO));
+        out_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIORIO));
     }
     if (chunk->SeekIdentifier(kIdLinkInitialOld))
         initialDelay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);

@@ -198,7 +198,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         priority_ = c->ReadInt();
         owner_ = c->ReadObjectID(QZCID_BEOBJECT);
         c->ReadObjectID();
-        target_ = c->ReadObjectID(QZCID_PARAMETERIN);
+        target_.Set(GetID(), c->ReadObjectID(QZCID_PARAMETERIN));
     } else {
         if (c->SeekIdentifier(kIdOldGuid)) {
             prototype_ = c->ReadGuid();
@@ -209,11 +209,11 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         if (c->SeekIdentifier(kIdOldType)) type_ = c->ReadDword();
         if (c->SeekIdentifier(kIdOldOwner)) owner_ = c->ReadObjectID(QZCID_BEOBJECT);
         if (c->SeekIdentifier(kIdOldPriority)) priority_ = c->ReadInt();
-        if (c->SeekIdentifier(kIdOldTarget)) target_ = c->ReadObjectID(QZCID_PARAMETERIN);
+        if (c->SeekIdentifier(kIdOldTarget)) target_.Set(GetID(), c->ReadObjectID(QZCID_PARAMETERIN));
     }
     if (QzGetInterfaceMode() && c->SeekIdentifier(kIdInterface)) SetInterfaceChunk(c->ReadSubChunk());
     if (c->SeekIdentifier(kIdSubBehaviors)) {
-        subBehaviors_ = ReplaceList(subBehaviors_, c, QZCID_BEHAVIOR, GetID());
+        subBehaviors_ = QzHeldList(ReplaceList(subBehaviors_, c, QZCID_BEHAVIOR, GetID()), GetID());
         if (subBehaviors_) {
             // A behavior is never its own ancestor: a sub-behavior above
             // this graph comes from a damaged file and is left out.
@@ -240,14 +240,14 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     if (c->SeekIdentifier(kIdLinks)) {
         QzObjectArray* read = c->ReadObjectArray(QZCID_BEHAVIORLINK);
         if (links_) DeleteQzObjectArray(links_);
-        links_ = CreateQzObjectArray();
+        links_ = QzHeldList(CreateQzObjectArray(), GetID());
         if (read && links_)
             for (read->Reset(); !read->EndOfList(); read->Next())
                 if (QzIsChildClassOf(read->GetData(), QZCID_BEHAVIORLINK)) links_->AddIfNotHere(read->GetDataId());
         if (read) DeleteQzObjectArray(read);
     }
     if (c->SeekIdentifier(kIdNFrameLinks)) {
-        nframeLinks_ = ReplaceList(nframeLinks_, c, QZCID_BEHAVIORLINK, GetID());
+        nframeLinks_ = QzHeldList(ReplaceList(nframeLinks_, c, QZCID_BEHAVIORLINK, GetID()), GetID());
         if (nframeLinks_)
             for (nframeLinks_->Reset(); !nframeLinks_->EndOfList(); nframeLinks_->Next()) {
                 QzObject* o = nframeLinks_->GetData();
@@ -259,7 +259,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     }
     if (c->SeekIdentifier(kIdInParams)) {
         delete inParams_;
-        inParams_ = new (std::nothrow) QzVirtualArray(0);
+        inParams_ = QzHeldList(new (std::nothrow) QzVirtualArray(0), GetID());
         if (inParams_) {
             c->ReadObjectArray(inParams_, QZCID_PARAMETERIN);
             if (inParams_->GetCount() == 0) {
@@ -272,7 +272,8 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
             }
         }
     }
-    if (c->SeekIdentifier(kIdOutParams)) outParams_ = ReplaceList(outParams_, c, QZCID_PARAMETEROUT, GetID());
+    if (c->SeekIdentifier(kIdOutParams))
+        outParams_ = QzHeldList(ReplaceList(outParams_, c, QZCID_PARAMETEROUT, GetID()), GetID());
     if (c->SeekIdentifier(kIdInputs)) {
         inputs_.Clear();
         c->ReadObjectArray(&inputs_, QZCID_BEHAVIORIO);
@@ -289,8 +290,10 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
             if (QzObject* o = outputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
                 static_cast<QzBehaviorIO*>(o)->SetOwner(this);
     }
-    if (c->SeekIdentifier(kIdOperations)) operations_ = ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID());
-    if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c, QZCID_PARAMETEROUT, GetID());
+    if (c->SeekIdentifier(kIdOperations))
+        operations_ = QzHeldList(ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID()), GetID());
+    if (c->SeekIdentifier(kIdLocals))
+        locals_ = QzHeldList(ReplaceList(locals_, c, QZCID_PARAMETEROUT, GetID()), GetID());
     FitPrototypeTypes(this);
     InvalidateGraphCache();
     if (callbackMask_ & QZCBMASK_LOAD) CallCallbackFunction(QZCB_LOAD, nullptr);

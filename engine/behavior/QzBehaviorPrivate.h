@@ -135,7 +135,23 @@ static_assert(sizeof(QzBehaviorGraphCache) % alignof(QzBehaviorGraphCache::LinkE
 static_assert(alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkEntry));
 
 // The graph pass's inner steps, kept out of the public class.
+// A list of a behavior's whose ids the behavior is noted as holding, and
+// every id entering it later (null stays null).
+template <class List>
+List* QzHeldList(List* list, QZ_ID holder) {
+    if (list) list->HeldBy(holder);
+    return list;
+}
+
+// Drops the graph cache of every behavior: a deleted input, output or link
+// may be in any of them.
+void QzDropEveryGraphCache();
+
 struct QzBehaviorExecution {
+    static void DropGraphCache(QzBehavior* b) {
+        QzBehaviorGraphCache::Destroy(b->cache_);
+        b->cache_ = nullptr;
+    }
     struct Pass;
     struct Passes;
     // Runs the execution stack of the innermost open pass, by priority,

@@ -58,7 +58,7 @@ void QzParameterIn::SetGUID(QzGUID guid) {
 }
 
 QzObject* QzParameterIn::GetOwner() const { return QzGetObject(owner_); }
-void QzParameterIn::SetOwner(QzObject* owner) { owner_ = owner ? owner->GetID() : 0; }
+void QzParameterIn::SetOwner(QzObject* owner) { owner_.Set(GetID(), owner ? owner->GetID() : 0); }
 
 QzParameterOut* QzParameterIn::GetDirectSource() const {
     if (typeWord_ & QZPARAM_SHAREDSOURCE) return nullptr;
@@ -78,7 +78,7 @@ QZERROR QzParameterIn::SetDirectSource(QzParameterOut* source) {
         if (r != QZ_OK) return r;
     }
     typeWord_ &= ~QZPARAM_SHAREDSOURCE;
-    source_ = source ? source->GetID() : 0;
+    source_.Set(GetID(), source ? source->GetID() : 0);
     return QZ_OK;
 }
 
@@ -88,7 +88,7 @@ QZERROR QzParameterIn::ShareSourceWith(QzParameterIn* other) {
         if (r != QZ_OK) return r;
     }
     typeWord_ |= QZPARAM_SHAREDSOURCE;
-    source_ = other ? other->GetID() : 0;
+    source_.Set(GetID(), other ? other->GetID() : 0);
     return QZ_OK;
 }
 
@@ -119,7 +119,7 @@ void QzParameterIn::DropMismatchedSource() {
         return;
     if (CheckLink(type) == QZ_OK) return;
     QzNoteWrongTypeParameter(this, source, QzParamTypeName(type).c_str(), QzParamTypeName(GetType()).c_str());
-    source_ = 0;
+    source_.Clear();
 }
 
 QZERROR QzParameterIn::GetValue(void* buffer) {
@@ -172,20 +172,23 @@ void QzParameterIn::Enable(int enable) {
         typeWord_ |= QZPARAM_DISABLED;
 }
 
+// An input parameter acts on the deletions of its owner and its source.
+static const bool kInDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzParameterIn));
+
 int QzParameterIn::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED:
         if (id == source_ && id != 0) return 1;
         break;
     case QZNOTIFY_DELETE:
-        if (id == source_) source_ = 0;
-        if (id == owner_) owner_ = 0;
+        if (id == source_) source_.Clear();
+        if (id == owner_) owner_.Clear();
         break;
     case QZNOTIFY_GETSIZE:
         return QzObject::Notify(kind, id, arg) + 12;
     case QZNOTIFY_CHECK:
-        if (source_ && !QzGetObject(source_)) source_ = 0;
-        if (owner_ && !QzGetObject(owner_)) owner_ = 0;
+        if (source_ && !QzGetObject(source_)) source_.Clear();
+        if (owner_ && !QzGetObject(owner_)) owner_.Clear();
         break;
     default:
         break;
@@ -202,8 +205,8 @@ QZERROR QzParameterIn::CreateCopy(char* name, QzObject** target) {
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzParameterIn*>(*target);
     copy->typeWord_ = typeWord_;
-    copy->owner_ = owner_;
-    copy->source_ = source_;
+    copy->owner_.Set(copy->GetID(), owner_);
+    copy->source_.Set(copy->GetID(), source_);
     return QZ_OK;
 }
 
@@ -232,35 +235,36 @@ QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
         bool shared = chunk->SeekIdentifier(kIdShared) != 0;
         if (shared || chunk->SeekIdentifier(kIdDirect)) {
             readType();
-            owner_ = chunk->ReadObjectID();
-            source_ = shared ? chunk->ReadObjectID(QZCID_PARAMETERIN) : chunk->ReadObjectID(QZCID_PARAMETEROUT);
+            owner_.Set(GetID(), chunk->ReadObjectID());
+            source_.Set(GetID(),
+                        shared ? chunk->ReadObjectID(QZCID_PARAMETERIN) : chunk->ReadObjectID(QZCID_PARAMETEROUT));
             if (shared) typeWord_ |= QZPARAM_SHAREDSOURCE;
         } else if (chunk->SeekIdentifier(kIdOld)) {
             readType();
-            owner_ = chunk->ReadObjectID();
+            owner_.Set(GetID(), chunk->ReadObjectID());
             QZ_ID shared = chunk->ReadObjectID(QZCID_PARAMETERIN);
             QZ_ID direct = chunk->ReadObjectID(QZCID_PARAMETEROUT);
             if (shared) {
-                source_ = shared;
+                source_.Set(GetID(), shared);
                 typeWord_ |= QZPARAM_SHAREDSOURCE;
             } else {
-                source_ = direct;
+                source_.Set(GetID(), direct);
             }
         }
         return QZ_OK;
     }
     if (chunk->SeekIdentifier(kIdOld)) readType();
-    if (chunk->SeekIdentifier(kIdInOldOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdInOldOwner)) owner_.Set(GetID(), chunk->ReadObjectID());
     if (chunk->SeekIdentifier(kIdOldShared)) {
         QZ_ID id = chunk->ReadObjectID(QZCID_PARAMETERIN);
         if (id) {
-            source_ = id;
+            source_.Set(GetID(), id);
             typeWord_ |= QZPARAM_SHAREDSOURCE;
         }
     }
     if (!(typeWord_ & QZPARAM_SHAREDSOURCE) && chunk->SeekIdentifier(kIdOldDirect)) {
         QZ_ID id = chunk->ReadObjectID(QZCID_PARAMETEROUT);
-        if (id) source_ = id;
+        if (id) source_.Set(GetID(), id);
     }
     return QZ_OK;
 }

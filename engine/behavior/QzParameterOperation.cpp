@@ -59,9 +59,11 @@ QzParameterOperation* CreateQzParameterOperation(const char* name, QzGUID operat
 QzParameterOperation::QzParameterOperation(const char* name) : QzObject(name) {}
 
 QzParameterOperation::~QzParameterOperation() {
-    for (QZ_ID id : {in1_, in2_, out_})
+    for (QZ_ID id : {QZ_ID{in1_}, QZ_ID{in2_}, QZ_ID{out_}})
         if (id) QzDestroyObjectByOwner(id, this);
-    in1_ = in2_ = out_ = 0;
+    in1_.Clear();
+    in2_.Clear();
+    out_.Clear();
 }
 
 QZ_CLASSID QzParameterOperation::GetClassID() { return QZCID_PARAMETEROPERATION; }
@@ -73,16 +75,16 @@ void QzParameterOperation::CreateParameters(QzGUID outputType, QzGUID firstType,
     if (a) a->SetOwner(this);
     if (b) b->SetOwner(this);
     if (o) o->SetOwner(this);
-    in1_ = IdOf(a);
-    in2_ = IdOf(b);
-    out_ = IdOf(o);
+    in1_.Set(GetID(), IdOf(a));
+    in2_.Set(GetID(), IdOf(b));
+    out_.Set(GetID(), IdOf(o));
 }
 
 QzParameterIn* QzParameterOperation::GetInParameter1() const { return QzParamAsIn(QzGetObject(in1_)); }
 QzParameterIn* QzParameterOperation::GetInParameter2() const { return QzParamAsIn(QzGetObject(in2_)); }
 QzParameterOut* QzParameterOperation::GetOutParameter() const { return QzParamAsOut(QzGetObject(out_)); }
 QzObject* QzParameterOperation::GetOwner() const { return QzGetObject(owner_); }
-void QzParameterOperation::SetOwner(QzObject* owner) { owner_ = IdOf(owner); }
+void QzParameterOperation::SetOwner(QzObject* owner) { owner_.Set(GetID(), IdOf(owner)); }
 
 void QzParameterOperation::Reconstruct(const char* name, QzGUID operation, QzGUID outputType, QzGUID firstType,
                                        QzGUID secondType) {
@@ -90,14 +92,14 @@ void QzParameterOperation::Reconstruct(const char* name, QzGUID operation, QzGUI
     operation_ = operation;
     function_ = nullptr;
     swapped_ = 0;
-    auto input = [this](QZ_ID& id, QzGUID type) {
+    auto input = [this](QzHeldId& id, QzGUID type) {
         if (QzParameterIn* p = QzParamAsIn(QzGetObject(id))) {
             p->SetGUID(type);
             return;
         }
         QzParameterIn* p = CreateQzParameterIn(nullptr, type);
         if (p) p->SetOwner(this);
-        id = IdOf(p);
+        id.Set(GetID(), IdOf(p));
     };
     input(in1_, firstType);
     input(in2_, secondType);
@@ -106,7 +108,7 @@ void QzParameterOperation::Reconstruct(const char* name, QzGUID operation, QzGUI
     } else {
         o = CreateQzParameterOut(nullptr, outputType);
         if (o) o->SetOwner(this);
-        out_ = IdOf(o);
+        out_.Set(GetID(), IdOf(o));
     }
 }
 
@@ -170,14 +172,17 @@ QZERROR QzParameterOperation::CreateCopy(char* name, QzObject** target) {
         if (QzParameterOut* out = QzParamAsOut(made)) out->SetOwner(copy);
         return IdOf(made);
     };
-    copy->in1_ = copyParameter(GetInParameter1());
-    copy->in2_ = copyParameter(GetInParameter2());
-    copy->out_ = copyParameter(GetOutParameter());
-    copy->owner_ = owner_;
+    copy->in1_.Set(copy->GetID(), copyParameter(GetInParameter1()));
+    copy->in2_.Set(copy->GetID(), copyParameter(GetInParameter2()));
+    copy->out_.Set(copy->GetID(), copyParameter(GetOutParameter()));
+    copy->owner_.Set(copy->GetID(), owner_);
     copy->swapped_ = swapped_;
     copy->operation_ = operation_;
     return QZ_OK;
 }
+
+// An operation acts on the deletions of its owner and its parameters.
+static const bool kOperationDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzParameterOperation));
 
 int QzParameterOperation::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
@@ -185,14 +190,14 @@ int QzParameterOperation::Notify(int kind, QZ_ID id, int arg) {
         if (id && (id == in1_ || id == in2_ || id == out_)) return 1;
         break;
     case QZNOTIFY_DELETE:
-        for (QZ_ID* field : {&in1_, &in2_, &out_, &owner_})
-            if (*field == id) *field = 0;
+        for (QzHeldId* field : {&in1_, &in2_, &out_, &owner_})
+            if (*field == id) field->Clear();
         break;
     case QZNOTIFY_GETSIZE:
         return QzObject::Notify(kind, id, arg) + 32;
     case QZNOTIFY_CHECK:
-        for (QZ_ID* field : {&in1_, &in2_, &out_, &owner_})
-            if (*field && !QzGetObject(*field)) *field = 0;
+        for (QzHeldId* field : {&in1_, &in2_, &out_, &owner_})
+            if (*field && !QzGetObject(*field)) field->Clear();
         break;
     default:
         break;
@@ -203,7 +208,7 @@ int QzParameterOperation::Notify(int kind, QZ_ID id, int arg) {
 void QzParameterOperation::PreSave(QzFile* file, std::uint32_t flags) {
     QzObject::PreSave(file, flags);
     if (!file) return;
-    for (QZ_ID id : {out_, in1_, in2_})
+    for (QZ_ID id : {QZ_ID{out_}, QZ_ID{in1_}, QZ_ID{in2_}})
         if (QzObject* p = QzGetObject(id)) file->SaveObject(p, flags);
 }
 
@@ -213,7 +218,7 @@ QzStateChunk* QzParameterOperation::Save(QzFile* file, std::uint32_t flags) {
     c->WriteIdentifier(kIdFile);
     c->WriteGuid(operation_);
     c->StartObjectIDSequence(4);
-    for (QZ_ID id : {owner_, in1_, in2_, out_}) c->WriteObjectIDSequence(id);
+    for (QZ_ID id : {QZ_ID{owner_}, QZ_ID{in1_}, QZ_ID{in2_}, QZ_ID{out_}}) c->WriteObjectIDSequence(id);
     c->CloseChunk();
     return c;
 }
@@ -247,17 +252,17 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(kIdFile)) {
         operation_ = chunk->ReadGuid();
         chunk->StartReadSequence();
-        owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
-        in1_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
-        in2_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
-        out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
+        owner_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIOR));
+        in1_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETERIN));
+        in2_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETERIN));
+        out_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETEROUT));
     } else {
         if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-        if (chunk->SeekIdentifier(kIdOperationOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
-        if (chunk->SeekIdentifier(kIdOutput)) out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
+        if (chunk->SeekIdentifier(kIdOperationOwner)) owner_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIOR));
+        if (chunk->SeekIdentifier(kIdOutput)) out_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETEROUT));
         if (chunk->SeekIdentifier(kIdOperationInputs)) {
-            in1_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
-            in2_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
+            in1_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETERIN));
+            in2_.Set(GetID(), chunk->ReadObjectID(QZCID_PARAMETERIN));
         }
     }
     FindFunction();
@@ -267,11 +272,11 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
 QZERROR QzParameterOperation::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-    if (chunk->SeekIdentifier(kIdOperationOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
-    if (chunk->SeekIdentifier(kIdOutput)) out_ = ReadParameter(chunk);
+    if (chunk->SeekIdentifier(kIdOperationOwner)) owner_.Set(GetID(), chunk->ReadObjectID(QZCID_BEHAVIOR));
+    if (chunk->SeekIdentifier(kIdOutput)) out_.Set(GetID(), ReadParameter(chunk));
     if (chunk->SeekIdentifier(kIdOperationInputs)) {
-        in1_ = ReadParameter(chunk);
-        in2_ = ReadParameter(chunk);
+        in1_.Set(GetID(), ReadParameter(chunk));
+        in2_.Set(GetID(), ReadParameter(chunk));
     }
     FindFunction();
     return QZ_OK;

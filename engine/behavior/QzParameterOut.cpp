@@ -210,7 +210,7 @@ void QzParameterOut::SetType(int type) {
 void QzParameterOut::SetGUID(QzGUID guid) { SetType(PM()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid))); }
 
 QzObject* QzParameterOut::GetOwner() const { return QzGetObject(owner_); }
-void QzParameterOut::SetOwner(QzObject* owner) { owner_ = owner ? owner->GetID() : 0; }
+void QzParameterOut::SetOwner(QzObject* owner) { owner_.Set(GetID(), owner ? owner->GetID() : 0); }
 
 int QzParameterOut::GetReadSize() const {
     const QZ_PARAMETER_TYPE* t = Descriptor(GetType());
@@ -444,13 +444,17 @@ void QzParameterOut::SetAsMyselfParameter(int myself) {
 
 // ---------------------------------------------------------------- object protocol
 
+// An output or local parameter acts on the deletion of its owner.
+static const bool kOutDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzParameterOut));
+static const bool kLocalDeleteReactions = QzDeclareDeleteReactionsByHolding(typeid(QzParameterLocal));
+
 int QzParameterOut::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_DELETE:
-        if (id == owner_) owner_ = 0;
+        if (id == owner_) owner_.Clear();
         break;
     case QZNOTIFY_CHECK:
-        if (owner_ && !QzGetObject(owner_)) owner_ = 0;
+        if (owner_ && !QzGetObject(owner_)) owner_.Clear();
         break;
     case QZNOTIFY_GETSIZE:
         return QzObject::Notify(kind, id, arg) + 24 + dataSize_;
@@ -467,7 +471,7 @@ QZERROR QzParameterOut::CopyInto(QzObject* target) {
     // A target given with another type gets this type's buffer first.
     if (copy->GetType() != GetType()) copy->Retype(GetType(), false);
     copy->typeWord_ = typeWord_;
-    copy->owner_ = owner_;
+    copy->owner_.Set(copy->GetID(), owner_);
     if (IsMyselfParameter()) {
         copy->SetAsMyselfParameter(1);
         return QZ_OK;
@@ -632,7 +636,7 @@ QZERROR QzParameterOut::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk, false);
-    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_.Set(GetID(), chunk->ReadObjectID());
     if (chunk->SeekIdentifier(kIdMyself))
         SetAsMyselfParameter(1);
     else if (chunk->SeekIdentifier(kIdValue))
@@ -643,7 +647,7 @@ QZERROR QzParameterOut::ReadState(QzStateChunk* chunk) {
 QZERROR QzParameterOut::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
-    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_.Set(GetID(), chunk->ReadObjectID());
     if (chunk->SeekIdentifier(kIdMyself)) {
         SetAsMyselfParameter(1);
     } else if (chunk->SeekIdentifier(kIdValue)) {

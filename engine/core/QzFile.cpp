@@ -41,6 +41,16 @@ constexpr std::uint32_t kMaxFileId = 1u << 24;
 // Ends the name of the file a save writes before it replaces the target.
 constexpr const char* kSavingSuffix = ".saving~";
 
+// A refused save's error code says that it failed; where the file layer
+// knows more (which file keeps the previous content, which holds the new,
+// what is in the way) the console is told.
+void TellSaveProblem(const zsys::FileReplacement& replacement) {
+    if (replacement.Problem().empty()) return;
+    const std::string text = "Save: " + replacement.Problem();
+    OutputDebugStringA((text + "\n").c_str());
+    if (QzGetConsoleWnd()) QzOutputToConsole(text.c_str(), 0);
+}
+
 int g_inSave = 0;
 int g_inLoad = 0;
 std::uint32_t g_fileVersion = 0;
@@ -274,6 +284,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
     auto replacement = std::make_unique<zsys::FileReplacement>();
     if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) ||
         !replacement->Begin(path, kSavingSuffix)) {
+        TellSaveProblem(*replacement);
         g_inSave = 0;
         return QZERR_WRITEPROTECTED;
     }
@@ -587,8 +598,10 @@ QZERROR QzFile::EndSave() {
     ForgetDescriptors();
     ResetLoadModes();
 
-    if (!replacement_->Write(image.bytes.get(), writeSize) || !replacement_->Commit())
+    if (!replacement_->Write(image.bytes.get(), writeSize) || !replacement_->Commit()) {
+        TellSaveProblem(*replacement_);
         return FinishSave(QZERR_DISKFULL);
+    }
     return FinishSave(QZ_OK);
 }
 

@@ -56,6 +56,7 @@ void NoteClassListChange(QZ_CLASSID cid) {
 struct QzObjectManager::DeleteProfile {
     QzClassSet acts;
     bool every = false;
+    bool byHolding = false;
 };
 
 namespace {
@@ -85,8 +86,17 @@ const DeleteProfile* ProfileOf(QzObject* object) {
 }  // namespace
 
 bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false};
     return true;
+}
+
+bool QzDeclareDeleteReactionsByHolding(const std::type_info& type) {
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true};
+    return true;
+}
+
+void QzNoteHeld(QZ_ID holder, QZ_ID held) {
+    if (holder != 0 && held != 0) gObjectManager.NoteHeld(held, holder);
 }
 
 // ---------------------------------------------------------------- QzObject
@@ -184,7 +194,8 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 
 // ---------------------------------------------------------------- manager
 
-QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity) {
+QzObjectManager::QzObjectManager()
+    : table_(kInitialCapacity, nullptr), slots_(kInitialCapacity), holders_(kInitialCapacity) {
     ZeroObjectCounters();
 }
 
@@ -217,6 +228,7 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
             try {
                 // The slots first: a table never outgrows them.
                 slots_.resize(table_.size() + kTableGrowth);
+                holders_.resize(table_.size() + kTableGrowth);
                 table_.resize(table_.size() + kTableGrowth, nullptr);
             } catch (const std::bad_alloc&) {
                 return 0;  // the object stays without an id
@@ -242,6 +254,9 @@ void QzObjectManager::UnRegisterObject(QZ_ID id) {
         qzcurrentscene::Changed();
         SetProfile(id, nullptr);
         slots_[id].cid = -1;
+        // Those who held the id hold a dead one: a later object given the
+        // id by the free list starts with no holders.
+        holders_[id] = Holders{};
         for (DeleteWalk* walk = walks_; walk; walk = walk->outer)
             if (walk->id == id) walk->gone = true;
     }
@@ -344,8 +359,44 @@ bool QzObjectManager::InList(QZ_ID id, int list) const {
     return list == kEveryDeletion ? profile->every : !profile->every && profile->acts.Has(list);
 }
 
+bool QzObjectManager::ActsByHolding(QZ_ID id) const {
+    const DeleteProfile* profile = slots_[id].profile;
+    return profile && profile->byHolding;
+}
+
+void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
+    if (held >= holders_.size() || holder >= holders_.size()) return;
+    Holders& holders = holders_[held];
+    std::vector<QZ_ID>& ids = holders.ids;
+    try {
+        if (ids.empty() || ids.back() < holder) {
+            if (ids.size() >= holders.compactAt) CompactHolders(holders);
+            ids.push_back(holder);
+            return;
+        }
+        auto at = std::lower_bound(ids.begin(), ids.end(), holder);
+        if (at != ids.end() && *at == holder) return;
+        ids.insert(at, holder);
+        ++listenerMoves_;
+    } catch (const std::bad_alloc&) {
+        listenersKept_ = false;
+    }
+}
+
+void QzObjectManager::CompactHolders(Holders& holders) {
+    // Objects that died, or whose id went to an object acting otherwise,
+    // hold nothing; an object that let go of the id stays until it dies.
+    constexpr std::size_t kFewHolders = 16;
+    const std::size_t before = holders.ids.size();
+    std::erase_if(holders.ids, [&](QZ_ID id) { return !ActsByHolding(id); });
+    if (holders.ids.size() != before) ++listenerMoves_;
+    holders.compactAt = std::max(kFewHolders, 2 * holders.ids.size());
+}
+
 void QzObjectManager::SetProfile(QZ_ID id, const DeleteProfile* profile) {
     if (slots_[id].profile == profile) return;
+    // An object acting by holding acts on its own deletion as well.
+    if (profile && profile->byHolding) NoteHeld(id, id);
     bool was[kEveryDeletion + 1];
     for (int list = 0; list <= kEveryDeletion; ++list) was[list] = InList(id, list);
     slots_[id].profile = profile;
@@ -389,6 +440,7 @@ void QzObjectManager::DropFromListeners(QZ_ID, int list) {
 
 void QzObjectManager::ResetSlots() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
+    std::fill(holders_.begin(), holders_.end(), Holders{});
     for (ListenerList& listeners : listeners_) {
         std::vector<QZ_ID>().swap(listeners.ids);
         listeners.stale = 0;
@@ -458,7 +510,7 @@ QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
     } watch{{id, false, walks_}, walks_};
     walks_ = &watch.walk;
     QzGetSceneServices().RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
-    if (listenersKept_ && ValidBuiltInClass(cid))
+    if (listenersKept_ && !everyHears_ && ValidBuiltInClass(cid))
         WalkListeners(watch.walk, cid, exceptOwner);
     else
         NotifyDeleteFrom(0, id, cid, exceptOwner);
@@ -475,30 +527,39 @@ void QzObjectManager::NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzO
 }
 
 void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner) {
-    // The objects acting on this class and those acting on every class, in
-    // one id order. A notification may create or delete objects: the walk
-    // goes on after the last id it reached, as a walk over every id would.
+    // The objects acting on this class, those acting on every class and
+    // those holding the deleted object, in one id order. A notification may
+    // create or delete objects: the walk goes on after the last id it
+    // reached, as a walk over every id would.
     const std::vector<QZ_ID>& own = listeners_[cid].ids;
     const std::vector<QZ_ID>& every = listeners_[kEveryDeletion].ids;
-    std::size_t inOwn = 0, inEvery = 0;
+    std::size_t inOwn = 0, inEvery = 0, inHolders = 0;
     std::uint64_t moves = listenerMoves_;
     QZ_ID last = 0;
     for (;;) {
         // Once the deleted object is gone every object may act on that.
         if (walk.gone || !listenersKept_) return NotifyDeleteFrom(last + 1, walk.id, cid, exceptOwner);
+        // Read again at each step: the lists move when the table grows.
+        const std::vector<QZ_ID>& holders = holders_[walk.id].ids;
         if (moves != listenerMoves_) {
             inOwn = std::upper_bound(own.begin(), own.end(), last) - own.begin();
             inEvery = std::upper_bound(every.begin(), every.end(), last) - every.begin();
+            inHolders = std::upper_bound(holders.begin(), holders.end(), last) - holders.begin();
             moves = listenerMoves_;
         }
-        const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : 0;
-        const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : 0;
-        if (nextOwn == 0 && nextEvery == 0) return;
-        const QZ_ID next = (nextOwn == 0 || (nextEvery != 0 && nextEvery < nextOwn)) ? nextEvery : nextOwn;
+        // The next id of the three lists, kEnd past the end of each.
+        constexpr QZ_ID kEnd = ~QZ_ID{0};
+        const QZ_ID nextOwn = inOwn < own.size() ? own[inOwn] : kEnd;
+        const QZ_ID nextEvery = inEvery < every.size() ? every[inEvery] : kEnd;
+        const QZ_ID nextHolder = inHolders < holders.size() ? holders[inHolders] : kEnd;
+        const QZ_ID next = std::min(std::min(nextOwn, nextEvery), nextHolder);
+        if (next == kEnd) return;
         if (nextOwn == next) ++inOwn;
         if (nextEvery == next) ++inEvery;
+        const bool holds = nextHolder == next;
+        if (holds) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion)) continue;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsByHolding(next))) continue;
         QzObject* o = GetObject(next);
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }

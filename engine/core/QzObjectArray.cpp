@@ -1,6 +1,7 @@
 #include "Qz2/QzObjectArray.h"
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDeleteReactions.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -68,6 +69,12 @@ int QzObjectArray::Position() const {
     return position_;
 }
 
+void QzObjectArray::HeldBy(QZ_ID holder) {
+    holder_ = holder;
+    if (holder_)
+        for (Node* n = first_; n; n = n->next) QzNoteHeld(holder_, n->id);
+}
+
 QzObject* QzObjectArray::GetData() const { return current_ ? QzGetObject(current_->id) : nullptr; }
 QZ_ID QzObjectArray::GetDataId() const { return current_ ? current_->id : 0; }
 
@@ -77,6 +84,7 @@ QZ_ID QzObjectArray::SetDataId(QZ_ID id) {
     Count(old, -1, current_);
     current_->id = id;
     Count(id, 1, current_);
+    QzNoteHeld(holder_, id);
     Restamp();
     return old;
 }
@@ -230,6 +238,7 @@ void QzObjectArray::LinkFront(QZ_ID id) {
     if (!node) return;
     Changed();
     Count(id, 1, node);
+    QzNoteHeld(holder_, id);
     if (!first_) {
         first_ = last_ = node;
         current_ = node;
@@ -247,6 +256,7 @@ void QzObjectArray::LinkRear(QZ_ID id) {
     if (!node) return;
     Changed();
     Count(id, 1, node);
+    QzNoteHeld(holder_, id);
     if (!last_) {
         first_ = last_ = node;
         current_ = node;
@@ -263,6 +273,7 @@ void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
     if (!node) return;
     Changed();
     Count(id, 1, node);
+    QzNoteHeld(holder_, id);
     if (at->previous)
         at->previous->next = node;
     else
@@ -602,16 +613,24 @@ void QzVirtualArray::CompressSize() {
     capacity = target;
 }
 
+void QzVirtualArray::HeldBy(QZ_ID holder) {
+    holder_ = holder;
+    if (holder_)
+        for (int i = 0; i < count; ++i) QzNoteHeld(holder_, data[i]);
+}
+
 int QzVirtualArray::Append(QzObject* object) {
     if (!object) return 0;
     Grow();
     data[count++] = object->GetID();
+    QzNoteHeld(holder_, data[count - 1]);
     return count;
 }
 
 void QzVirtualArray::AppendId(QZ_ID id) {
     Grow();
     data[count++] = id;
+    QzNoteHeld(holder_, id);
 }
 
 void QzVirtualArray::Insert(int index, QzObject* object) {
@@ -621,10 +640,14 @@ void QzVirtualArray::Insert(int index, QzObject* object) {
     if (index < count) std::memmove(data + index + 1, data + index, (count - index) * sizeof(QZ_ID));
     data[index] = object->GetID();
     ++count;
+    QzNoteHeld(holder_, data[index]);
 }
 
 void QzVirtualArray::SetAt(int index, QzObject* object) {
-    if (object && index >= 0 && index < count) data[index] = object->GetID();
+    if (object && index >= 0 && index < count) {
+        data[index] = object->GetID();
+        QzNoteHeld(holder_, data[index]);
+    }
 }
 
 QZ_ID QzVirtualArray::GetId(int index) const { return (index >= 0 && index < count) ? data[index] : 0; }

@@ -13,13 +13,16 @@ namespace {
 
 using qzcodec::Bytes;
 
-// Pictures larger than this are refused when read back.
+// Pictures larger than this are refused when read back: a damaged record
+// must not ask for gigabytes. The writers store any picture they are given.
 constexpr std::int64_t kMaxSide = 32768;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 
 bool SizeAcceptable(std::int64_t w, std::int64_t h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
+
+bool HasPixels(std::int64_t w, std::int64_t h) { return w > 0 && h > 0; }
 
 int TrailingZeros(std::uint32_t mask) {
     if (!mask) return 0;
@@ -221,7 +224,7 @@ void QzStateChunk::WriteCompressedBitmap(HBITMAP bitmap, int mode, int quality) 
     if (!GetCursor()) return;
     BITMAP bm{};
     if (!bitmap || GetObject(reinterpret_cast<HGDIOBJ>(bitmap), sizeof bm, &bm) == 0 || !bm.bmBits ||
-        !SizeAcceptable(bm.bmWidth, bm.bmHeight)) {
+        !HasPixels(bm.bmWidth, bm.bmHeight)) {
         WriteDword(0);
         return;
     }
@@ -256,7 +259,7 @@ void QzStateChunk::WriteCompressedBitmap(HBITMAP bitmap, int mode, int quality) 
 
 void QzStateChunk::WriteCompressedBitmap(const WyImageDesc* desc, const void* pixels, int mode, int quality) {
     if (!GetCursor()) return;
-    if (!desc || !pixels || !SizeAcceptable(desc->Width, desc->Height) || desc->BytesPerLine == 0) {
+    if (!desc || !pixels || !HasPixels(desc->Width, desc->Height) || desc->BytesPerLine == 0) {
         WriteDword(0);
         return;
     }

@@ -349,6 +349,33 @@ HBITMAP Section(int w, int h, int bpp, void** bits) {
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
+// A picture wider than 32768 pixels is written whole in both forms.
+TEST(ChunkCodec, AWidePictureIsWrittenWhole) {
+    constexpr int w = 40000;
+    WyImageDesc desc = Desc32(w, 1, 0);
+    auto px = Pixels32(w, 1, 0);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(&desc, px.data(), 0, 50);
+    chunk.CloseChunk();
+    std::vector<std::uint32_t> words = chunktest::Words(chunk);
+    ASSERT_GE(words.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint32_t>(words.begin(), words.begin() + 3), (std::vector<std::uint32_t>{32, w, 1}));
+    EXPECT_EQ(chunk.GetDataSize(), 8u + 3u * (1u + w / 4u) + 1u);
+
+    void* bits = nullptr;
+    HBITMAP section = Section(w, 1, 24, &bits);
+    ASSERT_NE(section, nullptr);
+    QzStateChunk handle;
+    handle.StartWrite();
+    handle.WriteCompressedBitmap(section, 0, 50);
+    handle.CloseChunk();
+    words = chunktest::Words(handle);
+    ASSERT_GE(words.size(), 3u);
+    EXPECT_EQ(std::vector<std::uint32_t>(words.begin(), words.begin() + 3), (std::vector<std::uint32_t>{24, w, 1}));
+    DeleteObject(section);
+}
+
 TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
     const int w = 16, h = 8;
     void* bits = nullptr;

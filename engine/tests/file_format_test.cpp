@@ -15,6 +15,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzSynchro.h"
 #include "core/QzPackPrivate.h"
+#include "sys/debugout.h"
 
 using chunktest::ConsoleCapture;
 using namespace filetest;
@@ -488,6 +489,24 @@ TEST(FileFormat, ASaveKeepsTheFilesModeLinksAndNamesAndClearsALeftover) {
 
     const auto files = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     EXPECT_EQ(files, 6) << "no temporary file is left";
+}
+
+// What keeps a save from being made is told, not only that it failed: a
+// folder in the way of the file written beside the target stays, and the
+// target keeps its content.
+TEST(FileFormat, ASaveRefusedByAFolderInItsWaySaysSo) {
+    zelktest::TempDir dir;
+    const std::vector<QzObject*> objects{CreateQzSynchroObject(const_cast<char*>("kept"))};
+    const fs::path target = dir / "doc.qcp", inTheWay = dir / "doc.qcp.saving~";
+    ASSERT_TRUE(zelktest::WriteFile(target, "OLD"));
+    fs::create_directory(inTheWay);
+    zsys::DebugOutputCapture told;
+    EXPECT_EQ(SaveAll(target, objects), QZERR_WRITEPROTECTED);
+    EXPECT_NE(told.Text().find("Save: a folder named " + inTheWay.string() + " is in the way"), std::string::npos)
+        << told.Text();
+    EXPECT_TRUE(fs::is_directory(inTheWay));
+    EXPECT_EQ(zelktest::ReadFile(target), "OLD");
+    EXPECT_EQ(QzIsInSave(), 0);
 }
 
 TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {

@@ -1,15 +1,21 @@
 // Look-up by id against the bare limit: indexing a plain pointer array;
+// deleting blocks of a large script against the same notices in a loop;
 // destroying objects one at a time; look-ups by name and class among many
 // same-named objects. The counter "ratio" is the engine's time over the
 // limit's time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
 
 namespace {
 
@@ -55,6 +61,133 @@ std::vector<QZ_ID> MakeObjects(int count) {
     for (int i = 0; i < count; ++i) ids.push_back(CreateQzObject(nullptr)->GetID());
     return ids;
 }
+
+// A script of `count` blocks in a chain, owned by an object: each block has
+// an input, an output, an input parameter taking the previous block's
+// output parameter, and an output parameter; a link leads from each block
+// to the next.
+struct ChainScript {
+    QzBeObject* object = nullptr;
+    QzBehavior* script = nullptr;
+    std::vector<QzBehavior*> blocks;
+    std::vector<QzBehaviorLink*> links;  // links[i] leads from block i
+
+    explicit ChainScript(int count) {
+        const int number = QzGetParameterManager()->ParameterNameToType("Integer");
+        object = CreateQzBeObject("object");
+        script = CreateQzBehavior("script");
+        script->UseGraph();
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        object->AddScript(script);
+        script->HoldSubBehaviorOrder();
+        QzParameterOut* previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            QzBehavior* b = CreateQzBehavior("block");
+            b->AddInput("In");
+            b->AddOutput("Out");
+            QzParameterIn* in = b->CreateInputParameter("in", number);
+            if (previous) in->SetDirectSource(previous);
+            previous = b->CreateOutputParameter("out", number);
+            script->AddSubBehavior(b);
+            blocks.push_back(b);
+        }
+        script->ReleaseSubBehaviorOrder();
+        for (int i = 0; i + 1 < count; ++i) {
+            QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+            l->SetInBehaviorIO(blocks[i]->GetOutput(0));
+            l->SetOutBehaviorIO(blocks[i + 1]->GetInput(0));
+            script->AddSubBehaviorLink(l);
+            links.push_back(l);
+        }
+    }
+    void Destroy() {
+        const QZ_ID scriptId = script->GetID();
+        QzDestroyObject(object->GetID());
+        QzDestroyObject(scriptId);
+    }
+};
+
+// Deleting every fourth block of a script of m blocks, as the schematic
+// editor deletes a selection: the link into the block, the link out of it,
+// then the block. Against the limit: the same notices sent by a plain loop
+// to the same receivers (the script holding the links and the block; each
+// link itself; the block's inputs, outputs and parameters, which it owns,
+// and the block itself), then the same deletions without notification. The
+// ratio stays flat as m grows when a deletion costs its receivers, not the
+// composition.
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The deletions through the engine.
+void DestroyEvery4th(ChainScript& s, const std::vector<int>& doomed) {
+    for (int i : doomed) {
+        QzDestroyObject(s.links[i - 1]->GetID());
+        QzDestroyObject(s.links[i]->GetID());
+        QzDestroyObject(s.blocks[i]->GetID());
+    }
+}
+
+// The same notices to the same receivers in a plain loop, then the
+// deletions alone.
+void NotifyAndDeleteEvery4th(ChainScript& s, const std::vector<int>& doomed) {
+    for (int i : doomed) {
+        for (QzBehaviorLink* l : {s.links[i - 1], s.links[i]}) {
+            const QZ_ID id = l->GetID();
+            s.script->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIORLINK);
+            l->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIORLINK);
+            QzDeleteObject(id);
+        }
+        QzBehavior* b = s.blocks[i];
+        const QZ_ID id = b->GetID();
+        s.object->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
+        s.script->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
+        for (QzObject* owned :
+             {static_cast<QzObject*>(b->GetInput(0)), static_cast<QzObject*>(b->GetOutput(0)),
+              static_cast<QzObject*>(b->GetInputParameter(0)), static_cast<QzObject*>(b->GetOutputParameter(0))})
+            owned->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
+        b->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
+        QzDeleteObject(id);
+    }
+}
+
+void BM_DeleteBlocksOfAScript(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<int> doomed;
+    for (int i = 2; i + 1 < count; i += 4) doomed.push_back(i);
+    // Processor time of this thread: the machine is shared. Each side runs
+    // on a script made just before it, first and second in turn, so that
+    // neither always meets the memory the other left.
+    std::chrono::nanoseconds ours{}, limit{};
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool engine = (side == 0) == oursFirst;
+            state.PauseTiming();
+            ChainScript s(count);
+            state.ResumeTiming();
+            const auto start = ThreadTime();
+            if (engine)
+                DestroyEvery4th(s, doomed);
+            else
+                NotifyAndDeleteEvery4th(s, doomed);
+            (engine ? ours : limit) += ThreadTime() - start;
+            state.PauseTiming();
+            s.Destroy();
+            state.ResumeTiming();
+        }
+        oursFirst = !oursFirst;
+    }
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.counters["deleted"] = static_cast<double>(doomed.size());
+    state.counters["us_per_block"] = static_cast<double>(ours.count()) / 1000.0 /
+                                     static_cast<double>(state.iterations() * static_cast<std::int64_t>(doomed.size()));
+}
+// Before the benchmarks below: their objects stay alive, and many of them
+// act on every deletion of a behavior.
+BENCHMARK(BM_DeleteBlocksOfAScript)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // Destroying objects one at a time among many that ignore their deletion,
 // against the limit of the same notifications sent to the objects that act

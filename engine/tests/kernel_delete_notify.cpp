@@ -35,6 +35,8 @@ public:
     // built-in classes, always beyond them.
     bool Acts(QZ_CLASSID cid) const { return cid > QZCID_LASTBUILTIN || ActsOn(cid); }
     virtual bool ActsOn(QZ_CLASSID) const { return true; }
+    // Whether it acts on the deletion of `id`, of class `cid`.
+    virtual bool ActsOnDeletion(QZ_ID, QZ_CLASSID cid) const { return Acts(cid); }
     std::function<void()> onDelete;
 
 private:
@@ -54,7 +56,26 @@ public:
     bool ActsOn(QZ_CLASSID) const override { return false; }
 };
 
+// Acts on the deletions of the ids it holds, and of itself, whatever their
+// class, noting each id as it takes it.
+class ActsOnWhatItHolds : public Listener {
+public:
+    using Listener::Listener;
+    void Hold(QZ_ID id) {
+        held_.push_back(id);
+        QzNoteHeld(GetID(), id);
+    }
+    // Deletions of classes beyond the built-in ones go to every object.
+    bool ActsOnDeletion(QZ_ID id, QZ_CLASSID cid) const override {
+        return cid > QZCID_LASTBUILTIN || id == GetID() || std::find(held_.begin(), held_.end(), id) != held_.end();
+    }
+
+private:
+    std::vector<QZ_ID> held_;
+};
+
 const bool kGroupsDeclared = QzDeclareDeleteReactions(typeid(ActsOnGroups), {QZCID_GROUP});
+const bool kHoldersDeclared = QzDeclareDeleteReactionsByHolding(typeid(ActsOnWhatItHolds));
 const bool kNothingDeclared = QzDeclareDeleteReactions(typeid(ActsOnNothing), {});
 
 // Objects made in one order, known by their place in it, so that two runs
@@ -86,14 +107,16 @@ struct Scene {
 
 int Listener::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_DELETE) {
-        scene_.seen.emplace_back(scene_.PlaceOf(GetID()), scene_.PlaceOf(id), arg, Acts(arg));
+        scene_.seen.emplace_back(scene_.PlaceOf(GetID()), scene_.PlaceOf(id), arg, ActsOnDeletion(id, arg));
         if (onDelete) onDelete();
     }
     return QzObject::Notify(kind, id, arg);
 }
 
-// Listeners of every kind interleaved with engine objects and the objects
-// to delete, one of each class of `victims`.
+// Listeners of every kind interleaved with engine objects, then listeners
+// acting on what they hold, then the objects to delete, one of each class
+// of `victims`, and a last listener. Of those acting on what they hold, the
+// first holds every victim, the second a plain object, the third both.
 void Build(Scene& s, const std::vector<QZ_CLASSID>& victims) {
     for (int round = 0; round < 3; ++round) {
         s.Add<Listener>(QZCID_OBJECT);
@@ -103,7 +126,14 @@ void Build(Scene& s, const std::vector<QZ_CLASSID>& victims) {
         s.AddPlain(CreateQzBeObject(nullptr));
         s.Add<ActsOnGroups>(QZCID_OBJECT);
     }
-    for (QZ_CLASSID cid : victims) s.AddPlain(new kerneltest::TestObject(cid));
+    std::vector<ActsOnWhatItHolds*> holders;
+    for (int i = 0; i < 3; ++i) holders.push_back(s.Add<ActsOnWhatItHolds>(QZCID_OBJECT));
+    holders[1]->Hold(s.ids[3]);
+    for (QZ_CLASSID cid : victims) {
+        s.AddPlain(new kerneltest::TestObject(cid));
+        for (ActsOnWhatItHolds* h : {holders[2], holders[0]}) h->Hold(s.ids.back());
+    }
+    holders[2]->Hold(s.ids[3]);
     s.Add<Listener>(QZCID_OBJECT);
 }
 
@@ -186,6 +216,25 @@ TEST(DeleteNotifyMidWalk, ObjectsMadeAndDestroyedWhileHearingBehaveAsInTheWholeW
             s.Add<ActsOnNothing>(QZCID_OBJECT);
             QzDestroyObject(s.ids[7]);
             QzDestroyObject(s.ids[0]);
+        };
+    });
+}
+
+TEST(DeleteNotifyMidWalk, AHolderMadeWhileHearingIsReachedAsInTheWholeWalk) {
+    CompareRuns([](Scene& s) {
+        // The first listener makes one listener acting on what it holds,
+        // which takes the victim, and another one that does not.
+        const QZ_ID victim = s.ids[s.ids.size() - 2];
+        Listener* maker = s.At(0);
+        maker->onDelete = [&s, maker, victim] {
+            // Read before the function that holds them goes.
+            Scene& scene = s;
+            const QZ_ID held = victim;
+            maker->onDelete = nullptr;
+            scene.Add<ActsOnWhatItHolds>(QZCID_OBJECT)->Hold(held);
+            scene.Add<ActsOnWhatItHolds>(QZCID_OBJECT);
+            // Until then an object still being made hears every deletion.
+            QzGetObjectsCountByClassID(QZCID_OBJECT);
         };
     });
 }

@@ -213,13 +213,19 @@ void CZelkAXCtrl::PlayTransition(const std::string& page) {
     std::string transition = named;
     char cache[260] = {};
     bool played = false;
+    // Fetched as the composition is: every address it leads to, a
+    // redirect's included, is the page's to allow before it is asked.
+    std::string refusal;
+    const znet::AddressCheck check = [page](const znet::Url& address) { return player::NetworkRefusal(address, page); };
     if (!transition.empty() && ResolveFilePath(transition, true) &&
-        URLDownloadToCacheFileA(nullptr, transition.c_str(), cache, sizeof cache, 0, nullptr) == S_OK) {
+        znet::DownloadToCache(transition.c_str(), cache, sizeof cache, nullptr,
+                              page.empty() ? znet::AddressCheck() : check, &refusal) == S_OK) {
         // Its own textures and sounds are the player's files, beside it.
         const bool ownFile = player::ResolveBelow(transition, TheZelkAXApp().m_controlFolder).Allowed();
         m_core.SetNameRule(page.empty() ? std::string() : ownFile ? transition : page, transition);
         played = m_core.LoadComposition(cache) != 0;
     }
+    if (!refusal.empty()) Say("refused: the loading transition \"" + named + "\": " + refusal);
     if (!played) Say("the loading transition \"" + named + "\" could not be loaded; the composition plays without it");
     m_core.StartRenderThread();
 }

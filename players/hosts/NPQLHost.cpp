@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: no display, playing headless\n");
     if (!o.window) WinSetBackend(WinBackend::Headless);
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
-    const int frames = o.frames > 0 ? o.frames : (onScreen ? -1 : 300);
+    const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
+    const int frames = length.frames;
     if (o.out.empty()) o.out = "NPQLHost-last-frame.png";
     if (!RegisterControl())
         std::fprintf(stderr, "NPQLHost: the ActiveX control beside this program could not be registered\n");
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (RefusedStream(browser, o.seconds)) return 1;
-    const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    const hosts::PlayEnd end = hosts::RunFrames(
+        browser.Window(), frames, o.seconds, [&] { browser.Pump(); }, length.timeIsTheEnd);
     if (end != hosts::PlayEnd::Played) {
         // A redirect the plug-in refused ends the stream after it opened.
         for (const std::string& text : browser.StatusTexts())

@@ -1,7 +1,7 @@
 // ZelkAXHost: plays a composition in the ActiveX player control, embedded
 // as a page embeds it, and keeps the last frame as a PNG whose path it
 // prints. Headless it plays 300 frames; with --window (and a display) it
-// plays in a window until the window is closed.
+// plays in a window until the window is closed, or for --seconds.
 #include <cstdio>
 #include <filesystem>
 
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZelkAXHost: no display, playing headless\n");
     if (!o.window) WinSetBackend(WinBackend::Headless);
     const bool onScreen = WinGetBackend() == WinBackend::Sdl;
-    const int frames = o.frames > 0 ? o.frames : (onScreen ? -1 : 300);
+    const hosts::PlayLength length = hosts::PlayLengthOf(o, onScreen);
+    const int frames = length.frames;
     if (o.out.empty()) o.out = "ZelkAXHost-last-frame.png";
 
     // Installed beside this program, as the player folder wants it.
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     hosts::WatchClose(container.Window());
-    const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds);
+    const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds, {}, length.timeIsTheEnd);
     if (end != hosts::PlayEnd::Played) {
         if (const std::string refused = refusal(); !refused.empty())
             std::fprintf(stderr, "ZelkAXHost: %s", refused.c_str());

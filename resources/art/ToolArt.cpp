@@ -358,6 +358,29 @@ void MoreGlyph(Pen& p) { p.Poly({{2, 3}, {2, 12}, {7, 7.5}}, kBlack), p.Poly({{8
 void LessGlyph(Pen& p) { p.Poly({{13, 3}, {13, 12}, {8, 7.5}}, kBlack), p.Poly({{7, 3}, {7, 12}, {2, 7.5}}, kBlack); }
 void CreateGlyph(Pen& p) { p.Fill(6, 3, 9, 12, kBlack), p.Fill(3, 6, 12, 9, kBlack); }
 
+// The online reference's Back and Forward: a thick arrow; Home: a house.
+void BackGlyph(Pen& p) { p.Fill(6, 6, 13, 9, kNavy), p.Poly({{7, 2}, {7, 13}, {1.5, 7.5}}, kNavy); }
+void ForwardGlyph(Pen& p) { p.Fill(2, 6, 9, 9, kNavy), p.Poly({{8, 2}, {8, 13}, {13.5, 7.5}}, kNavy); }
+void HomeGlyph(Pen& p) {
+    p.Poly({{7.5, 1}, {14, 7.5}, {1, 7.5}}, kMaroon);
+    p.Fill(3, 7, 12, 14, kWhite), p.Frame(3, 7, 12, 14, kBlack);
+    p.Fill(6, 9, 9, 14, kMaroon);
+}
+
+// Copy: two written pages, one over the other.
+void Page(Pen& p, int x, int y) {
+    p.Fill(x, y, x + 8, y + 10, kWhite), p.Frame(x, y, x + 8, y + 10, kBlack);
+    for (int line = 0; line < 3; ++line) p.Line(x + 2, y + 3 + 2 * line, x + 5, y + 3 + 2 * line, kNavy);
+}
+void CopyGlyph(Pen& p) { Page(p, 1, 1), Page(p, 6, 4); }
+
+// Paste: a page on a clipboard.
+void PasteGlyph(Pen& p) {
+    p.Fill(1, 2, 11, 14, kOlive), p.Frame(1, 2, 11, 14, kBlack);
+    p.Fill(4, 1, 8, 4, kGrey), p.Frame(4, 1, 8, 4, kBlack);
+    Page(p, 6, 5);
+}
+
 // ---------------------------------------------------------------- the buttons
 // A button's pictures by state: normal, under the mouse, checked, checked
 // under the mouse, disabled; 0 where the button asks for none (or one
@@ -449,6 +472,7 @@ const ToolSet kToolSets[] = {
     {{1124, 1125, 1126, 1127, 0}, "hide_all", "Hide all scripts: HIDE ALL", 66, 17, nullptr, "HIDE ALL"},
     {{1128, 1129, 1130, 1131, 0}, "hide_selected", "Hide selected scripts: HIDE SEL", 66, 17, nullptr, "HIDE SEL"},
     {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr, "ONLY SEL"},
+    {{1167, 1168, 1169, 1170, 0}, "isolate", "Show the selected behavior alone: ALONE", 66, 17, nullptr, "ALONE"},
     {{965, 963, 964, 962, 0},
      "schematic_grid",
      "Show the schematic's grid: crossing lines",
@@ -523,6 +547,33 @@ const ToolSet kToolSets[] = {
     {{1161, 1162, 1163, 0, 0}, "remove_slot", "Remove Current Slot: REMOVE SLOT", 104, 17, nullptr, "REMOVE SLOT"},
     {{1076, 1069, 1070, 0, 0}, "add_column", "Add Column: ADD COLUMN", 102, 17, nullptr, "ADD COLUMN"},
     {{1071, 1072, 1073, 0, 0}, "add_line", "Add Line: ADD LINE", 104, 17, nullptr, "ADD LINE"},
+    // The online reference's toolbar: one picture plain and under the
+    // mouse, one checked.
+    {{979, 0, 980, 0, 0},
+     "reference_back",
+     "the online reference's Back: an arrow to the left",
+     19,
+     19,
+     BackGlyph,
+     nullptr},
+    {{981, 0, 982, 0, 0},
+     "reference_forward",
+     "the online reference's Forward: an arrow to the right",
+     19,
+     19,
+     ForwardGlyph,
+     nullptr},
+    {{983, 0, 984, 0, 0}, "reference_home", "the online reference's Home: a house", 19, 19, HomeGlyph, nullptr},
+    // The Attributes Manager's toolbar.
+    {{1053, 1054, 1055, 0, 0}, "attribute_create", "Create a category or attribute: CREATE", 66, 17, nullptr, "CREATE"},
+    {{1057, 1058, 1059, 1060, 0}, "attribute_copy", "Copy a value: two pages", 17, 19, CopyGlyph, nullptr},
+    {{1061, 1062, 1063, 1064, 0},
+     "attribute_paste",
+     "Paste a value: a page on a clipboard",
+     17,
+     19,
+     PasteGlyph,
+     nullptr},
 };
 
 // The small window buttons of the menu bar and of the setups' toolbar,

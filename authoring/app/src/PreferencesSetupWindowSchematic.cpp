@@ -1,6 +1,6 @@
 // The schematic page (page 3): nine switches of the schematic editor and
 // how the inputs and outputs of behavior boxes are distributed. Every change
-// is announced with notification 39, on which the schematic editor applies
+// is announced with `SchematicPrefsChanged`, on which the schematic editor applies
 // its options to its views.
 #include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"

@@ -149,12 +149,12 @@ int CUIKApp::Play() {
         if (mainWindow_ && mainWindow_->Get3DWindow() && mainWindow_->Get3DWindow()->GetWinFrame())
             mainWindow_->Get3DWindow()->GetWinFrame()->SetFocus();
         if (layout->IsShowSelectionInPlayerMode()) {
-            layout->UpdateHelperLists(8);
+            layout->UpdateHelperLists(kHelpersForPlayShowingSelection);
             // Sent by the application's own object: a single step sends it
             // with no sender.
             NotifySetupEditors(mainWindow_);
         } else {
-            layout->UpdateHelperLists(7);
+            layout->UpdateHelperLists(kHelpersForPlay);
         }
         layout->SetAuthoringMode(0);
         layout->SetViewsAlwaysRender(1);
@@ -170,7 +170,7 @@ void CUIKApp::Pause() {
     reset_ = 0;
     QzPause();
     if (CUIK3DEditorServices* layout = Get3DEditorServices()) {
-        if (layout->IsShowSelectionInPlayerMode()) layout->UpdateHelperLists(9);
+        if (layout->IsShowSelectionInPlayerMode()) layout->UpdateHelperLists(kHelpersForPauseShowingSelection);
         layout->SetAuthoringMode(1);
         layout->SetViewsAlwaysRender(0);
     }

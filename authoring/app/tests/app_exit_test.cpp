@@ -39,7 +39,7 @@ CUIKEditor* MakeLoggingLayout() {
     return gLayout;
 }
 
-// Notes, when notification 12 comes, what state the engine is in.
+// Notes, when `ClearBegin` comes, what state the engine is in.
 class ClearWatcher : public CUIKNotificationReceiver {
 public:
     int ReceiveNotification(CUIKNotification*) override {

@@ -98,6 +98,15 @@ TEST_F(PrefsEngineTest, TheGridPageShowsTheDefaultsAndStoresWhatIsTyped) {
     EXPECT_EQ(editor.settings.gridYSections, 0);
     EXPECT_FLOAT_EQ(editor.settings.gridXStep, 2.5f);
     EXPECT_FLOAT_EQ(editor.settings.gridYStep, 0.0f);
+    // Kept different on purpose: a step typed as "inf", "nan" or a number
+    // past a float's range is stored as 0, as other text that is no number
+    // is, where storing it would build the grid's mesh of endless or
+    // undefined coordinates.
+    for (const char* typed : {"inf", "nan", "1e99", "-1e99"}) {
+        Type(120, "2.5");
+        Type(120, typed);
+        EXPECT_FLOAT_EQ(editor.settings.gridXStep, 0.0f) << typed;
+    }
 
     // Built again from stored values: free transformation is the bit 8 of
     // the orientation, and each slider's range holds its value.

@@ -1,7 +1,7 @@
 // Fixtures of the preferences window's tests: the application as the window
 // sees it, a 3D layout editor that keeps its settings and records what it is
 // asked (or works on a real render context when given one), a schematic
-// editor that applies its scroll-bar options to a view on notification 39,
+// editor that applies its scroll-bar options to a view on `SchematicPrefsChanged`,
 // a colour box that reports as the real one does, and drivers with chosen
 // display modes.
 #pragma once
@@ -162,7 +162,7 @@ public:
 };
 
 // The schematic editor: its options, and a view whose horizontal scroll bar
-// follows "Horizontal Scrollbar" whenever notification 39 comes.
+// follows "Horizontal Scrollbar" whenever `SchematicPrefsChanged` comes.
 class FakeSchematic : public CUIKPrefsSchematic, public CUIKNotificationReceiver {
 public:
     FakeSchematic() {

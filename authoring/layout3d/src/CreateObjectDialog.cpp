@@ -52,6 +52,14 @@ BOOL CreateObjectDialog::OnInitDialog() {
         shrink = 70;
     }
     if (shrink) SetWindowPos(nullptr, 0, 0, w.right - w.left, w.bottom - w.top - shrink, SWP_NOMOVE | SWP_NOZORDER);
+    // The keys start on the choice the dialog asks for, which shows its
+    // focus: the light's checked type (the arrow keys walk the types), or
+    // the camera's target box.
+    if (CWnd* first = GetDlgItem(m_objectClass == QZCID_LIGHT ? IDC_CREATE_POINT : IDC_CREATE_TARGET);
+        first && (first->GetStyle() & WS_VISIBLE)) {
+        GotoDlgCtrl(first);
+        return FALSE;
+    }
     return TRUE;
 }
 

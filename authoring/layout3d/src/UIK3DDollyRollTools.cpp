@@ -200,6 +200,9 @@ bool layout3d::DollyByWheel(CUIK3DEditor* e, CUIK3DLayoutView* view, int notches
     } else {
         return false;
     }
+    // As the Dolly's drag, a notch that moved a camera of the composition is
+    // an edit to save.
+    MarkCameraMoved(e, camera);
     e->ClassifyPick(view);
     e->InvalidateLayoutViews();
     return true;

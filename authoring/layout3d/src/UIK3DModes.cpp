@@ -117,10 +117,12 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
 }
 
 void CUIK3DEditor::UpdateHelperLists(int request) {
-    if (request != 7 && request != 8 && request != 9) return;
-    QzObjectArray* source = request == 9 ? m_playHelpers : m_selection;
-    if (request == 8) m_playHelpers->Clear();
-    QzObjectArray* kept = request == 7 ? CreateQzObjectArray() : nullptr;
+    if (request != kHelpersForPlay && request != kHelpersForPlayShowingSelection &&
+        request != kHelpersForPauseShowingSelection)
+        return;
+    QzObjectArray* source = request == kHelpersForPauseShowingSelection ? m_playHelpers : m_selection;
+    if (request == kHelpersForPlayShowingSelection) m_playHelpers->Clear();
+    QzObjectArray* kept = request == kHelpersForPlay ? CreateQzObjectArray() : nullptr;
     // Ids first: the lists change while the source is walked.
     std::vector<QZ_ID> ids;
     for (source->Reset(); !source->EndOfList(); source->Next()) ids.push_back(source->GetDataId());
@@ -131,15 +133,15 @@ void CUIK3DEditor::UpdateHelperLists(int request) {
     for (QZ_ID id : ids) {
         QzObject* o = QzGetObject(id);
         if (!o) continue;
-        if (request == 7 && !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+        if (request == kHelpersForPlay && !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
         bool keep = true;
         if (o->GetClassID() == QZCID_3DENTITY) {
             const std::uint32_t flags = static_cast<Qz3dEntity*>(o)->GetFlags();
             if (flags & kFrameEntityFlag) {
                 if (!m_framesShownInPlay->IDFind(id)) {
-                    if (request == 8) show(m_framesShownInPlay, o);
+                    if (request == kHelpersForPlayShowingSelection) show(m_framesShownInPlay, o);
                     keep = false;
-                } else if (request == 9) {
+                } else if (request == kHelpersForPauseShowingSelection) {
                     m_framesShownInPlay->Remove(id);
                 }
             } else if (flags & (QZENTITY_TARGETCAMERA | QZENTITY_TARGETLIGHT)) {
@@ -155,7 +157,7 @@ void CUIK3DEditor::UpdateHelperLists(int request) {
                     if (t == o) owner = c;
                 }
                 if (owner && !shown->IDFind(owner->GetID())) {
-                    if (request == 8) show(shown, owner);
+                    if (request == kHelpersForPlayShowingSelection) show(shown, owner);
                     keep = false;
                 }
             }
@@ -169,17 +171,17 @@ void CUIK3DEditor::UpdateHelperLists(int request) {
             for (const Kind& k : kinds) {
                 if (decided || !QzIsChildClassOf(o, k.cid)) continue;
                 if (!k.shown->IDFind(id)) {
-                    if (request == 8) show(k.shown, o);
+                    if (request == kHelpersForPlayShowingSelection) show(k.shown, o);
                     keep = false;
                     decided = true;
-                } else if (request == 9) {
+                } else if (request == kHelpersForPauseShowingSelection) {
                     k.shown->Remove(id);
                 }
             }
             if (!decided && QzIsChildClassOf(o, QZCID_CURVEPOINT)) {
                 QzCurve* curve = static_cast<QzCurvePoint*>(o)->GetCurve();
                 if (curve && !m_curvesShownInPlay->IDFind(curve->GetID())) {
-                    if (request == 8) {
+                    if (request == kHelpersForPlayShowingSelection) {
                         m_curvesShownInPlay->InsertRear(curve);
                         m_curves->AddIfNotHere(curve);
                         m_playHelpers->InsertRear(curve);
@@ -190,20 +192,20 @@ void CUIK3DEditor::UpdateHelperLists(int request) {
             }
             if (!decided && QzIsChildClassOf(o, QZCID_CURVE)) {
                 if (!m_curvesShownInPlay->IDFind(id)) {
-                    if (request == 8) show(m_curvesShownInPlay, o);
+                    if (request == kHelpersForPlayShowingSelection) show(m_curvesShownInPlay, o);
                     keep = false;
-                } else if (request == 9) {
+                } else if (request == kHelpersForPauseShowingSelection) {
                     m_curvesShownInPlay->Remove(id);
                 }
             }
         }
-        if (request == 7 && keep) kept->InsertRear(o);
+        if (request == kHelpersForPlay && keep) kept->InsertRear(o);
     }
-    if (request == 7) {
+    if (request == kHelpersForPlay) {
         DeleteQzObjectArray(m_selection);
         m_selection = kept;
     }
-    if (request == 9) m_playHelpers->Clear();
+    if (request == kHelpersForPauseShowingSelection) m_playHelpers->Clear();
 }
 
 void CUIK3DEditor::SetViewsAlwaysRender(int flag) {

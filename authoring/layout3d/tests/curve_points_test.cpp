@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "host/Notifications.h"
 
 using l3dtest::Layout;
 
@@ -138,15 +139,18 @@ TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
 }
 
 // A click on the curve between its second and third points inserts a point
-// there, numbered like the current last one; the curve stays pickable.
+// there, numbered like the current last one; the tool makes the curve
+// pickable and it stays so.
 TEST_F(CurvePoints, InsertingPutsThePointBetweenTheClickedSegmentsEnds) {
     Start(kToolAddPoints);
     for (int x : {100, 160, 220}) Click(1, x, 120);
     editor->EndTool(kToolAddPoints);
     ASSERT_EQ(curve->GetControlPointCount(), 3);
     const WyVector second = Pos(curve->GetControlPoint(1)), third = Pos(curve->GetControlPoint(2));
+    // A curve left unpickable: the insertion needs it picked.
+    curve->SetPickable(0);
     Start(kToolInsertPoints);
-    EXPECT_EQ(curve->IsPickable(), 1);
+    EXPECT_EQ(curve->IsPickable(), 1) << "the curve is made pickable";
     const WyVector world = (second + third) * 0.5f;
     WyVector local;
     curve->InverseTransform(&local, &world, nullptr);
@@ -220,11 +224,15 @@ TEST_F(CurvePoints, EditingInTheViewsAxesFollowsTheScreen) {
 }
 
 // Editing and deleting make the curve unpickable so that a press picks its
-// points; each gives the curve back pickable when it ends.
+// points; each gives the curve back pickable when it ends, after its end
+// notice: who hears the notice still sees the curve as the tool had it.
 TEST_F(CurvePoints, EditingAndDeletingLeaveTheCurvePickableAgain) {
     Start(kToolAddPoints);
     Click(1, 160, 120);
     editor->EndTool(kToolAddPoints);
+    std::vector<int> pickableAtTheNotice;
+    for (std::uint32_t id : {UINotify::EditPointsEnded, UINotify::DeletePointsEnded})
+        Listen(id)->during = [&](CUIKNotification*) { pickableAtTheNotice.push_back(curve->IsPickable()); };
     for (int tool : {kToolEditPoints, kToolDeletePoints}) {
         SCOPED_TRACE(tool);
         curve->SetPickable(1);
@@ -233,6 +241,8 @@ TEST_F(CurvePoints, EditingAndDeletingLeaveTheCurvePickableAgain) {
         editor->EndTool(tool);
         EXPECT_EQ(curve->IsPickable(), 1);
     }
+    ASSERT_FALSE(pickableAtTheNotice.empty());
+    for (int pickable : pickableAtTheNotice) EXPECT_EQ(pickable, 0);
 }
 
 TEST_F(CurvePoints, DeletingTheLastPointEndsTheTool) {

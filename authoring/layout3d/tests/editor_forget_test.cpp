@@ -1,5 +1,5 @@
 // What the editor lets go of when an object is about to be deleted
-// (notification 7): the selection and its copy, the lock, and a camera a
+// (`ObjectDeleting`): the selection and its copy, the lock, and a camera a
 // view looks through.
 #include <map>
 #include <memory>

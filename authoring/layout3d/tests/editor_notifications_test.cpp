@@ -279,7 +279,7 @@ TEST_F(Modes, PlayWithoutSelectionShownKeepsOnlyWhatIsDrawn) {
          {static_cast<QzObject*>(light), static_cast<QzObject*>(material), static_cast<QzObject*>(object)})
         editor->m_selection->InsertRear(o);
     editor->m_settings.showSelectionInPlayerMode = 0;
-    editor->UpdateHelperLists(7);
+    editor->UpdateHelperLists(kHelpersForPlay);
     ASSERT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_EQ(editor->m_selection->Seek(0), object);
 }
@@ -289,10 +289,10 @@ TEST_F(Modes, PlayThenPauseShowsASelectedPointsCurveOnlyWhilePlaying) {
     QzCurvePoint* point = Add(CreateQzCurvePoint("P"));
     curve->AddControlPoint(point);
     editor->m_selection->InsertRear(point);
-    editor->UpdateHelperLists(8);
+    editor->UpdateHelperLists(kHelpersForPlayShowingSelection);
     EXPECT_TRUE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
     EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
-    editor->UpdateHelperLists(9);
+    editor->UpdateHelperLists(kHelpersForPauseShowingSelection);
     EXPECT_FALSE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
     EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
@@ -307,15 +307,15 @@ TEST_F(Modes, PlayThenPauseShowsASelectedLightAndACameraByItsTargetOnlyWhilePlay
     editor->m_cameras->InsertRear(aimed);
     editor->m_selection->InsertRear(light);
     editor->m_selection->InsertRear(target);
-    editor->UpdateHelperLists(8);
+    editor->UpdateHelperLists(kHelpersForPlayShowingSelection);
     EXPECT_TRUE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
     EXPECT_TRUE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 2);
     // Both now drawn while playing, both stay selected for it.
-    editor->UpdateHelperLists(7);
+    editor->UpdateHelperLists(kHelpersForPlay);
     ASSERT_EQ(editor->m_selection->GetCount(), 2);
     EXPECT_EQ(editor->m_selection->Seek(1), target);
-    editor->UpdateHelperLists(9);
+    editor->UpdateHelperLists(kHelpersForPauseShowingSelection);
     EXPECT_FALSE(editor->m_lightsShownInPlay->IDFind(light->GetID()));
     EXPECT_FALSE(editor->m_camerasShownInPlay->IDFind(aimed->GetID()));
     EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);

@@ -87,7 +87,7 @@ protected:
         host.dropSource = source.get();
         view->ProcessDrop(0);
     }
-    // Notification 6, each object id it carried kept.
+    // `ObjectCreated`, each object id it carried kept.
     uiktest::Recorder* ListenAdded() {
         uiktest::Recorder* r = Listen(6);
         r->during = [this](CUIKNotification* n) {

@@ -316,7 +316,7 @@ TEST_F(StatusBarTest, TheFrameLoopButtonsDriveTheApplication) {
     EXPECT_EQ(app.calls, std::vector<std::string>{"Play"});
     EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 0);
     EXPECT_TRUE(heard.empty());
-    // Accepted: checked, notification 35; pressed again: paused, 36.
+    // Accepted: checked, `Play`; pressed again: paused, `Pause`.
     app.play = [] { return 1; };
     Press(kStatusPlayPause);
     EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 1);

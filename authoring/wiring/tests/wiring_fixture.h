@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(QzGetCurrentLevel(), nullptr);
         ASSERT_NE(QzGetCurrentScene(), nullptr);
     }
-    // In the level (and its scene), announced by notification 6.
+    // In the level (and its scene), announced by `ObjectCreated`.
     template <class T>
     T* Add(T* object) {
         QzGetCurrentLevel()->AddObject(object);

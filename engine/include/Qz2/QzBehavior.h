@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzSceneList.h"
@@ -62,7 +63,7 @@ public:
 private:
     QZERROR ReadChunk(QzStateChunk* chunk);
 
-    QZ_ID owner_ = 0;
+    QzHeldId owner_;
     std::uint32_t flags_ = 0;
 };
 
@@ -114,8 +115,8 @@ public:
 private:
     QZERROR ReadChunk(QzStateChunk* chunk);
 
-    QZ_ID in_ = 0;
-    QZ_ID out_ = 0;
+    QzHeldId in_;
+    QzHeldId out_;
 };
 
 QzBehaviorIO* CreateQzBehaviorIO(const char* name);
@@ -456,7 +457,7 @@ private:
     std::vector<QzBehavior*> stack_;
     QzGUID prototype_{};
     std::uint32_t modificationFlags_ = 0;
-    QZ_ID target_ = 0;
+    QzHeldId target_;
     QzVirtualArray* inParams_ = nullptr;
     QzObjectArray* outParams_ = nullptr;
     QzObjectArray* locals_ = nullptr;

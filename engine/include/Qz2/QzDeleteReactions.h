@@ -39,3 +39,34 @@ private:
 // one is gone or is of a class outside the built-in ones. Answers true, so
 // that a declaration can initialise a static.
 bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses);
+
+// Declares that the Notify of `type` acts on the deletion of an object only
+// when it holds that object's id, or is that object. Such an object is sent
+// a deletion only when it told the object manager that it holds the deleted
+// id (QzNoteHeld, QzHeldId, QzObjectArray::HeldBy), so that deleting one of
+// many blocks costs the few objects that refer to it. An id an object no
+// longer holds may stay noted: the deletion then reaches it and does
+// nothing. Answers true.
+bool QzDeclareDeleteReactionsByHolding(const std::type_info& type);
+
+// Tells the object manager that the object `holder` holds the id `held`
+// (nothing when either is 0).
+void QzNoteHeld(QZ_ID holder, QZ_ID held);
+
+// An id field whose deletion its object acts on: setting it notes the
+// holding, so that no assignment can forget to.
+class QzHeldId {
+public:
+    QzHeldId() = default;
+    QzHeldId(const QzHeldId&) = delete;
+    QzHeldId& operator=(const QzHeldId&) = delete;
+    operator QZ_ID() const { return id_; }
+    void Set(QZ_ID holder, QZ_ID id) {
+        id_ = id;
+        QzNoteHeld(holder, id);
+    }
+    void Clear() { id_ = 0; }
+
+private:
+    QZ_ID id_ = 0;
+};

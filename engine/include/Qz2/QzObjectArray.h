@@ -84,6 +84,10 @@ public:
     void SwapCurrentWithNext();
     void SwapCurrentWithPrevious();
     void Sort(QzObjectCompare compare);
+    // The ids in the array, and every id entering it from now on, are noted
+    // as held by the object `holder` (0: by none from now on), whose class
+    // acts on deletions by holding.
+    void HeldBy(QZ_ID holder);
 
 private:
     struct Node {
@@ -141,6 +145,7 @@ private:
     // a node whose place against the cursor's was not known.
     static constexpr int kPositionUnknown = -2;
     mutable int position_ = -1;
+    QZ_ID holder_ = 0;
 };
 
 QzObjectArray* CreateQzObjectArray();
@@ -169,6 +174,9 @@ public:
     int Reserve(int capacity);
     int GetCount() const { return count; }
     int GetCapacity() const { return capacity; }
+    // As QzObjectArray::HeldBy: ids entering through the operations above
+    // (not written into `data` directly) are noted as held by `holder`.
+    void HeldBy(QZ_ID holder);
 
     // Read directly by callers, as the engine's other parts do.
     QZ_ID* data = nullptr;
@@ -178,4 +186,5 @@ public:
 private:
     void Grow();
     void CompressSize();
+    QZ_ID holder_ = 0;
 };

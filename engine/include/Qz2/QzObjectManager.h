@@ -61,6 +61,12 @@ public:
     void NotifyDeleteFrom(QZ_ID from, QZ_ID id, QZ_CLASSID cid, QzObject* exceptOwner);
     QZERROR DeleteObject(QZ_ID id);
     QZERROR DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask);
+    // `holder` holds `held`: a deletion of `held` reaches `holder` when its
+    // class acts on deletions by holding.
+    void NoteHeld(QZ_ID held, QZ_ID holder);
+    // Every deletion then goes to every live object in id order, as with
+    // no index at all: the plain walk the indexes must agree with.
+    void SetEveryObjectHearsDeletions(bool every) { everyHears_ = every; }
     // Puts an id on the free list (at most 8000 kept).
     void FreeId(QZ_ID id);
 
@@ -97,6 +103,14 @@ private:
         QZ_CLASSID cid = -1;
         const DeleteProfile* profile = nullptr;
     };
+    // The ids of the objects that noted holding an id, in id order (some
+    // may hold it no longer), and the length at which the list is next rid
+    // of objects that died or act otherwise. Apart from the slots, which a
+    // deletion reads for every object it reaches.
+    struct Holders {
+        std::vector<QZ_ID> ids;
+        std::size_t compactAt = 0;
+    };
     // Same-named objects, all of them and by the class they joined with.
     struct NameIndex {
         std::set<QZ_ID> ids;
@@ -120,6 +134,8 @@ private:
     void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
     bool InList(QZ_ID id, int list) const;
+    bool ActsByHolding(QZ_ID id) const;
+    void CompactHolders(Holders& holders);
     void AddToListeners(QZ_ID id, int list);
     void DropFromListeners(QZ_ID id, int list);
     void WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzObject* exceptOwner);
@@ -151,16 +167,18 @@ private:
     // pointer or its name does not walk the table.
     std::unordered_map<const QzObject*, QZ_ID> liveIds_;
     std::unordered_map<std::string, NameIndex> named_;
-    std::vector<Slot> slots_;  // beside table_, of the same size
+    std::vector<Slot> slots_;       // beside table_, of the same size
+    std::vector<Holders> holders_;  // the same
     // Lists 0 to QZCID_LASTBUILTIN: objects acting on deletions of that
     // class; list kEveryDeletion: objects acting on every deletion.
     ListenerList listeners_[kEveryDeletion + 1];
-    // Counts insertions before the end and compactions of the lists: a walk
-    // finds its place again when it changed.
+    // Counts insertions before the end and compactions of the lists, the
+    // holders' lists too: a walk finds its place again when it changed.
     std::uint64_t listenerMoves_ = 0;
     // False once a list could not grow; every deletion then goes to every
     // object.
     bool listenersKept_ = true;
+    bool everyHears_ = false;
     DeleteWalk* walks_ = nullptr;
     std::uint64_t nameRemovals_ = 0;
 };

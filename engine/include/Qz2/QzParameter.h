@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzTypes.h"
@@ -113,7 +114,7 @@ private:
     // Stores a value read from a chunk: a fixed-size type keeps its size.
     void StoreLoaded(const void* bytes, int size);
 
-    QZ_ID owner_ = 0;
+    QzHeldId owner_;
     std::uint32_t typeWord_ = 0;
     std::int32_t dataSize_ = 0;
     std::uint8_t* value_ = nullptr;
@@ -177,8 +178,8 @@ private:
     QZERROR CheckLink(int otherType) const;
     QZERROR ReadChunk(QzStateChunk* chunk);
 
-    QZ_ID owner_ = 0;
-    QZ_ID source_ = 0;
+    QzHeldId owner_;
+    QzHeldId source_;
     std::uint32_t typeWord_ = 0;
 };
 

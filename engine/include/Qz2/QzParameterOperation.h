@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Qz2/QzDeleteReactions.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameterManager.h"
@@ -43,12 +44,12 @@ private:
     friend QzParameterOperation* CreateQzParameterOperation(const char*, QzGUID, QzGUID, QzGUID, QzGUID);
     void CreateParameters(QzGUID outputType, QzGUID firstType, QzGUID secondType);
 
-    QZ_ID in1_ = 0;
-    QZ_ID in2_ = 0;
-    QZ_ID out_ = 0;
+    QzHeldId in1_;
+    QzHeldId in2_;
+    QzHeldId out_;
     QzGUID operation_;
     QzOperationFunction function_ = nullptr;
-    QZ_ID owner_ = 0;
+    QzHeldId owner_;
     std::int32_t swapped_ = 0;
     // Set while the operation runs: an operation whose inputs lead back to
     // its own output (a cycle a file can hold) is not run again inside.

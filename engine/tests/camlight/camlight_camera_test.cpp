@@ -387,8 +387,19 @@ TEST_F(CamlightCameras, TargetStateChunkIsReadBackWithTheMark) {
     ASSERT_EQ(u->Load(saved), QZ_OK);
     EXPECT_EQ(u->GetTarget(), a);
     EXPECT_FLOAT_EQ(u->GetFov(), 0.75f);
-    for (QzStateChunk* x : {noTarget, withTarget, saved}) DeleteQzStateChunk(x);
-    for (QzObject* x : std::vector<QzObject*>{t, u, a, b}) QzDestroyObject(x);
+
+    // Kept different on purpose: a chunk naming the camera itself as target
+    // (another camera's, read into this one) leaves the target as it was, as
+    // SetTarget does; a camera following itself would look at its own
+    // position and take itself into scenes without end.
+    QzTargetCamera* other = CreateQzTargetCamera("other");
+    other->SetTarget(t);
+    QzStateChunk* namesT = other->SaveState(0x10000000);
+    ASSERT_NE(namesT, nullptr);
+    EXPECT_EQ(t->ReadState(namesT), QZ_OK);
+    EXPECT_EQ(t->GetTarget(), a) << "the camera never targets itself";
+    for (QzStateChunk* x : {noTarget, withTarget, saved, namesT}) DeleteQzStateChunk(x);
+    for (QzObject* x : std::vector<QzObject*>{t, u, a, b, other}) QzDestroyObject(x);
 }
 
 TEST_F(CamlightCameras, CopiedTargetCameraNamedNMakesNTarget) {

@@ -89,7 +89,8 @@ TEST_F(CamlightFiles, TargetCameraSavedAloneBringsItsTarget) {
 
 // A target camera and a target light may name each other (a file can say
 // so): joining a level's scene, leaving it and copying each take the other
-// once and end.
+// once and end. Kept different on purpose: following a target stops at one
+// already followed, where following on would recurse without end.
 TEST_F(CamlightFiles, TargetsNamingEachOtherJoinLeaveAndCopyOnce) {
     QzTargetCamera* cam = CreateQzTargetCamera("eye");
     QzTargetLight* light = CreateQzTargetLight("lamp");

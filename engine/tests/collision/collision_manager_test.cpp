@@ -184,6 +184,9 @@ TEST_F(CollisionManagerTest, PrecisionsSelectTheTest) {
     EXPECT_NE(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_BOUNDINGBOX, o, QZ_GEOMETRIC_OPTIMIZED), 0);
 }
 
+// Kept different on purpose: the test marks no candidate faces in the
+// meshes' flags words; those words are the faces' edge flags, which the
+// meshes save, and a query must not change what a file will hold.
 TEST_F(CollisionManagerTest, FaceAgainstFaceLeavesTheMeshesUntouched) {
     Qz3dEntity* a = Cube("a", 0);
     Qz3dEntity* b = Cube("b", 1.5f, 0.3f, 0.2f);

@@ -372,6 +372,32 @@ TEST(ParamsRegistry, DerivationTable) {
     EXPECT_EQ(PM()->IsDerivedFrom(QzGUID{5, 5}, QzGUID{6, 6}), 1);  // both unknown: equal indexes
 }
 
+// Kept different on purpose: a cleared slot carries the null GUID, the GUID
+// of "no parent", which names no type. No type without a parent derives from
+// a cleared slot, and unregistering the null GUID takes no type with it,
+// where taking it as everybody's parent would unregister every type.
+TEST(ParamsRegistry, TheNullGuidNamesNoTypeToDeriveFromOrToUnregister) {
+    QZ_PARAMETER_TYPE t{};
+    t.Guid = QzGUID{0xC1EB, 0};
+    std::strcpy(t.TypeName, "Cleared Too");
+    ASSERT_EQ(QzRegisterParameterType(&t), QZ_OK);
+    const int cleared = PM()->ParameterGuidToType(t.Guid);
+    ASSERT_EQ(QzUnRegisterParameterType(t.Guid), QZ_OK);
+    ASSERT_EQ(PM()->IsValidType(cleared), 0);
+    EXPECT_EQ(PM()->IsDerivedFrom(Type("Float"), cleared), 0) << "Float has no parent";
+    EXPECT_EQ(PM()->IsDerivedFrom(Type("Angle"), cleared), 0);
+    auto registered = [] {
+        int n = 0;
+        for (int i = 0; i < PM()->GetParameterTypesCount(); ++i) n += PM()->IsValidType(i);
+        return n;
+    };
+    const int before = registered();
+    EXPECT_EQ(QzUnRegisterParameterType(QzGUID{}), QZ_OK);
+    EXPECT_EQ(registered(), before);
+    EXPECT_EQ(PM()->IsValidType(Type("Float")), 1);
+    EXPECT_EQ(PM()->IsDerivedFrom(Type("Angle"), Type("Float")), 1);
+}
+
 TEST(ParamsRegistry, ParentsThatLoopEndTheDerivationWalk) {
     QZ_PARAMETER_TYPE a{}, b{};
     a.Guid = QzGUID{0xC1, 0};
@@ -685,7 +711,9 @@ TEST(ParamsRegistry, EngineEndKeepsTypesAndRebuildsOnlyTheBuiltInEnums) {
 
 // The engine started again registers the types of its modules again: those
 // whose records the end freed are declared anew, and none reads the record
-// that a later declaration put in its old slot.
+// that a later declaration put in its old slot. Kept different on purpose:
+// refusing the new declaration of a type that stays registered would leave
+// it without a record of names and values for the rest of the run.
 TEST(ParamsRegistry, TypesOfAnEndedEngineAreDeclaredAgainAtTheNextStart) {
     const QzGUID kind{0xE7E, 1}, marks{0xE7E, 2}, pair{0xE7E, 3}, fresh{0xE7E, 4};
     ASSERT_EQ(QzRegisterNewEnum(kind, "Kind Again", "Low=1,High=2"), QZ_OK);

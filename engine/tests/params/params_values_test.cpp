@@ -370,6 +370,8 @@ TEST(ParamsValues, CopiesTakeTypeOwnerDestinationsAndValue) {
 
 TEST(ParamsValues, AMyselfParameterOfAClassWithoutATypeIsABehavioralObject) {
     // A cleared slot carries the null GUID, as do classes without a type.
+    // Kept different on purpose: such a class has no type (-1), where taking
+    // the first slot with the null GUID would give it a cleared slot's.
     QZ_PARAMETER_TYPE t{};
     t.Guid = QzGUID{0xC1EA, 0};
     std::strcpy(t.TypeName, "Cleared");

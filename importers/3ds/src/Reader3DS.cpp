@@ -533,9 +533,14 @@ void Reader3DS::OnLight(int depth, std::int64_t end) {
     ReadChunks(depth, end);
 }
 
-void Reader3DS::OnCamera(int, std::int64_t) {
-    std::uint8_t block[kCameraBlock3DS];
-    if (ReadBlock(block, kCameraBlock3DS, 1) != 1) return;
+// The camera's body is read within its own chunk: a file's camera chunk
+// holds the eight words used (32 bytes), so a camera that ends the file is
+// imported as one met earlier; only a body shorter than those words
+// makes none.
+void Reader3DS::OnCamera(int, std::int64_t end) {
+    std::uint8_t block[kCameraBlock3DS] = {};
+    const std::int64_t room = std::min<std::int64_t>(std::min(end, size_) - cursor_, kCameraBlock3DS);
+    if (room < kCameraWords3DS * 4 || ReadBlock(block, static_cast<int>(room), 1) != 1) return;
     Node3DS& node = nodes_[AddNode(objectName_)];
     node.camera = true;
     auto word = [&](int i) { return LeF32(block + 4 * i); };

@@ -48,8 +48,10 @@ inline constexpr std::size_t kTextureFileSize3DS = 202;
 inline constexpr int kNameRead3DS = 257;
 // Node ids and parent ids of the keyframer: this value means none.
 inline constexpr std::int32_t kNoNode3DS = 0xFFFF;
-// Bytes of a "Camera" body and of the joint data of "App Data".
+// Bytes of a "Camera" body read at most, the words of it that are used
+// (position, target, bank, lens), and the joint data of "App Data".
 inline constexpr int kCameraBlock3DS = 128;
+inline constexpr int kCameraWords3DS = 8;
 inline constexpr int kJointWords3DS = 43;
 // A list whose count asks for more entries than its chunk holds keeps the
 // missing ones as zeros, up to this many in one import: a file cut short

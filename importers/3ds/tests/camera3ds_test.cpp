@@ -110,5 +110,25 @@ TEST_F(Camera3DS, ImportedCamerasLookAtTheirTargetsBankedAsTheFileSays) {
     }
 }
 
+// A scene whose last bytes are its camera's chunk: the camera's 32 bytes
+// end the file, and the camera is imported as one placed earlier is.
+TEST_F(Camera3DS, ACameraThatEndsTheFileIsImported) {
+    const FileCamera last = {"last", {10, -40, 5}, {1, 2, 3}, 0};
+    const std::string editor = ChunkBytes(0x3D3E, Le32(3)) + CameraObject(last);
+    const std::string file = ChunkBytes(0x4D4D, ChunkBytes(0x0002, Le32(3)) + ChunkBytes(0x3D3D, editor));
+    ASSERT_EQ(file.substr(file.size() - 38, 6), ChunkBytes(0x4700, std::string(32, '\0')).substr(0, 6))
+        << "the camera's chunk ends the file";
+    ASSERT_EQ(Import(file, 0x02), 0);
+    auto* camera = Get<QzTargetCamera>(QZCID_TARGETCAMERA, "last");
+    ASSERT_NE(camera, nullptr);
+    WyVector position, target;
+    camera->GetPosition(&position);
+    EXPECT_EQ(position, EngineAxes(last.position));
+    ASSERT_NE(camera->GetTarget(), nullptr);
+    camera->GetTarget()->GetPosition(&target);
+    EXPECT_EQ(target, EngineAxes(last.target));
+    EXPECT_NEAR(camera->GetFov(), 2400.0f / 50.0f * kDegree, 1e-5f) << "a 50 mm lens";
+}
+
 }  // namespace
 }  // namespace import3ds

@@ -70,13 +70,30 @@ TEST_F(Scene3DS, CamerasAimAtATargetOfTheirOwn) {
     EXPECT_EQ(blind->GetFov(), QzCamera().GetFov()) << "lens 0 keeps the camera's own field of view";
 }
 
-TEST_F(Scene3DS, ACameraBodyCutByTheEndOfTheFileMakesNone) {
-    // The camera chunk holds 100 bytes and ends the file.
+TEST_F(Scene3DS, ACameraBodyCutShortOfItsWordsMakesNone) {
+    // The camera chunks hold fewer than the 32 bytes of their words: one
+    // ends the file, the other is followed by a light the camera must not
+    // read as its own.
     Chunk3DS camera(0x4700);
-    camera.Raw(std::string(100, '\0'));
+    camera.Raw(std::string(28, '\0'));
     ASSERT_EQ(Import(Scene({w::ObjectBlock("short", {camera})}), 0x02), 0);
     EXPECT_TRUE(reader().Nodes().empty());
     EXPECT_EQ(Find(QZCID_CAMERA), nullptr);
+    ASSERT_EQ(Import(Scene({w::ObjectBlock("short", {camera}), w::ObjectBlock("lamp", {w::Light({1, 2, 3})})}), 0x02),
+              0);
+    ASSERT_EQ(reader().Nodes().size(), 1u);
+    EXPECT_TRUE(reader().Nodes()[0].light);
+    EXPECT_EQ(Find(QZCID_TARGETCAMERA), nullptr);
+}
+
+TEST_F(Scene3DS, ACameraBodyEndingTheFileIsRead) {
+    // The camera chunk holds 100 bytes and ends the file: its words are read.
+    Chunk3DS camera(0x4700);
+    camera.Raw(std::string(100, '\0'));
+    ASSERT_EQ(Import(Scene({w::ObjectBlock("short", {camera})}), 0x02), 0);
+    ASSERT_EQ(reader().Nodes().size(), 1u);
+    EXPECT_TRUE(reader().Nodes()[0].camera);
+    EXPECT_NE(Find(QZCID_TARGETCAMERA, "short"), nullptr);
 }
 
 TEST_F(Scene3DS, HiddenObjectsImportHidden) {

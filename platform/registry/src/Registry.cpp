@@ -428,7 +428,7 @@ public:
         // when read again, as a damaged section's lines stay its own.
         std::string text = std::string(kMagic) + "1\n";
         for (const std::string& block : unread_) text += "\n" + block;
-        for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
+        for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], text);
         std::string folder = zsys::PathFolder(path_.c_str());
         if (!folder.empty()) MakeFolders(folder);
         if (!zsys::WriteWholeFileAtomic(zsys::ProgramPathOrNative(path_).c_str(), text.data(), text.size())) {
@@ -608,14 +608,43 @@ private:
         return k;
     }
 
-    void Write(const Key* key, const std::string& path, bool isHive, std::string& text) {
-        if (key->isVolatile) return;
-        if (!isHive || !key->values.empty() || !key->unread.empty()) {
-            text += "\n[" + path + "]\n";
-            for (const Value& v : key->values) text += FormatValue(v) + "\n";
-            for (const std::string& line : key->unread) text += line + "\n";
+    // A key gets a section when it holds values or kept lines, or when
+    // nothing under it does: a key on the way to another is made again by
+    // that key's section, so a deep key's path is written once and not once
+    // for every key above it. Keys are walked without recursion and share
+    // one path that grows and shrinks, so a write takes time in proportion
+    // to what it writes however deep the keys go.
+    void Write(const Key* hive, const char* hiveName, std::string& text) {
+        struct Pending {
+            const Key* key;
+            std::size_t parentPathSize;  // where the key's own name starts in the path
+        };
+        std::string path = hiveName;
+        std::vector<Pending> pending{{hive, 0}};
+        while (!pending.empty()) {
+            const Pending at = pending.back();
+            pending.pop_back();
+            const Key* key = at.key;
+            if (key->isVolatile) continue;
+            if (key != hive) {
+                path.resize(at.parentPathSize);
+                path += '\\';
+                path += EscapeKeyName(key->name);
+            }
+            bool kept = false;
+            for (const auto& sub : key->subkeys) kept = kept || !sub->isVolatile;
+            const bool section = !key->values.empty() || !key->unread.empty() || (key != hive && !kept);
+            if (section) {
+                text += "\n[";
+                text += path;
+                text += "]\n";
+                for (const Value& v : key->values) text += FormatValue(v) + "\n";
+                for (const std::string& line : key->unread) text += line + "\n";
+            }
+            // Pushed last first so that they are written in name order.
+            for (auto sub = key->subkeys.rbegin(); sub != key->subkeys.rend(); ++sub)
+                pending.push_back({sub->get(), path.size()});
         }
-        for (const auto& sub : key->subkeys) Write(sub.get(), path + "\\" + EscapeKeyName(sub->name), false, text);
     }
 
     static void MakeFolders(const std::string& folder) {

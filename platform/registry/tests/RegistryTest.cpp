@@ -651,3 +651,61 @@ TEST_F(RegistryFixture, AHundredThousandValuesAreReadWithoutComparingEachWithAll
     EXPECT_GT(gNameComparisons.load(), 0);
     EXPECT_LT(gNameComparisons.load(), 40LL * (kValues + kKeys));
 }
+
+// A value under a key thousands deep: the file holds that key's path once,
+// not once for every key on the way down, and reads back the same tree.
+TEST_F(RegistryFixture, ADeepKeyIsWrittenOnceWithItsPathNotOnceForEveryKeyAbove) {
+    constexpr int kDepth = 5000;
+    constexpr int kMiddle = 2500;
+    std::string deep, middle, branch;
+    for (int i = 0; i < kDepth; ++i) {
+        deep += i ? "\\d" : "d";
+        if (i + 1 == kMiddle) middle = deep;
+        if (i + 1 == 10) branch = deep + "\\e";
+    }
+    HKEY key = Create(HKEY_CURRENT_USER, deep.c_str());
+    ASSERT_EQ(RegSetValueEx(key, "Deep", 0, REG_SZ, reinterpret_cast<const BYTE*>("end"), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = Create(HKEY_CURRENT_USER, middle.c_str());
+    ASSERT_EQ(SetNumber(key, "Mid", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegCloseKey(Create(HKEY_CURRENT_USER, branch.c_str()));  // a key with nothing in it is kept all the same
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Quiet"));
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Quiet\\Gone", nullptr, REG_OPTION_VOLATILE));
+
+    // Exactly the sections that say something; the keys above them are
+    // made again from their paths.
+    const std::string hive = "HKEY_CURRENT_USER\\";
+    const std::string expected = "ZELK REGISTRY 1\n\n[" + hive + middle + "]\n\"Mid\"=dword:00000001\n\n[" + hive +
+                                 deep + "]\n\"Deep\"=sz:\"end\"\n\n[" + hive + branch + "]\n\n[" + hive + "Quiet]\n";
+    const std::string file = FileText();
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected) << file.substr(0, 400);
+
+    zreg::ReloadRegistry();
+    DWORD type = 0;
+    Bytes data;
+    key = Open(HKEY_CURRENT_USER, deep.c_str(), KEY_READ);
+    EXPECT_EQ(Query(key, "Deep", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Z("end"));
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Deep"});
+    RegCloseKey(key);
+    key = Open(HKEY_CURRENT_USER, middle.c_str(), KEY_READ);
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Mid"});
+    EXPECT_EQ(SubkeyNames(key), std::vector<std::string>{"d"});
+    RegCloseKey(key);
+    key = Open(HKEY_CURRENT_USER, branch.substr(0, branch.size() - 2).c_str(), KEY_READ);
+    EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{});
+    RegCloseKey(key);
+    key = Open(HKEY_CURRENT_USER, "Quiet", KEY_READ);
+    EXPECT_EQ(SubkeyNames(key), std::vector<std::string>{});
+    RegCloseKey(key);
+    EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), (std::vector<std::string>{"d", "Quiet"}));
+
+    // Written again from what was read, the file is the same to the byte.
+    key = Open(HKEY_CURRENT_USER, "Quiet");
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(FileText() == expected);
+}

@@ -2,11 +2,13 @@
 // permission bits, owner and hard links kept.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "sys/errors.h"
 #include "sys/files.h"
@@ -62,6 +64,28 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t at) {
     return true;
 }
 
+// Sets aside the blocks `size` bytes of the file need, so that writing
+// them cannot run out of room half way; the file's size and content stay as
+// they are. Where the file system cannot set blocks aside, its free room is
+// compared with what the file lacks.
+bool ReserveRoom(int fd, off_t size) {
+    if (size <= 0) return true;
+    int result;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st {};
+    struct statvfs room {};
+    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &room) != 0) return true;  // nothing better to go by
+    const long double held = static_cast<long double>(st.st_blocks) * 512;
+    const long double free = static_cast<long double>(room.f_bavail) * room.f_frsize;
+    if (held + free >= static_cast<long double>(size)) return true;
+    errno = ENOSPC;
+    return false;
+}
+
 // A rename is on disk once its folder is.
 void SyncFolder(const std::string& file) {
     int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -76,6 +100,7 @@ bool FileReplacement::Begin(const char* path, const char* suffix) {
     Abandon();
     leftoverRemoved_ = false;
     copyInto_ = false;
+    problem_.clear();
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -108,6 +133,11 @@ bool FileReplacement::CreateTemporary(const char* suffix) {
             leftoverRemoved_ = true;
             fd_ = ::open(temp_.c_str(), kTemporaryFlags, 0666);
         }
+        // A folder is never what a replacement left: it is the user's, and
+        // stays; the file cannot be written until it is moved away.
+        if (fd_ < 0 && errno == EEXIST && ::lstat(temp_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            problem_ = "a folder named " + temp_ + " is in the way of the file written beside " + target_ +
+                       ": it is left as it is and " + target_ + " keeps its previous content until it is moved";
     } else {
         static std::atomic<unsigned> made{0};
         for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
@@ -137,9 +167,25 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool FileReplacement::CopyIntoTarget() {
+bool FileReplacement::CopyIntoTarget(bool& touched) {
+    touched = false;
     int out = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (out < 0) return false;
+    // The room for the whole new content first: the previous content is
+    // overwritten only once the new one has where to go.
+    struct stat complete {
+    }, previous{};
+    const bool known = ::fstat(fd_, &complete) == 0 && ::fstat(out, &previous) == 0;
+    if (!known || !ReserveRoom(out, complete.st_size)) {
+        const int error = errno;
+        // Blocks set aside past the end before the room ran out go back;
+        // the file's size and content stay as they were.
+        if (known && ::ftruncate(out, previous.st_size) != 0) errno = error;
+        ::close(out);
+        errno = error;
+        return false;
+    }
+    touched = true;
     std::uint8_t buffer[65536];
     off_t at = 0;
     bool ok = true;
@@ -178,8 +224,16 @@ bool FileReplacement::Commit() {
         return false;
     }
     if (copyInto_) {
-        if (!CopyIntoTarget()) {
+        bool touched = false;
+        if (!CopyIntoTarget(touched)) {
             FailErrno();
+            const std::string why = std::strerror(errno);
+            if (!touched) {
+                problem_ =
+                    target_ + " keeps its previous content: the new content could not be written into it (" + why + ")";
+                return Fail();
+            }
+            problem_ = target_ + " was written only in part (" + why + "); its complete new content is in " + temp_;
             temp_.clear();  // the complete content stays beside the file
             Abandon();
             return false;

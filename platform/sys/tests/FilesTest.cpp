@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -331,4 +335,120 @@ TEST(SysFolders, CurrentTempAndFullPaths) {
         EXPECT_NE(std::string(buffer).find("/zel"), std::string::npos);
         EXPECT_NE(std::string(buffer).find(".tmp"), std::string::npos);
     }
+}
+
+namespace {
+
+// Runs `body` in a child process that has a file system of `bytes` of its
+// own mounted on `folder`, unseen by every other process and gone with the
+// child; answers the lines the body wrote, read as NAME=VALUE, or nothing
+// when no such file system can be mounted here (no right to).
+std::map<std::string, std::string> OnASmallFileSystem(const std::filesystem::path& folder, const char* size,
+                                                      std::string (*body)(const std::filesystem::path&)) {
+    std::filesystem::create_directories(folder);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const std::string options = std::string("size=") + size;
+        std::string report;
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            report = "mounted=1\n" + body(folder);
+        if (!report.empty() && ::write(pipeEnds[1], report.data(), report.size()) < 0) report.clear();
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::map<std::string, std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at), equals = text.find('=', at);
+        if (end == std::string::npos) end = text.size();
+        if (equals < end) lines[text.substr(at, equals - at)] = text.substr(equals + 1, end - equals - 1);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Content(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> data;
+    if (!zsys::ReadWholeFile(file.c_str(), data)) return "(unreadable)";
+    return std::string(data.begin(), data.end());
+}
+
+// What a replacement of a file with two names answers on a file system with
+// room for the new content beside the file but not for it in the file: the
+// old content, 8 KiB, and the new, 40 KiB, on 64 KiB.
+std::string ReplaceAHardLinkedFileOnAFullDisk(const std::filesystem::path& folder) {
+    const std::string old(8192, 'o'), fresh(40960, 'n');
+    systest::Touch(folder / "doc.qcp", old);
+    std::filesystem::create_hard_link(folder / "doc.qcp", folder / "copy.qcp");
+    zsys::FileReplacement replacement;
+    std::string report;
+    const bool begun = replacement.Begin((folder / "doc.qcp").c_str(), ".saving~");
+    const bool written = begun && replacement.Write(fresh.data(), fresh.size());
+    const bool committed = written && replacement.Commit();
+    report += "begun=" + std::to_string(begun) + "\nwritten=" + std::to_string(written) +
+              "\ncommitted=" + std::to_string(committed) + "\nerror=" + std::to_string(GetLastError()) +
+              "\nproblem=" + replacement.Problem() + "\n";
+    for (const char* name : {"doc.qcp", "copy.qcp"})
+        report += std::string(name) + "=" + (Content(folder / name) == old ? "old" : "damaged") + "\n";
+    report += "links=" + std::to_string(std::filesystem::hard_link_count(folder / "doc.qcp")) + "\n";
+    report += "leftover=" + std::to_string(std::filesystem::exists(folder / "doc.qcp.saving~")) + "\n";
+
+    // With the room there, the same save goes through to both names.
+    std::filesystem::remove(folder / "doc.qcp.saving~");
+    const std::string smaller(20480, 's');
+    const bool saved = replacement.Begin((folder / "doc.qcp").c_str(), ".saving~") &&
+                       replacement.Write(smaller.data(), smaller.size()) && replacement.Commit();
+    report += "saved=" + std::to_string(saved) + "\n";
+    for (const char* name : {"doc.qcp", "copy.qcp"})
+        report += std::string("then ") + name + "=" + (Content(folder / name) == smaller ? "new" : "other") + "\n";
+    return report;
+}
+
+}  // namespace
+
+// A file with other names gets its new content copied into it: on a disk
+// with room for the temporary file only, the copy would stop half way and
+// leave every name of the file damaged. The room is set aside first, and a
+// refused save says which file holds what.
+TEST(SysFileReplacement, AHardLinkedFileOnAFullDiskKeepsItsOldContentUnderEveryName) {
+    zelktest::TempDir dir;
+    auto report = OnASmallFileSystem(dir / "small", "64k", ReplaceAHardLinkedFileOnAFullDisk);
+    if (report["mounted"] != "1") GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(report["written"], "1");
+    EXPECT_EQ(report["committed"], "0");
+    EXPECT_EQ(report["error"], std::to_string(ERROR_DISK_FULL));
+    EXPECT_EQ(report["doc.qcp"], "old");
+    EXPECT_EQ(report["copy.qcp"], "old");
+    EXPECT_EQ(report["links"], "2");
+    EXPECT_EQ(report["leftover"], "0");
+    EXPECT_NE(report["problem"].find("doc.qcp keeps its previous content"), std::string::npos) << report["problem"];
+    EXPECT_EQ(report["saved"], "1");
+    EXPECT_EQ(report["then doc.qcp"], "new");
+    EXPECT_EQ(report["then copy.qcp"], "new");
+}
+
+// The temporary file's fixed name taken by a folder: the folder is the
+// user's and stays, and the refusal says what is in the way.
+TEST(SysFileReplacement, AFolderInTheWayOfTheTemporaryFileIsNamedInTheRefusal) {
+    zelktest::TempDir dir;
+    systest::Touch(dir / "doc.qcp", "old");
+    std::filesystem::create_directory(dir / "doc.qcp.saving~");
+    systest::Touch(dir / "doc.qcp.saving~" / "inside", "kept");
+    zsys::FileReplacement replacement;
+    EXPECT_FALSE(replacement.Begin((dir / "doc.qcp").c_str(), ".saving~"));
+    EXPECT_NE(replacement.Problem().find("a folder named " + (dir / "doc.qcp.saving~").string() + " is in the way"),
+              std::string::npos)
+        << replacement.Problem();
+    EXPECT_EQ(Content(dir / "doc.qcp"), "old");
+    EXPECT_EQ(Content(dir / "doc.qcp.saving~" / "inside"), "kept");
 }

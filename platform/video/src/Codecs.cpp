@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -10,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace zvideo {
 
@@ -24,6 +26,7 @@ struct Movie {
     int64_t startPts = 0;
     double ticksPerFrame = 1.0;  // stream time-base ticks between frames
     int nextFrame = -1;          // the frame the decoder gives next, -1 unknown
+    std::string url;             // the one file the demuxer may open
 };
 
 namespace {
@@ -84,6 +87,35 @@ int FrameNumber(const Movie* m, const AVFrame* f) {
     return static_cast<int>(std::llround(static_cast<double>(pts - m->startPts) / m->ticksPerFrame));
 }
 
+// Demuxers whose files name other files to read (playlists, lists of
+// files, manifests): a movie is one file, and the name that led to it is
+// the only one that was checked.
+constexpr const char* kReadersOfOtherFiles[] = {"hls", "concat", "dash", "imf", "webm_dash_manifest"};
+
+// Every demuxer but those, as the demuxer option lists them.
+const std::string& OneFileFormats() {
+    static const std::string list = [] {
+        std::string names;
+        void* at = nullptr;
+        while (const AVInputFormat* f = av_demuxer_iterate(&at)) {
+            bool refused = false;
+            for (const char* other : kReadersOfOtherFiles) refused = refused || av_match_name(other, f->name);
+            if (refused) continue;
+            if (!names.empty()) names += ',';
+            names += f->name;
+        }
+        return names;
+    }();
+    return list;
+}
+
+// Whatever a demuxer opens comes through here: the movie's own file only.
+int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
+    const auto* m = static_cast<const Movie*>(s->opaque);
+    if (!m || !url || m->url != url || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
+    return avio_open2(pb, url, flags, &s->interrupt_callback, options);
+}
+
 // Open gives a movie it could not finish back through Close.
 void Close(Movie* m);
 
@@ -91,8 +123,22 @@ Movie* Open(const char* path) {
     if (!path || !*path) return nullptr;
     auto* m = new (std::nothrow) Movie;
     if (!m) return nullptr;
-    if (avformat_open_input(&m->format, path, nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(m->format, nullptr) < 0) {
+    // The name is a file's, whatever it looks like: "file:" keeps a name
+    // such as "concat:a|b" or "http:..." from choosing another protocol.
+    m->url = std::string("file:") + path;
+    m->format = avformat_alloc_context();
+    if (!m->format) {
+        Close(m);
+        return nullptr;
+    }
+    m->format->opaque = m;
+    m->format->io_open = OpenOnlyTheMovie;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", OneFileFormats().c_str(), 0);
+    const int opened = avformat_open_input(&m->format, m->url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || avformat_find_stream_info(m->format, nullptr) < 0) {
         Close(m);
         return nullptr;
     }

@@ -85,6 +85,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
                 return false;
             }
             (a == "--frames" ? o->frames : o->seconds) = static_cast<int>(n);
+            if (a == "--seconds") o->secondsGiven = true;
         } else if (a == "--window") {
             o->window = true;
         } else if (a == "--out") {
@@ -130,7 +131,18 @@ bool CloseRequested(HWND page) { return page && GetProp(page, kCloseProperty) !=
 
 bool PlayerEngineRunning() { return QzIsInitialized() != 0; }
 
-PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump) {
+PlayLength PlayLengthOf(const HostOptions& options, bool onScreen) {
+    PlayLength length;
+    if (options.frames > 0)
+        length.frames = options.frames;
+    else if (!onScreen)
+        length.frames = 300;
+    else
+        length.timeIsTheEnd = options.secondsGiven;
+    return length;
+}
+
+PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump, bool timeIsTheEnd) {
     EngineFrames counted;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
@@ -139,7 +151,8 @@ PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()
         if (frames >= 0 && counted.Frames() >= frames) return PlayEnd::Played;
         if (CloseRequested(page) || !IsWindow(page)) return PlayEnd::Played;
         if (!PlayerEngineRunning()) return PlayEnd::Unreadable;
-        if (frames >= 0 && std::chrono::steady_clock::now() > until) return PlayEnd::TimedOut;
+        if ((frames >= 0 || timeIsTheEnd) && std::chrono::steady_clock::now() > until)
+            return timeIsTheEnd ? PlayEnd::Played : PlayEnd::TimedOut;
         if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -189,6 +190,37 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
     }
 }
 
+// On screen, --seconds without --frames is how long the window plays: the
+// host then ends by itself, keeping its last frame, as a closed window
+// ends it.
+TEST(HostProgram, InAWindowSecondsEndThePlay) {
+    zelktest::Xvfb x(320, 240);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+        const std::string out = (dir / (std::string(host) + ".png")).string();
+        // Stopped after 40 seconds should it not end: it plays for 2.
+        const std::string command = "timeout -s KILL 40 " + Bin() + host +
+                                    " --window --seconds 2 --size 160x120 --out " + out + " sample.qcp 2>&1";
+        const auto start = std::chrono::steady_clock::now();
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string printed;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) printed = line;
+        const int status = pclose(p);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(WIFEXITED(status)) << host << " was stopped";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << host << ": " << printed;
+        EXPECT_LT(took, std::chrono::seconds(30)) << host;
+        if (!printed.empty() && printed.back() == '\n') printed.pop_back();
+        EXPECT_EQ(printed, out) << host;
+        EXPECT_TRUE(fs::is_regular_file(out)) << host;
+    }
+}
+
 TEST(HostProgram, ThePageSizeIsBounded) {
     struct Case {
         const char* size;
@@ -329,6 +361,41 @@ TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
         }
     }
     EXPECT_EQ(other.Requests("/p/sample.qcp"), 0) << "nothing was asked of the other origin";
+
+    // The control's loading transition is fetched as its composition is: a
+    // redirect to another origin, straight or down a chain, is refused.
+    const std::string loadingBody = ReadFile(Bin() + "loading.qcp");
+    server.Serve("/p/loading.qcp", loadingBody);
+    other.Serve("/p/loading.qcp", loadingBody);
+    server.Redirect("/p/leave.qcp", other.Url("p/loading.qcp"));
+    server.Redirect("/p/hop1.qcp", server.Url("p/hop2.qcp"));
+    server.Redirect("/p/hop2.qcp", server.Url("p/hop3.qcp"));
+    server.Redirect("/p/hop3.qcp", other.Url("p/loading.qcp"));
+    server.Redirect("/p/stay.qcp", server.Url("p/loading.qcp"));
+    const struct {
+        const char* transition;
+        bool refused;
+    } transitions[] = {{"leave.qcp", true}, {"hop1.qcp", true}, {"stay.qcp", false}};
+    for (const auto& t : transitions) {
+        SCOPED_TRACE(t.transition);
+        const std::string out = (dir / "transition.png").string();
+        const std::string command = Bin() + "ZelkAXHost --frames 5 --size 64x48 --out " + out + " --page '" + webPage +
+                                    "' --param UseLoadingTransition=1 --param TransitionFile=" + t.transition +
+                                    " sample.qcp 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string printed;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) printed += line;
+        // The host ends on a refusal, as for any name the page may not use.
+        EXPECT_EQ(pclose(p) != 0, t.refused) << printed;
+        EXPECT_EQ(
+            printed.find(std::string("refused: the loading transition \"") + t.transition + "\"") != std::string::npos,
+            t.refused)
+            << printed;
+    }
+    EXPECT_GT(server.Requests("/p/loading.qcp"), 0) << "the transition that stays on the origin is fetched";
+    EXPECT_EQ(other.Requests("/p/loading.qcp"), 0) << "nothing was asked of the other origin";
 }
 
 }  // namespace

@@ -245,6 +245,22 @@ bool LinkTwoBlocks(Started& s) {
     return s.ShowsChange(unlinked, kBetweenPins, kDrawn);
 }
 
+// The view's focus by a click on an empty spot of it, the composition's own
+// camera (the last of the "Cameras" box, after the layout's five) by
+// Shift+N, then four notches of the wheel away from the user.
+bool DollyTheCameraByTheWheel(Started& s) {
+    const ScreenRect view = s.View();
+    s.session.Click(view.x + 30, view.y + 30);
+    s.Quiet();
+    const ScreenImage before = s.session.Grab(view);
+    s.session.Key("shift+n");
+    if (!s.ShowsChange(before, view, 20 * kDrawn)) return false;
+    const ScreenImage through = s.session.Grab(view);
+    s.session.MoveTo(view.CenterX(), view.CenterY());
+    for (int notch = 0; notch < 4; ++notch) s.session.Click(view.CenterX(), view.CenterY(), 4);
+    return s.ShowsChange(through, view, 20 * kDrawn);
+}
+
 struct EditorChange {
     const char* name;
     bool (*change)(Started&);
@@ -268,6 +284,7 @@ TEST_P(ScreenModified, OneChangeMakesClosingAskToSave) {
 INSTANTIATE_TEST_SUITE_P(Editors, ScreenModified,
                          ::testing::Values(EditorChange{"layout-move", MoveTheCube},
                                            EditorChange{"layout-camera", MakeACamera},
+                                           EditorChange{"layout-wheel-dolly", DollyTheCameraByTheWheel},
                                            EditorChange{"level-visible", HideThePillar},
                                            EditorChange{"schematic-link", LinkTwoBlocks}),
                          [](const auto& info) {

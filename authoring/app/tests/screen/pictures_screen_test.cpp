@@ -282,6 +282,7 @@ const Button kSchematicButtons[] = {
     {"Zoom action", 891, 1, 908, 18},
     {"Debugging Tools", 917, 1, 934, 20},
     {"Trace mode", 938, 2, 1004, 19},
+    {"Show the selected behavior alone", 1008, 2, 1074, 19},
 };
 
 // Every button of the schematic's toolbar and the scripts' captions show
@@ -326,6 +327,41 @@ TEST_F(PicturesOnScreen, EveryBuildingBlockShowsItsPicture) {
         EXPECT_TRUE(PictureOf(img).Drawn()) << "row " << row;
         EXPECT_GT(img.Count(kBlockTile, ScreenRect{0, 0, img.width, img.height}), kIconSize) << "row " << row;
     }
+}
+
+// The online reference's Back, Forward and Home and the Attributes
+// Manager's Create, Copy and Paste show their pictures, each view opened
+// from its menu: the reference in the upper right frame, the manager in the
+// lower one.
+TEST_F(PicturesOnScreen, TheReferenceAndAttributesToolbarsShowTheirPictures) {
+    constexpr int kReferenceLeft = 799, kReferenceTop = 37;
+    const Button referenceButtons[] = {{"Back", 15, 1, 34, 20}, {"Forward", 34, 1, 53, 20}, {"Home", 53, 1, 72, 20}};
+    constexpr int kAttributesLeft = 0, kAttributesTop = 515;
+    const Button attributesButtons[] = {
+        {"Create", 15, 2, 81, 19}, {"Copy", 94, 1, 111, 20}, {"Paste", 114, 1, 131, 20}};
+    struct Opened {
+        const char* menu;
+        const char* item;
+        const Button* buttons;
+        int left, top;
+    };
+    const Opened views[] = {{"Alt+H", "o", referenceButtons, kReferenceLeft, kReferenceTop},
+                            {"Alt+E", "a", attributesButtons, kAttributesLeft, kAttributesTop}};
+    for (const Opened& v : views) {
+        S().Click(400, 300);
+        S().Key(v.menu);
+        ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !Others().empty(); }, 10s)) << v.menu;
+        S().Key(v.item);
+        PointerAway();
+        ASSERT_TRUE(ScreenSession::WaitUntil([&] { return Others().empty(); }, 10s)) << "the menu closes";
+        S().WaitForQuiet(frame_.rect);
+        for (int i = 0; i < 3; ++i) {
+            const PictureLook look = PictureOf(S().Grab(Face(v.buttons[i], v.left, v.top)));
+            EXPECT_TRUE(look.Drawn()) << v.buttons[i].name << ": " << look.colours << " colours, " << look.blackShare
+                                      << " black";
+        }
+    }
+    S().SaveFrame("pictures-reference-and-attributes");
 }
 
 // A letter typed to choose a menu item chooses nothing in the 3D view: the

@@ -135,6 +135,46 @@ constexpr int kEmptyX = 1000, kEmptyY = 760;
 // band draws the graph; a drag from an output to an input makes a link, and
 // so do the L key and two clicks; Delete removes a selected link; a box
 // moves by dragging; saved and opened again, the graph is where it was left.
+// The notice of a script shown without its graph, "--Hidden script graph--",
+// is where an author double-clicks to see it: that draws the graph as a
+// double click elsewhere on the band does.
+TEST(ScreenSchematic, ADoubleClickOnTheHiddenGraphNoticeDrawsTheGraph) {
+    constexpr int kNoticeX = 227, kNoticeY = 546;
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "no graph is drawn before it is shown";
+    s.session.DoubleClick(kNoticeX, kNoticeY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-notice-shown");
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the notice draws the graph";
+}
+
+// A script is renamed by keys: selected by a click on its caption, F2
+// takes the keys to the selection's name field on the top bar, and the name
+// typed there with Return becomes the script's. (A building block's box
+// keeps its block's name.)
+TEST(ScreenSchematic, F2RenamesTheSelectedScriptThroughTheNameField) {
+    constexpr int kCaptionX = 69, kCaptionY = 546;
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.Click(kCaptionX, kCaptionY);
+    s.Quiet();
+    const ScreenRect caption{20, 536, 126, 20};
+    const ScreenImage named = s.session.Grab(caption);
+    s.session.Key("F2");
+    s.session.Key("Home");
+    s.session.Key("shift+End");
+    s.session.Type("Spinner\n");
+    s.Quiet();
+    s.session.SaveFrame("schematic-renamed");
+    EXPECT_GT(s.Changed(named, caption), kDrawn) << "the script's caption shows its new name";
+}
+
 TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving) {
     Started s(true);
     ASSERT_TRUE(s.ok) << s.Why();
@@ -198,6 +238,63 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     int code = 0;
     ASSERT_FALSE(s.session.WaitExit(&code, 1s)) << "ended with " << code << " after the load\n" << s.Why();
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
+}
+
+// The isolate button of the schematic's top bar, its centre, and the middle
+// of the first block (Rotate) of the first band.
+constexpr int kIsolateX = 1042, kIsolateY = 524;
+constexpr int kUpperBlockX = 257, kUpperBlockY = 646;
+
+// A block clicked and the isolate button pressed: the block stays, the
+// blocks beside it go from the screen; pressed again, they come back.
+// Saved while the block is shown alone and opened again, it still is.
+TEST(ScreenSchematic, TheIsolateButtonShowsTheSelectedBlockAloneAndThenEverythingAgain) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.DoubleClick(kEmptyX / 2, kFirstBand.y + 40);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the graph is drawn";
+    const ScreenRect upper{kUpperBlockX - 30, kUpperBlockY - 10, 60, 20};
+    const ScreenImage block = s.session.Grab(upper);
+
+    auto isolate = [&](const char* frame) {
+        s.session.Click(kUpperBlockX, kUpperBlockY);
+        s.Quiet();
+        s.session.Click(kIsolateX, kIsolateY);
+        s.session.MoveTo(kEmptyX, kEmptyY);
+        s.Quiet();
+        s.session.SaveFrame(frame);
+    };
+    isolate("schematic-isolated");
+    EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "the block beside it is gone";
+    EXPECT_GE(s.session.Grab(upper).Colours(ScreenRect{0, 0, upper.width, upper.height}), 2) << "the block stays";
+
+    s.session.Click(kIsolateX, kIsolateY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-isolation-ended");
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the block beside it is back";
+
+    isolate("schematic-isolated-again");
+    ASSERT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1);
+    const std::filesystem::path saved = s.session.Home() / "isolated.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-isolated-reopened");
+    EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "still shown alone after the load";
+    EXPECT_LT(s.Changed(block, upper), kDrawn) << "the block itself is drawn as it was";
+
+    s.session.Click(kIsolateX, kIsolateY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    EXPECT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "the button ends the loaded isolation";
 }
 
 // A user's edit undone: a box moved and a link drawn by

@@ -443,6 +443,75 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     ASSERT_TRUE(s.session.Alive()) << s.Why();
 }
 
+// A double click on a file in the Open dialog opens it, as Open would: the
+// dialog goes and the composition is loaded.
+TEST(ScreenDialogs, ADoubleClickOnAFileOpensIt) {
+    Started s(Screen(1024, 768));
+    ASSERT_TRUE(s.ok) << s.Why();
+    const std::filesystem::path folder = s.session.Home() / "stage";
+    std::filesystem::create_directory(folder);
+    ASSERT_NO_FATAL_FAILURE(s.SaveAs(folder / "Double.qcp"));
+
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("l");
+    const ScreenWindow open = s.Dialog("Open");
+    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
+    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
+    s.session.Type(folder.string() + "\n");
+    s.session.WaitForQuiet(open.rect);
+    // The folder holds the one file: the list's first line.
+    const ScreenRect names{open.rect.x + 36, open.rect.y + 58, 200, 64};
+    const std::vector<TextLine> lines = TextLines(s.session.Grab(names));
+    ASSERT_EQ(lines.size(), 1u) << "the file is listed";
+    s.session.SaveFrame("screen-dialogs-open-listed");
+    s.session.DoubleClick(names.x + lines[0].box.CenterX(), names.y + lines[0].box.CenterY());
+    EXPECT_TRUE(s.Gone(open)) << "the double click opens the file";
+    s.session.WaitForQuiet(s.frame.rect);
+    EXPECT_EQ(s.Dialog("Error").id, 0u) << "no error box";
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
+}
+
+// Create Light starts on its checked type, which shows the focus; the arrow
+// keys walk the types, checking each, and come back.
+TEST(ScreenDialogs, CreateLightsArrowKeysWalkItsTypes) {
+    Started s(Screen(1600, 1000, {"sample.qcp"}));
+    ASSERT_TRUE(s.ok) << s.Why();
+    // The layout's Create Light tool, on the panel below the menu bar.
+    s.session.Click(41, 238);
+    ScreenWindow dialog;
+    bool answered = false;
+    ASSERT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            for (const ScreenWindow& w : s.session.Windows()) {
+                if (w.title == "Warning" && !answered) {
+                    s.session.Key("Return");  // the lights are shown while authoring
+                    answered = true;
+                }
+                if (w.title == "Create Light") dialog = w;
+            }
+            return dialog.id != 0;
+        },
+        30s))
+        << "the Create Light dialog shows";
+    s.session.WaitForQuiet(dialog.rect);
+    const ScreenRect whole{0, 0, dialog.rect.width, dialog.rect.height};
+    const ScreenImage first = s.session.Grab(dialog.rect);
+    s.session.Key("Down");
+    s.session.WaitForQuiet(dialog.rect);
+    const ScreenImage second = s.session.Grab(dialog.rect);
+    s.session.SaveFrame("screen-dialogs-create-light-down");
+    // The check and the focus moved from the first type to the second.
+    EXPECT_GT(second.CountDifferent(first, whole), kDrawn) << "Down moves to the next type";
+    s.session.Key("Up");
+    s.session.WaitForQuiet(dialog.rect);
+    EXPECT_EQ(s.session.Grab(dialog.rect).CountDifferent(first, whole), 0) << "Up comes back to the first";
+    s.session.Key("Escape");
+    EXPECT_TRUE(s.Gone(dialog));
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, ScreenScenario,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1600, 1000),
                                            std::make_pair(1920, 1080)),

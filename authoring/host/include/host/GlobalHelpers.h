@@ -81,7 +81,7 @@ int SendUINotificationObject(CUIKNotification* notification);
 // To the observers whose UI class is or derives from the class only.
 int SendUINotificationTo(std::uint32_t receiverClassId, UINT id, CUIKObject* sender, void* data);
 int SendUINotificationToReceiver(CUIKNotificationReceiver* receiver, UINT id, CUIKObject* sender, void* data);
-// Notification 38 (the selection changed) with data 0.
+// `SelectionChanged` (the selection changed) with data 0.
 int NotifySelectionChanged(CUIKObject* sender);
 
 // ---------------------------------------------------------------- 3D layout editor
@@ -116,7 +116,7 @@ int IsViewFullScreen();
 int DeleteEngineObject(QzObject* object, CUIKObject* sender, int notify, int engineNotify);
 // Copies through the copier (its dialog asks once), then adopts every object
 // of the destination: into the current level and scene when there are, and
-// announced by notification 6. Objects the destination held before are
+// announced by `ObjectCreated`. Objects the destination held before are
 // adopted and announced again. Nothing for a null argument.
 void CopyEngineObjects(QzObjectArray* source, QzObjectArray* destination);
 void CopyEngineObject(QzObject* object, QzObjectArray* destination);

@@ -22,6 +22,14 @@ constexpr const char* kUIKSnapShotEditorType = "SnapShots Editor";
 constexpr const char* kUIKLevelEditorType = "Level Editor";
 constexpr const char* kUIKSchematicEditorType = "SchematicEditor";
 
+// What `UpdateHelperLists` rebuilds the helper-object lists for; the
+// numbers are the requests the play controls have always sent.
+enum HelperListsRequest : int {
+    kHelpersForPlay = 7,
+    kHelpersForPlayShowingSelection = 8,
+    kHelpersForPauseShowingSelection = 9,
+};
+
 // The 3D layout editor as the frame loop and the play controls drive it.
 class CUIK3DEditorServices {
 public:
@@ -33,8 +41,7 @@ public:
     virtual void SetAuthoringMode(int authoring) = 0;
     // 1: the layout views render on every frame (while playing).
     virtual void SetViewsAlwaysRender(int always) = 0;
-    // Rebuilds the helper-object lists: 7 play, 8 play showing the
-    // selection, 9 pause showing the selection.
+    // Rebuilds the helper-object lists for a `HelperListsRequest`.
     virtual void UpdateHelperLists(int mode) = 0;
     // Marks every layout view for redraw.
     virtual void InvalidateLayoutViews() = 0;

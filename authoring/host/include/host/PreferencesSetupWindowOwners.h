@@ -163,7 +163,7 @@ struct CUIKSchematicOptions {
     std::int32_t ioDistribution = 4;                // "SchematicIODistribution": 1, 2 or 4
 };
 
-// The schematic editor observes notification 39 and applies its options to
+// The schematic editor observes `SchematicPrefsChanged` and applies its options to
 // its views when it comes.
 class CUIKPrefsSchematic {
 public:

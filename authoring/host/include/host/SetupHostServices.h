@@ -24,7 +24,7 @@ public:
     // editor class: an open one that edits it already is brought forward
     // (its views of the view class) and given the page; else a new one is
     // made by type name and given the objects, announced as opened
-    // (notification 3 from `announcer`, none when null) while it still shows
+    // (`SetupOpened` from `announcer`, none when null) while it still shows
     // its first page, and then given the page. 1 when a new editor was made.
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
                                 QzObject* second, int page, CUIKObject* announcer) = 0;

@@ -261,7 +261,7 @@ public:
     void PrepareCurveHelpers(QzCurve* curve);
     // An object the editor itself made: listed as a creation is, since the
     // notification center does not hand the sender its own notification,
-    // then announced to the others with notification 6.
+    // then announced to the others with `ObjectCreated`.
     void AnnounceCreated(QzObject* object);
     void ShowSceneCurves(int authoring) override;
     int ClearSelection(int mode, int notify, int force);
@@ -435,7 +435,7 @@ public:
     HelperRecordArray* m_drawingRecords = nullptr;
     // The screen-space vertices of the overlay (x, y, z, w), kept between calls.
     float m_overlayVertices[16][4] = {};
-    // The selection was empty at the previous notification 38.
+    // The selection was empty at the previous `SelectionChanged`.
     int m_selectionWasEmpty = 1;
     // The open preferences window (it clears this when it goes).
     PreferencesSetupWindow* m_preferencesWindow = nullptr;

@@ -121,7 +121,7 @@ public:
     // Shows the object in the named setup editor (editor and view classes
     // given), opening one when none shows it yet; `second` is the target of
     // a target camera or light, `page` the page asked (-1 the current one).
-    // A new editor is announced (notification 3 from `announcer`, none when
+    // A new editor is announced (`SetupOpened` from `announcer`, none when
     // null) before it is given the page. 1 when a new setup editor was
     // opened for it.
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,

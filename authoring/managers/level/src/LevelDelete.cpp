@@ -145,16 +145,16 @@ bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
     } else if (inGroup) {
         PrintStatus("Cannot remove an entity from a group in a scene, please use level part", 1);
     } else if (QzScene* scene = GetItemScene(item)) {
+        // The first group with members asks; the answer goes with it alone,
+        // and the later groups of the deletion leave as every other object
+        // does, with what their members depend on.
         int dependencies = 1;
-        if (IsA(o, QZCID_GROUP) && static_cast<QzGroup*>(o)->GetObjectCount() > 0) {
-            if (question->ask) {
-                question->answer = UIMessageBox("Remove every object in removed group from scene too ?",
-                                                "Remove Group From Scene", MB_YESNO) == IDYES
-                                       ? 1
-                                       : 0;
-                question->ask = 0;
-            }
-            dependencies = question->answer;
+        if (IsA(o, QZCID_GROUP) && static_cast<QzGroup*>(o)->GetObjectCount() > 0 && question->ask) {
+            dependencies = UIMessageBox("Remove every object in removed group from scene too ?",
+                                        "Remove Group From Scene", MB_YESNO) == IDYES
+                               ? 1
+                               : 0;
+            question->ask = 0;
         }
         scene->RemoveObjectFromScene(o, dependencies);
         // The engine's report removes the scene's item; without a report

@@ -36,6 +36,8 @@ public:
             if (s.kind != WinModalKind::Dialog) return FALSE;
             if (::GetDlgItem(s.window, IDC_PLACE_DELETE_ENTITIES)) {
                 ++placeDialogs;
+                for (int id : {IDC_PLACE_MOVE_ENTITIES, IDC_PLACE_DELETE_ENTITIES})
+                    if (::IsDlgButtonChecked(s.window, id) == BST_CHECKED) checkedAtOpen = id;
                 ::SendMessage(::GetDlgItem(s.window, choice_), BM_CLICK, 0, 0);
             }
             ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
@@ -45,6 +47,8 @@ public:
     ~DialogAnswers() { WinSetModalScript({}); }
     int placeDialogs = 0;
     int boxes = 0;
+    // The choice the place dialog showed as it opened.
+    int checkedAtOpen = 0;
 
 private:
     int choice_;
@@ -94,10 +98,12 @@ TEST_F(LevelDelete, TwoPlacesAskOnceAndTheAnswerDecidesTheirEntities) {
         const std::string lv = Label(view->GetLevelItem());
         const QZ_ID ids[] = {p1->GetID(), p2->GetID(), a->GetID(), b->GetID()};
         Select({Item(lv + "/Place/P1"), Item(lv + "/Place/P2")});
+        const int lastChoice = view->GetDeletePlaceEntities() ? IDC_PLACE_DELETE_ENTITIES : IDC_PLACE_MOVE_ENTITIES;
         DialogAnswers answers(c.choice);
         view->DeleteSelection();
         Pump();
         EXPECT_EQ(answers.placeDialogs, 1);
+        EXPECT_EQ(answers.checkedAtOpen, lastChoice) << "the dialog opens on the author's last choice";
         EXPECT_EQ(QzGetObject(ids[0]), nullptr);
         EXPECT_EQ(QzGetObject(ids[1]), nullptr);
         EXPECT_EQ(QzGetObject(ids[2]) != nullptr, c.entitiesKept);

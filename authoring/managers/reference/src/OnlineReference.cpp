@@ -23,7 +23,7 @@ namespace {
 CUIKEditor* MakeHtmlEditor() { return new HtmlEditor; }
 const CUIKEditorRegistration kRegistration(kHtmlEditorName, MakeHtmlEditor);
 
-// Any part of the application asks for a page with notification 11.
+// Any part of the application asks for a page with `ShowReferencePage`.
 constexpr std::uint32_t kObserved[] = {UINotify::ShowReferencePage};
 
 }  // namespace

@@ -94,6 +94,43 @@ void CollectBehaviors(QzBehavior* b, std::vector<QzBehavior*>& out) {
         }
 }
 
+// The engine objects a drawn link of the script can end on: the inputs and
+// outputs of the script and of its behaviors, then its parameters, in an
+// order a copy of the script repeats.
+std::vector<QZ_ID> LinkEndsOf(QzBehavior* script) {
+    std::vector<QzBehavior*> behaviors{script};
+    CollectBehaviors(script, behaviors);
+    std::vector<QZ_ID> ends;
+    for (QzBehavior* b : behaviors) {
+        for (int i = 0; i < b->GetInputCount(); ++i) ends.push_back(b->GetInput(i) ? b->GetInput(i)->GetID() : 0);
+        for (int i = 0; i < b->GetOutputCount(); ++i) ends.push_back(b->GetOutput(i) ? b->GetOutput(i)->GetID() : 0);
+    }
+    for (QzObject* p : Parameters(script).list) ends.push_back(p->GetID());
+    return ends;
+}
+
+// The drawn links of the script: those of its band and of each box.
+std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes = nullptr) {
+    std::vector<QzBehavior*> behaviors{script};
+    CollectBehaviors(script, behaviors);
+    std::vector<VLink*> links;
+    for (QzBehavior* b : behaviors) {
+        VNode* node = GetNodeFromQzObject(b);
+        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
+        CUIKList list;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
+        for (list.Rewind(); !list.IsAtEnd(); list.Next()) {
+            auto* n = static_cast<VNode*>(list.GetCurrent());
+            if (!n || !IsVNodeKindOf(n, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(n->GetObject());
+            if (std::find(links.begin(), links.end(), link) != links.end()) continue;
+            links.push_back(link);
+            if (nodes) nodes->push_back(n);
+        }
+    }
+    return links;
+}
+
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -339,11 +376,61 @@ void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<Live
     }
 }
 
+std::vector<SchematicHistory::LiveLink> SchematicHistory::LiveLinks(CUIKSchematicView* view, QzBehavior* live) {
+    std::vector<VNode*> nodes;
+    const std::vector<VLink*> drawn = DrawnLinksOf(live, &nodes);
+    std::vector<LiveLink> links;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        LiveLink link{{drawn[i]->GetSourceQzID(), drawn[i]->GetDestinationQzID()}, drawn[i]->HasBreakpoint()};
+        // The link goes with the restore: its record goes now.
+        if (link.breakpoint && view->GetContext().debuggingTools)
+            view->GetContext().debuggingTools->RemoveBreakpointByElementId(
+                static_cast<std::uint32_t>(nodes[i]->GetID()));
+        links.push_back(link);
+    }
+    return links;
+}
+
+void SchematicHistory::CarryOverLinks(CUIKSchematicView* view, const std::vector<LiveLink>& links, const Kept& kept,
+                                      QzBehavior* script) {
+    if (!view->GetContext().debuggingTools) return;
+    std::vector<LinkEnds> marked;
+    for (const LiveLink& link : links)
+        if (link.breakpoint) marked.push_back(link.ends);
+    // A link noted with its breakpoint when the script was kept, that the
+    // live script did not hold, comes back with it.
+    for (const LinkEnds& noted : kept.linkBreakpoints) {
+        const bool live = std::any_of(links.begin(), links.end(), [&](const LiveLink& l) { return l.ends == noted; });
+        if (!live) marked.push_back(noted);
+    }
+    if (marked.empty()) return;
+    const std::vector<QZ_ID> ends = LinkEndsOf(script);
+    std::unordered_map<QZ_ID, QZ_ID> drawnFrom;
+    for (std::size_t k = 0; k < kept.ends.size() && k < ends.size(); ++k) drawnFrom[kept.ends[k]] = ends[k];
+    auto now = [&drawnFrom](QZ_ID id) {
+        const auto it = drawnFrom.find(id);
+        return it == drawnFrom.end() ? QZ_ID{0} : it->second;
+    };
+    std::vector<VNode*> nodes;
+    const std::vector<VLink*> drawn = DrawnLinksOf(script, &nodes);
+    for (const LinkEnds& m : marked) {
+        const LinkEnds wanted{now(m.source), now(m.destination)};
+        if (!wanted.source || !wanted.destination) continue;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i]->GetSourceQzID() == wanted.source && drawn[i]->GetDestinationQzID() == wanted.destination &&
+                !drawn[i]->HasBreakpoint())
+                view->GetContext().debuggingTools->AddBreakpoint(nodes[i]);
+    }
+}
+
 SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
     Kept kept;
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
     for (QzBehavior* b : behaviors) kept.behaviors.push_back(b->GetID());
+    kept.ends = LinkEndsOf(script);
+    for (VLink* link : DrawnLinksOf(script))
+        if (link->HasBreakpoint()) kept.linkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
@@ -509,11 +596,13 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         Kept replaced = Take(view, live);
         const RunState running = RunStateOf(live);
         const std::vector<LiveBox> boxes = LiveBoxes(view, live);
+        const std::vector<LiveLink> links = LiveLinks(view, live);
         PutBack(view, live, copy);
         ApplyRunState(live, running);
         Reconnect(live, kept.connections);
         view->ReloadGraph(live);
         CarryOver(view, boxes, kept, live);
+        CarryOverLinks(view, links, kept, live);
         RenameBehaviors(kept, live, replaced);
         KeepHeight(live, kept.height);
         MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
@@ -582,9 +671,19 @@ void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kep
     std::unordered_map<QZ_ID, QZ_ID> renamed;
     for (std::size_t k = 0; k < kept.behaviors.size() && k < behaviors.size(); ++k)
         renamed[kept.behaviors[k]] = behaviors[k]->GetID();
-    auto rename = [&renamed](Kept& other) {
-        for (QZ_ID& id : other.behaviors)
-            if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+    const std::vector<QZ_ID> ends = LinkEndsOf(script);
+    std::unordered_map<QZ_ID, QZ_ID> renamedEnds;
+    for (std::size_t k = 0; k < kept.ends.size() && k < ends.size(); ++k) renamedEnds[kept.ends[k]] = ends[k];
+    auto follow = [](const std::unordered_map<QZ_ID, QZ_ID>& map, QZ_ID& id) {
+        if (auto it = map.find(id); it != map.end()) id = it->second;
+    };
+    auto rename = [&](Kept& other) {
+        for (QZ_ID& id : other.behaviors) follow(renamed, id);
+        for (QZ_ID& id : other.ends) follow(renamedEnds, id);
+        for (LinkEnds& link : other.linkBreakpoints) {
+            follow(renamedEnds, link.source);
+            follow(renamedEnds, link.destination);
+        }
     };
     rename(replaced);
     for (std::deque<Step>* steps : {&undo_, &redo_})

@@ -3,7 +3,9 @@
 
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
+#include "schematic/model/VBehavior.h"
 #include "schematic/model/VManager.h"
+#include "schematic/model/VTypes.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKWindow.h"
@@ -36,4 +38,21 @@ void SchematicViewContext::ActivateWindowByMode(int mode) {
     found->Show();
     if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
     found->Draw(nullptr, true, nullptr, false);
+}
+
+VNode* SchematicViewContext::IsolatedNode() const {
+    VNode* node = isolatedBehavior ? GetSchematicNode(isolatedBehavior) : nullptr;
+    return node && IsVNodeKindOf(node, VT_BEHAVIOR) ? node : nullptr;
+}
+
+void SchematicViewContext::Isolate(VNode* behavior) {
+    if (!IsVNodeKindOf(behavior, VT_BEHAVIOR)) behavior = nullptr;
+    VNode* current = IsolatedNode();
+    if (current && current != behavior) static_cast<VBehavior*>(current->GetObject())->SetIsolated(false);
+    isolatedBehavior = 0;
+    if (behavior) {
+        static_cast<VBehavior*>(behavior->GetObject())->SetIsolated(true);
+        isolatedBehavior = static_cast<std::int32_t>(behavior->GetID());
+    }
+    SetButtonCheck(kTbIsolate, behavior ? 1 : 0);
 }

@@ -193,34 +193,62 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         ToggleDebuggingTools();
         return 0;
     case kTbShowAllScripts:
-        ShowAllScripts();
-        ctx_.SetButtonCheck(id, 0);
-        break;
     case kTbHideAllScripts:
-        HideAllScripts();
-        ctx_.SetButtonCheck(id, 0);
-        break;
     case kTbHideSelectedScripts:
-        HideSelectedScripts();
-        ctx_.SetButtonCheck(id, 0);
-        break;
     case kTbHideUnselectedScripts:
-        HideUnselectedScripts();
-        ctx_.SetButtonCheck(id, 0);
-        break;
     case kTbExpandScripts:
-        ExpandSelectedScripts();
-        ctx_.SetButtonCheck(id, 0);
-        break;
     case kTbCollapseScripts:
-        CollapseSelectedScripts();
-        ctx_.SetButtonCheck(id, 0);
+        OnScriptsButton(id);
+        break;
+    case kTbIsolate:
+        ToggleIsolation();
+        Repaint();
         break;
     default:
         return 0;
     }
     RefreshAfterToolbarCommand();
     return 0;
+}
+
+// The six script buttons act at once and spring back.
+void CUIKSchematicView::OnScriptsButton(UINT id) {
+    switch (id) {
+    case kTbShowAllScripts:
+        ShowAllScripts();
+        break;
+    case kTbHideAllScripts:
+        HideAllScripts();
+        break;
+    case kTbHideSelectedScripts:
+        HideSelectedScripts();
+        break;
+    case kTbHideUnselectedScripts:
+        HideUnselectedScripts();
+        break;
+    case kTbExpandScripts:
+        ExpandSelectedScripts();
+        break;
+    default:
+        CollapseSelectedScripts();
+        break;
+    }
+    ctx_.SetButtonCheck(id, 0);
+}
+
+void CUIKSchematicView::ToggleIsolation() {
+    if (ctx_.IsolatedNode()) {
+        ctx_.Isolate(nullptr);
+        return;
+    }
+    // The first selected behavior, or the behavior of a selected part of one.
+    VNode* chosen = nullptr;
+    for (int i = 0; i < selection_.GetCount() && !chosen; ++i) {
+        VNode* n = selection_.GetElement(i);
+        while (n && !IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_SCRIPT)) n = n->GetParent();
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) chosen = n;
+    }
+    ctx_.Isolate(chosen);
 }
 
 void CUIKSchematicView::ToggleLeftPart() {

@@ -167,6 +167,16 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
         ctx_.ops.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);
     }
+    IsolateLoadedBox(m, target);
+}
+
+void SchematicViewPersistence::IsolateLoadedBox(VManager* m, CUIKVectorWindow* window) {
+    // A box saved while it was shown alone is shown alone again, once its
+    // graph is laid out, and the isolate button says so.
+    VNode* isolated = m->TakeIsolatedNode();
+    if (!isolated || !IsVNodeKindOf(isolated, VT_BEHAVIOR)) return;
+    ctx_.Isolate(isolated);
+    if (window) window->Draw(nullptr, true, nullptr, false);
 }
 
 int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
@@ -193,6 +203,7 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     column_.Sort(1);
     column_.Restack(nullptr);
     ctx_.ops.UpdateScrollbars();
+    IsolateLoadedBox(m, window);
 }
 
 void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {

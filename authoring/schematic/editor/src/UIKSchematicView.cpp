@@ -101,6 +101,16 @@ const ToolbarItem kToolbar[] = {
     {"Trace Off", 2, 53, {A(938), T(2), A(1004), T(19)}, 0, "Trace mode", {885, 886, 887, 888, 885}},
 };
 
+// The isolate button, after the toolbar's own items: while it is checked the
+// selected behavior is shown alone in its graph.
+const ToolbarItem kIsolateButton = {"ALONE",
+                                    2,
+                                    54,
+                                    {A(1008), T(2), A(1074), T(19)},
+                                    0,
+                                    "Show the selected behavior alone",
+                                    {1167, 1168, 1169, 1170, 1167}};
+
 // The view's context menu is a popup-menu item of its toolbar: the folder
 // says how such an item makes its menu.
 CUIKWrapper* MakePopupMenu(const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent, UINT) {
@@ -167,18 +177,18 @@ int CUIKSchematicView::Release() { return CUIKObject::Release(); }
 
 void CUIKSchematicView::AddToolbar(const RECT& client) {
     CUIKWindow* window = GetWindow();
-    for (const ToolbarItem& it : kToolbar) {
+    auto add = [&](const ToolbarItem& it) {
         RECT r{Resolve(it.rect[0], client), Resolve(it.rect[1], client), Resolve(it.rect[2], client),
                Resolve(it.rect[3], client)};
         CUIKObject* made = window->AddGraphicItem(it.name, it.kind, r, GetUIColor(it.color), it.id, it.tooltip);
-        if (!made) continue;
+        if (!made) return;
         CUIKGraphicItem* item = window->GetGraphicItem(it.id, it.name);
         if (auto* button = dynamic_cast<CUIKButton*>(made)) {
             button->SetButtonStyle(4);
             button->LoadBitmaps(it.bitmaps[0], it.bitmaps[1], it.bitmaps[2], it.bitmaps[3], it.bitmaps[4]);
-            continue;
+            return;
         }
-        if (!item) continue;
+        if (!item) return;
         switch (it.id) {
         case kTbBackground:
             item->SetBackColor(GetUIColor(3));
@@ -198,7 +208,9 @@ void CUIKSchematicView::AddToolbar(const RECT& client) {
             if (it.kind == 10) item->SetBitmap(static_cast<int>(it.bitmaps[0]));
             break;
         }
-    }
+    };
+    for (const ToolbarItem& it : kToolbar) add(it);
+    add(kIsolateButton);
 }
 
 int CUIKSchematicView::InitializeView() {
@@ -308,6 +320,7 @@ void CUIKSchematicView::EndIsolationOfClosedScript() {
     if (!script || !script->IsMinimized() || !GetWindow()) return;
     static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
     ctx_.isolatedBehavior = 0;
+    ctx_.SetButtonCheck(kTbIsolate, 0);
     script->Minimize(1);
     script->Minimize(1);
 }
@@ -456,6 +469,7 @@ int CUIKSchematicView::Clear() {
 void CUIKSchematicView::ResetView() {
     SetSchematicClearing(1);
     ctx_.isolatedBehavior = 0;
+    ctx_.SetButtonCheck(kTbIsolate, 0);
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();

@@ -375,8 +375,8 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     VNode* button = s->FindChildById(VLID_SCRIPT_MINIMIZE);
     ASSERT_NE(button, nullptr);
     // A box of the script shown isolated: closing the script ends that.
-    static_cast<VBehavior*>(a->GetObject())->SetIsolated(true);
-    view->GetContext().isolatedBehavior = a->GetID();
+    view->GetContext().Isolate(a);
+    ASSERT_EQ(view->GetButtonCheck(kTbIsolate), 1);
     const POINT p = CenterOf(button);
     MoveTo(p.x, p.y, 0);
     Press(p.x, p.y);
@@ -386,6 +386,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
     EXPECT_LT(secondNode->GetPosition().y, below);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0) << "the isolate button springs back";
 }
 
 // A behavior's grip resizes it to the snapped pointer: two drags that end in

@@ -280,7 +280,7 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
 }
 
 // Hiding takes the hidden scripts and whatever was selected inside any
-// script out of the selection; notification 62 brings a hidden script back.
+// script out of the selection; `ShowScripts` brings a hidden script back.
 TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     QzBehavior* A = NewScript(CreateQzBeObject("First"), "A");
     QzBehavior* B = NewScript(CreateQzBeObject("Second"), "B");

@@ -129,7 +129,7 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     view->OnCommand(kScCmdPaste);
     EXPECT_NE(Lines().find("Cannot paste there"), std::string::npos);
     // Whoever empties the clipboard empties the stores (through
-    // notification 74 to the editor): nothing pastes.
+    // `ClipboardCleared` to the editor): nothing pastes.
     EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 300.0f);
     theClipBoard.Clear(1);
     EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 0.0f);

@@ -71,7 +71,7 @@ TEST_F(Shortcuts, AnEditRefreshesTheOtherBoxesOfTheSource) {
     EXPECT_EQ(view->RefreshShortcutsOf(plain), 0);
 }
 
-// A shortcut's element going away (notification 65) leaves the registry,
+// A shortcut's element going away (`ShortcutElementDeleted`) leaves the registry,
 // lets go of its parameter and is forgotten by its source.
 TEST_F(Shortcuts, AShortcutGoingAwayIsForgottenEverywhere) {
     VNode* a = PasteShortcut();

@@ -193,6 +193,45 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     EXPECT_FALSE(marked("Second"));
 }
 
+// A breakpoint set on a link stays on it when the link is undone and redone
+// (the link comes back from the step the undo kept), and when an edit made
+// after it, the deletion of another box, is undone and redone; the
+// debugger's table names the link drawn now.
+TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
+    TwoBlocks();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->AddBreakpoint(OnlyLink()), 1);
+    auto marked = [this, tools] {
+        VNode* link = OnlyLink();
+        if (!link || !static_cast<VLink*>(link->GetObject())->HasBreakpoint()) return false;
+        // The table holds the link drawn now: taken out, it is set again.
+        const bool held = tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(link->GetID())) == 1;
+        return held && tools->AddBreakpoint(link) == 1;
+    };
+    Ask(UINotify::Undo);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    Ask(UINotify::Redo);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    EXPECT_TRUE(marked()) << "undoing and redoing the link";
+
+    // A third box, deleted after the breakpoint was set.
+    QzBehavior* third = Block(zblocks::kDelayer);
+    third->SetName("Third");
+    AddBehavior(scriptNode, third, 220, 320);
+    Window()->Draw(nullptr, true, nullptr, false);
+    DeleteOnly(Drawn("Third"));
+    ASSERT_EQ(Drawn("Third"), nullptr);
+    Ask(UINotify::Undo);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    ASSERT_NE(Drawn("Third"), nullptr);
+    EXPECT_TRUE(marked()) << "undoing the deletion";
+    Ask(UINotify::Redo);
+    EXPECT_TRUE(marked()) << "redoing it";
+}
+
 // An edit made before the composition played, undone while it is paused:
 // the script and its boxes go on as the play left them, so that Play runs
 // them without a Rewind.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SchematicFixture.h"
+#include "host/Notifications.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObjectArray.h"
@@ -276,8 +277,13 @@ protected:
         ASSERT_EQ(outside->AddScript(outsideScript), 0);
         bare = CreateQzBeObject("Bare");
         ASSERT_EQ(scene->AddObjectToScene(bare, 0), 0);
-        QzObject* const objects[] = {owner, outside, bare};
-        for (int i = 0; i < 3; ++i) {
+        single = CreateQzBeObject("Single");
+        QzBehavior* singleScript = CreateQzBehavior("Single Script");
+        singleScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(single->AddScript(singleScript), 0);
+        ASSERT_EQ(scene->AddObjectToScene(single, 0), 0);
+        QzObject* const objects[] = {owner, outside, bare, single};
+        for (int i = 0; i < 4; ++i) {
             sceneArrays[i] = CreateQzObjectArray();
             sceneArrays[i]->InsertRear(scene);
             sceneArrays[i]->InsertRear(objects[i]);
@@ -301,6 +307,7 @@ protected:
             if (array) DeleteQzObjectArray(array);
         if (outside) QzDeleteObject(outside);
         if (bare) QzDeleteObject(bare);
+        if (single) QzDeleteObject(single);
         QzSetCurrentLevel(nullptr);
         Schematic::TearDown();
     }
@@ -325,7 +332,9 @@ protected:
     QzBehavior* boxBehavior = nullptr;
     QzBeObject* outside = nullptr;
     QzBeObject* bare = nullptr;
-    QzObjectArray* sceneArrays[3] = {};
+    // In the scene with one script of its own.
+    QzBeObject* single = nullptr;
+    QzObjectArray* sceneArrays[4] = {};
     QzObjectArray* loaded = nullptr;
     VNode* secondNode = nullptr;
     float stackedY = 0;
@@ -337,6 +346,8 @@ protected:
 // view's answer shows and checks that it shows.
 TEST_F(ObservedIds, EachReachesTheView) {
     QzBehavior* late = nullptr;
+    QzBeObject* gone = nullptr;
+    VNode* goneNode = nullptr;
     auto redraw = [this](void* data) { return [this, data]() -> void* { return Moved(), data; }; };
     auto restack = [this](void* data) { return [this, data]() -> void* { return Unstacked(), data; }; };
     auto redrawn = [this] { return Redrawn(); };
@@ -382,6 +393,23 @@ TEST_F(ObservedIds, EachReachesTheView) {
         {43, "the scripts restacked", restack(nullptr), restacked},
         {49, "the scripts restacked", restack(sceneArrays[0]), restacked},
         {50, "the scripts restacked", restack(sceneArrays[0]), restacked},
+        {49, "the scripts restacked for an object of one script", restack(sceneArrays[3]), restacked},
+        {50, "the scripts restacked for an object of one script", restack(sceneArrays[3]), restacked},
+        {static_cast<std::uint32_t>(UINotify::ObjectsDeleted), "the deleted object's script gone from the drawing",
+         [&]() -> void* {
+             gone = CreateQzBeObject("Gone");
+             QzBehavior* goneScript = CreateQzBehavior("Gone Script");
+             goneScript->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+             goneScript->UseGraph();
+             gone->AddScript(goneScript);
+             goneNode = view->GetScriptColumn().AddScript(goneScript, 0);
+             view->RestackScripts();
+             void* id = Id(gone);
+             QzDestroyObject(goneScript);
+             QzDestroyObject(gone);
+             return id;
+         },
+         [&] { return goneNode && !view->GetScriptColumn().Scripts().Contains(goneNode); }},
         {51, "the scripts restacked", restack(script), restacked},
         // What the rows ask before they act.
         {29, "no redraw of an inactive view",

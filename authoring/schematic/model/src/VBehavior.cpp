@@ -1710,7 +1710,9 @@ void VBehavior::SetIsolated(bool isolated) {
     if (value == isolated_) return;
     isolated_ = value;
     if (!node_) return;
-    VNode* top = node_->GetTopParent(VT_SCRIPT);
+    // The band's local parameter boxes belong to the script at the top of
+    // the whole nesting, however deep the box sits in other boxes.
+    VNode* top = node_->GetTopParent(0);
     VScript* script = IsVNodeKindOf(top, VT_SCRIPT) ? static_cast<VScript*>(top->GetObject()) : nullptr;
     if (!isolated_) {
         RestoreIsolatedNodes();

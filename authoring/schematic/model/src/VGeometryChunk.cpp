@@ -579,6 +579,8 @@ int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
 void VManager::ResetVersionPrompt() {
     versionPromptArmed_ = 1;
     versionPromptAnswer_ = IDYES;
+    // A box read isolated by an earlier batch that nobody took may be gone.
+    isolatedNode_ = nullptr;
 }
 
 namespace {

@@ -250,7 +250,7 @@ TEST(VIsolation, ScriptsStayAndWhatWasHiddenStaysHidden) {
 
 namespace {
 
-// Records what a notification 65 carries while it is delivered.
+// Records what a `ShortcutElementDeleted` carries while it is delivered.
 class DeletionWatcher : public CUIKNotificationReceiver {
 public:
     int ReceiveNotification(CUIKNotification* n) override {

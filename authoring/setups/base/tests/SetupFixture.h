@@ -39,7 +39,7 @@ protected:
     // top window) and shows it; the editor is released at tear-down.
     void Frame(SetupEditor* editor, SetupView* view, int width = 700, int height = 360);
     // What the layout editor does to open a setup: edited and viewed
-    // objects, notification 3, then the page.
+    // objects, `SetupOpened`, then the page.
     void Open(SetupEditor* editor, QzObject* object, QzObject* viewed = nullptr, int page = -1);
     // The editor registered under `type` and its view `name`, framed at
     // that size; the editor also into `editor` when given. Null (and a

@@ -131,7 +131,12 @@ void RGBToHSL(float r, float g, float b, float* h, float* s, float* l) {
         hue = b == mn ? 1.0f + rc : 3.0f - bc;
     else
         hue = r == mn ? 3.0f + gc : 5.0f - rc;
-    *l = (1.0f + sat) * light;
+    // The box's lightness is where the colour stands in the field, whose
+    // rows scale the column's colour by their height: the colour's brightest
+    // channel. Up to half lightness (1 + s) * l is that channel; above it
+    // the product runs past 1 (to 2 for a light saturated colour), off the
+    // field and the 0-255 row, so the brightest channel is taken there.
+    *l = light <= 0.5f ? (1.0f + sat) * light : mx;
     *h = hue * 0.16666667f;
 }
 

@@ -59,11 +59,15 @@ TEST_F(ColorBoxTest, RowsShowTheColourInEveryModel) {
         const char* sat;
         const char* light;
     };
-    // Black keeps the hue and saturation that the grey before left.
+    // Black keeps the hue and saturation that the grey before left. A light
+    // saturated colour's lightness is its brightest channel, within the
+    // row's 0-255 as everywhere.
     const Case cases[] = {{1, 0, 0, "255", "255", "255", "255"},
                           {0.5f, 0.5f, 0.5f, "127", "255", "0", "127"},
                           {0, 0, 0, "0", "255", "0", "0"},
-                          {1, 1, 0.5f, "255", "42", "255", "382"},
+                          {1, 1, 0.5f, "255", "42", "255", "255"},
+                          {1, 114 / 255.0f, 25 / 255.0f, "255", "16", "255", "255"},
+                          {0.6f, 0.5f, 0.5f, "153", "255", "28", "153"},
                           {-1, 2, 0, "0", "85", "255", "255"}};
     for (const Case& c : cases) {
         box->SetColor(c.r, c.g, c.b);

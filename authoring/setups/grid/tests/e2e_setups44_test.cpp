@@ -118,7 +118,7 @@ protected:
         return v;
     }
     // The grid editor as the application opens it: its view framed, then
-    // the composition announced (notification 44), which shows the scene's
+    // the composition announced (`CompositionLoaded`), which shows the scene's
     // first grid.
     GridSetupView* OpenGrid() {
         GridSetupView* v = gridtest::FrameGridView(&top, &gridEditor);

@@ -287,7 +287,7 @@ TEST_F(GridEditingTest, GridsComboListsTheScenesGridsAndShowsTheChosenOne) {
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 1);
     EXPECT_EQ(std::string(combo->GetEditText()), "Alpha");
-    // A grid made elsewhere (notification 6) joins the list; the shown grid stays.
+    // A grid made elsewhere (`ObjectCreated`) joins the list; the shown grid stays.
     QzGrid* b = MakeGrid("Beta");
     app.center->SendNotification(6, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
     EXPECT_EQ(combo->GetCount(), 2);
@@ -299,7 +299,7 @@ TEST_F(GridEditingTest, GridsComboListsTheScenesGridsAndShowsTheChosenOne) {
     EXPECT_EQ(v->GetPanel()->GetGrid(), b);
     EXPECT_EQ(std::string(v->GetInfoText(3)), "7      ");
     EXPECT_EQ(std::string(v->GetInfoText(4)), "4      ");
-    // The shown grid deleted (notification 21): the scene's first grid is shown.
+    // The shown grid deleted (`ObjectsDeleted`): the scene's first grid is shown.
     QzDestroyObject(b);
     app.center->SendNotification(21, nullptr, nullptr);
     EXPECT_EQ(v->GetPanel()->GetGrid(), a);

@@ -243,7 +243,7 @@ TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
     auto* combo = dynamic_cast<CUIKComboBox*>(v->GetWindow()->GetControl(kIdGridCombo));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 0);
-    // With a grid, notification 44 shows the first grid of the scene.
+    // With a grid, `CompositionLoaded` shows the first grid of the scene.
     QzGrid* g = MakeGrid("First", 6, 7);
     app.center->SendNotification(44, nullptr, nullptr);
     WinPumpMessages();

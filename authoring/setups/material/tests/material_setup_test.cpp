@@ -286,6 +286,10 @@ TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
 
 TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     material->SetAmbient(0.0f, 0.0f, 1.0f);
+    view->RefreshValues();
+    page->GetWnd()->UpdateWindow();
+    WinPumpMessages();
+    ASSERT_EQ(Pixel(page->GetWnd(), 130, 20), 0x0000FFu);
     ClickSwatch(0);
     CUIKColorBox* box = view->GetMaterialColorBox();
     ASSERT_NE(box, nullptr);
@@ -295,6 +299,8 @@ TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     WyColor a{0, 0, 0, 0};
     material->GetAmbient(&a);
     EXPECT_FLOAT_EQ(a.r, 1.0f) << "applied live";
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(page->GetWnd(), 130, 20), 0xFF0000u) << "the swatch shows the change at once";
     ClickSwatch(0);
     EXPECT_EQ(view->GetMaterialColorBox(), box) << "the open slot again changes nothing";
     ClickSwatch(1);
@@ -311,6 +317,31 @@ TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
     WinPumpMessages();
     EXPECT_EQ(view->GetMaterialColorBox(), nullptr);
     EXPECT_NEAR(Diffuse().g, 0.4f, 1e-6f) << "Cancel puts the starting colour back";
+}
+
+// Kept different on purpose: a click on another swatch commits the box's
+// colour to the slot it edited and repaints that slot's swatch, which
+// otherwise would go on showing the colour the material held before (here
+// one set behind the box's back).
+TEST_F(MaterialSetupTest, SwitchingSlotsRepaintsTheSwatchItLeaves) {
+    material->SetAmbient(0.0f, 0.0f, 1.0f);
+    view->RefreshValues();
+    ClickSwatch(0);
+    CUIKColorBox* box = view->GetMaterialColorBox();
+    ASSERT_NE(box, nullptr);
+    box->SetColor(1.0f, 0.0f, 0.0f);
+    material->SetAmbient(0.0f, 1.0f, 0.0f);
+    view->RefreshValues();
+    page->GetWnd()->UpdateWindow();
+    WinPumpMessages();
+    ASSERT_EQ(Pixel(page->GetWnd(), 130, 20), 0x00FF00u);
+    ClickSwatch(1);
+    ASSERT_EQ(view->GetCurrentSlot(), 1);
+    WinPumpMessages();
+    WyColor a{0, 0, 0, 0};
+    material->GetAmbient(&a);
+    EXPECT_FLOAT_EQ(a.r, 1.0f) << "the box's colour went to the slot it edited";
+    EXPECT_EQ(Pixel(page->GetWnd(), 130, 20), 0xFF0000u) << "and its swatch shows it";
 }
 
 // Each of the four colour swatches edits its own colour of the material,

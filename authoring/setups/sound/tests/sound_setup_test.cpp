@@ -304,7 +304,8 @@ TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
 TEST_F(SoundSetupTest, EachSliderWritesItsOwnValue) {
     QzWaveSound* s = NewSound("lines");
     s->SetType(3);
-    s->SetMinMaxDistance(100.0f, 4900.0f, 0);
+    // "Mute after max distance" on: the distance sliders keep it.
+    s->SetMinMaxDistance(100.0f, 4900.0f, 1);
     s->SetCone(10.0f, 20.0f, 0.5f);
     SoundPropertiesDialog* d = OpenSound(s);
     ASSERT_NE(d, nullptr);
@@ -347,6 +348,10 @@ TEST_F(SoundSetupTest, EachSliderWritesItsOwnValue) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2lf", static_cast<double>(c.value));
         EXPECT_EQ(d->GetControlText(c.edit), text) << c.slider;
+        float v[2] = {};
+        int mute = 0;
+        s->GetMinMaxDistance(&v[0], &v[1], &mute);
+        EXPECT_EQ(mute, 1) << c.slider << ": the mute flag stays";
     }
     // Everything written last stands together.
     EXPECT_NEAR(distance(0), 500.0f, 1e-3f);

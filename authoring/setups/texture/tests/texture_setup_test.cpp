@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectArray.h"
@@ -264,6 +265,16 @@ TEST_F(TextureSetupTest, RemoveCurrentSlotAsksOnlyAboveOneSlot) {
     const Case cases[] = {{1, IDYES, 0, 1}, {2, IDNO, 1, 2}, {3, IDYES, 1, 2}};
     for (const Case& c : cases) {
         QzTexture* t = NewTexture(8, 8, c.slots);
+        // Each slot its own colour, the middle one current: what is left
+        // shows which went.
+        std::vector<std::uint32_t> colours;
+        for (int s = 0; s < c.slots; ++s) {
+            colours.push_back(0xFF000010u * static_cast<std::uint32_t>(s + 1));
+            Fill(t, s, colours.back());
+        }
+        const int current = c.slots / 2;
+        t->SetCurrentSlot(current);
+        if (c.left < c.slots) colours.erase(colours.begin() + current);
         OpenTexture(t);
         WinClearMessageBoxLog();
         WinSetMessageBoxAnswer(c.answer);
@@ -275,6 +286,9 @@ TEST_F(TextureSetupTest, RemoveCurrentSlotAsksOnlyAboveOneSlot) {
             EXPECT_EQ(log.front().text, "Remove current texture slot ?");
         }
         EXPECT_EQ(t->GetSlotCount(), c.left) << c.slots;
+        for (int s = 0; s < t->GetSlotCount() && s < static_cast<int>(colours.size()); ++s)
+            EXPECT_EQ(t->GetPixel(1, 1, s) & 0xFFFFFFu, colours[static_cast<std::size_t>(s)] & 0xFFFFFFu)
+                << c.slots << " slots: slot " << s << " is one that was kept";
         EXPECT_EQ(Check(page, 501), 0) << "the button is released";
     }
 }
@@ -588,6 +602,30 @@ TEST_F(TextureSetupTest, KeysStepTheSlotsAndZoom) {
         page->GetWnd()->SendMessage(c.message, c.key, 0);
         EXPECT_EQ(t->GetCurrentSlot(), c.slot) << c.key;
         EXPECT_FLOAT_EQ(view->GetZoom(), c.zoom) << c.key;
+    }
+}
+
+// 'R' replaces the current slot's picture from the file chosen, Ctrl+R only
+// its alpha channel (from the channel chosen for it, red here).
+TEST_F(TextureSetupTest, RReplacesThePictureAndCtrlRTheAlphaChannel) {
+    const std::string source = SaveImageFile(NewTexture(8, 8, 1, 0xFF336698u), "source.bmp");
+    struct Case {
+        bool ctrl;
+        std::uint32_t colour, alpha;
+    };
+    for (const Case& c : {Case{false, 0x336698u, 0xFFu}, Case{true, 0x102030u, 0x33u}}) {
+        QzTexture* t = NewTexture(8, 8, 1, 0xFF102030u);
+        OpenTexture(t);
+        view->HandleViewEvent(view, page, WM_COMMAND, 825, 0);
+        FileDialogAnswer answer(source);
+        AnswerFileDialog(&answer);
+        if (c.ctrl) WinInjectKey(VK_CONTROL, true);
+        page->GetWnd()->SendMessage(WM_KEYUP, 'R', 0);
+        if (c.ctrl) WinInjectKey(VK_CONTROL, false);
+        WinSetModalScript({});
+        EXPECT_TRUE(answer.answered) << c.ctrl;
+        EXPECT_EQ(t->GetPixel(2, 3, 0) & 0xFFFFFFu, c.colour) << c.ctrl;
+        EXPECT_EQ(Alpha(t, 2, 3), c.alpha) << c.ctrl;
     }
 }
 

@@ -167,9 +167,9 @@ void BeginProfiling();
 void EndProfiling();
 int GetProfilingUsers();
 
-// 0 when no engine object has the id. Else: notification 7 (when notify),
+// 0 when no engine object has the id. Else: `ObjectDeleting` (when notify),
 // the engine's deletion notices (when engineNotify), the deletion,
-// notification 21 (when notify), the preview bitmap forgotten; 1.
+// `UIKNotify::ObjectsDeleted` (when notify), the preview bitmap forgotten; 1.
 int DeleteEngineObjectByID(QZ_ID id, CUIKObject* sender, int notify, int engineNotify);
 
 // While it lives, the time the engine spends playing is not counted: it

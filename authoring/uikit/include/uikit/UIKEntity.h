@@ -134,7 +134,7 @@ public:
     int AddObjects(CUIKList* ids, int mode);
     int RemoveObject(QZ_ID id);
     // With the flag, deletes the items copied from another object (with
-    // notifications 7 and 21); empties the clipboard; sends notification 74.
+    // notifications 7 and 21); empties the clipboard; sends `ClipboardCleared`.
     int Clear(int destroyCopies);
     int IsEmpty() const { return items_.IsEmpty(); }
     int HasOneItem() const { return items_.GetCount() == 1; }

@@ -184,8 +184,9 @@ bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size);
 // target keeps its permission bits (and its owner where this process may
 // give it), and a file with other hard links gets the new content copied
 // into it, so that every name of it sees the new content and stays one
-// file. That copy is the one step that is not atomic: the complete new
-// content waits beside the file until the copy ended.
+// file. That copy is the one step that is not atomic: it starts only once
+// the room for the whole new content is set aside in the file, and the
+// complete new content waits beside the file until the copy ended.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -206,19 +207,23 @@ public:
     // it could not be: the file then keeps its previous content and the
     // temporary file is gone, except when the copy into a hard-linked file
     // failed part way: the temporary file then keeps the complete content.
+    // Problem says which.
     bool Commit();
     // Drops the temporary file; the file keeps its previous content.
     void Abandon();
 
     bool IsOpen() const { return fd_ >= 0; }
     bool LeftoverRemoved() const { return leftoverRemoved_; }
+    // Why Begin or Commit failed, naming the file that holds each content,
+    // where the last error alone would not tell it; empty otherwise.
+    const std::string& Problem() const { return problem_; }
     // The file written in the end, links followed.
     const std::string& Target() const { return target_; }
     const std::string& TemporaryPath() const { return temp_; }
 
 private:
     bool CreateTemporary(const char* suffix);
-    bool CopyIntoTarget();
+    bool CopyIntoTarget(bool& touched);
     bool Fail();
 
     std::string target_;
@@ -226,6 +231,7 @@ private:
     int fd_ = -1;
     bool leftoverRemoved_ = false;
     bool copyInto_ = false;  // the content goes into the file itself
+    std::string problem_;
 };
 // '*' and '?' matching without regard to letter case, as the walks do.
 bool WildcardMatch(const char* pattern, const char* name);

@@ -22,8 +22,11 @@ struct HostOptions {
     std::string page;         // the page's address ("" for none)
     std::map<std::string, std::string> parameters;
     int width = 640, height = 480;
-    int frames = -1;      // -1: 300 headless, until the window closes with --window
-    int seconds = 120;    // the longest wait for the frames
+    int frames = -1;    // -1: 300 headless, until the window closes with --window
+    int seconds = 120;  // the longest wait for the frames
+    // --seconds was given: with --window and no --frames, the time the
+    // window plays before the host ends.
+    bool secondsGiven = false;
     bool window = false;  // on screen through SDL2 when a display is present
     std::string out;      // the PNG of the last frame
 };
@@ -56,7 +59,20 @@ bool PlayerEngineRunning();
 // the time ran out, or the player ended its engine: it does so when the
 // composition cannot be downloaded or read, and shows its failure picture
 // instead.
-PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {});
+// With `timeIsTheEnd` the time running out ends the play as played, and
+// does so whatever `frames` is.
+PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {},
+                  bool timeIsTheEnd = false);
+// The frames a host waits for (-1: until the page closes) and whether the
+// end of `options.seconds` ends the play as played: headless 300 frames
+// unless --frames says, on screen until the window closes, or for
+// --seconds when it is given without --frames.
+struct PlayLength {
+    int frames = -1;
+    bool timeIsTheEnd = false;
+};
+PlayLength PlayLengthOf(const HostOptions& options, bool onScreen);
+
 // The line a host prints when the wait ended otherwise than Played.
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);
 

@@ -439,10 +439,10 @@ private:
     // Deleting: the objects the item's deletion destroys join the collection
     // (places after the question `askPlace` asks for); the next question flag.
     int CollectForDeletion(CUIKTreeItem* item, QzObjectArray* collection, int askPlace);
-    // The "remove the group's objects too" answer, asked once per deletion.
+    // Whether the "remove the group's objects too" question is still to be
+    // asked in this deletion (once, for the first group with members).
     struct GroupQuestion {
         int ask = 1;
-        int answer = 1;
     };
     // Takes the reference the item shows away; false when the item was only
     // dropped from the tree or the selection.

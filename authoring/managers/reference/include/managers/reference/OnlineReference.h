@@ -2,7 +2,7 @@
 // Reference", the help browser of the application. The view shows pages in
 // the framework's browser page (our HTML view, with its own history) under
 // a toolbar of Back, Forward and Home; any part of the application shows a
-// page by notification 11 with the page's path.
+// page by `ShowReferencePage` with the page's path.
 #pragma once
 
 #include <cstdint>

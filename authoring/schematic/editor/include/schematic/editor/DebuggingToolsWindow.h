@@ -2,7 +2,7 @@
 // debugger's control panel (DebuggingToolsDialog). Showing it starts the
 // application's debug mode, hiding it (its "close" button, Escape) ends it
 // and unchecks the view's debugging button. It shows the current scene's
-// name, passes the application's texts (notification 64) to the message
+// name, passes the application's texts (`StatusText`) to the message
 // list, resets the debugger after a clear-all (13) and reads the debug
 // context again after a reset (34).
 #pragma once

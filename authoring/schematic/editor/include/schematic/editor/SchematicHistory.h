@@ -87,6 +87,13 @@ private:
         QZ_ID scene = 0;
         std::uint32_t flags = 0;
     };
+    // A drawn link named by the engine objects at its two ends: a copy of
+    // the script draws its links anew, between the copies of those ends.
+    struct LinkEnds {
+        QZ_ID source = 0;
+        QZ_ID destination = 0;
+        bool operator==(const LinkEnds& o) const { return source == o.source && destination == o.destination; }
+    };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, the places (in
@@ -110,6 +117,11 @@ private:
         // The script's behaviors when it was kept, in the order its copy
         // repeats: the copy's behavior at a place stands for the one here.
         std::vector<QZ_ID> behaviors;
+        // The ends a link can have (the inputs and outputs of the script
+        // and its behaviors, its parameters), in the same way, and the
+        // links that carried a breakpoint then, by their ends.
+        std::vector<QZ_ID> ends;
+        std::vector<LinkEnds> linkBreakpoints;
     };
     using Step = std::vector<Kept>;
 
@@ -143,6 +155,19 @@ private:
     // `boxes` gets its breakpoint and run state.
     static void CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
                           QzBehavior* script);
+    // The links drawn in the live script before a restore, each with
+    // whether it carries the author's breakpoint (whose record goes with
+    // the link's node).
+    struct LiveLink {
+        LinkEnds ends;
+        bool breakpoint = false;
+    };
+    static std::vector<LiveLink> LiveLinks(CUIKSchematicView* view, QzBehavior* live);
+    // The links of `script`, drawn from `kept`'s copy, get the breakpoints
+    // of the live links they stand for, and those `kept` noted on links the
+    // live script no longer had (a link the undone edit took away).
+    static void CarryOverLinks(CUIKSchematicView* view, const std::vector<LiveLink>& links, const Kept& kept,
+                               QzBehavior* script);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
     static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
@@ -157,8 +182,9 @@ private:
     // no object an id of its choosing): kept steps naming it follow it, and
     // so do the parameters whose value names it.
     void Rename(QZ_ID from, QZ_ID to);
-    // The behaviors `kept` named now have the ids of those drawn from its
-    // copy in `script`: every step, and `replaced`, names them so.
+    // The behaviors and link ends `kept` named now have the ids of those
+    // drawn from its copy in `script`: every step, and `replaced`, names
+    // them so.
     void RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced);
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.

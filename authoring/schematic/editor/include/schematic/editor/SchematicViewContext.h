@@ -107,6 +107,13 @@ struct SchematicViewContext {
     // The first window of the mode becomes the current one, shown and drawn
     // in place of the previous one.
     void ActivateWindowByMode(int mode);
+    // The behavior node shown alone in its graph (the isolate button's
+    // state): the one shown so before is shown among the others again, and
+    // the button's check follows. Null, or a node of no behavior, only ends
+    // the isolation on.
+    void Isolate(VNode* behavior);
+    // The node of the behavior shown isolated; null when none.
+    VNode* IsolatedNode() const;
 
     CUIKView& host;
     CUIKEditor* const editor;
@@ -116,6 +123,7 @@ struct SchematicViewContext {
     CUIKDrawer* drawer = nullptr;
     CUIKSchematicFilterBoxBase* filterBox = nullptr;
     DebuggingToolsWindowBase* debuggingTools = nullptr;
+    // UI object id of the behavior node shown isolated; 0 when none.
     std::int32_t isolatedBehavior = 0;
     // 1 while the script window shows, 2 the draft window.
     std::int32_t activeWindowMode = 1;

@@ -19,6 +19,8 @@ class QzBehavior;
 class QzInterfaceObjectManager;
 class QzObjectArray;
 class QzStateChunk;
+class CUIKVectorWindow;
+class VManager;
 class VNode;
 
 class SchematicViewPersistence {
@@ -51,6 +53,7 @@ public:
     int ReadViewState(QzStateChunk* chunk);
 
 private:
+    void IsolateLoadedBox(VManager* m, CUIKVectorWindow* window);
     // Set by the view's copies, pastes and drops while they load into the
     // draft window (the view's edit state).
     bool LoadIntoDraft() const;

@@ -21,7 +21,7 @@ constexpr std::uint32_t kSchematicEditorClassId = 0xC0000021;
 constexpr const char* kSchematicViewType = "Schematic ";
 constexpr const char* kSchematicSettingsSection = "Schematic";
 
-// The schematic clipboard's records are dropped (notification 74).
+// The schematic clipboard's records are dropped (`ClipboardCleared`).
 void ClearSchematicClipboard();
 
 // The notification ids the editor observes, in the order it registers them.

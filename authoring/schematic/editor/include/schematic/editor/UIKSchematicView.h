@@ -371,6 +371,10 @@ private:
     // Zoom 1 at the graph's origin.
     void ResetZoom();
     void ToggleLeftPart();
+    void OnScriptsButton(UINT id);
+    // The isolate button: ends the isolation on, or shows the selected
+    // behavior alone.
+    void ToggleIsolation();
     void ToggleDebuggingTools();
     void OnLinkDelayRightClick();
     void Deactivate();

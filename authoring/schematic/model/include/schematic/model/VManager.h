@@ -277,7 +277,7 @@ public:
     static int SaveSelectionToFile(VirtualArray* selection, const char* fileName);
     // AppError::BadArgument for a node that is not a behavior; else the engine's code.
     static int SaveBehaviorToFile(VNode* node, const char* fileName);
-    // Loads a script file and sends notification 0 with what it brought
+    // Loads a script file and sends `LoadedObjects` with what it brought
     // (also after a refusal); the engine's code of the load.
     int LoadScriptFile(const char* fileName);
     static void RebuildContainers(VNode* node);

@@ -24,7 +24,7 @@ class VParam : public VLinkable {
 public:
     VParam();
     explicit VParam(int localId);
-    // Raises nothing itself: the node raises notification 65 before it
+    // Raises nothing itself: the node raises `ShortcutElementDeleted` before it
     // deletes an element that is or has shortcuts (see VNode).
     ~VParam() override;
 
@@ -55,7 +55,7 @@ public:
     void GetShortcutNodes(CUIKList* list);
     bool HasShortcuts() const { return !IsShortcut() && shortcutIds_.GetCount() > 0; }
     int GetShortcutIdCount() const { return shortcutIds_.GetCount(); }
-    // Whether a notification 65 must precede this element's deletion.
+    // Whether a `ShortcutElementDeleted` must precede this element's deletion.
     bool NeedsDeletionNotice();
 
     // ---- marks and the parameter breakpoint

@@ -83,5 +83,5 @@ private:
 
 // A setup editor's notification data as an object pointer, or null.
 QzObject* NotificationObject(CUIKNotification* notification);
-// Notification 10 and 7 carry an object id in their data.
+// `ObjectChanged` and `ObjectDeleting` carry an object id in their data.
 QZ_ID NotificationId(CUIKNotification* notification);

@@ -9,7 +9,7 @@
 //
 // The editor keeps the page's texture combos and "Used by" lists current as
 // objects are created, renamed and deleted. A deletion is seen twice: at
-// notification 7, while the object can still be asked its class, the editor
+// `ObjectDeleting`, while the object can still be asked its class, the editor
 // remembers the id (a listed user, or the material's own texture); at 21 it
 // acts on it. The remembered ids are the editor's own, so that every open
 // material setup drops its entries.

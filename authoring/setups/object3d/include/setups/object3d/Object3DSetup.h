@@ -8,7 +8,7 @@
 // entity. The authoring application's own helper objects (BeObject flag
 // 0x400) are never listed.
 //
-// A deletion elsewhere is seen twice: at notification 7, while the object
+// A deletion elsewhere is seen twice: at `ObjectDeleting`, while the object
 // can still be asked its class, the editor remembers a listed object (or the
 // edited body part's character); at 21 it drops the entry or refreshes. The
 // remembered ids are the editor's own, so that every open setup listing the
