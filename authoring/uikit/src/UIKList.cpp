@@ -14,7 +14,9 @@ int CUIKList::GetMemorySize() const { return static_cast<int>(sizeof(CUIKList) +
 
 int CUIKList::SetCurrent(void* element) {
     if (!cursor_) return 0;
+    Indexed(cursor_->element, cursor_, -1);
     cursor_->element = element;
+    Indexed(element, cursor_, 1);
     return 1;
 }
 
@@ -57,6 +59,7 @@ void* CUIKList::GetAt(int position) {
 void CUIKList::AddHead(void* element) {
     if (!element) return;
     Node* n = new (UIKTakeBlock(sizeof(Node))) Node{nullptr, head_, element};
+    Indexed(element, n, 1);
     if (head_) head_->previous = n;
     head_ = n;
     if (!tail_) tail_ = n;
@@ -70,6 +73,7 @@ void CUIKList::AddHead(void* element) {
 
 void CUIKList::AddTail(void* element) {
     Node* n = new (UIKTakeBlock(sizeof(Node))) Node{tail_, nullptr, element};
+    Indexed(element, n, 1);
     if (tail_) tail_->next = n;
     tail_ = n;
     if (!head_) head_ = n;
@@ -86,6 +90,7 @@ void CUIKList::InsertBeforeCurrent(void* element) {
         return;
     }
     Node* n = new (UIKTakeBlock(sizeof(Node))) Node{cursor_->previous, cursor_, element};
+    Indexed(element, n, 1);
     if (cursor_->previous)
         cursor_->previous->next = n;
     else
@@ -124,7 +129,18 @@ int CUIKList::AddUnique(void* element) {
     return 1;
 }
 
+void CUIKList::Indexed(void* element, Node* node, int change) {
+    if (!held_) return;
+    Held& held = (*held_)[element];
+    held.count += change;
+    if (held.count <= 0)
+        held_->erase(element);
+    else
+        held.node = held.count == 1 && change > 0 ? node : nullptr;
+}
+
 void CUIKList::Unlink(Node* node) {
+    Indexed(node->element, node, -1);
     if (node->previous)
         node->previous->next = node->next;
     else
@@ -178,6 +194,32 @@ void* CUIKList::RemoveCurrent() {
 }
 
 int CUIKList::RemoveOnce(void* element) {
+    // Below this length the walk from both ends costs less than an index.
+    constexpr int kIndexedFrom = 64;
+    if (!held_ && count_ >= kIndexedFrom) {
+        held_ = std::make_unique<std::unordered_map<void*, Held>>();
+        for (Node* n = head_; n; n = n->next) Indexed(n->element, n, 1);
+    }
+    if (held_) {
+        auto it = held_->find(element);
+        if (it == held_->end()) return 0;
+        if (Node* found = it->second.node) {
+            // Its place tells whether the cursor's index moves: found
+            // without a walk when the cursor is off the list or at an end.
+            if (!cursor_ || found == cursor_) return RemoveFound(found, -1);
+            if (cursor_ == head_) return RemoveFound(found, count_);
+            if (cursor_ == tail_) return RemoveFound(found, 0);
+            // Else from the found node outwards, both ways at a time.
+            Node* before = found->previous;
+            Node* after = found->next;
+            for (;;) {
+                if (after == cursor_) return RemoveFound(found, 0);
+                if (before == cursor_) return RemoveFound(found, count_);
+                if (after) after = after->next;
+                if (before) before = before->previous;
+            }
+        }
+    }
     Node* found = nullptr;
     int foundIndex = -1;
     Node* front = head_;
@@ -195,6 +237,10 @@ int CUIKList::RemoveOnce(void* element) {
         }
     }
     if (!found) return 0;
+    return RemoveFound(found, foundIndex);
+}
+
+int CUIKList::RemoveFound(Node* found, int foundIndex) {
     if (found == cursor_) {
         RemoveCurrent();
         return 1;
@@ -234,6 +280,7 @@ void CUIKList::RemoveAll() {
     tail_ = cursor_ = nullptr;
     count_ = 0;
     index_ = -1;
+    held_.reset();
 }
 
 void CUIKList::Swap(CUIKList* other) {
@@ -243,6 +290,7 @@ void CUIKList::Swap(CUIKList* other) {
     std::swap(tail_, other->tail_);
     std::swap(count_, other->count_);
     std::swap(index_, other->index_);
+    std::swap(held_, other->held_);
 }
 
 // ---------------------------------------------------------------- VirtualArray

@@ -124,6 +124,57 @@ TEST(UIKString, FindNoCaseLooksFromThePositionWithoutRegardToCase) {
     }
 }
 
+// A long list removes once as Remove does (the answer, the elements left,
+// the cursor and its index), wherever the element and the cursor stand,
+// across adds, overwrites and other removals between.
+TEST(UIKList, RemoveOnceFromALongListAnswersAsRemove) {
+    struct Case {
+        const char* what;
+        int cursor;  // -1: off the list
+        std::vector<std::intptr_t> removed;
+    };
+    const std::vector<Case> cases = {
+        {"deep inside, no cursor", -1, {100, 37, 150, 1, 200, 999}},
+        {"cursor at the head", 0, {100, 1, 2, 200}},
+        {"cursor at the tail", 199, {100, 200, 199, 3}},
+        {"cursor before and after", 60, {100, 20, 61, 59, 180}},
+        {"the cursor's element", 120, {121, 120, 119}},
+        {"twice-held and overwritten", 80, {500, 7, 600, 500, 8}},
+    };
+    for (const Case& c : cases) {
+        CUIKList once;
+        CUIKList walked;
+        for (CUIKList* l : {&once, &walked}) {
+            for (std::intptr_t v = 1; v <= 200; ++v) l->AddTail(W(v));
+            if (c.cursor >= 0) l->GetAt(c.cursor);
+            if (c.cursor < 0) l->Rewind()->Previous();
+        }
+        for (std::intptr_t v : c.removed) {
+            EXPECT_EQ(once.RemoveOnce(W(v)), walked.Remove(W(v))) << c.what << " " << v;
+            EXPECT_EQ(once.GetCurrent(), walked.GetCurrent()) << c.what << " " << v;
+            EXPECT_EQ(once.GetCurrentIndex(), walked.GetCurrentIndex()) << c.what << " " << v;
+            if (v == 500) continue;
+            // Between removals: an element added at each end, one made twice
+            // held (500) and one overwritten at the cursor (600).
+            for (CUIKList* l : {&once, &walked}) {
+                l->AddTail(W(300 + v));
+                l->AddHead(W(400 + v));
+                if (v == 7) {
+                    l->AddTail(W(500));
+                    l->AddHead(W(500));
+                    l->SetCurrent(W(600));
+                }
+            }
+        }
+        std::vector<void*> left[2];
+        for (int k = 0; k < 2; ++k) {
+            CUIKList& l = k == 0 ? once : walked;
+            for (int i = 0; i < l.GetCount(); ++i) left[k].push_back(l.GetAt(i));
+        }
+        EXPECT_EQ(left[0], left[1]) << c.what;
+    }
+}
+
 TEST(UIKList, CursorRulesOfAddingAndRemoving) {
     struct Case {
         const char* what;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 class CUIKList {
 public:
@@ -53,9 +55,10 @@ public:
     void* RemoveTail();
     void* RemoveCurrent();
     int Remove(void* element);
-    // The same for a list that holds the element at most once: searched
-    // from both ends at a time, so that an element near either end (one just
-    // added, say) goes without a walk of the whole list. The cursor stays.
+    // The same for a list that holds the element at most once. A long list
+    // keeps, from its first such removal on, an index of its elements, so
+    // that removing many from anywhere in it is linear; a short one is
+    // searched from both ends at a time. The cursor stays.
     int RemoveOnce(void* element);
     void RemoveAll();
     // Exchanges everything with another list.
@@ -68,6 +71,17 @@ private:
         void* element;
     };
     void Unlink(Node* node);
+    // The index: `element` now held by `node` (change 1) or no longer (-1).
+    void Indexed(void* element, Node* node, int change);
+    // Removes `found` at `foundIndex` (-1: its place is not known).
+    int RemoveFound(Node* found, int foundIndex);
+
+    // Per element, how many nodes hold it and, while only one does, which.
+    struct Held {
+        int count = 0;
+        Node* node = nullptr;
+    };
+    std::unique_ptr<std::unordered_map<void*, Held>> held_;
 
     Node* cursor_ = nullptr;
     Node* head_ = nullptr;
