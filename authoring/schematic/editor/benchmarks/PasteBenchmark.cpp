@@ -353,6 +353,6 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GestureStartAgainstCopyOfTheBlock)->Arg(500)->Arg(8000)->Unit(benchmark::kMicrosecond)->Iterations(5);
