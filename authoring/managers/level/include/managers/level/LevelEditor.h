@@ -23,6 +23,7 @@
 #include "managers/level/LevelWorksets.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
+#include "win/shellapi.h"
 
 class CUIKEntity;
 class CUIKEntitySet;
@@ -374,6 +375,10 @@ public:
     // Drag and drop.
     int BeginDrag(UINT controlId);
     int EndDrag(UINT controlId);
+    // Files dropped from the desktop on the tree: each is filed under the
+    // item under the cursor as the organizer's file of its kind would be
+    // (a picture on a sprite folder makes a sprite); the drop is ended.
+    void DropDesktopFiles(HDROP drop);
     // What a drop of the set from the source does on the item (EndDrag once
     // the main window handed the set over).
     void DropSetOnItem(CUIKEntitySet* set, CUIKObject* source, CUIKTreeItem* item, int shift);
