@@ -151,7 +151,10 @@ void LevelView::DropDesktopFiles(HDROP drop) {
     const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
     DragFinish(drop);
     int column = 0;
-    CUIKTreeItem* item = tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr;
+    DropFilesOnItem(files, tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr);
+}
+
+void LevelView::DropFilesOnItem(const std::vector<std::string>& files, CUIKTreeItem* item) {
     if (!item) {
         // Outside every item nothing says where the files would go.
         for (const std::string& f : files) ReportDroppedFileUnused(f);
