@@ -34,6 +34,9 @@ bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
 // BackendSdlDisplay.cpp: whether the window system event is a key press or
 // release, and then whether its key picks the layout's third level (AltGr).
 bool BackendKeyChoosesLevel3(const SDL_Event& e, bool* level3);
+// BackendSdlDisplay.cpp: the part of the screen the window manager leaves
+// to windows (without its panels and task bars); false when it names none.
+bool BackendReadWorkArea(SDL_Window* window, int* x, int* y, int* width, int* height);
 // BackendSdlDisplay.cpp: where a drag from another program is over one of
 // our windows (screen coordinates), when the window system event tells it.
 bool BackendDragPosition(const SDL_Event& e, int* x, int* y);
@@ -861,6 +864,19 @@ void BackendWake(DWORD tid) {
     if (s.backend != WinBackend::Sdl || tid != s.thread || tid == CurrentThreadId() || s.wakeFd < 0) return;
     const std::uint64_t one = 1;
     if (::write(s.wakeFd, &one, sizeof one) < 0) return;  // full: a wake is pending anyway
+}
+
+bool BackendWorkArea(RECT* area) {
+    if (!OnSdlThread()) return false;
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children) {
+        int x, y, w, h;
+        if (t->backend && BackendReadWorkArea(static_cast<SDL_Window*>(t->backend), &x, &y, &w, &h)) {
+            *area = RECT{x, y, x + w, y + h};
+            return true;
+        }
+    }
+    return false;
 }
 
 void BackendScreenSize(int* width, int* height) {

@@ -197,6 +197,41 @@ bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized) {
     return true;
 }
 
+bool BackendReadWorkArea(SDL_Window* window, int* x, int* y, int* width, int* height) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return false;
+    Display* d = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(d);
+    auto cardinals = [&](const char* name) {
+        std::vector<long> values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root, Intern(d, name), 0, 256, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 32) {
+                const auto* v = reinterpret_cast<const long*>(data);
+                values.assign(v, v + count);
+            }
+            XFree(data);
+        }
+        return values;
+    };
+    // One rectangle for each desktop: the current one's.
+    const std::vector<long> area = cardinals("_NET_WORKAREA");
+    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP");
+    size_t at = current.empty() ? 0 : static_cast<size_t>(std::max(0L, current[0])) * 4;
+    if (at + 4 > area.size()) at = 0;
+    if (area.size() < 4 || area[at + 2] <= 0 || area[at + 3] <= 0) return false;
+    *x = static_cast<int>(area[at]);
+    *y = static_cast<int>(area[at + 1]);
+    *width = static_cast<int>(area[at + 2]);
+    *height = static_cast<int>(area[at + 3]);
+    return true;
+}
+
 bool BackendKeyChoosesLevel3(const SDL_Event& e, bool* level3) {
     if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
     XEvent x = e.syswm.msg->msg.x11.event;

@@ -273,6 +273,9 @@ bool BackendWait(int ms);
 // back-end shows them, else 1920 x 1080; ZELK_SCREEN_SIZE ("WxH") overrides
 // both.
 void BackendScreenSize(int* width, int* height);
+// The part of the screen the desktop's panels leave to windows (screen
+// coordinates); false when the back-end knows of none.
+bool BackendWorkArea(RECT* area);
 // The desktop's clipboard text (UTF-8) while the SDL2 back-end is on screen;
 // false when there is no desktop to ask (headless, or another thread).
 bool BackendSetClipboardText(const std::string& utf8);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,79 +53,6 @@ const ScreenRect kStatusMessage{1190, kHeight - 22, 210, 18};
 // A place of the status bar where a click changes nothing.
 constexpr int kQuietX = 700, kQuietY = kHeight - 12;
 
-// The program on its own screen with the sample opened, the frame drawn.
-struct Desktop {
-    ScreenSession session;
-    ScreenWindow frame;
-    bool ok = false;
-    // `keyboard`: an X keyboard layout set on the server before the start.
-    Desktop(bool windowManager, const std::string& keyboard = "") : session(Options(windowManager)) {
-        if (!session.ServerUp() || session.WindowManagerRunning() != windowManager) return;
-        if (!keyboard.empty()) {
-            const std::string command = "setxkbmap -display " + session.DisplayName() + " " + keyboard;
-            if (std::system(command.c_str()) != 0) return;
-        }
-        if (!session.Start()) return;
-        ok = session.WaitForProgramFrame(&frame);
-        if (ok) Settle(frame.rect);
-    }
-    static ScreenOptions Options(bool windowManager) {
-        ScreenOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.args = {"sample.qcp"};
-        o.start = false;
-        o.windowManager = windowManager;
-        return o;
-    }
-    std::string Why() const { return session.Error() + "\n" + session.Output(); }
-    void Settle(const ScreenRect& r) { session.WaitForQuiet(r, 1500ms, 30s); }
-    ScreenWindow Find(const std::string& title) const {
-        for (const ScreenWindow& w : session.Windows())
-            if (w.title == title) return w;
-        return ScreenWindow{};
-    }
-    ScreenWindow MenuBar() const {
-        ScreenWindow bar;
-        ScreenSession::WaitUntil(
-            [&] {
-                bar = Find("Menu Bar");
-                return bar.id != 0;
-            },
-            kLimit);
-        return bar;
-    }
-    // The shown windows that are neither the frame nor the menu bar: menus,
-    // dialogs, boxes.
-    std::vector<ScreenWindow> Others() const {
-        std::vector<ScreenWindow> others;
-        for (const ScreenWindow& w : session.Windows())
-            if (w.id != frame.id && w.title != "Menu Bar") others.push_back(w);
-        return others;
-    }
-    bool NoOthers() {
-        return ScreenSession::WaitUntil([&] { return Others().empty(); }, kLimit);
-    }
-    int Changed(const ScreenImage& before, const ScreenRect& r) const {
-        return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
-    }
-    bool ComesToDiffer(const ScreenImage& before, const ScreenRect& r, int atLeast) const {
-        return ScreenSession::WaitUntil([&] { return Changed(before, r) > atLeast; }, kLimit);
-    }
-    bool ComesBackTo(const ScreenImage& before, const ScreenRect& r, int below) const {
-        return ScreenSession::WaitUntil([&] { return Changed(before, r) < below; }, kLimit);
-    }
-    // The lower pane showing the schematic (the level view shows at start).
-    bool ShowSchematic() {
-        Settle(kLowerPane);
-        const ScreenImage before = session.Grab(kLowerPane);
-        session.Click(kSchematicTabX, kSchematicTabY);
-        if (!ComesToDiffer(before, kLowerPane, 20 * kDrawn)) return false;
-        Settle(kLowerPane);
-        return true;
-    }
-};
-
 // The test's own connection to the server, for what the session does not
 // offer: keys by key code and a desktop's side of a drag and drop.
 struct Client {
@@ -154,6 +82,24 @@ struct Client {
         XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
         XSync(d, False);
         std::this_thread::sleep_for(20ms);
+    }
+
+    // A task bar `height` pixels high along the screen's bottom: a dock
+    // window that keeps that strip from other windows.
+    void TaskBar(int screenWidth, int screenHeight, int height) {
+        ::Window bar =
+            XCreateSimpleWindow(d, DefaultRootWindow(d), 0, screenHeight - height, static_cast<unsigned>(screenWidth),
+                                static_cast<unsigned>(height), 0, 0, 0x303030);
+        Atom dock = A("_NET_WM_WINDOW_TYPE_DOCK");
+        XChangeProperty(d, bar, A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&dock), 1);
+        long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+        XChangeProperty(d, bar, A("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(strut), 12);
+        XChangeProperty(d, bar, A("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(strut), 4);
+        XMapWindow(d, bar);
+        XSync(d, False);
     }
 
     // Drags `files` onto window `target` (a program's window, not the
@@ -241,6 +187,86 @@ struct Client {
             *why = std::string("accepted ") + (accepted ? "yes" : "no") + ", names served " + (served ? "yes" : "no") +
                    ", finished " + (finished ? "yes" : "no");
         return accepted && served && finished;
+    }
+};
+
+// The program on its own screen with the sample opened, the frame drawn.
+struct Desktop {
+    ScreenSession session;
+    ScreenWindow frame;
+    bool ok = false;
+    std::unique_ptr<Client> bar;  // the task bar's connection, while it is shown
+    // `keyboard`: an X keyboard layout set on the server before the start;
+    // `taskBar`: the height of a task bar shown before the start.
+    Desktop(bool windowManager, const std::string& keyboard = "", int taskBar = 0) : session(Options(windowManager)) {
+        if (!session.ServerUp() || session.WindowManagerRunning() != windowManager) return;
+        if (taskBar) {
+            bar = std::make_unique<Client>(session.DisplayName());
+            if (!bar->d) return;
+            bar->TaskBar(kWidth, kHeight, taskBar);
+        }
+        if (!keyboard.empty()) {
+            const std::string command = "setxkbmap -display " + session.DisplayName() + " " + keyboard;
+            if (std::system(command.c_str()) != 0) return;
+        }
+        if (!session.Start()) return;
+        ok = session.WaitForProgramFrame(&frame);
+        if (ok) Settle(frame.rect);
+    }
+    static ScreenOptions Options(bool windowManager) {
+        ScreenOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.args = {"sample.qcp"};
+        o.start = false;
+        o.windowManager = windowManager;
+        return o;
+    }
+    std::string Why() const { return session.Error() + "\n" + session.Output(); }
+    void Settle(const ScreenRect& r) { session.WaitForQuiet(r, 1500ms, 30s); }
+    ScreenWindow Find(const std::string& title) const {
+        for (const ScreenWindow& w : session.Windows())
+            if (w.title == title) return w;
+        return ScreenWindow{};
+    }
+    ScreenWindow MenuBar() const {
+        ScreenWindow bar;
+        ScreenSession::WaitUntil(
+            [&] {
+                bar = Find("Menu Bar");
+                return bar.id != 0;
+            },
+            kLimit);
+        return bar;
+    }
+    // The shown windows that are neither the frame nor the menu bar: menus,
+    // dialogs, boxes.
+    std::vector<ScreenWindow> Others() const {
+        std::vector<ScreenWindow> others;
+        for (const ScreenWindow& w : session.Windows())
+            if (w.id != frame.id && w.title != "Menu Bar") others.push_back(w);
+        return others;
+    }
+    bool NoOthers() {
+        return ScreenSession::WaitUntil([&] { return Others().empty(); }, kLimit);
+    }
+    int Changed(const ScreenImage& before, const ScreenRect& r) const {
+        return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
+    }
+    bool ComesToDiffer(const ScreenImage& before, const ScreenRect& r, int atLeast) const {
+        return ScreenSession::WaitUntil([&] { return Changed(before, r) > atLeast; }, kLimit);
+    }
+    bool ComesBackTo(const ScreenImage& before, const ScreenRect& r, int below) const {
+        return ScreenSession::WaitUntil([&] { return Changed(before, r) < below; }, kLimit);
+    }
+    // The lower pane showing the schematic (the level view shows at start).
+    bool ShowSchematic() {
+        Settle(kLowerPane);
+        const ScreenImage before = session.Grab(kLowerPane);
+        session.Click(kSchematicTabX, kSchematicTabY);
+        if (!ComesToDiffer(before, kLowerPane, 20 * kDrawn)) return false;
+        Settle(kLowerPane);
+        return true;
     }
 };
 
@@ -435,6 +461,29 @@ TEST_P(DesktopScreen, TheMenuBarHasNoTaskBarButton) {
     ASSERT_NE(bar.id, 0u);
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return s.session.Hints(bar.id).skipTaskbar; }, kLimit));
     EXPECT_FALSE(s.session.Hints(s.frame.id).skipTaskbar) << "the frame has its button";
+}
+
+// Restored by the window manager, the frame that started maximized takes
+// the size it had before within what the task bar leaves free, not the
+// whole screen over the task bar.
+TEST_P(DesktopScreen, RestoredTheFrameStaysClearOfTheTaskBar) {
+    if (!GetParam()) GTEST_SKIP() << "only a window manager keeps room for a task bar";
+    constexpr int kTaskBar = 40;
+    Desktop s(GetParam(), "", kTaskBar);
+    ASSERT_TRUE(s.ok) << s.Why();
+    auto frameRect = [&] {
+        for (const ScreenWindow& w : s.session.Windows())
+            if (w.id == s.frame.id) return w.rect;
+        return ScreenRect{};
+    };
+    s.session.WmMaximize(s.frame.id, false);
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return !s.session.Hints(s.frame.id).maximized; }, kLimit));
+    s.Settle(ScreenRect{0, 0, kWidth, kHeight});
+    const ScreenRect restored = frameRect();
+    s.session.SaveFrame("desktop-restored-over-task-bar");
+    EXPECT_GT(restored.height, 0);
+    EXPECT_LE(restored.Bottom(), kHeight - kTaskBar) << "the task bar stays uncovered";
+    EXPECT_GE(restored.y, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, DesktopScreen, ::testing::Bool(),
