@@ -20,8 +20,10 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "UIK3DToolCommon.h"
+#include "host/DroppedFiles.h"
 #include "host/Notifications.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 
 using namespace layout3d;
@@ -119,35 +121,53 @@ int CUIK3DViewDrops::ProcessDrop(WPARAM) {
             }
         }
         const std::uint32_t from = source->GetClassID();
-        if (from == kBuildingBlocksView || from == kResourcesView) {
-            std::vector<CUIKEntity*> entities;
-            for (set->Rewind(); !set->IsAtEnd(); set->Next())
-                if (CUIKEntity* entity = set->GetCurrent()) entities.push_back(entity);
-            for (CUIKEntity* entity : entities) {
-                host->SetLevelModified(1);
-                const int cls = entity->GetQzClassID();
-                if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
-                    DropBehavior(entity, set, cursor.x, cursor.y);
-                else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
-                    view_.DropAnimationFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
-                    view_.DropCharacterFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
-                    view_.DropSprite3DFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
-                    view_.DropEntityFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_SOUND))
-                    view_.DropSoundFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_SPRITE))
-                    view_.DropSpriteFile(entity);
-                else if (QzIsChildClassOf(cls, QZCID_TEXTURE))
-                    view_.DropTextureFile(entity);
-            }
-        }
+        if (from == kBuildingBlocksView || from == kResourcesView) DropEntities(set, cursor.x, cursor.y);
     }
     if (set) set->Release();
     view_.ActivateTab();
     return 0;
+}
+
+void CUIK3DViewDrops::DropEntities(CUIKEntitySet* set, int x, int y) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    std::vector<CUIKEntity*> entities;
+    for (set->Rewind(); !set->IsAtEnd(); set->Next())
+        if (CUIKEntity* entity = set->GetCurrent()) entities.push_back(entity);
+    for (CUIKEntity* entity : entities) {
+        host->SetLevelModified(1);
+        const int cls = entity->GetQzClassID();
+        if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
+            DropBehavior(entity, set, x, y);
+        else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
+            view_.DropAnimationFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
+            view_.DropCharacterFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
+            view_.DropSprite3DFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
+            view_.DropEntityFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_SOUND))
+            view_.DropSoundFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_SPRITE))
+            view_.DropSpriteFile(entity);
+        else if (QzIsChildClassOf(cls, QZCID_TEXTURE))
+            view_.DropTextureFile(entity);
+    }
+}
+
+int CUIK3DViewDrops::DropDesktopFiles(CUIKWindow* window, HDROP drop) {
+    POINT at{0, 0};
+    const std::vector<std::string> files = DroppedFileNames(drop, &at);
+    DragFinish(drop);
+    CWnd* wnd = window ? window->GetWnd() : nullptr;
+    if (wnd && wnd->GetSafeHwnd()) ::ClientToScreen(wnd->GetSafeHwnd(), &at);
+    if (!QzGetCurrentLevel() || !QzGetCurrentScene()) return 1;
+    CUIKEntitySet* set = DroppedFilesEntitySet(files, QZCID_TEXTURE);
+    if (!set) return 1;
+    DropEntities(set, at.x, at.y);
+    set->Release();
+    view_.ActivateTab();
+    return 1;
 }
 
 int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {

@@ -2,8 +2,10 @@
 #include "uikit/UIKWindow.h"
 
 #include <cstring>
+#include <string>
 
 #include "mfc/afxcmn.h"
+#include "win/shellapi.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKControl.h"
@@ -475,6 +477,21 @@ LRESULT CUIKWinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != CUIKWM_ACTIVATE && hook_) {
         LRESULT handled = hook_->HandleWindowMessage(owner_, message, wParam, lParam);
         if (handled) return handled;
+    }
+    if (message == WM_DROPFILES) {
+        // Files from the desktop that no view here takes: the user hears
+        // that they were not used, and the drop ends.
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::string name(::DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+            name.resize(::DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size())));
+            const std::size_t slash = name.find_last_of('/');
+            PrintStatus(("Cannot use dropped file: " + name.substr(slash == std::string::npos ? 0 : slash + 1)).c_str(),
+                        1);
+        }
+        ::DragFinish(drop);
+        return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -11,6 +11,8 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKStatusBar.h"
+#include "uikit/UIKWindow.h"
+#include "win/shellapi.h"
 #include "uikit_windows.h"
 
 using uiktest::ClientShot;
@@ -355,3 +357,23 @@ TEST_F(StatusBarTest, PrintStatusGoesToTheApplicationsBar) {
     bar->GetGraphicItemText(kStatusSelection, &text);
     EXPECT_EQ(text, CString("Two objects"));
 }
+
+namespace {
+
+// Files dropped from the desktop on a framework window whose view takes no
+// files (or that has none) are named in the status line as not used.
+TEST_F(StatusBarTest, FilesDroppedWhereNoViewTakesThemAreNamed) {
+    CUIKWindow* w = MakeWindow("Organizer", CRect(20, 20, 300, 200));
+    WinPumpMessages();
+    RECT r;
+    ::GetWindowRect(w->GetWnd()->GetSafeHwnd(), &r);
+    ASSERT_TRUE(WinInjectDropFiles((r.left + r.right) / 2, (r.top + r.bottom) / 2, {"/data/sounds/notes.xyz"}));
+    WinPumpMessages();
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("Cannot use dropped file: notes.xyz"));
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    w->Release();
+}
+
+}  // namespace

@@ -31,13 +31,26 @@ void BackendDestroyWindow(SDL_Window* window);
 // BackendSdlDisplay.cpp: the display's own time (ms) of the button press or
 // release the window system event reports; false for any other event.
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms);
+// BackendSdlDisplay.cpp: whether the window system event is a key press or
+// release, and then whether its key picks the layout's third level (AltGr).
+bool BackendKeyChoosesLevel3(const SDL_Event& e, bool* level3);
+// BackendSdlDisplay.cpp: the part of the screen the window manager leaves
+// to windows (without its panels and task bars); false when it names none.
+bool BackendReadWorkArea(SDL_Window* window, int* x, int* y, int* width, int* height);
+// BackendSdlDisplay.cpp: where a drag from another program is over one of
+// our windows (screen coordinates), when the window system event tells it.
+bool BackendDragPosition(const SDL_Event& e, int* x, int* y);
+// BackendSdlDisplay.cpp: whether the window system event tells that the
+// keyboard left our window or the desktop grabbed the keyboard or pointer.
+bool BackendDesktopTookInput(const SDL_Event& e);
 // BackendSdlDisplay.cpp: notes when the display connection breaks; whether
 // it has.
 void BackendWatchDisplayLoss();
 bool BackendDisplayLost();
 // BackendSdlDisplay.cpp: tells the window manager the window's owner (none
-// when null) and whether it is modal.
-void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal);
+// when null), whether it is modal and whether the task bar shows a button
+// for it.
+void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal, bool ownButton);
 // BackendSdlDisplay.cpp: raises a window without asking that it be made
 // active.
 void BackendRaiseWindow(SDL_Window* window);
@@ -61,6 +74,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 struct Told {
     SDL_Window* owner = nullptr;
     bool modal = false;
+    bool ownButton = false;
     bool described = false;
     bool iconic = false;
     bool zoomed = false;
@@ -85,6 +99,11 @@ struct SdlState {
     // the drop's begin and complete events.
     std::vector<std::string> dropFiles;
     Uint32 dropWindow = 0;
+    // Where the drag being received was last over our windows, as its
+    // source told; the pointer's place when it told nothing.
+    bool dragTold = false;
+    POINT dragAt{0, 0};
+    bool altGr = false;  // AltGr is held: it was passed on as Ctrl and right Alt
     std::unordered_map<SDL_Window*, Told> told;
     SDL_Window* active = nullptr;  // the window last made active on the display
 };
@@ -348,8 +367,10 @@ HWND WindowOfSdl(Uint32 id) {
     return static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
 }
 
-// One drop from the desktop becomes one WM_DROPFILES, at the pointer when it
-// lies on the window, else at the window's centre.
+// One drop from the desktop becomes one WM_DROPFILES where the drag was last
+// over the window (as its source told, else the pointer's place), or at the
+// window's centre when that lies outside it. The pointer may have moved on
+// by the time the drop is read.
 void DeliverDrop() {
     auto& s = S();
     std::vector<std::string> files;
@@ -359,7 +380,8 @@ void DeliverDrop() {
     if (files.empty() || !h || !GetWindowRect(h, &r)) return;
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    POINT at{x, y};
+    POINT at = s.dragTold ? s.dragAt : POINT{x, y};
+    s.dragTold = false;
     if (!PtInRect(&r, at)) at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     WinInjectDropFiles(at.x, at.y, files);
 }
@@ -458,11 +480,16 @@ HWND KeyboardTaker(Window* w) {
 void Describe(const Window* t, SDL_Window* sw) {
     Told& k = S().told[sw];
     auto* owner = t->owner ? static_cast<SDL_Window*>(t->owner->backend) : nullptr;
-    if (!k.described || k.owner != owner || k.modal != t->modal) {
-        BackendDescribeWindow(sw, owner, t->modal);
+    // The task bar shows the windows of their own: an owned window (a
+    // dialog, the menu bar) or a tool window has no button there unless it
+    // asks for one.
+    const bool ownButton = (t->exStyle & WS_EX_APPWINDOW) || (!t->owner && !(t->exStyle & WS_EX_TOOLWINDOW));
+    if (!k.described || k.owner != owner || k.modal != t->modal || k.ownButton != ownButton) {
+        BackendDescribeWindow(sw, owner, t->modal, ownButton);
         k.described = true;
         k.owner = owner;
         k.modal = t->modal;
+        k.ownButton = ownButton;
     }
     const bool zoomed = (t->style & WS_MAXIMIZE) != 0;
     if (k.zoomed != zoomed) {
@@ -639,12 +666,21 @@ bool BackendPump() {
     // The display's time of the button event that follows, when it gave one.
     bool buttonTimed = false;
     std::uint32_t buttonTime = 0;
+    // Whether the key event that follows is AltGr's.
+    bool level3 = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         any = true;
         // Each display event comes just before what SDL makes of it.
         if (e.type == SDL_SYSWMEVENT) {
             buttonTimed = BackendButtonTime(e, &buttonTime);
+            if (!BackendKeyChoosesLevel3(e, &level3)) level3 = false;
+            if (BackendDesktopTookInput(e)) WinInjectMenuKeyBreak();
+            int dx = 0, dy = 0;
+            if (BackendDragPosition(e, &dx, &dy)) {
+                S().dragTold = true;
+                S().dragAt = POINT{dx, dy};
+            }
             continue;
         }
         const bool reported = afterFocus && e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym);
@@ -684,8 +720,23 @@ bool BackendPump() {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if ((level3 && e.key.keysym.scancode == SDL_SCANCODE_RALT) || e.key.keysym.sym == SDLK_MODE ||
+                (!down && S().altGr && e.key.keysym.scancode == SDL_SCANCODE_RALT)) {
+                // AltGr reaches the windows as the system this program was
+                // made for gives it: left Ctrl with right Alt. Their keys
+                // then take it for no menu key and no Ctrl shortcut, and the
+                // characters it types come as text.
+                if (down == S().altGr) break;
+                S().altGr = down;
+                WinInjectDeviceKey(VK_LCONTROL, down);
+                WinInjectDeviceKey(VK_RMENU, down);
+                level3 = false;
+                break;
+            }
+            level3 = false;
             int vk = VkFromSdl(e.key.keysym.sym);
-            if (vk) WinInjectDeviceKey(vk, e.type == SDL_KEYDOWN);
+            if (vk) WinInjectDeviceKey(vk, down);
             break;
         }
         case SDL_TEXTINPUT:
@@ -813,6 +864,19 @@ void BackendWake(DWORD tid) {
     if (s.backend != WinBackend::Sdl || tid != s.thread || tid == CurrentThreadId() || s.wakeFd < 0) return;
     const std::uint64_t one = 1;
     if (::write(s.wakeFd, &one, sizeof one) < 0) return;  // full: a wake is pending anyway
+}
+
+bool BackendWorkArea(RECT* area) {
+    if (!OnSdlThread()) return false;
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children) {
+        int x, y, w, h;
+        if (t->backend && BackendReadWorkArea(static_cast<SDL_Window*>(t->backend), &x, &y, &w, &h)) {
+            *area = RECT{x, y, x + w, y + h};
+            return true;
+        }
+    }
+    return false;
 }
 
 void BackendScreenSize(int* width, int* height) {

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,7 +128,7 @@ void BackendDestroyWindow(SDL_Window* window) {
     XSetErrorHandler(previous);
 }
 
-void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal) {
+void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal, bool ownButton) {
     if (theDisplayLost) return;
     SDL_SysWMinfo info, ownerInfo;
     if (!X11Info(window, &info)) return;
@@ -145,6 +146,7 @@ void BackendDescribeWindow(SDL_Window* window, SDL_Window* owner, bool modal) {
                         reinterpret_cast<unsigned char*>(&type), 1);
     }
     SetNetState(d, w, Intern(d, "_NET_WM_STATE_MODAL"), modal);
+    SetNetState(d, w, Intern(d, "_NET_WM_STATE_SKIP_TASKBAR"), !ownButton);
     XFlush(d);
 }
 
@@ -193,6 +195,75 @@ bool BackendReadWmState(SDL_Window* window, bool* minimized, bool* maximized) {
     *minimized = has("_NET_WM_STATE_HIDDEN");
     *maximized = has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
     return true;
+}
+
+bool BackendReadWorkArea(SDL_Window* window, int* x, int* y, int* width, int* height) {
+    SDL_SysWMinfo info;
+    if (theDisplayLost || !X11Info(window, &info)) return false;
+    Display* d = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(d);
+    auto cardinals = [&](const char* name) {
+        std::vector<long> values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root, Intern(d, name), 0, 256, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 32) {
+                const auto* v = reinterpret_cast<const long*>(data);
+                values.assign(v, v + count);
+            }
+            XFree(data);
+        }
+        return values;
+    };
+    // One rectangle for each desktop: the current one's.
+    const std::vector<long> area = cardinals("_NET_WORKAREA");
+    const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP");
+    size_t at = current.empty() ? 0 : static_cast<size_t>(std::max(0L, current[0])) * 4;
+    if (at + 4 > area.size()) at = 0;
+    if (area.size() < 4 || area[at + 2] <= 0 || area[at + 3] <= 0) return false;
+    *x = static_cast<int>(area[at]);
+    *y = static_cast<int>(area[at + 1]);
+    *width = static_cast<int>(area[at + 2]);
+    *height = static_cast<int>(area[at + 3]);
+    return true;
+}
+
+bool BackendKeyChoosesLevel3(const SDL_Event& e, bool* level3) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    XEvent x = e.syswm.msg->msg.x11.event;
+    if (x.type != KeyPress && x.type != KeyRelease) return false;
+    // The key's own symbol, whatever modifiers are held: the layout names
+    // the key that picks the third level of its keys (AltGr) by it.
+    const KeySym sym = XLookupKeysym(&x.xkey, 0);
+    *level3 = sym == XK_ISO_Level3_Shift || sym == XK_Mode_switch;
+    return true;
+}
+
+bool BackendDragPosition(const SDL_Event& e, int* x, int* y) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& m = e.syswm.msg->msg.x11.event;
+    if (m.type != ClientMessage || m.xclient.format != 32) return false;
+    if (m.xclient.message_type != Intern(m.xclient.display, "XdndPosition")) return false;
+    // The pointer's place on the screen, as the drag's source tells it.
+    const unsigned long at = static_cast<unsigned long>(m.xclient.data.l[2]);
+    *x = static_cast<int>((at >> 16) & 0xFFFF);
+    *y = static_cast<int>(at & 0xFFFF);
+    return true;
+}
+
+bool BackendDesktopTookInput(const SDL_Event& e) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    // The keyboard went to another window, or someone (the window manager
+    // moving the frame on Alt and a button, its own Alt chords) grabbed the
+    // keyboard or the pointer from our window.
+    if (x.type == FocusOut) return x.xfocus.detail != NotifyInferior && x.xfocus.detail != NotifyPointer;
+    if (x.type == LeaveNotify) return x.xcrossing.mode == NotifyGrab;
+    return false;
 }
 
 bool BackendButtonTime(const SDL_Event& e, std::uint32_t* ms) {

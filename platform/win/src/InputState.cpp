@@ -356,7 +356,14 @@ POINT CurrentCursorPos() {
 }
 
 void ApplyKeyMessage(ThreadQueue* q, const QueuedMessage& m) {
-    if (m.keyVk >= 0) SetKey(q->keys, m.keyVk, m.keyDown);
+    // A button pressed, or the desktop taking the keyboard or the pointer,
+    // between Alt's press and its release: the release does not ask for the
+    // menu bar. Taken in the order the input came in, after the Alt press
+    // read before it.
+    if (m.keyVk == kMenuKeyBreak ||
+        (m.keyDown && (m.keyVk == VK_LBUTTON || m.keyVk == VK_RBUTTON || m.keyVk == VK_MBUTTON)))
+        MenuKeyInterrupted();
+    if (m.keyVk >= 0 && m.keyVk <= 255) SetKey(q->keys, m.keyVk, m.keyDown);
 }
 
 int CharFromKey(int vk, bool, const BYTE* keys) {
@@ -770,6 +777,16 @@ void InjectMouse(int x, int y, int button, bool down, const DWORD* deviceMs) {
 
 void WinInjectMouse(int x, int y, int button, bool down) { InjectMouse(x, y, button, down, nullptr); }
 
+void winsys::WinReplayButton(POINT pt, UINT up, bool down) {
+    bool swapped;
+    {
+        std::lock_guard<std::mutex> l(G().lock);
+        swapped = G().swapped;
+    }
+    int button = up == WM_MBUTTONUP ? 3 : (up == WM_RBUTTONUP) != swapped ? 2 : 1;
+    InjectMouse(pt.x, pt.y, button, down, nullptr);
+}
+
 void WinInjectMouseAt(int x, int y, int button, bool down, DWORD deviceMs) {
     InjectMouse(x, y, button, down, &deviceMs);
 }
@@ -841,6 +858,14 @@ void InjectKey(int vk, bool down, LPARAM marks) {
 }  // namespace
 
 void WinInjectKey(int vk, bool down) { InjectKey(vk, down, 0); }
+
+void winsys::WinInjectMenuKeyBreak() {
+    HWND fg = GetForegroundWindow();
+    ThreadQueue* q = fg ? QueueOf(fg) : nullptr;
+    if (!q) return;
+    HWND target = (q->focus && IsWindow(q->focus)) ? q->focus : (q->active && IsWindow(q->active)) ? q->active : fg;
+    PostInput(q, MSG{target, WM_NULL, 0, 0, MessageTime(), CurrentCursorPos()}, kMenuKeyBreak, false, false);
+}
 
 void WinInjectDeviceKey(int vk, bool down) { InjectKey(vk, down, kKeyTextApart); }
 

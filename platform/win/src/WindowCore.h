@@ -61,9 +61,12 @@ struct Window;
 
 struct QueuedMessage {
     MSG msg;
-    int keyVk = -1;  // key whose state changes when the message is taken
+    int keyVk = -1;  // key whose state changes when the message is taken (or kMenuKeyBreak)
     bool keyDown = false;
 };
+// The keyVk of a message that only marks, in the input's order, that the
+// desktop took the keyboard or the pointer (WinInjectMenuKeyBreak).
+constexpr int kMenuKeyBreak = 0x100;
 
 struct SentMessage {
     HWND hwnd;
@@ -236,7 +239,16 @@ void MenuBarPaint(HWND hwnd);  // after the rest of the frame
 bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void MenuSysCommand(HWND hwnd, WPARAM cmd, LPARAM lParam);  // SC_KEYMENU, SC_MOUSEMENU
 void MenuAcceleratorUsed();                                 // a key became a command: Alt is no longer pressed alone
-void MenuWindowDestroyed(HWND hwnd);                        // a window's bar goes with it
+void MenuKeyInterrupted();  // a button or the desktop came between: Alt is no longer pressed alone
+// Marks in the foreground queue's input that the desktop took the keyboard
+// or the pointer (the window manager's own Alt chords and drags): an Alt
+// press before it opens no menu at its release.
+void WinInjectMenuKeyBreak();
+// Injects once more a press (`down`) or release of the button whose release
+// message is `up`, at screen point `pt`: routed, activating and counted for
+// double clicks as the device's own.
+void WinReplayButton(POINT pt, UINT up, bool down);
+void MenuWindowDestroyed(HWND hwnd);  // a window's bar goes with it
 
 // ---- timers (MessageQueue.cpp) ----
 void KillWindowTimers(HWND hwnd);
@@ -261,6 +273,9 @@ bool BackendWait(int ms);
 // back-end shows them, else 1920 x 1080; ZELK_SCREEN_SIZE ("WxH") overrides
 // both.
 void BackendScreenSize(int* width, int* height);
+// The part of the screen the desktop's panels leave to windows (screen
+// coordinates); false when the back-end knows of none.
+bool BackendWorkArea(RECT* area);
 // The desktop's clipboard text (UTF-8) while the SDL2 back-end is on screen;
 // false when there is no desktop to ask (headless, or another thread).
 bool BackendSetClipboardText(const std::string& utf8);

@@ -1317,6 +1317,22 @@ static void ShowOwnedWithOwner(HWND owner, bool show) {
     }
 }
 
+namespace {
+
+// `r` moved into the desktop's work area, and made smaller where it is
+// larger; as it is when the back-end knows of no work area.
+RECT FitWorkArea(RECT r) {
+    RECT area;
+    if (!BackendWorkArea(&area)) return r;
+    const int w = std::min<int>(r.right - r.left, area.right - area.left);
+    const int h = std::min<int>(r.bottom - r.top, area.bottom - area.top);
+    const int x = std::clamp<int>(r.left, area.left, area.right - w);
+    const int y = std::clamp<int>(r.top, area.top, area.bottom - h);
+    return RECT{x, y, x + w, y + h};
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int cmd) {
     bool wasVisible, isChild, minimized, maximized, restoreMaximized;
     RECT normal;
@@ -1394,6 +1410,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_SHOWNOACTIVATE:
         sendShow(true);
         if (minimized || maximized) {
+            // It goes back to its place and size from before, within what
+            // the desktop's panels leave free.
+            if (!isChild) normal = FitWorkArea(normal);
             setState(0, WS_MINIMIZE | WS_MAXIMIZE);
             SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left,
                          normal.bottom - normal.top,

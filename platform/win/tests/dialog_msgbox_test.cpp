@@ -122,6 +122,41 @@ TEST_F(MessageBoxDialog, TextCaptionIconAndADisabledOwner) {
     }
 }
 
+// A box opens over the middle of the window it belongs to, kept on the
+// screen; one without an owner over the middle of the screen.
+TEST_F(MessageBoxDialog, OpensOverTheMiddleOfItsOwner) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* name;
+        RECT owner;  // the owner's place, or empty for no owner
+    };
+    const Case cases[] = {{"owner at the top left", {40, 30, 540, 430}},
+                          {"owner at the right edge", {sw - 150, 200, sw, 500}},
+                          {"no owner", {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool owned = c.owner.right > c.owner.left;
+        if (owned)
+            MoveWindow(owner_, c.owner.left, c.owner.top, c.owner.right - c.owner.left, c.owner.bottom - c.owner.top,
+                       TRUE);
+        Seen seen;
+        RECT box{};
+        ScriptRun run;
+        run.steps = {Look(seen, [&] {
+            GetWindowRect(seen.box, &box);
+            Press(VK_RETURN);
+        })};
+        Install(run);
+        MessageBox(owned ? owner_ : nullptr, "Save changes?", "Warning", MB_OK);
+        const RECT over = owned ? c.owner : RECT{0, 0, sw, sh};
+        const int width = box.right - box.left;
+        const int expected = std::min<int>((over.left + over.right) / 2, sw - width / 2);
+        EXPECT_NEAR((box.left + box.right) / 2, expected, 1);
+        EXPECT_NEAR((box.top + box.bottom) / 2, (over.top + over.bottom) / 2, 1);
+        EXPECT_LE(box.right, sw) << "kept on the screen";
+    }
+}
+
 TEST_F(MessageBoxDialog, LongTextWrapsAndTheBoxFitsItsContents) {
     std::string text(40, 'x');
     for (int i = 0; i < 120; ++i) text += " word";

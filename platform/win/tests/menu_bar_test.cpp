@@ -176,6 +176,72 @@ TEST_F(MenuBar, CtrlAltWithoutAKeyLeavesTheBarClosed) {
     EXPECT_FALSE(run.ranOut);
 }
 
+// Alt held over a mouse click is no lone Alt press: its release leaves the
+// bar closed; Alt alone opens it after that.
+TEST_F(MenuBar, AltWithAClickBetweenLeavesTheBarClosed) {
+    HMENU bar = MakeBar();
+    SetMenu(frame_, bar);
+    WinPumpMessages();
+    wtest::ClearLog();
+    ScriptRun closing;
+    closing.steps = {Key(VK_ESCAPE)};
+    Install(closing);
+    RECT r;
+    GetWindowRect(frame_, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    WinInjectKey(VK_MENU, true);
+    WinInjectMouse(x, y, 1, true);
+    WinInjectMouse(x, y, 1, false);
+    WinInjectKey(VK_MENU, false);
+    EXPECT_TRUE(FrameCommands().empty());
+    EXPECT_EQ(wtest::Count(frame_, WM_ENTERMENULOOP), 0);
+    EXPECT_EQ(closing.next, 0u);
+    WinSetModalScript({});
+
+    ScriptRun run;
+    run.steps = {Key(VK_DOWN), Key(VK_RETURN)};
+    Install(run);
+    Press(VK_MENU);
+    EXPECT_EQ(FrameCommands(), std::vector<UINT>{100});
+    WinSetModalScript({});
+    EXPECT_FALSE(run.ranOut);
+}
+
+// A menu opened by mouse and closed by Escape leaves the bar highlighted;
+// the next click, away from the bar, ends that and reaches the window
+// under it, press and release.
+TEST_F(MenuBar, TheClickAfterEscapeClosedTheMenuReachesTheWindow) {
+    HMENU bar = MakeBar();
+    SetMenu(frame_, bar);
+    WinPumpMessages();
+    RECT file;
+    GetMenuItemRect(frame_, bar, 0, &file);
+    RECT client;
+    GetClientRect(frame_, &client);
+    POINT at{client.right / 2, client.bottom / 2};
+    ClientToScreen(frame_, &at);
+    ScriptRun run;
+    run.steps = {Key(VK_ESCAPE), [&] {
+                     WinInjectMouse(at.x, at.y, 1, true);
+                     WinInjectMouse(at.x, at.y, 1, false);
+                 }};
+    Install(run);
+    wtest::ClearLog();
+    WinInjectMouse(file.left + 5, file.top + 5, 1, true);
+    WinInjectMouse(file.left + 5, file.top + 5, 1, false);
+    EXPECT_TRUE(FrameCommands().empty());
+    WinSetModalScript({});
+    const LPARAM where = MAKELPARAM(client.right / 2, client.bottom / 2);
+    std::vector<UINT> clicks;
+    for (const wtest::Rec& r : wtest::RecordsOf(WM_LBUTTONDOWN))
+        if (r.hwnd == frame_ && r.lParam == where) clicks.push_back(WM_LBUTTONDOWN);
+    for (const wtest::Rec& r : wtest::RecordsOf(WM_LBUTTONUP))
+        if (r.hwnd == frame_ && r.lParam == where) clicks.push_back(WM_LBUTTONUP);
+    EXPECT_EQ(clicks, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(wtest::Count(frame_, WM_EXITMENULOOP), 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MenuBar, OwnerDrawnBarOnAPopupFillsTheWindow) {
     // A borderless popup 20 pixels high whose bar items are drawn by it.
     HWND strip = CreateWindowEx(0, "MenuOwner", "Menu Bar", WS_POPUP | WS_VISIBLE, 16, 0, 250, 20, nullptr, nullptr,

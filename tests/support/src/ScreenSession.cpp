@@ -528,6 +528,7 @@ ScreenWindowHints ScreenSession::Hints(unsigned long window) const {
     h.modal = has(state, atom("_NET_WM_STATE_MODAL"));
     h.maximized = has(state, atom("_NET_WM_STATE_MAXIMIZED_VERT")) && has(state, atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
     h.hidden = has(state, atom("_NET_WM_STATE_HIDDEN"));
+    h.skipTaskbar = has(state, atom("_NET_WM_STATE_SKIP_TASKBAR"));
     h.dialogType = has(AtomList(display_, window, "_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DIALOG"));
     return h;
 }

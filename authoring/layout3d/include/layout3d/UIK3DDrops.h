@@ -5,10 +5,12 @@
 
 #include "Qz2/QzTypes.h"
 #include "mfc/afxwin.h"
+#include "win/shellapi.h"
 
 class CUIK3DLayoutView;
 class CUIKEntity;
 class CUIKEntitySet;
+class CUIKWindow;
 
 class CUIK3DViewDrops {
 public:
@@ -17,6 +19,10 @@ public:
     // Ends the main window's drag over the view and hands each dragged
     // entity on by its kind; 0.
     int ProcessDrop(WPARAM word);
+    // Files dropped from the desktop on one of the view's windows: each is
+    // taken as the organizer's file of its kind would be; the drop is
+    // ended. 1.
+    int DropDesktopFiles(CUIKWindow* window, HDROP drop);
     // A behavior file or building block onto the object under the screen
     // point (or onto the whole selection when dropped on one of several
     // selected objects): 1 when handled or reported.
@@ -28,5 +34,9 @@ public:
     QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
 
 private:
+    // Hands each entity of the organizer's kind on by its engine class, the
+    // composition marked modified first; (x, y) the screen point of the drop.
+    void DropEntities(CUIKEntitySet* set, int x, int y);
+
     CUIK3DLayoutView& view_;
 };

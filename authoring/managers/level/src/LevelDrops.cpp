@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LevelObjects.h"
 #include "WaitCursor.h"
+#include "host/DroppedFiles.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -141,6 +143,35 @@ void LevelView::DropSetOnItem(CUIKEntitySet* set, CUIKObject* source, CUIKTreeIt
         }
     }
     if (set) set->Release();
+    Redraw();
+    Invalidate3DViews();
+}
+
+void LevelView::DropDesktopFiles(HDROP drop) {
+    const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
+    DragFinish(drop);
+    int column = 0;
+    DropFilesOnItem(files, tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr);
+}
+
+void LevelView::DropFilesOnItem(const std::vector<std::string>& files, CUIKTreeItem* item) {
+    if (!item) {
+        // Outside every item nothing says where the files would go.
+        for (const std::string& f : files) ReportDroppedFileUnused(f);
+        return;
+    }
+    // A picture or a movie makes what the folder it is dropped on holds.
+    const std::string folder = ItemObject(item) ? "" : static_cast<const char*>(item->text);
+    const int imageClass = folder == "2D Sprite"   ? QZCID_SPRITE
+                           : folder == "3D Sprite" ? QZCID_SPRITE3D
+                                                   : QZCID_TEXTURE;
+    CUIKEntitySet* set = DroppedFilesEntitySet(files, imageClass);
+    if (!set) return;
+    WaitCursor wait;
+    SetLevelModified(1);
+    set->Rewind();
+    for (CUIKEntity* e = set->GetCurrent(); !set->IsAtEnd(); e = set->Next()) DropEntities(e, set, item);
+    set->Release();
     Redraw();
     Invalidate3DViews();
 }

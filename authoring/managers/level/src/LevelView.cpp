@@ -313,6 +313,9 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
         if (!GetEditor()) return 0;
         return OnCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_DROPFILES:
+        DropDesktopFiles(reinterpret_cast<HDROP>(wParam));
+        return 1;
     default:
         return 0;
     }

@@ -99,6 +99,50 @@ TEST_F(Drops, TexturesDroppedOnASceneFolderJoinTheLevelAndTheScene) {
     EXPECT_EQ(IsLevelModified(), 1);
 }
 
+// Files dropped from the desktop are taken by their kind: a picture makes a
+// texture, or a sprite on the sprite folder; a MIDI file a sound; a file of
+// no kind the program uses, and any file dropped outside every item, is
+// named in the status line.
+TEST_F(Drops, FilesFromTheDesktopAreTakenByTheirKind) {
+    Reload();
+    zelktest::WriteSmallBmp(dir / "wall.bmp");
+    zelktest::WriteSmallBmp(dir / "spr.bmp");
+    zelktest::WriteSmallBmp(dir / "badge.bmp");
+    std::ofstream(dir / "tune.mid", std::ios::binary) << "MThd";
+    std::ofstream(dir / "notes.xyz", std::ios::binary) << "no kind";
+    NewLines();
+    view->DropFilesOnItem({(dir / "wall.bmp").string(), (dir / "tune.mid").string(), (dir / "notes.xyz").string()},
+                          view->GetLevelItem());
+    Pump();
+    QzObject* wall = QzGetObjectByName("wall");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->GetClassID(), QZCID_TEXTURE);
+    QzObject* tune = QzGetObjectByName("tune");
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(tune->GetClassID(), QZCID_MIDISOUND);
+    std::vector<std::string> lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot use dropped file: notes.xyz"), lines.end());
+    EXPECT_EQ(IsLevelModified(), 1);
+
+    // A sprite files a "2D Sprite" folder; a picture dropped there is one.
+    view->DropSetOnItem(Files(28, {(dir / "spr.bmp").string()}), resources, view->GetLevelItem(), 0);
+    Pump();
+    CUIKTreeItem* sprites = nullptr;
+    for (const std::string& p : Paths())
+        if (p.size() >= 10 && p.compare(p.size() - 10, std::string::npos, "/2D Sprite") == 0) sprites = Item(p);
+    ASSERT_NE(sprites, nullptr);
+    view->DropFilesOnItem({(dir / "badge.bmp").string()}, sprites);
+    Pump();
+    QzObject* badge = QzGetObjectByName("badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetClassID(), QZCID_SPRITE);
+
+    NewLines();
+    view->DropFilesOnItem({(dir / "wall.bmp").string()}, nullptr);
+    lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot use dropped file: wall.bmp"), lines.end());
+}
+
 TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
     Reload();
     const fs::path movie = dir / "CLIP.AVI";

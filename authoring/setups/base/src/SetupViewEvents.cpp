@@ -3,6 +3,8 @@
 // colour box.
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzMesh.h"
@@ -14,6 +16,7 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "host/DroppedFiles.h"
 #include "host/Notifications.h"
 #include "setups/base/SetupChanges.h"
 #include "setups/base/SetupItems.h"
@@ -136,6 +139,15 @@ LRESULT SetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, 
             ::ReleaseCapture();
         OnRightButtonUp(LOWORD(wParam));
         return 0;
+    case WM_DROPFILES: {
+        // Files from the desktop land where the organizer's files of their
+        // kind would (a picture on the texture's previews).
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
+        DragFinish(drop);
+        if (CUIKEntitySet* set = DroppedFilesEntitySet(files, QZCID_TEXTURE)) OnDrop(set);
+        return 1;
+    }
     default:
         return 0;
     }

@@ -2,6 +2,7 @@
 // adding, the preview geometry and pixels, zooming, the alpha operations and
 // the colour key.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "SetupFixture.h"
 #include "setups/texture/TextureSetup.h"
 #include "setups/colourbox/UIKColorBox.h"
+#include "win/shellapi.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
@@ -692,6 +694,29 @@ TEST_F(TextureSetupTest, ADropOnTheAlphaPreviewMixesTheChannelsAtOnce) {
     set->AddRef();
     view->OnDrop(set);
     set->Release();
+    EXPECT_EQ(view->GetChannelMask(), 14);
+    EXPECT_EQ(Alpha(t, 2, 3), 101u) << "the mean of 0x33, 0x66 and 0x98";
+}
+
+// A picture dropped from the desktop on the alpha preview does what the
+// organizer's texture file does there.
+TEST_F(TextureSetupTest, APictureDroppedFromTheDesktopOnTheAlphaPreviewFillsItsAlpha) {
+    const std::string source = SaveImageFile(NewTexture(8, 8, 1, 0xFF336698u), "from the desktop.bmp");
+    QzTexture* t = NewTexture(8, 8, 1, 0xFF000000u);
+    OpenTexture(t);
+    CButton* alpha = view->GetAlphaButton();
+    ASSERT_TRUE(alpha->GetSafeHwnd() && alpha->IsWindowVisible());
+    RECT r;
+    alpha->GetWindowRect(&r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::SetCursorPos(at.x, at.y);
+    // The drop's block as the window system hands it to the page.
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + source.size() + 2);
+    auto* d = static_cast<DROPFILES*>(GlobalLock(block));
+    d->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), source.c_str(), source.size() + 1);
+    GlobalUnlock(block);
+    EXPECT_EQ(view->HandleViewEvent(view, page, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0), 1);
     EXPECT_EQ(view->GetChannelMask(), 14);
     EXPECT_EQ(Alpha(t, 2, 3), 101u) << "the mean of 0x33, 0x66 and 0x98";
 }

@@ -89,7 +89,7 @@ HWND Child(HWND box, LPCSTR cls, LPCSTR text, DWORD style, int id, HFONT font) {
 }
 
 // Lays the box out in pixels: icon and text side by side, the buttons
-// centred below, the box centred on the screen.
+// centred below, the box centred on its owner (or the screen).
 void Layout(HWND box, const Box& b) {
     auto font = reinterpret_cast<HFONT>(SendMessage(box, WM_GETFONT, 0, 0));
     HDC dc = GetDC(box);
@@ -124,8 +124,14 @@ void Layout(HWND box, const Box& b) {
     AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLong(box, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLong(box, GWL_EXSTYLE)));
     int w = wr.right - wr.left, h = wr.bottom - wr.top;
-    SetWindowPos(box, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // A box that belongs to a shown window opens over its middle, where the
+    // user looks; kept on the screen.
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT over{0, 0, sw, sh};
+    if (b.owner && IsWindowVisible(b.owner) && !IsIconic(b.owner)) GetWindowRect(b.owner, &over);
+    const int left = std::max(0, std::min<int>((over.left + over.right - w) / 2, sw - w));
+    const int top = std::max(0, std::min<int>((over.top + over.bottom - h) / 2, sh - h));
+    SetWindowPos(box, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool HasCancel(UINT type) {

@@ -74,6 +74,7 @@ bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void MenuAcceleratorUsed() { t_menuKeyAlone = 0; }
+void MenuKeyInterrupted() { t_menuKeyAlone = 0; }
 
 void MenuSysCommand(HWND hwnd, WPARAM cmd, LPARAM lParam) {
     if ((cmd & 0xFFF0) == SC_MOUSEMENU) {

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "MenuInternal.h"
+#include "WindowCore.h"
 #include "controls/ControlKit.h"
 #include "controls/SystemClasses.h"
 #include "win/winmodal.h"
@@ -42,6 +43,11 @@ struct Tracker {
     bool moved = false;
     POINT lastPt{-100000, -100000};
     WinModalLoop* loop = nullptr;
+    // A press that ended a bar showing no menu, away from the bar: it is
+    // the user's click on whatever lies there, and goes there once the
+    // menu is closed.
+    bool passOn = false;
+    MSG passed{};
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -315,6 +321,10 @@ void ButtonDown(Tracker& t, POINT pt) {
         return;
     }
     t.done = true;  // a press outside every menu dismisses it
+    // With no menu open (the bar highlighted after Escape closed its menu,
+    // or after Alt) nothing is dismissed: the click is meant for where it
+    // lands.
+    if (t.bar && t.levels.empty()) t.passOn = true;
 }
 
 void ButtonUp(Tracker& t, POINT pt) {
@@ -340,6 +350,7 @@ void Mouse(Tracker& t, const MSG& m) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
         ButtonDown(t, m.pt);
+        if (t.passOn) t.passed = m;
         break;
     case WM_LBUTTONUP:
         ButtonUp(t, m.pt);
@@ -582,6 +593,24 @@ void Begin(Tracker& t, HMENU menu, bool popupMenu) {
     SendMessage(t.owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
 }
 
+// Sends a press the menu took, and its release when it came already, to the
+// window under it, as the input they were: the menu's capture had sent them
+// to the bar.
+void PassOnClick(const MSG& press) {
+    UINT down = press.message, up = 0;
+    if (down >= WM_NCMOUSEMOVE && down <= WM_NCMBUTTONDBLCLK) down = down - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+    if (down == WM_LBUTTONDOWN || down == WM_LBUTTONDBLCLK) up = WM_LBUTTONUP;
+    if (down == WM_RBUTTONDOWN || down == WM_RBUTTONDBLCLK) up = WM_RBUTTONUP;
+    if (down == WM_MBUTTONDOWN || down == WM_MBUTTONDBLCLK) up = WM_MBUTTONUP;
+    if (!up) return;
+    MSG release{};
+    const bool released = PeekMessage(&release, press.hwnd, up, up, PM_REMOVE) ||
+                          PeekMessage(&release, press.hwnd, up - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
+                                      up - WM_MOUSEMOVE + WM_NCMOUSEMOVE, PM_REMOVE);
+    WinReplayButton(press.pt, up, true);
+    if (released) WinReplayButton(release.pt, up, false);
+}
+
 void TrackBar(HWND hwnd, POINT* mouse, int key) {
     HMENU bar = BarMenu(hwnd);
     if (!bar || t_tracker) return;
@@ -617,6 +646,7 @@ void TrackBar(HWND hwnd, POINT* mouse, int key) {
     }
     if (!t.done) RunLoop(t);
     Finish(t, false);
+    if (t.passOn) PassOnClick(t.passed);
     if (t.chose && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(t.chosen), 0), 0);
 }
 

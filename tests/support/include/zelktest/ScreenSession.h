@@ -89,6 +89,7 @@ struct ScreenWindowHints {
     bool overrideRedirect = false;   // the window manager leaves it alone
     bool maximized = false;          // _NET_WM_STATE_MAXIMIZED_VERT and _HORZ
     bool hidden = false;             // _NET_WM_STATE_HIDDEN (minimized)
+    bool skipTaskbar = false;        // _NET_WM_STATE_SKIP_TASKBAR: no task bar button
 };
 
 class ScreenSession {

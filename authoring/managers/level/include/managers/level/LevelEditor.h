@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -23,6 +24,7 @@
 #include "managers/level/LevelWorksets.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
+#include "win/shellapi.h"
 
 class CUIKEntity;
 class CUIKEntitySet;
@@ -374,6 +376,12 @@ public:
     // Drag and drop.
     int BeginDrag(UINT controlId);
     int EndDrag(UINT controlId);
+    // Files dropped from the desktop on the tree: each is filed under the
+    // item under the cursor as the organizer's file of its kind would be
+    // (a picture on a sprite folder makes a sprite); the drop is ended.
+    void DropDesktopFiles(HDROP drop);
+    // The same for files named, dropped on `item` (null: outside every item).
+    void DropFilesOnItem(const std::vector<std::string>& files, CUIKTreeItem* item);
     // What a drop of the set from the source does on the item (EndDrag once
     // the main window handed the set over).
     void DropSetOnItem(CUIKEntitySet* set, CUIKObject* source, CUIKTreeItem* item, int shift);
