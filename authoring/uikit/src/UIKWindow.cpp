@@ -60,7 +60,9 @@ CUIKWindow::~CUIKWindow() {
     w->SetCUIKWindow(nullptr);
     w->SetMessageHook(nullptr);
     if (IsDetached() && ::IsWindow(w->GetSafeHwnd())) {
-        // A detached window lives on until it handles this message.
+        // A detached window lives on until it handles this message, or
+        // until its window is destroyed before that.
+        w->DeleteWhenDestroyed();
         w->PostMessage(CUIKWM_DESTROY, 0, 0);
         return;
     }
@@ -400,9 +402,14 @@ int CUIKWinWnd::SetActivatable(int activatable) {
     return old;
 }
 
+void CUIKWinWnd::PostNcDestroy() {
+    if (deleteWhenDestroyed_) delete this;
+}
+
 bool CUIKWinWnd::HandleFrameworkMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case CUIKWM_DESTROY:
+        deleteWhenDestroyed_ = false;  // deleted here, once
         DestroyWindow();
         delete this;
         *result = 0;
