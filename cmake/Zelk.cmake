@@ -21,6 +21,9 @@ macro(zelk_add_folders)
   foreach(_folder ${ARGN})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${_folder}/CMakeLists.txt)
       list(FIND ZELK_SANITIZED_FOLDERS ${_folder} _sanitized_index)
+      if(_sanitized_index EQUAL -1)
+        list(FIND ZELK_SANITIZED_AUTHORING_FOLDERS ${_folder} _sanitized_index)
+      endif()
       if(_sanitized_index GREATER -1)
         zelk_add_instrumented_folder(${_folder})
       else()
@@ -171,23 +174,39 @@ option(ZELK_TEST_PCH "Test programs share one precompiled header of the test fra
 # "sanitized"; a sanitizer build gathers them in the target sanitized_tests.
 set(ZELK_SANITIZED_FOLDERS engine renderengine players importers/3ds platform/sound platform/fendrel
     platform/fileloader platform/blocks)
-# CI runs those programs under the sanitizers only: its plain build leaves
-# them out (they are still defined, so that what names them configures).
+# The authoring application, with the controls and the parameter panels it
+# shows: a sanitizer build instruments them too and gathers their test
+# programs, labelled "authoring", in the target sanitized_authoring_tests;
+# scripts/sanitize.sh runs them when asked (ZELK_SANITIZE_AUTHORING). They
+# stay in the plain build.
+set(ZELK_SANITIZED_AUTHORING_FOLDERS controls paramui authoring)
+# CI runs the sanitized programs under the sanitizers only: its plain build
+# leaves them out (they are still defined, so that what names them
+# configures).
 option(ZELK_SANITIZED_TESTS_ONLY "Leave the sanitized folders' test programs to the sanitizer build" OFF)
 if(ZELK_BUILD_TESTS AND ZELK_SANITIZE)
   add_custom_target(sanitized_tests)
+  add_custom_target(sanitized_authoring_tests)
 endif()
 
-# Whether the current folder's test programs are among the sanitized ones.
-function(zelk_in_sanitized_folder out)
+# Whether the current folder's test programs are among the sanitized ones
+# (`out`), and among the authoring set (`authoring`).
+function(zelk_in_sanitized_folder out authoring)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(_in OFF)
-  foreach(_folder ${ZELK_SANITIZED_FOLDERS})
+  foreach(_folder ${ZELK_SANITIZED_FOLDERS} ${ZELK_SANITIZED_AUTHORING_FOLDERS})
     if(_rel STREQUAL _folder OR _rel MATCHES "^${_folder}/")
       set(_in ON)
     endif()
   endforeach()
+  set(_authoring OFF)
+  foreach(_folder ${ZELK_SANITIZED_AUTHORING_FOLDERS})
+    if(_rel STREQUAL _folder OR _rel MATCHES "^${_folder}/")
+      set(_authoring ON)
+    endif()
+  endforeach()
   set(${out} ${_in} PARENT_SCOPE)
+  set(${authoring} ${_authoring} PARENT_SCOPE)
 endfunction()
 
 # zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...] [ALONE case...])
@@ -241,8 +260,16 @@ function(zelk_test name)
   # A test's own code needs no optimizing, and compiles in half the time
   # without it; what it tests keeps the build's optimization.
   target_compile_options(${name} PRIVATE -O0)
-  zelk_in_sanitized_folder(_sanitized)
-  if(_sanitized)
+  zelk_in_sanitized_folder(_sanitized _authoring)
+  if(_authoring)
+    list(APPEND A_LABELS authoring)
+    if(ZELK_SANITIZE)
+      add_dependencies(sanitized_authoring_tests ${name})
+      if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+      endif()
+    endif()
+  elseif(_sanitized)
     list(APPEND A_LABELS sanitized)
     if(ZELK_SANITIZE)
       add_dependencies(sanitized_tests ${name})

@@ -179,6 +179,17 @@ QZERROR QzLevel::AddObject(QzObject* obj) {
     return QZ_OK;
 }
 
+void QzLevel::AddObjects(QzObject* const* objects, int count) {
+    std::vector<QzObject*> added;
+    for (int i = 0; i < count; ++i) {
+        QzObject* obj = objects[i];
+        if (!obj || obj->GetClassID() == QZCID_LEVEL) continue;
+        objects_.AddIfNotHere(obj);
+        added.push_back(obj);
+    }
+    if (QzScene* ls = GetLevelScene()) ls->AddObjectsToScene(added.data(), static_cast<int>(added.size()), 1);
+}
+
 QZERROR QzLevel::RemoveObject(QzObject* obj) {
     if (!obj) return QZERR_INVALIDPARAMETER;
     if (!objects_.Remove(obj->GetID())) return QZERR_NOTPRESENT;

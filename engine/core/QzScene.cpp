@@ -1,8 +1,12 @@
 // Scenes: descriptor list, membership, activation, launch, leave and reset.
 #include "Qz2/QzScene.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -13,6 +17,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzStateChunk.h"
@@ -255,10 +260,12 @@ void QzScene::AddObjectReference(QzObject* obj) {
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
     if (QzSceneObjectDesc* d = GetObjectDescriptor(obj)) {
         ++d->refCount;
+        if (referenced_) referenced_->push_back(obj);
         return;
     }
     int index = -1;
     if (!AppendSlot(obj, &index)) return;
+    if (referenced_) referenced_->push_back(obj);
     obj->AddToSceneList(this, index);
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternalBeObject(obj))
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
@@ -296,6 +303,127 @@ QZERROR QzScene::AddObjectToScene(QzObject* obj, int dependencies) {
     else
         AddObjectReference(obj);
     return QZ_OK;
+}
+
+namespace {
+
+// A group opens to its members when it joins with dependencies; any other
+// object joins by its own AddToScene.
+QzGroup* AsGroup(QzObject* o) { return o->GetClassID() == QZCID_GROUP ? static_cast<QzGroup*>(o) : nullptr; }
+
+// A group and the next of its members to look at.
+struct OpenGroup {
+    QzGroup* group;
+    int next;
+};
+
+}  // namespace
+
+void QzScene::AddObjectsToScene(QzObject* const* objects, int count, int dependencies) {
+    if (!objects || count <= 0) return;
+    auto oneByOne = [&] {
+        for (int i = 0; i < count; ++i)
+            if (objects[i]) AddObjectToScene(objects[i], dependencies);
+    };
+    // Without dependencies nothing is walked twice. In interface mode each
+    // first addition tells the host, which may change what is still to come.
+    if (!dependencies || QzGetInterfaceMode()) return oneByOne();
+
+    // The groups reached, each after every group that holds it. A group met
+    // again on its own path is not opened again there, which visits that
+    // cannot be counted ahead: such a set is added one object at a time.
+    std::vector<QzGroup*> finished;
+    finished.reserve(static_cast<std::size_t>(count));
+    std::unordered_map<QzGroup*, bool> onPath;  // false once finished
+    onPath.reserve(static_cast<std::size_t>(count));
+    std::vector<OpenGroup> path;
+    path.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        QzGroup* top = objects[i] ? AsGroup(objects[i]) : nullptr;
+        if (!top || onPath.count(top)) continue;
+        onPath[top] = true;
+        path.push_back({top, 0});
+        while (!path.empty()) {
+            OpenGroup& open = path.back();
+            if (open.next >= open.group->GetObjectCount()) {
+                onPath[open.group] = false;
+                finished.push_back(open.group);
+                path.pop_back();
+                continue;
+            }
+            QzObject* o = open.group->GetObjectA(open.next++);
+            QzGroup* g = o ? AsGroup(o) : nullptr;
+            if (!g) continue;
+            auto seen = onPath.find(g);
+            if (seen != onPath.end()) {
+                if (seen->second) return oneByOne();
+                continue;
+            }
+            onPath[g] = true;
+            path.push_back({g, 0});
+        }
+    }
+
+    // How often one object at a time would visit each object: once per
+    // entry of the list, and once per visit of each group that holds it.
+    // Counts wrap as the 16-bit reference counts they end in do.
+    std::unordered_map<QzObject*, std::uint32_t> visits;
+    visits.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (objects[i]) ++visits[objects[i]];
+    for (auto g = finished.rbegin(); g != finished.rend(); ++g) {
+        const std::uint32_t times = visits[*g];
+        for (int i = 0; i < (*g)->GetObjectCount(); ++i)
+            if (QzObject* o = (*g)->GetObjectA(i)) visits[o] += times;
+    }
+
+    // The first visit of each object, in the order one object at a time
+    // makes them (a group opened once; later visits find everything it leads
+    // to already here), with the records each first visit made or counted.
+    struct FirstVisit {
+        QzObject* object;
+        std::size_t begin, end;  // in `referenced`
+    };
+    std::vector<FirstVisit> firsts;
+    std::vector<QzObject*> referenced;
+    std::unordered_set<QzObject*> visited;
+    visited.reserve(static_cast<std::size_t>(count));
+    firsts.reserve(static_cast<std::size_t>(count));
+    referenced.reserve(static_cast<std::size_t>(count));
+    referenced_ = &referenced;
+    auto visit = [&](QzObject* o) {
+        const std::size_t begin = referenced.size();
+        if (QzGroup* g = AsGroup(o)) {
+            QzBeObjectAddToScene(g, this, 1);
+            path.push_back({g, 0});
+        } else {
+            AddObjectToScene(o, dependencies);
+        }
+        firsts.push_back({o, begin, referenced.size()});
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!objects[i] || !visited.insert(objects[i]).second) continue;
+        visit(objects[i]);
+        while (!path.empty()) {
+            OpenGroup& open = path.back();
+            if (open.next >= open.group->GetObjectCount()) {
+                path.pop_back();
+                continue;
+            }
+            QzObject* o = open.group->GetObjectA(open.next++);
+            if (o && visited.insert(o).second) visit(o);
+        }
+    }
+    referenced_ = nullptr;
+
+    // Each later visit would have counted again what the first one added.
+    for (const FirstVisit& first : firsts) {
+        const std::uint32_t again = visits[first.object] - 1;
+        if (again == 0) continue;
+        for (std::size_t i = first.begin; i < first.end; ++i)
+            if (QzSceneObjectDesc* d = GetObjectDescriptor(referenced[i]))
+                d->refCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(d->refCount) + again);
+    }
 }
 
 QZERROR QzScene::RemoveObjectFromScene(QzObject* obj, int) {

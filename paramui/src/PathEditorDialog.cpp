@@ -208,9 +208,13 @@ BOOL PathEditorDialog::OnInitDialog() {
     nodeList_.SetCellImageList(&cellImages_);
     FillList();
 
-    CComboBox* views = static_cast<CComboBox*>(GetDlgItem(1132));
-    for (const char* name : kViewNames) ::SendMessage(views->m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    ::SendMessage(views->m_hWnd, CB_SETCURSEL, 0, 0);
+    // The list is spoken to by its window: GetDlgItem answers a plain window
+    // object for it, never a combo box.
+    if (CWnd* views = GetDlgItem(1132)) {
+        for (const char* name : kViewNames)
+            ::SendMessage(views->m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        ::SendMessage(views->m_hWnd, CB_SETCURSEL, 0, 0);
+    }
     viewName = "Top";
     UpdateData(FALSE);
     view_.SetViewDirection("Top");

@@ -17,9 +17,15 @@ public:
 
 PanelApp thePanelApp;
 
+// The manager leaves the engine's list with the library's static objects,
+// at the process's end or when the library is unloaded: the engine's own
+// managers, destroyed later, walk that list as they leave it.
 struct Registration {
     InterfaceManager manager;
     Registration() { QzRegisterNewManager(&manager); }
+    ~Registration() { QzUnRegisterManager(&manager); }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
 };
 
 Registration theRegistration;

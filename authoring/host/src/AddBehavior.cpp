@@ -260,9 +260,10 @@ int AddBehaviorsToObject(CUIKEntitySet* entities, QzBeObject* object, QzBehavior
 }
 
 int CopyInputParameterValues(QzBehavior* destination, QzBehavior* source) {
-    if (!destination || !source || destination->GetClassID() != QZCID_BEHAVIOR ||
-        source->GetClassID() != QZCID_BEHAVIOR)
-        return -3;
+    // A pointer a caller took for a behavior's is asked its class as the
+    // object it is, before anything of a behavior is asked of it.
+    auto isBehavior = [](QzBehavior* b) { return reinterpret_cast<QzObject*>(b)->GetClassID() == QZCID_BEHAVIOR; };
+    if (!destination || !source || !isBehavior(destination) || !isBehavior(source)) return -3;
     const int count = destination->GetInputParameterCount();
     if (count != source->GetInputParameterCount()) return -3;
     for (int i = 0; i < count; ++i) {

@@ -62,7 +62,9 @@ CUIKWindow::~CUIKWindow() {
     w->SetCUIKWindow(nullptr);
     w->SetMessageHook(nullptr);
     if (IsDetached() && ::IsWindow(w->GetSafeHwnd())) {
-        // A detached window lives on until it handles this message.
+        // A detached window lives on until it handles this message, or
+        // until its window is destroyed before that.
+        w->DeleteWhenDestroyed();
         w->PostMessage(CUIKWM_DESTROY, 0, 0);
         return;
     }
@@ -402,9 +404,14 @@ int CUIKWinWnd::SetActivatable(int activatable) {
     return old;
 }
 
+void CUIKWinWnd::PostNcDestroy() {
+    if (deleteWhenDestroyed_) delete this;
+}
+
 bool CUIKWinWnd::HandleFrameworkMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case CUIKWM_DESTROY:
+        deleteWhenDestroyed_ = false;  // deleted here, once
         DestroyWindow();
         delete this;
         *result = 0;

@@ -43,6 +43,9 @@ public:
     Qz3dEntity* RayIntersection(WyVector* p1, WyVector* p2, WyVector* point, WyVector* normal);
 
     QZERROR AddObject(QzObject* obj);
+    // AddObject of each of `objects` in turn (null entries and levels
+    // skipped), the level scene's part done as one AddObjectsToScene.
+    void AddObjects(QzObject* const* objects, int count);
     QZERROR RemoveObject(QzObject* obj);
     QZERROR RemoveObject(QZ_ID id);
     QzObject* RemoveObject(int index);

@@ -50,6 +50,13 @@ public:
     void RemoveFromScene(QzScene*, int) override {}
 
     QZERROR AddObjectToScene(QzObject* obj, int dependencies);
+    // AddObjectToScene of each of `objects` in turn (null entries skipped):
+    // the same members in the same order, the same reference counts and the
+    // same notices, in time proportional to what joins. Adding each object
+    // of a chain of groups on its own walks the rest of the chain every
+    // time; here each group is opened once, and the further visits it would
+    // have had only raise the counts of what its first visit added.
+    void AddObjectsToScene(QzObject* const* objects, int count, int dependencies);
     QZERROR RemoveObjectFromScene(QzObject* obj, int dependencies);
     int IsObjectHere(QzObject* obj);
     int GetObjectCount() const { return count_ - holes_; }
@@ -122,6 +129,9 @@ private:
     std::int32_t count_ = 0;
     std::int32_t holes_ = 0;
     bool lookingUp_ = false;  // IndexOf is asking a member for its slot
+    // While AddObjectsToScene adds an object the first time: every object
+    // whose record that addition made or counted again, in order.
+    std::vector<QzObject*>* referenced_ = nullptr;
     std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;

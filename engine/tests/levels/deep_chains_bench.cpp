@@ -10,13 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
+#include <time.h>
 #include <unistd.h>
 
 #include "DeepChains.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzObjectArray.h"
 #include "QzTestEngine.h"
 
@@ -90,6 +93,49 @@ void BM_GroupChain(benchmark::State& state) {
     AgainstCreation(state, [](int n) { SaveAlone(deepchains::GroupChain(n).front(), 0xFFFFFFFF); });
 }
 BENCHMARK(BM_GroupChain)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The processor time the calling thread has used: on a busy machine the
+// wall clock counts other programs' turns too.
+Clock::duration ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A chain of groups, each holding the next, joining a scene as a player's
+// level takes the objects it loaded (every group added, with what it holds,
+// all together), against a plain walk down the same list adding each group
+// alone to another scene (without what it holds), both in processor time:
+// the ratio is the same at 5,000 and 20,000 groups when each group is opened
+// once (a group opened again for every group above it made it four times as
+// large at four times the depth).
+void BM_GroupChainJoinsAScene(benchmark::State& state) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("the OpenGL render engine could not be bound");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Clock::duration ours{}, limit{};
+    for (auto _ : state) {
+        std::vector<QzGroup*> chain = deepchains::GroupChain(count);
+        std::vector<QzObject*> objects(chain.begin(), chain.end());
+        QzScene* plain = CreateQzScene("plain");
+        QzScene* together = CreateQzScene("together");
+        auto t0 = ThreadTime();
+        for (QzObject* o : objects) plain->AddObjectToScene(o, 0);
+        auto t1 = ThreadTime();
+        together->AddObjectsToScene(objects.data(), count, 1);
+        auto t2 = ThreadTime();
+        if (together->GetObjectCount() != count || plain->GetObjectCount() != count)
+            state.SkipWithError("a group did not join");
+        QzClearAll();
+        limit += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_GroupChainJoinsAScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptChain(benchmark::State& state) {
     AgainstCreation(state, [](int n) {

@@ -2,8 +2,14 @@
 // their members, bounding box, copies and chunks.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "LevelTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
@@ -139,6 +145,101 @@ TEST(LevelGroups, ScenesTakeMembersOnlyWithDependencies) {
         s->RemoveObjectFromScene(g, 0);
         EXPECT_EQ(s->IsObjectHere(g), 0);
         EXPECT_EQ(s->IsObjectHere(a), c.memberHere ? 1 : 0);
+    }
+}
+
+// A scene's members in order, each with its reference count.
+std::vector<std::pair<std::string, int>> Members(QzScene* s) {
+    std::vector<std::pair<std::string, int>> members;
+    for (int i = 0; i < s->GetObjectCount(); ++i) {
+        QzObject* o = s->GetObjectA(i);
+        QzSceneObjectDesc* d = o ? s->GetObjectDescriptor(o) : nullptr;
+        members.emplace_back(o ? o->GetName() : "(none)", d ? d->refCount : 0);
+    }
+    return members;
+}
+
+QzGroup* GroupOf(const char* name, std::initializer_list<QzBeObject*> members) {
+    QzGroup* g = CreateQzGroup(name);
+    for (QzBeObject* m : members) g->AddObject(m);
+    return g;
+}
+
+QzBeObject* WithScript(QzBeObject* owner) {
+    QzBehavior* script = CreateQzBehavior((std::string(owner->GetName()) + " script").c_str());
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    owner->AddScript(script);
+    return owner;
+}
+
+// Objects added to a scene together join as they do one at a time: the
+// same members in the same order with the same reference counts, however
+// often a member is reached through the groups above it.
+TEST(LevelGroups, ObjectsAddedTogetherJoinAsTheyDoOneAtATime) {
+    struct Case {
+        const char* what;
+        int dependencies;
+        std::function<std::vector<QzObject*>()> objects;
+    } cases[] = {
+        {"a chain of groups holding a shared object and a place", 1,
+         [] {
+             QzPlace* place = CreateQzPlace("place");
+             place->AddEntity(NewEntity("entity"));
+             auto* shared = new Thing("shared");
+             std::vector<QzObject*> list{shared, place};
+             QzGroup* below = nullptr;
+             for (int i = 5; i >= 0; --i) {
+                 const std::string name = "group " + std::to_string(i);
+                 below = below ? GroupOf(name.c_str(), {below, shared, place}) : GroupOf(name.c_str(), {shared});
+                 list.insert(list.begin() + (i % 2 ? 0 : static_cast<std::ptrdiff_t>(list.size())), below);
+             }
+             return list;
+         }},
+        {"two ways to one group", 1,
+         [] {
+             auto* x = new Thing("x");
+             QzGroup* c = GroupOf("C", {x});
+             QzGroup* a = GroupOf("A", {c});
+             QzGroup* b = GroupOf("B", {c, x});
+             return std::vector<QzObject*>{c, GroupOf("top", {a, b}), x, a, b};
+         }},
+        {"groups and members with scripts", 1,
+         [] {
+             auto* x = WithScript(new Thing("x"));
+             QzGroup* inner = static_cast<QzGroup*>(WithScript(GroupOf("inner", {x})));
+             return std::vector<QzObject*>{inner, WithScript(GroupOf("outer", {inner, x}))};
+         }},
+        {"repeats and empty entries", 1,
+         [] {
+             auto* x = new Thing("x");
+             QzGroup* g = GroupOf("G", {x});
+             return std::vector<QzObject*>{g, nullptr, g, x, x, GroupOf("H", {g})};
+         }},
+        {"groups holding each other", 1,
+         [] {
+             auto* x = new Thing("x");
+             QzGroup* a = GroupOf("A", {});
+             QzGroup* b = GroupOf("B", {a, x});
+             a->AddObject(b);
+             return std::vector<QzObject*>{a, x, b, GroupOf("C", {b})};
+         }},
+        {"without dependencies", 0,
+         [] {
+             auto* x = new Thing("x");
+             QzGroup* g = GroupOf("G", {x});
+             return std::vector<QzObject*>{GroupOf("H", {g, x}), g};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QzObject*> objects = c.objects();
+        QzScene* oneAtATime = CreateQzScene("one at a time");
+        for (QzObject* o : objects)
+            if (o) oneAtATime->AddObjectToScene(o, c.dependencies);
+        QzScene* together = CreateQzScene("together");
+        together->AddObjectsToScene(objects.data(), static_cast<int>(objects.size()), c.dependencies);
+        EXPECT_EQ(Members(together), Members(oneAtATime));
+        EXPECT_GE(Members(together).size(), 2u);
     }
 }
 

@@ -30,6 +30,16 @@ std::string ExecutablePath() {
     return buffer;
 }
 
+// The folder of this library, with its trailing slash; empty when the
+// loader cannot say.
+std::string LibraryFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&LibraryFolder), &info) == 0 || !info.dli_fname) return std::string();
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 HMODULE Open(const std::string& path, int flags) { return reinterpret_cast<HMODULE>(::dlopen(path.c_str(), flags)); }
 
 void FailFromLoader(DWORD code) {
@@ -108,9 +118,14 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD) {
         if (!module) FailFromLoader(ERROR_MOD_NOT_FOUND);
         return module;
     }
-    // A bare name: the program's folder, then the current directory, then
-    // wherever the system loader looks.
-    for (const std::string& folder : {zsys::ProgramFolder(), std::string("./")}) {
+    // A bare name: the program's folder, the current directory, the folder
+    // of the suite's own libraries (this one's), then wherever the system
+    // loader looks. The libraries' folder is named rather than left to the
+    // loader, which searches the folders the module calling it names: a
+    // program whose loader calls go through another library (the address
+    // sanitizer's run time) would not find the suite's modules.
+    for (const std::string& folder : {zsys::ProgramFolder(), std::string("./"), LibraryFolder()}) {
+        if (folder.empty()) continue;
         std::string path = zsys::detail::ResolveNativeNoCase(zsys::NativePath((folder + name).c_str()));
         if (IsFile(path)) {
             if (path.find('/') == std::string::npos) path = "./" + path;

@@ -4,6 +4,7 @@
 #include "player/PlayerCore.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeSet.h"
@@ -216,12 +217,16 @@ void CPlayerCore::SetupLevel(QzObjectArray* objects) {
         QzSetCurrentLevel(level);
     }
     if (m_context) level->AddRenderContext(m_context, m_settings.contextFlag);
+    // The objects join the level together: a group reached through others
+    // is opened once, not once for every group above it.
+    std::vector<QzObject*> members;
     for (objects->Reset(); !objects->EndOfList(); objects->Next()) {
         QzObject* o = objects->GetData();
-        if (!o || o->GetClassID() == QZCID_LEVEL) continue;
-        level->AddObject(o);
-        if (QzIsChildClassOf(o, QZCID_CURVE)) static_cast<Qz3dEntity*>(o)->Show(0);
+        if (o && o->GetClassID() != QZCID_LEVEL) members.push_back(o);
     }
+    level->AddObjects(members.data(), static_cast<int>(members.size()));
+    for (QzObject* o : members)
+        if (QzIsChildClassOf(o, QZCID_CURVE)) static_cast<Qz3dEntity*>(o)->Show(0);
     QzReset();
     level->LaunchScene(nullptr, 1, m_settings.launchSecondFlag);
 }

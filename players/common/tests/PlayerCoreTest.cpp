@@ -4,10 +4,13 @@
 // reset, picking, progress and the failure bitmaps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "PlayerTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
@@ -17,6 +20,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurve.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzLight.h"
 #include "Qz2/QzMaterial.h"
@@ -28,6 +32,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
+#include "Qz2/QzScene.h"
 #include "player/PlayerCore.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +202,70 @@ TEST_F(Core, LevelSetUpOfLoadedCompositions) {
     // A file that cannot be read fails, and (control) leaves the engine up.
     EXPECT_EQ(core.LoadComposition((folder / "missing.qcp").string().c_str()), 0);
     EXPECT_NE(core.GetRenderContext(), nullptr);
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
+// A composition of 20,000 groups each holding the next, every hundredth also
+// holding one shared object, is set up and plays its first frame; every
+// group is in the level's scene as often as it is reached (once in its own
+// right, once more from each group above it), and the shared object as often
+// as the groups holding it are reached, and once more. Each group's own addition walked the rest of the
+// chain: 20,000 groups took minutes.
+TEST_F(Core, AChainOfGroupsIsSetUpAndPlaysItsFirstFrame) {
+    constexpr int kDepth = 20000;
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(32, 32);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+    {
+        QzObjectArray array;
+        QzBeObject* shared = CreateQzBeObject("shared");
+        QzGroup* above = nullptr;
+        for (int i = 0; i < kDepth; ++i) {
+            QzGroup* g = CreateQzGroup(("group " + std::to_string(i)).c_str());
+            if (i % 100 == 0) g->AddObject(shared);
+            if (above) above->AddObject(g);
+            array.InsertRear(g);
+            above = g;
+        }
+        array.InsertRear(shared);
+        const std::string path = (folder / "chain.qcp").string();
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, &array, 0xFFFFFFFF), QZ_OK);
+        QzClearAll();
+        ASSERT_EQ(core.LoadComposition(path.c_str()), 1);
+    }
+    playertest::FrameCounter frames;
+    core.Play();
+    ASSERT_TRUE(frames.WaitFrames(1));
+    core.Pause();
+
+    QzScene* scene = QzGetCurrentLevel()->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetObjectCount(), kDepth + 1);
+    std::vector<bool> seen(kDepth);
+    std::string wrong;
+    for (int i = 0; i < scene->GetObjectCount() && wrong.empty(); ++i) {
+        QzObject* o = scene->GetObjectA(i);
+        const std::int16_t count = scene->GetObjectDescriptor(o)->refCount;
+        const std::string name = o->GetName();
+        if (o->GetClassID() != QZCID_GROUP) {
+            // Once in its own right, then i + 1 times through each group i
+            // that holds it.
+            std::uint64_t reached = 1;
+            for (int k = 0; k < kDepth; k += 100) reached += static_cast<std::uint64_t>(k) + 1;
+            if (name != "shared" || count != static_cast<std::int16_t>(reached))
+                wrong = name + " counted " + std::to_string(count);
+            continue;
+        }
+        const int depth = std::stoi(name.substr(name.find(' ') + 1));
+        if (seen[static_cast<std::size_t>(depth)] || count != static_cast<std::int16_t>(depth + 1))
+            wrong = name + " counted " + std::to_string(count);
+        seen[static_cast<std::size_t>(depth)] = true;
+    }
+    EXPECT_EQ(wrong, "");
     core.StopEngine(true);
     DestroyWindow(host);
 }

@@ -238,6 +238,11 @@ bool ScreenSession::StartServer() {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        // The display server is the system's, not ours: under the
+        // sanitizers (scripts/sanitize.sh preloads their run time) it and
+        // the keymap compiler it starts would be checked too, and report
+        // their own leaks.
+        ::unsetenv("LD_PRELOAD");
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                  "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
@@ -299,6 +304,7 @@ bool ScreenSession::StartWindowManager() {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        ::unsetenv("LD_PRELOAD");  // the window manager is not ours either
         ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         ::_exit(127);
     }

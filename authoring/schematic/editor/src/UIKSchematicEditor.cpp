@@ -128,6 +128,10 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
 }
 
 CUIKSchematicEditor::~CUIKSchematicEditor() {
+    // The views give back their graph managers while the editor is whole:
+    // the base editor releases them only after this part is gone.
+    for (int i = 0; i < GetViewCount(); ++i)
+        if (auto* view = dynamic_cast<CUIKSchematicView*>(GetView(i))) view->CloseView();
     // The kept copies are engine objects, which outlive the editor.
     TheSchematicHistory().Clear();
     RemoveUndoParticipant(&TheSchematicHistory());

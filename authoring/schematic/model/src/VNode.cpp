@@ -14,8 +14,11 @@ namespace {
 
 // A parameter element that is or has shortcuts is announced before the node
 // deletes it, while node and element are still whole, with the node as data.
+// The kind is a code any element may be given: only a parameter element is
+// asked.
 void AnnounceDeletion(VNode* node, VObject* element) {
-    if (IsVObjectKindOf(element, VT_PARAM) && static_cast<VParam*>(element)->NeedsDeletionNotice())
+    if (!IsVObjectKindOf(element, VT_PARAM)) return;
+    if (auto* param = dynamic_cast<VParam*>(element); param && param->NeedsDeletionNotice())
         SendUINotification(UINotify::ShortcutElementDeleted, nullptr, node);
 }
 

@@ -57,7 +57,10 @@ TEST(VComposite, PicksTheTopmostPartAndRecursesIntoComposites) {
     box->FitToChildren();
     EXPECT_TRUE(box->GetRect() == VRectF(0, 0, 120, 60));
     EXPECT_EQ(box->RemoveChild(low, true), 0);
-    EXPECT_EQ(box->RemoveChild(low, true), -1001);
+    // A node that is not a child is refused (the removed one is gone: a part
+    // of the inner composite), and so is a null one.
+    EXPECT_EQ(box->RemoveChild(deep, true), -1006);
+    EXPECT_EQ(box->RemoveChild(nullptr, true), -1001);
     EXPECT_TRUE(box->GetRect() == VRectF(20, 0, 120, 60));
     EXPECT_EQ(box->FindChildById(0), high);
     EXPECT_EQ(box->FindChildById(99), nullptr);

@@ -158,6 +158,11 @@ public:
     int SetActivatable(int activatable);
     int IsActivatable() const { return activatable_; }
     int IsActive() const { return owner_ ? owner_->IsActive() : 0; }
+    // A window object left by its framework window, waiting for the
+    // deferred destruction it was posted: it deletes itself when its window
+    // goes first (a parent's destruction takes it, and the posted message
+    // with it).
+    void DeleteWhenDestroyed() { deleteWhenDestroyed_ = true; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -167,6 +172,7 @@ public:
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     int OnCreate(LPCREATESTRUCT cs) override;
+    void PostNcDestroy() override;
 
 protected:
     // The framework messages every framework window answers (activation,
@@ -182,4 +188,5 @@ private:
     int frame_ = 0;
     CUIKMessageHook* hook_ = nullptr;
     int activatable_ = 0;
+    bool deleteWhenDestroyed_ = false;
 };
