@@ -235,7 +235,7 @@ def candidates(text, scopes):
         if not inside(m.start(1)):
             continue
         found.append(Fault('comparison', m.start(1), m.end(1), INVERSE[op]))
-        if op in BOUNDARY:
+        if op in BOUNDARY and not picks_one_of_its_operands(code, m.start(1), m.end(1)):
             found.append(Fault('off-by-one', m.start(1), m.end(1), BOUNDARY[op]))
     # Conditions: an if's or while's condition negated, && for || and back,
     # a '!' dropped.
@@ -324,6 +324,17 @@ def candidates(text, scopes):
     for f in found:
         unique.setdefault((f.start, f.end, f.replacement), f)
     return sorted(unique.values(), key=lambda f: (f.start, f.kind, f.replacement))
+
+
+def picks_one_of_its_operands(code, op_start, op_end):
+    """Whether the comparison is `a < b ? a : b` (or `? b : a`): moving its
+    boundary picks the other of two equal values, the same result."""
+    left = re.search(r'([\w.\->\[\]]+)\s*$', code[max(0, op_start - 60):op_start])
+    right = re.match(r'\s*([\w.\->\[\]]+)\s*\?\s*([\w.\->\[\]]+)\s*:\s*([\w.\->\[\]]+)\s*[,;)]',
+                     code[op_end:op_end + 200])
+    if not left or not right:
+        return False
+    return {left.group(1), right.group(1)} == {right.group(2), right.group(3)}
 
 
 def declares(code, name_at, close):
