@@ -530,6 +530,8 @@ def main():
                     help='plant only in the bodies of functions of this name (repeatable)')
     ap.add_argument('--lines', type=parse_lines, action='append', default=[], metavar='A-B',
                     help='plant only in these lines (repeatable)')
+    ap.add_argument('--at', action='append', default=[], metavar='LINE:COL',
+                    help='plant only the faults that start there, as a survivor was listed (repeatable)')
     ap.add_argument('-n', '--count', type=int, default=20, help='how many faults to plant (default 20)')
     ap.add_argument('--all', action='store_true', help='plant every candidate')
     ap.add_argument('--seed', type=int, default=1, help='chooses the faults (default 1)')
@@ -580,6 +582,9 @@ def main():
     if unknown:
         sys.exit('plant-faults: unknown kinds: ' + ', '.join(sorted(unknown)))
     faults = candidates(text, scopes)
+    if args.at:
+        places = set(args.at)
+        faults = [f for f in faults if '%d:%d' % (f.line, f.column) in places]
     chosen = choose(faults, len(faults) if args.all else args.count, args.seed, kinds)
     if args.list:
         print('%d candidates, %d chosen with seed %d' % (len(faults), len(chosen), args.seed))

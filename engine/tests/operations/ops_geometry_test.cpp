@@ -288,6 +288,15 @@ TEST(OpsGeometry, Matrices) {
     EXPECT_FLOAT_EQ(twice.m[3][2], 14);
     WyMatrix sum = Op(QZOP_ADDITION, "Matrix", "Matrix", "Matrix").A(m).B(m).Do<WyMatrix>();
     EXPECT_FLOAT_EQ(sum.m[3][0], 8);
+    // Every cell of a difference and of an inverse.
+    WyMatrix none = Op(QZOP_SUBSTRACTION, "Matrix", "Matrix", "Matrix").A(sum).B(m).Do<WyMatrix>();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(none.m[r][c], m.m[r][c], 1e-5) << r << c;
+    WyMatrix inverse = Op(QZOP_INVERSE, "Matrix", "Matrix").A(m).Do<WyMatrix>();
+    WyMatrix product;
+    Wy3DMultiplyMatrix(product, m, inverse);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5) << r << c;
     // "Set Value" without a source keeps the output.
     WyMatrix kept = Op(QZOP_SET_VALUE, "Matrix", "Matrix").Prior(m).Do<WyMatrix>();
     EXPECT_FLOAT_EQ(kept.m[3][2], 7);
@@ -316,6 +325,15 @@ TEST(OpsGeometry, Colours) {
                     .B(3.0f)
                     .Do<WyColor>(),
                 0.1f, 0.2f, 0.3f, 1);
+    // A random colour: opaque, each channel drawn from 0 to 1.
+    for (int draw = 0; draw < 20; ++draw) {
+        WyColor r = Op(QZOP_RANDOM, "Color(r,g,b,a)", "Null Param").Prior(WyColor{5, 5, 5, 5}).Do<WyColor>();
+        for (float channel : {r.r, r.g, r.b}) {
+            EXPECT_GE(channel, 0.0f);
+            EXPECT_LE(channel, 1.0f);
+        }
+        EXPECT_EQ(r.a, 1.0f);
+    }
     // A channel that is not at least 0, NaN included, is 0.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ExpectColor(pair(QZOP_SUBSTRACTION, {nan, 0.5f, 0.5f, 1}, {0.1f, 0.1f, 0.5f, 1}), 0, 0.4f, 0, 0);
@@ -353,6 +371,16 @@ TEST(OpsGeometry, Boxes) {
                      .Do<WyBbox>();
     ExpectVec(uni.Max, 5, 1, 1);
     ExpectVec(uni.Min, -1, 0, 0);
+    WyBbox each = Op(QZOP_ADDITION, "Box", "Box", "Box")
+                      .A(WyBbox(WyVector(1, 2, 3), WyVector(0, 0, 0)))
+                      .B(WyBbox(WyVector(4, 1, 5), WyVector(-1, 1, -2)))
+                      .Do<WyBbox>();
+    ExpectVec(each.Max, 4, 2, 5);
+    ExpectVec(each.Min, -1, 0, -2);
+    // Boxes that touch share their face.
+    WyBbox touching = Op(QZOP_SUBSTRACTION, "Box", "Box", "Box").A(MakeBox(2, 1)).B(MakeBox(1, 0)).Do<WyBbox>();
+    ExpectVec(touching.Max, 2, 2, 2);
+    ExpectVec(touching.Min, 1, 1, 1);
     ExpectVec(
         Op(QZOP_GET_GEOMETRIC_CENTER, "Vector", "Box").A(WyBbox(WyVector(2, 4, 6), WyVector(0, 0, -6))).Do<WyVector>(),
         1, 2, 0);
@@ -363,4 +391,5 @@ TEST(OpsGeometry, Boxes) {
     EXPECT_EQ(collide(MakeBox(10, -10), MakeBox(1, -1)), 0);
     EXPECT_EQ(collide(MakeBox(1, -1), MakeBox(10, -10)), 1);
     EXPECT_EQ(collide(MakeBox(1, 0), MakeBox(2, 1)), 1);  // bounds included
+    EXPECT_EQ(collide(MakeBox(3, 2), MakeBox(2, 1)), 1);  // at either end
 }
