@@ -274,7 +274,8 @@ def candidates(text, scopes):
     for m in re.finditer(r'(?<![|\w])\s?\|\s([A-Z][A-Z0-9_]{2,})\b(?!\s*\()', code):
         if inside(m.start()):
             found.append(Fault('flag', m.start(), m.end(), ''))
-    for m in re.finditer(r'\b([A-Z][A-Z0-9_]{2,})\s\|\s(?=[A-Z][A-Z0-9_]{2,}\b)', code):
+    # The first flag of a set (the others are left out with the '|' before them).
+    for m in re.finditer(r'(?<!\|\s)\b([A-Z][A-Z0-9_]{2,})\s\|\s(?=[A-Z][A-Z0-9_]{2,}\b)', code):
         if inside(m.start()):
             found.append(Fault('flag', m.start(), m.end(), ''))
     # Off by one: a "+ 1" or "- 1" left out.
