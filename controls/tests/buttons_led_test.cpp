@@ -290,6 +290,31 @@ TEST(ZelkImageList, CopiesShareBitmapsAndDeleteThemOnce) {
     EXPECT_EQ(got, again);
     fresh.DeleteAllImages();
     EXPECT_EQ(g_deaths, 5);
+
+    // Two lists given the same bitmap each on their own share it too.
+    ZelkImageList a, b;
+    CountedBitmap* shared = Counted(2, 2, kBlue);
+    a.AddImage(shared, nullptr);
+    b.AddImage(shared, nullptr);
+    a.DeleteAllImages();
+    CBitmap* left = reinterpret_cast<CBitmap*>(1);
+    b.GetImages(0, &left, nullptr);
+    EXPECT_EQ(left, nullptr);
+    b.DeleteAllImages();
+    EXPECT_EQ(g_deaths, 6);
+
+    // Emptied, a list takes new entries with their own masks.
+    ZelkImageList reused;
+    reused.AddImage(Counted(2, 2, kRed), Counted(2, 2, kWhite));
+    reused.DeleteAllImages();
+    CountedBitmap* image = Counted(2, 2, kBlue);
+    CountedBitmap* mask = Counted(2, 2, kBlack);
+    reused.AddImage(image, mask);
+    CBitmap *gotImage = nullptr, *gotMask = nullptr;
+    reused.GetImages(0, &gotImage, &gotMask);
+    EXPECT_EQ(gotImage, image);
+    EXPECT_EQ(gotMask, mask);
+    reused.DeleteAllImages();
 }
 
 TEST(ZelkImageList, ColourMasksStayWithTheirEntries) {
