@@ -58,6 +58,7 @@ WyMatrix Moved(const WyVector& by, float sign) {
 // The entity calls, answered by the stand-ins.
 class EntityScene : public QzSceneSubsystem {
 public:
+    int TextureGetSlotCount(QzObject*) override { return 3; }
     void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) override {
         WyVector p = AsEntity(e)->position;
         if (ref) {
@@ -288,6 +289,12 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&material)).Prior(8.5f).Do<float>(), 8.5f);
 }
 
+TEST(OpsObject, ATexturesSlotCount) {
+    Thing texture(QZCID_TEXTURE);
+    EXPECT_EQ(Op(QZOP_GET_SLOT_COUNT, "Integer", "Texture").A(Id(&texture)).Prior(std::int32_t{9}).Do<std::int32_t>(),
+              3);
+}
+
 TEST(OpsObject, BodyPartsAndCharacters) {
     Entity character(QZCID_CHARACTER), part(QZCID_BODYPART), derived(QZCID_BODYPART);
     part.character = &character;
@@ -314,6 +321,7 @@ TEST(OpsObject, BodyPartsAndCharacters) {
 
 TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(Op(QZOP_GET_WIDTH, "Integer", "Null Param").Prior(std::int32_t{640}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_HEIGHT, "Integer", "Null Param").Prior(std::int32_t{480}).Do<std::int32_t>(), 0);
     EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Integer", "Integer")
                   .A(std::int32_t{5})
                   .B(std::int32_t{5})
@@ -360,6 +368,10 @@ TEST(OpsObject, ChildrenAppendWhileBodyPartsAndAnimationsReplace) {
     ASSERT_NE(played, nullptr);
     ASSERT_EQ(played->GetCount(), 2);
     EXPECT_EQ(played->PositionFind(1), &run);
+    // One animation, found by a part of its name.
+    EXPECT_EQ(
+        Op(QZOP_GET_ANIMATION, "Animation", "Character", "String").A(Id(&character)).BText("un").Do<std::int32_t>(),
+        Id(&run));
 }
 
 TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
