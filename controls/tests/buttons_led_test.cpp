@@ -68,6 +68,17 @@ TEST_F(LedFixture, SwitchedOnItRisesTenATickEveryFortyMilliseconds) {
     EXPECT_TRUE(Timers().empty());
 }
 
+// Mid-fade each pixel blends the same pixel of the two pictures.
+TEST_F(LedFixture, AFadeBlendsEachPixelOfTheTwoPictures) {
+    auto topRowRed = ctl::MakeBitmap(8, 8, [](int, int y) { return y == 0 ? kRed : kBlack; });
+    led.SetBitmaps(topRowRed.get(), hotOff.get(), on.get(), hotOn.get(), disabled.get());
+    led.SetCheck(1);
+    Tick();  // 10 of 255 of the way to the white picture
+    ctl::Shot s(led.m_hWnd);
+    EXPECT_EQ(s.At(3, 3), Grey(10));
+    EXPECT_EQ(s.At(3, 0), RGB(0xFF, 10, 10));
+}
+
 TEST_F(LedFixture, FadeStepsAndTime) {
     struct Case {
         int time, steps;
