@@ -241,7 +241,9 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     root.position = WyVector(1, 2, 3);
     grandchild.position = WyVector(4, 6, 3);
 
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 4);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_Y_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 6);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_Z_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 3);
     EXPECT_FLOAT_EQ(
         Op(QZOP_GET_DISTANCE, "Float", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<float>(), 5);
     WyVector rel =
@@ -273,6 +275,7 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     EXPECT_EQ(childOf(grandchild, root), 1);
     EXPECT_EQ(childOf(root, root), 0);
     EXPECT_EQ(childOf(stranger, root), 0);
+    EXPECT_EQ(childOf(grandchild, stranger), 0);  // parents, but not that one
 
     Entity big, small;
     big.box = WyBbox(WyVector(10, 10, 10), WyVector(-10, -10, -10));
