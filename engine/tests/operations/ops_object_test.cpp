@@ -59,6 +59,20 @@ WyMatrix Moved(const WyVector& by, float sign) {
 class EntityScene : public QzSceneSubsystem {
 public:
     int TextureGetSlotCount(QzObject*) override { return 3; }
+    // Transforms by the entity's position: points move, vectors are doubled.
+    void EntityTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject*) override {
+        *r = *v + AsEntity(e)->position;
+    }
+    void EntityInverseTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject*) override {
+        *r = *v - AsEntity(e)->position;
+    }
+    void EntityTransformVector(QzObject*, WyVector* r, const WyVector* v, QzObject*) override { *r = *v * 2.0f; }
+    void EntityInverseTransformVector(QzObject*, WyVector* r, const WyVector* v, QzObject*) override { *r = *v * 0.5f; }
+    int EntityGetAnimationCount(QzObject* e) override { return static_cast<int>(AsEntity(e)->animations.size()); }
+    QzObject* EntityGetAnimation(QzObject* e, int i) override {
+        auto& all = AsEntity(e)->animations;
+        return i >= 0 && i < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(i)] : nullptr;
+    }
     void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) override {
         WyVector p = AsEntity(e)->position;
         if (ref) {
@@ -290,6 +304,31 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     Thing material(QZCID_MATERIAL);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").Prior(8.5f).Do<float>(), 8.5f);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&material)).Prior(8.5f).Do<float>(), 8.5f);
+}
+
+// Each transform row gives the entity's own transform of the point or vector.
+TEST(OpsObject, TransformsThroughTheEntity) {
+    Entity moved;
+    moved.position = WyVector(1, 2, 3);
+    const struct {
+        QzGUID op;
+        WyVector expected;
+    } rows[] = {{QZOP_TRANSFORM, {5, 7, 9}},
+                {QZOP_INVERSE_TRANSFORM, {3, 3, 3}},
+                {QZOP_TRANSFORM_VECTOR, {8, 10, 12}},
+                {QZOP_INVERSE_TRANSFORM_VECTOR, {2, 2.5f, 3}}};
+    for (const auto& row : rows) {
+        WyVector got = Op(row.op, "Vector", "Vector", "3D Entity").A(WyVector(4, 5, 6)).B(Id(&moved)).Do<WyVector>();
+        EXPECT_FLOAT_EQ(got.x, row.expected.x);
+        EXPECT_FLOAT_EQ(got.y, row.expected.y);
+        EXPECT_FLOAT_EQ(got.z, row.expected.z);
+    }
+    // An entity's animation, found by a part of its name.
+    Thing walk(QZCID_OBJECTANIMATION, "walk"), run(QZCID_OBJECTANIMATION, "run");
+    moved.animations = {&walk, &run};
+    EXPECT_EQ(
+        Op(QZOP_GET_ANIMATION, "Object Animation", "3D Entity", "String").A(Id(&moved)).BText("un").Do<std::int32_t>(),
+        Id(&run));
 }
 
 TEST(OpsObject, ATexturesSlotCount) {
