@@ -512,8 +512,8 @@ def restore(path):
     return False
 
 
-def parse_lines(spec):
-    m = re.fullmatch(r'(\d+)(?:-(\d+))?', spec)
+def parse_lines(text):
+    m = re.fullmatch(r'(\d+)(?:-(\d+))?', text)
     if not m:
         raise argparse.ArgumentTypeError('lines as A-B')
     a = int(m.group(1))
