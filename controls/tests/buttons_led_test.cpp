@@ -68,6 +68,17 @@ TEST_F(LedFixture, SwitchedOnItRisesTenATickEveryFortyMilliseconds) {
     EXPECT_TRUE(Timers().empty());
 }
 
+// Mid-fade each pixel blends the same pixel of the two pictures.
+TEST_F(LedFixture, AFadeBlendsEachPixelOfTheTwoPictures) {
+    auto topRowRed = ctl::MakeBitmap(8, 8, [](int, int y) { return y == 0 ? kRed : kBlack; });
+    led.SetBitmaps(topRowRed.get(), hotOff.get(), on.get(), hotOn.get(), disabled.get());
+    led.SetCheck(1);
+    Tick();  // 10 of 255 of the way to the white picture
+    ctl::Shot s(led.m_hWnd);
+    EXPECT_EQ(s.At(3, 3), Grey(10));
+    EXPECT_EQ(s.At(3, 0), RGB(0xFF, 10, 10));
+}
+
 TEST_F(LedFixture, FadeStepsAndTime) {
     struct Case {
         int time, steps;
@@ -290,6 +301,31 @@ TEST(ZelkImageList, CopiesShareBitmapsAndDeleteThemOnce) {
     EXPECT_EQ(got, again);
     fresh.DeleteAllImages();
     EXPECT_EQ(g_deaths, 5);
+
+    // Two lists given the same bitmap each on their own share it too.
+    ZelkImageList a, b;
+    CountedBitmap* shared = Counted(2, 2, kBlue);
+    a.AddImage(shared, nullptr);
+    b.AddImage(shared, nullptr);
+    a.DeleteAllImages();
+    CBitmap* left = reinterpret_cast<CBitmap*>(1);
+    b.GetImages(0, &left, nullptr);
+    EXPECT_EQ(left, nullptr);
+    b.DeleteAllImages();
+    EXPECT_EQ(g_deaths, 6);
+
+    // Emptied, a list takes new entries with their own masks.
+    ZelkImageList reused;
+    reused.AddImage(Counted(2, 2, kRed), Counted(2, 2, kWhite));
+    reused.DeleteAllImages();
+    CountedBitmap* image = Counted(2, 2, kBlue);
+    CountedBitmap* mask = Counted(2, 2, kBlack);
+    reused.AddImage(image, mask);
+    CBitmap *gotImage = nullptr, *gotMask = nullptr;
+    reused.GetImages(0, &gotImage, &gotMask);
+    EXPECT_EQ(gotImage, image);
+    EXPECT_EQ(gotMask, mask);
+    reused.DeleteAllImages();
 }
 
 TEST(ZelkImageList, ColourMasksStayWithTheirEntries) {

@@ -192,6 +192,23 @@ TEST(ZelkCheckButton, BoxTickAndIndeterminateFill) {
     for (int x = 16; x < 19; ++x)
         for (int y = 0; y < 20; ++y) startsThere = startsThere || grey.At(x, y) == kBlack;
     EXPECT_TRUE(startsThere);
+
+    // The label stands in the middle of a taller button.
+    ZelkCheckButton tall;
+    ASSERT_TRUE(tall.Create(WS_CHILD | WS_VISIBLE, CRect(20, 50, 120, 100), &host, 6));
+    tall.SetWindowText("Label");
+    tall.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot middle(tall.m_hWnd);
+    int firstInk = -1, lastInk = -1;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 16; x < 60; ++x)
+            if (middle.At(x, y) == kBlack) {
+                if (firstInk < 0) firstInk = y;
+                lastInk = y;
+            }
+    ASSERT_GE(firstInk, 0);
+    EXPECT_NEAR(firstInk + lastInk, 50, 8);  // as far from the top as from the bottom
 }
 
 TEST_F(ButtonFixture, HoveringHoldsTheMouseUntilItLeaves) {

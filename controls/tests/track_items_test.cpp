@@ -244,6 +244,7 @@ TEST_F(TrackFixture, FindingByNameAndData) {
     EXPECT_EQ(track.FindSubItem(1, nullptr, &p1, 1), 1);
     EXPECT_EQ(track.FindSubItem(1, "u", &p1, 0), -1);
     EXPECT_EQ(track.FindSubItem(9, "t", nullptr, 0), -1);
+    EXPECT_EQ(track.FindSubItem(1, "t", nullptr, -1), -1);  // no place before the first
 }
 
 TEST_F(TrackFixture, IndexesOutOfRangeAnswerNothing) {
@@ -303,6 +304,9 @@ TEST_F(TrackFixture, SplitBarStartsHalfWayAndMoves) {
     EXPECT_EQ(r.Height(), c.Height());
     track.SetSplitBarPosition(100);
     EXPECT_EQ(track.GetSplitBarPosition(), 100);
+    bar->GetWindowRect(&r);
+    track.ScreenToClient(&r);
+    EXPECT_EQ(r.top, c.top);  // moved along, not down
     // The bar follows the control's height.
     track.SetWindowPos(nullptr, 0, 0, 300, 120, SWP_NOMOVE | SWP_NOZORDER);
     bar->GetWindowRect(&r);

@@ -187,6 +187,7 @@ TEST_F(TrackMouse, TheNameEditorReportsLosingTheFocus) {
     } cases[] = {
         {[&] { track.EditItemName(1); }, 1, -1},
         {[&] { track.EditSubItemName(0, 2); }, 0, 2},
+        {[&] { track.EditItemName(1); }, 1, -1},  // after a sub-item's, the item's own name
     };
     for (const Case& c : cases) {
         host.notes.clear();

@@ -126,7 +126,10 @@ TEST_F(ValueFixture, ImageListMode) {
     ASSERT_TRUE(knob.Create(WS_CHILD | WS_VISIBLE | ZelkProgressBar::kImageListMode, CRect(50, 10, 80, 40), &host, 2));
     knob.SetImageList(&ored);
     knob.SetPos(10);
-    EXPECT_EQ(ctl::Shot(knob.m_hWnd).At(5, 5), kRed);
+    ctl::Shot knobShot(knob.m_hWnd);
+    EXPECT_EQ(knobShot.At(5, 5), kRed);
+    EXPECT_EQ(knobShot.At(0, 0), kRed);   // the image at the top left corner
+    EXPECT_NE(knobShot.At(5, 20), kRed);  // and 20 pixels high
 }
 
 TEST_F(ValueFixture, GasPedalFollowsTheDrag) {
@@ -257,7 +260,8 @@ TEST_F(ValueFixture, SliderFace) {
     EXPECT_EQ(face.At(30, y - 1), RGB(0x80, 0x80, 0x80));  // the groove
     EXPECT_EQ(face.At(30, y), kBarText);                   // the black line in it
     EXPECT_EQ(face.At(9, y - 1), RGB(0xC0, 0xC0, 0xC0));   // it starts 5 inside the channel
-    EXPECT_EQ(face.At(thumb.left, thumb.top), kBarText);   // the bow tie's corners
+    EXPECT_EQ(face.At(10, y - 1), RGB(0x80, 0x80, 0x80));
+    EXPECT_EQ(face.At(thumb.left, thumb.top), kBarText);  // the bow tie's corners
     EXPECT_EQ(face.At(thumb.right - 1, thumb.bottom - 1), kBarText);
     EXPECT_EQ(face.At(thumb.left + 5, thumb.bottom), RGB(0x80, 0x80, 0x80));  // the shadow below
     // The limits written at the bottom corners.
@@ -293,6 +297,14 @@ TEST_F(ValueFixture, SliderFace) {
     };
     EXPECT_TRUE(sideInk(CRect(30, 0, 38, 16)));  // the minimum at the top right
     EXPECT_FALSE(sideInk(CRect(30, 60, 40, 140)));
+    EXPECT_TRUE(sideInk(CRect(30, 184, 38, 200)));  // the maximum at the bottom right
+
+    // A wide minimum leaves the channel the height of a line of text above the limits.
+    ZelkSlider wide;
+    ASSERT_TRUE(wide.Create(WS_CHILD | WS_VISIBLE, CRect(10, 60, 210, 100), &host, 3));
+    wide.SetRange(-2000000000, 80);
+    wide.GetChannelRect(&r);
+    EXPECT_EQ(CRect(r).bottom, channel.bottom);
 }
 
 TEST_F(ValueFixture, FlatScrollBarThumb) {

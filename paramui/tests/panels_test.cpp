@@ -236,6 +236,15 @@ TEST_F(Panels, ColourChannelsAndMatrixElements) {
     EXPECT_EQ(Text(panel, 1041), "127");
     EXPECT_EQ(Text(panel, 1037), "0");
     EXPECT_EQ(Text(panel, 1032), "255");
+    // The swatch shows the colour.
+    HWND swatch = GetDlgItem(panel, 1034);
+    ASSERT_NE(swatch, nullptr);
+    RedrawWindow(swatch, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinReadWindowPixels(swatch, &px, &w, &h));
+    ASSERT_GT(w * h, 0);
+    EXPECT_EQ(px[static_cast<std::size_t>((h / 2) * w + w / 2)] & 0xFFFFFF, 0xFF7F00u);
     SendMessage(panel, PPM_APPLY, 0, 0);
     float applied[4] = {};
     c->GetValue(applied, 1);

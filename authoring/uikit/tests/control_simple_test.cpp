@@ -212,6 +212,8 @@ TEST_F(SimpleControlTest, TheComboBoxKeepsItsEntriesAndEditText) {
     EXPECT_EQ(c->GetSelectedString(), CString("Flat"));
     EXPECT_EQ(c->FindStringExact("Wireframe"), 1);
     EXPECT_EQ(c->SelectString("Nope"), -1);
+    EXPECT_EQ(c->SelectString("gou"), 0);  // the first entry is found as well
+    EXPECT_EQ(c->GetCurSel(), 0);
     EXPECT_EQ(c->DeleteStringByText("wire"), 0);
     EXPECT_EQ(c->GetCount(), 2);
     EXPECT_EQ(c->DeleteStringByText("Nope"), -1);

@@ -244,6 +244,7 @@ TEST_F(GraphExecution, UnnamedGraphsGetTheFixedLoopReport) {
     QzSetBehaviorMaxIteration(1600);
     ASSERT_EQ(console.Lines().size(), 1u);
     EXPECT_EQ(console.Lines()[0], "ERROR : Infinite Loop Detected. Object ? : In Behavior ?");
+    EXPECT_EQ(console.Beeps()[0], 1);  // with its beep, as a named graph's
 }
 
 TEST_F(GraphExecution, LongNamesInTheLoopReportAreBounded) {

@@ -1,7 +1,9 @@
 // Vector, matrix, colour and box operations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <string>
 
 #include <cmath>
 #include <cstdint>
@@ -101,6 +103,141 @@ TEST(OpsGeometry, FloatsFromVectors) {
         float(std::numbers::pi / 2));
 }
 
+namespace {
+
+// A value of one of the types the vector rows take or give: its components
+// (an Integer's value in the first).
+struct Value {
+    const char* type;
+    float c[3];
+};
+Value V3(float x, float y, float z) { return {"Vector", {x, y, z}}; }
+Value V2(float x, float y) { return {"Vector 2D", {x, y, 0}}; }
+Value Fl(float f) { return {"Float", {f, 0, 0}}; }
+Value Int(int i) { return {"Integer", {static_cast<float>(i), 0, 0}}; }
+const Value kNone = {"Null Param", {0, 0, 0}};
+
+int Components(const char* type) {
+    const std::string t = type;
+    return t == "Vector" ? 3 : t == "Vector 2D" ? 2 : 1;
+}
+
+template <typename Setter>
+void Give(const Value& v, Setter set) {
+    const std::string t = v.type;
+    if (t == "Vector")
+        set(WyVector(v.c[0], v.c[1], v.c[2]), v.type);
+    else if (t == "Vector 2D")
+        set(Wy2DVector(v.c[0], v.c[1]), v.type);
+    else if (t == "Float")
+        set(v.c[0], v.type);
+    else if (t == "Integer")
+        set(static_cast<std::int32_t>(v.c[0]), v.type);
+}
+
+// Runs the row on the inputs and answers the result's components.
+std::array<float, 3> RunRow(QzGUID operation, const Value& result, const Value& a, const Value& b) {
+    Op op(operation, result.type, a.type, b.type);
+    Give(a, [&](auto v, const char* type) { op.A(v, type); });
+    Give(b, [&](auto v, const char* type) { op.B(v, type); });
+    std::array<float, 3> got{};
+    const std::string t = result.type;
+    if (t == "Vector") {
+        WyVector v = op.Do<WyVector>();
+        got = {v.x, v.y, v.z};
+    } else if (t == "Vector 2D") {
+        Wy2DVector v = op.Do<Wy2DVector>();
+        got = {v.x, v.y, 0};
+    } else {
+        got = {op.Do<float>(), 0, 0};
+    }
+    return got;
+}
+
+struct VectorRow {
+    const char* what;
+    QzGUID op;
+    Value a, b;
+    Value expected;  // its type is the row's result type
+};
+
+}  // namespace
+
+// Every row giving a Vector, a Vector 2D, or a Float from vectors, with
+// inputs whose components differ from each other and from the other
+// input's, so that a component taken for another, an input for the other or
+// a comparison turned shows in the value.
+TEST(OpsGeometry, EveryVectorRowGivesItsValue) {
+    const float pi = std::numbers::pi_v<float>;
+    const VectorRow rows[] = {
+        {"x of a vector", QZOP_GET_X_POSITION, V3(1, 2, 3), kNone, Fl(1)},
+        {"y of a vector", QZOP_GET_Y_POSITION, V3(1, 2, 3), kNone, Fl(2)},
+        {"z of a vector", QZOP_GET_Z_POSITION, V3(1, 2, 3), kNone, Fl(3)},
+        {"x of a 2D vector", QZOP_GET_X_POSITION, V2(1, 2), kNone, Fl(1)},
+        {"y of a 2D vector", QZOP_GET_Y_POSITION, V2(1, 2), kNone, Fl(2)},
+        {"dot", QZOP_DOT_PRODUCT, V3(1, 2, 3), V3(4, 5, 6), Fl(32)},
+        {"dot 2D", QZOP_DOT_PRODUCT, V2(1, 2), V2(3, 5), Fl(13)},
+        {"distance", QZOP_GET_DISTANCE, V3(1, 2, 3), V3(3, 5, 9), Fl(7)},
+        {"distance 2D", QZOP_GET_DISTANCE, V2(1, 2), V2(4, 6), Fl(5)},
+        {"magnitude", QZOP_GET_MAGNITUDE, V3(2, -3, 6), kNone, Fl(7)},
+        {"magnitude 2D", QZOP_GET_MAGNITUDE, V2(3, -4), kNone, Fl(5)},
+        {"angle", QZOP_GET_ANGLE, V3(0, 3, 4), V3(0, 0, 2), Fl(std::acos(0.8f))},
+        {"angle 2D", QZOP_GET_ANGLE, V2(3, 4), V2(0, 2), Fl(std::acos(0.8f))},
+
+        {"opposite", QZOP_OPPOSITE, V3(1, -2, 3), kNone, V3(-1, 2, -3)},
+        {"set", QZOP_SET_VALUE, V3(1, 2, 3), kNone, V3(1, 2, 3)},
+        {"add", QZOP_ADDITION, V3(1, 2, 3), V3(10, 20, 30), V3(11, 22, 33)},
+        {"subtract", QZOP_SUBSTRACTION, V3(10, 20, 30), V3(1, 2, 3), V3(9, 18, 27)},
+        {"multiply", QZOP_MULTIPLICATION, V3(1, 2, 3), V3(4, 5, 6), V3(4, 10, 18)},
+        {"divide", QZOP_DIVISION, V3(4, 10, 18), V3(4, 5, 6), V3(1, 2, 3)},
+        {"maximum", QZOP_MAXIMUM, V3(1, 5, 3), V3(2, 4, 6), V3(2, 5, 6)},
+        {"minimum", QZOP_MINIMUM, V3(1, 5, 3), V3(2, 4, 6), V3(1, 4, 3)},
+        {"inverse", QZOP_INVERSE, V3(2, 4, -0.5f), kNone, V3(0.5f, 0.25f, -2)},
+        {"normalize", QZOP_NORMALIZE, V3(2, 3, 6), kNone, V3(2.0f / 7, 3.0f / 7, 6.0f / 7)},
+        {"cross", QZOP_CROSS_PRODUCT, V3(1, 2, 3), V3(4, 5, 6), V3(-3, 6, -3)},
+        {"reflect", QZOP_REFLECT, V3(1, -1, 2), V3(0, 2, 0), V3(-1, -1, -2)},
+        {"symmetry", QZOP_SYMMETRY, V3(1, 2, 3), V3(2, 0, 5), V3(3, -2, 7)},
+        {"multiply by a number", QZOP_MULTIPLICATION, V3(1, 2, 3), Fl(2), V3(2, 4, 6)},
+        {"divide by a number", QZOP_DIVISION, V3(2, 4, 6), Fl(2), V3(1, 2, 3)},
+        {"spheric to cartesian", QZOP_SPHERIC_TO_CARTESIAN, Fl(pi / 6), Fl(pi / 3),
+         V3(std::cos(pi / 6) * 0.5f, 0.5f, std::cos(pi / 6) * std::sin(pi / 3))},
+
+        {"opposite 2D", QZOP_OPPOSITE, V2(1, -2), kNone, V2(-1, 2)},
+        {"set 2D", QZOP_SET_VALUE, V2(1, 2), kNone, V2(1, 2)},
+        {"add 2D", QZOP_ADDITION, V2(1, 2), V2(10, 20), V2(11, 22)},
+        {"subtract 2D", QZOP_SUBSTRACTION, V2(10, 20), V2(1, 2), V2(9, 18)},
+        {"multiply 2D", QZOP_MULTIPLICATION, V2(2, 3), V2(4, 5), V2(8, 15)},
+        {"divide 2D", QZOP_DIVISION, V2(8, 15), V2(4, 5), V2(2, 3)},
+        {"maximum 2D", QZOP_MAXIMUM, V2(1, 5), V2(2, 4), V2(2, 5)},
+        {"minimum 2D", QZOP_MINIMUM, V2(1, 5), V2(2, 4), V2(1, 4)},
+        {"inverse 2D", QZOP_INVERSE, V2(2, -0.5f), kNone, V2(0.5f, -2)},
+        {"symmetry 2D", QZOP_SYMMETRY, V2(1, 2), V2(2, 0), V2(3, -2)},
+        {"multiply 2D by a number", QZOP_MULTIPLICATION, V2(1, 2), Fl(3), V2(3, 6)},
+        {"divide 2D by a number", QZOP_DIVISION, V2(3, 6), Fl(3), V2(1, 2)},
+        {"2D from numbers", QZOP_SET_VALUE, Fl(1.5f), Fl(-2.5f), V2(1.5f, -2.5f)},
+        {"2D from integers", QZOP_SET_VALUE, Int(-3), Int(7), V2(-3, 7)},
+    };
+    for (const VectorRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::array<float, 3> got = RunRow(row.op, row.expected, row.a, row.b);
+        for (int i = 0; i < Components(row.expected.type); ++i) EXPECT_NEAR(got[i], row.expected.c[i], 1e-5) << i;
+    }
+    // The random rows: each component drawn apart, within 0 to 1.
+    for (const Value& result : {V3(0, 0, 0), V2(0, 0)}) {
+        SCOPED_TRACE(result.type);
+        bool componentsDiffer = false;
+        for (int draw = 0; draw < 20; ++draw) {
+            std::array<float, 3> got = RunRow(QZOP_RANDOM, result, kNone, kNone);
+            for (int i = 0; i < Components(result.type); ++i) {
+                EXPECT_GE(got[i], 0.0f);
+                EXPECT_LE(got[i], 1.0f);
+            }
+            componentsDiffer = componentsDiffer || got[0] != got[1] || (result.c[2] == 0 && got[1] != got[2]);
+        }
+        EXPECT_TRUE(componentsDiffer);
+    }
+}
+
 TEST(OpsGeometry, Vector2DRows) {
     auto v2 = [](Op& op) { return op.Do<Wy2DVector>(); };
     Op sym(QZOP_SYMMETRY, "Vector 2D", "Vector 2D", "Vector 2D");
@@ -151,6 +288,15 @@ TEST(OpsGeometry, Matrices) {
     EXPECT_FLOAT_EQ(twice.m[3][2], 14);
     WyMatrix sum = Op(QZOP_ADDITION, "Matrix", "Matrix", "Matrix").A(m).B(m).Do<WyMatrix>();
     EXPECT_FLOAT_EQ(sum.m[3][0], 8);
+    // Every cell of a difference and of an inverse.
+    WyMatrix none = Op(QZOP_SUBSTRACTION, "Matrix", "Matrix", "Matrix").A(sum).B(m).Do<WyMatrix>();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(none.m[r][c], m.m[r][c], 1e-5) << r << c;
+    WyMatrix inverse = Op(QZOP_INVERSE, "Matrix", "Matrix").A(m).Do<WyMatrix>();
+    WyMatrix product;
+    Wy3DMultiplyMatrix(product, m, inverse);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5) << r << c;
     // "Set Value" without a source keeps the output.
     WyMatrix kept = Op(QZOP_SET_VALUE, "Matrix", "Matrix").Prior(m).Do<WyMatrix>();
     EXPECT_FLOAT_EQ(kept.m[3][2], 7);
@@ -179,6 +325,15 @@ TEST(OpsGeometry, Colours) {
                     .B(3.0f)
                     .Do<WyColor>(),
                 0.1f, 0.2f, 0.3f, 1);
+    // A random colour: opaque, each channel drawn from 0 to 1.
+    for (int draw = 0; draw < 20; ++draw) {
+        WyColor r = Op(QZOP_RANDOM, "Color(r,g,b,a)", "Null Param").Prior(WyColor{5, 5, 5, 5}).Do<WyColor>();
+        for (float channel : {r.r, r.g, r.b}) {
+            EXPECT_GE(channel, 0.0f);
+            EXPECT_LE(channel, 1.0f);
+        }
+        EXPECT_EQ(r.a, 1.0f);
+    }
     // A channel that is not at least 0, NaN included, is 0.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ExpectColor(pair(QZOP_SUBSTRACTION, {nan, 0.5f, 0.5f, 1}, {0.1f, 0.1f, 0.5f, 1}), 0, 0.4f, 0, 0);
@@ -216,6 +371,16 @@ TEST(OpsGeometry, Boxes) {
                      .Do<WyBbox>();
     ExpectVec(uni.Max, 5, 1, 1);
     ExpectVec(uni.Min, -1, 0, 0);
+    WyBbox each = Op(QZOP_ADDITION, "Box", "Box", "Box")
+                      .A(WyBbox(WyVector(1, 2, 3), WyVector(0, 0, 0)))
+                      .B(WyBbox(WyVector(4, 1, 5), WyVector(-1, 1, -2)))
+                      .Do<WyBbox>();
+    ExpectVec(each.Max, 4, 2, 5);
+    ExpectVec(each.Min, -1, 0, -2);
+    // Boxes that touch share their face.
+    WyBbox touching = Op(QZOP_SUBSTRACTION, "Box", "Box", "Box").A(MakeBox(2, 1)).B(MakeBox(1, 0)).Do<WyBbox>();
+    ExpectVec(touching.Max, 2, 2, 2);
+    ExpectVec(touching.Min, 1, 1, 1);
     ExpectVec(
         Op(QZOP_GET_GEOMETRIC_CENTER, "Vector", "Box").A(WyBbox(WyVector(2, 4, 6), WyVector(0, 0, -6))).Do<WyVector>(),
         1, 2, 0);
@@ -226,4 +391,5 @@ TEST(OpsGeometry, Boxes) {
     EXPECT_EQ(collide(MakeBox(10, -10), MakeBox(1, -1)), 0);
     EXPECT_EQ(collide(MakeBox(1, -1), MakeBox(10, -10)), 1);
     EXPECT_EQ(collide(MakeBox(1, 0), MakeBox(2, 1)), 1);  // bounds included
+    EXPECT_EQ(collide(MakeBox(3, 2), MakeBox(2, 1)), 1);  // at either end
 }

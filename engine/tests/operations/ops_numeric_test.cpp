@@ -1,6 +1,7 @@
 // Float and Integer results from Float, Integer and Boolean inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,7 @@ TEST(OpsNumeric, FloatResults) {
         {"max takes int on tie", QZOP_MAXIMUM, "Float", "Integer", 3, 3, 3.0f},
         {"min float int", QZOP_MINIMUM, "Float", "Integer", 3.5, 3, 3.0f},
         {"set from int", QZOP_SET_VALUE, "Integer", "Null Param", -7, 0, -7.0f},
+        {"inverse of int", QZOP_INVERSE, "Integer", "Null Param", 4, 0, 0.25f},
         {"inverse of int zero", QZOP_INVERSE, "Integer", "Null Param", 0, 0, inf},
         {"bool 256 is false", QZOP_SET_VALUE, "Boolean", "Null Param", 256, 0, 0.0f},
         {"bool 1 is true", QZOP_SET_VALUE, "Boolean", "Null Param", 1, 0, 1.0f},
@@ -133,6 +135,22 @@ TEST(OpsNumeric, RandomStaysInItsRangeAndPushesTheFirstSource) {
         EXPECT_GE(f, -10.0f);
         EXPECT_LE(f, 10.0f);
     }
+    // Both ends of an integer range are drawn, and a float range is drawn
+    // across, not at one place.
+    bool drewLow = false, drewHigh = false;
+    float lowest = 10.0f, highest = -10.0f;
+    for (int i = 0; i < 200; ++i) {
+        std::int32_t r = Op(QZOP_RANDOM, "Integer", "Integer", "Integer").A(0).B(1).Do<std::int32_t>();
+        drewLow = drewLow || r == 0;
+        drewHigh = drewHigh || r == 1;
+        float f = Op(QZOP_RANDOM, "Float", "Float", "Float").A(-10.0f).B(10.0f).Do<float>();
+        lowest = std::min(lowest, f);
+        highest = std::max(highest, f);
+    }
+    EXPECT_TRUE(drewLow);
+    EXPECT_TRUE(drewHigh);
+    EXPECT_LT(lowest, -5.0f);
+    EXPECT_GT(highest, 5.0f);
     // The first input's source is pushed again to its destinations, for both rows.
     for (const char* type : {"Integer", "Float"}) {
         SCOPED_TRACE(type);

@@ -58,6 +58,21 @@ WyMatrix Moved(const WyVector& by, float sign) {
 // The entity calls, answered by the stand-ins.
 class EntityScene : public QzSceneSubsystem {
 public:
+    int TextureGetSlotCount(QzObject*) override { return 3; }
+    // Transforms by the entity's position: points move, vectors are doubled.
+    void EntityTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject*) override {
+        *r = *v + AsEntity(e)->position;
+    }
+    void EntityInverseTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject*) override {
+        *r = *v - AsEntity(e)->position;
+    }
+    void EntityTransformVector(QzObject*, WyVector* r, const WyVector* v, QzObject*) override { *r = *v * 2.0f; }
+    void EntityInverseTransformVector(QzObject*, WyVector* r, const WyVector* v, QzObject*) override { *r = *v * 0.5f; }
+    int EntityGetAnimationCount(QzObject* e) override { return static_cast<int>(AsEntity(e)->animations.size()); }
+    QzObject* EntityGetAnimation(QzObject* e, int i) override {
+        auto& all = AsEntity(e)->animations;
+        return i >= 0 && i < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(i)] : nullptr;
+    }
     void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) override {
         WyVector p = AsEntity(e)->position;
         if (ref) {
@@ -240,7 +255,9 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     root.position = WyVector(1, 2, 3);
     grandchild.position = WyVector(4, 6, 3);
 
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 4);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_Y_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 6);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_Z_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 3);
     EXPECT_FLOAT_EQ(
         Op(QZOP_GET_DISTANCE, "Float", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<float>(), 5);
     WyVector rel =
@@ -272,6 +289,7 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     EXPECT_EQ(childOf(grandchild, root), 1);
     EXPECT_EQ(childOf(root, root), 0);
     EXPECT_EQ(childOf(stranger, root), 0);
+    EXPECT_EQ(childOf(grandchild, stranger), 0);  // parents, but not that one
 
     Entity big, small;
     big.box = WyBbox(WyVector(10, 10, 10), WyVector(-10, -10, -10));
@@ -286,6 +304,37 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     Thing material(QZCID_MATERIAL);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").Prior(8.5f).Do<float>(), 8.5f);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&material)).Prior(8.5f).Do<float>(), 8.5f);
+}
+
+// Each transform row gives the entity's own transform of the point or vector.
+TEST(OpsObject, TransformsThroughTheEntity) {
+    Entity moved;
+    moved.position = WyVector(1, 2, 3);
+    const struct {
+        QzGUID op;
+        WyVector expected;
+    } rows[] = {{QZOP_TRANSFORM, {5, 7, 9}},
+                {QZOP_INVERSE_TRANSFORM, {3, 3, 3}},
+                {QZOP_TRANSFORM_VECTOR, {8, 10, 12}},
+                {QZOP_INVERSE_TRANSFORM_VECTOR, {2, 2.5f, 3}}};
+    for (const auto& row : rows) {
+        WyVector got = Op(row.op, "Vector", "Vector", "3D Entity").A(WyVector(4, 5, 6)).B(Id(&moved)).Do<WyVector>();
+        EXPECT_FLOAT_EQ(got.x, row.expected.x);
+        EXPECT_FLOAT_EQ(got.y, row.expected.y);
+        EXPECT_FLOAT_EQ(got.z, row.expected.z);
+    }
+    // An entity's animation, found by a part of its name.
+    Thing walk(QZCID_OBJECTANIMATION, "walk"), run(QZCID_OBJECTANIMATION, "run");
+    moved.animations = {&walk, &run};
+    EXPECT_EQ(
+        Op(QZOP_GET_ANIMATION, "Object Animation", "3D Entity", "String").A(Id(&moved)).BText("un").Do<std::int32_t>(),
+        Id(&run));
+}
+
+TEST(OpsObject, ATexturesSlotCount) {
+    Thing texture(QZCID_TEXTURE);
+    EXPECT_EQ(Op(QZOP_GET_SLOT_COUNT, "Integer", "Texture").A(Id(&texture)).Prior(std::int32_t{9}).Do<std::int32_t>(),
+              3);
 }
 
 TEST(OpsObject, BodyPartsAndCharacters) {
@@ -314,6 +363,7 @@ TEST(OpsObject, BodyPartsAndCharacters) {
 
 TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(Op(QZOP_GET_WIDTH, "Integer", "Null Param").Prior(std::int32_t{640}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_HEIGHT, "Integer", "Null Param").Prior(std::int32_t{480}).Do<std::int32_t>(), 0);
     EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Integer", "Integer")
                   .A(std::int32_t{5})
                   .B(std::int32_t{5})
@@ -360,6 +410,10 @@ TEST(OpsObject, ChildrenAppendWhileBodyPartsAndAnimationsReplace) {
     ASSERT_NE(played, nullptr);
     ASSERT_EQ(played->GetCount(), 2);
     EXPECT_EQ(played->PositionFind(1), &run);
+    // One animation, found by a part of its name.
+    EXPECT_EQ(
+        Op(QZOP_GET_ANIMATION, "Animation", "Character", "String").A(Id(&character)).BText("un").Do<std::int32_t>(),
+        Id(&run));
 }
 
 TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {

@@ -143,6 +143,7 @@ TEST(ParamsOperation, MissingFunctionsAndParametersAnswerNotInitialized) {
     EXPECT_EQ(ok->GetInParameter1(), nullptr);
     EXPECT_EQ(ok->DoOperation(), QZERR_NOTINITIALIZED);
     EXPECT_EQ(ok->Notify(QZNOTIFY_ISUSED, ok->GetOutParameter()->GetID(), 0), 1);
+    EXPECT_EQ(ok->Notify(QZNOTIFY_ISUSED, Out("Float")->GetID(), 0), 0);  // a parameter not its own
 
     // The operation destroys its parameters with itself.
     QZ_ID out = ok->GetOutParameter()->GetID();

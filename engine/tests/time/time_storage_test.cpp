@@ -278,6 +278,24 @@ TEST(TimeStorage, SaveAndLoadRoundTrip) {
     EXPECT_EQ(la->GetCurrentEvent(), la->Begin());
 }
 
+TEST(TimeStorage, ALoopFromTheFirstEventComesBackLinked) {
+    Stage s;
+    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
+    TimeLine* line = TM()->AddTimeLine(AsBeObject(s.car));
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(0.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 1000.0f), QZ_OK);
+    Chunk chunk(TM()->SaveData(nullptr, 0));
+    ASSERT_TRUE(chunk);
+    TM()->PostClearAll();
+    ASSERT_EQ(TM()->LoadData(chunk.get(), nullptr, 0), QZ_OK);
+    ASSERT_EQ(TM()->GetTimeLineCount(AsBeObject(s.car)), 1);
+    TimeLine* back = TM()->GetTimeLine(AsBeObject(s.car), 0);
+    ASSERT_EQ(back->GetEventCount(), 2);
+    auto* end = static_cast<EndLoopTimeEvent*>(back->GetEvent(1));
+    ASSERT_EQ(end->GetType(), QZTIMEEVENT_ENDLOOP);
+    EXPECT_EQ(end->GetStartLoop(), back->GetEvent(0));
+}
+
 TEST(TimeStorage, LoadAppendsToTheLevelSceneWhenTheSavedSceneIsGone) {
     Stage s;
     QzScene* old = CreateQzScene("Old");

@@ -277,6 +277,20 @@ TEST_F(Blocks, RotateTurnsItsOwnerAtItsRateEveryFrame) {
     EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "about the vertical axis";
 }
 
+TEST_F(Blocks, DelayerFiresOnTheFrameItsCountReaches) {
+    Qz3dEntity* e = CreateQz3dEntity("waiting");
+    QzBehavior* delay = nullptr;
+    Script(e, zblocks::kDelayer, &delay);
+    std::int32_t frames = 4;
+    delay->SetLocalParameterValue(0, &frames);  // its "Frames" setting
+    for (int frame = 1; frame <= 3; ++frame) {
+        e->ExecuteBehaviors(16);
+        EXPECT_NE(delay->IsActive(), 0u) << "still waiting after frame " << frame;
+    }
+    e->ExecuteBehaviors(16);
+    EXPECT_EQ(delay->IsActive(), 0u) << "fired on the fourth frame";
+}
+
 TEST_F(Blocks, WaitMessageFiresOnceItsOwnerReceivesTheMessageThenSetDiffuseColoursTheMaterial) {
     Qz3dEntity* e = CreateQz3dEntity("clicked");
     QzMaterial* m = CreateQzMaterial(const_cast<char*>("paint"));

@@ -95,6 +95,25 @@ TEST(PixafelRoundTrip, LosslessFormatsGiveThePixelsBack) {
             }
 }
 
+// A run of one colour is one repeat packet: a 64-pixel row of one colour
+// takes one count byte and one pixel.
+TEST(PixafelRoundTrip, TgaRunsOfOneColourTakeOnePacketARow) {
+    Image flat;
+    ASSERT_TRUE(flat.Allocate(64, 4, 24));
+    for (int y = 0; y < flat.height; ++y)
+        for (int x = 0; x < flat.width; ++x) {
+            flat.Row(y)[3 * x] = 10;
+            flat.Row(y)[3 * x + 1] = 20;
+            flat.Row(y)[3 * x + 2] = 30;
+        }
+    pixafel::EncodeOptions plain, rle;
+    rle.tgaRle = true;
+    std::vector<std::uint8_t> whole, packed;
+    ASSERT_TRUE(pixafel::Encode(flat, Format::Tga, whole, plain));
+    ASSERT_TRUE(pixafel::Encode(flat, Format::Tga, packed, rle));
+    EXPECT_EQ(whole.size() - packed.size(), 4u * (64 * 3 - (1 + 3)));
+}
+
 double MeanError(const Image& a, const Image& b) {
     double sum = 0;
     for (int y = 0; y < a.height; ++y)

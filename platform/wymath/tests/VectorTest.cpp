@@ -90,6 +90,11 @@ TEST(WyMathVector, InterpolateVectorArrayWithStrides) {
     WyVector inPlace[3] = {a[0], a[1], a[2]};
     InterpolateVectorArray(inPlace, inPlace, b, 1.0f, 3, sizeof(WyVector), sizeof(WyVector));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(inPlace[i], b[i]);
+    // Either source missing: nothing is written.
+    WyVector untouched[1] = {{7, 7, 7}};
+    InterpolateVectorArray(untouched, nullptr, b, 0.5f, 1, sizeof(WyVector), sizeof(WyVector));
+    InterpolateVectorArray(untouched, a, nullptr, 0.5f, 1, sizeof(WyVector), sizeof(WyVector));
+    EXPECT_EQ(untouched[0], WyVector(7, 7, 7));
 }
 
 TEST(WyMathVector, TableTrigonometry) {
@@ -117,10 +122,15 @@ TEST(WyMathVector, TableTrigonometry) {
         EXPECT_NEAR(Tsin(a), std::sin(rad), 1e-6);
         EXPECT_NEAR(Tcos(a), std::cos(rad), 1e-6);
     }
+    // Every entry of the table, one turn.
+    int wrong = 0;
+    for (int a = 0; a < 16384; ++a) wrong += std::fabs(Tsin(a) - std::sin(a * 2.0 * std::numbers::pi / 16384.0)) > 1e-6;
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(radToAngle(0.0f), 0);
     EXPECT_EQ(radToAngle(std::numbers::pi_v<float>), 8192);
     EXPECT_EQ(radToAngle(-std::numbers::pi_v<float> / 2), -4096);
     EXPECT_EQ(radToAngle(std::numbers::pi_v<float> * 4), 32768);
+    for (float beyond : {4e8f, -4e8f, 1e20f, -1e20f}) EXPECT_EQ(radToAngle(beyond), 0) << beyond;  // past an int
 }
 
 TEST(WyMathVector, PackedNormalsRoundTrip) {

@@ -228,4 +228,19 @@ TEST_F(LevelDelete, GroupsLeavingASceneAskOnceAboutTheirMembers) {
     for (Qz3dEntity* m : members) EXPECT_FALSE(m->IsInScene(s, nullptr)) << m->GetName();
 }
 
+TEST_F(LevelDelete, AnEmptyGroupLeavesASceneUnasked) {
+    QzScene* s = AddScene("S");
+    QzGroup* g = AddObject(CreateQzGroup("Empty"));
+    s->AddObjectToScene(g, 1);
+    Reload();
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES, IDNO);
+    Reveal(Item("S/Entity/Group/Empty"));
+    Select({Item("S/Entity/Group/Empty")});
+    view->DeleteSelection();
+    Pump();
+    EXPECT_EQ(answers.boxes, 0);
+    EXPECT_FALSE(g->IsInScene(s, nullptr));
+    EXPECT_NE(QzGetObject(g->GetID()), nullptr);
+}
+
 }  // namespace

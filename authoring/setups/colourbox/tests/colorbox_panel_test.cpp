@@ -404,6 +404,12 @@ TEST(ColorBoxConversions, HslToRgbTakesHueOneAsRed) {
         EXPECT_NEAR(g, c.g, 1e-5f) << c.h;
         EXPECT_NEAR(b, c.b, 1e-5f) << c.h;
     }
+    // No lightness is black, whatever the hue and saturation.
+    float r = -1.0f, g = -1.0f, b = -1.0f;
+    HSLToRGB(0.3f, 0.5f, 0.0f, &r, &g, &b);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_EQ(b, 0.0f);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace {
 
 enum : UINT {
     kGain = 1321,
+    kPriority = 1317,
     kAttenuation = 1318,
     kGainSlider = 1104,
     kBackground = 1261,
@@ -215,6 +216,10 @@ TEST_F(SoundSetupTest, TypingWritesOneValuePerCharacter) {
     float inside = 0, outside = 0, outsideGain = 0;
     s->GetCone(&inside, &outside, &outsideGain);
     EXPECT_FLOAT_EQ(outsideGain, 0.25f);
+    // The first of the value lines, the priority, writes its value as the others.
+    d->GetEdit(kPriority)->SetWindowText("");
+    Type(d, kPriority, "0.75");
+    EXPECT_FLOAT_EQ(s->GetPriority(), 0.75f);
 }
 
 TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
