@@ -41,6 +41,23 @@ protected:
             if (r.hwnd == frame_) ids.push_back(static_cast<UINT>(r.wParam));
         return ids;
     }
+    // The bar stayed closed through what came before (`closing`, ready to
+    // close a menu, was never asked to); Alt alone then opens it, and its
+    // first item runs.
+    void ExpectClosedThenOpenedByAltAlone(const ScriptRun& closing) {
+        EXPECT_TRUE(FrameCommands().empty());
+        EXPECT_EQ(wtest::Count(frame_, WM_ENTERMENULOOP), 0);
+        EXPECT_EQ(closing.next, 0u);
+        WinSetModalScript({});
+
+        ScriptRun run;
+        run.steps = {Key(VK_DOWN), Key(VK_RETURN)};
+        Install(run);
+        Press(VK_MENU);
+        EXPECT_EQ(FrameCommands(), std::vector<UINT>{100});
+        WinSetModalScript({});
+        EXPECT_FALSE(run.ranOut);
+    }
     HWND frame_ = nullptr;
 };
 
@@ -162,18 +179,7 @@ TEST_F(MenuBar, CtrlAltWithoutAKeyLeavesTheBarClosed) {
     WinInjectKey(VK_CONTROL, true);
     Press(VK_MENU);
     WinInjectKey(VK_CONTROL, false);
-    EXPECT_TRUE(FrameCommands().empty());
-    EXPECT_EQ(wtest::Count(frame_, WM_ENTERMENULOOP), 0);
-    EXPECT_EQ(closing.next, 0u);
-    WinSetModalScript({});
-
-    ScriptRun run;
-    run.steps = {Key(VK_DOWN), Key(VK_RETURN)};
-    Install(run);
-    Press(VK_MENU);
-    EXPECT_EQ(FrameCommands(), std::vector<UINT>{100});
-    WinSetModalScript({});
-    EXPECT_FALSE(run.ranOut);
+    ExpectClosedThenOpenedByAltAlone(closing);
 }
 
 // Alt held over a mouse click is no lone Alt press: its release leaves the
@@ -193,18 +199,7 @@ TEST_F(MenuBar, AltWithAClickBetweenLeavesTheBarClosed) {
     WinInjectMouse(x, y, 1, true);
     WinInjectMouse(x, y, 1, false);
     WinInjectKey(VK_MENU, false);
-    EXPECT_TRUE(FrameCommands().empty());
-    EXPECT_EQ(wtest::Count(frame_, WM_ENTERMENULOOP), 0);
-    EXPECT_EQ(closing.next, 0u);
-    WinSetModalScript({});
-
-    ScriptRun run;
-    run.steps = {Key(VK_DOWN), Key(VK_RETURN)};
-    Install(run);
-    Press(VK_MENU);
-    EXPECT_EQ(FrameCommands(), std::vector<UINT>{100});
-    WinSetModalScript({});
-    EXPECT_FALSE(run.ranOut);
+    ExpectClosedThenOpenedByAltAlone(closing);
 }
 
 // A menu opened by mouse and closed by Escape leaves the bar highlighted;
