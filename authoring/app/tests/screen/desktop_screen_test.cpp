@@ -20,8 +20,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "zelktest/CompositionFile.h"
 #include "zelktest/ScreenTest.h"
 
 // The X client library last: its macros (None, Bool, Status) name types of
@@ -314,6 +316,95 @@ TEST_P(DesktopScreen, AltGrTypesItsCharacterAndAltStillOpensTheMenus) {
     s.session.Key("Escape");
     ASSERT_TRUE(s.NoOthers());
 
+    s.session.Key("Alt+F");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "Alt+F opens File";
+    s.session.Key("Escape");
+    s.session.Key("Escape");
+}
+
+// In the level view: the expand boxes of the sample's "Trans-Place" folder
+// and of its "Material" folder, then the first material's row, on its label.
+constexpr int kTransPlaceX = 101, kTransPlaceY = 621;
+constexpr int kMaterialFolderX = 115, kMaterialFolderY = 700;
+constexpr int kMaterialLabelX = 220, kMaterialLabelY = 720;
+
+// With a German layout AltGr+E types the euro sign into the level view's
+// rename of a material, opened by F2 and by the context menu's "Rename
+// (F2)"; the composition saved carries the new names, and Alt+F still opens
+// File.
+TEST_P(DesktopScreen, AltGrTypesTheEuroIntoTheLevelViewsRename) {
+    Desktop s(GetParam(), "de");
+    ASSERT_TRUE(s.ok) << s.Why();
+    Client x(s.session.DisplayName());
+    ASSERT_NE(x.d, nullptr);
+    const KeyCode altGr = x.KeyOf(XK_ISO_Level3_Shift), e = x.KeyOf(XK_e);
+    ASSERT_TRUE(altGr && e) << "the German layout is set";
+    for (const auto& [cx, cy] : {std::pair{kTransPlaceX, kTransPlaceY}, std::pair{kMaterialFolderX, kMaterialFolderY},
+                                 std::pair{kMaterialLabelX, kMaterialLabelY}}) {
+        s.Settle(kLowerPane);
+        s.session.Click(cx, cy);
+    }
+    s.Settle(kLowerPane);
+    s.session.SaveFrame("desktop-rename-selected");
+
+    // Each way of opening the rename, then "P" AltGr+E "1" and Return.
+    auto rename = [&](bool byMenu) {
+        const ScreenImage before = s.session.Grab(kLowerPane);
+        if (byMenu) {
+            s.session.Click(kMaterialLabelX, kMaterialLabelY, 3);
+            EXPECT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "the context menu";
+            const std::vector<ScreenWindow> menus = s.Others();
+            ASSERT_EQ(menus.size(), 1u);
+            s.Settle(menus[0].rect);
+            // "Rename (F2)" is the menu's last entry.
+            s.session.Click(menus[0].rect.x + 30, menus[0].rect.Bottom() - 8);
+            EXPECT_TRUE(s.NoOthers());
+        } else {
+            s.session.Key("F2");
+        }
+        EXPECT_TRUE(s.ComesToDiffer(before, kLowerPane, 2)) << "the name field opens";
+        s.Settle(kLowerPane);
+        s.session.Type("P");
+        x.Key(altGr, true);
+        x.Key(e, true);
+        x.Key(e, false);
+        x.Key(altGr, false);
+        s.session.Type(byMenu ? "2\n" : "1\n");
+        s.Settle(kLowerPane);
+        EXPECT_EQ(s.Others().size(), 0u) << "AltGr+E opened no menu";
+    };
+    rename(false);
+    s.session.SaveFrame("desktop-rename-f2");
+    const std::filesystem::path first = s.session.Home() / "renamed1.qcp";
+    auto saveAs = [&](const std::filesystem::path& path) {
+        s.session.Click(kQuietX, kQuietY);
+        s.session.Key("Alt+F");
+        EXPECT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "Alt+F opens File";
+        s.session.Key("s");
+        s.session.Key("s");
+        s.session.Key("Return");
+        ScreenWindow dialog;
+        if (!s.session.WaitForWindow(&dialog, "Save", 200, 100, kLimit)) return zelktest::CompositionFile{};
+        s.session.MoveTo(dialog.rect.CenterX(), dialog.rect.CenterY());
+        s.session.Type(path.string() + "\n");
+        ScreenSession::WaitUntil([&] { return std::filesystem::exists(path) && s.Others().empty(); }, 60s);
+        s.Settle(s.frame.rect);
+        return zelktest::ReadCompositionFile(path);
+    };
+    const zelktest::CompositionFile saved = saveAs(first);
+    ASSERT_TRUE(saved.Ok()) << saved.error;
+    // The program's names are in its code page, where 0x80 is the euro sign.
+    EXPECT_NE(saved.Named(std::string("P\x80") + "1"), nullptr) << "F2 renamed the material P€1";
+
+    s.session.Click(kMaterialLabelX, kMaterialLabelY);
+    s.Settle(kLowerPane);
+    rename(true);
+    s.session.SaveFrame("desktop-rename-menu");
+    const zelktest::CompositionFile again = saveAs(s.session.Home() / "renamed2.qcp");
+    ASSERT_TRUE(again.Ok()) << again.error;
+    EXPECT_NE(again.Named(std::string("P\x80") + "2"), nullptr) << "the context menu's Rename renamed a material P€2";
+
+    s.session.Click(kQuietX, kQuietY);
     s.session.Key("Alt+F");
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return !s.Others().empty(); }, kLimit)) << "Alt+F opens File";
     s.session.Key("Escape");
