@@ -115,6 +115,9 @@ Xvfb::Xvfb(int width, int height) {
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_t pid = ::fork();
     if (pid == 0) {
+        // The display server is the system's: under the sanitizers it would
+        // be checked too, and report its own leaks.
+        ::unsetenv("LD_PRELOAD");
         ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
