@@ -28,20 +28,8 @@ std::string ExtensionOf(const std::string& path) {
 
 // Whether one of the load plug-ins reads files of this extension.
 bool PluginReads(const std::string& extension) {
-    QzLoadSavePluginInfo* plugins = QzGetSaveLoadPlugins();
-    for (int p = 0; plugins && p < QzGetSaveLoadPluginsCount(); ++p) {
-        std::string list(plugins[p].extensions, strnlen(plugins[p].extensions, sizeof plugins[p].extensions));
-        std::size_t at = 0;
-        while (at <= list.size()) {
-            const std::size_t comma = list.find(',', at);
-            std::string ext = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            at = comma == std::string::npos ? list.size() + 1 : comma + 1;
-            ext.erase(0, ext.find_first_not_of(' '));
-            if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-            while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-            if (!ext.empty() && Lower(ext) == extension) return true;
-        }
-    }
+    for (const std::string& ext : LoadPluginExtensions())
+        if (Lower(ext) == extension) return true;
     return false;
 }
 
@@ -58,6 +46,25 @@ bool SoundReads(const std::string& extension) {
 }
 
 }  // namespace
+
+std::vector<std::string> LoadPluginExtensions() {
+    std::vector<std::string> extensions;
+    QzLoadSavePluginInfo* plugins = QzGetSaveLoadPlugins();
+    for (int p = 0; plugins && p < QzGetSaveLoadPluginsCount(); ++p) {
+        const std::string list(plugins[p].extensions, strnlen(plugins[p].extensions, sizeof plugins[p].extensions));
+        std::size_t at = 0;
+        while (at <= list.size()) {
+            const std::size_t comma = list.find(',', at);
+            std::string ext = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            at = comma == std::string::npos ? list.size() + 1 : comma + 1;
+            ext.erase(0, ext.find_first_not_of(' '));
+            if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+            while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+            if (!ext.empty()) extensions.push_back(ext);
+        }
+    }
+    return extensions;
+}
 
 int DroppedFileClass(const std::string& path) {
     const std::string ext = ExtensionOf(path);

@@ -131,6 +131,16 @@ constexpr int kLowerBlockX = 257, kLowerBlockY = 766;
 // An empty place of the first band.
 constexpr int kEmptyX = 1000, kEmptyY = 760;
 
+// File > Save As to `saved`, File > Load Composition of it, and the
+// schematic tab shown again with the mouse out of the way.
+void SaveAsAndReopenInTheSchematic(Started& s, const std::filesystem::path& saved) {
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+}
+
 // The sample's scripts were made without an editor: a double click on the
 // band draws the graph; a drag from an output to an input makes a link, and
 // so do the L key and two clicks; Delete removes a selected link; a box
@@ -228,11 +238,7 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     const ScreenImage left = s.session.Grab(kFirstBand);
 
     const std::filesystem::path saved = s.session.Home() / "schematic.qcp";
-    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
-    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
-    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
-    s.session.Click(kSchematicTabX, kSchematicTabY);
-    s.session.MoveTo(kEmptyX, kEmptyY);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndReopenInTheSchematic(s, saved));
     s.Quiet();
     s.session.SaveFrame("schematic-reopened");
     int code = 0;
@@ -281,11 +287,7 @@ TEST(ScreenSchematic, TheIsolateButtonShowsTheSelectedBlockAloneAndThenEverythin
     isolate("schematic-isolated-again");
     ASSERT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1);
     const std::filesystem::path saved = s.session.Home() / "isolated.qcp";
-    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
-    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
-    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
-    s.session.Click(kSchematicTabX, kSchematicTabY);
-    s.session.MoveTo(kEmptyX, kEmptyY);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndReopenInTheSchematic(s, saved));
     s.Quiet();
     s.session.SaveFrame("schematic-isolated-reopened");
     EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "still shown alone after the load";
@@ -339,11 +341,7 @@ TEST(ScreenSchematic, UndoBringsBackADeletedLinkThatSavingKeeps) {
     const ScreenImage left = s.session.Grab(kFirstBand);
 
     const std::filesystem::path saved = s.session.Home() / "undone.qcp";
-    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
-    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
-    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
-    s.session.Click(kSchematicTabX, kSchematicTabY);
-    s.session.MoveTo(kEmptyX, kEmptyY);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndReopenInTheSchematic(s, saved));
     s.Quiet();
     s.session.SaveFrame("schematic-undone-reopened");
     int code = 0;

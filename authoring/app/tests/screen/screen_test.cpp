@@ -63,6 +63,20 @@ struct Started {
         EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(file); }, 30s)) << file;
     }
 
+    // File > Load Composition by keys, its dialog turned to `folder` and
+    // drawn; `open` is the dialog.
+    void OpenDialogIn(const std::filesystem::path& folder, ScreenWindow* open) {
+        session.Click(View().CenterX(), View().CenterY());
+        session.Key("Alt+F");
+        ASSERT_TRUE(WaitForMenu());
+        session.Key("l");
+        *open = Dialog("Open");
+        ASSERT_NE(open->id, 0u) << "File > Load Composition shows the Open dialog";
+        session.MoveTo(open->rect.CenterX(), open->rect.CenterY());
+        session.Type(folder.string() + "\n");
+        session.WaitForQuiet(open->rect);
+    }
+
     // The dialog of that title once shown; an empty window when none came.
     ScreenWindow Dialog(const char* title) {
         ScreenWindow w;
@@ -415,15 +429,8 @@ TEST(ScreenNames, ANameBeyondAsciiIsTypedSavedListedAndOpened) {
     s.session.SaveFrame("screen-names-saved");
 
     // File > Load Composition, in the folder that holds both stages.
-    s.session.Click(s.View().CenterX(), s.View().CenterY());
-    s.session.Key("Alt+F");
-    ASSERT_TRUE(s.WaitForMenu());
-    s.session.Key("l");
-    const ScreenWindow open = s.Dialog("Open");
-    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
-    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
-    s.session.Type(home.string() + "\n");
-    s.session.WaitForQuiet(open.rect);
+    ScreenWindow open;
+    ASSERT_NO_FATAL_FAILURE(s.OpenDialogIn(home, &open));
     s.session.SaveFrame("screen-names-listed");
     // The folders are listed first, by name: "Buhne", then "Bühne". The
     // two names take the same room when the second is drawn as typed, and
@@ -452,15 +459,8 @@ TEST(ScreenDialogs, ADoubleClickOnAFileOpensIt) {
     std::filesystem::create_directory(folder);
     ASSERT_NO_FATAL_FAILURE(s.SaveAs(folder / "Double.qcp"));
 
-    s.session.Click(s.View().CenterX(), s.View().CenterY());
-    s.session.Key("Alt+F");
-    ASSERT_TRUE(s.WaitForMenu());
-    s.session.Key("l");
-    const ScreenWindow open = s.Dialog("Open");
-    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
-    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
-    s.session.Type(folder.string() + "\n");
-    s.session.WaitForQuiet(open.rect);
+    ScreenWindow open;
+    ASSERT_NO_FATAL_FAILURE(s.OpenDialogIn(folder, &open));
     // The folder holds the one file: the list's first line.
     const ScreenRect names{open.rect.x + 36, open.rect.y + 58, 200, 64};
     const std::vector<TextLine> lines = TextLines(s.session.Grab(names));

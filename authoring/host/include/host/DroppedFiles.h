@@ -12,6 +12,10 @@
 
 class CUIKEntitySet;
 
+// The extensions (without their dot) the load plug-ins read, in the order
+// their lists give them.
+std::vector<std::string> LoadPluginExtensions();
+
 // The engine class a dropped file of this name makes: pictures and movies
 // textures, sounds sounds, behavior files behaviors, the files an import
 // plug-in reads 3D entities; 0 for any other.

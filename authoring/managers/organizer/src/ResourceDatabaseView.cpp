@@ -16,6 +16,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzSoundManager.h"
+#include "host/DroppedFiles.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
@@ -198,19 +199,8 @@ void ResourceDatabaseView::BuildFileTypes() {
                                                   {"x", 396},   {"avi", 398}, {"tga", 398}, {"pcx", 398},
                                                   {"bmp", 398}, {"jpg", 398}, {"dib", 398}};
     for (const auto& [type, icon] : fixed) add(type, icon);
-    QzLoadSavePluginInfo* plugins = QzGetSaveLoadPlugins();
-    for (int p = 0; plugins && p < QzGetSaveLoadPluginsCount(); ++p) {
-        std::string list(plugins[p].extensions, strnlen(plugins[p].extensions, sizeof plugins[p].extensions));
-        std::size_t at = 0;
-        while (at <= list.size()) {
-            std::size_t comma = list.find(',', at);
-            std::string ext = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            at = comma == std::string::npos ? list.size() + 1 : comma + 1;
-            ext.erase(0, ext.find_first_not_of(' '));
-            if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-            if (!ext.empty() && !known(ext)) add(ext, 213);
-        }
-    }
+    for (const std::string& ext : LoadPluginExtensions())
+        if (!known(ext)) add(ext, 213);
 }
 
 int ResourceDatabaseView::FindFileType(const char* extension) const {
