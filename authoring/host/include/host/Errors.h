@@ -1,7 +1,7 @@
 // The application's own result codes, once. The schematic model and editor
-// answer 0 for success, -3 for a null argument (the engine's code), and one
-// of these; callers test them by name. A code is a number that saved
-// habits and tests rely on: never renumber one.
+// answer 0 for success, UIKResult::NothingDone (uikit/UIKResult.h) for a
+// null argument, and one of these; callers test them by name. A code is a
+// number that saved habits and tests rely on: never renumber one.
 #pragma once
 
 namespace AppError {
