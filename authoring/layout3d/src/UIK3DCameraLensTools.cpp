@@ -10,6 +10,7 @@
 #include "UIK3DToolCommon.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMenuButton.h"
 
@@ -55,14 +56,14 @@ FovRecord& Fov() {
 int CameraFovTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     FovRecord& r = Fov();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case kFovStart:
         return OpenCameraTool(action, view, e, 25);
     case kFovReady: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
         if (!camera || camera->GetProjectionType() == 2) return kActionKeepRunning;
         r.camera = camera->GetID();
@@ -258,7 +259,7 @@ void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, Zoom
 // (option 2) or of the scene (option 3) begins.
 int ZoomReady(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, ZoomRecord& r) {
     const int option = e->m_currentToolOption;
-    if (option == 1 && (e->m_mouseButtons != 1 || e->m_setupPickMode)) return kActionKeepRunning;
+    if (option == 1 && (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup())) return kActionKeepRunning;
     QzCamera* camera = view->GetCurrentCamera();
     if (!camera) return kActionKeepRunning;
     r.camera = camera->GetID();
@@ -379,7 +380,7 @@ int FramingStep(CUIKAction* action, CUIK3DEditor* e, ZoomRecord& r, int state) {
 int CameraZoomTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e || !QzGetCurrentScene()) return -3;
+    if (!e || !QzGetCurrentScene()) return UIKResult::NothingDone;
     ZoomRecord& r = Zoom();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
@@ -438,7 +439,7 @@ void NotifyPan(CUIK3DEditor* e) {
 int CameraPanTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     PanRecord& r = Pan();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
@@ -446,7 +447,7 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
         r.camera = r.target = 0;
         return OpenCameraTool(action, view, e, 23);
     case kPanReady: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         QzCamera* camera = view->GetCurrentCamera();
         if (!camera) {
             action->GoToLastState();

@@ -18,6 +18,7 @@
 #include "host/Notifications.h"
 #include "layout3d/CreateObjectDialog.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKSimpleControls.h"
 
@@ -185,7 +186,7 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!e || !level || !scene) return -3;
+    if (!e || !level || !scene) return UIKResult::NothingDone;
     CameraRecord& r = CameraRec();
     switch (state) {
     case kCreateStart: {
@@ -291,7 +292,7 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!e || !level || !scene) return -3;
+    if (!e || !level || !scene) return UIKResult::NothingDone;
     LightRecord& r = LightRec();
     switch (state) {
     case kCreateStart: {
@@ -392,7 +393,7 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!e || !level || !scene) return -3;
+    if (!e || !level || !scene) return UIKResult::NothingDone;
     PlaceRecord& r = FrameRec();
     switch (state) {
     case kCreateStart: {
@@ -440,7 +441,7 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* scene = QzGetCurrentScene();
-    if (!e || !level || !scene) return -3;
+    if (!e || !level || !scene) return UIKResult::NothingDone;
     PlaceRecord& r = CurveRec();
     switch (state) {
     case kCreateStart: {

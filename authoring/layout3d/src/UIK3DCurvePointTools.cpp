@@ -1,5 +1,5 @@
 // The four tools that edit the points of the curve the curve setup chose
-// (m_editedCurveId): add points where the mouse ray meets the camera plane,
+// (the setups' point-tool curve): add points where the mouse ray meets the camera plane,
 // insert one where the curve is clicked, drag one, delete one; and the
 // recentring of a curve on its points after every change.
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "WyMatrix.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 
 using namespace layout3d;
 
@@ -77,7 +78,7 @@ bool MouseRay(CUIK3DEditor* e, float w, float h, float fov, float front, float z
     return true;
 }
 
-bool Acting(CUIK3DEditor* e) { return e->m_mouseButtons != 0 && !e->m_setupPickMode; }
+bool Acting(CUIK3DEditor* e) { return e->m_mouseButtons != 0 && !e->GetSetupLayout()->IsPickingForSetup(); }
 
 void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notification) {
     NotifyObject(notification, e, CurveOf(PointState().curve));
@@ -89,7 +90,7 @@ void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notific
 // curve setup edits, told the tool starts; null, the action ended, without
 // the application, a render context, a camera, the curve or any point.
 QzCurve* OpenPointTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, std::uint32_t notification) {
-    QzCurve* curve = CurveOf(e->m_editedCurveId);
+    QzCurve* curve = CurveOf(e->GetSetupLayout()->PointToolCurve());
     PointState().curve = IdOf(curve);
     if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
         action->GoToLastState();
@@ -118,11 +119,11 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
-    if (!e || !level || !QzGetCurrentScene()) return -3;
+    if (!e || !level || !QzGetCurrentScene()) return UIKResult::NothingDone;
     PointRecord& r = PointState();
     switch (state) {
     case kPointsStart:
-        r.curve = IdOf(CurveOf(e->m_editedCurveId));
+        r.curve = IdOf(CurveOf(e->GetSetupLayout()->PointToolCurve()));
         if (!GetHost()->GetNotificationCenter() || !view->GetRenderContext() || !r.curve ||
             !EntityOf(e->m_cameraPlaneId)) {
             action->GoToLastState();
@@ -214,7 +215,7 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
-    if (!e || !level) return -3;
+    if (!e || !level) return UIKResult::NothingDone;
     PointRecord& r = PointState();
     switch (state) {
     case kPointsStart: {
@@ -227,7 +228,7 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
         return kActionKeepRunning;
     }
     case kPointsWorking: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         if (!curve || e->m_picked3dEntityId != curve->GetID()) {
             e->m_mouseButtons = 0;
@@ -373,7 +374,7 @@ void DragPoint(CUIK3DEditor* e) {
 int EditPointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     PointRecord& r = PointState();
     switch (state) {
     case kEditStart: {
@@ -392,7 +393,7 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
             e->ShowAxisControls(view, 1);
             r.axisCamera = view->GetCameraId();
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         QzCurvePoint* point = curve ? PickedPoint(e, curve) : nullptr;
         if (!point) {
@@ -457,7 +458,7 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
 int DeletePointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     PointRecord& r = PointState();
     switch (state) {
     case kPointsStart: {
@@ -470,7 +471,7 @@ int DeletePointsTool(CUIKAction* action, int state, void* data) {
         return kActionKeepRunning;
     }
     case kPointsWorking: {
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         QzCurve* curve = CurveOf(r.curve);
         QzCurvePoint* point = curve ? PickedPoint(e, curve) : nullptr;
         if (!point) {

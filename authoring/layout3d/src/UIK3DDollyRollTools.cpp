@@ -6,6 +6,7 @@
 #include "UIK3DToolCommon.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 
 using namespace layout3d;
@@ -76,7 +77,7 @@ void DollyStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 int DollyTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     DollyRecord& r = Dolly();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
@@ -85,7 +86,7 @@ int DollyTool(CUIKAction* action, int state, void* data) {
         return OpenCameraTool(action, view, e, 19);
     case kDollyReady: {
         QzCamera* camera = view->GetCurrentCamera();
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode || !camera) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup() || !camera) return kActionKeepRunning;
         r.camera = camera->GetID();
         camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
         r.target = IdOf(TargetOf(camera));
@@ -225,7 +226,7 @@ RollRecord& Roll() {
 int RollTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     RollRecord& r = Roll();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
@@ -243,7 +244,7 @@ int RollTool(CUIKAction* action, int state, void* data) {
             action->GoToLastState();
             return kActionKeepRunning;
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
         camera = TakeOverFixedView(e, view, camera, WorldPosition(camera), r.dir, r.up, r.right);
         r.camera = camera->GetID();

@@ -19,9 +19,13 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
-#include "UIK3DToolCommon.h"
+#include "host/Host.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DFiles.h"
+#include "layout3d/UIK3DUtil.h"
 #include "host/DroppedFiles.h"
 #include "host/Notifications.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
@@ -50,22 +54,22 @@ bool UsableGuid(QzObjectDeclaration* d) {
 
 // The object a behavior of that compatible class goes to: the column of
 // behavior files, or of building blocks.
-QzObject* TargetFor(CUIK3DEditor* e, int cls, bool buildingBlock) {
-    QzObject* entity3d = Live(e->m_picked3dEntityId);
-    QzObject* character = Live(e->m_pickedCharacterId);
-    QzObject* characterUnlessCtrl = character && !e->m_ctrlDown ? character : entity3d;
+QzObject* TargetFor(const CUIK3DDropPick& pick, int cls, bool buildingBlock) {
+    QzObject* entity3d = Live(pick.entity3d);
+    QzObject* character = Live(pick.character);
+    QzObject* characterUnlessCtrl = character && !pick.ctrlDown ? character : entity3d;
     switch (cls) {
     case QZCID_SCENE:
         return QzGetCurrentScene();
     case QZCID_LEVEL:
         return QzGetCurrentLevel();
     case QZCID_MATERIAL:
-        return Live(e->m_pickedMaterialId);
+        return Live(pick.material);
     case QZCID_TEXTURE:
-        return Live(e->m_pickedTextureId);
+        return Live(pick.texture);
     case QZCID_MESH:
     case QZCID_PATCHMESH:
-        return Live(e->m_pickedMeshId);
+        return Live(pick.mesh);
     case QZCID_CHARACTER:
         return character;
     case QZCID_3DENTITY:
@@ -89,42 +93,35 @@ bool ScriptIsEmpty(QzBehavior* script) {
 
 namespace {
 
-// The mouse fields at a screen point, and what lies under it.
-void PickAt(CUIK3DEditor* e, CUIK3DLayoutView* view, int x, int y) {
-    e->m_cursorScreenX = x;
-    e->m_cursorScreenY = y;
-    POINT p{x, y};
-    CUIKWindow* render = view->GetRenderWindow();
-    CWnd* wnd = render ? render->GetWnd() : nullptr;
-    if (wnd && wnd->GetSafeHwnd()) ::ScreenToClient(wnd->GetSafeHwnd(), &p);
-    e->m_mouseX = p.x;
-    e->m_mouseY = p.y;
-    e->m_mouseWindow = render;
-    e->ClassifyPick(view);
+// An organizer's model, character or animation file loaded into the layout
+// with the file import's flags.
+void LoadIntoLayout(CUIK3DDropSite& site, CUIKEntity* entity, unsigned flags) {
+    const std::string path = PathOf(entity);
+    if (!path.empty()) site.LoadDroppedFile(path.c_str(), flags);
 }
 
 }  // namespace
 
-int CUIK3DViewDrops::ProcessDrop(WPARAM) {
+int CUIK3DViewDrops::ProcessDrop(WPARAM, CUIKObject* view) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     POINT cursor{0, 0};
     host->GetCursorPos(&cursor);
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
     if (host->EndDrag(&set, &source) && set && source) {
-        if (source != static_cast<CUIKObject*>(&view_)) {
+        if (source != view) {
             for (set->Rewind(); !set->IsAtEnd(); set->Next()) {
                 CUIKEntity* entity = set->GetCurrent();
                 if (!entity || InfoOf(entity) != "Bitmap") continue;
                 DropPreviewBitmap(entity, set, cursor.x, cursor.y);
-                SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, &view_, nullptr);
+                SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, view, nullptr);
             }
         }
         const std::uint32_t from = source->GetClassID();
         if (from == kBuildingBlocksView || from == kResourcesView) DropEntities(set, cursor.x, cursor.y);
     }
     if (set) set->Release();
-    view_.ActivateTab();
+    site_.ShowDropView();
     return 0;
 }
 
@@ -139,19 +136,19 @@ void CUIK3DViewDrops::DropEntities(CUIKEntitySet* set, int x, int y) {
         if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
             DropBehavior(entity, set, x, y);
         else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
-            view_.DropAnimationFile(entity);
+            LoadIntoLayout(site_, entity, 1);
         else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
-            view_.DropCharacterFile(entity);
+            LoadIntoLayout(site_, entity, 15);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
-            view_.DropSprite3DFile(entity);
+            layout3d::DropSprite3DFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
-            view_.DropEntityFile(entity);
+            LoadIntoLayout(site_, entity, 11);
         else if (QzIsChildClassOf(cls, QZCID_SOUND))
-            view_.DropSoundFile(entity);
+            layout3d::DropSoundFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE))
-            view_.DropSpriteFile(entity);
+            layout3d::DropSpriteFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_TEXTURE))
-            view_.DropTextureFile(entity);
+            layout3d::DropTextureFile(entity);
     }
 }
 
@@ -166,18 +163,17 @@ int CUIK3DViewDrops::DropDesktopFiles(CUIKWindow* window, HDROP drop) {
     if (!set) return 1;
     DropEntities(set, at.x, at.y);
     set->Release();
-    view_.ActivateTab();
+    site_.ShowDropView();
     return 1;
 }
 
 int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e || !entity) return 0;
-    PickAt(e, &view_, x, y);
+    CUIK3DDropPick pick;
+    if (!entity || !site_.PickUnderScreenPoint(x, y, &pick)) return 0;
     CBitmap* bitmap = entity->GetBitmap();
     if (!bitmap) return 1;
-    QzObject* receiver = Live(e->m_pickedCharacterId);
-    if (!receiver) receiver = Live(e->m_picked3dEntityId);
+    QzObject* receiver = Live(pick.character);
+    if (!receiver) receiver = Live(pick.entity3d);
     if (!receiver) return 0;
     // The bitmap is owned once: by the preview when it is kept there.
     if (Get3DEditorHost()->SetPreviewBitmap(receiver->GetID(), bitmap)) entity->SetBitmap(nullptr);
@@ -185,11 +181,11 @@ int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x
 }
 
 QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e || !classId) return 0;
+    if (!classId) return 0;
     POINT cursor{0, 0};
     Get3DEditorHost()->GetCursorPos(&cursor);
-    PickAt(e, &view_, cursor.x, cursor.y);
+    CUIK3DDropPick pick;
+    if (!site_.PickUnderScreenPoint(cursor.x, cursor.y, &pick)) return 0;
     auto live = [](QZ_ID id) { return Live(id) ? id : 0; };
     switch (*classId) {
     case QZCID_SCENE:
@@ -205,21 +201,21 @@ QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
     case QZCID_TARGETLIGHT:
     case QZCID_3DOBJECT:
     case QZCID_BODYPART:
-        return live(e->m_picked3dEntityId);
+        return live(pick.entity3d);
     case QZCID_SPRITE:
     case QZCID_SPRITETEXT:
-        return live(e->m_picked2dEntityId);
+        return live(pick.entity2d);
     case QZCID_MATERIAL:
-        return live(e->m_pickedMaterialId);
+        return live(pick.material);
     case QZCID_TEXTURE:
-        return live(e->m_pickedTextureId);
+        return live(pick.texture);
     case QZCID_MESH:
     case QZCID_PATCHMESH:
-        return live(e->m_pickedMeshId);
+        return live(pick.mesh);
     case QZCID_CHARACTER:
-        return live(e->m_pickedCharacterId);
+        return live(pick.character);
     case QZCID_CURVE: {
-        QzObject* o = Live(e->m_picked3dEntityId);
+        QzObject* o = Live(pick.entity3d);
         if (o && QzIsChildClassOf(o, QZCID_CURVEPOINT))
             if (QzObject* curve = static_cast<QzCurvePoint*>(o)->GetCurve()) return curve->GetID();
         return o ? o->GetID() : 0;
@@ -232,7 +228,7 @@ QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
 namespace {
 
 // A behavior file dropped on one object: its top-level behaviors join it.
-int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string& path) {
+int DropBehaviorFile(CUIK3DDropSite& site, const CUIK3DDropPick& pick, const std::string& path) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     QzObjectArray* loaded = CreateQzObjectArray();
     if (!loaded) return 1;
@@ -258,7 +254,7 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
         const bool isScript = (b->GetType() & 1) != 0;
         if (isScript && scripts) scripts->InsertRear(b);
         lastAttached = false;
-        QzObject* target = TargetFor(e, b->GetCompatibleClassID(), false);
+        QzObject* target = TargetFor(pick, b->GetCompatibleClassID(), false);
         if (!target || !QzIsChildClassOf(target, QZCID_BEOBJECT)) {
             DeleteEngineObjectByID(id, nullptr, 1, 1);
             continue;
@@ -274,12 +270,12 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
             lastAttached = true;
             continue;
         }
-        QzBehavior* script = view->GetOrCreateScript(owner);
+        QzBehavior* script = site.GetOrCreateScript(owner);
         if (!script) {
             DeleteEngineObjectByID(id, nullptr, 1, 1);
             continue;
         }
-        const int answer = host->EditBehaviorParameters(view->GetWindow(), id, owner->GetID(), script->GetID());
+        const int answer = host->EditBehaviorParameters(site.DropDialogParent(), id, owner->GetID(), script->GetID());
         b = static_cast<QzBehavior*>(Live(id));
         if (!b) continue;
         if (answer == IDOK) {
@@ -296,8 +292,10 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
             QzDestroyObject(b);
         }
     }
-    if (lastAttached && behaviors) SendUINotificationToClass(kSchematicEditors, UINotify::LoadedObjects, e, behaviors);
-    if (scripts && scripts->GetCount() > 0) SendUINotification(UINotify::ScriptsLoaded, e, scripts);
+    CUIKObject* sender = site.DropNotifier();
+    if (lastAttached && behaviors)
+        SendUINotificationToClass(kSchematicEditors, UINotify::LoadedObjects, sender, behaviors);
+    if (scripts && scripts->GetCount() > 0) SendUINotification(UINotify::ScriptsLoaded, sender, scripts);
     if (behaviors) DeleteQzObjectArray(behaviors);
     if (scripts) DeleteQzObjectArray(scripts);
     DeleteQzObjectArray(loaded);
@@ -307,27 +305,27 @@ int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string&
 }  // namespace
 
 int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e || !entity) return 0;
+    if (!entity) return 0;
+    CUIK3DDropPick pick;
+    if (!site_.PickUnderScreenPoint(x, y, &pick)) return 0;
     CUIK3DEditorHost* host = Get3DEditorHost();
     const std::string path = InfoOf(entity);
-    PickAt(e, &view_, x, y);
     QzObject* declarationObject = entity->GetQzObject();
     auto* declaration = declarationObject && QzIsChildClassOf(declarationObject, QZCID_OBJECTDECLARATION)
                             ? static_cast<QzObjectDeclaration*>(declarationObject)
                             : nullptr;
-    QzObject* picked = Live(e->m_picked3dEntityId);
-    if (picked && view_.FindInSelection(picked) && e->m_selection->GetCount() > 1) {
-        if (!path.empty()) return view_.AddEntityToSelection(entity);
-        return UsableGuid(declaration) ? view_.AddBehaviorToSelection(declaration) : 0;
+    QzObject* picked = Live(pick.entity3d);
+    if (picked && site_.IsOneOfSelection(picked)) {
+        if (!path.empty()) return site_.AddEntityToSelection(entity);
+        return UsableGuid(declaration) ? site_.AddBehaviorToSelection(declaration) : 0;
     }
-    if (!path.empty()) return DropBehaviorFile(&view_, e, path);
+    if (!path.empty()) return DropBehaviorFile(site_, pick, path);
     if (!UsableGuid(declaration)) return 0;
     QzBehavior* b = CreateQzBehavior(nullptr);
     if (!b) return 1;
     b->InitFromGuid(declaration->GetGuid());
     b->SetName(declaration->GetName());
-    QzObject* target = TargetFor(e, b->GetCompatibleClassID(), true);
+    QzObject* target = TargetFor(pick, b->GetCompatibleClassID(), true);
     if (!target || !QzIsChildClassOf(target, QZCID_BEOBJECT)) {
         host->PrintStatus("Cannot assign behavior, incompatible Class", 1);
         QzDestroyObject(b);
@@ -347,21 +345,21 @@ int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int
     auto* owner = static_cast<QzBeObject*>(target);
     // Only a script this drop made goes again when the dialog is cancelled.
     const bool hadScript = owner->GetScriptCount() > 0 && host->GetFirstShownScript(owner);
-    QzBehavior* script = view_.GetOrCreateScript(owner);
+    QzBehavior* script = site_.GetOrCreateScript(owner);
     if (!script) {
         QzDestroyObject(b);
         return 1;
     }
     const QZ_ID behaviorId = b->GetID(), scriptId = script->GetID();
-    const int answer = host->EditBehaviorParameters(view_.GetWindow(), behaviorId, owner->GetID(), scriptId);
+    const int answer = host->EditBehaviorParameters(site_.DropDialogParent(), behaviorId, owner->GetID(), scriptId);
     b = static_cast<QzBehavior*>(Live(behaviorId));
     script = static_cast<QzBehavior*>(Live(scriptId));
     if (!b || !script) return 1;
     if (answer == IDOK) {
         const QZERROR r = script->AddSubBehavior(b);
         if (r == 0) {
-            SendUINotification(UINotify::BehaviorAdded, e, b);
-            SendUINotification(UINotify::GraphChanged, e, nullptr);
+            SendUINotification(UINotify::BehaviorAdded, site_.DropNotifier(), b);
+            SendUINotification(UINotify::GraphChanged, site_.DropNotifier(), nullptr);
             b->NotifyEdition();
         } else {
             host->ReportAddBehaviorError(r, script->GetOwner(), script, b);

@@ -184,6 +184,12 @@ int CUIK3DEditor::GetLayoutViewCount() {
     return n;
 }
 
+void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded) {
+    if (!fileImport_.LoadFileIntoScene(fileName, loadFlags, loaded, m_pickedCharacterId)) return;
+    RenderLayoutViews();
+    if (m_toolView) ClassifyPick(m_toolView);
+}
+
 CUIK3DLayoutView* CUIK3DEditor::GetLayoutView(int index) {
     CUIKList* views = GetViews();
     for (int i = 0; i < views->GetCount(); ++i) {

@@ -20,8 +20,6 @@
 #include "registry/profile.h"
 #include "registry/registry.h"
 
-#include "layout3d/UIK3DFilterBox.h"
-#include "layout3d/UIKSnapShotEditor.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
@@ -190,29 +188,6 @@ int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint
     // only brought forward.
     ShowEditorView(name, nullptr);
     return 0;
-}
-
-CUIKWindow* CUIK3DEditorHost::CreateToolBox(ToolBox kind, CUIKWindow* parent) {
-    if (kind == kToolBoxFilter) {
-        auto* box = new CUIK3DFilterBox(parent);
-        if (box->IsOpen()) return box;
-        box->Release();
-        return nullptr;
-    }
-    if (kind == kToolBoxSnapShot) {
-        auto* panel = new CUIKSnapShotWindow(parent);
-        if (panel->IsOpen()) return panel;
-        panel->Release();
-        return nullptr;
-    }
-    return nullptr;
-}
-
-void CUIK3DEditorHost::TakeSnapShots(HDC dc, const RECT& area) {
-    if (CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent()) {
-        RECT r = area;
-        snapshots->TakeSnapShots(dc, &r);
-    }
 }
 
 std::string CUIK3DEditorHost::ClassDisplayName(int classId) {

@@ -23,11 +23,16 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "Qz2/QzWaveSound.h"
-#include "UIK3DToolCommon.h"
+#include "host/Host.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DUtil.h"
+#include "mfc/afxwnd.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "win/commdlg.h"
+#include "win/winuser.h"
 
 using namespace layout3d;
 
@@ -111,19 +116,20 @@ std::string AskFile(const QzLoadSavePluginInfo* plugins, int count) {
 
 }  // namespace
 
-void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded) {
+bool CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded,
+                                         QZ_ID pickedCharacter) {
     QzObjectArray* objects = loaded;
     if (objects)
         objects->Clear();
     else
         objects = CreateQzObjectArray();
-    if (!objects) return;
+    if (!objects) return false;
     auto dropArray = [&] {
         if (!loaded) DeleteQzObjectArray(objects);
     };
     if (count_ == 0) {
         dropArray();
-        return;
+        return false;
     }
     Progress first("ON LOAD");
     std::string path = fileName ? fileName : "";
@@ -131,7 +137,7 @@ void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlag
         path = AskFile(plugins_, count_);
         if (path.empty()) {
             dropArray();
-            return;
+            return false;
         }
     }
     CUIK3DEditorHost* host = Get3DEditorHost();
@@ -148,7 +154,7 @@ void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlag
                 host->PrintStatus(text, 1);
             }
         } else {
-            QzObject* picked = editor_.m_pickedCharacterId ? QzGetObject(editor_.m_pickedCharacterId) : nullptr;
+            QzObject* picked = pickedCharacter ? QzGetObject(pickedCharacter) : nullptr;
             auto* character =
                 picked && QzIsChildClassOf(picked, QZCID_CHARACTER) ? static_cast<QzCharacter*>(picked) : nullptr;
             const QZERROR r = character ? QzLoadAnimationOnCharacter(path.c_str(), nullptr, objects, character)
@@ -174,7 +180,7 @@ void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlag
     }
     if (err != 0) {
         dropArray();
-        return;
+        return false;
     }
     {
         Progress third("Notification sending ...");
@@ -184,41 +190,33 @@ void CUIK3DFileImport::LoadFileIntoScene(const char* fileName, unsigned loadFlag
         objects->Reset();
     else
         DeleteQzObjectArray(objects);
-    editor_.RenderLayoutViews();
-    if (editor_.m_toolView) editor_.ClassifyPick(editor_.m_toolView);
+    return true;
 }
 
 // ---------------------------------------------------------------- media drops
 
-void CUIK3DLayoutView::AddDroppedObject(QzObject* object) {
+namespace {
+
+// A new object into the current level and scene, announced.
+void AddDroppedObject(QzObject* object) {
     if (!object) return;
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(object);
     if (QzScene* scene = QzGetCurrentScene()) scene->AddObjectToScene(object, 1);
     SendUINotification(UINotify::ObjectCreated, nullptr, IdWord(object->GetID()));
 }
 
-QzObject* CUIK3DLayoutView::FindInSelection(QzObject* object) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e || !e->m_selection || !object) return nullptr;
-    return e->m_selection->IDFind(object->GetID()) ? object : nullptr;
-}
+}  // namespace
 
-namespace {
+namespace {}  // namespace
 
-std::string PathOf(CUIKEntity* entity) {
+std::string layout3d::PathOf(CUIKEntity* entity) {
     if (!entity) return "";
     CUIKString info = entity->GetInfoText();
     const char* text = info;
     return text ? text : "";
 }
 
-void LoadIntoLayout(CUIKEntity* entity, unsigned flags) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e) return;
-    const std::string path = PathOf(entity);
-    if (path.empty()) return;
-    e->LoadFileIntoScene(path.c_str(), 0, flags, nullptr);
-}
+namespace {
 
 // A texture named after the file, holding its picture or movie; null (and
 // nothing left behind) when the file cannot be read.
@@ -238,11 +236,7 @@ QzTexture* TextureFrom(const std::string& path, bool withMp2) {
 
 }  // namespace
 
-void CUIK3DLayoutView::DropEntityFile(CUIKEntity* entity) { LoadIntoLayout(entity, 11); }
-void CUIK3DLayoutView::DropCharacterFile(CUIKEntity* entity) { LoadIntoLayout(entity, 15); }
-void CUIK3DLayoutView::DropAnimationFile(CUIKEntity* entity) { LoadIntoLayout(entity, 1); }
-
-void CUIK3DLayoutView::DropSprite3DFile(CUIKEntity* entity) {
+void layout3d::DropSprite3DFile(CUIKEntity* entity) {
     const std::string path = PathOf(entity);
     if (path.empty()) return;
     QzTexture* texture = TextureFrom(path, true);
@@ -262,7 +256,7 @@ void CUIK3DLayoutView::DropSprite3DFile(CUIKEntity* entity) {
     AddDroppedObject(sprite);
 }
 
-void CUIK3DLayoutView::DropSpriteFile(CUIKEntity* entity) {
+void layout3d::DropSpriteFile(CUIKEntity* entity) {
     const std::string path = PathOf(entity);
     if (path.empty()) return;
     QzSprite* sprite = CreateQzSprite(BaseName(path).c_str());
@@ -276,7 +270,7 @@ void CUIK3DLayoutView::DropSpriteFile(CUIKEntity* entity) {
         QzDeleteObject(sprite);
 }
 
-void CUIK3DLayoutView::DropTextureFile(CUIKEntity* entity) {
+void layout3d::DropTextureFile(CUIKEntity* entity) {
     const std::string path = PathOf(entity);
     if (path.empty()) return;
     CUIK3DEditorHost* host = Get3DEditorHost();
@@ -292,7 +286,7 @@ void CUIK3DLayoutView::DropTextureFile(CUIKEntity* entity) {
     if (QzTexture* texture = TextureFrom(path, false)) AddDroppedObject(texture);
 }
 
-void CUIK3DLayoutView::DropSoundFile(CUIKEntity* entity) {
+void layout3d::DropSoundFile(CUIKEntity* entity) {
     const std::string path = PathOf(entity);
     const std::string name = BaseName(path), extension = Extension(path);
     CUIK3DEditorHost* host = Get3DEditorHost();

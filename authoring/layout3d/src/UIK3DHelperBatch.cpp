@@ -12,7 +12,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzRenderFunctions.h"
 #include "WyVector.h"
-#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DRecords.h"
 
 namespace {
 

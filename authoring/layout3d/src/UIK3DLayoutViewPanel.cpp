@@ -633,7 +633,7 @@ void CUIK3DLayoutView::UpdateCursor() {
         } else if (e->m_auxTool == kToolSelect) {
             if (has3d || has2d) c = 331;
         }
-        if (e->m_setupPickMode) c = PickForSetup(1) ? 331 : 104;
+        if (e->GetSetupLayout()->IsPickingForSetup()) c = PickForSetup(1) ? 331 : 104;
     }
     if (c == gLastCursorId && !forced) return;
     HCURSOR h = CursorOf(c);

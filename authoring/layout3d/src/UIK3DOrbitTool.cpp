@@ -9,6 +9,7 @@
 #include "WyMatrix.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
 
@@ -210,7 +211,7 @@ bool PressOrbit(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 int OrbitTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     OrbitRecord& r = OrbitState();
     switch (state) {
     case kOrbitStart:
@@ -239,7 +240,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             if (e->m_currentToolOption == 1) e->ShowToolStatus(around ? 13 : 14);
             r.previousAroundSelection = around;
         }
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         if (!PressOrbit(e, view)) return kActionKeepRunning;
         action->GoToNextState();
         return kActionKeepRunning;

@@ -10,6 +10,7 @@
 #include "WyMatrix.h"
 #include "host/Notifications.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMenuButton.h"
@@ -309,7 +310,7 @@ class RotateToolSteps final : public TransformTool {
 int RotateTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     static RotateToolSteps tool;
     return tool.Run(action, state, e, view);
 }

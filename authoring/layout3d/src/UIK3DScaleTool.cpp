@@ -14,6 +14,7 @@
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -349,7 +350,7 @@ class ScaleToolSteps final : public TransformTool {
 int ScaleTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
-    if (!e) return -3;
+    if (!e) return UIKResult::NothingDone;
     static ScaleToolSteps tool;
     return tool.Run(action, state, e, view);
 }

@@ -40,6 +40,7 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "win/winuser.h"
@@ -329,7 +330,7 @@ int FollowRubberBand(CUIKAction* action, CUIK3DEditor* e, bool nested) {
 int SelectTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = Get3DEditor();
-    if (!view || !e || !GetHost()->GetActionManager()) return -3;
+    if (!view || !e || !GetHost()->GetActionManager()) return UIKResult::NothingDone;
     CUIKActionManager* actions = GetHost()->GetActionManager();
     const bool nested = e->m_auxTool == kToolSelect;
     switch (state) {
@@ -345,7 +346,7 @@ int SelectTool(CUIKAction* action, int state, void* data) {
         action->GoToNextState();
         return kActionKeepRunning;
     case kSelectWait:
-        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+        if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
         gSelect.press = POINT{e->m_mouseX, e->m_mouseY};
         e->m_rubberBand[0] = e->m_rubberBand[2] = e->m_mouseX;
         e->m_rubberBand[1] = e->m_rubberBand[3] = e->m_mouseY;

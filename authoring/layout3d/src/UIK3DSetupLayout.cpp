@@ -1,80 +1,66 @@
 // The setups' view of the 3D layout editor: the editor's lists, tools and
-// pick request as the setups ask for them.
+// views as the setups ask for them, and the setups' own pick and curve.
 #include "layout3d/UIK3DSetupLayout.h"
 
-#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObject.h"
 #include "Qz2/QzRenderContext.h"
-#include "layout3d/UIK3DEditor.h"
-#include "layout3d/UIK3DLayoutView.h"
-#include "host/TextAnnotation.h"
-#include "uikit/UIKList.h"
 
-QzObjectArray* CUIK3DSetupLayout::PlayerModeFrames() { return editor_.m_framesShownInPlay; }
+using List = CUIK3DLayoutForSetups::List;
 
-QzObjectArray* CUIK3DSetupLayout::PlayerModeCameras() { return editor_.m_camerasShownInPlay; }
+QzObjectArray* CUIK3DSetupLayout::PlayerModeFrames() { return layout_.ShownList(List::FramesInPlay); }
 
-QzObjectArray* CUIK3DSetupLayout::PlayerModeLights() { return editor_.m_lightsShownInPlay; }
+QzObjectArray* CUIK3DSetupLayout::PlayerModeCameras() { return layout_.ShownList(List::CamerasInPlay); }
 
-QzObjectArray* CUIK3DSetupLayout::PlayerModeCurves() { return editor_.m_curvesShownInPlay; }
+QzObjectArray* CUIK3DSetupLayout::PlayerModeLights() { return layout_.ShownList(List::LightsInPlay); }
 
-QzObjectArray* CUIK3DSetupLayout::ConeCameras() { return editor_.m_cameraConesShown; }
+QzObjectArray* CUIK3DSetupLayout::PlayerModeCurves() { return layout_.ShownList(List::CurvesInPlay); }
 
-QzObjectArray* CUIK3DSetupLayout::InfluenceLights() { return editor_.m_lightConesShown; }
+QzObjectArray* CUIK3DSetupLayout::ConeCameras() { return layout_.ShownList(List::ConeCameras); }
 
-QzObjectArray* CUIK3DSetupLayout::ShownPointCurves() { return editor_.m_curves; }
+QzObjectArray* CUIK3DSetupLayout::InfluenceLights() { return layout_.ShownList(List::InfluenceLights); }
 
-QzObjectArray* CUIK3DSetupLayout::MarkedPoints() { return editor_.m_currentCurvePoints; }
+QzObjectArray* CUIK3DSetupLayout::ShownPointCurves() { return layout_.ShownList(List::PointCurves); }
 
-QzObjectArray* CUIK3DSetupLayout::SelectionHelpers() { return editor_.m_playHelpers; }
+QzObjectArray* CUIK3DSetupLayout::MarkedPoints() { return layout_.ShownList(List::MarkedPoints); }
 
-QzObjectArray* CUIK3DSetupLayout::Selection() { return editor_.m_selection; }
+QzObjectArray* CUIK3DSetupLayout::SelectionHelpers() { return layout_.ShownList(List::SelectionHelpers); }
 
-int CUIK3DSetupLayout::AuthoringMode() { return editor_.m_authoringMode; }
+QzObjectArray* CUIK3DSetupLayout::Selection() { return layout_.ShownList(List::Selection); }
 
-void CUIK3DSetupLayout::InvalidateLayoutViews() { editor_.InvalidateLayoutViews(); }
+int CUIK3DSetupLayout::AuthoringMode() { return layout_.IsAuthoringMode(); }
+
+void CUIK3DSetupLayout::InvalidateLayoutViews() { layout_.InvalidateLayoutViews(); }
 
 int CUIK3DSetupLayout::SetCurrentTool(int tool, int button, int option) {
-    return editor_.SetCurrentTool(tool, static_cast<UINT>(button), option);
+    return layout_.SetCurrentTool(tool, static_cast<unsigned>(button), option);
 }
 
-int CUIK3DSetupLayout::EndTool(int tool) { return editor_.EndTool(tool); }
+int CUIK3DSetupLayout::EndTool(int tool) { return layout_.EndTool(tool); }
 
-int CUIK3DSetupLayout::CurrentTool() { return editor_.m_currentTool; }
+int CUIK3DSetupLayout::CurrentTool() { return layout_.GetCurrentTool(); }
 
-const char* CUIK3DSetupLayout::ToolName(int tool) {
-    return tool >= 0 && tool < kToolCount ? static_cast<const char*>(editor_.m_toolNames[tool]) : "";
-}
+const char* CUIK3DSetupLayout::ToolName(int tool) { return layout_.GetToolName(tool); }
 
-void CUIK3DSetupLayout::ShowToolStatus() { editor_.ShowToolStatus(editor_.m_currentTool); }
+void CUIK3DSetupLayout::ShowToolStatus() { layout_.ShowToolStatus(layout_.GetCurrentTool()); }
 
-void CUIK3DSetupLayout::ShowSceneCurves(int flag) { editor_.ShowSceneCurves(flag); }
-
-QZ_ID CUIK3DSetupLayout::PointToolCurve() { return editor_.m_editedCurveId; }
-
-void CUIK3DSetupLayout::SetPointToolCurve(QZ_ID curve) { editor_.m_editedCurveId = curve; }
-
-int CUIK3DSetupLayout::PointReferential() { return referential_; }
+void CUIK3DSetupLayout::ShowSceneCurves(int flag) { layout_.ShowSceneCurves(flag); }
 
 void CUIK3DSetupLayout::SetPointReferential(int referential) {
     referential_ = referential;
-    const int tool = editor_.m_currentTool;
-    if (tool >= kSetupToolAddPoints && tool <= kSetupToolDeletePoints) editor_.m_currentToolOption = referential;
+    const int tool = layout_.GetCurrentTool();
+    if (tool >= kSetupToolAddPoints && tool <= kSetupToolDeletePoints) layout_.SetCurrentToolOption(referential);
 }
 
-int CUIK3DSetupLayout::IsPickingForSetup() { return editor_.m_setupPickMode; }
-
-CUIKView* CUIK3DSetupLayout::PickRequester() { return editor_.m_pickRequestView; }
-
 void CUIK3DSetupLayout::SetPickForSetup(int flag, CUIKView* requester) {
-    editor_.m_setupPickMode = flag;
-    editor_.m_pickRequestView = requester;
+    pickForSetup_ = flag;
+    pickRequester_ = requester;
 }
 
 QzRenderContext* CUIK3DSetupLayout::MainRenderContext() {
-    CUIK3DLayoutView* view = editor_.GetLayoutView(0);
-    return view ? view->GetRenderContext() : nullptr;
+    const QZ_ID id = layout_.GetLayoutViewRenderContext(0);
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && o->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(o) : nullptr;
 }
 
-int CUIK3DSetupLayout::HasCurrentLayoutView() { return editor_.GetLayoutView(0) ? 1 : 0; }
-
-CUIKList* CUIK3DSetupLayout::Annotations() { return &editor_.m_descriptions; }
+int CUIK3DSetupLayout::HasCurrentLayoutView() { return layout_.GetLayoutViewCount() > 0 ? 1 : 0; }

@@ -22,6 +22,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 
@@ -60,8 +61,6 @@ inline QzCamera* CameraOf(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_CAMERA) ? static_cast<QzCamera*>(o) : nullptr;
 }
-
-inline QZ_ID IdOf(QzObject* o) { return o ? o->GetID() : 0; }
 
 // The target of a target camera (class 35 exactly), else null.
 inline Qz3dEntity* TargetOf(QzCamera* camera) {
@@ -110,8 +109,6 @@ inline void MarkCompositionModified() { Get3DEditorHost()->SetLevelModified(1); 
 inline void MarkCameraMoved(CUIK3DEditor* e, QzObject* camera) {
     if (camera && !(e->m_authorCameras && e->m_authorCameras->IDFind(camera->GetID()))) MarkCompositionModified();
 }
-
-inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 // The view's render area in pixels; false when it has no width or no
 // height, so that a tool skips a step rather than divide by zero.
@@ -190,9 +187,6 @@ inline int CloseViewTool(CUIK3DLayoutView* view) {
 QzCamera* TakeOverFixedView(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera, const WyVector& pos,
                             WyVector dir, WyVector up, WyVector right);
 
-// The object of `id`; none for 0 or an object that no longer exists.
-inline QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
-
 // The current tool view's pick classified again after the camera moved.
 inline void Repick(CUIK3DEditor* e) {
     if (CUIK3DLayoutView* current = e->GetToolView()) e->ClassifyPick(current);
@@ -212,19 +206,6 @@ inline float ClampZoom(float zoom) {
     if (zoom < 1e-06f) return 1e-06f;
     if (zoom > 1e6f) return 1e6f;
     return zoom;
-}
-
-// Removes from `script` the local parameters made as sources of the
-// behavior's inputs.
-inline void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
-    if (!behavior || !script) return;
-    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
-        QzParameterIn* in = behavior->GetInputParameter(i);
-        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
-        if (!source) continue;
-        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
-        if (at >= 0) script->RemoveLocalParameter(at);
-    }
 }
 
 // The mouse wheel over a view: `notches` whole notches (positive away from

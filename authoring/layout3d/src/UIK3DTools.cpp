@@ -17,6 +17,7 @@
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -172,7 +173,7 @@ enum ToolBoxState : int { kToolBoxOpen = 0, kToolBoxEnd = 1 };
 int ToolBoxTool(CUIKAction* action, int state, void* data, const ToolBoxRow& row) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = Get3DEditor();
-    if (!view || !e) return -3;
+    if (!view || !e) return UIKResult::NothingDone;
     if (state == kToolBoxOpen) {
         if (e->m_toolWindow) {
             // Our one reference goes: others holding the window keep it.
@@ -365,7 +366,6 @@ void CUIK3DEditor::ResetState(int firstTime) {
     // Tools, interaction and picks.
     m_toolWindow = nullptr;
     m_toolView = nullptr;
-    m_pickRequestView = nullptr;
     m_resumeToolButton = m_currentToolButton = 0;
     m_resumeTool = m_currentTool = m_requestedTool = m_auxTool = 0;
     m_currentToolOption = m_resumeToolOption = 0;
@@ -378,7 +378,8 @@ void CUIK3DEditor::ResetState(int firstTime) {
     m_mouseDeltaX = m_mouseDeltaY = 0;
     m_ctrlDown = m_shiftDown = m_altDown = 0;
     m_dragOverView = 0;
-    m_setupPickMode = 0;
+    setupLayout_.SetPickForSetup(0, nullptr);
+    setupLayout_.SetPointToolCurve(0);
     m_mouseWindow = nullptr;
     m_pickResult = QzPICKRESULT{};
     m_dropTargetId = 0;
@@ -402,7 +403,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
                       &m_perspectiveCameraId, &m_topCameraId,          &m_frontCameraId,
                       &m_rightCameraId,       &m_orthoCameraId,        &m_axisLabelX,
                       &m_axisLabelY,          &m_axisLabelZ,           &m_debugSprite,
-                      &m_fullScreenContextId, &m_editedCurveId})
+                      &m_fullScreenContextId})
         *id = 0;
 
     // Settings: the settings operations give them their values again.
@@ -511,6 +512,36 @@ int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
         if (actions) actions->StartAction(m_toolNames[m_currentTool], m_toolView);
     }
     return 0;
+}
+
+const char* CUIK3DEditor::GetToolName(int tool) const {
+    return tool >= 0 && tool < kToolCount ? static_cast<const char*>(m_toolNames[tool]) : "";
+}
+
+QzObjectArray* CUIK3DEditor::ShownList(List which) {
+    switch (which) {
+    case List::FramesInPlay:
+        return m_framesShownInPlay;
+    case List::CamerasInPlay:
+        return m_camerasShownInPlay;
+    case List::LightsInPlay:
+        return m_lightsShownInPlay;
+    case List::CurvesInPlay:
+        return m_curvesShownInPlay;
+    case List::ConeCameras:
+        return m_cameraConesShown;
+    case List::InfluenceLights:
+        return m_lightConesShown;
+    case List::PointCurves:
+        return m_curves;
+    case List::MarkedPoints:
+        return m_currentCurvePoints;
+    case List::SelectionHelpers:
+        return m_playHelpers;
+    case List::Selection:
+        return m_selection;
+    }
+    return nullptr;
 }
 
 int CUIK3DEditor::EndTool(int tool) {

@@ -70,7 +70,7 @@ int TransformTool::Select(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3D
 
 int TransformTool::WaitForPress(CUIKAction* action, CUIK3DEditor* e, CUIK3DLayoutView* view) {
     Check(e, view);
-    if (e->m_mouseButtons != 1 || e->m_setupPickMode) return kActionKeepRunning;
+    if (e->m_mouseButtons != 1 || e->GetSetupLayout()->IsPickingForSetup()) return kActionKeepRunning;
     QzCamera* camera = view->GetCamera();
     if (!camera) {
         action->GoToLastState();

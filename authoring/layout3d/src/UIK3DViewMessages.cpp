@@ -776,7 +776,7 @@ void CUIK3DLayoutView::OnMouseButton(CUIK3DEditor* e, CUIKActionManager* actions
         if (GetWindow()) GetWindow()->SetFocus();
         ProcessDrop(LOWORD(wParam));
         ::ReleaseCapture();
-        if (e->m_setupPickMode) {
+        if (e->GetSetupLayout()->IsPickingForSetup()) {
             PickForSetup(2);
             PickForSetup(3);
         }

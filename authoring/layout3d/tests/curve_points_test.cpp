@@ -25,7 +25,7 @@ protected:
         editor->SetToolView(view);
         curve = Add(CreateQzCurve("Curve0001"));
         scene->AddObjectToScene(curve, 1);
-        editor->m_editedCurveId = curve->GetID();
+        editor->GetSetupLayout()->SetPointToolCurve(curve->GetID());
         zoom = top->GetOrthographicZoom();
     }
     void Start(int tool) {
@@ -275,7 +275,7 @@ TEST_F(CurvePoints, ACurveWithoutPointsStaysWhereItIs) {
 }
 
 TEST_F(CurvePoints, WithoutAnEditedCurveTheToolsEndAtOnce) {
-    editor->m_editedCurveId = 0;
+    editor->GetSetupLayout()->SetPointToolCurve(0);
     uiktest::Recorder* began = Listen(68);
     Start(kToolInsertPoints);
     Pass();

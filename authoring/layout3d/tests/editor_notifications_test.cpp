@@ -326,10 +326,10 @@ TEST_F(Modes, PlayingHidesTheGridWhateverItsSettingAndEndsASetupPick) {
     ASSERT_NE(grid, nullptr);
     grid->Show(1);
     editor->m_showGridAuthor = 0;
-    editor->m_setupPickMode = 1;
+    editor->GetSetupLayout()->SetPickForSetup(1, editor->GetSetupLayout()->PickRequester());
     editor->SetAuthoringMode(0);
     EXPECT_FALSE(grid->IsVisible());
-    EXPECT_EQ(editor->m_setupPickMode, 0);
+    EXPECT_EQ(editor->GetSetupLayout()->IsPickingForSetup(), 0);
 }
 
 TEST_F(Modes, AuthoringAlwaysShowsNAAndRefreshesTheSetups) {

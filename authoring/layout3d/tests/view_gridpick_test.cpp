@@ -128,8 +128,8 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
     };
     for (const Case& c : cases) {
         auto* setupView = new l3dtest::SetupView(editor, c.setup);
-        editor->m_pickRequestView = setupView;
-        editor->m_setupPickMode = 1;
+        editor->GetSetupLayout()->SetPickForSetup(editor->GetSetupLayout()->IsPickingForSetup(), setupView);
+        editor->GetSetupLayout()->SetPickForSetup(1, editor->GetSetupLayout()->PickRequester());
         editor->m_picked3dEntityId = c.under->GetID();
         host.edited = host.second = 0;
         host.setupChanges = 0;
@@ -147,8 +147,8 @@ TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
             EXPECT_EQ(host.setupChanges, 1);
         }
         EXPECT_EQ(view->PickForSetup(3), 1);
-        EXPECT_EQ(editor->m_setupPickMode, 0);
-        EXPECT_EQ(editor->m_pickRequestView, nullptr);
+        EXPECT_EQ(editor->GetSetupLayout()->IsPickingForSetup(), 0);
+        EXPECT_EQ(editor->GetSetupLayout()->PickRequester(), nullptr);
         setupView->Release();
     }
     // A curve picked turns red, the one edited before white.
@@ -168,7 +168,7 @@ TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEdited
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shift << c.ctrl);
         auto* setupView = new l3dtest::SetupView(editor, 0xC0000105);
-        editor->m_pickRequestView = setupView;
+        editor->GetSetupLayout()->SetPickForSetup(editor->GetSetupLayout()->IsPickingForSetup(), setupView);
         editor->m_picked3dEntityId = arm->GetID();
         editor->m_pickedCharacterId = hero->GetID();
         editor->m_shiftDown = c.shift;
@@ -186,7 +186,7 @@ TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEdited
     path->AddControlPoint(point);
     for (QzObject* o : std::initializer_list<QzObject*>{before, path, point}) scene->AddObjectToScene(o, 0);
     auto* setupView = new l3dtest::SetupView(editor, 0xC0000078);
-    editor->m_pickRequestView = setupView;
+    editor->GetSetupLayout()->SetPickForSetup(editor->GetSetupLayout()->IsPickingForSetup(), setupView);
     editor->m_picked3dEntityId = point->GetID();
     host.edited = before->GetID();
     view->PickForSetup(2);
@@ -197,7 +197,7 @@ TEST_F(GridAndPick, ABodyPartGivesItsCharacterUnlessCtrlOrShiftAndTheCurveEdited
 }
 
 TEST_F(GridAndPick, WithoutARequesterOnlyTheEndActs) {
-    editor->m_setupPickMode = 1;
+    editor->GetSetupLayout()->SetPickForSetup(1, editor->GetSetupLayout()->PickRequester());
     editor->m_picked3dEntityId = Cube("Cube", 1, WyVector(0, 0, 0))->GetID();
     EXPECT_EQ(view->PickForSetup(1), 0);
     EXPECT_EQ(view->PickForSetup(2), 0);

@@ -362,12 +362,12 @@ TEST_F(Messages, KeysAndButtonsStartTheirToolsAsListed) {
 TEST_F(Messages, AReleaseGivesThePickToTheSetupThatAsked) {
     QzLight* lamp = Add(CreateQzLight("Lamp"));
     auto* setup = new l3dtest::SetupView(editor, 0xC0000074);
-    editor->m_pickRequestView = setup;
-    editor->m_setupPickMode = 1;
+    editor->GetSetupLayout()->SetPickForSetup(editor->GetSetupLayout()->IsPickingForSetup(), setup);
+    editor->GetSetupLayout()->SetPickForSetup(1, editor->GetSetupLayout()->PickRequester());
     editor->m_picked3dEntityId = lamp->GetID();
     Send(WM_LBUTTONUP);
     EXPECT_EQ(host.edited, lamp->GetID());
-    EXPECT_EQ(editor->m_setupPickMode, 0);
+    EXPECT_EQ(editor->GetSetupLayout()->IsPickingForSetup(), 0);
     setup->Release();
 }
 

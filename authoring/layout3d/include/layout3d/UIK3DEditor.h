@@ -59,14 +59,6 @@ constexpr std::uint32_t UIK_CLASS_3DEDITOR = 0xC0000018;
 constexpr std::uint32_t UIK_CLASS_CURVESETUP = 0xC0000077;
 constexpr QzGUID kUIK3DEditorGuid{0x332D44F2, 0x183A4AFC};
 
-// Behavioral-object flags the layout uses.
-enum : std::uint32_t {
-    kInterfaceObjectFlag = 0x400,  // the application's own helpers and templates
-    kLayoutKnownFlag = 0x800,      // listed in the layout's helper lists
-};
-// 3D entity flag of a frame (Qz3dEntity::GetFlags).
-constexpr std::uint32_t kFrameEntityFlag = 0x2;
-
 // The layout's tools, indexes into the tool table.
 enum : int {
     kToolNone = 0,
@@ -144,7 +136,8 @@ protected:
 class CUIK3DEditor : public CUIKEditor,
                      public CUIK3DEditorServices,
                      public CUIK3DShortcutsAdapter,
-                     public CUIKPrefs3DEditor {
+                     public CUIKPrefs3DEditor,
+                     public CUIK3DLayoutForSetups {
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
@@ -224,12 +217,16 @@ public:
     void ShowAxisControls(CUIK3DLayoutView* view, int show);
     // Makes a row of the tool table current, or switches it off when it
     // already is; always 0.
-    int SetCurrentTool(int tool, UINT buttonId, int option);
+    int SetCurrentTool(int tool, UINT buttonId, int option) override;
     // Stops the tool when it is the current one; always 0.
-    int EndTool(int tool);
+    int EndTool(int tool) override;
     // Status text `id` (1-37) in the action pane; 36 puts the text showing
     // aside, 37 brings it back; any other id clears the pane.
-    void ShowToolStatus(int id);
+    void ShowToolStatus(int id) override;
+    int GetCurrentTool() const override { return m_currentTool; }
+    void SetCurrentToolOption(int option) override { m_currentToolOption = option; }
+    const char* GetToolName(int tool) const override;
+    QzObjectArray* ShownList(List which) override;
     // The axis buttons, plane menu and coordinate box for the tool.
     void ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool);
     void ShowSelectionStatus(QzObjectArray* selection);
@@ -281,9 +278,8 @@ public:
     // Loads a file (asked for when null) into the current level and scene:
     // flags 1 put animations on the character under the mouse. `loaded`,
     // when given, receives the objects, positioned on the first.
-    void LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded) {
-        fileImport_.LoadFileIntoScene(fileName, loadFlags, loaded);
-    }
+    // The views are rendered and the pick taken again after a load.
+    void LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded);
 
     // --- the application's shortcuts
     void InvalidateViews() override { InvalidateLayoutViews(); }
@@ -314,7 +310,6 @@ public:
     CUIKWindow* m_toolWindow = nullptr;
     QzObjectArray* m_filterResultA = nullptr;
     CUIK3DLayoutView* m_toolView = nullptr;
-    CUIKView* m_pickRequestView = nullptr;
     QzObjectArray* m_frames = nullptr;
     QzObjectArray* m_cameras = nullptr;  // the user's cameras ("AuthorCameras")
     QzObjectArray* m_lights = nullptr;
@@ -352,7 +347,6 @@ public:
     int m_shiftDown = 0;
     int m_altDown = 0;
     int m_dragOverView = 0;
-    int m_setupPickMode = 0;
     CUIKWindow* m_mouseWindow = nullptr;
     QzPICKRESULT m_pickResult{};
     QZ_ID m_dropTargetId = 0;
@@ -428,8 +422,6 @@ public:
     QZ_ID m_orthoCameraId = 0;
     void* m_dibSection = nullptr;
     QZ_ID m_fullScreenContextId = 0;
-    // The curve the curve-point tools work on (the curve setup sets it).
-    QZ_ID m_editedCurveId = 0;
 
     // The records being filled by the drawing under way.
     HelperRecordArray* m_drawingRecords = nullptr;
@@ -458,9 +450,9 @@ private:
     void DeleteDrawBuffers();
 
     CUIK3DFrameUpdate frameUpdate_{*this};
-    CUIK3DFileImport fileImport_{*this};
+    CUIK3DFileImport fileImport_;
     CUIK3DObjectForgetter forgetter_{*this};
-    CUIK3DSetupLayout setupLayout_{*this};
+    CUIK3DSetupLayout setupLayout_{*this, m_descriptions};
 };
 
 // The one 3D layout editor of the application (null while none).

@@ -5,7 +5,9 @@
 
 #include <string>
 
-class CUIK3DEditor;
+#include "Qz2/QzTypes.h"
+
+class CUIKEntity;
 class QzObjectArray;
 struct QzLoadSavePluginInfo;
 
@@ -14,20 +16,18 @@ struct QzLoadSavePluginInfo;
 // The editor owns its file import.
 class CUIK3DFileImport {
 public:
-    explicit CUIK3DFileImport(CUIK3DEditor& editor) : editor_(editor) {}
-
     // The engine's plug-in table (null and 0 forget it).
     void SetPlugins(const QzLoadSavePluginInfo* plugins, int count) {
         plugins_ = plugins;
         count_ = count;
     }
     // Loads a file (asked for when null) into the current level and scene:
-    // flags 1 put animations on the character under the mouse. `loaded`,
-    // when given, receives the objects, positioned on the first.
-    void LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded);
+    // flags 1 put animations on `pickedCharacter` (the character under the
+    // mouse, 0 none). `loaded`, when given, receives the objects, positioned
+    // on the first. True when the file was loaded and announced.
+    bool LoadFileIntoScene(const char* fileName, unsigned loadFlags, QzObjectArray* loaded, QZ_ID pickedCharacter);
 
 private:
-    CUIK3DEditor& editor_;
     const QzLoadSavePluginInfo* plugins_ = nullptr;
     int count_ = 0;
 };
@@ -44,5 +44,16 @@ std::string Extension(const std::string& path);
 // ".avi", ".mpg", ".mov", and ".mp2" where a 3D sprite is made: letter case
 // ignored.
 bool IsMovieExtension(const std::string& extension, bool withMp2);
+
+// The path an organizer's file entity carries ("" for none).
+std::string PathOf(CUIKEntity* entity);
+// Media files of the organizer's resources made into a texture, a 2D or 3D
+// sprite, a wave or MIDI sound named after the file, each added to the
+// current level and scene and announced. A texture dropped with Shift
+// becomes a 3D sprite, with Ctrl a 2D sprite.
+void DropSprite3DFile(CUIKEntity* entity);
+void DropSpriteFile(CUIKEntity* entity);
+void DropTextureFile(CUIKEntity* entity);
+void DropSoundFile(CUIKEntity* entity);
 
 }  // namespace layout3d

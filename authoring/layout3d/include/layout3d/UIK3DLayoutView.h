@@ -85,7 +85,7 @@ constexpr int kMenuCameraCount = 20;
 
 constexpr std::uint32_t UIK_CLASS_3DLAYOUTVIEW = 0xC0000026;
 
-class CUIK3DLayoutView : public CUIKView {
+class CUIK3DLayoutView : public CUIKView, public CUIK3DDropSite {
 public:
     // Named "3D Layout"; becomes the editor's tool view.
     CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int flags);
@@ -150,7 +150,7 @@ public:
     void CreateGridObject();
 
     // --- drops on the view (see CUIK3DViewDrops)
-    int ProcessDrop(WPARAM word) { return drops_.ProcessDrop(word); }
+    int ProcessDrop(WPARAM word) { return drops_.ProcessDrop(word, this); }
     int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
         return drops_.DropBehavior(entity, set, x, y);
     }
@@ -158,20 +158,14 @@ public:
         return drops_.DropPreviewBitmap(entity, set, x, y);
     }
     QZ_ID GetObjectUnderMouse(void* ignored, int* classId) { return drops_.GetObjectUnderMouse(ignored, classId); }
-    // Files of the organizer's resources: loaded into the layout (3D
-    // entities with flags 11, characters 15, animations 1), or made into a
-    // texture, 2D or 3D sprite, wave or MIDI sound named after the file.
-    void DropEntityFile(CUIKEntity* entity);
-    void DropCharacterFile(CUIKEntity* entity);
-    void DropAnimationFile(CUIKEntity* entity);
-    void DropSprite3DFile(CUIKEntity* entity);
-    void DropSpriteFile(CUIKEntity* entity);
-    void DropTextureFile(CUIKEntity* entity);
-    void DropSoundFile(CUIKEntity* entity);
-    // A new object into the current level and scene, announced (6).
-    void AddDroppedObject(QzObject* object);
-    // The object itself when the editor's selection holds it, else null.
-    QzObject* FindInSelection(QzObject* object);
+    // The view as the site of its drops: the layout editor's mouse fields
+    // and pick at the point, its selection, the view's tab and window.
+    bool PickUnderScreenPoint(int x, int y, CUIK3DDropPick* pick) override;
+    void ShowDropView() override { ActivateTab(); }
+    bool IsOneOfSelection(QzObject* object) override;
+    CUIKWindow* DropDialogParent() override { return GetWindow(); }
+    CUIKObject* DropNotifier() override;
+    void LoadDroppedFile(const char* path, unsigned flags) override;
 
     // --- the context menu and new scripts
     // Builds the menu from what lies under the mouse, the camera and the
@@ -181,11 +175,11 @@ public:
     QzBehavior* CreateScriptOn(QzBeObject* object);
     // The script dropped behaviors go into: the first shown one, else a new
     // active one.
-    QzBehavior* GetOrCreateScript(QzBeObject* object);
+    QzBehavior* GetOrCreateScript(QzBeObject* object) override;
     // A building block for every compatible selected object, the parameters
     // asked once: 1 when done or reported, 0 when cancelled.
-    int AddBehaviorToSelection(QzObjectDeclaration* declaration);
-    int AddEntityToSelection(CUIKEntity* entity);
+    int AddBehaviorToSelection(QzObjectDeclaration* declaration) override;
+    int AddEntityToSelection(CUIKEntity* entity) override;
     // The commands of the context menu's items; false for another id.
     bool HandleMenuCommand(UINT id);
     CUIKPopupMenu* GetPopupMenu();

@@ -12,6 +12,14 @@
 #include "host/TextAnnotation.h"
 #include "uikit/UIKString.h"
 
+// Behavioral-object flags the layout uses.
+enum : std::uint32_t {
+    kInterfaceObjectFlag = 0x400,  // the application's own helpers and templates
+    kLayoutKnownFlag = 0x800,      // listed in the layout's helper lists
+};
+// 3D entity flag of a frame (Qz3dEntity::GetFlags).
+constexpr std::uint32_t kFrameEntityFlag = 0x2;
+
 // One helper mesh drawn on one entity during the last drawing of a view.
 struct HelperRecord {
     QZRECT extents;  // screen pixels covered, inclusive

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzParameter.h"
 #include "Wy3D/Wy3DRecords.h"
 
 class CUIKAction;
@@ -17,6 +20,26 @@ class CUIKAction;
 void SetLayoutToolHandler(int tool, int (*handler)(CUIKAction*, int, void*), int states);
 
 namespace layout3d {
+
+// The object of `id`; none for 0 or an object that no longer exists.
+inline QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
+
+inline QZ_ID IdOf(QzObject* o) { return o ? o->GetID() : 0; }
+// An engine id as the data word of a notification.
+inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+
+// Removes from `script` the local parameters made as sources of the
+// behavior's inputs.
+inline void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
+    if (!behavior || !script) return;
+    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
+        QzParameterIn* in = behavior->GetInputParameter(i);
+        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
+        if (!source) continue;
+        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
+        if (at >= 0) script->RemoveLocalParameter(at);
+    }
+}
 
 // The object's name, or "<class>_<id in hex>" for an unnamed object.
 inline std::string DisplayName(QzObject* object) {
