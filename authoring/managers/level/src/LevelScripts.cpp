@@ -18,9 +18,11 @@
 #include "host/Host.h"
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelItems.h"
+#include "managers/level/LevelScripts.h"
 #include "managers/level/LevelServices.h"
 #include "mfc/afxdlgs.h"
+#include "uikit/UIKWindow.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ QzBehavior* GetFirstShownScript(QzBeObject* object) {
 }  // namespace
 
 QzBehavior* LevelScripts::CreateScript(CUIKTreeItem* item) {
-    QzObject* object = LevelView::ItemObject(item);
+    QzObject* object = LevelItems::ItemObject(item);
     if (!IsA(object, QZCID_BEOBJECT)) return nullptr;
     auto* owner = static_cast<QzBeObject*>(object);
     const std::string name = std::string(GetObjectDisplayName(object)) + " script";
@@ -47,12 +49,12 @@ QzBehavior* LevelScripts::CreateScript(CUIKTreeItem* item) {
     owner->AddScript(script);
     PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
     AddScriptItems(owner, script);
-    SendUINotification(UINotify::ObjectCreated, view_.GetEditor(), IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, site_.PartsNotifier(), IdWord(script->GetID()));
     return script;
 }
 
 void LevelScripts::OnCreateScript() {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree) return;
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection())) {
         if (!QzGetObject(item->object))
@@ -60,24 +62,24 @@ void LevelScripts::OnCreateScript() {
         else
             CreateScript(item);
     }
-    view_.Redraw();
+    site_.Redraw();
 }
 
 void LevelScripts::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || !owner || !script) return;
     if (IsA(owner, QZCID_LEVEL)) {
-        if (!view_.GetLevelScriptsFolder()) return;
-        if (CUIKTreeItem* s = view_.NewObjectItem(script, view_.GetLevelScriptsFolder()))
-            LevelView::SetContainer(s, view_.GetLevelItem());
-        tree->SortChildren(view_.GetLevelScriptsFolder(), FALSE);
+        if (!site_.GetLevelScriptsFolder()) return;
+        if (CUIKTreeItem* s = site_.NewObjectItem(script, site_.GetLevelScriptsFolder()))
+            LevelItems::SetContainer(s, site_.GetLevelItem());
+        tree->SortChildren(site_.GetLevelScriptsFolder(), FALSE);
         return;
     }
     if (IsA(owner, QZCID_SCENE)) {
-        SceneNode* node = view_.FindSceneNode(static_cast<QzScene*>(owner));
+        SceneNode* node = site_.FindSceneNode(static_cast<QzScene*>(owner));
         if (!node) return;
-        if (CUIKTreeItem* s = view_.NewObjectItem(script, node->gameMaster))
-            LevelView::SetContainer(s, node->sceneItem);
+        if (CUIKTreeItem* s = site_.NewObjectItem(script, node->gameMaster))
+            LevelItems::SetContainer(s, node->sceneItem);
         tree->SortChildren(node->gameMaster, FALSE);
         return;
     }
@@ -86,16 +88,16 @@ void LevelScripts::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
          at = tree->FindNextObjectItem(owner->GetID(), at, 1, nullptr))
         owners.push_back(at);
     for (CUIKTreeItem* at : owners) {
-        if (CUIKTreeItem* s = view_.NewObjectItem(script, at)) LevelView::SetContainer(s, at);
+        if (CUIKTreeItem* s = site_.NewObjectItem(script, at)) LevelItems::SetContainer(s, at);
         tree->SortChildren(at, FALSE);
     }
 }
 
 void LevelScripts::LoadScript() {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree) return;
     CFileDialog dialog(TRUE, "qsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Scripts (*.qsc)|*.qsc||",
-                       view_.GetWindow() ? view_.GetWindow()->GetWnd() : nullptr);
+                       site_.DialogParent() ? site_.DialogParent()->GetWnd() : nullptr);
     if (dialog.DoModal() == IDOK) {
         if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
         HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
@@ -105,7 +107,7 @@ void LevelScripts::LoadScript() {
         }
         ::SetCursor(previous);
     }
-    view_.Redraw();
+    site_.Redraw();
     if (tree->GetSafeHwnd()) tree->SetFocus();
 }
 
@@ -118,7 +120,7 @@ void LevelScripts::AddLoadedScripts(QzBeObject* target, QzObjectArray* behaviors
             QZERROR r = target->AddScript(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, target, b, nullptr);
-                DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+                DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
             } else {
                 AddScriptItems(target, b);
                 added = true;
@@ -129,7 +131,7 @@ void LevelScripts::AddLoadedScripts(QzBeObject* target, QzObjectArray* behaviors
             QzDeleteObject(b);
         }
     }
-    if (added) SendUINotification(UINotify::LoadedObjects, view_.GetEditor(), behaviors);
+    if (added) SendUINotification(UINotify::LoadedObjects, site_.PartsNotifier(), behaviors);
 }
 
 void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObjectArray* behaviors) {
@@ -140,7 +142,7 @@ void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObj
         if (!b) continue;
         if (!b->IsTargetable() && !QzIsChildClassOf(target, b->GetCompatibleClassID())) {
             ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, target, b, nullptr);
-            DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+            DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
         } else {
             ++accepted;
             keep.push_back(b);
@@ -154,17 +156,17 @@ void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObj
             QZERROR r = script->AddSubBehavior(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, target, nullptr, b);
-                DeleteEngineObject(b, view_.GetEditor(), 1, 1);
+                DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
             }
         }
-        SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, view_.GetEditor(), behaviors);
+        SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, site_.PartsNotifier(), behaviors);
     }
     if (accepted > 0 && accepted < behaviors->GetCount())
         PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
 }
 
 void LevelScripts::LoadScriptFile(const char* path, CUIKTreeItem* item) {
-    QzObject* targetObject = LevelView::ItemObject(item);
+    QzObject* targetObject = LevelItems::ItemObject(item);
     if (!path || !IsA(targetObject, QZCID_BEOBJECT)) return;
     auto* target = static_cast<QzBeObject*>(targetObject);
     QzObjectArray* loaded = CreateQzObjectArray();
@@ -194,7 +196,7 @@ void LevelScripts::LoadScriptFile(const char* path, CUIKTreeItem* item) {
 }
 
 void LevelScripts::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
-    QzObject* object = LevelView::ItemObject(target);
+    QzObject* object = LevelItems::ItemObject(target);
     if (!script || !IsA(object, QZCID_BEOBJECT)) return;
     if (!QzIsChildClassOf(object, script->GetCompatibleClassID())) {
         PrintStatus((std::string("Incompatible Class, cannot copy Script <") + NameOf(script) + "> to Object <" +
@@ -221,7 +223,7 @@ void LevelScripts::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
 }
 
 void LevelScripts::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || !newOwner || !script) return;
     if (oldOwner) oldOwner->RemoveScript(script->GetID());
     for (CUIKTreeItem* at = tree->FindObjectItem(script->GetID(), nullptr); at;) {
@@ -240,8 +242,8 @@ void LevelScripts::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBeha
 }
 
 void LevelScripts::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
-    QzObject* object = LevelView::ItemObject(target);
-    QzObject* s = LevelView::ItemObject(scriptItem);
+    QzObject* object = LevelItems::ItemObject(target);
+    QzObject* s = LevelItems::ItemObject(scriptItem);
     if (!IsA(object, QZCID_BEOBJECT) || !IsA(s, QZCID_BEHAVIOR)) return;
     auto* script = static_cast<QzBehavior*>(s);
     if (script->GetOwner() == object) return;
@@ -249,7 +251,7 @@ void LevelScripts::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* targ
         MoveScript(static_cast<QzBeObject*>(object), script->GetOwner(), script);
     else
         ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, object, script, nullptr);
-    if (redraw) view_.Redraw();
+    if (redraw) site_.Redraw();
 }
 
 int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
@@ -272,13 +274,14 @@ int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, 
     int answer = IDOK;
     if (ask)
         if (LevelViewServices* services = GetLevelViewServices())
-            answer = services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1,
-                                                           view_.GetWindow() ? view_.GetWindow()->GetWnd() : nullptr);
+            answer =
+                services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1,
+                                                      site_.DialogParent() ? site_.DialogParent()->GetWnd() : nullptr);
     if (answer == IDOK) {
         QZERROR r = script->AddSubBehavior(behavior);
         if (r == QZ_OK) {
-            SendUINotification(UINotify::BehaviorAdded, view_.GetEditor(), behavior);
-            SendUINotification(UINotify::GraphChanged, view_.GetEditor(), nullptr);
+            SendUINotification(UINotify::BehaviorAdded, site_.PartsNotifier(), behavior);
+            SendUINotification(UINotify::GraphChanged, site_.PartsNotifier(), nullptr);
             behavior->NotifyEdition();
             return 1;
         }

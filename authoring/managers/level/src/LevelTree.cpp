@@ -180,12 +180,12 @@ int LevelClassSlotOf(QzObject* object) {
 
 // ---------------------------------------------------------------- items and cells
 
-QzObject* LevelView::ItemObject(CUIKTreeItem* item) {
+QzObject* LevelItems::ItemObject(CUIKTreeItem* item) {
     if (!item || !(item->flags & kItemObject) || !item->object) return nullptr;
     return QzGetObject(item->object);
 }
 
-int LevelView::IsWorksetItem(CUIKTreeItem* item) {
+int LevelItems::IsWorksetItem(CUIKTreeItem* item) {
     LevelNode* node = NodeOf(item);
     return node && node->kind == LevelNode::WorksetFolder ? 1 : 0;
 }
@@ -234,6 +234,14 @@ void LevelView::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
     }
     if (IsA(object, QZCID_BEOBJECT) || IsA(object, QZCID_BEHAVIOR))
         tree_->SetCell(item, ColumnPriority, TextCell(this));
+}
+
+void LevelView::SetScriptOwnerCell(CUIKTreeItem* item) {
+    auto* cell = new CUIKListCell;
+    cell->flags = 0x502;
+    cell->callback = RefreshCellCallback;
+    cell->data = reinterpret_cast<std::uintptr_t>(this);
+    tree_->SetCell(item, ColumnScriptOwner, cell);
 }
 
 void LevelView::RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell) {

@@ -21,7 +21,8 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
-#include "managers/level/LevelEditor.h"
+#include "managers/level/LevelItems.h"
+#include "managers/level/LevelWorksets.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool MoreIdentifiers(QzStateChunk* chunk) { return chunk->GetRemainingWords() >=
 void WriteEntries(LevelWorksets* worksets, QzStateChunk* chunk, CUIKTreeItem* folder) {
     for (int i = 0; i < folder->childCount; ++i) {
         CUIKTreeItem* child = folder->children[i];
-        if (LevelView::IsWorksetItem(child)) {
+        if (LevelItems::IsWorksetItem(child)) {
             QzStateChunk* sub = worksets->WriteWorksetChunk(child);
             chunk->WriteIdentifier(kWorkset);
             chunk->WriteSubChunk(sub);
@@ -57,51 +58,51 @@ void WriteEntries(LevelWorksets* worksets, QzStateChunk* chunk, CUIKTreeItem* fo
 }  // namespace
 
 CUIKTreeItem* LevelWorksets::NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree) return nullptr;
     if (!parent) {
         if (!tree->GetSelection().empty()) {
             CUIKTreeItem* first = tree->GetFirstSelectedItem();
-            if (LevelView::IsWorksetItem(first)) {
+            if (LevelItems::IsWorksetItem(first)) {
                 parent = first;
-            } else if (LevelView::SectionOf(first) == view_.GetLevelItem()) {
-                parent = view_.GetWorksetFolder();
-            } else if (QzScene* scene = view_.GetItemScene(first)) {
-                if (SceneNode* node = view_.FindSceneNode(scene)) parent = node->worksetFolder;
+            } else if (LevelItems::SectionOf(first) == site_.GetLevelItem()) {
+                parent = site_.GetWorksetFolder();
+            } else if (QzScene* scene = site_.GetItemScene(first)) {
+                if (SceneNode* node = site_.FindSceneNode(scene)) parent = node->worksetFolder;
             }
         } else {
-            parent = view_.GetWorksetFolder();
+            parent = site_.GetWorksetFolder();
         }
     }
     if (!parent) return nullptr;
     CUIKTreeItem* item = tree->InsertItem(name ? name : "New Workset", kWorksetIcon, parent);
     item->flags |= kItemEditable | UIK_TREE_UNSORTED;
-    view_.SetFolderCells(item);
-    LevelView::SetSection(item, LevelView::SectionOf(parent));
-    LevelView::SetContainer(item, item);
+    site_.SetFolderCells(item);
+    LevelItems::SetSection(item, LevelItems::SectionOf(parent));
+    LevelItems::SetContainer(item, item);
     item->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
     if (select) {
-        view_.SelectAlone(item);
-        view_.Redraw();
-        view_.RenameSelected();
+        site_.SelectAlone(item);
+        site_.Redraw();
+        site_.RenameSelected();
     }
     return item;
 }
 
 void LevelWorksets::CreateWorkset() {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || tree->GetSelection().empty()) return;
     NewWorkset(tree->GetFirstSelectedItem(), nullptr, 1);
 }
 
 int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || !object || !workset) return 0;
     // The scene of a workset: the level scene in the level's branch.
     QzScene* scene = nullptr;
-    if (LevelView::SectionOf(workset) == view_.GetLevelItem()) {
+    if (LevelItems::SectionOf(workset) == site_.GetLevelItem()) {
         if (QzLevel* level = QzGetCurrentLevel()) scene = level->GetLevelScene();
-    } else if (QzObject* s = LevelView::ItemObject(LevelView::SectionOf(workset)); IsA(s, QZCID_SCENE)) {
+    } else if (QzObject* s = LevelItems::ItemObject(LevelItems::SectionOf(workset)); IsA(s, QZCID_SCENE)) {
         scene = static_cast<QzScene*>(s);
     }
     if (!scene || !object->IsInScene(scene, nullptr)) {
@@ -115,29 +116,25 @@ int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
         PrintStatus((std::string("<") + NameOf(object) + "> already present in Workset").c_str(), 1);
         return 0;
     }
-    CUIKTreeItem* entry = view_.NewObjectItem(object, workset);
+    CUIKTreeItem* entry = site_.NewObjectItem(object, workset);
     if (!entry) return 0;
-    LevelView::SetContainer(entry, workset);
+    LevelItems::SetContainer(entry, workset);
     entry->flags &= ~kItemDraggable;
     if (IsA(object, QZCID_BEOBJECT)) {
-        view_.AddOwnScriptItems(object, entry);
+        site_.AddOwnScriptItems(object, entry);
         for (int i = 0; i < entry->childCount; ++i) entry->children[i]->flags &= ~kItemDraggable;
     } else if (IsA(object, QZCID_BEHAVIOR)) {
-        auto* cell = new CUIKListCell;
-        cell->flags = 0x502;
-        cell->callback = LevelView::RefreshCellCallback;
-        cell->data = reinterpret_cast<std::uintptr_t>(&view_);
-        tree->SetCell(entry, ColumnScriptOwner, cell);
+        site_.SetScriptOwnerCell(entry);
     }
     return 1;
 }
 
 int LevelWorksets::SendToWorkset(CUIKTreeItem* workset) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree) return 1;
     bool any = false;
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection()))
-        if (QzObject* o = LevelView::ItemObject(item)) {
+        if (QzObject* o = LevelItems::ItemObject(item)) {
             any = true;
             AddToWorkset(o, workset);
         }
@@ -149,8 +146,8 @@ void LevelWorksets::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
     if (!item || !array) return;
     for (int i = 0; i < item->childCount; ++i) {
         CUIKTreeItem* child = item->children[i];
-        QzObject* o = LevelView::ItemObject(child);
-        if (LevelView::IsWorksetItem(child) || IsA(o, QZCID_BEOBJECT)) {
+        QzObject* o = LevelItems::ItemObject(child);
+        if (LevelItems::IsWorksetItem(child) || IsA(o, QZCID_BEOBJECT)) {
             CollectScripts(child, array);
         } else if (IsA(o, QZCID_BEHAVIOR) && !array->IDFind(o->GetID())) {
             array->InsertRear(o);
@@ -159,11 +156,11 @@ void LevelWorksets::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
 }
 
 void LevelWorksets::ShowWorksetScripts(int show) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || tree->GetSelection().empty()) return;
     QzObjectArray* scripts = CreateQzObjectArray();
     CollectScripts(tree->GetFirstSelectedItem(), scripts);
-    SendUINotification(show ? 62 : 63, view_.GetEditor(), scripts);
+    SendUINotification(show ? 62 : 63, site_.PartsNotifier(), scripts);
     DeleteQzObjectArray(scripts);
 }
 
@@ -174,7 +171,7 @@ QzStateChunk* LevelWorksets::WriteWorksetChunk(CUIKTreeItem* workset) {
     chunk->WriteString(workset->text);
     int entries = 0;
     for (int i = 0; i < workset->childCount; ++i)
-        if (LevelView::IsWorksetItem(workset->children[i]) || workset->children[i]->object) ++entries;
+        if (LevelItems::IsWorksetItem(workset->children[i]) || workset->children[i]->object) ++entries;
     chunk->WriteIdentifier(kCount);
     chunk->WriteInt(entries);
     WriteEntries(this, chunk, workset);
@@ -193,7 +190,7 @@ QzStateChunk* LevelWorksets::WriteSceneWorksetsChunk(SceneNode* node) {
 }
 
 QzStateChunk* LevelWorksets::SaveWorksets() {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree) return nullptr;
     std::vector<SceneNode*> scenes;
     CUIKTreeItem* root = tree->GetRootItem();
@@ -202,13 +199,13 @@ QzStateChunk* LevelWorksets::SaveWorksets() {
         if (n && n->kind == LevelNode::Scene && static_cast<SceneNode*>(n)->worksetFolder->childCount > 0)
             scenes.push_back(static_cast<SceneNode*>(n));
     }
-    const bool level = view_.GetWorksetFolder() && view_.GetWorksetFolder()->childCount > 0;
+    const bool level = site_.GetWorksetFolder() && site_.GetWorksetFolder()->childCount > 0;
     if (!level && scenes.empty()) return nullptr;
     QzStateChunk* chunk = CreateQzStateChunk(1);
     chunk->StartWrite();
     if (level) {
         chunk->WriteIdentifier(kLevelWorksets);
-        WriteEntries(this, chunk, view_.GetWorksetFolder());
+        WriteEntries(this, chunk, site_.GetWorksetFolder());
     }
     if (!scenes.empty()) {
         chunk->WriteIdentifier(kScenesFollow);
@@ -224,7 +221,7 @@ QzStateChunk* LevelWorksets::SaveWorksets() {
 }
 
 void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
-    CUIKEntityTreeCtrl* tree = view_.GetTree();
+    CUIKEntityTreeCtrl* tree = site_.GetTree();
     if (!tree || !chunk) return;
     chunk->StartRead();
     tree->EnableDrawing(0);
@@ -232,11 +229,11 @@ void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
         while (MoreIdentifiers(chunk)) {
             const std::uint32_t id = chunk->ReadIdentifier();
             if (id == kEntry) {
-                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && view_.GetWorksetFolder())
-                    AddToWorkset(o, view_.GetWorksetFolder());
+                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && site_.GetWorksetFolder())
+                    AddToWorkset(o, site_.GetWorksetFolder());
             } else if (id == kWorkset) {
                 QzStateChunk* sub = chunk->ReadSubChunk();
-                if (sub && view_.GetWorksetFolder()) ReadWorksetChunk(sub, view_.GetWorksetFolder());
+                if (sub && site_.GetWorksetFolder()) ReadWorksetChunk(sub, site_.GetWorksetFolder());
                 if (sub) DeleteQzStateChunk(sub);
             } else {
                 break;
@@ -253,7 +250,7 @@ void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
         }
     }
     tree->EnableDrawing(1);
-    view_.Redraw();
+    site_.Redraw();
 }
 
 void LevelWorksets::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
@@ -287,7 +284,7 @@ void LevelWorksets::ReadSceneWorksetsChunk(QzStateChunk* chunk) {
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kScene)) return;
     QzObject* scene = QzGetObject(chunk->ReadObjectID());
-    SceneNode* node = IsA(scene, QZCID_SCENE) ? view_.FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
+    SceneNode* node = IsA(scene, QZCID_SCENE) ? site_.FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
     if (!node) return;
     while (MoreIdentifiers(chunk)) {
         const std::uint32_t id = chunk->ReadIdentifier();

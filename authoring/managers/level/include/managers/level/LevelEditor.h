@@ -20,6 +20,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "managers/common/ManagerViews.h"
+#include "managers/level/LevelItems.h"
 #include "managers/level/LevelScripts.h"
 #include "managers/level/LevelWorksets.h"
 #include "uikit/UIKEditor.h"
@@ -42,163 +43,6 @@ class QzStateChunk;
 class Qz3dEntity;
 class LevelView;
 
-constexpr std::uint32_t kLevelEditorClassId = 0xC0000081u;
-constexpr std::uint32_t kLevelViewClassId = 0xC0000080u;
-constexpr QzGUID kLevelEditorGuid{0x2CCF3D9Fu, 0x70B03155u};
-constexpr const char* kLevelEditorName = "Level Editor";
-constexpr const char* kLevelViewName = "Level View";
-
-// Window items and child windows of the view.
-enum : UINT {
-    kLevelToolbar = 10,
-    kLevelSeparator = 11,
-    kLevelGrip = 12,
-    kLevelMargin = 13,
-    kLevelGap = 14,
-    kLevelLeftFrame = 15,
-    kLevelLevelButton = 17,
-    kLevelSceneButton = 18,
-    kLevelCreatePlace = 19,
-    kLevelCreateScene = 20,
-    kLevelCreateScript = 21,
-    kLevelCaption = 22,
-    kLevelSeparator2 = 25,
-    kLevelShowHide = 26,
-    kLevelUpArrow = 27,
-    kLevelDownArrow = 28,
-    kLevelSceneList = 29,
-    kLevelTree = 31,
-    kLevelSetInitial = 33,
-    kLevelExpand = 34,
-    kLevelCollapse = 35,
-    kLevelCreateGroup = 37,
-    kLevelCreateWorkset = 38,
-    kLevelCreateArray = 39,
-    kLevelPopup = 150,
-    kLevelDragTimer = 4563,
-};
-
-// Menu commands.
-enum : UINT {
-    kLevelCmdShowInSchematic = 100,
-    kLevelCmdShowEntities = 101,
-    kLevelCmdHideEntities = 102,
-    kLevelCmdSelectChildren = 203,
-    kLevelCmdShowSetup = 204,
-    kLevelCmdSave = 205,
-    kLevelCmdLoadScript = 206,
-    kLevelCmdDelete = 207,
-    kLevelCmdRename = 208,
-    kLevelCmdNothing = 209,
-    kLevelCmdSetInitial = 210,
-    kLevelCmdSendToLevel = 211,
-    kLevelCmdSendToPlace = 212,
-    kLevelCmdRestoreInitial = 213,
-    kLevelCmdRemoveInitial = 214,
-    kLevelCmdAddAttributes = 215,
-    kLevelCmdSaveLevelObjects = 216,
-    kLevelCmdCreateGroup = 217,
-    kLevelCmdActivate = 218,
-    kLevelCmdDeactivate = 219,
-    kLevelCmdMoveDown = 220,
-    kLevelCmdMoveUp = 221,
-    kLevelCmdCreateWorkset = 222,
-    kLevelCmdShowWorksetScripts = 223,
-    kLevelCmdHideWorksetScripts = 224,
-    kLevelCmdShowGridSetup = 225,
-    kLevelCmdPlaceBase = 300,
-    kLevelCmdPlaceLast = 700,
-    kLevelCmdSceneBase = 800,
-};
-
-// Tree columns' cells (cell c is header column c + 1).
-enum LevelColumn : int {
-    ColumnShowHide = 0,
-    ColumnInitialConditions = 1,
-    ColumnVisible = 2,
-    ColumnActiveAtStart = 3,
-    ColumnActiveNow = 4,
-    ColumnPriority = 5,
-    ColumnScriptOwner = 6,
-};
-
-// Cell state bits of the tree's cells: on, not applicable, off.
-constexpr std::uint32_t kCellOn = 0x2000;
-constexpr std::uint32_t kCellNotApplicable = 0x4000;
-constexpr std::uint32_t kCellOff = 0x8000;
-
-// Item flags as the level view uses them.
-constexpr std::uint32_t kItemSectionStart = 0x4;
-constexpr std::uint32_t kItemHiddenMark = 0x8;
-constexpr std::uint32_t kItemObject = 0x40;
-constexpr std::uint32_t kItemHiddenWhenEmpty = 0x80;
-constexpr std::uint32_t kItemEditable = 0x100;
-constexpr std::uint32_t kItemDraggable = 0x200;
-constexpr std::uint32_t kItemPinned = 0x400;
-constexpr std::uint32_t kItemGrowByStep = 0x800;
-constexpr std::uint32_t kClassFolderFlags = 0x880;
-
-// The 19 class groups of a branch's class folders.
-enum LevelClassSlot : int {
-    SlotFrame,
-    SlotAnimation,
-    Slot3DObject,
-    SlotBodyPart,
-    SlotCamera,
-    SlotCurve,
-    SlotLight,
-    Slot3DSprite,
-    Slot2DEntity,
-    Slot2DSprite,
-    SlotCharacter,
-    SlotMaterial,
-    SlotMesh,
-    SlotTexture,
-    SlotSound,
-    SlotScript,
-    SlotGroup,
-    SlotGrid,
-    SlotArray,
-    kLevelClassSlotCount
-};
-
-struct LevelClassFolders {
-    CUIKTreeItem* folder[kLevelClassSlotCount] = {};
-};
-
-// The record an item owns; the kind says which.
-struct LevelNode {
-    enum Kind : std::int32_t { Scene = 0, Place = 1, WorksetFolder = 2 };
-    explicit LevelNode(Kind k) : kind(k) {}
-    virtual ~LevelNode() = default;
-    Kind kind;
-};
-
-struct SceneNode : LevelNode {
-    SceneNode() : LevelNode(Scene) {}
-    CUIKTreeItem* sceneItem = nullptr;
-    CUIKTreeItem* gameMaster = nullptr;
-    CUIKTreeItem* entityFolder = nullptr;
-    LevelClassFolders folders;
-    CUIKTreeItem* placeFolder = nullptr;
-    CUIKTreeItem* worksetFolder = nullptr;
-};
-
-struct PlaceNode : LevelNode {
-    PlaceNode() : LevelNode(Place) {}
-    CUIKTreeItem* placeItem = nullptr;
-    LevelClassFolders folders;
-    CUIKTreeItem* sectionItem = nullptr;
-};
-
-struct WorksetFolderNode : LevelNode {
-    WorksetFolderNode() : LevelNode(WorksetFolder) {}
-};
-
-// The slot an object is filed in, -1 when it has none (scripts, body parts,
-// curve points, parameters...).
-int LevelClassSlotOf(QzObject* object);
-
 class LevelEditor : public ManagerEditor<LevelView> {
 public:
     LevelEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
@@ -217,7 +61,7 @@ public:
     std::vector<LevelView*> GetLevelViews();
 };
 
-class LevelView : public ManagerView {
+class LevelView : public ManagerView, public LevelItems, public LevelTreeSite {
 public:
     LevelView(CUIKEditor* editor, CUIKWindow* window = nullptr);
     ~LevelView() override;
@@ -233,13 +77,13 @@ public:
     virtual int TrackContextMenu(int x, int y);
 
     // Parts of the view.
-    CUIKEntityTreeCtrl* GetTree() const { return tree_; }
+    CUIKEntityTreeCtrl* GetTree() const override { return tree_; }
     CListBox* GetSceneList() const { return sceneList_; }
-    CUIKTreeItem* GetLevelItem() const { return levelItem_; }
-    CUIKTreeItem* GetLevelScriptsFolder() const { return levelScriptsFolder_; }
+    CUIKTreeItem* GetLevelItem() const override { return levelItem_; }
+    CUIKTreeItem* GetLevelScriptsFolder() const override { return levelScriptsFolder_; }
     CUIKTreeItem* GetTransPlaceFolder() const { return transPlaceFolder_; }
     CUIKTreeItem* GetPlaceFolder() const { return placeFolder_; }
-    CUIKTreeItem* GetWorksetFolder() const { return worksetFolder_; }
+    CUIKTreeItem* GetWorksetFolder() const override { return worksetFolder_; }
     const LevelClassFolders& GetLevelFolders() const { return levelFolders_; }
     int GetDeletePlaceEntities() const { return deletePlaceEntities_; }
     void SetDeletePlaceEntities(int on) { deletePlaceEntities_ = on ? 1 : 0; }
@@ -271,7 +115,7 @@ public:
     int FileItemInClassFolder(CUIKTreeItem* item, LevelClassFolders* folders, int sort);
     CUIKTreeItem* AddObjectItemByClass(QzObject* object, LevelClassFolders* folders, CUIKTreeItem* scene, int redraw,
                                        int sort);
-    void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item);
+    void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) override;
     void OnObjectAddedToScene(QzObject* object, QzScene* scene);
     void OnObjectRemovedFromScene(QzObject* object, QzScene* scene);
     void OnObjectDeleted(QZ_ID id, int redraw);
@@ -283,35 +127,22 @@ public:
     void ResyncGroupItem(CUIKTreeItem* groupItem);
     void RemoveObjectItems(QZ_ID id);
     void RemoveObjectItemFromNode(QZ_ID id, SceneNode* node, int redraw);
-    SceneNode* FindSceneNode(QzScene* scene);
+    SceneNode* FindSceneNode(QzScene* scene) override;
     PlaceNode* FindPlaceNode(QzPlace* place, CUIKTreeItem* sectionItem);
     void RemoveSceneFromList(QzScene* scene);
     void OnItemDeleted(CUIKTreeItem* item);
     // The scene an item's states refer to: its section's scene, the level
     // scene for the level's branch; null when none.
-    QzScene* GetItemScene(CUIKTreeItem* item);
-    // The item's object when flag 0x40 is set, its id is not 0 and the
-    // object exists; else null.
-    static QzObject* ItemObject(CUIKTreeItem* item);
-    static int IsWorksetItem(CUIKTreeItem* item);
-    static CUIKTreeItem* ContainerOf(CUIKTreeItem* item) {
-        return item ? reinterpret_cast<CUIKTreeItem*>(item->inherited) : nullptr;
-    }
-    static CUIKTreeItem* SectionOf(CUIKTreeItem* item) {
-        return item ? reinterpret_cast<CUIKTreeItem*>(item->group) : nullptr;
-    }
-    static void SetContainer(CUIKTreeItem* item, CUIKTreeItem* container) {
-        if (item) item->inherited = reinterpret_cast<std::uintptr_t>(container);
-    }
-    static void SetSection(CUIKTreeItem* item, CUIKTreeItem* section) {
-        if (item) item->group = reinterpret_cast<std::uintptr_t>(section);
-    }
+    QzScene* GetItemScene(CUIKTreeItem* item) override;
     // The sort functions of columns 0 and 6.
     static int CompareItemsByName(const void* a, const void* b);
     static int CompareItemsByPriority(const void* a, const void* b);
     // The refresh callback of every cell.
     static void RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell);
     void RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell);
+    void SetScriptOwnerCell(CUIKTreeItem* item) override;
+    CUIKWindow* DialogParent() override { return GetWindow(); }
+    CUIKObject* PartsNotifier() override { return GetEditor(); }
 
     // ---------------------------------------------------------------- commands
     void BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu);
@@ -320,7 +151,7 @@ public:
     int RunMenuCommand(UINT id);
     void ShowInSchematic();
     void ShowSetup(QzObject* object, int mode);
-    void RenameSelected();
+    void RenameSelected() override;
     void SelectChildren();
     void ExpandSelection(int expand);
     void ShowSelectedEntities();
@@ -417,14 +248,10 @@ public:
     QzStateChunk* WriteSceneWorksetsChunk(SceneNode* node) { return worksets_.WriteSceneWorksetsChunk(node); }
 
 private:
-    // The parts build the tree's items as the view does.
-    friend class LevelScripts;
-    friend class LevelWorksets;
-
     void CreateWindowItems();
     CUIKTreeItem* NewFolder(const char* text, CUIKTreeItem* parent, int image, std::uint32_t flags);
-    CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent);
-    void SetFolderCells(CUIKTreeItem* item);
+    CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent) override;
+    void SetFolderCells(CUIKTreeItem* item) override;
     void SetObjectCells(CUIKTreeItem* item, QzObject* object);
     void BuildScenePart(CUIKTreeItem* sceneItem, SceneNode* node);
     void BuildPlaceFolders(PlaceNode* node);
@@ -436,7 +263,7 @@ private:
     CUIKTreeItem* AddPlaceBranch(QzPlace* place, CUIKTreeItem* parent, CUIKTreeItem* section);
     void AddAnimationUnder(CUIKTreeItem* ownerItem, QzObject* animation);
     void AddSceneListEntry(QzScene* scene);
-    void SelectAlone(CUIKTreeItem* item);
+    void SelectAlone(CUIKTreeItem* item) override;
     void RefreshAfterMove(int moved);
     int DetachFromPlace(QzObject* object);
     int MoveEntityToPlace(QzObject* object, QzPlace* place, PlaceNode* node);

@@ -1,18 +1,18 @@
 // The scripts of one level view's objects: empty scripts made on objects,
 // script and building-block files loaded onto an object, copies and moves of
 // scripts between objects, a building block added to a script, and the
-// script items of the view's tree. The view owns its scripts part.
+// script items of the view's tree. The view owns its scripts part and is the tree it works on.
 #pragma once
 
 class CUIKTreeItem;
-class LevelView;
+class LevelTreeSite;
 class QzBeObject;
 class QzBehavior;
 class QzObjectArray;
 
 class LevelScripts {
 public:
-    explicit LevelScripts(LevelView& view) : view_(view) {}
+    explicit LevelScripts(LevelTreeSite& site) : site_(site) {}
 
     // An empty script with a "Start" input on the item's object.
     QzBehavior* CreateScript(CUIKTreeItem* item);
@@ -35,5 +35,5 @@ private:
     // shown script, made when it has none.
     void AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObjectArray* behaviors);
 
-    LevelView& view_;
+    LevelTreeSite& site_;
 };

@@ -5,7 +5,7 @@
 #pragma once
 
 class CUIKTreeItem;
-class LevelView;
+class LevelTreeSite;
 class QzObject;
 class QzObjectArray;
 class QzStateChunk;
@@ -13,7 +13,7 @@ struct SceneNode;
 
 class LevelWorksets {
 public:
-    explicit LevelWorksets(LevelView& view) : view_(view) {}
+    explicit LevelWorksets(LevelTreeSite& site) : site_(site) {}
 
     // A new workset under the parent (or, without one, under the folder of
     // the selection's branch); named, selected and renamed when `select`.
@@ -36,5 +36,5 @@ public:
     void ReadSceneWorksetsChunk(QzStateChunk* chunk);
 
 private:
-    LevelView& view_;
+    LevelTreeSite& site_;
 };

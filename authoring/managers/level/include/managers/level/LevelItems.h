@@ -1,0 +1,230 @@
+// The items of the level view's tree as the view and its parts file them:
+// the window items and commands, the columns' cells, the item flags, the
+// class folders and the node records an item owns, and the tree as the
+// view's parts reach it.
+//
+// An item's owner words: `object` the engine object's id, `data` the node
+// record the item owns (a LevelNode, freed when the tree reports the item's
+// deletion), `inherited` the container item and `group` the section item
+// (the level item or the scene item whose branch holds it).
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzTypes.h"
+#include "uikit/UIKEntityTreeCtrl.h"
+
+class CUIKObject;
+class CUIKWindow;
+class QzObject;
+class QzScene;
+
+constexpr std::uint32_t kLevelEditorClassId = 0xC0000081u;
+constexpr std::uint32_t kLevelViewClassId = 0xC0000080u;
+constexpr QzGUID kLevelEditorGuid{0x2CCF3D9Fu, 0x70B03155u};
+constexpr const char* kLevelEditorName = "Level Editor";
+constexpr const char* kLevelViewName = "Level View";
+
+// Window items and child windows of the view.
+enum : UINT {
+    kLevelToolbar = 10,
+    kLevelSeparator = 11,
+    kLevelGrip = 12,
+    kLevelMargin = 13,
+    kLevelGap = 14,
+    kLevelLeftFrame = 15,
+    kLevelLevelButton = 17,
+    kLevelSceneButton = 18,
+    kLevelCreatePlace = 19,
+    kLevelCreateScene = 20,
+    kLevelCreateScript = 21,
+    kLevelCaption = 22,
+    kLevelSeparator2 = 25,
+    kLevelShowHide = 26,
+    kLevelUpArrow = 27,
+    kLevelDownArrow = 28,
+    kLevelSceneList = 29,
+    kLevelTree = 31,
+    kLevelSetInitial = 33,
+    kLevelExpand = 34,
+    kLevelCollapse = 35,
+    kLevelCreateGroup = 37,
+    kLevelCreateWorkset = 38,
+    kLevelCreateArray = 39,
+    kLevelPopup = 150,
+    kLevelDragTimer = 4563,
+};
+
+// Menu commands.
+enum : UINT {
+    kLevelCmdShowInSchematic = 100,
+    kLevelCmdShowEntities = 101,
+    kLevelCmdHideEntities = 102,
+    kLevelCmdSelectChildren = 203,
+    kLevelCmdShowSetup = 204,
+    kLevelCmdSave = 205,
+    kLevelCmdLoadScript = 206,
+    kLevelCmdDelete = 207,
+    kLevelCmdRename = 208,
+    kLevelCmdNothing = 209,
+    kLevelCmdSetInitial = 210,
+    kLevelCmdSendToLevel = 211,
+    kLevelCmdSendToPlace = 212,
+    kLevelCmdRestoreInitial = 213,
+    kLevelCmdRemoveInitial = 214,
+    kLevelCmdAddAttributes = 215,
+    kLevelCmdSaveLevelObjects = 216,
+    kLevelCmdCreateGroup = 217,
+    kLevelCmdActivate = 218,
+    kLevelCmdDeactivate = 219,
+    kLevelCmdMoveDown = 220,
+    kLevelCmdMoveUp = 221,
+    kLevelCmdCreateWorkset = 222,
+    kLevelCmdShowWorksetScripts = 223,
+    kLevelCmdHideWorksetScripts = 224,
+    kLevelCmdShowGridSetup = 225,
+    kLevelCmdPlaceBase = 300,
+    kLevelCmdPlaceLast = 700,
+    kLevelCmdSceneBase = 800,
+};
+
+// Tree columns' cells (cell c is header column c + 1).
+enum LevelColumn : int {
+    ColumnShowHide = 0,
+    ColumnInitialConditions = 1,
+    ColumnVisible = 2,
+    ColumnActiveAtStart = 3,
+    ColumnActiveNow = 4,
+    ColumnPriority = 5,
+    ColumnScriptOwner = 6,
+};
+
+// Cell state bits of the tree's cells: on, not applicable, off.
+constexpr std::uint32_t kCellOn = 0x2000;
+constexpr std::uint32_t kCellNotApplicable = 0x4000;
+constexpr std::uint32_t kCellOff = 0x8000;
+
+// Item flags as the level view uses them.
+constexpr std::uint32_t kItemSectionStart = 0x4;
+constexpr std::uint32_t kItemHiddenMark = 0x8;
+constexpr std::uint32_t kItemObject = 0x40;
+constexpr std::uint32_t kItemHiddenWhenEmpty = 0x80;
+constexpr std::uint32_t kItemEditable = 0x100;
+constexpr std::uint32_t kItemDraggable = 0x200;
+constexpr std::uint32_t kItemPinned = 0x400;
+constexpr std::uint32_t kItemGrowByStep = 0x800;
+constexpr std::uint32_t kClassFolderFlags = 0x880;
+
+// The 19 class groups of a branch's class folders.
+enum LevelClassSlot : int {
+    SlotFrame,
+    SlotAnimation,
+    Slot3DObject,
+    SlotBodyPart,
+    SlotCamera,
+    SlotCurve,
+    SlotLight,
+    Slot3DSprite,
+    Slot2DEntity,
+    Slot2DSprite,
+    SlotCharacter,
+    SlotMaterial,
+    SlotMesh,
+    SlotTexture,
+    SlotSound,
+    SlotScript,
+    SlotGroup,
+    SlotGrid,
+    SlotArray,
+    kLevelClassSlotCount
+};
+
+struct LevelClassFolders {
+    CUIKTreeItem* folder[kLevelClassSlotCount] = {};
+};
+
+// The record an item owns; the kind says which.
+struct LevelNode {
+    enum Kind : std::int32_t { Scene = 0, Place = 1, WorksetFolder = 2 };
+    explicit LevelNode(Kind k) : kind(k) {}
+    virtual ~LevelNode() = default;
+    Kind kind;
+};
+
+struct SceneNode : LevelNode {
+    SceneNode() : LevelNode(Scene) {}
+    CUIKTreeItem* sceneItem = nullptr;
+    CUIKTreeItem* gameMaster = nullptr;
+    CUIKTreeItem* entityFolder = nullptr;
+    LevelClassFolders folders;
+    CUIKTreeItem* placeFolder = nullptr;
+    CUIKTreeItem* worksetFolder = nullptr;
+};
+
+struct PlaceNode : LevelNode {
+    PlaceNode() : LevelNode(Place) {}
+    CUIKTreeItem* placeItem = nullptr;
+    LevelClassFolders folders;
+    CUIKTreeItem* sectionItem = nullptr;
+};
+
+struct WorksetFolderNode : LevelNode {
+    WorksetFolderNode() : LevelNode(WorksetFolder) {}
+};
+
+// The slot an object is filed in, -1 when it has none (scripts, body parts,
+// curve points, parameters...).
+int LevelClassSlotOf(QzObject* object);
+
+// What an item's words say, for the view and its parts alike.
+struct LevelItems {
+    // The item's object when flag 0x40 is set, its id is not 0 and the
+    // object exists; else null.
+    static QzObject* ItemObject(CUIKTreeItem* item);
+    static int IsWorksetItem(CUIKTreeItem* item);
+    static CUIKTreeItem* ContainerOf(CUIKTreeItem* item) {
+        return item ? reinterpret_cast<CUIKTreeItem*>(item->inherited) : nullptr;
+    }
+    static CUIKTreeItem* SectionOf(CUIKTreeItem* item) {
+        return item ? reinterpret_cast<CUIKTreeItem*>(item->group) : nullptr;
+    }
+    static void SetContainer(CUIKTreeItem* item, CUIKTreeItem* container) {
+        if (item) item->inherited = reinterpret_cast<std::uintptr_t>(container);
+    }
+    static void SetSection(CUIKTreeItem* item, CUIKTreeItem* section) {
+        if (item) item->group = reinterpret_cast<std::uintptr_t>(section);
+    }
+};
+
+// The level view's tree as the view's parts (its scripts and worksets) reach
+// it: its fixed items, the records of its scenes, the items it builds and
+// how it shows them.
+class LevelTreeSite {
+public:
+    virtual CUIKEntityTreeCtrl* GetTree() const = 0;
+    virtual CUIKTreeItem* GetLevelItem() const = 0;
+    virtual CUIKTreeItem* GetLevelScriptsFolder() const = 0;
+    virtual CUIKTreeItem* GetWorksetFolder() const = 0;
+    virtual SceneNode* FindSceneNode(QzScene* scene) = 0;
+    // The scene an item's states refer to; null when none.
+    virtual QzScene* GetItemScene(CUIKTreeItem* item) = 0;
+    // An object's item under the parent, with its cells; and the items of
+    // its own scripts under it.
+    virtual CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent) = 0;
+    virtual void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) = 0;
+    virtual void SetFolderCells(CUIKTreeItem* item) = 0;
+    // The cell of a script entry that shows the script's owner.
+    virtual void SetScriptOwnerCell(CUIKTreeItem* item) = 0;
+    // The item selected alone and its name opened for editing.
+    virtual void SelectAlone(CUIKTreeItem* item) = 0;
+    virtual void RenameSelected() = 0;
+    virtual int Redraw() = 0;
+    // The window the parts' dialogs open over.
+    virtual CUIKWindow* DialogParent() = 0;
+    // The sender of the parts' notifications: the level editor, which has
+    // made its own changes already.
+    virtual CUIKObject* PartsNotifier() = 0;
+
+protected:
+    ~LevelTreeSite() = default;
+};
