@@ -235,37 +235,10 @@ void CUIKEntityListCtrl::RemoveColumn(int column) {
     RedrawRows(nullptr, nullptr, TRUE);
 }
 
-void CUIKEntityListCtrl::SetColumn(int column, const CString& title, std::uintptr_t, int width) {
-    if (column < 0 || column >= columnCount_ || !uikcolumns::HasHeader(header_)) return;
-    uikcolumns::SetItem(header_, column, title, width);
-    UpdateHorizontalLayout();
-}
-
-void CUIKEntityListCtrl::SetColumnTitle(int column, const CString& title) {
-    if (column >= 0 && column < columnCount_) uikcolumns::SetTitle(header_, column, title);
-}
-
-void CUIKEntityListCtrl::SetColumnWidth(int column, int width) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    header_->SetItemWidth(column, width);
-    UpdateHorizontalLayout();
-    Redraw();
-}
-
 void CUIKEntityListCtrl::AutoFitColumn(int column) {
     if (column < 0 || column >= columnCount_) return;
     SetColumnWidth(column, GetColumnFitWidth(column));
 }
-
-void CUIKEntityListCtrl::GetColumnRect(int column, RECT* r) const { uikcolumns::GetRect(header_, m_hWnd, column, r); }
-
-int CUIKEntityListCtrl::GetColumnFromX(int x) const { return uikcolumns::FromX(header_, m_hWnd, columnCount_, x, -1); }
-
-void CUIKEntityListCtrl::GetColumnPosition(int column, int* x, int* width) const {
-    uikcolumns::GetPosition(header_, m_hWnd, column, x, width);
-}
-
-void CUIKEntityListCtrl::SetColumnOrderArray(int* order) { uikcolumns::SetOrder(header_, order); }
 
 int CUIKEntityListCtrl::GetColumnFitWidth(int column) {
     if (rowCount_ == 0) return header_ && header_->m_hWnd ? header_->GetItemWidth(column) : 0;

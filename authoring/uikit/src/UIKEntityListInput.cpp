@@ -249,15 +249,6 @@ void CUIKEntityListCtrl::SetColumnCompare(int column, CUIKCompareFunction compar
     if (column < static_cast<int>(compares_.size())) compares_[static_cast<size_t>(column)] = compare;
 }
 
-void CUIKEntityListCtrl::SetSortColumn(int column) {
-    if (column == -1) {
-        activeCompare_ = nullptr;
-        return;
-    }
-    if (!comparesMade_ || column < 0 || column >= static_cast<int>(compares_.size())) return;
-    activeCompare_ = compares_[static_cast<size_t>(column)];
-}
-
 void CUIKEntityListCtrl::SortRows(CUIKListRow* first, CUIKListRow* last, BOOL redraw) {
     if (rowCount_ == 0 || !activeCompare_) return;
     int a = first ? FindRow(first) : 0;

@@ -139,29 +139,6 @@ void CUIKEntityTreeCtrl::SetColumnCount(int count) {
     }
 }
 
-void CUIKEntityTreeCtrl::SetColumn(int column, const CString& title, std::uintptr_t, int width) {
-    if (column < 0 || column >= columnCount_ || !uikcolumns::HasHeader(header_)) return;
-    uikcolumns::SetItem(header_, column, title, width);
-    UpdateHorizontalLayout();
-}
-
-void CUIKEntityTreeCtrl::SetColumnTitle(int column, const CString& title) {
-    if (column >= 0 && column < columnCount_) uikcolumns::SetTitle(header_, column, title);
-}
-
-void CUIKEntityTreeCtrl::SetColumnWidth(int column, int width) {
-    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
-    header_->SetItemWidth(column, width);
-    UpdateHorizontalLayout();
-    Redraw();
-}
-
-void CUIKEntityTreeCtrl::SetColumnOrderArray(int* order) { uikcolumns::SetOrder(header_, order); }
-
-void CUIKEntityTreeCtrl::GetColumnPosition(int column, int* x, int* width) const {
-    uikcolumns::GetPosition(header_, m_hWnd, column, x, width);
-}
-
 void CUIKEntityTreeCtrl::SetColumnCompare(int column, CUIKCompareFunction compare) {
     if (columnCount_ == 0) {
         activeCompare_ = compare;
@@ -171,15 +148,6 @@ void CUIKEntityTreeCtrl::SetColumnCompare(int column, CUIKCompareFunction compar
     if (compares_.size() < static_cast<size_t>(columnCount_))
         compares_.resize(static_cast<size_t>(columnCount_), nullptr);
     compares_[static_cast<size_t>(column)] = compare;
-}
-
-void CUIKEntityTreeCtrl::SetSortColumn(int column) {
-    if (column == -1) {
-        activeCompare_ = nullptr;
-        return;
-    }
-    if (column < 0 || column >= columnCount_ || column >= static_cast<int>(compares_.size())) return;
-    activeCompare_ = compares_[static_cast<size_t>(column)];
 }
 
 // ---------------------------------------------------------------- items

@@ -28,10 +28,6 @@ CString CUIKEntityTreeCtrl::LabelOf(const CUIKTreeItem* item) const {
 
 // ---------------------------------------------------------------- geometry
 
-void CUIKEntityTreeCtrl::GetColumnRect(int column, RECT* r) const { uikcolumns::GetRect(header_, m_hWnd, column, r); }
-
-int CUIKEntityTreeCtrl::GetColumnFromX(int x) const { return uikcolumns::FromX(header_, m_hWnd, columnCount_, x, 0); }
-
 void CUIKEntityTreeCtrl::GetItemRect(CUIKTreeItem* item, int column, RECT* r, BOOL measure) {
     if (!r) return;
     *r = RECT{0, 0, 0, 0};

@@ -55,31 +55,25 @@ void DropManagerDrag() {
     if (set) set->Release();
 }
 
-void ApplyManagerLook(CUIKEntityListCtrl* list) {
-    if (!list) return;
-    list->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    if (CFont* font = GetUIFont(0)) list->SetFont(font, FALSE);
+template <class Ctrl>
+void ApplyManagerLook(Ctrl* ctrl) {
+    if (!ctrl) return;
+    ctrl->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
+    if (CFont* font = GetUIFont(0)) ctrl->SetFont(font, FALSE);
 }
 
-void ApplyManagerLook(CUIKEntityTreeCtrl* tree) {
-    if (!tree) return;
-    tree->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    if (CFont* font = GetUIFont(0)) tree->SetFont(font, FALSE);
-}
-
-void SetManagerColumns(CUIKEntityListCtrl* list, std::initializer_list<ManagerColumn> columns) {
-    if (!list) return;
-    list->SetColumnCount(static_cast<int>(columns.size()));
+template <class Ctrl>
+void SetManagerColumns(Ctrl* ctrl, std::initializer_list<ManagerColumn> columns) {
+    if (!ctrl) return;
+    ctrl->SetColumnCount(static_cast<int>(columns.size()));
     int index = 0;
-    for (const ManagerColumn& c : columns) list->SetColumn(index++, c.title, 0, c.width);
+    for (const ManagerColumn& c : columns) ctrl->SetColumn(index++, c.title, 0, c.width);
 }
 
-void SetManagerColumns(CUIKEntityTreeCtrl* tree, std::initializer_list<ManagerColumn> columns) {
-    if (!tree) return;
-    tree->SetColumnCount(static_cast<int>(columns.size()));
-    int index = 0;
-    for (const ManagerColumn& c : columns) tree->SetColumn(index++, c.title, 0, c.width);
-}
+template void ApplyManagerLook(CUIKEntityListCtrl*);
+template void ApplyManagerLook(CUIKEntityTreeCtrl*);
+template void SetManagerColumns(CUIKEntityListCtrl*, std::initializer_list<ManagerColumn>);
+template void SetManagerColumns(CUIKEntityTreeCtrl*, std::initializer_list<ManagerColumn>);
 
 CImageList* MakeManagerIconList(std::initializer_list<UINT> ids) {
     auto* list = new CImageList;

@@ -19,6 +19,7 @@
 #include "Qz2/QzTypes.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
+#include "uikit/UIKHeaderColumns.h"
 #include "uikit/UIKHeaderCtrl.h"
 
 class CUIKListRow;
@@ -104,8 +105,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CUIKEntityListCtrl : public CWnd {
+class CUIKEntityListCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityListCtrl> {
 public:
+    // GetColumnFromX's answer for a point over no column.
+    static constexpr int kNoColumnAtX = -1;
+
     CUIKEntityListCtrl();
     ~CUIKEntityListCtrl() override;
 
@@ -137,14 +141,7 @@ public:
     int GetColumnCount() const { return columnCount_; }
     void AddColumn() { SetColumnCount(columnCount_ + 1); }
     void RemoveColumn(int column);
-    void SetColumn(int column, const CString& title, std::uintptr_t unused, int width);
-    void SetColumnTitle(int column, const CString& title);
-    void SetColumnWidth(int column, int width);
     void AutoFitColumn(int column);
-    void GetColumnRect(int column, RECT* r) const;
-    int GetColumnFromX(int x) const;
-    void GetColumnPosition(int column, int* x, int* width) const;
-    void SetColumnOrderArray(int* order);
     int GetColumnFitWidth(int column);
 
     // Rows. A before-row of kRowFront inserts first.
@@ -261,7 +258,6 @@ public:
 
     // Sorting
     void SetColumnCompare(int column, CUIKCompareFunction compare);
-    void SetSortColumn(int column);
     void SortRows(CUIKListRow* first, CUIKListRow* last, BOOL redraw);
 
     // A new image list with one image of the row (null: of several rows).
@@ -289,6 +285,8 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
 
 private:
+    friend class CUIKHeaderColumns<CUIKEntityListCtrl>;
+
     // The selection moved onto the row shown after (`down`) or before the
     // last selected one, or extended to it with `shift`.
     void MoveSelection(bool down, BOOL shift);

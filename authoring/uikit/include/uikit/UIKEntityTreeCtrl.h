@@ -19,6 +19,7 @@
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKHeaderColumns.h"
 #include "uikit/UIKHeaderCtrl.h"
 
 // Item flags.
@@ -72,8 +73,11 @@ public:
     std::uintptr_t group = 0;
 };
 
-class CUIKEntityTreeCtrl : public CWnd {
+class CUIKEntityTreeCtrl : public CWnd, public CUIKHeaderColumns<CUIKEntityTreeCtrl> {
 public:
+    // GetColumnFromX's answer for a point over no column: the label column.
+    static constexpr int kNoColumnAtX = 0;
+
     CUIKEntityTreeCtrl();
     ~CUIKEntityTreeCtrl() override;
 
@@ -108,13 +112,7 @@ public:
     // Columns
     void SetColumnCount(int count);
     int GetColumnCount() const { return columnCount_; }
-    void SetColumn(int column, const CString& title, std::uintptr_t ignored, int width);
-    void SetColumnTitle(int column, const CString& title);
-    void SetColumnWidth(int column, int width);
-    void SetColumnOrderArray(int* order);
-    void GetColumnPosition(int column, int* x, int* width) const;
     void SetColumnCompare(int column, CUIKCompareFunction compare);
-    void SetSortColumn(int column);
 
     // Items
     CUIKTreeItem* NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t ignored = 0);
@@ -196,8 +194,6 @@ public:
     void ScrollLineUp();
     void ScrollLineDown();
     void EnsureVisible(CUIKTreeItem* item);
-    void GetColumnRect(int column, RECT* r) const;
-    int GetColumnFromX(int x) const;
     int GetColumnFitWidth(int column);
     int GetScrollPosition(int bar) const { return bar == SB_HORZ ? hScroll_ : vScroll_; }
     int GetContentHeight() const { return contentHeight_; }
@@ -255,6 +251,8 @@ protected:
     int OnHeaderNotify(NMHEADER* nm);
 
 private:
+    friend class CUIKHeaderColumns<CUIKEntityTreeCtrl>;
+
     // DrawItem's parts, into the item's memory picture `m` whose left edge
     // is the client's x `xOrg`: the button, the icon and the label, then the
     // cells.

@@ -118,9 +118,10 @@ void ReleaseManagerButton(CUIKWindow* window, UINT id);
 // and its set is released.
 void DropManagerDrag();
 
-// The interface's colours and first font on a list or a tree.
-void ApplyManagerLook(CUIKEntityListCtrl* list);
-void ApplyManagerLook(CUIKEntityTreeCtrl* tree);
+// The interface's colours and first font on a list or a tree
+// (`Ctrl` CUIKEntityListCtrl or CUIKEntityTreeCtrl).
+template <class Ctrl>
+void ApplyManagerLook(Ctrl* ctrl);
 
 // A column: its title and width.
 struct ManagerColumn {
@@ -129,8 +130,8 @@ struct ManagerColumn {
 };
 
 // Gives the list or tree exactly these columns.
-void SetManagerColumns(CUIKEntityListCtrl* list, std::initializer_list<ManagerColumn> columns);
-void SetManagerColumns(CUIKEntityTreeCtrl* tree, std::initializer_list<ManagerColumn> columns);
+template <class Ctrl>
+void SetManagerColumns(Ctrl* ctrl, std::initializer_list<ManagerColumn> columns);
 
 // An image list of the resource module's 11 x 11 icons of those ids, in
 // order (the default icon where one is missing). The caller owns the list.
