@@ -515,10 +515,10 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
         break;
     case UINotify::Undo:
         // The schematic's steps share the keys: the newest step acts.
-        if (TakesUndoTurn(&TheLayoutHistory(), false)) TheLayoutHistory().Undo(this);
+        if (TakesUndoTurn(&TheLayoutHistory(), false) && TheLayoutHistory().Undo(this)) InvalidateLayoutViews();
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(&TheLayoutHistory(), true)) TheLayoutHistory().Redo(this);
+        if (TakesUndoTurn(&TheLayoutHistory(), true) && TheLayoutHistory().Redo(this)) InvalidateLayoutViews();
         break;
     case UINotify::ObjectChanged:
         if (QzObject* o = QzGetObject(dataId))

@@ -1,8 +1,6 @@
 // The 3D layout's undo history of placements.
 #include "UIK3DHistory.h"
 
-#include "UIK3DToolCommon.h"
-
 #include <algorithm>
 #include <unordered_set>
 
@@ -12,7 +10,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DUtil.h"
 #include "uikit/UIKApp.h"
 
 namespace {
@@ -91,11 +89,11 @@ void LayoutHistory::Drop() {
     pending_.clear();
 }
 
-int LayoutHistory::Undo(CUIK3DEditor* editor) { return Apply(editor, undo_, redo_, true); }
+int LayoutHistory::Undo(CUIKObject* sender) { return Apply(sender, undo_, redo_, true); }
 
-int LayoutHistory::Redo(CUIK3DEditor* editor) { return Apply(editor, redo_, undo_, false); }
+int LayoutHistory::Redo(CUIKObject* sender) { return Apply(sender, redo_, undo_, false); }
 
-int LayoutHistory::Apply(CUIK3DEditor* editor, std::deque<Step>& from, std::deque<Step>& to, bool undo) {
+int LayoutHistory::Apply(CUIKObject* sender, std::deque<Step>& from, std::deque<Step>& to, bool undo) {
     if (from.empty() || dragging_) return 0;
     Step step = std::move(from.back());
     from.pop_back();
@@ -105,11 +103,10 @@ int LayoutHistory::Apply(CUIK3DEditor* editor, std::deque<Step>& from, std::dequ
     for (const Placement& p : step.placements)
         if (Qz3dEntity* e = EntityOfId(p.id))
             for (std::uint32_t id : {UINotify::PlacementChanged, UINotify::OrientationChanged, UINotify::ScaleChanged})
-                SendUINotification(id, editor, e);
+                SendUINotification(id, sender, e);
     step.stamp = NextUndoStamp();
     to.push_back(std::move(step));
     layout3d::MarkCompositionModified();
-    if (editor) editor->InvalidateLayoutViews();
     return 1;
 }
 

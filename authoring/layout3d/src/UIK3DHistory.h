@@ -18,7 +18,7 @@
 #include "host/UndoOrder.h"
 
 class QzObjectArray;
-class CUIK3DEditor;
+class CUIKObject;
 
 class LayoutHistory : public CUIKUndoParticipant {
 public:
@@ -33,8 +33,10 @@ public:
     // The drag was cancelled: the notes go.
     void Drop();
     // 1 when a step was put back, 0 when there was none (or a drag runs).
-    int Undo(CUIK3DEditor* editor);
-    int Redo(CUIK3DEditor* editor);
+    // The entities put back are announced from `sender`, which redraws
+    // its views when a step was put back.
+    int Undo(CUIKObject* sender);
+    int Redo(CUIKObject* sender);
     // The object is being deleted: the steps forget it.
     void Forget(QZ_ID id);
     // The composition is cleared: every step goes.
@@ -56,7 +58,7 @@ private:
         std::uint64_t stamp = 0;
         std::vector<Placement> placements;
     };
-    int Apply(CUIK3DEditor* editor, std::deque<Step>& from, std::deque<Step>& to, bool undo);
+    int Apply(CUIKObject* sender, std::deque<Step>& from, std::deque<Step>& to, bool undo);
 
     std::deque<Step> undo_;
     std::deque<Step> redo_;

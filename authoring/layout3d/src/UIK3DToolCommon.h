@@ -100,10 +100,6 @@ inline void NotifyObject(std::uint32_t id, CUIK3DEditor* e, QzObject* o) {
     if (o) SendUINotification(id, e, o);
 }
 
-// Every change the layout makes to the composition's objects asks, at the
-// latest when the program closes, whether to save it.
-inline void MarkCompositionModified() { Get3DEditorHost()->SetLevelModified(1); }
-
 // A camera the view's navigation tools moved: the layout's own author
 // cameras are not the composition's, every other camera is.
 inline void MarkCameraMoved(CUIK3DEditor* e, QzObject* camera) {

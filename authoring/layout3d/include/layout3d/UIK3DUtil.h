@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "layout3d/UIK3DEditorHost.h"
 
 class CUIKAction;
 
@@ -25,6 +26,10 @@ namespace layout3d {
 inline QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
 
 inline QZ_ID IdOf(QzObject* o) { return o ? o->GetID() : 0; }
+// Every change the layout makes to the composition's objects asks, at the
+// latest when the program closes, whether to save it.
+inline void MarkCompositionModified() { Get3DEditorHost()->SetLevelModified(1); }
+
 // An engine id as the data word of a notification.
 inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
