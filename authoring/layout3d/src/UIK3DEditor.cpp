@@ -16,6 +16,7 @@
 
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DForgetObject.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
 #include "Qz2/Qz2dEntity.h"
@@ -183,6 +184,8 @@ int CUIK3DEditor::GetLayoutViewCount() {
     }
     return n;
 }
+
+void CUIK3DEditor::ForgetObject(QzObject* object, int flag) { layout3d::ForgetLayoutObject(*this, object, flag); }
 
 void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFlags, QzObjectArray* loaded) {
     if (!fileImport_.LoadFileIntoScene(fileName, loadFlags, loaded, m_pickedCharacterId)) return;

@@ -267,8 +267,8 @@ void CloseSetupsOf(CUIK3DEditor* e, QzObject* object, QZ_ID objectId) {
 
 }  // namespace
 
-void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
-    CUIK3DEditor* e = &editor_;
+void layout3d::ForgetLayoutObject(CUIK3DEditor& editor, QzObject* object, int del) {
+    CUIK3DEditor* e = &editor;
     QzScene* scene = QzGetCurrentScene();
     if (!object || !scene || !GetHost()->GetNotificationCenter()) return;
     ForgetSelected(e, object->GetID());
@@ -285,12 +285,12 @@ void CUIK3DObjectForgetter::Forget(QzObject* object, int del) {
     if (del && f.object) DeleteNow(f.object, e);
 }
 
-void CUIK3DObjectForgetter::CloseSetupsOfDeleted() {
+void layout3d::CloseSetupsOfDeleted() {
     CloseSetups([](CUIKEditor*, QZ_ID a, QZ_ID) { return !a || !QzGetObject(a); });
 }
 
-void CUIK3DObjectForgetter::ForgetDeletedInViews() {
-    CUIK3DEditor* e = &editor_;
+void layout3d::ForgetDeletedInViews(CUIK3DEditor& editor) {
+    CUIK3DEditor* e = &editor;
     for (int i = 0; i < e->GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = e->GetLayoutView(i);
         QzRenderContext* rc = view->GetRenderContext();

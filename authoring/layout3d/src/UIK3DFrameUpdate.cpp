@@ -291,14 +291,14 @@ QzRenderContext* FullScreenContext(QZ_ID id) {
 
 }  // namespace
 
-bool CUIK3DFrameUpdate::CursorMoved() const {
-    return started_ && (state_.lastX != editor_.m_cursorScreenX || state_.lastY != editor_.m_cursorScreenY);
+bool CUIK3DFrameUpdate::CursorMoved(int cursorX, int cursorY) const {
+    return started_ && (state_.lastX != cursorX || state_.lastY != cursorY);
 }
 
-bool CUIK3DFrameUpdate::ButtonsChanged() const { return started_ && state_.lastButtons != editor_.m_mouseButtons; }
+bool CUIK3DFrameUpdate::ButtonsChanged(int buttons) const { return started_ && state_.lastButtons != buttons; }
 
-void CUIK3DFrameUpdate::Run(int render) {
-    CUIK3DEditor* e = &editor_;
+void CUIK3DFrameUpdate::Run(CUIK3DEditor& editor, int render) {
+    CUIK3DEditor* e = &editor;
     FrameState& s = state_;
     started_ = true;
     // Asked every frame: the host's action manager of the moment.

@@ -32,6 +32,7 @@
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DForgetObject.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
 #include "Qz2/QzCamera.h"
@@ -216,7 +217,7 @@ int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
 // Objects deleted behind the editor's back leave its helper lists and ids.
 void CUIK3DEditor::ForgetDeletedObjects() {
     if (!GetHost()->GetNotificationCenter() || !QzGetCurrentScene()) return;
-    forgetter_.CloseSetupsOfDeleted();
+    layout3d::CloseSetupsOfDeleted();
     for (QzObjectArray* l : {m_frames, m_cameras, m_lights, m_currentCurvePoints, m_curves, m_framesShownInPlay,
                              m_camerasShownInPlay, m_lightsShownInPlay, m_curvesShownInPlay, m_cameraConesShown,
                              m_lightConesShown, m_selection, m_playHelpers}) {
@@ -224,7 +225,7 @@ void CUIK3DEditor::ForgetDeletedObjects() {
     }
     for (QZ_ID* id : {&m_picked2dEntityId, &m_picked3dEntityId, &m_pickedCharacterId, &m_dropTargetId})
         if (*id && !QzGetObject(*id)) *id = 0;
-    forgetter_.ForgetDeletedInViews();
+    layout3d::ForgetDeletedInViews(*this);
 }
 
 // ------------------------------------------------------------ Select tool

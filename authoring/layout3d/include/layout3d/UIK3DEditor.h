@@ -38,7 +38,6 @@
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
 #include "layout3d/UIK3DFiles.h"
-#include "layout3d/UIK3DForgetObject.h"
 #include "layout3d/UIK3DFrameUpdate.h"
 #include "layout3d/UIK3DRecords.h"
 #include "layout3d/UIK3DSetupLayout.h"
@@ -179,11 +178,11 @@ public:
     void SetPreferencesWindow(PreferencesSetupWindow* window) override { m_preferencesWindow = window; }
     CUIKWindow* GetMainViewWindow() override;
     CUIKMessageHook* GetMainView() override;
-    void UpdateFrame(int render) override { frameUpdate_.Run(render); }
+    void UpdateFrame(int render) override { frameUpdate_.Run(*this, render); }
     // Whether the cursor moved, or the buttons changed, since the last frame
     // update looked at them (see CUIK3DFrameUpdate).
-    bool CursorMovedSinceFrame() const { return frameUpdate_.CursorMoved(); }
-    bool ButtonsChangedSinceFrame() const { return frameUpdate_.ButtonsChanged(); }
+    bool CursorMovedSinceFrame() const { return frameUpdate_.CursorMoved(m_cursorScreenX, m_cursorScreenY); }
+    bool ButtonsChangedSinceFrame() const { return frameUpdate_.ButtonsChanged(m_mouseButtons); }
 
     // --- picking
     QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
@@ -251,7 +250,8 @@ public:
     void PlaceReferenceGrid() override;
     // Rebuilds the grid's line mesh from the grid settings.
     void BuildReferenceGridMesh() override;
-    void ForgetObject(QzObject* object, int flag) { forgetter_.Forget(object, flag); }
+    // Lets go of the object (see UIK3DForgetObject.h); deletes it when `flag`.
+    void ForgetObject(QzObject* object, int flag);
     // After a deletion: drops the objects that no longer exist from the
     // lists and the ids, and from the views' camera and selection-set boxes.
     void ForgetDeletedObjects();
@@ -449,9 +449,8 @@ private:
     int HandleShortcutHelp();
     void DeleteDrawBuffers();
 
-    CUIK3DFrameUpdate frameUpdate_{*this};
+    CUIK3DFrameUpdate frameUpdate_;
     CUIK3DFileImport fileImport_;
-    CUIK3DObjectForgetter forgetter_{*this};
     CUIK3DSetupLayout setupLayout_{*this, m_descriptions};
 };
 

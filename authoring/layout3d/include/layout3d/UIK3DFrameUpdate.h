@@ -2,7 +2,8 @@
 // finds the view under the cursor and what lies under it, lets a suspended
 // tool resume, writes the read-out, renders the views and, in player mode,
 // refreshes the setups and counts the frame rate. The editor owns its frame
-// update, which keeps what it needs from one frame to the next.
+// update, which keeps what it needs from one frame to the next; each
+// update is handed the editor it works for.
 #pragma once
 
 #include <chrono>
@@ -26,19 +27,17 @@ struct CUIK3DFrameState {
 
 class CUIK3DFrameUpdate {
 public:
-    explicit CUIK3DFrameUpdate(CUIK3DEditor& editor) : editor_(editor) {}
-
     // One update; the views are rendered when `render`.
-    void Run(int render);
+    void Run(CUIK3DEditor& editor, int render);
     // Whether the cursor moved, or the buttons changed, since the last update
     // looked at them: input handled between two updates (a busy program
     // reads a whole click at once) has not been. Before the first update,
     // nothing counts as changed.
-    bool CursorMoved() const;
-    bool ButtonsChanged() const;
+    // The editor's cursor (screen) and buttons now are given.
+    bool CursorMoved(int cursorX, int cursorY) const;
+    bool ButtonsChanged(int buttons) const;
 
 private:
-    CUIK3DEditor& editor_;
     CUIK3DFrameState state_;
     bool started_ = false;
 };
