@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the authoring folders keep their order, bottom to top:
-# uikit/ -> host/ -> the editors -> wiring/ -> app/, and that their classes
-# and functions stay small. Each check lists what breaks the rule; the script
-# fails when any lists something.
+# uikit/ -> host/ -> the editors -> wiring/ -> app/, that no include circle
+# binds more than a few rooms, and that their classes and functions stay
+# small. Each check lists what breaks the rule; the script fails when any
+# lists something.
 #
 #   scripts/check-layers.sh
 set -uo pipefail
@@ -43,6 +44,12 @@ check "an editor asks the framework's application" \
 # Notifications go by the names of host/Notifications.h, never by number.
 check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'
+
+# Files that include each other can only be read and changed together: no
+# include circle of authoring/ binds more than six rooms (a room is a source
+# and its header; see scripts/include-circles.py).
+check "an include circle binds more than six rooms" \
+    env INCLUDE_CIRCLE_LIMIT=6 python3 scripts/include-circles.py authoring
 
 # A class grows a file only together with its own state: no class of the
 # application has its member functions in more than six files.
