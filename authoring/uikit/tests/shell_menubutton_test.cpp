@@ -6,6 +6,7 @@
 
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKResult.h"
 #include "uikit_windows.h"
 
 using namespace uiktest;
@@ -157,13 +158,13 @@ TEST_F(MenuButtonTest, ItemsAreSetByMaskAndBadIndexesIgnored) {
     EXPECT_EQ(item->values.flags, 0x1011u);
     button->SetItem(3, UIK_MBMASK_TEXT, "Nowhere", v);
     EXPECT_EQ(button->GetItemCount(), 3);
-    EXPECT_EQ(button->SelectItem(3), -3);
-    EXPECT_EQ(button->SelectItem(-1), -3);
+    EXPECT_EQ(button->SelectItem(3), UIKResult::NothingDone);
+    EXPECT_EQ(button->SelectItem(-1), UIKResult::NothingDone);
     EXPECT_EQ(button->GetSelectedItem(), -1);
     button->RemoveAllItems();
     EXPECT_EQ(button->GetItemCount(), 0);
     CUIKMenuButton unmade;
-    EXPECT_EQ(unmade.Create("x", CRect(0, 0, 10, 10), static_cast<CWnd*>(nullptr), 1, 0, 0), -3);
+    EXPECT_EQ(unmade.Create("x", CRect(0, 0, 10, 10), static_cast<CWnd*>(nullptr), 1, 0, 0), UIKResult::NothingDone);
     EXPECT_EQ(unmade.GetCheck(), -1);
     EXPECT_EQ(unmade.GetSelectedItem(), -1);
     EXPECT_EQ(unmade.GetItemCount(), 0);
