@@ -1255,6 +1255,7 @@ TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
     for (const Member& m : members) QzDeleteObject(QzGetObjectByNameAndClass(m.name, m.cid));
     QzDeleteObject(QzGetObjectByNameAndClass("Merged Script", QZCID_BEHAVIOR));
 
+    theCUIKApp.SetLevelModified(0);
     {
         FileAnswer answer(path);
         theApp.MergeComposition();
@@ -1273,6 +1274,7 @@ TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
     std::vector<std::string> scripts;
     for (int i = 0; i < Level()->GetScriptCount(); ++i) scripts.push_back(Level()->GetScript(i)->GetName());
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "Merged Script"), scripts.end());
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "closing asks before the merged objects are lost";
 }
 
 TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {

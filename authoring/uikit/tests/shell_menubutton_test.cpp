@@ -122,6 +122,24 @@ TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
     }
 }
 
+// Once collapsed, the cells the flyout had are not the button's: a release
+// where one lay presses nothing.
+TEST_F(MenuButtonTest, ACollapsedButtonHitsOnlyItsCurrentItem) {
+    button->SetFlags(0x1018);
+    button->SelectItem(0);
+    Press(5, 5);
+    Hold();
+    Release(5, 5);
+    ASSERT_FALSE(button->GetWindow()->IsExpanded());
+    parent.commands.clear();
+    const int check = button->GetCheck();
+    Press(5, 5);
+    Release(5, 95);
+    EXPECT_TRUE(parent.commands.empty());
+    EXPECT_EQ(button->GetSelectedItem(), 0);
+    EXPECT_EQ(button->GetCheck(), check);
+}
+
 TEST_F(MenuButtonTest, ReleasingOutsideEveryCellSendsNothing) {
     button->SetFlags(0x1018);
     Press(5, 5);
