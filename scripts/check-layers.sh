@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the authoring folders keep their order, bottom to top:
-# uikit/ -> host/ -> the editors -> wiring/ -> app/, and that their classes
-# and functions stay small. Each check lists what breaks the rule; the script
-# fails when any lists something.
+# uikit/ -> host/ -> the editors -> wiring/ -> app/, that no include circle
+# binds more than a few rooms, that no part holds its owner, and that their
+# classes and functions stay small. Each check lists what breaks the rule;
+# the script fails when any lists something.
 #
 #   scripts/check-layers.sh
 set -uo pipefail
@@ -43,6 +44,20 @@ check "an editor asks the framework's application" \
 # Notifications go by the names of host/Notifications.h, never by number.
 check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'
+
+# Files that include each other can only be read and changed together: no
+# include circle of authoring/ binds more than six rooms (a room is a source
+# and its header; see scripts/include-circles.py).
+check "an include circle binds more than six rooms" \
+    env INCLUDE_CIRCLE_LIMIT=6 python3 scripts/include-circles.py authoring
+
+# A part lives inside its owner and is handed what it works on: a class held
+# by value or through a unique_ptr keeps no pointer or reference back to its
+# owner, to an interface the owner implements, or to a context bag that
+# points at the owner (a child window's link to its parent window aside; see
+# scripts/owner-references.py).
+check "a part keeps a reference to its owner" \
+    python3 scripts/owner-references.py authoring
 
 # A class grows a file only together with its own state: no class of the
 # application has its member functions in more than six files.

@@ -119,4 +119,36 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     EXPECT_FLOAT_EQ(storedSpeed, 7.5f);
 }
 
+// A member that changes its size while its structure is folded: the folded
+// structure keeps its header's height, and unfolding it shows the member at
+// the size it has now.
+TEST_F(MorePanels, AFoldedStructureTakesItsMembersNewSizeWhenUnfolded) {
+    const QzGUID floatType = puitest::Type("Float")->Guid, vectorType = puitest::Type("Vector")->Guid;
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5A5A, 2}, "Couple", "Speed,Where", floatType, vectorType), QZ_OK);
+    HWND panel = panels->Add(puitest::NewParameter("Couple"));
+    ASSERT_NE(panel, nullptr);
+    HWND floatPanel = nullptr, vectorPanel = nullptr;
+    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgItem(c, 1013)) floatPanel = c;
+        if (GetDlgItem(c, 1054)) vectorPanel = c;
+    }
+    ASSERT_NE(floatPanel, nullptr);
+    ASSERT_NE(vectorPanel, nullptr);
+    RECT f{}, v{};
+    GetWindowRect(floatPanel, &f);
+    GetWindowRect(vectorPanel, &v);
+    const int full = puitest::ClientRect(panel).bottom;
+    const int header = full - (f.bottom - f.top) - (v.bottom - v.top);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
+    ASSERT_EQ(puitest::ClientRect(panel).bottom, header);
+    // The vector member folds while hidden: the structure stays folded.
+    SendMessage(vectorPanel, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(vectorPanel, 1054)));
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, header);
+    // Unfolded, the structure is as tall as its members are now.
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1072, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1072)));
+    EXPECT_EQ(puitest::WindowSize(vectorPanel).cy, 22);
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, full - (v.bottom - v.top) + 22);
+}
+
 }  // namespace

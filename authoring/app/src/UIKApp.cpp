@@ -30,6 +30,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
+#include "uikit/UIKResult.h"
 
 CUIKApp::CUIKApp()
     : editorsFolder_("ZelkEditors"), buildingBlocksFolder_("ZelkBuildingBlocks"), mainWindow_(new CUIKMainWindow) {
@@ -113,7 +114,7 @@ void CUIKApp::SetMainFrameShown(int shown) { theApp.SetMainFrameShown(shown); }
 // ---------------------------------------------------------------- editors
 
 int CUIKApp::AddEditor(CUIKEditor* editor) {
-    if (!editor || editors_.Contains(editor)) return -3;
+    if (!editor || editors_.Contains(editor)) return UIKResult::NothingDone;
     editors_.AddTail(editor);
     return 0;
 }

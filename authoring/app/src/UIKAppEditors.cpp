@@ -11,6 +11,7 @@
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKObject.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ int CUIKApp::ShowEditorView(CUIKString editorName, CUIKString viewName, int pane
 }
 
 int CUIKApp::GetEditors(CUIKList* list, std::uint32_t classId) {
-    if (!list) return -3;
+    if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < editors_.GetCount(); ++i) {
         auto* editor = static_cast<CUIKEditor*>(editors_.GetAt(i));
         if (!editor) continue;

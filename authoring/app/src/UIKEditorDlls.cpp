@@ -11,6 +11,7 @@
 #include "sys/files.h"
 #include "sys/module.h"
 #include "sys/paths.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -50,17 +51,17 @@ int CUIKEditorDllRegistry::Scan(CUIKString folder) {
 
 int CUIKEditorDllRegistry::Register(CUIKString path) {
     std::string file(static_cast<const char*>(path));
-    if (!EndsWithNoCase(file, ".so")) return -3;
+    if (!EndsWithNoCase(file, ".so")) return UIKResult::NothingDone;
     for (int i = 0; i < count_; ++i)
         if (SameNoCase(table_[i].path, file)) return -52;
     HMODULE module = LoadLibrary(file.c_str());
-    if (!module) return -3;
+    if (!module) return UIKResult::NothingDone;
     using InfoFunction = void (*)(void*);
     auto info = reinterpret_cast<InfoFunction>(GetProcAddress(module, "GetEditorDllInfo"));
     if (!info) {
         // A library that declares no editor is not kept loaded.
         FreeLibrary(module);
-        return -3;
+        return UIKResult::NothingDone;
     }
     auto* table = new CUIKEditorDllInfo[count_ + 1];
     for (int i = 0; i < count_; ++i) table[i] = std::move(table_[i]);

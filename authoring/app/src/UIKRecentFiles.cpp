@@ -34,7 +34,7 @@ const char* CUIKRecentFiles::Get(int index) {
     return text_;
 }
 
-void CUIKRecentFiles::Add(const char* path) {
+void CUIKRecentFiles::Add(const char* path, CUIKMainWindow* main) {
     if (!path) return;
     CWinApp* app = AfxGetApp();
     if (!app) return;
@@ -52,10 +52,10 @@ void CUIKRecentFiles::Add(const char* path) {
         app->WriteProfileString(kUIKGeneralSection, RecentValueName(written++), texts[i]);
     }
     for (; written < count_; ++written) app->WriteProfileString(kUIKGeneralSection, RecentValueName(written), "");
-    UpdateMenu();
+    UpdateMenu(main);
 }
 
-void CUIKRecentFiles::Remove(int index) {
+void CUIKRecentFiles::Remove(int index, CUIKMainWindow* main) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kGeneralKeyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     if (index >= 0 && index < count_) {
@@ -70,11 +70,10 @@ void CUIKRecentFiles::Remove(int index) {
         RegDeleteValueA(key, RecentValueName(i));
     }
     RegCloseKey(key);
-    UpdateMenu();
+    UpdateMenu(main);
 }
 
-void CUIKRecentFiles::UpdateMenu() {
-    CUIKMainWindow* main = app_.GetMainWindow();
+void CUIKRecentFiles::UpdateMenu(CUIKMainWindow* main) {
     CUIKMenuBar* bar = main ? main->GetMenuBar() : nullptr;
     CUIKWinMenuBar* window = bar ? bar->GetWinMenuBar() : nullptr;
     CMenu* menu = bar ? bar->GetMenu() : nullptr;

@@ -38,6 +38,7 @@
 #include "win/commdlg.h"
 #include "win/dlgs.h"
 #include "zelk_ids.h"
+#include "uikit/UIKResult.h"
 
 namespace apptest {
 namespace {
@@ -218,7 +219,7 @@ TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
     EXPECT_EQ(CountOf("Sound Editor"), 3);
 
     CUIKList all;
-    EXPECT_EQ(theCUIKApp.GetEditors(nullptr, 0), -3);
+    EXPECT_EQ(theCUIKApp.GetEditors(nullptr, 0), UIKResult::NothingDone);
     EXPECT_EQ(theCUIKApp.GetEditors(&all, 0), 0);
     EXPECT_EQ(all.GetCount(), theCUIKApp.GetEditorList()->GetCount());
     EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
@@ -1107,8 +1108,8 @@ TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "A.SO").string().c_str()), -52);
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "a.so").string().c_str()), -52) << "the same path in other letters";
     EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "sub" / "b.so").string().c_str()), -52);
-    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "bare.so").string().c_str()), -3);
-    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), -3);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "bare.so").string().c_str()), UIKResult::NothingDone);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), UIKResult::NothingDone);
     EXPECT_EQ(theCUIKApp.ScanEditorDlls((root / "none").string().c_str()), -51);
     EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 2);
 }
@@ -1254,6 +1255,7 @@ TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
     for (const Member& m : members) QzDeleteObject(QzGetObjectByNameAndClass(m.name, m.cid));
     QzDeleteObject(QzGetObjectByNameAndClass("Merged Script", QZCID_BEHAVIOR));
 
+    theCUIKApp.SetLevelModified(0);
     {
         FileAnswer answer(path);
         theApp.MergeComposition();
@@ -1272,6 +1274,7 @@ TEST_F(AppFiles, MergingMovesObjectsPlacesAndScriptsWithTheirSceneState) {
     std::vector<std::string> scripts;
     for (int i = 0; i < Level()->GetScriptCount(); ++i) scripts.push_back(Level()->GetScript(i)->GetName());
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "Merged Script"), scripts.end());
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "closing asks before the merged objects are lost";
 }
 
 TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {

@@ -11,6 +11,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "app_fixture.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(AppPrefs, EveryOpenEditorHandlesItsOwnPreferencesInListOrder) {
     auto* b = new RecordingEditor("b", &log);
     ASSERT_EQ(theCUIKApp.AddEditor(a), 0);
     ASSERT_EQ(theCUIKApp.AddEditor(b), 0);
-    EXPECT_EQ(theCUIKApp.AddEditor(a), -3) << "an editor is listed once";
-    EXPECT_EQ(theCUIKApp.AddEditor(nullptr), -3);
+    EXPECT_EQ(theCUIKApp.AddEditor(a), UIKResult::NothingDone) << "an editor is listed once";
+    EXPECT_EQ(theCUIKApp.AddEditor(nullptr), UIKResult::NothingDone);
     theCUIKApp.LoadPreferences();
     theCUIKApp.SavePreferences();
     theCUIKApp.RestoreDefaultPreferences();

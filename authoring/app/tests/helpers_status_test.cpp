@@ -16,6 +16,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKObject.h"
 #include "win/winmodal.h"
+#include "uikit/UIKResult.h"
 
 using apptest::DialogTest;
 
@@ -139,9 +140,9 @@ TEST_F(DialogTest, MessageBoxesSayWarningUnlessToldAndRefuseANullText) {
         ::PostMessage(s.window, WM_COMMAND, IDOK, 0);
         return TRUE;
     });
-    EXPECT_EQ(UIMessageBox(nullptr, "Caption", MB_OK), -3);
-    EXPECT_EQ(WarningMessageBox(nullptr, MB_OK), -3);
-    EXPECT_EQ(UIMessageBoxOver(nullptr, nullptr, nullptr, MB_OK), -3);
+    EXPECT_EQ(UIMessageBox(nullptr, "Caption", MB_OK), UIKResult::NothingDone);
+    EXPECT_EQ(WarningMessageBox(nullptr, MB_OK), UIKResult::NothingDone);
+    EXPECT_EQ(UIMessageBoxOver(nullptr, nullptr, nullptr, MB_OK), UIKResult::NothingDone);
     EXPECT_TRUE(captions.empty());
     EXPECT_EQ(UIMessageBox("text", nullptr, MB_OK), IDOK);
     EXPECT_EQ(UIMessageBox("text", "Own", MB_OK), IDOK);

@@ -23,6 +23,7 @@
 #include "services_fixture.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKNotification.h"
+#include "uikit/UIKResult.h"
 #include "uikit_fake_app.h"
 #include "zelktest/TestSupport.h"
 
@@ -125,8 +126,8 @@ TEST_F(BehaviorsTest, ABuildingBlockGoesIntoTheFirstScriptOrANewOne) {
     EXPECT_EQ(bare->GetScript(0)->GetSubBehaviorCount() + chosen->GetSubBehaviorCount(), 2);
 
     // Missing arguments and entities that are no behavior source.
-    EXPECT_EQ(AddBehaviorToObject(nullptr, bare, nullptr, 0, nullptr, nullptr), -3);
-    EXPECT_EQ(AddBehaviorToObject(Block("Timer"), nullptr, nullptr, 0, nullptr, nullptr), -3);
+    EXPECT_EQ(AddBehaviorToObject(nullptr, bare, nullptr, 0, nullptr, nullptr), UIKResult::NothingDone);
+    EXPECT_EQ(AddBehaviorToObject(Block("Timer"), nullptr, nullptr, 0, nullptr, nullptr), UIKResult::NothingDone);
     auto* notSource = new CUIKEntity(QZCID_3DENTITY, "box", "", bare);
     SetLevelModified(0);
     EXPECT_EQ(AddBehaviorToObject(notSource, bare, nullptr, 0, nullptr, nullptr), 0);
@@ -166,8 +167,8 @@ TEST_F(BehaviorsTest, TheDialogOpensForTheFirstTargetOnlyAndTheOthersTakeItsValu
     ASSERT_NE(OnlyBlock(plain), nullptr);
     EXPECT_EQ(InputValue(OnlyBlock(plain), 0), 0);
 
-    EXPECT_EQ(AddBehaviorToObjects(nullptr, targets, 1), -3);
-    EXPECT_EQ(AddBehaviorToObjects(Block("Timer"), nullptr, 1), -3);
+    EXPECT_EQ(AddBehaviorToObjects(nullptr, targets, 1), UIKResult::NothingDone);
+    EXPECT_EQ(AddBehaviorToObjects(Block("Timer"), nullptr, 1), UIKResult::NothingDone);
     DeleteQzObjectArray(targets);
 }
 
@@ -207,9 +208,9 @@ TEST_F(BehaviorsTest, ASetOfSourcesSkipsWhatIsNoBehaviorSource) {
     targets->InsertRear(b);
     EXPECT_EQ(AddBehaviorsToObjects(&set, targets, 0), 0);
     for (Qz3dEntity* e : {a, b}) EXPECT_EQ(e->GetScript(0)->GetSubBehaviorCount(), 2) << e->GetName();
-    EXPECT_EQ(AddBehaviorsToObjects(nullptr, targets, 0), -3);
-    EXPECT_EQ(AddBehaviorsToObjects(&set, nullptr, 0), -3);
-    EXPECT_EQ(AddBehaviorsToObject(nullptr, box, nullptr, 0, nullptr, nullptr), -3);
+    EXPECT_EQ(AddBehaviorsToObjects(nullptr, targets, 0), UIKResult::NothingDone);
+    EXPECT_EQ(AddBehaviorsToObjects(&set, nullptr, 0), UIKResult::NothingDone);
+    EXPECT_EQ(AddBehaviorsToObject(nullptr, box, nullptr, 0, nullptr, nullptr), UIKResult::NothingDone);
     DeleteQzObjectArray(targets);
 }
 
@@ -229,12 +230,12 @@ TEST_F(BehaviorsTest, CopyInputParameterValuesNeedsEqualCountsAndCopiesPairsWith
     EXPECT_EQ(InputValue(setterB, 0), 12);
 
     SetInputValue(setterA, 0, 99);
-    EXPECT_EQ(CopyInputParameterValues(rotateA, setterA), -3);
-    EXPECT_EQ(CopyInputParameterValues(setterB, rotateA), -3);
+    EXPECT_EQ(CopyInputParameterValues(rotateA, setterA), UIKResult::NothingDone);
+    EXPECT_EQ(CopyInputParameterValues(setterB, rotateA), UIKResult::NothingDone);
     EXPECT_EQ(InputValue(setterB, 0), 12);
-    EXPECT_EQ(CopyInputParameterValues(nullptr, setterA), -3);
-    EXPECT_EQ(CopyInputParameterValues(setterB, nullptr), -3);
-    EXPECT_EQ(CopyInputParameterValues(reinterpret_cast<QzBehavior*>(box), setterA), -3);
+    EXPECT_EQ(CopyInputParameterValues(nullptr, setterA), UIKResult::NothingDone);
+    EXPECT_EQ(CopyInputParameterValues(setterB, nullptr), UIKResult::NothingDone);
+    EXPECT_EQ(CopyInputParameterValues(reinterpret_cast<QzBehavior*>(box), setterA), UIKResult::NothingDone);
 
     // A source of another type stays as it is, even one the engine could
     // copy into (a Boolean is an Integer).
@@ -305,7 +306,7 @@ TEST_F(BehaviorsTest, ABehaviorFileAttachesItsScriptFirstAndDestroysWhatCannotBe
 
     // A file that cannot be loaded.
     EXPECT_EQ(AddBehaviorFileToObject((dir / "none.qsc").string().c_str(), box, nullptr, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(AddBehaviorFileToObject(nullptr, box, nullptr, 0, nullptr, nullptr), -3);
+    EXPECT_EQ(AddBehaviorFileToObject(nullptr, box, nullptr, 0, nullptr, nullptr), UIKResult::NothingDone);
     DeleteQzObjectArray(created);
     app.center->RemoveObserver(&loaded, 0);
 }

@@ -19,6 +19,7 @@
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ BehaviorParametersHook SetBehaviorParametersDialog(BehaviorParametersHook dialog
 
 int AddBehaviorToObject(CUIKEntity* entity, QzBeObject* object, QzBehavior* script, int edit, QzObjectArray* created,
                         QzObjectArray* source) {
-    if (!entity || !object) return -3;
+    if (!entity || !object) return UIKResult::NothingDone;
     if (source) source->Reset();
     CWnd* parent = DialogParent(edit);
     if (!IsBehaviorSource(entity)) return 0;
@@ -145,7 +146,7 @@ int AddBehaviorToObject(CUIKEntity* entity, QzBeObject* object, QzBehavior* scri
 
 int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* script, int edit, QzObjectArray* created,
                             QzObjectArray* source) {
-    if (!file || !object) return -3;
+    if (!file || !object) return UIKResult::NothingDone;
     CWnd* parent = DialogParent(edit);
     QzObjectArray* loaded = CreateQzObjectArray();
     if (LoadFileChecked(file, nullptr, loaded, kBehaviorFileLoadFlags) != QZ_OK) {
@@ -219,7 +220,7 @@ int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* sc
 }
 
 int AddBehaviorToObjects(CUIKEntity* entity, QzObjectArray* targets, int edit) {
-    if (!entity || !targets) return -3;
+    if (!entity || !targets) return UIKResult::NothingDone;
     if (!IsBehaviorSource(entity)) return 0;
     // The values chosen for the first target are given to the others.
     QzObjectArray* chosen = edit ? CreateQzObjectArray() : nullptr;
@@ -240,7 +241,7 @@ int AddBehaviorToObjects(CUIKEntity* entity, QzObjectArray* targets, int edit) {
 }
 
 int AddBehaviorsToObjects(CUIKEntitySet* entities, QzObjectArray* targets, int edit) {
-    if (!entities || !targets) return -3;
+    if (!entities || !targets) return UIKResult::NothingDone;
     int result = 0;
     for (int i = 0; i < entities->GetCount(); ++i) {
         CUIKEntity* entity = entities->GetAt(i);
@@ -251,7 +252,7 @@ int AddBehaviorsToObjects(CUIKEntitySet* entities, QzObjectArray* targets, int e
 
 int AddBehaviorsToObject(CUIKEntitySet* entities, QzBeObject* object, QzBehavior* script, int edit,
                          QzObjectArray* created, QzObjectArray* source) {
-    if (!entities || !object) return -3;
+    if (!entities || !object) return UIKResult::NothingDone;
     for (int i = 0; i < entities->GetCount(); ++i) {
         CUIKEntity* entity = entities->GetAt(i);
         if (entity && IsBehaviorSource(entity)) AddBehaviorToObject(entity, object, script, edit, created, source);
@@ -263,9 +264,9 @@ int CopyInputParameterValues(QzBehavior* destination, QzBehavior* source) {
     // A pointer a caller took for a behavior's is asked its class as the
     // object it is, before anything of a behavior is asked of it.
     auto isBehavior = [](QzBehavior* b) { return reinterpret_cast<QzObject*>(b)->GetClassID() == QZCID_BEHAVIOR; };
-    if (!destination || !source || !isBehavior(destination) || !isBehavior(source)) return -3;
+    if (!destination || !source || !isBehavior(destination) || !isBehavior(source)) return UIKResult::NothingDone;
     const int count = destination->GetInputParameterCount();
-    if (count != source->GetInputParameterCount()) return -3;
+    if (count != source->GetInputParameterCount()) return UIKResult::NothingDone;
     for (int i = 0; i < count; ++i) {
         QzParameterIn* to = destination->GetInputParameter(i);
         QzParameterIn* from = source->GetInputParameter(i);

@@ -21,6 +21,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKObject.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit/UIKWindow.h"
 
@@ -82,7 +83,7 @@ void StatusBarNoOp(int word) {
 int WarningMessageBox(const char* text, UINT type) { return UIMessageBox(text, "Warning", type); }
 
 int UIMessageBoxOver(CUIKWindow* window, const char* text, const char* caption, UINT type) {
-    if (!text) return -3;
+    if (!text) return UIKResult::NothingDone;
     CWnd* owner = window ? window->GetWnd() : nullptr;
     if (!owner || !owner->GetSafeHwnd()) owner = GetHost()->GetMainFrameWnd();
     return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, caption ? caption : "Warning", type);

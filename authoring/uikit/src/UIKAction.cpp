@@ -1,5 +1,6 @@
 // Actions and the action manager.
 #include "uikit/UIKAction.h"
+#include "uikit/UIKResult.h"
 
 #include <cstring>
 #include <new>
@@ -125,7 +126,7 @@ CUIKAction* CUIKActionManager::FindAction(const CUIKString& name) {
 }
 
 int CUIKActionManager::GetActionLabel(const CUIKString& name, CUIKString* out) {
-    if (!out) return -3;
+    if (!out) return UIKResult::NothingDone;
     CUIKAction* a = FindAction(name);
     if (!a) return -11;
     *out = a->GetLabel();
@@ -133,7 +134,7 @@ int CUIKActionManager::GetActionLabel(const CUIKString& name, CUIKString* out) {
 }
 
 int CUIKActionManager::IsActionImmediate(const CUIKString& name, int* out) {
-    if (!out) return -3;
+    if (!out) return UIKResult::NothingDone;
     CUIKAction* a = FindAction(name);
     if (!a) return -11;
     *out = a->IsImmediate();
@@ -191,7 +192,7 @@ void CUIKActionManager::RunLastState(CUIKAction* a) {
 int CUIKActionManager::StopAction(const CUIKString& name) {
     int index = -1;
     CUIKAction* a = FindRunning(name.GetString(), &index);
-    if (!a) return -3;
+    if (!a) return UIKResult::NothingDone;
     ResumeAction(name);
     RunLastState(a);
     running_.Remove(a);
@@ -201,7 +202,7 @@ int CUIKActionManager::StopAction(const CUIKString& name) {
 }
 
 int CUIKActionManager::FinishAction(CUIKAction* action) {
-    if (!action || !running_.Contains(action)) return -3;
+    if (!action || !running_.Contains(action)) return UIKResult::NothingDone;
     running_.Remove(action);
     ResumeAction(CUIKString(NameOf(action)));
     RunLastState(action);
@@ -249,7 +250,7 @@ int CUIKActionManager::SetActionToLastState(const CUIKString& name) {
 }
 
 int CUIKActionManager::SetRunningActionToLastState(CUIKAction* action) {
-    if (!action || !running_.Contains(action)) return -3;
+    if (!action || !running_.Contains(action)) return UIKResult::NothingDone;
     action->GoToLastState();
     return 0;
 }

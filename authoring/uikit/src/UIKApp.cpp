@@ -9,6 +9,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKNotification.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int CUIKAppServices::IsViewFullScreen() { return gViewFullScreen; }
 void CUIKAppServices::SetViewFullScreen(int full) { gViewFullScreen = full; }
 
 int UIMessageBox(const char* text, const char* caption, UINT type) {
-    if (!text) return -3;
+    if (!text) return UIKResult::NothingDone;
     CWnd* main = gApp ? gApp->GetMainFrameWnd() : nullptr;
     return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, caption ? caption : "Warning", type);
 }

@@ -8,6 +8,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKResult.h"
 
 // ---------------------------------------------------------------- CUIKDialogWindow
 
@@ -250,7 +251,7 @@ int CUIKDrawer::SetGhostLineSaved(int saved, int index) {
 int CUIKDrawer::DrawGhostLine(const POINT* from, const POINT* to, CWnd* window, int save, int index, int lineMode,
                               int colorMode) {
     if (index < 0 || index >= count_) return -29;
-    if (!from || !to || !window) return -3;
+    if (!from || !to || !window) return UIKResult::NothingDone;
     Line& line = lines_[index];
     int m = line.thickness / 2;
     RECT r{std::min(from->x, to->x) - m, std::min(from->y, to->y) - m, std::max(from->x, to->x) + m,
@@ -309,7 +310,7 @@ int CUIKDrawer::RestoreGhostLine(CWnd* window, int index) {
     if (index < 0 || index >= count_) return -29;
     Line& line = lines_[index];
     if (!line.saved || !line.background) return 0;
-    if (!window) return -3;
+    if (!window) return UIKResult::NothingDone;
     CDC* dc = window->GetSafeHwnd() ? window->GetDC() : nullptr;
     if (!dc) {
         PrintStatus(kResourcesLow, 1);

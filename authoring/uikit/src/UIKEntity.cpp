@@ -7,6 +7,7 @@
 #include "mfc/afxgdi.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKNotification.h"
+#include "uikit/UIKResult.h"
 
 CUIKClipBoard theClipBoard;
 
@@ -114,7 +115,7 @@ CUIKEntitySet::CUIKEntitySet(std::uint32_t classId, const char* name, const char
 CUIKEntitySet::~CUIKEntitySet() { Clear(); }
 
 int CUIKEntitySet::AddObject(QzObject* object) {
-    if (!object) return -3;
+    if (!object) return UIKResult::NothingDone;
     for (int i = 0; i < GetCount(); ++i)
         if (GetAt(i)->GetQzID() == object->GetID()) return -22;
     auto* e = new (std::nothrow) CUIKEntity(object);
@@ -124,7 +125,7 @@ int CUIKEntitySet::AddObject(QzObject* object) {
 }
 
 int CUIKEntitySet::AddEntity(CUIKEntity* entity) {
-    if (!entity) return -3;
+    if (!entity) return UIKResult::NothingDone;
     if (list_.Contains(entity)) return -1;
     entity->AddRef();
     Append(entity);
@@ -132,7 +133,7 @@ int CUIKEntitySet::AddEntity(CUIKEntity* entity) {
 }
 
 int CUIKEntitySet::Merge(CUIKEntitySet* other) {
-    if (!other) return -3;
+    if (!other) return UIKResult::NothingDone;
     int n = other->GetCount();
     for (int i = 0; i < n; ++i) {
         CUIKEntity* e = other->GetAt(i);
@@ -180,14 +181,14 @@ void CUIKEntitySet::RemoveIf(Pred pred) {
 }
 
 int CUIKEntitySet::RemoveObject(QzObject* object) {
-    if (!object) return -3;
+    if (!object) return UIKResult::NothingDone;
     QZ_ID id = object->GetID();
     RemoveIf([id](CUIKEntity* e) { return e->GetQzID() == id; });
     return 0;
 }
 
 int CUIKEntitySet::RemoveEntity(CUIKEntity* entity) {
-    if (!entity) return -3;
+    if (!entity) return UIKResult::NothingDone;
     if (list_.Remove(entity)) entity->Release();
     return 0;
 }
@@ -309,7 +310,7 @@ int CUIKClipBoard::Clear(int destroyCopies) {
 }
 
 int CUIKClipBoard::GetItems(CUIKList* ids, CUIKList* sources) {
-    if (!ids) return -3;
+    if (!ids) return UIKResult::NothingDone;
     for (int i = 0; i < items_.GetCount(); ++i) {
         QZ_ID id = IdOfKey(items_.GetAt(i));
         ids->AddTail(IdKey(id));
@@ -319,7 +320,7 @@ int CUIKClipBoard::GetItems(CUIKList* ids, CUIKList* sources) {
 }
 
 int CUIKClipBoard::PasteCopies(CUIKList* ids, CUIKList* sources) {
-    if (!ids) return -3;
+    if (!ids) return UIKResult::NothingDone;
     for (int i = 0; i < items_.GetCount(); ++i) {
         QZ_ID id = IdOfKey(items_.GetAt(i));
         QzObject* object = QzGetObject(id);

@@ -6,6 +6,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKWindow.h"
 
 namespace {
@@ -219,7 +220,7 @@ int CUIKListCtrl::SelectItems(int count, const int* indexes) {
 }
 
 int CUIKListCtrl::SetItemSelected(int index, BOOL selected) {
-    if (index < 0 || index >= window_->GetItemCount()) return -3;
+    if (index < 0 || index >= window_->GetItemCount()) return UIKResult::NothingDone;
     return window_->SetItemState(index, selected ? LVIS_SELECTED : 0, LVIS_SELECTED) ? 0 : -1;
 }
 

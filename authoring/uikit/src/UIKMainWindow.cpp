@@ -12,6 +12,7 @@
 #include "uikit/UIKMainFrame.h"
 #include "uikit/UIKMenuBar.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 
 namespace {
@@ -52,7 +53,7 @@ CUIKMainWindow::~CUIKMainWindow() {
 
 int CUIKMainWindow::SetMainFrame(CUIKWinMainFrame* frame) {
     if (!frame) {
-        if (!mainFrame_) return -3;
+        if (!mainFrame_) return UIKResult::NothingDone;
         mainFrame_->SetMainWindow(nullptr);
         mainFrame_ = nullptr;
         return 0;
@@ -194,7 +195,7 @@ int CUIKMainWindow::EndDragVerticalBar() {
 int CUIKMainWindow::BeginDrag(CUIKEntitySet* set, CImageList* images, int hotX, int hotY, CUIKObject* source,
                               int data) {
     if (dragging_) return -36;
-    if (!images) return -3;
+    if (!images) return UIKResult::NothingDone;
     if (set) set->AddRef();
     CRect frame(0, 0, 0, 0);
     if (mainFrame_ && mainFrame_->GetSafeHwnd()) mainFrame_->GetWindowRect(&frame);
@@ -241,7 +242,7 @@ void CUIKMainWindow::MoveDragImage(int x, int y) {
 }
 
 int CUIKMainWindow::GetMinimumSize(SIZE* size) {
-    if (!size) return -3;
+    if (!size) return UIKResult::NothingDone;
     size->cx = 400;
     size->cy = topStripHeight_ + statusBarHeight_;
     return 0;
@@ -267,7 +268,7 @@ int CUIKMainWindow::HideOtherFrames(CUIKFrame* frame) {
 }
 
 int CUIKMainWindow::ShowFrames(CUIKFrame* frame) {
-    if (!frame) return -3;
+    if (!frame) return UIKResult::NothingDone;
     if (CUIKFrame* active = GetActiveFrame()) active->Show();
     frame->Show();
     return 0;
@@ -278,7 +279,7 @@ void CUIKMainWindow::Hide() {
 }
 
 int CUIKMainWindow::AddWindow(CUIKWinWnd* window) {
-    if (windows_.Contains(window)) return -3;
+    if (windows_.Contains(window)) return UIKResult::NothingDone;
     windows_.AddTail(window);
     return 0;
 }

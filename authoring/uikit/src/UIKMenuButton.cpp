@@ -8,6 +8,7 @@
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKWindow.h"
 
 // ---------------------------------------------------------------- items
@@ -99,7 +100,7 @@ const CUIKMenuButtonItem* CUIKWinMenuButton::GetItem(int index) const {
 }
 
 int CUIKWinMenuButton::SelectItem(int index) {
-    if (index < 0 || index >= GetItemCount()) return -3;
+    if (index < 0 || index >= GetItemCount()) return UIKResult::NothingDone;
     current_.CopyFrom(*items_[static_cast<size_t>(index)]);
     current_.index = index;
     Redraw();
@@ -404,7 +405,7 @@ CUIKMenuButton::~CUIKMenuButton() {
 }
 
 int CUIKMenuButton::Create(const CString& text, const RECT& rect, CWnd* parent, UINT id, int, int) {
-    if (!parent) return -3;
+    if (!parent) return UIKResult::NothingDone;
     return window_->Create(text, rect, parent, id, rect, 0x1011) ? 0 : -1;
 }
 
@@ -439,7 +440,7 @@ int CUIKMenuButton::SetCellRect(int left, int top, int right, int bottom) {
 void CUIKMenuButton::SetFlags(DWORD flags) { window_->SetFlags(flags); }
 
 int CUIKMenuButton::SelectItem(int index) {
-    if (!window_->GetSafeHwnd()) return -3;
+    if (!window_->GetSafeHwnd()) return UIKResult::NothingDone;
     return window_->SelectItem(index);
 }
 

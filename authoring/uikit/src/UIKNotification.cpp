@@ -5,6 +5,7 @@
 #include <new>
 
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int CUIKNotificationCenter::GetObserverCount(std::uint32_t id) const {
 }
 
 int CUIKNotificationCenter::AddObserver(CUIKNotificationReceiver* receiver, std::uint32_t id) {
-    if (!receiver) return -3;
+    if (!receiver) return UIKResult::NothingDone;
     Observers* list = ListOf(id);
     if (!list) {
         WORD key = LowWordKey(id);
@@ -128,13 +129,13 @@ void CUIKNotificationCenter::RemoveFrom(Observers* list, CUIKNotificationReceive
 }
 
 int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver, std::uint32_t id) {
-    if (!receiver) return -3;
+    if (!receiver) return UIKResult::NothingDone;
     if (Observers* list = ListOf(id)) RemoveFrom(list, receiver);
     return 0;
 }
 
 int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver) {
-    if (!receiver) return -3;
+    if (!receiver) return UIKResult::NothingDone;
     for (auto& list : observers_)
         if (list) RemoveFrom(list.get(), receiver);
     return 0;
@@ -157,7 +158,7 @@ int CUIKNotificationCenter::Deliver(Observers* list, CUIKNotification* n, bool s
 }
 
 int CUIKNotificationCenter::SendNotification(CUIKNotification* notification) {
-    if (!notification) return -3;
+    if (!notification) return UIKResult::NothingDone;
     Observers* list = ListOf(notification->GetNotificationID());
     return list ? Deliver(list, notification, true, 0) : 0;
 }
@@ -172,7 +173,7 @@ int CUIKNotificationCenter::SendNotification(std::uint32_t id, CUIKObject* sende
 }
 
 int CUIKNotificationCenter::SendNotificationAsynch(CUIKNotification* notification) {
-    if (!notification) return -3;
+    if (!notification) return UIKResult::NothingDone;
     notification->AddRef();
     queue_.AddTail(notification);
     return 0;
@@ -180,7 +181,7 @@ int CUIKNotificationCenter::SendNotificationAsynch(CUIKNotification* notificatio
 
 int CUIKNotificationCenter::SendNotificationAsynch(std::uint32_t id, CUIKObject* sender, void* data) {
     CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
-    if (!n) return -3;
+    if (!n) return UIKResult::NothingDone;
     queue_.AddTail(n);
     return 0;
 }
@@ -203,7 +204,7 @@ void CUIKNotificationCenter::DropQueued(std::uint32_t id, const char* warning) {
 }
 
 int CUIKNotificationCenter::SendNotificationAsynchCoalesce(CUIKNotification* notification) {
-    if (!notification) return -3;
+    if (!notification) return UIKResult::NothingDone;
     DropQueued(notification->GetNotificationID(),
                "CUIKNotificationCenter::SendNotificationAsynchCoalesce, warning, notification non destroyed");
     notification->AddRef();

@@ -1,5 +1,6 @@
 // UI objects and the object manager's two id tables.
 #include "uikit/UIKObject.h"
+#include "uikit/UIKResult.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,7 @@ int CUIKObject::SaveToBuffer(void* buffer) {
 
 int CUIKObject::Load(int size, const void* buffer) {
     if (size < 12) return -8;
-    if (!buffer) return -3;
+    if (!buffer) return UIKResult::NothingDone;
     auto* p = static_cast<const unsigned char*>(buffer);
     std::uint32_t n = Get32(p + 8);
     if (n == 0) return 0;

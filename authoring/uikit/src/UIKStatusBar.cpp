@@ -8,6 +8,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKNotification.h"
+#include "uikit/UIKResult.h"
 
 int theStatusErrorFlag = 0;
 int theStatusQuietFlag = 0;
@@ -287,7 +288,7 @@ void CUIKStatusBar::HideBar() {
 }
 
 int CUIKStatusBar::GetRectInParent(RECT* rect) {
-    if (!rect) return -3;
+    if (!rect) return UIKResult::NothingDone;
     CUIKWinWnd* w = GetWnd();
     HWND parent = w && w->GetSafeHwnd() ? ::GetParent(w->GetSafeHwnd()) : nullptr;
     if (!parent) return -1;

@@ -11,6 +11,7 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKWindow.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ int CUIKTabBar::AddTab(const CUIKString& name, CUIKView* view) {
 }
 
 int CUIKTabBar::AddTabEntry(CUIKTabEntry* entry) {
-    if (!entry) return -3;
+    if (!entry) return UIKResult::NothingDone;
     if (CUIKTabEntry* cur = GetTab(current_))
         if (cur->view) cur->view->Show(0);
     bool hadTabs = !tabs_.IsEmpty();
@@ -397,20 +398,20 @@ int CUIKTabBar::IsCurrentView(CUIKView* view) { return view && GetCurrentView() 
 
 int CUIKTabBar::ActivateView(CUIKView* view) {
     int i = FindView(view);
-    if (i < 0) return -3;
+    if (i < 0) return UIKResult::NothingDone;
     return SelectTab(i);
 }
 
 int CUIKTabBar::CloseView(CUIKView* view) {
     int i = FindView(view);
-    if (i < 0) return -3;
+    if (i < 0) return UIKResult::NothingDone;
     CloseTab(i);
     return 0;
 }
 
 int CUIKTabBar::RenameView(CUIKView* view) {
     int i = FindView(view);
-    if (i < 0) return -3;
+    if (i < 0) return UIKResult::NothingDone;
     CUIKTabEntry* e = GetTab(i);
     e->SetName(view->GetName());
     if (CUIKButton* b = GetButton(i - first_)) {

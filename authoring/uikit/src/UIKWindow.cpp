@@ -11,6 +11,7 @@
 #include "uikit/UIKControl.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ int CUIKWindow::SetMessageHook(CUIKMessageHook* hook) {
 CUIKMessageHook* CUIKWindow::GetMessageHook() { return wnd_ ? wnd_->GetMessageHook() : nullptr; }
 
 int CUIKWindow::GetClientSize(int* width, int* height) {
-    if (!width || !height) return -3;
+    if (!width || !height) return UIKResult::NothingDone;
     RECT r{0, 0, 0, 0};
     if (wnd_ && wnd_->GetSafeHwnd()) wnd_->GetClientRect(&r);
     *width = r.right - r.left;
@@ -339,7 +340,7 @@ CUIKGraphicItem* CUIKWinWnd::FindGraphicItem(const CUIKString* name, const UINT*
 
 int CUIKWinWnd::RemoveGraphicItem(const CUIKString* name, const UINT* id) {
     CUIKGraphicItem* item = FindGraphicItem(name, id);
-    if (!item) return -3;
+    if (!item) return UIKResult::NothingDone;
     items_.Remove(item);
     delete item;
     return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/UIKResult.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(UIKActions, ResultCodesOfTheManager) {
     CUIKString label;
     EXPECT_EQ(m.GetActionLabel("Pan", &label), 0);
     EXPECT_EQ(label, CString("P"));
-    EXPECT_EQ(m.GetActionLabel("Pan", nullptr), -3);
+    EXPECT_EQ(m.GetActionLabel("Pan", nullptr), UIKResult::NothingDone);
     EXPECT_EQ(m.GetActionLabel("Nope", &label), -11);
     int immediate = 5;
     EXPECT_EQ(m.IsActionImmediate("Pan", &immediate), 0);
@@ -141,11 +142,11 @@ TEST(UIKActions, ResultCodesOfTheManager) {
     EXPECT_EQ(m.StartAction("Nope", nullptr), -11);
     EXPECT_EQ(m.SuspendAction("Pan"), -23);
     EXPECT_EQ(m.ResumeAction("Pan"), -23);
-    EXPECT_EQ(m.StopAction("Pan"), -3);
-    EXPECT_EQ(m.FinishAction(nullptr), -3);
+    EXPECT_EQ(m.StopAction("Pan"), UIKResult::NothingDone);
+    EXPECT_EQ(m.FinishAction(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(m.GetActionState("Pan"), -1);
     EXPECT_EQ(m.SetActionToLastState("Nope"), -1);
-    EXPECT_EQ(m.SetRunningActionToLastState(m.FindAction("Pan")), -3);
+    EXPECT_EQ(m.SetRunningActionToLastState(m.FindAction("Pan")), UIKResult::NothingDone);
     EXPECT_EQ(m.CreateAction("Snap", "S", "Snaps", Scripted, 2, &s, 1), 0);
     EXPECT_EQ(m.StartAction("Snap", nullptr), -19);
     EXPECT_EQ(m.ExecuteAction("Snap"), 0);

@@ -7,6 +7,7 @@
 #include "Qz2/QzObject.h"
 #include "mfc/afxgdi.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKResult.h"
 #include "uikit_fake_app.h"
 
 using uiktest::FakeApp;
@@ -69,7 +70,7 @@ TEST(UIKClipboard, CopiesOfMissingObjectsAddNothingAndPastingKeepsTheItems) {
     EXPECT_EQ(theClipBoard.HasOneItem(), 1);
     EXPECT_EQ(theClipBoard.GetMode(), 3);
     CUIKList pasted, sources;
-    EXPECT_EQ(theClipBoard.PasteCopies(nullptr, nullptr), -3);
+    EXPECT_EQ(theClipBoard.PasteCopies(nullptr, nullptr), UIKResult::NothingDone);
     EXPECT_EQ(theClipBoard.PasteCopies(&pasted, &sources), 0);
     ASSERT_EQ(pasted.GetCount(), 1);
     EXPECT_NE(pasted.GetHead(), IdWord(o->GetID()));
@@ -90,7 +91,7 @@ TEST(UIKEntitySets, ObjectsAreKeptOnceAndEntitiesAreShared) {
     QzObject* b = CreateQzObject("b");
     auto* set = new CUIKEntitySet;
     EXPECT_EQ(set->GetClassID(), UIK_CLASS_ENTITYSET);
-    EXPECT_EQ(set->AddObject(nullptr), -3);
+    EXPECT_EQ(set->AddObject(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(set->AddObject(a), 0);
     EXPECT_EQ(set->AddObject(a), -22);
     EXPECT_EQ(set->AddObject(b), 0);
@@ -189,7 +190,7 @@ TEST(UIKEntitySets, ConstructorsAndAdditionsFillTheirEntitiesAndRemovalsReleaseT
     CUIKEntitySet set;
     EXPECT_EQ(set.GetCurrentPoint(), CPoint(0, 0));
     EXPECT_EQ(set.GetCurrentInfoText(), CString(""));
-    EXPECT_EQ(set.Merge(nullptr), -3);
+    EXPECT_EQ(set.Merge(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(set.AddClassText(7, "seven"), 0);
     EXPECT_EQ(set.AddNamedText("named", "informed"), 0);
     EXPECT_EQ(set.AddClassText(8, "eight"), 0);
@@ -226,7 +227,7 @@ TEST(UIKClipboard, ListsMapsAndPositionsFollowTheItems) {
     EXPECT_EQ(theClipBoard.GetSourceObject(2), nullptr);
     EXPECT_EQ(theClipBoard.AddObject(9999, 5, 0), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 2) << "a missing object is not added";
-    EXPECT_EQ(theClipBoard.GetItems(nullptr, nullptr), -3);
+    EXPECT_EQ(theClipBoard.GetItems(nullptr, nullptr), UIKResult::NothingDone);
     QZ_ID copy = theClipBoard.GetObject(0)->GetID();
     EXPECT_EQ(theClipBoard.RemoveObject(copy), 0);
     EXPECT_EQ(theClipBoard.GetSourceID(copy), 0u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/UIKResult.h"
 #include "uikit_fake_app.h"
 #include "win/windows.h"
 
@@ -97,10 +98,10 @@ TEST(UIKNotifications, IdsEqualInTheirLowSixteenBitsShareOneList) {
 TEST(UIKNotifications, RegistrationRulesAndAnswersWithoutObservers) {
     FakeApp app;
     auto* r = new Recorder(nullptr, "r", 2);
-    EXPECT_EQ(app.center->AddObserver(nullptr, 1), -3);
-    EXPECT_EQ(app.center->RemoveObserver(nullptr), -3);
-    EXPECT_EQ(app.center->SendNotification(nullptr), -3);
-    EXPECT_EQ(app.center->SendNotificationAsynch(nullptr), -3);
+    EXPECT_EQ(app.center->AddObserver(nullptr, 1), UIKResult::NothingDone);
+    EXPECT_EQ(app.center->RemoveObserver(nullptr), UIKResult::NothingDone);
+    EXPECT_EQ(app.center->SendNotification(nullptr), UIKResult::NothingDone);
+    EXPECT_EQ(app.center->SendNotificationAsynch(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(app.center->SendNotification(1, nullptr, nullptr), 0);
     app.center->AddObserver(r, 1);
     app.center->AddObserver(r, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "uikit/UIKObject.h"
+#include "uikit/UIKResult.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(UIKObjects, LoadTakesOnlyAWholeTerminatedName) {
     };
     const std::vector<Case> cases = {
         {"eleven bytes", image(0, "", 0), 11, false, -8, "old"},
-        {"null buffer", {}, 12, true, -3, "old"},
+        {"null buffer", {}, 12, true, UIKResult::NothingDone, "old"},
         {"no name", image(0, "", 0), 12, false, 0, "old"},
         {"a name", image(4, "new", 4), 16, false, 0, "new"},
         {"a name longer than the image", image(5, "new", 4), 16, false, -8, "old"},

@@ -17,6 +17,7 @@
 #include "uikit/UIKMainFrame.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
 
@@ -172,7 +173,7 @@ TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
     EXPECT_EQ(main->GetMinimumSize(&minimum), 0);
     EXPECT_EQ(minimum.cx, 400);
     EXPECT_EQ(minimum.cy, 38);
-    EXPECT_EQ(main->GetMinimumSize(nullptr), -3);
+    EXPECT_EQ(main->GetMinimumSize(nullptr), UIKResult::NothingDone);
     // Lower than the boundary: it is kept where a drag would keep it.
     EXPECT_EQ(main->GetHorizontalY(), 15);
 }
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
         return list;
     };
     auto* set = new CUIKEntitySet;
-    EXPECT_EQ(main->BeginDrag(set, nullptr, 0, 0, nullptr, 0), -3);
+    EXPECT_EQ(main->BeginDrag(set, nullptr, 0, 0, nullptr, 0), UIKResult::NothingDone);
     CUIKEntitySet* got = nullptr;
     int data = 0;
     EXPECT_EQ(main->EndDrag(&got, nullptr, &data), 0) << "no drag on";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKResult.h"
 #include "uikit_windows.h"
 
 using namespace uiktest;
@@ -81,7 +82,7 @@ TEST_F(ListCtrlTest, SelectionByIndexes) {
     EXPECT_EQ(list->IsItemSelected(1), 2);
     EXPECT_EQ(list->IsItemSelected(0), 0);
     EXPECT_EQ(list->IsItemSelected(9), 0);
-    EXPECT_EQ(list->SetItemSelected(9, TRUE), -3);
+    EXPECT_EQ(list->SetItemSelected(9, TRUE), UIKResult::NothingDone);
     EXPECT_EQ(list->SetItemSelected(0, TRUE), 0);
     EXPECT_EQ(list->GetSelectedCount(), 3);
     // A new choice takes the selection from every item it does not list.

@@ -6,6 +6,7 @@
 
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKResult.h"
 #include "uikit_windows.h"
 
 using namespace uiktest;
@@ -121,6 +122,24 @@ TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
     }
 }
 
+// Once collapsed, the cells the flyout had are not the button's: a release
+// where one lay presses nothing.
+TEST_F(MenuButtonTest, ACollapsedButtonHitsOnlyItsCurrentItem) {
+    button->SetFlags(0x1018);
+    button->SelectItem(0);
+    Press(5, 5);
+    Hold();
+    Release(5, 5);
+    ASSERT_FALSE(button->GetWindow()->IsExpanded());
+    parent.commands.clear();
+    const int check = button->GetCheck();
+    Press(5, 5);
+    Release(5, 95);
+    EXPECT_TRUE(parent.commands.empty());
+    EXPECT_EQ(button->GetSelectedItem(), 0);
+    EXPECT_EQ(button->GetCheck(), check);
+}
+
 TEST_F(MenuButtonTest, ReleasingOutsideEveryCellSendsNothing) {
     button->SetFlags(0x1018);
     Press(5, 5);
@@ -157,13 +176,13 @@ TEST_F(MenuButtonTest, ItemsAreSetByMaskAndBadIndexesIgnored) {
     EXPECT_EQ(item->values.flags, 0x1011u);
     button->SetItem(3, UIK_MBMASK_TEXT, "Nowhere", v);
     EXPECT_EQ(button->GetItemCount(), 3);
-    EXPECT_EQ(button->SelectItem(3), -3);
-    EXPECT_EQ(button->SelectItem(-1), -3);
+    EXPECT_EQ(button->SelectItem(3), UIKResult::NothingDone);
+    EXPECT_EQ(button->SelectItem(-1), UIKResult::NothingDone);
     EXPECT_EQ(button->GetSelectedItem(), -1);
     button->RemoveAllItems();
     EXPECT_EQ(button->GetItemCount(), 0);
     CUIKMenuButton unmade;
-    EXPECT_EQ(unmade.Create("x", CRect(0, 0, 10, 10), static_cast<CWnd*>(nullptr), 1, 0, 0), -3);
+    EXPECT_EQ(unmade.Create("x", CRect(0, 0, 10, 10), static_cast<CWnd*>(nullptr), 1, 0, 0), UIKResult::NothingDone);
     EXPECT_EQ(unmade.GetCheck(), -1);
     EXPECT_EQ(unmade.GetSelectedItem(), -1);
     EXPECT_EQ(unmade.GetItemCount(), 0);

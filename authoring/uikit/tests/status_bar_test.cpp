@@ -14,6 +14,7 @@
 #include "uikit/UIKWindow.h"
 #include "win/shellapi.h"
 #include "uikit_windows.h"
+#include "uikit/UIKResult.h"
 
 using uiktest::ClientShot;
 using uiktest::Recorder;
@@ -109,7 +110,7 @@ TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
     CRect inParent;
     EXPECT_EQ(bar->GetRectInParent(&inParent), 0);
     EXPECT_EQ(inParent, CRect(0, 277, 800, 300));
-    EXPECT_EQ(bar->GetRectInParent(nullptr), -3);
+    EXPECT_EQ(bar->GetRectInParent(nullptr), UIKResult::NothingDone);
     auto* unmade = new CUIKStatusBar;
     EXPECT_EQ(unmade->GetRectInParent(&inParent), -1);
     unmade->Release();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"
 
@@ -22,13 +23,13 @@ namespace uiktest {
 class FakeHost : public CUIKWindowHost {
 public:
     int AddWindow(CUIKWinWnd* w) override {
-        if (std::find(windows.begin(), windows.end(), w) != windows.end()) return -3;
+        if (std::find(windows.begin(), windows.end(), w) != windows.end()) return UIKResult::NothingDone;
         windows.push_back(w);
         return 0;
     }
     int RemoveWindow(CUIKWinWnd* w) override {
         auto it = std::find(windows.begin(), windows.end(), w);
-        if (it == windows.end()) return -3;
+        if (it == windows.end()) return UIKResult::NothingDone;
         windows.erase(it);
         return 0;
     }

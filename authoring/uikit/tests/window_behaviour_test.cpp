@@ -6,6 +6,7 @@
 
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit_windows.h"
 
@@ -136,7 +137,7 @@ TEST_F(FrameworkWindowTest, ReleasesAndHookedMessagesGoToTheParentAndHook) {
                                  reinterpret_cast<LPARAM>(&nm));
     EXPECT_EQ(targetLog.Of(CUIKWM_CHANGED).size(), 1u);
     int w = 0, h = 0;
-    EXPECT_EQ(child->GetClientSize(&w, nullptr), -3);
+    EXPECT_EQ(child->GetClientSize(&w, nullptr), UIKResult::NothingDone);
     EXPECT_EQ(child->GetClientSize(&w, &h), 0);
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 100);

@@ -11,6 +11,7 @@
 #include "gliferu_ids.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit_windows.h"
 
@@ -46,7 +47,7 @@ TEST_F(ItemTest, TheFactoryRefusesUnknownKindsAndTakenNamesWithIds) {
     EXPECT_EQ(w->GetGraphicItem("Box"), w->GetGraphicItem(8u));
     EXPECT_TRUE(*w->GetGraphicItem(7u) == *static_cast<CUIKGraphicItem*>(box));
     EXPECT_EQ(w->GetControl(7u), nullptr);
-    EXPECT_EQ(w->RemoveGraphicItem(99u), -3);
+    EXPECT_EQ(w->RemoveGraphicItem(99u), UIKResult::NothingDone);
     EXPECT_EQ(w->RemoveGraphicItem("Renamed", 7), 0);
     EXPECT_EQ(w->GetGraphicItem(7u), nullptr);
     w->Release();

@@ -11,6 +11,7 @@
 #include "uikit/UIKControl.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKStatusBar.h"
 #include "uikit_windows.h"
 
@@ -276,8 +277,11 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
         int result;
     };
     const Case cases[] = {
-        {&a, &b, &top, 2, -29},     {&a, &b, &top, -1, -29},  {nullptr, &b, &top, 0, -3},
-        {&a, nullptr, &top, 0, -3}, {&a, &b, nullptr, 0, -3},
+        {&a, &b, &top, 2, -29},
+        {&a, &b, &top, -1, -29},
+        {nullptr, &b, &top, 0, UIKResult::NothingDone},
+        {&a, nullptr, &top, 0, UIKResult::NothingDone},
+        {&a, &b, nullptr, 0, UIKResult::NothingDone},
     };
     for (const Case& c : cases) EXPECT_EQ(two.DrawGhostLine(c.from, c.to, c.window, 1, c.index, 0, 0), c.result);
     EXPECT_EQ(two.SetGhostLineSaved(1, 2), 0);

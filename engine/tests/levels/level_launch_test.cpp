@@ -164,6 +164,27 @@ TEST_F(LevelLaunch, NullSceneLaunchesTheLevelSceneAndFailsWithoutOne) {
     EXPECT_EQ(level->GetCurrentScene(), scene);
 }
 
+// The level scene deleted while current and queued: the level names it
+// neither as the scene it plays nor as the one it starts next.
+TEST_F(LevelLaunch, ADeletedLevelSceneIsNeitherCurrentNorQueued) {
+    QzScene* own = level->GetLevelScene();
+    ASSERT_EQ(level->LaunchScene(nullptr, 1, 0), QZ_OK);
+    ASSERT_EQ(level->GetCurrentScene(), own);
+    level->SetNextActiveScene(own, 1, 0);
+    // The level hears of the deletion, then the id goes back to be given
+    // again: a scene made next takes it, and the level must not name it.
+    const QZ_ID ownId = own->GetID();
+    level->Notify(QZNOTIFY_DELETE, ownId, 0);
+    ASSERT_EQ(QzDestroyObjectAndFreeID(ownId), QZ_OK);
+    EXPECT_EQ(level->GetLevelScene(), nullptr);
+    QzScene* next = CreateQzScene("Next");
+    ASSERT_EQ(next->GetID(), ownId) << "the freed id is given again";
+    EXPECT_EQ(level->GetCurrentScene(), nullptr);
+    level->PreProcess();
+    EXPECT_EQ(level->GetCurrentScene(), nullptr) << "nothing queued is launched";
+    QzDestroyObject(next);
+}
+
 TEST_F(LevelLaunch, QueuedSceneLaunchesOnTheNextPreProcess) {
     Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START, -1);
     level->SetNextActiveScene(scene, 1, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "ProtoSupport.h"
@@ -65,6 +66,22 @@ TEST(DllRegistry, RefusedPaths) {
     EXPECT_EQ(console.Beeps().back(), 0);
     std::string longPath = dir.Path().string() + "/" + std::string(300, 'x') + ".so";
     EXPECT_EQ(QzRegisterDll(longPath.c_str()), -1);
+}
+
+// A library refused for want of its declaration entry is not recorded:
+// unless its types asked to stay, it is unloaded again, since nothing would
+// ever unload it later.
+TEST(DllRegistry, ALibraryWithoutItsDeclarationEntryIsUnloadedUnlessItsTypesStay) {
+    zelktest::TempDir dir;
+    CopyModule("proto_noext", dir / "noext.so");
+    CopyModule("proto_noext_kept", dir / "kept.so");
+    EXPECT_EQ(QzRegisterDll((dir / "noext.so").string().c_str()), -1);
+    ASSERT_NE(std::getenv("PROTO_NOEXT"), nullptr) << "the library was loaded";
+    EXPECT_STREQ(std::getenv("PROTO_NOEXT"), "unloaded");
+    EXPECT_EQ(QzRegisterDll((dir / "kept.so").string().c_str()), -1);
+    ASSERT_NE(std::getenv("PROTO_NOEXT_KEPT"), nullptr) << "the library was loaded";
+    EXPECT_STREQ(std::getenv("PROTO_NOEXT_KEPT"), "loaded");
+    EXPECT_EQ(QzGetDllCount(), 0);
 }
 
 TEST(DllRegistry, DuplicateGuidMessages) {

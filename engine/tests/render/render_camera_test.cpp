@@ -76,6 +76,25 @@ TEST_F(RenderCameraTest, ViewportFitsEveryShapeOfWindow) {
     }
 }
 
+// A camera or a window with a side of no length gives no ratio to fit to:
+// the viewport stays the whole window.
+TEST_F(RenderCameraTest, AnAspectWithoutLengthLeavesTheViewportAlone) {
+    struct Case {
+        int width, height, aw, ah;
+    } cases[] = {{1000, 500, 0, 3}, {1000, 500, 4, 0}, {1000, 500, -4, 3}};
+    for (const Case& c : cases) {
+        camera_->SetAspectRatio(c.aw, c.ah);
+        ASSERT_EQ(rc_->Resize(c.width, c.height), QZ_OK);
+        rc_->PrepareCameras();
+        QZRECT clip{};
+        rc_->GetClipRect(&clip);
+        EXPECT_EQ(clip.left, 0) << c.aw << ":" << c.ah;
+        EXPECT_EQ(clip.top, 0) << c.aw << ":" << c.ah;
+        EXPECT_EQ(clip.right - clip.left, c.width) << c.aw << ":" << c.ah;
+        EXPECT_EQ(clip.bottom - clip.top, c.height) << c.aw << ":" << c.ah;
+    }
+}
+
 TEST_F(RenderCameraTest, NoFittingWithoutTheOptionOrWithTheKeepViewportFlag) {
     rc_->SetCurrentRenderOptions(QZRENDER_BACKGROUNDSPRITES | QZRENDER_FOREGROUNDSPRITES);
     rc_->PrepareCameras();

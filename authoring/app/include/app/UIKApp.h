@@ -158,9 +158,9 @@ public:
     int GetRecentFileCount() const { return recentFiles_.GetCount(); }
     void GetRecentFile(int index, CString* path) { recentFiles_.Get(index, path); }
     const char* GetRecentFile(int index) override { return recentFiles_.Get(index); }
-    void AddRecentFile(const char* path) { recentFiles_.Add(path); }
-    void RemoveRecentFile(int index) override { recentFiles_.Remove(index); }
-    void UpdateRecentFileMenu() { recentFiles_.UpdateMenu(); }
+    void AddRecentFile(const char* path) { recentFiles_.Add(path, GetMainWindow()); }
+    void RemoveRecentFile(int index) override { recentFiles_.Remove(index, GetMainWindow()); }
+    void UpdateRecentFileMenu() { recentFiles_.UpdateMenu(GetMainWindow()); }
     // The editor libraries (see UIKEditorDlls.h).
     int ScanEditorDlls(CUIKString folder) { return editorDlls_.Scan(folder); }
     int RegisterEditorDll(CUIKString path) { return editorDlls_.Register(path); }
@@ -391,7 +391,7 @@ private:
     CUIKAppState state_;
     int engineInitialized_ = 0;
     CUIKEditorDllRegistry editorDlls_;
-    CUIKRecentFiles recentFiles_{*this};
+    CUIKRecentFiles recentFiles_;
     CUIKEngineSettings engineOptions_;
 
     // Beside the table of fields: what this system adds.

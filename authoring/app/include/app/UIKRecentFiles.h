@@ -1,17 +1,15 @@
 // The recent-file list of the File menu: up to four paths kept in the
 // profile's "General" section ("Recent File 1" ...), newest first, and the
-// menu entries made from them. The application owns the list; the list asks
-// the application for the main window whose menu it rebuilds.
+// menu entries made from them. The application owns the list and hands it
+// the main window whose menu it rebuilds.
 #pragma once
 
 #include "mfc/afxwin.h"
 
-class CUIKAppServices;
+class CUIKMainWindow;
 
 class CUIKRecentFiles {
 public:
-    explicit CUIKRecentFiles(CUIKAppServices& app) : app_(app) {}
-
     int GetCount() const { return count_; }
     // Back to the list's first length.
     void Renew() {
@@ -24,17 +22,17 @@ public:
     // The same, kept until the next call.
     const char* Get(int index);
     // Puts the path at the head of the list (an older copy of it goes) and
-    // rebuilds the menu; null does nothing.
-    void Add(const char* path);
+    // rebuilds the main window's menu; null does nothing.
+    void Add(const char* path, CUIKMainWindow* main);
     // Removes the entry and moves the later ones up, then rebuilds the menu.
-    void Remove(int index);
-    // The File menu's recent-file part, from the profile.
-    void UpdateMenu();
+    void Remove(int index, CUIKMainWindow* main);
+    // The recent-file part of the main window's File menu, from the profile;
+    // nothing without a main window.
+    void UpdateMenu(CUIKMainWindow* main);
 
 private:
     static constexpr int kInitialCount = 4;
 
-    CUIKAppServices& app_;
     int count_ = kInitialCount;
     CString text_;
 };

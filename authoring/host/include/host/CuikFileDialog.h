@@ -16,6 +16,8 @@ public:
                    DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
                    CWnd* parent = nullptr);
 
+    // Kept: the dialog carries its run-time class name for a plug-in that asks
+    // a file dialog which one it holds; no product code asks.
     virtual const char* GetRuntimeClassName() const { return kClassName; }
     // 1 when the box was checked as the dialog went away.
     int IsScriptHidingChecked() const { return hideScript_; }

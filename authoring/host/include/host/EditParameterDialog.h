@@ -33,9 +33,10 @@ public:
     CString GetName() const { return name_; }
     int GetType() const { return type_; }
 
+    // The value's editor and the key window, for the tests that type into
+    // the dialog's own fields; no product code needs them.
     HWND GetValueEditor() const { return valueEditor_; }
     HWND GetKeyWindow() const { return keyWindow_; }
-    int HasValueRow() const { return !noValueRow_ && valueEditor_; }
     // The value text shown read-only (at most 255 characters, "n/a" when the
     // parameter gives none).
     const std::string& GetValueText() const { return valueText_; }

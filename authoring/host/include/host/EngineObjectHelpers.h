@@ -37,6 +37,7 @@ int ClassIDToIconIndex(QZ_CLASSID classId);
 // "x<sep>y<sep>z": x before the first separator, y between the first and
 // the last, z after the last; an empty part reads 0. 0 when an argument is
 // missing.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls them.
 int ParseVectorText(const char* text, char separator, WyVector* out);
 int FormatVectorText(CUIKString* out, char separator, const WyVector* vector);
 
@@ -62,6 +63,8 @@ int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* sc
 // The dialog opens for the first target only; later targets copy the values
 // chosen there. The per-object results ORed.
 int AddBehaviorToObjects(CUIKEntity* entity, QzObjectArray* targets, int edit);
+// The same over the behavior sources of a set.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls them.
 int AddBehaviorsToObjects(CUIKEntitySet* entities, QzObjectArray* targets, int edit);
 int AddBehaviorsToObject(CUIKEntitySet* entities, QzBeObject* object, QzBehavior* script, int edit,
                          QzObjectArray* created, QzObjectArray* source);

@@ -39,6 +39,7 @@ void SetRewindButtonCheck(BOOL check);
 // The error-log button blinks; nothing is printed.
 void SignalStatusError();
 void ShowErrorLog();
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void StatusBarNoOp(int word);
 
 // ---------------------------------------------------------------- message boxes
@@ -46,6 +47,7 @@ void StatusBarNoOp(int word);
 int WarningMessageBox(const char* text, UINT type);
 // Over the window of a UI window object (the main frame when it has none);
 // a null caption is "Warning"; -3 for a null text.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 int UIMessageBoxOver(CUIKWindow* window, const char* text, const char* caption, UINT type);
 
 // ---------------------------------------------------------------- UI resources
@@ -55,18 +57,21 @@ int UIMessageBoxOver(CUIKWindow* window, const char* text, const char* caption, 
 CBitmap* ExtractBitmapFromImageList(CImageList* list, int index, COLORREF background);
 // A new bitmap of the same width, height, planes and bits per pixel
 // (contents undefined); null for null or on failure.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 CBitmap* CreateBlankBitmapLike(CBitmap* bitmap);
 // A new 200 x 15 drag image: the application's icon and "MultiSelection"
 // on white (the transparent colour); null on failure.
 CImageList* CreateDragImageFromIcon(UINT iconId);
 // The main frame's device context, remembered until released; null
 // without a main frame.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls them.
 HDC GetMainFrameDC();
 void ReleaseMainFrameDC();
 // The key flags of a mouse message and the framework's flags, both ways:
 // left 0x1 <-> 0x1, middle 0x10 <-> 0x2, right 0x2 <-> 0x4, Control 0x8 <->
 // 0x1000, Shift 0x4 <-> 0x2000; other bits are dropped.
 std::uint32_t MouseKeysToUIFlags(std::uint32_t keys);
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 std::uint32_t UIFlagsToMouseKeys(std::uint32_t flags);
 
 // ---------------------------------------------------------------- UI objects
@@ -74,9 +79,11 @@ std::uint32_t UIFlagsToMouseKeys(std::uint32_t flags);
 CUIKObject* GetSchematicObjectByID(int id);
 // Moves the object to the id: 1, or 0 for a null object or an id out of
 // range or taken.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 int ChangeUIObjectID(CUIKObject* object, int id);
 int ChangeGraphNodeID(CUIKObject* node, int id);
 // Synchronous sends; 0 without notification center.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 int SendUINotificationObject(CUIKNotification* notification);
 // To the observers whose UI class is or derives from the class only.
 int SendUINotificationTo(std::uint32_t receiverClassId, UINT id, CUIKObject* sender, void* data);
@@ -87,13 +94,16 @@ int NotifySelectionChanged(CUIKObject* sender);
 // ---------------------------------------------------------------- 3D layout editor
 void Invalidate3DViews();
 void Render3DViews();
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void InvalidateCurrent3DView();
 QzObjectArray* Get3DSelection();
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 int Get3DSelectionCount();
 // Empties the selection unless locked and not forced; then notification
 // 38 when `notify`.
 void Clear3DSelection(int notify, int force);
 void Select3DObject(QzObject* object, int force);
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void Deselect3DObject(QzObject* object, int force);
 void Select3DObjects(QzObjectArray* objects, int force);
 int Is3DSelectionLocked();
@@ -101,6 +111,7 @@ int Is3DSelectionLocked();
 void Set3DSelectionLocked(int locked);
 // Only for behavioral objects (class 19).
 void ShowObjectSetup(QzObject* object);
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void Set3DRenderMode(int mode);
 
 // ---------------------------------------------------------------- views
@@ -123,10 +134,12 @@ void CopyEngineObject(QzObject* object, QzObjectArray* destination);
 // The deletor's deletion of an array with its dependents.
 int DeleteEngineObjects(QzObjectArray* objects, CUIKObject* sender, int notify, int engineNotify);
 // Removes the 3D entities (class 33) without a parent, or those with one.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls them.
 void RemoveRootEntities(QzObjectArray* objects);
 void RemoveChildEntities(QzObjectArray* objects);
 // Clears the destination, then appends in order the source's objects that
 // derive from the class; nothing when either array is null.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void FilterObjectsByClass(QzObjectArray* destination, QzObjectArray* source, QZ_CLASSID classId);
 
 // ---------------------------------------------------------------- the application
@@ -166,6 +179,7 @@ int IsDebugMode();
 [[noreturn]] void ExitProgram();
 // A word of the application nothing else touches; the setter answers the
 // previous one.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls them.
 std::uintptr_t SetAppSpareWord(std::uintptr_t word);
 std::uintptr_t GetAppSpareWord();
 

@@ -29,11 +29,14 @@ void DeleteAllPreviewBitmaps();
 // Removes the entry; its bitmap is not deleted.
 void RemovePreviewBitmapEntry(QZ_ID id);
 // Empties the map; no bitmap is deleted.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void ClearPreviewBitmapMap();
 // Removes every entry holding the bitmap (not deleted).
 void RemovePreviewBitmapReferences(CBitmap* bitmap);
 // Deletes the bitmap, then removes every entry that held it.
+// Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
 void DeletePreviewBitmapObject(CBitmap* bitmap);
+// The entries held; the tests check through it that the map empties.
 int GetPreviewBitmapCount();
 // Writes one chunk per entry with an id and a bitmap (nothing for null).
 void SavePreviewBitmaps(QzInterfaceObjectManager* manager);

@@ -36,12 +36,17 @@ public:
     // granularity beyond the kept one; answers the kept position.
     int SetPos(int position);
     // Keeps the bar's position and answers it.
+    // Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
     int SyncPos();
     void GetRange(int* lower, int* upper);
+    // The granularity becomes the range's width over the divisor.
+    // Kept for editor plug-ins, which link against the host's helpers; no editor of ZELK calls it.
     void SetGranularityDivisor(int divisor);
     void Close();
 
     int IsRangeSet() const { return rangeSet_; }
+    // What the dialog keeps, for the tests that check the granularity and
+    // the bar; no product code needs them.
     int GetGranularity() const { return granularity_; }
     int GetKeptPosition() const { return position_; }
     CProgressCtrl& GetBar() { return bar_; }

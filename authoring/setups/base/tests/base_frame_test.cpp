@@ -278,6 +278,31 @@ TEST_F(BaseFrame, ThePickerTogglesAndMovesBetweenSetups) {
     EXPECT_EQ(Check(otherView->GetWindow(), kIdPicker), 0);
 }
 
+// The page's boxes and lines are drawn straight onto the page whenever a
+// value changes: whatever lies on them (the edit fields) keeps showing.
+TEST_F(BaseFrame, DrawingOnThePageLeavesTheControlsOnItShowing) {
+    CWnd* page = view->GetPageWindow()->GetWnd();
+    HWND control = nullptr;
+    for (HWND c = ::GetWindow(page->GetSafeHwnd(), GW_CHILD); c && !control; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c)) control = c;
+    ASSERT_NE(control, nullptr);
+    RECT r;
+    ::GetWindowRect(control, &r);
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ScreenToClient(page->GetSafeHwnd(), &centre);
+    const std::uint32_t before = Pixel(page, centre.x, centre.y);
+    ASSERT_NE(before, 0xFF00FFu);
+    HDC dc = ::GetDC(page->GetSafeHwnd());
+    RECT all;
+    ::GetClientRect(page->GetSafeHwnd(), &all);
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(dc, &all, magenta);
+    ::DeleteObject(magenta);
+    ::ReleaseDC(page->GetSafeHwnd(), dc);
+    EXPECT_EQ(Pixel(page, centre.x, centre.y), before);
+    EXPECT_EQ(Pixel(page, 1, 1), 0xFF00FFu) << "the page itself takes the drawing";
+}
+
 TEST_F(BaseFrame, CloseWithoutAnObjectDoesNothing) {
     QzDestroyObject(box->GetID());
     Click(view->GetWindow(), kIdClose);

@@ -5,6 +5,10 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzObjectArray.h"
 
+#ifdef DECL_WITNESS
+#include <cstdlib>
+#endif
+
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 #ifndef DECL_NO_EXTENSIONS
@@ -39,4 +43,15 @@ EXPORT void RegisterZELKExtensions(QzObjectArray* list) {
     other->SetGuid(QzGUID{0xEE, DECL_GUID2});
     list->InsertRear(other);
 }
+#endif
+
+#ifdef DECL_WITNESS
+namespace {
+// Tells the tests whether the library is loaded: its statics live from the
+// load to the unload.
+struct UnloadWitness {
+    UnloadWitness() { setenv(DECL_WITNESS, "loaded", 1); }
+    ~UnloadWitness() { setenv(DECL_WITNESS, "unloaded", 1); }
+} gWitness;
+}  // namespace
 #endif
