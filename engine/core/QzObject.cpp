@@ -56,14 +56,15 @@ void NoteClassListChange(QZ_CLASSID cid) {
 struct QzObjectManager::DeleteProfile {
     QzClassSet acts;
     bool every = false;
-    bool byHolding = false;
+    bool byHolding = false;  // every class, when held
+    QzClassSet held;         // these classes, when held
 };
 
 namespace {
 
 using DeleteProfile = QzObjectManager::DeleteProfile;
 
-const DeleteProfile kActsOnEveryDeletion{{}, true};
+const DeleteProfile kActsOnEveryDeletion{{}, true, false, {}};
 
 // Keyed by the mangled name rather than the type_info, which goes with a
 // plug-in that is unloaded. Kept to the end of the process: plug-ins
@@ -86,12 +87,19 @@ const DeleteProfile* ProfileOf(QzObject* object) {
 }  // namespace
 
 bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false, {}};
     return true;
 }
 
 bool QzDeclareDeleteReactionsByHolding(const std::type_info& type) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true, {}};
+    return true;
+}
+
+bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses, QzClassSet heldClasses) {
+    if (HasUniqueName(type.name()))
+        DeclaredReactions()[type.name()] =
+            DeleteProfile{deletedClasses.Without(heldClasses), false, false, heldClasses};
     return true;
 }
 
@@ -361,7 +369,12 @@ bool QzObjectManager::InList(QZ_ID id, int list) const {
 
 bool QzObjectManager::ActsByHolding(QZ_ID id) const {
     const DeleteProfile* profile = slots_[id].profile;
-    return profile && profile->byHolding;
+    return profile && (profile->byHolding || !profile->held.Empty());
+}
+
+bool QzObjectManager::ActsHolding(QZ_ID id, QZ_CLASSID cid) const {
+    const DeleteProfile* profile = slots_[id].profile;
+    return profile && (profile->byHolding || profile->held.Has(cid));
 }
 
 void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
@@ -593,7 +606,7 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
         const bool holds = nextHolder == next;
         if (holds) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsByHolding(next))) continue;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsHolding(next, cid))) continue;
         QzObject* o = GetObject(next);
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }

@@ -142,7 +142,10 @@ private:
     void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
     bool InList(QZ_ID id, int list) const;
+    // Whether the object acts on some deletion by holding; on one of class
+    // `cid` by holding.
     bool ActsByHolding(QZ_ID id) const;
+    bool ActsHolding(QZ_ID id, QZ_CLASSID cid) const;
     void CompactHolders(Holders& holders);
     void AddToListeners(QZ_ID id, int list);
     void DropFromListeners(QZ_ID id, int list);
