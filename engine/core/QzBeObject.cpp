@@ -76,6 +76,13 @@ QzBeObject::~QzBeObject() {
 
 // ---- scripts and behaviors ----
 
+// A list whose entries' deletions reach this object.
+QzObjectArray* QzBeObject::HeldList() {
+    QzObjectArray* list = CreateQzObjectArray();
+    if (list) list->HeldBy(GetID());
+    return list;
+}
+
 QZERROR QzBeObject::AddScript(QzBehavior* script) {
     if (!script) return QZERR_INVALIDPARAMETER;
     if (scripts_ && scripts_->PtrFind(script)) return QZERR_ALREADYPRESENT;
@@ -87,7 +94,7 @@ QZERROR QzBeObject::AddScript(QzBehavior* script) {
         script->SetOwner(previous);
         return r;
     }
-    if (!scripts_) scripts_ = CreateQzObjectArray();
+    if (!scripts_) scripts_ = HeldList();
     if (!scripts_) return QZERR_OUTOFMEMORY;
     scripts_->InsertSorted(script, CompareBehaviorPriority);
     for (int i = 0; i < scenes_.Count(); ++i)
@@ -98,7 +105,7 @@ QZERROR QzBeObject::AddScript(QzBehavior* script) {
 QZERROR QzBeObject::AddBehavior(QzBehavior* behavior) {
     if (!behavior) return QZERR_INVALIDPARAMETER;
     if (IsScript(behavior)) return AddScript(behavior);
-    if (!behaviors_) behaviors_ = CreateQzObjectArray();
+    if (!behaviors_) behaviors_ = HeldList();
     if (!behaviors_) return QZERR_OUTOFMEMORY;
     if (!behaviors_->AddIfNotHereSorted(behavior, CompareBehaviorPriority)) return QZERR_ALREADYPRESENT;
     behavior->SetOwner(this);
@@ -375,7 +382,8 @@ void QzBeObject::RemoveFromSceneList(QzScene* scene) {
 
 // ---- notification ----
 
-static const bool kBeObjectDeleteReactions = QzDeclareDeleteReactions(typeid(QzBeObject), QzBeObject::kDeleteReactions);
+static const bool kBeObjectDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzBeObject), QzBeObject::kDeleteReactions, QzBeObject::kHeldDeletions);
 
 int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
     QzObject* object = QzGetObject(id);
@@ -559,6 +567,7 @@ QZERROR QzBeObject::Load(QzStateChunk* chunk) {
         if (list) DeleteQzObjectArray(list);
         list = chunk->ReadObjectArray(holds);
         if (list) list->KeepOnly(holds, GetID());
+        if (list) list->HeldBy(GetID());
     };
     readList(kIdBehaviors, behaviors_, QZCID_BEHAVIOR);
     readList(kIdScripts, scripts_, QZCID_BEHAVIOR);

@@ -56,14 +56,15 @@ void NoteClassListChange(QZ_CLASSID cid) {
 struct QzObjectManager::DeleteProfile {
     QzClassSet acts;
     bool every = false;
-    bool byHolding = false;
+    bool byHolding = false;  // every class, when held
+    QzClassSet held;         // these classes, when held
 };
 
 namespace {
 
 using DeleteProfile = QzObjectManager::DeleteProfile;
 
-const DeleteProfile kActsOnEveryDeletion{{}, true};
+const DeleteProfile kActsOnEveryDeletion{{}, true, false, {}};
 
 // Keyed by the mangled name rather than the type_info, which goes with a
 // plug-in that is unloaded. Kept to the end of the process: plug-ins
@@ -86,12 +87,19 @@ const DeleteProfile* ProfileOf(QzObject* object) {
 }  // namespace
 
 bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{deletedClasses, false, false, {}};
     return true;
 }
 
 bool QzDeclareDeleteReactionsByHolding(const std::type_info& type) {
-    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true};
+    if (HasUniqueName(type.name())) DeclaredReactions()[type.name()] = DeleteProfile{{}, false, true, {}};
+    return true;
+}
+
+bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses, QzClassSet heldClasses) {
+    if (HasUniqueName(type.name()))
+        DeclaredReactions()[type.name()] =
+            DeleteProfile{deletedClasses.Without(heldClasses), false, false, heldClasses};
     return true;
 }
 
@@ -361,7 +369,12 @@ bool QzObjectManager::InList(QZ_ID id, int list) const {
 
 bool QzObjectManager::ActsByHolding(QZ_ID id) const {
     const DeleteProfile* profile = slots_[id].profile;
-    return profile && profile->byHolding;
+    return profile && (profile->byHolding || !profile->held.Empty());
+}
+
+bool QzObjectManager::ActsHolding(QZ_ID id, QZ_CLASSID cid) const {
+    const DeleteProfile* profile = slots_[id].profile;
+    return profile && (profile->byHolding || profile->held.Has(cid));
 }
 
 void QzObjectManager::NoteHeld(QZ_ID held, QZ_ID holder) {
@@ -452,8 +465,10 @@ void QzObjectManager::ResetSlots() {
 void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
     NoteClassListChange(cid);
+    std::vector<QZ_ID>& ids = classLists_[cid].ids;
     try {
-        classLists_[cid].push_back(id);
+        ids.push_back(id);
+        slots_[id].listAt = static_cast<std::uint32_t>(ids.size() - 1);
     } catch (const std::bad_alloc&) {
         // The object stays out of its class list.
     }
@@ -462,13 +477,45 @@ void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
 void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
     NoteClassListChange(cid);
-    std::vector<QZ_ID>& list = classLists_[cid];
-    auto at = std::find(list.begin(), list.end(), id);
-    if (at != list.end()) list.erase(at);
+    ClassList& list = classLists_[cid];
+    std::vector<QZ_ID>& ids = list.ids;
+    const std::uint32_t at = slots_[id].listAt;
+    if (slots_[id].cid != cid || at >= ids.size() || ids[at] != id) {
+        // Not where it joined: looked for as the list reads.
+        std::vector<QZ_ID>& read = ReadClassList(cid);
+        auto found = std::find(read.begin(), read.end(), id);
+        if (found == read.end()) return;
+        for (auto later = read.erase(found); later != read.end(); ++later)
+            if (slots_[*later].cid == cid) slots_[*later].listAt = static_cast<std::uint32_t>(later - read.begin());
+        return;
+    }
+    ids[at] = 0;
+    ++list.holes;
+    while (!ids.empty() && ids.back() == 0) {
+        ids.pop_back();
+        --list.holes;
+    }
+    constexpr std::size_t kFewHoles = 64;
+    if (list.holes > kFewHoles && list.holes * 2 > ids.size()) ReadClassList(cid);
+}
+
+std::vector<QZ_ID>& QzObjectManager::ReadClassList(QZ_CLASSID cid) {
+    ClassList& list = classLists_[cid];
+    std::vector<QZ_ID>& ids = list.ids;
+    if (list.holes == 0) return ids;
+    std::size_t kept = 0;
+    for (QZ_ID id : ids) {
+        if (id == 0) continue;
+        if (slots_[id].cid == cid) slots_[id].listAt = static_cast<std::uint32_t>(kept);
+        ids[kept++] = id;
+    }
+    ids.resize(kept);
+    list.holes = 0;
+    return ids;
 }
 
 void QzObjectManager::FreeClassLists() {
-    for (std::vector<QZ_ID>& list : classLists_) std::vector<QZ_ID>().swap(list);
+    for (ClassList& list : classLists_) list = ClassList{};
     for (QZ_CLASSID cid = 0; cid < QZCID_TABLESIZE; ++cid) NoteClassListChange(cid);
 }
 
@@ -489,12 +536,12 @@ void QzObjectManager::FreeId(QZ_ID id) {
 
 int QzObjectManager::GetObjectsCountByClassID(QZ_CLASSID cid) {
     FlushPending();
-    return ValidListClass(cid) ? static_cast<int>(classLists_[cid].size()) : 0;
+    return ValidListClass(cid) ? static_cast<int>(classLists_[cid].ids.size() - classLists_[cid].holes) : 0;
 }
 
 QZ_ID* QzObjectManager::GetObjectsListByClassID(QZ_CLASSID cid) {
     FlushPending();
-    return ValidListClass(cid) ? classLists_[cid].data() : nullptr;
+    return ValidListClass(cid) ? ReadClassList(cid).data() : nullptr;
 }
 
 QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
@@ -559,7 +606,7 @@ void QzObjectManager::WalkListeners(const DeleteWalk& walk, QZ_CLASSID cid, QzOb
         const bool holds = nextHolder == next;
         if (holds) ++inHolders;
         last = next;
-        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsByHolding(next))) continue;
+        if (!InList(next, cid) && !InList(next, kEveryDeletion) && !(holds && ActsHolding(next, cid))) continue;
         QzObject* o = GetObject(next);
         if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, walk.id, cid);
     }
@@ -591,8 +638,9 @@ QZERROR QzObjectManager::DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_
         QZ_CLASSID cid = object->GetClassID();
         for (int c = 0; c <= QZCID_LASTBUILTIN + 1; ++c) {
             if (!(classMask[c / 32] & (1u << (c % 32)))) continue;
-            for (std::size_t i = 0; i < classLists_[c].size(); ++i) {
-                QzObject* o = GetObject(classLists_[c][i]);
+            // Read again at each step: a notification may delete objects.
+            for (std::size_t i = 0; i < ReadClassList(c).size(); ++i) {
+                QzObject* o = GetObject(ReadClassList(c)[i]);
                 if (o) o->Notify(QZNOTIFY_DELETE, id, cid);
             }
         }
@@ -746,7 +794,7 @@ int QzObjectManager::IsMarkedSaved(QZ_ID id) const { return (id < saveMarks_.siz
 void QzObjectManager::FreeTexturesVideoMemory() {
     FlushPending();
     QzSceneServices& scene = QzGetSceneServices();
-    const std::vector<QZ_ID>& list = classLists_[QZCID_TEXTURE];
+    const std::vector<QZ_ID>& list = ReadClassList(QZCID_TEXTURE);
     for (std::size_t i = 0; i < list.size(); ++i)
         if (QzObject* o = GetObject(list[i])) scene.TextureFreeVideoMemory(o);
 }

@@ -301,7 +301,8 @@ int Qz2dEntity::MapToScreen(const WyDeviceDesc& device, int bitmapWidth, int bit
 
 // ---- notifications and copies ----
 
-static const bool k2dEntityDeleteReactions = QzDeclareDeleteReactions(typeid(Qz2dEntity), QzBeObject::kDeleteReactions);
+static const bool k2dEntityDeleteReactions =
+    QzDeclareDeleteReactions(typeid(Qz2dEntity), QzBeObject::kDeleteReactions, QzBeObject::kHeldDeletions);
 
 int Qz2dEntity::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_GETSIZE) return QzBeObject::Notify(kind, id, arg) + 56;

@@ -299,6 +299,11 @@ void Qz3dEntity::CleanLists() {
     if (currentMesh_ && !QzGetObject(currentMesh_)) SetCurrentMesh(nullptr, 0);
 }
 
+// Every deletion but those of behaviors and parameters, which only of
+// those it holds as a behavioral object.
+static const bool k3dEntityDeleteReactions =
+    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
     QzObject* o = QzGetObject(id);
     switch (kind) {

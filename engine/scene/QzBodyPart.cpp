@@ -102,6 +102,9 @@ QZERROR QzBodyPart::FitToJoint() {
     return QZ_OK;
 }
 
+static const bool kBodyPartDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzBodyPart), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzBodyPart::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_DELETE:

@@ -88,6 +88,9 @@ void QzCamera::ResetRoll() {
     SetOrientation(&dir, &up, &right, nullptr, 0);
 }
 
+static const bool kCameraDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzCamera), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzCamera::Notify(int kind, QZ_ID id, int arg) {
     const int answer = Qz3dEntity::Notify(kind, id, arg);
     return kind == QZNOTIFY_GETSIZE ? answer + 32 : answer;

@@ -393,6 +393,9 @@ QZERROR QzCurve::UpdateMesh() {
 
 // --- notifications ---------------------------------------------------------------------
 
+static const bool kCurveDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzCurve), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzCurve::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED:

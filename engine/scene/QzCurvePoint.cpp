@@ -157,6 +157,9 @@ int QzCurvePoint::ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuate
 
 // --- notifications ---------------------------------------------------------------------
 
+static const bool kCurvePointDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzCurvePoint), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzCurvePoint::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_DELETE:

@@ -118,6 +118,9 @@ std::uint32_t QzLight::GetColor() {
     return RGBAFTOCOLOR(d.Color.r, d.Color.g, d.Color.b, d.Color.a);
 }
 
+static const bool kLightDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzLight), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzLight::Notify(int kind, QZ_ID id, int arg) { return Qz3dEntity::Notify(kind, id, arg); }
 
 QZERROR QzLight::Copy(QzCopyContext*) { return QZ_OK; }

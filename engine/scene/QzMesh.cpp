@@ -99,8 +99,8 @@ void QzMesh::DiscardCollisionModel() {
 }
 
 // A deleted material leaves the faces and channels that used it.
-static const bool kMeshDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzMesh), QzBeObject::kDeleteReactions | QzClassSet{QZCID_MATERIAL});
+static const bool kMeshDeleteReactions = QzDeclareDeleteReactions(
+    typeid(QzMesh), QzBeObject::kDeleteReactions | QzClassSet{QZCID_MATERIAL}, QzBeObject::kHeldDeletions);
 
 int QzMesh::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

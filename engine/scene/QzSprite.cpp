@@ -258,6 +258,9 @@ QZERROR QzSprite::Draw(QzRenderContext* context) {
 
 // ---- notifications and copies ----
 
+static const bool kSpriteDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzSprite), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzSprite::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED:

@@ -129,6 +129,9 @@ WYSPRITE3D_TYPE QzSprite3D::GetMode() {
 
 // ---- notifications and copies ----
 
+static const bool kSprite3DDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzSprite3D), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzSprite3D::Notify(int kind, QZ_ID id, int arg) {
     QzObject* object = QzGetObject(id);
     switch (kind) {

@@ -36,6 +36,9 @@ void QzTargetCamera::SetTarget(Qz3dEntity* target) { TargetedCamera::Set(this, t
 
 Qz3dEntity* QzTargetCamera::GetTarget() { return qztarget::EntityOf(target_); }
 
+static const bool kTargetCameraDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzTargetCamera), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzTargetCamera::Notify(int kind, QZ_ID id, int arg) { return TargetedCamera::Notify(this, target_, kind, id, arg); }
 
 QZERROR QzTargetCamera::Copy(QzCopyContext*) { return QZ_OK; }

@@ -220,7 +220,8 @@ int QzTexture::LoadMovie(char* path, int a, int b, int c) {
 
 // ---- notifications and copies ----
 
-static const bool kTextureDeleteReactions = QzDeclareDeleteReactions(typeid(QzTexture), QzBeObject::kDeleteReactions);
+static const bool kTextureDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzTexture), QzBeObject::kDeleteReactions, QzBeObject::kHeldDeletions);
 
 int QzTexture::Notify(int kind, QZ_ID id, int arg) {
     if (kind != QZNOTIFY_GETSIZE) return QzBeObject::Notify(kind, id, arg);

@@ -234,6 +234,9 @@ void QzGrid::DropDeadLayers() {
 
 // ---- object interface ----
 
+static const bool kGridDeleteReactions =
+    QzDeclareDeleteReactions(typeid(QzGrid), QzClassSet::All(), QzBeObject::kHeldDeletions);
+
 int QzGrid::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_DELETE && arg == QZCID_LAYER && layers_) {
         layers_->Remove(id);

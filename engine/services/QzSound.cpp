@@ -85,7 +85,7 @@ QzMidiSound::QzMidiSound(const char* name) : QzSound(name) {
 QzMidiSound::~QzMidiSound() { delete player_; }
 
 static const bool kMidiSoundDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzMidiSound), QzBeObject::kDeleteReactions);
+    QzDeclareDeleteReactions(typeid(QzMidiSound), QzBeObject::kDeleteReactions, QzBeObject::kHeldDeletions);
 
 int QzMidiSound::Notify(int kind, QZ_ID id, int arg) {
     int r = QzSound::Notify(kind, id, arg);

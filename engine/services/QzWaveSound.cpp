@@ -67,7 +67,7 @@ QzWaveSound::~QzWaveSound() {
 }
 
 static const bool kWaveSoundDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzWaveSound), QzBeObject::kDeleteReactions);
+    QzDeclareDeleteReactions(typeid(QzWaveSound), QzBeObject::kDeleteReactions, QzBeObject::kHeldDeletions);
 
 int QzWaveSound::Notify(int kind, QZ_ID id, int arg) {
     int r = QzSound::Notify(kind, id, arg);

@@ -1,7 +1,7 @@
 // Look-up by id against the bare limit: indexing a plain pointer array;
 // deleting blocks of a large script against the same notices in a loop;
-// destroying objects one at a time; look-ups by name and class among many
-// same-named objects. The counter "ratio" is the engine's time over the
+// destroying objects one at a time; removing a class's objects from its
+// list; look-ups by name and class among many same-named objects. The counter "ratio" is the engine's time over the
 // limit's time.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 
@@ -226,6 +227,69 @@ void BM_DestroyOneAtATime(benchmark::State& state) {
     state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
 }
 BENCHMARK(BM_DestroyOneAtATime)->Args({100000, 10000})->Args({20000, 2000})->Unit(benchmark::kMillisecond);
+
+// Removing every object of a class of `count` from the engine, taken from
+// the middle of what is left (the place a linear search of the class list
+// pays most for), against the limit of the same objects' destructors with
+// each id taken from a plain vector by its index, the last id moved into
+// its place: what a removal costs when neither a search nor an order is
+// kept. Processor time of this thread, the sides in turn.
+void BM_RemoveFromAClassList(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    // From the middle outwards: middle, then one either side, and so on.
+    std::vector<int> order;
+    for (int step = 0; static_cast<int>(order.size()) < count; ++step) {
+        const int below = count / 2 - 1 - step, above = count / 2 + step;
+        if (above < count) order.push_back(above);
+        if (below >= 0) order.push_back(below);
+    }
+    std::chrono::nanoseconds ours{}, limit{};
+    std::vector<Stand*> made(static_cast<std::size_t>(count));
+    std::vector<QZ_ID> ids;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The ids go back to be used again, so that repetitions do not
+        // grow the table.
+        for (QZ_ID id : ids) QzGetObjectManager()->FreeId(id);
+        ids.clear();
+        for (Stand*& s : made) {
+            s = new Stand(QZCID_STATEOBJECT, nullptr);
+            ids.push_back(s->GetID());
+        }
+        benchmark::DoNotOptimize(QzGetObjectsCountByClassID(QZCID_STATEOBJECT));
+        state.ResumeTiming();
+        auto start = ThreadTime();
+        for (int i : order) QzDeleteObject(made[static_cast<std::size_t>(i)]->GetID());
+        ours += ThreadTime() - start;
+
+        // The limit's objects answer a class of their own: the ids they
+        // leave in its list are never read.
+        state.PauseTiming();
+        std::vector<QZ_ID> plain(static_cast<std::size_t>(count));
+        std::vector<std::size_t> at(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            made[static_cast<std::size_t>(i)] = new Stand(QZCID_SYNCHROOBJECT, nullptr);
+            ids.push_back(made[static_cast<std::size_t>(i)]->GetID());
+            plain[static_cast<std::size_t>(i)] = static_cast<QZ_ID>(i);
+            at[static_cast<std::size_t>(i)] = static_cast<std::size_t>(i);
+        }
+        benchmark::DoNotOptimize(QzGetObjectsCountByClassID(QZCID_SYNCHROOBJECT));
+        state.ResumeTiming();
+        start = ThreadTime();
+        for (int i : order) {
+            delete made[static_cast<std::size_t>(i)];
+            const std::size_t where = at[static_cast<std::size_t>(i)];
+            plain[where] = plain.back();
+            at[plain[where]] = where;
+            plain.pop_back();
+        }
+        limit += ThreadTime() - start;
+    }
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.counters["ns_per_object"] =
+        static_cast<double>(ours.count()) / static_cast<double>(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_RemoveFromAClassList)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // An importer's check of each new object's name against the objects of its
 // class: 4,000 meshes, then 4,000 entities, all of one name (absolute).

@@ -470,3 +470,107 @@ TEST(KernelObjects, BaseStateIsAnEmptyChunkOfClassOne) {
     DeleteQzStateChunk(state);
     DeleteQzStateChunk(saved);
 }
+
+namespace {
+
+// A run of removals from one class list: objects of class 33 named "n",
+// every other one also with an object of class 34 beside it; `removed`
+// gives, in order, the creation indexes of those destroyed.
+struct ClassListRun {
+    const char* what;
+    int count;
+    std::vector<int> removed;
+    bool readEachStep = false;  // the list read after every removal
+    bool freeIds = false;       // the ids freed for reuse
+    int addedAfter = 0;         // objects of class 33 made at the end
+};
+
+std::vector<int> Positions(int from, int to, int step) {
+    std::vector<int> out;
+    for (int i = from; step > 0 ? i < to : i > to; i += step) out.push_back(i);
+    return out;
+}
+
+std::vector<QZ_ID> ListOf(QZ_CLASSID cid) {
+    const int count = QzGetObjectsCountByClassID(cid);
+    const QZ_ID* ids = QzGetObjectsListByClassID(cid);
+    return count > 0 ? std::vector<QZ_ID>(ids, ids + count) : std::vector<QZ_ID>{};
+}
+
+// Every way a class list is read, against the list of entry the removals
+// leave: each id of a removed object taken from its place, the later ones
+// moving up.
+void ExpectClassLists(const std::vector<QZ_ID>& own, const std::vector<QZ_ID>& other) {
+    EXPECT_EQ(ListOf(33), own);
+    EXPECT_EQ(ListOf(34), other);
+    std::vector<QZ_ID> byClass(own.size());
+    EXPECT_EQ(QzObjectsByClass(33, 0, byClass.data()), static_cast<int>(own.size()));
+    EXPECT_EQ(byClass, own);
+    QzObjectArray array;
+    QzGetObjectListByType(33, &array, 0);
+    std::vector<QZ_ID> byType;
+    for (int i = 0; i < array.GetCount(); ++i) byType.push_back(array.Seek(i) ? array.Seek(i)->GetID() : 0);
+    EXPECT_EQ(byType, own);
+    std::vector<QZ_ID> byName;
+    for (QzObject* o = QzGetObjectByNameAndClass("n", 33, nullptr); o; o = QzGetObjectByNameAndClass("n", 33, o))
+        byName.push_back(o->GetID());
+    EXPECT_EQ(byName, own);
+}
+
+}  // namespace
+
+TEST(KernelObjects, ClassListsKeepTheirOrderOfEntryThroughRemovals) {
+    const ClassListRun runs[] = {
+        {"every other one, front to back", 400, Positions(1, 400, 2)},
+        {"the middle half, back to front", 300, Positions(224, 74, -1)},
+        {"every third, the list read after each", 150, Positions(0, 150, 3), true},
+        {"the last ones, then the middle", 200,
+         [] {
+             std::vector<int> r = Positions(199, 149, -1);
+             for (int i : Positions(20, 120, 1)) r.push_back(i);
+             return r;
+         }()},
+        {"every fifth freed, its id then given to a new object", 250, Positions(0, 250, 5), false, true, 30},
+        {"all but the first and the last, then more made", 300, Positions(1, 299, 1), false, false, 100},
+        {"scattered, with reads", 500,
+         [] {
+             std::vector<int> r;
+             for (int i = 0; i < 500; ++i)
+                 if ((i * 7919) % 500 < 230) r.push_back((i * 7919) % 500);
+             return r;
+         }(),
+         true},
+    };
+    for (const ClassListRun& run : runs) {
+        SCOPED_TRACE(run.what);
+        QzObjectManager* manager = QzGetObjectManager();
+        manager->DeleteAllObjects();
+        std::vector<QzObject*> made;
+        std::vector<QZ_ID> own, other;
+        for (int i = 0; i < run.count; ++i) {
+            made.push_back(new TestObject(33, "n"));
+            own.push_back(made.back()->GetID());
+            if (i % 2 == 0) other.push_back((new TestObject(34, "n"))->GetID());
+        }
+        ExpectClassLists(own, other);
+        for (int index : run.removed) {
+            const QZ_ID id = made[static_cast<std::size_t>(index)]->GetID();
+            ASSERT_EQ(run.freeIds ? QzDestroyObjectAndFreeID(id) : QzDestroyObject(id), QZ_OK);
+            own.erase(std::find(own.begin(), own.end(), id));
+            if (run.readEachStep) {
+                ASSERT_EQ(ListOf(33), own);
+            }
+        }
+        for (int i = 0; i < run.addedAfter; ++i) own.push_back((new TestObject(33, "n"))->GetID());
+        ExpectClassLists(own, other);
+        // The lists as they stand are those that go on: the next removal
+        // from the middle and the next entry too.
+        if (own.size() > 2) {
+            const QZ_ID middle = own[own.size() / 2];
+            QzDestroyObject(middle);
+            own.erase(own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2));
+        }
+        own.push_back((new TestObject(33, "n"))->GetID());
+        ExpectClassLists(own, other);
+    }
+}

@@ -38,6 +38,10 @@ public:
     // The deletions Notify acts on while the deleted object is alive: the
     // lists it keeps hold objects of these classes only.
     static constexpr QzClassSet kDeleteReactions{QZCID_PARAMETEROUT, QZCID_BEHAVIOR, QZCID_SCENE, QZCID_GROUP};
+    // Of those, the deletions of objects in its lists of scripts, behaviors
+    // and parameters, which it holds: a composition's many behaviors and
+    // parameters are each held by one object at most.
+    static constexpr QzClassSet kHeldDeletions{QZCID_PARAMETEROUT, QZCID_BEHAVIOR};
     int Notify(int kind, QZ_ID id, int arg) override;
     QZERROR Copy(QzCopyContext* context) override;
     QZERROR CreateCopy(char* name, QzObject** target) override;
@@ -113,6 +117,7 @@ public:
     QzObject* GetParameter(int index);
 
 private:
+    QzObjectArray* HeldList();
     QzBehavior* RemoveFromList(QzObjectArray*& list, int index, int dependencies);
     void RemoveScriptsFromScenes(QzObjectArray* list, int dependencies);
 

@@ -27,6 +27,19 @@ public:
     constexpr bool Has(QZ_CLASSID cid) const {
         return cid >= 0 && cid <= QZCID_LASTBUILTIN && (bits_ >> cid & 1u) != 0;
     }
+    constexpr bool Empty() const { return bits_ == 0; }
+    // The classes of this set that are not in `other`.
+    constexpr QzClassSet Without(QzClassSet other) const {
+        QzClassSet rest;
+        rest.bits_ = bits_ & ~other.bits_;
+        return rest;
+    }
+    // Every built-in class.
+    static constexpr QzClassSet All() {
+        QzClassSet all;
+        all.bits_ = QZCID_LASTBUILTIN >= 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (QZCID_LASTBUILTIN + 1)) - 1;
+        return all;
+    }
 
 private:
     std::uint64_t bits_ = 0;
@@ -48,6 +61,13 @@ bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClas
 // longer holds may stay noted: the deletion then reaches it and does
 // nothing. Answers true.
 bool QzDeclareDeleteReactionsByHolding(const std::type_info& type);
+
+// Declares that the Notify of `type` acts on deletions of `deletedClasses`
+// as QzDeclareDeleteReactions says, and on those of `heldClasses` only of an
+// object it holds (noted as for QzDeclareDeleteReactionsByHolding), so that
+// an entity with a script hears the deletion of that script and not of
+// every behavior of the composition. Answers true.
+bool QzDeclareDeleteReactions(const std::type_info& type, QzClassSet deletedClasses, QzClassSet heldClasses);
 
 // Tells the object manager that the object `holder` holds the id `held`
 // (nothing when either is 0).

@@ -97,11 +97,19 @@ public:
 
 private:
     // What the manager knows of a live id beside its object: the class it
-    // joined its class list with (-1 before it joined) and the deletions its
-    // Notify acts on (null: none kept).
+    // joined its class list with (-1 before it joined), its place in that
+    // list and the deletions its Notify acts on (null: none kept).
     struct Slot {
         QZ_CLASSID cid = -1;
+        std::uint32_t listAt = 0;
         const DeleteProfile* profile = nullptr;
+    };
+    // The ids of the objects of one class in order of entry. A removed id
+    // leaves a 0 in its place, so that a removal moves nothing; the holes go
+    // together before the list is next read, or once they are half of it.
+    struct ClassList {
+        std::vector<QZ_ID> ids;
+        std::size_t holes = 0;
     };
     // The ids of the objects that noted holding an id, in id order (some
     // may hold it no longer), and the length at which the list is next rid
@@ -134,7 +142,10 @@ private:
     void Join(QZ_ID id, QzObject* object, QZ_CLASSID cid);
     void SetProfile(QZ_ID id, const DeleteProfile* profile);
     bool InList(QZ_ID id, int list) const;
+    // Whether the object acts on some deletion by holding; on one of class
+    // `cid` by holding.
     bool ActsByHolding(QZ_ID id) const;
+    bool ActsHolding(QZ_ID id, QZ_CLASSID cid) const;
     void CompactHolders(Holders& holders);
     void AddToListeners(QZ_ID id, int list);
     void DropFromListeners(QZ_ID id, int list);
@@ -143,6 +154,8 @@ private:
     void IndexName(NameIndex& index, QZ_ID id, bool add);
     void AppendToClassList(QZ_CLASSID cid, QZ_ID id);
     void RemoveFromClassList(QZ_CLASSID cid, QZ_ID id);
+    // The list without holes, each object's place in it noted again.
+    std::vector<QZ_ID>& ReadClassList(QZ_CLASSID cid);
     void FreeClassLists();
     void FreeFreeIds();
     void ZeroObjectCounters();
@@ -152,7 +165,7 @@ private:
     // the manager reports.
     std::vector<QzObject*> table_;
     QZ_ID pending_ = 0;
-    std::vector<QZ_ID> classLists_[QZCID_TABLESIZE];
+    ClassList classLists_[QZCID_TABLESIZE];
     // Kept from one remap to the next with every entry 0 between them, so
     // that a remap costs what it sets, not the table's size (a copy of one
     // behavior remaps within the ids of every object alive).

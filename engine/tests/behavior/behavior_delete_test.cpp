@@ -1,7 +1,8 @@
 // Deletions in a composition of scripts: blocks, links, inputs, outputs,
 // input, output and local parameters, shortcuts to other behaviors'
 // parameters, an operation, a target parameter, a scene and a data array
-// cell holding a parameter. Each deletion must reach the objects that refer
+// cell holding a parameter; entities holding the scripts, and one holding
+// none. Each deletion must reach the objects that refer
 // to the deleted one with the effects, and in the order, of the deletion
 // sent to every live object in id order.
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "BehaviorTestSupport.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzDataArray.h"
 #include "Qz2/QzObject.h"
@@ -113,6 +116,13 @@ std::string World::Describe() const {
                  LabelOf(op->GetOutParameter()) + "owner" + LabelOf(op->GetOwner());
             break;
         }
+        case QZCID_BEOBJECT:
+        case QZCID_3DENTITY: {
+            auto* e = static_cast<QzBeObject*>(o);
+            s += "scripts" + ListOf(*this, e->GetScriptCount(), [&](int i) { return e->GetScript(i); });
+            s += "beh" + ListOf(*this, e->GetBehaviorCount(), [&](int i) { return e->GetBehavior(i); });
+            break;
+        }
         case QZCID_DATAARRAY: {
             auto* a = static_cast<QzDataArray*>(o);
             char text[256] = {};
@@ -142,6 +152,8 @@ struct Composition {
     QzParameterOperation* op;
     QzScene* scene;
     QzDataArray* array;
+    QzBeObject* owner;
+    Qz3dEntity* entity;
 };
 
 Composition Build(World& w) {
@@ -213,6 +225,21 @@ Composition Build(World& w) {
     c.array->AddLine();
     c.array->PasteShortcut(0, 0, c.outA);
     probe();
+    // Entities: one holding S, one holding T and a block of its own, one
+    // holding nothing.
+    c.owner = CreateQzBeObject("owner");
+    c.owner->AddScript(c.script);
+    probe();
+    c.entity = CreateQz3dEntity("entity");
+    c.entity->AddScript(c.other);
+    probe();
+    QzBehavior* own = Block("E", 0, Pass);
+    c.entity->AddBehavior(own);
+    probe();
+    CreateQz3dEntity("bare");
+    probe();
+    CreateQzBeObject("bare object");
+    probe();
     return c;
 }
 
@@ -231,18 +258,20 @@ Seen RunSteps(bool every) {
     Composition c = Build(w);
     QzGetObjectManager()->SetEveryObjectHearsDeletions(every);
     const std::vector<std::function<void()>> steps = {
-        [&] { QzDestroyObject(c.outA); },     // direct sources, an operation's input, a data array cell
-        [&] { QzDestroyObject(c.linkBC); },   // a link of the script
+        [&] { QzDestroyObject(c.outA); },  // direct sources, an operation's input, a data array cell
+        [&] { QzDestroyObject(c.linkBC); },  // a link of the script
         [&] { QzDestroyObject(c.outputA); },  // an output a link leaves from
-        [&] { QzDestroyObject(c.local); },    // a local parameter, source and shared source
-        [&] { QzDestroyObject(c.inB); },      // a parameter a shortcut shares
+        [&] { QzDestroyObject(c.local); },  // a local parameter, source and shared source
+        [&] { QzDestroyObject(c.inB); },  // a parameter a shortcut shares
         [&] { QzDestroyObject(c.targetC); },  // a target parameter
-        [&] { QzDestroyObject(c.op); },       // an operation with its parameters
-        [&] { QzDestroyObject(c.scene); },    // a scene holding both scripts
-        [&] { QzDestroyObject(c.b); },        // a block with its inputs, outputs and parameters
-        [&] { QzDestroyObject(c.other); },    // a whole script
-        [&] { QzDestroyObject(c.script); },   // the other
+        [&] { QzDestroyObject(c.op); },  // an operation with its parameters
+        [&] { QzDestroyObject(c.scene); },  // a scene holding both scripts
+        [&] { QzDestroyObject(c.b); },  // a block with its inputs, outputs and parameters
+        [&] { QzDestroyObject(c.other); },  // a whole script
+        [&] { QzDestroyObject(c.script); },  // the other
         [&] { QzDestroyObject(c.array); },
+        [&] { QzDestroyObject(c.entity->GetBehavior(0)); },  // a behavior an entity holds
+        [&] { QzDestroyObject(c.owner); },  // an entity
     };
     Seen seen;
     for (const auto& step : steps) {
