@@ -91,6 +91,10 @@ TEST_F(Wy3DMeshDraw, GroupsDrawWithoutMaterialThenOpaqueThenTransparent) {
     WyStats s{};
     WyDevice_GetStats(device, &s);
     EXPECT_EQ(4, s.FacesDrawn);
+    // A mesh whose faces have no material at all draws them in the default one.
+    WyMesh* plain = Mesh({nullptr, nullptr});
+    ASSERT_EQ(1, WyMesh_Render(plain, device, nullptr));
+    EXPECT_GT(Count(Take(), "glColor4fv(0,0,0,1)"), 0);
 }
 
 // Each group goes to the driver in one array draw over the mesh's vertex
@@ -164,6 +168,13 @@ TEST_F(Wy3DMeshDraw, DepthOnlyAndWireframeOverlay) {
     const int lines = Index(c, "glPolygonMode(0x0408,0x1B01)");
     ASSERT_GE(lines, 0);
     EXPECT_GT(Index(c, "glColor4f(1,1,1,1)"), lines);
+    // The wireframe render type draws a filled material's faces as their edges.
+    d.WireframeOverlay = 0;
+    WyDevice_SetDeviceDesc(device, &d);
+    device->shadeLimit = 0;
+    WyMesh_Render(mesh, device, nullptr);
+    c = Take();
+    EXPECT_GE(Index(c, "glPolygonMode(0x0408,0x1B01)"), 0);
 }
 
 // A mirrored world matrix turns the eye through the origin: the highlight
@@ -270,6 +281,16 @@ TEST_F(Wy3DMeshDraw, ScreenExtentsOfCornersBehindTheCamera) {
     EXPECT_EQ(32, e[0]);
     EXPECT_EQ(32, e[1]);
     EXPECT_EQ(3 * 32 + 32, e[2]);
+    EXPECT_EQ(32, e[3]);
+    // A box with depth, its z turned into screen height: the far corners
+    // reach the top row.
+    WyMesh* deep = Mesh({Material(0, 1)});
+    deep->vertices[3].Position = WyVector(3, 0, 1);
+    device->combined.m[2][1] = 1;
+    device->ResetObjectExtents();
+    wy3d::AddScreenExtents(deep, device);
+    device->GetObjectExtents(e);
+    EXPECT_EQ(0, e[1]);
     EXPECT_EQ(32, e[3]);
 }
 

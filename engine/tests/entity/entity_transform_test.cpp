@@ -143,6 +143,12 @@ TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipCarriesToTheNextEntity) {
     c->LookAt(&t2);
     c->GetOrientation(&dir, &up);
     ExpectNear(up, WyVector(0, 1, 0));
+    // Looking level along x, the upright reference keeps the entity upright.
+    WyVector t3(10, 0, 0);
+    c->LookAt(&t3);
+    c->GetOrientation(&dir, &up);
+    ExpectNear(dir, WyVector(1, 0, 0));
+    ExpectNear(up, WyVector(0, 1, 0));
     QzDestroyObject(c);
 }
 
@@ -165,6 +171,15 @@ TEST_F(EntityTransform, PositionTranslationAndReferenceFrames) {
     a_->Translate(&step, b_);
     a_->GetPosition(&world);
     ExpectNear(world, before + stepInWorld);
+    // A move counts as an edit (what views redraw their helpers by); a
+    // placing that leaves the entity where it stands does not.
+    const std::uint64_t edits = QzGetEntityEditCount();
+    WyMatrix placed;
+    a_->GetWorldMatrix(placed);
+    a_->SetWorldMatrix(placed, 0);
+    EXPECT_EQ(QzGetEntityEditCount(), edits);
+    a_->Translate(1.0f, 0.0f, 0.0f);
+    EXPECT_GT(QzGetEntityEditCount(), edits);
 }
 
 TEST_F(EntityTransform, AddScaleMultipliesEachLocalAxis) {
@@ -194,6 +209,11 @@ TEST_F(EntityTransform, ConstructWorldMatrixFromParts) {
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w[i][i], scale[i]) << i;
     EXPECT_FLOAT_EQ(w[3][1], 2.0f);
     EXPECT_EQ(a_->ConstructLocalMatrix(&pos, nullptr, &q), 0);
+    WyVector pos2(4, 5, 6), scale2(5, 6, 7);
+    EXPECT_EQ(a_->ConstructLocalMatrix(&pos2, &scale2, &q), 1);
+    a_->GetLocalMatrix(w);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w[i][i], scale2[i]) << i;
+    EXPECT_FLOAT_EQ(w[3][2], 6.0f);
 }
 
 TEST_F(EntityTransform, BakingANeverMovedEntityDoesNothing) {

@@ -279,6 +279,9 @@ TEST_F(LevelLaunch, ActivatingAScriptSetsItsNextFrameFlags) {
     EXPECT_EQ(scene->IsObjectActive(script), 0);
     scene->DeActivate(owner);
     EXPECT_EQ(scene->IsObjectActive(owner), 0);
+    scene->Activate(owner, 0);
+    EXPECT_EQ(scene->IsObjectActive(owner), 8) << "marked active in a scene not playing";
+    scene->DeActivate(owner);
     // A reset still pending from the first activation survives both the
     // deactivation and an activation that asks for none.
     EXPECT_NE(script->GetFlags() & QZBEHAVIOR_RESETNEXTFRAME, 0u);

@@ -61,7 +61,11 @@ TEST_F(InputManager, MissingServiceIsReportedAndLeavesNoDevices) {
 }
 
 TEST_F(InputManager, PressAndReleaseInOneFrameIsAToggle) {
-    ASSERT_EQ(im->Init(nullptr), 0);
+    {
+        zsys::DebugOutputCapture capture;
+        ASSERT_EQ(im->Init(nullptr), 0);
+        EXPECT_EQ(capture.Text().find("Cannot create"), std::string::npos) << "the first version is there";
+    }
     ASSERT_EQ(im->IsKeyboardAttached(), 1);
     zinput::InjectKey(DIK_A, true, 1000);
     zinput::InjectKey(DIK_A, false, 1040);
@@ -210,8 +214,16 @@ TEST_F(InputManager, ScanCodeTableAndKeyNames) {
     struct Case {
         unsigned code;
         char c;
-    } cases[] = {{16, 'q'}, {50, 'm'}, {2, '1'},   {11, '0'}, {40, '\''}, {57, ' '}, {74, '-'},
-                 {78, '+'}, {83, '.'}, {181, '/'}, {1, 0},    {28, 0},    {200, 0},  {300, 0}};
+    };
+    // Every letter, digit and sign the table gives, and keys without a character beside them.
+    const Case cases[] = {{16, 'q'}, {17, 'w'},  {18, 'e'},  {19, 'r'}, {20, 't'}, {21, 'y'}, {22, 'u'}, {23, 'i'},
+                          {24, 'o'}, {25, 'p'},  {30, 'a'},  {31, 's'}, {32, 'd'}, {33, 'f'}, {34, 'g'}, {35, 'h'},
+                          {36, 'j'}, {37, 'k'},  {38, 'l'},  {44, 'z'}, {45, 'x'}, {46, 'c'}, {47, 'v'}, {48, 'b'},
+                          {49, 'n'}, {50, 'm'},  {2, '1'},   {3, '2'},  {4, '3'},  {5, '4'},  {6, '5'},  {7, '6'},
+                          {8, '7'},  {9, '8'},   {10, '9'},  {11, '0'}, {12, '-'}, {13, '='}, {26, '['}, {27, ']'},
+                          {39, ';'}, {40, '\''}, {51, ','},  {52, '.'}, {53, '/'}, {55, '*'}, {57, ' '}, {74, '-'},
+                          {78, '+'}, {83, '.'},  {181, '/'}, {1, 0},    {14, 0},   {15, 0},   {28, 0},   {29, 0},
+                          {43, 0},   {54, 0},    {56, 0},    {200, 0},  {300, 0}};
     for (const Case& c : cases) EXPECT_EQ(im->ScanCodeToAscii(c.code), c.c) << c.code;
     char name[260];
     EXPECT_EQ(im->GetKeyName(DIK_SPACE, name), 6);

@@ -518,6 +518,7 @@ TEST_F(Core, FailureBitmapsAreScaledOrCentredAndFramed) {
     const COLORREF blue = RGB(0, 0, 255);
     ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "big.bmp", 200, 100, blue));
     ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "small.bmp", 40, 20, blue));
+    ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "wide.bmp", 100, 20, blue));
     struct Case {
         const char* file;  // copied to the state's bitmap, or null for none
         PlayerSettings settings;
@@ -529,6 +530,7 @@ TEST_F(Core, FailureBitmapsAreScaledOrCentredAndFramed) {
         {"big.bmp", PlayerSettings::Control(), {1, 0, 99, 49}, white},
         {"small.bmp", PlayerSettings::Control(), {30, 15, 70, 35}, white},
         {"small.bmp", PlayerSettings::Plugin(), {30, 15, 70, 35}, white},
+        {"wide.bmp", PlayerSettings::Control(), {0, 15, 100, 35}, white},  // as wide as the window: not scaled
         {nullptr, PlayerSettings::Control(), {0, 0, 0, 0}, 0x000000},
         {nullptr, PlayerSettings::Plugin(), {0, 0, 0, 0}, white},
     };
