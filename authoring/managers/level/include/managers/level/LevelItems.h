@@ -1,7 +1,6 @@
 // The items of the level view's tree as the view and its parts file them:
-// the window items and commands, the columns' cells, the item flags, the
-// class folders and the node records an item owns, and the tree as the
-// view's parts reach it.
+// the columns' cells, the item flags, the class folders and the node
+// records an item owns, and the tree as the view's parts reach it.
 //
 // An item's owner words: `object` the engine object's id, `data` the node
 // record the item owns (a LevelNode, freed when the tree reports the item's
@@ -18,75 +17,6 @@ class CUIKObject;
 class CUIKWindow;
 class QzObject;
 class QzScene;
-
-constexpr std::uint32_t kLevelEditorClassId = 0xC0000081u;
-constexpr std::uint32_t kLevelViewClassId = 0xC0000080u;
-constexpr QzGUID kLevelEditorGuid{0x2CCF3D9Fu, 0x70B03155u};
-constexpr const char* kLevelEditorName = "Level Editor";
-constexpr const char* kLevelViewName = "Level View";
-
-// Window items and child windows of the view.
-enum : UINT {
-    kLevelToolbar = 10,
-    kLevelSeparator = 11,
-    kLevelGrip = 12,
-    kLevelMargin = 13,
-    kLevelGap = 14,
-    kLevelLeftFrame = 15,
-    kLevelLevelButton = 17,
-    kLevelSceneButton = 18,
-    kLevelCreatePlace = 19,
-    kLevelCreateScene = 20,
-    kLevelCreateScript = 21,
-    kLevelCaption = 22,
-    kLevelSeparator2 = 25,
-    kLevelShowHide = 26,
-    kLevelUpArrow = 27,
-    kLevelDownArrow = 28,
-    kLevelSceneList = 29,
-    kLevelTree = 31,
-    kLevelSetInitial = 33,
-    kLevelExpand = 34,
-    kLevelCollapse = 35,
-    kLevelCreateGroup = 37,
-    kLevelCreateWorkset = 38,
-    kLevelCreateArray = 39,
-    kLevelPopup = 150,
-    kLevelDragTimer = 4563,
-};
-
-// Menu commands.
-enum : UINT {
-    kLevelCmdShowInSchematic = 100,
-    kLevelCmdShowEntities = 101,
-    kLevelCmdHideEntities = 102,
-    kLevelCmdSelectChildren = 203,
-    kLevelCmdShowSetup = 204,
-    kLevelCmdSave = 205,
-    kLevelCmdLoadScript = 206,
-    kLevelCmdDelete = 207,
-    kLevelCmdRename = 208,
-    kLevelCmdNothing = 209,
-    kLevelCmdSetInitial = 210,
-    kLevelCmdSendToLevel = 211,
-    kLevelCmdSendToPlace = 212,
-    kLevelCmdRestoreInitial = 213,
-    kLevelCmdRemoveInitial = 214,
-    kLevelCmdAddAttributes = 215,
-    kLevelCmdSaveLevelObjects = 216,
-    kLevelCmdCreateGroup = 217,
-    kLevelCmdActivate = 218,
-    kLevelCmdDeactivate = 219,
-    kLevelCmdMoveDown = 220,
-    kLevelCmdMoveUp = 221,
-    kLevelCmdCreateWorkset = 222,
-    kLevelCmdShowWorksetScripts = 223,
-    kLevelCmdHideWorksetScripts = 224,
-    kLevelCmdShowGridSetup = 225,
-    kLevelCmdPlaceBase = 300,
-    kLevelCmdPlaceLast = 700,
-    kLevelCmdSceneBase = 800,
-};
 
 // Tree columns' cells (cell c is header column c + 1).
 enum LevelColumn : int {
