@@ -71,6 +71,25 @@ TEST_F(PatchTest, FacesAreWoundAgainstTheCornerOrder) {
     }
 }
 
+// A patch whose control vertex stands at two of its corners, in a smoothing
+// group of its own: both corners take the one render vertex the patch has
+// for it, not the vertex of the other group's patch.
+TEST_F(PatchTest, AControlVertexAtTwoCornersOfAPatchIsOneRenderVertex) {
+    Shape s = TwoTriangles(0, 1, 2);
+    s.patches = {{0, 1, 2}, {2, 1, 3, 1}};
+    QzPatchMesh* m = Make(s);
+    m->BuildRenderMesh();
+    const std::vector<std::vector<int>> faces = Faces(m);
+    ASSERT_EQ(faces.size(), 3u);
+    std::set<int> first, second;
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        for (int v : faces[f])
+            if (Position(m, v) == s.vertices[1]) (f == 0 ? first : second).insert(v);
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), 1u) << "one render vertex for both corners";
+    EXPECT_NE(first, second) << "the groups do not share it";
+}
+
 TEST_F(PatchTest, TriangleVerticesComeAsCornersSidesInterior) {
     QzPatchMesh* m = Make(Triangle(1));
     m->BuildRenderMesh();
