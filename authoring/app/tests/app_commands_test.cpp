@@ -334,24 +334,33 @@ TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
     const std::string path = (profile_.Dir() / "blocks.rsc").string();
     // An opened database must exist.
     std::fclose(std::fopen(path.c_str(), "w"));
+    // A database that cannot be written is not shown; Cancel does nothing.
+    // Creating over the existing file asks before replacing it; no dialog
+    // offers to open read-only.
     struct Case {
         UINT command;
         std::string answer;
         bool refuse;
         const char* title;
         std::vector<std::string> calls;
+        size_t replaceAsked;
     } const cases[] = {
-        {ID_RESOURCES_OPEN_BEHAVIOR, path, false, "Open Behavior Resource", {"add " + path + " 1"}},
-        {ID_RESOURCES_OPEN_DATA, path, false, "Open Data Resource", {"add " + path + " 2"}},
+        {ID_RESOURCES_OPEN_BEHAVIOR, path, false, "Open Behavior Resource", {"add " + path + " 1"}, 0},
+        {ID_RESOURCES_OPEN_DATA, path, false, "Open Data Resource", {"add " + path + " 2"}, 0},
         {ID_RESOURCES_CREATE_BEHAVIOR,
          path,
          false,
          "Create Behavior Resource",
-         {"create behaviors " + path, "add " + path + " 1"}},
-        {ID_RESOURCES_CREATE_DATA, path, false, "Create Data Resource", {"create data " + path, "add " + path + " 2"}},
-        // A database that cannot be written is not shown; Cancel does nothing.
-        {ID_RESOURCES_CREATE_BEHAVIOR, path, true, "Create Behavior Resource", {"create behaviors " + path}},
-        {ID_RESOURCES_OPEN_DATA, "", false, "Open Data Resource", {}},
+         {"create behaviors " + path, "add " + path + " 1"},
+         1},
+        {ID_RESOURCES_CREATE_DATA,
+         path,
+         false,
+         "Create Data Resource",
+         {"create data " + path, "add " + path + " 2"},
+         1},
+        {ID_RESOURCES_CREATE_BEHAVIOR, path, true, "Create Behavior Resource", {"create behaviors " + path}, 1},
+        {ID_RESOURCES_OPEN_DATA, "", false, "Open Data Resource", {}, 0},
     };
     for (const Case& c : cases) {
         organizer->calls.clear();
@@ -360,6 +369,8 @@ TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
         frame->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(organizer->calls, c.calls) << c.command;
         EXPECT_EQ(answer.Title(), c.title) << c.command;
+        EXPECT_FALSE(answer.ReadOnlyBoxShown()) << c.command;
+        EXPECT_EQ(WinMessageBoxLog().size(), c.replaceAsked) << c.command;
     }
     RegisterEditorConstructor(kUIKOrganizerType, nullptr);
 }

@@ -45,6 +45,8 @@ public:
                 char preset[260] = {};
                 GetDlgItemTextA(dlg, edt1, preset, sizeof preset);
                 preset_ = preset;
+                HWND readOnly = GetDlgItem(dlg, chx1);
+                readOnlyBox_ = readOnly && IsWindowVisible(readOnly);
                 if (path_.empty()) {
                     ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
                 } else {
@@ -67,12 +69,15 @@ public:
     const std::string& Title() const { return title_; }
     // The file name the dialog offered before it was answered.
     const std::string& Preset() const { return preset_; }
+    // Whether the dialog showed its "Open as read-only" box.
+    bool ReadOnlyBoxShown() const { return readOnlyBox_; }
 
 private:
     std::string path_;
     std::string title_;
     std::string preset_;
     bool answered_ = false;
+    bool readOnlyBox_ = false;
 };
 
 // Every test process gets its own registry file, runtime folder and home

@@ -103,6 +103,7 @@ TEST(UIKNotifications, RegistrationRulesAndAnswersWithoutObservers) {
     EXPECT_EQ(app.center->SendNotification(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(app.center->SendNotificationAsynch(nullptr), UIKResult::NothingDone);
     EXPECT_EQ(app.center->SendNotification(1, nullptr, nullptr), 0);
+    EXPECT_EQ(app.center->SendNotificationTo(UIK_CLASS_RECEIVER, 1, nullptr, nullptr), 0) << "an id no one observes";
     app.center->AddObserver(r, 1);
     app.center->AddObserver(r, 1);
     EXPECT_EQ(app.center->GetObserverCount(1), 1);

@@ -99,6 +99,10 @@ TEST(VLink, RectangleTestByRegions) {
     EXPECT_FALSE(p.link->IntersectsRect(VRectF(200, 0, 260, 20), 0));  // wholly left of the rectangle
     EXPECT_FALSE(p.link->IntersectsRect(VRectF(50, 20, 60, 40), 0));   // wholly above
     EXPECT_TRUE(p.link->IntersectsRect(VRectF(0, 0, 40, 40), 0));      // an end inside
+    // What an area's redraw asks: the same chord, met or clear.
+    VPointF source, destination;
+    EXPECT_TRUE(p.link->MeetsArea(VRectF(50, 0, 60, 20), &source, &destination));
+    EXPECT_FALSE(p.link->MeetsArea(VRectF(50, 200, 60, 220), &source, &destination));
     // A diagonal through a corner region pair needs the edge computation.
     auto* bend = new VNode;
     bend->SetObject(new VFilledRect(9));
@@ -191,10 +195,12 @@ TEST(VLink, DelayLabelTextFollowsTraceMode) {
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
     ASSERT_NE(p.link->GetDelayLabelText()->GetText(), nullptr);
     EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "12   ");
+    const float height = p.link->GetDelayLabelNode()->GetPosition().y;
     theTrace = 1;
     p.link->SetDrawnMark(false);
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
     EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "3/12");
+    EXPECT_EQ(p.link->GetDelayLabelNode()->GetPosition().y, height) << "a new text on the same segment";
     // A second drawing in the same pass does nothing.
     canvas.Clear(0xFFFFFF);
     p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
@@ -314,6 +320,7 @@ TEST(VLink, PensOfTheThreeKinds) {
         {VLINK_IO, false, 0x000000, 0},
         {VLINK_PARAMETER, false, 0xFF0000, 3},
         {VLINK_PARAMETER, true, 0xFFFF00, 18},
+        {VLINK_IO, false, 0x000000, 0},  // back to an input-output link: black again
     };
     for (const Case& c : cases) {
         Canvas canvas(200, 40);
