@@ -4,7 +4,7 @@
 #include "host/Notifications.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VGrid.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VShapes.h"
@@ -301,7 +301,7 @@ int VNode::BringToFront() {
     return 1;
 }
 
-int VNode::DeleteTree(VManager* manager, bool keepSelf, bool clearIds) {
+int VNode::DeleteTree(VGraphEdits* manager, bool keepSelf, bool clearIds) {
     CUIKList doomed;
     for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
         auto* c = static_cast<VNode*>(children_.GetCurrent());
@@ -319,7 +319,7 @@ int VNode::DeleteTree(VManager* manager, bool keepSelf, bool clearIds) {
     return 0;
 }
 
-int VNode::AddTreeToManager(VManager* manager, bool withChildren) {
+int VNode::AddTreeToManager(VGraphEdits* manager, bool withChildren) {
     if (manager) manager->AddObject(this);
     if (withChildren) {
         for (int i = 0; i < children_.GetCount(); ++i)

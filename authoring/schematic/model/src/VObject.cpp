@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "Qz2/QzObject.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
@@ -30,7 +30,7 @@ void VObject::DestroyQzObject() {
 int VObject::Erase(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
     RECT r = VMapRect(rect_, origin, position, zoom);
-    dc->FillSolidRect(&r, VManager::GetBackgroundColor());
+    dc->FillSolidRect(&r, SchematicBackgroundColor());
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "schematic/model/VBehaviorContainer.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
@@ -161,7 +161,7 @@ VNode* VParam::AddMark(int localId) {
     }
     if (IsVTypeDerivedFrom(type_, VT_PARAMLOCAL)) {
         if (localId == VLID_SHORTCUT_MARK) static_cast<VParamLocal*>(this)->RemoveIcon();
-        node->SetPosition(VPointF(VManager::GetUnitX() * 0.5f - w * 0.5f, VManager::GetUnitY() * 0.5f - w * 0.5f));
+        node->SetPosition(VPointF(SchematicUnitX() * 0.5f - w * 0.5f, SchematicUnitY() * 0.5f - w * 0.5f));
     } else {
         node->SetPosition(VPointF(0, rect_.bottom - w));
     }

@@ -9,9 +9,10 @@
 #include "Qz2/QzParameterManager.h"
 #include "schematic/model/VBehaviorContainer.h"
 #include "sys/debugout.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 
 VLinkElement* VLinkOf(VNode* node) {
     return IsVNodeKindOf(node, VT_LINK) ? static_cast<VLinkElement*>(node->GetObject()) : nullptr;
@@ -58,7 +59,7 @@ void Collect(CUIKList* list, VNode* node, VLinkElement* link, int clearMark) {
 }  // namespace
 
 int VParamAble::GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark) {
-    if (!list) return -3;
+    if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < links_.GetCount(); ++i) {
         auto* n = static_cast<VNode*>(links_.GetAt(i));
         VLinkElement* link = VLinkOf(n);
@@ -69,7 +70,7 @@ int VParamAble::GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark) {
 }
 
 int VParamAble::GetLinksOfQzID(QZ_ID id, CUIKList* list, int clearMark) {
-    if (!list) return -3;
+    if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < links_.GetCount(); ++i) {
         auto* n = static_cast<VNode*>(links_.GetAt(i));
         VLinkElement* link = VLinkOf(n);
@@ -190,7 +191,7 @@ void VParamAble::PurgeNonLinks() {
     }
 }
 
-int VParamAble::RemovePinLinks(int pinIndex, int pinType, VManager* manager) {
+int VParamAble::RemovePinLinks(int pinIndex, int pinType, VGraphEdits* manager) {
     PurgeNonLinks();
     CUIKList copy;
     for (links_.Rewind(); !links_.IsAtEnd(); links_.Next()) copy.AddTail(links_.GetCurrent());

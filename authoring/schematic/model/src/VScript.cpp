@@ -14,7 +14,6 @@
 #include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
-#include "schematic/model/VManager.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VSettings.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "mfc/afxcmn.h"
-#include "schematic/model/VManager.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
@@ -330,7 +329,7 @@ VFilledRect::VFilledRect() : VFilledRect(0) {}
 
 VFilledRect::VFilledRect(int localId) : VObject(localId) {
     type_ = VT_FILLEDRECT;
-    float ux = VManager::GetUnitX() / 4, uy = VManager::GetUnitY() / 4;
+    float ux = SchematicUnitX() / 4, uy = SchematicUnitY() / 4;
     rect_ = VRectF(-ux, -uy, ux, uy);
 }
 
@@ -513,8 +512,8 @@ void VText::SetTextAndFit(const char* text) {
     SetText(text);
     if (!fitted_) return;
     SIZE e = GetTextExtents(1.0f, nullptr);
-    rect_.right = F(double(rect_.left) + e.cx + VManager::GetUnitX());
-    rect_.bottom = F(double(rect_.top) + e.cy + VManager::GetUnitY());
+    rect_.right = F(double(rect_.left) + e.cx + SchematicUnitX());
+    rect_.bottom = F(double(rect_.top) + e.cy + SchematicUnitY());
 }
 
 int VText::SetCentered(int horizontal, int vertical) {

@@ -13,7 +13,7 @@
 #include "uikit/UIKObject.h"
 
 class VGrid;
-class VManager;
+class VGraphEdits;
 
 enum : std::uint32_t {
     VNF_VISIBLE = 1,
@@ -90,8 +90,8 @@ public:
     VNode* GetTopParent(int code);
     VNode* GetParentObjectNode() const;
     int BringToFront();
-    int DeleteTree(VManager* manager, bool keepSelf, bool clearIds);
-    int AddTreeToManager(VManager* manager, bool withChildren);
+    int DeleteTree(VGraphEdits* manager, bool keepSelf, bool clearIds);
+    int AddTreeToManager(VGraphEdits* manager, bool withChildren);
     int DrawSubtree(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip);
     void OffsetChildren(const VPointF& d);
     void OffsetCompositeChildrenOfType(const VPointF& d, int code);
