@@ -1772,3 +1772,46 @@ void VBehavior::ShrinkLocalValueDisplays() {
         rect_.bottom -= UY();
     }
 }
+
+// ---------------------------------------------------------------- isolation
+
+namespace {
+
+CUIKList& IsolationList() {
+    static CUIKList list;
+    return list;
+}
+
+}  // namespace
+
+void HideForIsolation(VNode* node, VNode* kept) {
+    if (!node || node == kept || !node->IsVisible()) return;
+    CUIKList children;
+    node->GetChildrenOfType(&children, VT_OBJECT);
+    for (children.Rewind(); !children.IsAtEnd(); children.Next())
+        HideForIsolation(static_cast<VNode*>(children.GetCurrent()), kept);
+    if (IsVNodeKindOf(node, VT_PARAMABLE)) {
+        CUIKList links;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* link = static_cast<VNode*>(links.GetCurrent());
+            if (!IsVNodeKindOf(link, VT_LINK) || !link->IsVisible()) continue;
+            link->SetVisible(false, false, nullptr);
+            IsolationList().AddTail(UIKWord(link->GetID()));
+        }
+    }
+    if (!IsVNodeKindOf(node, VT_SCRIPT)) {
+        node->SetVisible(false, false, nullptr);
+        IsolationList().AddTail(UIKWord(node->GetID()));
+    }
+}
+
+void RestoreIsolatedNodes() {
+    CUIKList& list = IsolationList();
+    for (list.Rewind(); !list.IsAtEnd(); list.Next())
+        if (VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(list.GetCurrent()))))
+            n->SetVisible(true, false, nullptr);
+    list.RemoveAll();
+}
+
+int GetIsolatedNodeCount() { return IsolationList().GetCount(); }

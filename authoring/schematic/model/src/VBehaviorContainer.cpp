@@ -17,7 +17,6 @@
 #include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VSettings.h"
-#include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"

@@ -10,7 +10,6 @@
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
-std::uint64_t theGeometryChanges = 0;
 std::uint64_t theLocalIdChanges = 0;
 std::uint64_t theElementLosses = 0;
 
@@ -251,4 +250,8 @@ CBrush* VSchematicBrush(COLORREF color, CBrush& spare) {
     thread_local auto* brushes = new std::unordered_map<std::uint64_t, CBrush*>;
     return Kept(*brushes, static_cast<std::uint64_t>(color), spare,
                 [&](CBrush& brush) { return brush.CreateSolidBrush(color) != FALSE; });
+}
+
+bool IsVObjectKindOf(const VObject* element, int code) {
+    return element && IsVTypeDerivedFrom(element->GetType(), code);
 }

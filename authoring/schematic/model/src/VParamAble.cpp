@@ -11,6 +11,7 @@
 #include "sys/debugout.h"
 #include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKResult.h"
 
@@ -373,4 +374,12 @@ void VParamAble::UpdateQzBehaviorCompatibleClassID() {
     PrintStatus(text, 1);
     for (int i = count - 1; i >= 0; --i)
         if (!b->GetSubBehavior(i)) b->RemoveSubBehavior(i);
+}
+
+// A control point goes with the link it shapes: the link is told here,
+// beside the links' own code.
+VFilledRect::~VFilledRect() {
+    // The link drops the point from its list, which clears this point's link.
+    if (link_) link_->RemoveControlPoint(node_);
+    link_ = nullptr;
 }

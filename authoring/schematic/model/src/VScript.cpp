@@ -15,7 +15,6 @@
 #include "host/Notifications.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VParam.h"
-#include "schematic/model/VParamOp.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "sys/debugout.h"

@@ -1,6 +1,6 @@
 #include "schematic/model/VSettings.h"
 
-#include "schematic/model/VObject.h"
+#include "schematic/model/VGeometry.h"
 #include "uikit/UIKApp.h"
 
 SchematicSettings theSchematicSettings;

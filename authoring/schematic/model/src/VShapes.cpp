@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "mfc/afxcmn.h"
-#include "schematic/model/VParamAble.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
 #include "host/GlobalHelpers.h"
@@ -331,12 +330,6 @@ VFilledRect::VFilledRect(int localId) : VObject(localId) {
     type_ = VT_FILLEDRECT;
     float ux = SchematicUnitX() / 4, uy = SchematicUnitY() / 4;
     rect_ = VRectF(-ux, -uy, ux, uy);
-}
-
-VFilledRect::~VFilledRect() {
-    // The link drops the point from its list, which clears this point's link.
-    if (link_) link_->RemoveControlPoint(node_);
-    link_ = nullptr;
 }
 
 void VFilledRect::SetControlPointSize(float halfSize) {

@@ -237,3 +237,8 @@ class CImageList;
 // the application's schematic icon. The caller owns it; null when the list
 // cannot be made.
 CImageList* CreateSchematicImageList();
+
+// ---- isolation: hides a graph around a kept node, remembering what it hid
+void HideForIsolation(VNode* node, VNode* kept);
+void RestoreIsolatedNodes();
+int GetIsolatedNodeCount();

@@ -108,3 +108,11 @@ private:
     std::uint32_t flags_ = VNF_VISIBLE | VNF_PICKABLE;
     VGrid* grid_ = nullptr;
 };
+
+// False for null and for objects that are not graph nodes (class 268); code
+// 268 matches any node; a node without element matches nothing else.
+bool IsVNodeKindOf(CUIKObject* object, int code);
+
+// The node registered under a UI object id of the graph-node table, or null
+// when the id is free, out of range or not a node.
+VNode* GetSchematicNode(int id);

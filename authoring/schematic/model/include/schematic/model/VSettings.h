@@ -1,7 +1,7 @@
 // The process-wide values the schematic elements read: the layout units
-// and the background colour, the "Schematic" settings (kept by the
-// schematic editor in its profile section and read here directly) and the
-// print switches.
+// and the background colour, the width of the scripts' left column, the
+// "Schematic" settings (kept by the schematic editor in its profile section
+// and read here directly) and the print switches.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ inline float UY() { return SchematicUnitY(); }
 // The schematic background: the interface colour 2 until one is set.
 COLORREF SchematicBackgroundColor();
 void SetSchematicBackgroundColor(COLORREF color);
+
+// The width of the scripts' left part while it is shown.
+constexpr float kScriptLeftPartWidth = 140.0f;
 
 // The integer settings of the "Schematic" profile section, at their
 // defaults until the schematic editor reads the profile.
