@@ -16,7 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "host/Errors.h"
 #include "schematic/model/VLink.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
@@ -24,6 +24,7 @@
 #include "uikit/UIKAction.h"
 #include "host/Host.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "sys/debugout.h"
 #include "uikit/UIKString.h"
 
@@ -882,7 +883,7 @@ VNode* VBehavior::AddOutputParameter() {
     return node;
 }
 
-int VBehavior::RemoveIO(int localId, VManager* manager, int destroy, bool input) {
+int VBehavior::RemoveIO(int localId, VGraphEdits* manager, int destroy, bool input) {
     VNode* pin = FindChildById(localId);
     if (!pin || !pin->GetObject()) return AppError::BadArgument;
     QzBehavior* b = GetQzBehavior();
@@ -917,10 +918,10 @@ int VBehavior::RemoveIO(int localId, VManager* manager, int destroy, bool input)
     return 0;
 }
 
-int VBehavior::RemoveInput(int localId, VManager* manager, int destroy) {
+int VBehavior::RemoveInput(int localId, VGraphEdits* manager, int destroy) {
     return RemoveIO(localId, manager, destroy, true);
 }
-int VBehavior::RemoveOutput(int localId, VManager* manager, int destroy) {
+int VBehavior::RemoveOutput(int localId, VGraphEdits* manager, int destroy) {
     return RemoveIO(localId, manager, destroy, false);
 }
 
@@ -935,7 +936,7 @@ namespace {
 
 // Removes the parameter behind a pin from the engine behavior; the pin and
 // its links follow.
-int RemoveParameterPin(VBehavior* box, VNode* pin, int i, bool input, VManager* manager, int destroy) {
+int RemoveParameterPin(VBehavior* box, VNode* pin, int i, bool input, VGraphEdits* manager, int destroy) {
     QzBehavior* b = box->GetQzBehavior();
     if (!b) return AppError::BadArgument;
     if (input)
@@ -968,7 +969,7 @@ int RemoveParameterPin(VBehavior* box, VNode* pin, int i, bool input, VManager* 
 
 }  // namespace
 
-int VBehavior::RemoveInputParameter(QzParameterIn* p, VManager* manager, int destroy) {
+int VBehavior::RemoveInputParameter(QzParameterIn* p, VGraphEdits* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
     if (!b || !p) return AppError::BadArgument;
     int i;
@@ -986,7 +987,7 @@ int VBehavior::RemoveInputParameter(QzParameterIn* p, VManager* manager, int des
     return RemoveParameterPin(this, pin, i, true, manager, destroy);
 }
 
-int VBehavior::RemoveOutputParameter(QzParameterOut* p, VManager* manager, int destroy) {
+int VBehavior::RemoveOutputParameter(QzParameterOut* p, VGraphEdits* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
     if (!b || !p) return AppError::BadArgument;
     int i = b->GetOutputParameterPosition(p);
@@ -997,19 +998,19 @@ int VBehavior::RemoveOutputParameter(QzParameterOut* p, VManager* manager, int d
     return RemoveParameterPin(this, pin, i, false, manager, destroy);
 }
 
-int VBehavior::RemoveInputParameterPin(int localId, VManager* manager, int destroy) {
+int VBehavior::RemoveInputParameterPin(int localId, VGraphEdits* manager, int destroy) {
     VNode* pin = FindChildById(localId);
     if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return AppError::BadArgument;
     return RemoveParameterPin(this, pin, GetPinIndex(localId), true, manager, destroy);
 }
 
-int VBehavior::RemoveOutputParameterPin(int localId, VManager* manager, int destroy) {
+int VBehavior::RemoveOutputParameterPin(int localId, VGraphEdits* manager, int destroy) {
     VNode* pin = FindChildById(localId);
     if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return AppError::BadArgument;
     return RemoveParameterPin(this, pin, GetPinIndex(localId), false, manager, destroy);
 }
 
-int VBehavior::DetachInputParameterPin(VNode* pin, VManager* manager) {
+int VBehavior::DetachInputParameterPin(VNode* pin, VGraphEdits* manager) {
     if (!node_) return AppError::ElementUnbound;
     if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) return AppError::BadArgument;
     auto* e = static_cast<VParamPin*>(pin->GetObject());
@@ -1024,7 +1025,7 @@ int VBehavior::DetachInputParameterPin(VNode* pin, VManager* manager) {
     return 0;
 }
 
-int VBehavior::DetachOutputParameterPin(VNode* pin, VManager* manager) {
+int VBehavior::DetachOutputParameterPin(VNode* pin, VGraphEdits* manager) {
     if (!node_) return AppError::ElementUnbound;
     if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMOUT)) return AppError::BadArgument;
     auto* e = static_cast<VParamPin*>(pin->GetObject());
@@ -1284,7 +1285,7 @@ int VBehavior::OnDoubleClick() {
 
 int VBehavior::ExportInputParameter(QzParameterIn* p, VNode** twin) {
     QzBehavior* inner = GetQzBehavior();
-    if (!p) return -3;
+    if (!p) return UIKResult::NothingDone;
     if (p->GetSharedSource() || p->GetDirectSource()) return AppError::CannotExport;
     VBehavior* enclosing = GetEnclosingBehavior();
     if (!enclosing) return AppError::CannotExport;
@@ -1497,7 +1498,7 @@ int VBehavior::RebuildParameterTwins() {
     return 0;
 }
 
-void VBehavior::AttachLocalToPins(VManager* manager) {
+void VBehavior::AttachLocalToPins(VGraphEdits* manager) {
     VNode* parent = node_ ? node_->GetParent() : nullptr;
     VBehaviorContainer* container = nullptr;
     if (parent && parent->CanTakeLink()) container = static_cast<VBehaviorContainer*>(parent->GetObject());
@@ -1771,3 +1772,46 @@ void VBehavior::ShrinkLocalValueDisplays() {
         rect_.bottom -= UY();
     }
 }
+
+// ---------------------------------------------------------------- isolation
+
+namespace {
+
+CUIKList& IsolationList() {
+    static CUIKList list;
+    return list;
+}
+
+}  // namespace
+
+void HideForIsolation(VNode* node, VNode* kept) {
+    if (!node || node == kept || !node->IsVisible()) return;
+    CUIKList children;
+    node->GetChildrenOfType(&children, VT_OBJECT);
+    for (children.Rewind(); !children.IsAtEnd(); children.Next())
+        HideForIsolation(static_cast<VNode*>(children.GetCurrent()), kept);
+    if (IsVNodeKindOf(node, VT_PARAMABLE)) {
+        CUIKList links;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* link = static_cast<VNode*>(links.GetCurrent());
+            if (!IsVNodeKindOf(link, VT_LINK) || !link->IsVisible()) continue;
+            link->SetVisible(false, false, nullptr);
+            IsolationList().AddTail(UIKWord(link->GetID()));
+        }
+    }
+    if (!IsVNodeKindOf(node, VT_SCRIPT)) {
+        node->SetVisible(false, false, nullptr);
+        IsolationList().AddTail(UIKWord(node->GetID()));
+    }
+}
+
+void RestoreIsolatedNodes() {
+    CUIKList& list = IsolationList();
+    for (list.Rewind(); !list.IsAtEnd(); list.Next())
+        if (VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(list.GetCurrent()))))
+            n->SetVisible(true, false, nullptr);
+    list.RemoveAll();
+}
+
+int GetIsolatedNodeCount() { return IsolationList().GetCount(); }

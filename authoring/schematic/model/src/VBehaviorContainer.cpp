@@ -14,10 +14,9 @@
 #include "Qz2/QzParameterManager.h"
 #include "host/Errors.h"
 #include "schematic/model/VGrid.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VSettings.h"
-#include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
@@ -275,7 +274,7 @@ VNode* VBehaviorContainer::AddShortcut(float x, float y, QzObject* parameter, st
     return node;
 }
 
-int VBehaviorContainer::RemoveLocalParameter(int localId, VManager* manager, int destroy) {
+int VBehaviorContainer::RemoveLocalParameter(int localId, VGraphEdits* manager, int destroy) {
     QzBehavior* b = GetQzBehavior();
     VNode* node = FindChildById(localId);
     if (!b || !IsVNodeKindOf(node, VT_PARAMLOCAL)) return AppError::BadArgument;
@@ -299,7 +298,7 @@ int VBehaviorContainer::RemoveLocalParameter(int localId, VManager* manager, int
     return 0;
 }
 
-int VBehaviorContainer::RemoveShortcut(int localId, VManager* manager) {
+int VBehaviorContainer::RemoveShortcut(int localId, VGraphEdits* manager) {
     VNode* node = FindChildById(localId);
     if (!IsVNodeKindOf(node, VT_PARAMLOCAL) || !static_cast<VParamLocal*>(node->GetObject())->IsShortcut())
         return AppError::BadArgument;

@@ -1,7 +1,7 @@
 #include "schematic/model/VComposite.h"
 
 #include "host/Errors.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "host/Host.h"
@@ -323,7 +323,7 @@ VStarter::VStarter() : VStarter(0) {}
 VStarter::VStarter(int localId) : VLinkable(localId) { type_ = VT_STARTER; }
 
 int VStarter::Build() {
-    float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    float ux = SchematicUnitX(), uy = SchematicUnitY();
     auto* node = new VNode;
     auto* shape = new VShape(VLID_STARTERSHAPE);
     node->SetObject(shape);
@@ -393,7 +393,7 @@ const char* VComment::GetName() {
 
 void VComment::Resize(VPointF& size) {
     if (rect_.Width() == size.x && rect_.Height() == size.y) return;
-    float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    float ux = SchematicUnitX(), uy = SchematicUnitY();
     if (size.x < 2 * ux) size.x = 2 * ux;
     if (size.y < uy) size.y = uy;
     rect_.right = size.x;
@@ -413,7 +413,7 @@ void VComment::SetMinimized(int flag) {
     minimized_ = flag;
     if (flag) {
         savedSize_ = VPointF(rect_.Width(), rect_.Height());
-        VPointF small(2 * VManager::GetUnitX(), VManager::GetUnitY());
+        VPointF small(2 * SchematicUnitX(), SchematicUnitY());
         Resize(small);
     } else {
         VPointF back = savedSize_;

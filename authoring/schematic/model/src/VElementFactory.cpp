@@ -3,7 +3,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphLists.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
@@ -72,22 +72,21 @@ VNode* VElementFactory::CreateElement(int type, int plane) {
     if (!e) return nullptr;
     ++theNextLocalId;
     auto* node = new VNode();
-    node->SetGrid(manager_.GetGrid());
+    node->SetGrid(grid_);
     node->SetObject(e);
     e->SetGraph(plane);
-    manager_.ListOf(type == VT_LINK ? manager_.linkLists_ : manager_.elementLists_, plane).AddTail(node);
+    (type == VT_LINK ? planes_.MadeLinks(plane) : planes_.MadeElements(plane)).AddTail(node);
     return node;
 }
 
 VNode* VElementFactory::CreateObject(int type) {
-    VManager::ViewRecord* r = manager_.GetViewRecord(manager_.GetCurrentGraph());
-    if (!manager_.GetCurrentGraph() || !r) return nullptr;
+    VViewRecord* r = views_.Find(views_.Current());
+    if (!views_.Current() || !r) return nullptr;
     return CreateElement(type, r->plane);
 }
 
 VNode* VElementFactory::CreateObjectInGraph(int type, VGraphWindow* view) {
-    if (view) manager_.SetCurrentGraph(view);
-    if (VManager::ViewRecord* r = manager_.GetViewRecord(manager_.GetCurrentGraph()))
-        return CreateElement(type, r->plane);
+    if (view) views_.SetCurrent(view);
+    if (VViewRecord* r = views_.Find(views_.Current())) return CreateElement(type, r->plane);
     return CreateObject(type);
 }

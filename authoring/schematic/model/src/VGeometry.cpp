@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+std::uint64_t theGeometryChanges = 0;
+
 namespace {
 
 float ToFloat(double v) { return static_cast<float>(v); }

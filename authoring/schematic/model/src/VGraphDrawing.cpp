@@ -8,7 +8,7 @@
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VGrid.h"
 #include "schematic/model/VLink.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphLists.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
@@ -196,8 +196,8 @@ void VGraphDrawing::AddToDrawingOrder(VNode* node, const VRectF& area, int plane
 }
 
 int VGraphDrawing::UpdateDrawingOrder(int plane) {
-    if (!manager_.HasPlane(plane)) return AppError::PlaneOutOfRange;
-    CUIKList* l = manager_.GetElementList(plane);
+    if (!planes_.HasPlane(plane)) return AppError::PlaneOutOfRange;
+    CUIKList* l = planes_.Elements(plane);
     if (!l) return 0;
     CUIKList main, scripts;
     auto levels = [&main](VNode* root) {
@@ -284,8 +284,7 @@ void VGraphDrawing::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin,
 }
 
 void VGraphDrawing::DrawGrid(CDC* dc, const VPointF& origin, float zoom, int width, int height) const {
-    VGrid* grid = manager_.GetGrid();
-    if (theSchematicSettings.showGrid && grid) grid->Draw(dc, origin, zoom, width, height);
+    if (theSchematicSettings.showGrid && grid_) grid_->Draw(dc, origin, zoom, width, height);
 }
 
 // A script or behavior box with the links of its graph; true when the view
@@ -355,9 +354,9 @@ void VGraphDrawing::DrawScriptsOfPass(const Pass& pass, const RECT& area, bool d
 
 int VGraphDrawing::DrawListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
                                    int rebuildOrder) {
-    if (plane != -1 && !manager_.HasPlane(plane)) return AppError::PlaneOutOfRange;
+    if (plane != -1 && !planes_.HasPlane(plane)) return AppError::PlaneOutOfRange;
     int err = 0;
-    VManager::ViewRecord* rec = manager_.Start(view, &err);
+    VViewRecord* rec = views_.Start(view, &err);
     if (!rec) return err;
     if (!dc) return AppError::BadArgument;
     const Pass pass{dc, rec->origin, rec->zoom, rec->visibleArea, kScriptLeftPartWidth * rec->zoom, list != nullptr};
@@ -365,7 +364,7 @@ int VGraphDrawing::DrawListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWin
     dc->IntersectClipRect(&R);
     const bool printFillOff = SchematicPrintSwitches.printing && !SchematicPrintSwitches.fillScriptRightPart;
     if (list && rebuildOrder) BuildDrawingOrder(list, rec->visibleArea, plane);
-    if (list) FillBehindBoxes(pass, R, printFillOff ? GetUIColor(0) : VManager::GetBackgroundColor());
+    if (list) FillBehindBoxes(pass, R, printFillOff ? GetUIColor(0) : SchematicBackgroundColor());
     DrawMarkerLines(pass);
     drawnScripts_.RemoveAll();
     DrawOrder(pass);
@@ -383,9 +382,9 @@ int VGraphDrawing::DrawListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWin
 
 int VGraphDrawing::DrawList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip) {
     int err = 0;
-    VManager::ViewRecord* rec = manager_.Start(view, &err);
+    VViewRecord* rec = views_.Start(view, &err);
     if (!rec) return err;
-    VGraphWindow* window = manager_.GetCurrentGraph();
+    VGraphWindow* window = views_.Current();
     CDC* own = nullptr;
     if (!dc) {
         dc = own = window->GetWindowDC();
@@ -430,17 +429,17 @@ int VGraphDrawing::DrawList(CUIKList* list, CDC* dc, VGraphWindow* view, int dra
 int VGraphDrawing::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
     if (!theSchematicSettings.showScriptLeftPart) return 0;
     if (!list) return AppError::ElementUnbound;
-    if (plane != -1 && !manager_.HasPlane(plane)) return AppError::PlaneOutOfRange;
+    if (plane != -1 && !planes_.HasPlane(plane)) return AppError::PlaneOutOfRange;
     int err = 0;
-    VManager::ViewRecord* rec = manager_.Start(view, &err);
+    VViewRecord* rec = views_.Start(view, &err);
     if (!rec) return err;
     if (!dc) return AppError::BadArgument;
-    RECT C = manager_.GetCurrentGraph()->GetClientRect();
+    RECT C = views_.Current()->GetClientRect();
     C.right = static_cast<LONG>(kScriptLeftPartWidth * rec->zoom + 1.0f);
     VRectF G(C.left / rec->zoom + rec->origin.x, C.top / rec->zoom + rec->origin.y, C.right / rec->zoom + rec->origin.x,
              C.bottom / rec->zoom + rec->origin.y);
     dc->SelectClipRgn(nullptr);
-    dc->FillSolidRect(&C, VManager::GetBackgroundColor());
+    dc->FillSolidRect(&C, SchematicBackgroundColor());
     LinePen pen(dc, GetUIColor(0));
     for (int i = 0; i < list->GetCount(); ++i) {
         VNode* n = NodeAt(list, i);
@@ -475,24 +474,24 @@ void VGraphDrawing::DrawTree(VNode* node, CDC* dc, const VPointF& origin, float 
 }
 
 int VGraphDrawing::DrawPlane(CDC* dc, int plane, VGraphWindow* view) {
-    if (!manager_.HasPlane(plane)) return AppError::PlaneOutOfRange;
+    if (!planes_.HasPlane(plane)) return AppError::PlaneOutOfRange;
     int err = 0;
-    VManager::ViewRecord* rec = manager_.Start(view, &err);
+    VViewRecord* rec = views_.Start(view, &err);
     if (!rec) return err;
     if (!dc) return AppError::BadArgument;
     RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
     dc->IntersectClipRect(&R);
-    dc->FillSolidRect(&R, VManager::GetBackgroundColor());
+    dc->FillSolidRect(&R, SchematicBackgroundColor());
     DrawGrid(dc, rec->origin, rec->zoom, viewWidth_, viewHeight_);
     drawnScripts_.RemoveAll();
-    if (CUIKList* l = manager_.GetElementList(plane))
+    if (CUIKList* l = planes_.Elements(plane))
         for (int i = 0; i < l->GetCount(); ++i) {
             VNode* n = NodeAt(l, i);
             if (!n || IsVNodeKindOf(n, VT_FILLEDRECT) || !n->IsVisible() || !n->Intersects(rec->visibleArea)) continue;
             n->Draw(dc, rec->origin, rec->zoom);
             if (IsVNodeKindOf(n, VT_SCRIPT)) drawnScripts_.AddTail(n);
         }
-    if (CUIKList* l = manager_.GetLinkList(plane))
+    if (CUIKList* l = planes_.Links(plane))
         for (int i = 0; i < l->GetCount(); ++i) {
             VNode* n = NodeAt(l, i);
             if (!n || !n->IsVisible() || !n->Intersects(rec->visibleArea)) continue;
@@ -509,14 +508,14 @@ int VGraphDrawing::DrawPlane(CDC* dc, int plane, VGraphWindow* view) {
 
 int VGraphDrawing::DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
     if (!list) return AppError::ElementUnbound;
-    if (plane != -1 && !manager_.HasPlane(plane)) return AppError::PlaneOutOfRange;
+    if (plane != -1 && !planes_.HasPlane(plane)) return AppError::PlaneOutOfRange;
     int err = 0;
-    VManager::ViewRecord* rec = manager_.Start(view, &err);
+    VViewRecord* rec = views_.Start(view, &err);
     if (!rec) return err;
     if (!dc) return AppError::BadArgument;
     RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
     dc->IntersectClipRect(&R);
-    dc->FillSolidRect(&R, VManager::GetBackgroundColor());
+    dc->FillSolidRect(&R, SchematicBackgroundColor());
     for (int i = 0; i < list->GetCount(); ++i) {
         VNode* n = NodeAt(list, i);
         if (n && n->IsVisible() && n->Intersects(rec->visibleArea))
@@ -530,7 +529,7 @@ int VGraphDrawing::DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow
         if (!IsVNodeKindOf(n, VT_SCRIPT) || !n->IsVisible()) continue;
         if (theSchematicSettings.showScriptLeftPart)
             static_cast<VScript*>(n->GetObject())->DrawLeftPart(dc, rec->origin, n->GetPosition(), rec->zoom);
-        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, manager_.GetCurrentGraph()->GetScreenWidth());
+        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, views_.Current()->GetScreenWidth());
     }
     if (old) dc->SelectObject(old);
     dc->SelectClipRgn(nullptr);

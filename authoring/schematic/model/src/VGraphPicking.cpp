@@ -6,7 +6,8 @@
 #include "host/Errors.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VLink.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphLists.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VScript.h"
 
 using vgraph::Area;
@@ -17,7 +18,7 @@ using vgraph::NodeAt;
 // A view point in graph coordinates. In the scripts' left column of a
 // schematic view the point is taken from the column's left edge.
 struct VViewPoint {
-    VManager::ViewRecord* record = nullptr;
+    VViewRecord* record = nullptr;
     VPointF p;
     bool leftColumn = false;
 };
@@ -187,11 +188,11 @@ struct PlanePick {
 // ---------------------------------------------------------------- picking
 
 bool VGraphPicking::PointOf(VGraphWindow* view, int x, int y, VViewPoint& at) {
-    at.record = manager_.Start(view, nullptr);
+    at.record = views_.Start(view, nullptr);
     if (!at.record) return false;
-    const VManager::ViewRecord& r = *at.record;
+    const VViewRecord& r = *at.record;
     at.p = VPointF(x / r.zoom + r.origin.x, y / r.zoom + r.origin.y);
-    at.leftColumn = at.p.x - r.origin.x < kScriptLeftPartWidth && manager_.GetCurrentGraph()->GetMode() == 1;
+    at.leftColumn = at.p.x - r.origin.x < kScriptLeftPartWidth && views_.Current()->GetMode() == 1;
     if (at.leftColumn) at.p.x -= r.origin.x;
     return true;
 }
@@ -208,12 +209,12 @@ VNode* VGraphPicking::PickAt(bool everyPlane, int plane, int x, int y, VPointF* 
     if (!PointOf(view, x, y, at)) return nullptr;
     PlanePick pick;
     auto pickIn = [&](int p, bool shiftScripts) {
-        pick.Walk(manager_.GetElementList(p), at, shiftScripts, precise);
+        pick.Walk(planes_.Elements(p), at, shiftScripts, precise);
         if (searchLinks && !LinksHidden(pick.best, pick.band, at.leftColumn))
-            pick.Walk(manager_.GetLinkList(p), at, shiftScripts, precise);
+            pick.Walk(planes_.Links(p), at, shiftScripts, precise);
     };
     if (everyPlane)
-        vgraph::ForPlanes(at.record->plane, manager_.lowestPlane_, manager_.highestPlane_, [&](int p) {
+        vgraph::ForPlanes(at.record->plane, planes_.Lowest(), planes_.Highest(), [&](int p) {
             pickIn(p, true);
             return false;
         });
@@ -222,15 +223,17 @@ VNode* VGraphPicking::PickAt(bool everyPlane, int plane, int x, int y, VPointF* 
     VNode* best = pick.best;
     if (offset && best) *offset = at.p - best->GetPosition();
     if (!best) best = pick.band;
-    manager_.GetCurrentGraph()->SetRootNode(best);
+    views_.Current()->SetRootNode(best);
     return best;
 }
 
 VNode* VGraphPicking::FindScriptAtPoint(const POINT& p, VGraphWindow* view) {
-    VManager::ViewRecord* r = manager_.Start(view, nullptr);
+    VViewRecord* r = views_.Start(view, nullptr);
     if (!r) return nullptr;
-    VPointF g = manager_.ScreenToGraph(p, nullptr);
-    CUIKList* l = manager_.GetElementList(r->plane);
+    VPointF g(static_cast<float>(p.x), static_cast<float>(p.y));
+    g /= r->zoom;
+    g += r->origin;
+    CUIKList* l = planes_.Elements(r->plane);
     for (int i = 0; l && i < l->GetCount(); ++i) {
         VNode* n = NodeAt(l, i);
         if (IsVNodeKindOf(n, VT_SCRIPT) && InScriptBand(n, g.y)) return n;
@@ -300,7 +303,7 @@ VNode* VGraphPicking::PickObject(CUIKList* list, int x, int y, VPointF* out, VGr
         }
     }
     if (result && out) *out = p - result->GetPosition();
-    manager_.GetCurrentGraph()->SetPickedNode(result);
+    views_.Current()->SetPickedNode(result);
     return result;
 }
 
@@ -333,14 +336,14 @@ VNode* VGraphPicking::PickSmallestObject(CUIKList* list, int x, int y, VPointF* 
         for (int i = links.GetCount() - 1; i >= 0; --i) consider(NodeAt(&links, i));
     if (!result) result = script;
     if (result && out) *out = p - result->GetPosition();
-    manager_.GetCurrentGraph()->SetPickedNode(result);
+    views_.Current()->SetPickedNode(result);
     return result;
 }
 
 // ---------------------------------------------------------------- the highlight
 
 int VGraphPicking::UpdateHighlight(int x, int y, VGraphWindow* view) {
-    if (!view && !manager_.GetCurrentGraph()) return 0;
+    if (!view && !views_.Current()) return 0;
     VNode* n = PickAt(true, 0, x, y, nullptr, view, 0, 1);
     if (n == highlighted_) return 0;
     VNode* old = highlighted_;
@@ -361,7 +364,7 @@ int VGraphPicking::ClearHighlight() {
 
 bool VGraphPicking::Candidates(VNode* node, const VContainmentSearch& s, std::vector<VNode*>& out) {
     if (s.from == VContainmentSearch::From::Visible) {
-        VManager::ViewRecord* r = manager_.Start(s.view, nullptr);
+        VViewRecord* r = views_.Start(s.view, nullptr);
         if (!r || !node) return false;
         CollectVisibleNodes(s.list, s.nodeArea ? node->GetBoundingRect() : r->visibleArea, s.graphFilter, nullptr);
         for (int i = 0; i < pickArray_.GetCount(); ++i) out.push_back(static_cast<VNode*>(pickArray_.ElementAt(i)));
@@ -372,9 +375,9 @@ bool VGraphPicking::Candidates(VNode* node, const VContainmentSearch& s, std::ve
                 if (VNode* C = NodeAt(l, i); C && C->GetObject()) out.push_back(C);
         };
         if (s.from == VContainmentSearch::From::EveryPlane)
-            for (int p = manager_.lowestPlane_; p <= manager_.highestPlane_; ++p) take(manager_.GetElementList(p));
+            for (int p = planes_.Lowest(); p <= planes_.Highest(); ++p) take(planes_.Elements(p));
         else
-            take(manager_.GetElementList(node->GetObject()->GetGraph()));
+            take(planes_.Elements(node->GetObject()->GetGraph()));
     }
     if (s.frontmostFirst) std::reverse(out.begin(), out.end());
     return true;

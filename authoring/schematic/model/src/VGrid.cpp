@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VObject.h"
 
 namespace {
@@ -41,7 +41,7 @@ int VGrid::Draw(CDC* dc, const VPointF& origin, float zoom, int width, int heigh
     CPen* old = dc->SelectObject(&pen);
     if (!old) VReportSelectFailure("VGrid::Draw");
     double ox = double(origin.x) * zoom, oy = double(origin.y) * zoom;
-    double sx = double(VManager::GetUnitX()) * zoom, sy = double(VManager::GetUnitY()) * zoom;
+    double sx = double(SchematicUnitX()) * zoom, sy = double(SchematicUnitY()) * zoom;
     if (sx >= 5.0 && sy >= 5.0) {
         double x0 = (std::trunc(ox / sx) + 1.0) * sx - ox;
         double y0 = (std::trunc(oy / sy) + 1.0) * sy - oy;
@@ -77,7 +77,7 @@ int VGrid::SetSnapping(int flag) {
 }
 
 VPointF VGrid::SnapToNode(const VPointF& p) const {
-    return VPointF(Node(p.x, origin_.x, VManager::GetUnitX()), Node(p.y, origin_.y, VManager::GetUnitY()));
+    return VPointF(Node(p.x, origin_.x, SchematicUnitX()), Node(p.y, origin_.y, SchematicUnitY()));
 }
 
 VPointF VGrid::SnapToNode(const VPointF& p, const VPointF& newOrigin) {
@@ -86,9 +86,9 @@ VPointF VGrid::SnapToNode(const VPointF& p, const VPointF& newOrigin) {
 }
 
 VPointF VGrid::SnapToCellCenter(const VPointF& p, float factor) {
-    if (factor != 1.0f) SetSpacing(VManager::GetUnitX() * factor, VManager::GetUnitY() * factor);
+    if (factor != 1.0f) SetSpacing(SchematicUnitX() * factor, SchematicUnitY() * factor);
     VPointF r(Cell(p.x, origin_.x, spacingX_), Cell(p.y, origin_.y, spacingY_));
-    if (factor != 1.0f) SetSpacing(VManager::GetUnitX(), VManager::GetUnitY());
+    if (factor != 1.0f) SetSpacing(SchematicUnitX(), SchematicUnitY());
     return r;
 }
 
@@ -132,8 +132,8 @@ VRectF VGrid::SnapRectCenterYToCell(const VRectF& r) {
 VRectF VGrid::SnapRectToNodes(const VRectF& r) const {
     VPointF a = SnapToNode(VPointF(r.left, r.top));
     VPointF b = SnapToNode(VPointF(r.right, r.bottom));
-    if (a.x == b.x) b.x = a.x + VManager::GetUnitX();
-    if (a.y == b.y) b.y = a.y + VManager::GetUnitY();
+    if (a.x == b.x) b.x = a.x + SchematicUnitX();
+    if (a.y == b.y) b.y = a.y + SchematicUnitY();
     return VRectF(a.x, a.y, b.x, b.y);
 }
 

@@ -16,7 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "host/Errors.h"
 #include "schematic/model/VBehavior.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
@@ -373,7 +373,7 @@ int VLink::RemoveControlPointOf(VFilledRect* point) {
     return 0;
 }
 
-void VLink::RemoveControlPointsFromGraph(VManager* manager) {
+void VLink::RemoveControlPointsFromGraph(VGraphEdits* manager) {
     CUIKList copy;
     for (points_.Rewind(); !points_.IsAtEnd(); points_.Next()) copy.AddTail(points_.GetCurrent());
     for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
@@ -1319,7 +1319,7 @@ int VLink::OnDoubleClick() {
     return AppError::RedrawWindow;
 }
 
-int VLink::RemoveExportedParameter(VManager* manager) {
+int VLink::RemoveExportedParameter(VGraphEdits* manager) {
     if (!IsTwin()) return 0;
     QzObject* p = QzGetObject(srcQzId_);
     if (srcKind_ == VLE_OUTPUT) {

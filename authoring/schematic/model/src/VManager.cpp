@@ -26,9 +26,8 @@ void SetVManagerResetStateQuery(VResetStateQuery query) { theResetQuery = query;
 
 int IsVManagerAtResetState() { return theResetQuery ? theResetQuery() : 1; }
 
-VManager::VManager() : CUIKObject(nullptr) {
+VManager::VManager() : CUIKObject(nullptr), grid_(new VGrid()) {
     SetClassID(VT_MANAGER);
-    grid_ = new VGrid();
     grid_->SetSpacing(GetUnitX(), GetUnitY());
     grid_->SetColor(GetUIColor(1));
     grid_->SetSnapping(1);
@@ -39,11 +38,11 @@ VManager::~VManager() {
     // links forget their engine objects first: a link's end undoes its
     // engine link through the node that owns it, which the elements below
     // take with them.
-    for (auto& [plane, list] : linkLists_)
+    for (auto& [plane, list] : planes_.LinkLists())
         for (list->Rewind(); !list->IsAtEnd(); list->Next())
             if (auto* n = static_cast<VNode*>(list->GetCurrent()); n && n->GetObject())
                 static_cast<VLink*>(n->GetObject())->ResetEndpointData();
-    for (auto& [plane, list] : elementLists_) {
+    for (auto& [plane, list] : planes_.ElementLists()) {
         for (list->Rewind(); !list->IsAtEnd(); list->Next()) {
             auto* n = static_cast<VNode*>(list->GetCurrent());
             if (!n) continue;
@@ -52,15 +51,13 @@ VManager::~VManager() {
         }
         delete list;
     }
-    for (auto& [plane, list] : linkLists_) {
+    for (auto& [plane, list] : planes_.LinkLists()) {
         for (list->Rewind(); !list->IsAtEnd(); list->Next())
             if (auto* n = static_cast<VNode*>(list->GetCurrent())) n->Release();
         delete list;
     }
-    for (auto& [view, record] : viewRecords_) delete record;
-    elementLists_.clear();
-    linkLists_.clear();
-    viewRecords_.clear();
+    planes_.ElementLists().clear();
+    planes_.LinkLists().clear();
     delete grid_;
 }
 
@@ -68,29 +65,12 @@ int VManager::Release() { return CUIKObject::Release(); }
 
 // ---------------------------------------------------------------- views
 
-int VManager::AddGraph(VGraphWindow* view) {
-    if (!view) return AppError::BadArgument;
-    if (viewRecords_.count(view)) return AppError::ViewAlreadyRegistered;
-    auto* r = new ViewRecord;
-    RECT c = view->GetClientRect();
-    r->visibleArea = VRectF(float(c.left), float(c.top), float(c.right), float(c.bottom));
-    viewRecords_[view] = r;
-    currentView_ = view;
-    return 0;
-}
+int VManager::AddGraph(VGraphWindow* view) { return views_.Add(view); }
 
-int VManager::RemoveGraph(VGraphWindow* view) {
-    if (!view) return AppError::BadArgument;
-    auto it = viewRecords_.find(view);
-    if (it == viewRecords_.end()) return AppError::ViewNotRegistered;
-    delete it->second;
-    viewRecords_.erase(it);
-    if (currentView_ == view) currentView_ = nullptr;
-    return 0;
-}
+int VManager::RemoveGraph(VGraphWindow* view) { return views_.Remove(view); }
 
 int VManager::SetGraphPlane(int plane, VGraphWindow* view) {
-    if (!view || plane < lowestPlane_ || plane > highestPlane_) return AppError::BadArgument;
+    if (!view || !planes_.HasPlane(plane)) return AppError::BadArgument;
     ViewRecord* r = GetViewRecord(view);
     if (!r) return AppError::ViewNotRegistered;
     r->plane = plane;
@@ -98,49 +78,23 @@ int VManager::SetGraphPlane(int plane, VGraphWindow* view) {
 }
 
 int VManager::GetGraphPlane(VGraphWindow* view) {
-    if (view) currentView_ = view;
-    ViewRecord* r = GetViewRecord(currentView_);
+    if (view) views_.SetCurrent(view);
+    ViewRecord* r = views_.Find(views_.Current());
     return r ? r->plane : 0;
 }
 
-VManager::ViewRecord* VManager::GetViewRecord(VGraphWindow* view) {
-    auto it = viewRecords_.find(view);
-    return it == viewRecords_.end() ? nullptr : it->second;
-}
+VManager::ViewRecord* VManager::GetViewRecord(VGraphWindow* view) { return views_.Find(view); }
 
-VManager::ViewRecord* VManager::Start(VGraphWindow* view, int* error) {
-    if (view) currentView_ = view;
-    if (!currentView_) {
-        if (error) *error = AppError::NoView;
-        return nullptr;
-    }
-    ViewRecord* r = GetViewRecord(currentView_);
-    if (!r && error) *error = AppError::ViewNotRegistered;
-    return r;
-}
+// ---------------------------------------------------------------- the lists
 
-// ---------------------------------------------------------------- factory
+CUIKList* VManager::GetElementList(int plane) { return planes_.Elements(plane); }
 
-CUIKList& VManager::ListOf(std::map<int, CUIKList*>& lists, int plane) {
-    CUIKList*& l = lists[plane];
-    if (!l) l = new CUIKList;
-    return *l;
-}
-
-CUIKList* VManager::GetElementList(int plane) {
-    auto it = elementLists_.find(plane);
-    return it == elementLists_.end() ? nullptr : it->second;
-}
-
-CUIKList* VManager::GetLinkList(int plane) {
-    auto it = linkLists_.find(plane);
-    return it == linkLists_.end() ? nullptr : it->second;
-}
+CUIKList* VManager::GetLinkList(int plane) { return planes_.Links(plane); }
 
 VNode* VManager::FindObjectByID(int id) {
-    ViewRecord* r = GetViewRecord(currentView_);
+    ViewRecord* r = views_.Find(views_.Current());
     VNode* found = nullptr;
-    vgraph::ForPlanes(r ? r->plane : -1, lowestPlane_, highestPlane_,
+    vgraph::ForPlanes(r ? r->plane : -1, planes_.Lowest(), planes_.Highest(),
                       [&](int p) { return (found = FindObjectByIDInPlane(id, p)); });
     return found;
 }
@@ -157,9 +111,9 @@ VNode* VManager::FindObjectByIDInPlane(int id, int plane) {
 }
 
 VNode* VManager::FindObjectByName(std::string name) {
-    ViewRecord* r = GetViewRecord(currentView_);
+    ViewRecord* r = views_.Find(views_.Current());
     VNode* found = nullptr;
-    vgraph::ForPlanes(r ? r->plane : -1, lowestPlane_, highestPlane_,
+    vgraph::ForPlanes(r ? r->plane : -1, planes_.Lowest(), planes_.Highest(),
                       [&](int p) { return (found = FindObjectByNameInPlane(name, p)); });
     return found;
 }
@@ -210,7 +164,7 @@ VNode* VManager::FindNextNodeOfElement(VObject* element) { return FindNodeOfElem
 
 int VManager::AddObject(VNode* node) {
     if (!node || !node->GetObject() || IsVNodeKindOf(node, VT_LINK)) return AppError::BadArgument;
-    ListOf(elementLists_, node->GetObject()->GetGraph()).AddTail(node);
+    planes_.MadeElements(node->GetObject()->GetGraph()).AddTail(node);
     node->AddRef();
     return 0;
 }
@@ -325,7 +279,7 @@ int VManager::DeleteLinkNodes(CUIKList* list, int plane) {
 }
 
 int VManager::HideAll() {
-    for (auto& [p, l] : elementLists_)
+    for (auto& [p, l] : planes_.ElementLists())
         for (int i = 0; i < l->GetCount(); ++i)
             if (VNode* n = NodeAt(l, i)) n->SetVisible(false, true, nullptr);
     return 0;
@@ -335,10 +289,10 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
     // The engine deletions go out from the editor of the window shown, which
     // then is not told of the objects its own clearing takes away.
     CUIKObject* sender = nullptr;
-    if (currentView_)
-        if (CUIKView* owner = currentView_->GetOwnerView()) sender = owner->GetEditor();
+    if (views_.Current())
+        if (CUIKView* owner = views_.Current()->GetOwnerView()) sender = owner->GetEditor();
     picking_.SetHighlightedNode(nullptr);
-    for (auto& [p, l] : elementLists_) {
+    for (auto& [p, l] : planes_.ElementLists()) {
         if (releaseNodes) {
             CUIKList copy;
             copy.Swap(l);
@@ -359,7 +313,7 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
         }
         delete l;
     }
-    for (auto& [p, l] : linkLists_) {
+    for (auto& [p, l] : planes_.LinkLists()) {
         if (releaseNodes) {
             CUIKList copy;
             copy.Swap(l);
@@ -372,8 +326,8 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
         }
         delete l;
     }
-    elementLists_.clear();
-    linkLists_.clear();
+    planes_.ElementLists().clear();
+    planes_.LinkLists().clear();
     VElementFactory::RestartLocalIds();
     VBehavior::ResetUserBehaviorCounter();
     TheObjectManager.ClearSecondTable();
@@ -384,16 +338,16 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
 int VManager::ClearAllNodes() {
     picking_.SetHighlightedNode(nullptr);
     TheObjectManager.ClearSecondTable();
-    for (auto& [p, l] : elementLists_) {
+    for (auto& [p, l] : planes_.ElementLists()) {
         l->RemoveAll();
         delete l;
     }
-    for (auto& [p, l] : linkLists_) {
+    for (auto& [p, l] : planes_.LinkLists()) {
         l->RemoveAll();
         delete l;
     }
-    elementLists_.clear();
-    linkLists_.clear();
+    planes_.ElementLists().clear();
+    planes_.LinkLists().clear();
     VElementFactory::RestartLocalIds();
     VBehavior::ResetUserBehaviorCounter();
     return 0;
@@ -409,7 +363,7 @@ int VManager::drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInner
 }
 
 int VManager::DrawAllPlanes(CDC* dc, VGraphWindow* view) {
-    for (int p = lowestPlane_; p <= highestPlane_; ++p)
+    for (int p = planes_.Lowest(); p <= planes_.Highest(); ++p)
         if (int r = DrawPlane(dc, p, view)) return r;
     return 0;
 }
@@ -421,7 +375,7 @@ void VManager::ClearLinkDrawMarks(int plane) {
 }
 
 int VManager::UpdateAllDrawingOrders() {
-    for (int p = lowestPlane_; p <= highestPlane_; ++p) UpdateDrawingOrder(p);
+    for (int p = planes_.Lowest(); p <= planes_.Highest(); ++p) UpdateDrawingOrder(p);
     return 0;
 }
 
@@ -472,7 +426,7 @@ float VManager::SetZoom(float zoom, const VPointF* fixed, VGraphWindow* view) {
     if (fixed) {
         P = *fixed;
     } else {
-        RECT c = currentView_->GetClientRect();
+        RECT c = views_.Current()->GetClientRect();
         P = VPointF(static_cast<float>((double(c.left) + c.right) * 0.5 / old + r->origin.x),
                     static_cast<float>((double(c.top) + c.bottom) * 0.5 / old + r->origin.y));
     }
@@ -541,19 +495,19 @@ RECT VManager::GraphToScreenRectangle(const VRectF& rc, VGraphWindow* view) {
 }
 
 int VManager::GetVisibleRect(VGraphWindow* view, int withoutLeftColumn) {
-    if (view) currentView_ = view;
-    if (!currentView_) return AppError::BadArgument;
-    ViewRecord* r = GetViewRecord(currentView_);
+    if (view) views_.SetCurrent(view);
+    if (!views_.Current()) return AppError::BadArgument;
+    ViewRecord* r = views_.Find(views_.Current());
     if (!r) return AppError::ViewNotRegistered;
-    RECT c = currentView_->GetClientRect();
+    RECT c = views_.Current()->GetClientRect();
     if (withoutLeftColumn) c.left += static_cast<LONG>(kScriptLeftPartWidth * r->zoom);
     return ScreenToGraphRect(c.left, c.top, c.right, c.bottom, nullptr);
 }
 
 int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, VGraphWindow* view) {
-    if (view) currentView_ = view;
-    if (!currentView_) return AppError::BadArgument;
-    ViewRecord* r = GetViewRecord(currentView_);
+    if (view) views_.SetCurrent(view);
+    if (!views_.Current()) return AppError::BadArgument;
+    ViewRecord* r = views_.Find(views_.Current());
     if (!r) return AppError::ViewNotRegistered;
     r->visibleArea = VRectF(left / r->zoom + r->origin.x, top / r->zoom + r->origin.y, right / r->zoom + r->origin.x,
                             bottom / r->zoom + r->origin.y);
@@ -561,9 +515,9 @@ int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, VGraph
 }
 
 int VManager::SetVisibleArea(const VRectF& area, VGraphWindow* view) {
-    if (view) currentView_ = view;
-    if (!currentView_) return AppError::BadArgument;
-    ViewRecord* r = GetViewRecord(currentView_);
+    if (view) views_.SetCurrent(view);
+    if (!views_.Current()) return AppError::BadArgument;
+    ViewRecord* r = views_.Find(views_.Current());
     if (!r) return AppError::ViewNotRegistered;
     r->visibleArea = area;
     return 0;
@@ -592,7 +546,7 @@ int VManager::UpdateExtent(VNode* node) {
         return 0;
     }
     extent_ = VPointF();
-    for (auto& [p, l] : elementLists_)
+    for (auto& [p, l] : planes_.ElementLists())
         for (int i = 0; i < l->GetCount(); ++i)
             if (VNode* n = NodeAt(l, i)) take(n);
     return 0;
@@ -657,7 +611,7 @@ int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container
 
 int VManager::CollectNodesOfType(CUIKList* list, int type) {
     if (!list) return AppError::BadArgument;
-    for (int p = lowestPlane_; p <= highestPlane_; ++p) CollectNodesOfTypeInPlane(list, p, type);
+    for (int p = planes_.Lowest(); p <= planes_.Highest(); ++p) CollectNodesOfTypeInPlane(list, p, type);
     return 0;
 }
 
@@ -687,7 +641,7 @@ VNode* VManager::TakeIsolatedNode() {
 }
 
 int VManager::CheckIdRedundancy(int plane) {
-    if (plane < lowestPlane_ || plane > highestPlane_) return 0;
+    if (!planes_.HasPlane(plane)) return 0;
     CUIKList* l = GetElementList(plane);
     std::map<int, int> seen;
     for (int i = 0; l && i < l->GetCount(); ++i) {

@@ -6,11 +6,10 @@
 #include <unordered_map>
 
 #include "Qz2/QzObject.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 
-std::uint64_t theGeometryChanges = 0;
 std::uint64_t theLocalIdChanges = 0;
 std::uint64_t theElementLosses = 0;
 
@@ -30,7 +29,7 @@ void VObject::DestroyQzObject() {
 int VObject::Erase(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
     if (!dc) return 0;
     RECT r = VMapRect(rect_, origin, position, zoom);
-    dc->FillSolidRect(&r, VManager::GetBackgroundColor());
+    dc->FillSolidRect(&r, SchematicBackgroundColor());
     return 0;
 }
 
@@ -251,4 +250,8 @@ CBrush* VSchematicBrush(COLORREF color, CBrush& spare) {
     thread_local auto* brushes = new std::unordered_map<std::uint64_t, CBrush*>;
     return Kept(*brushes, static_cast<std::uint64_t>(color), spare,
                 [&](CBrush& brush) { return brush.CreateSolidBrush(color) != FALSE; });
+}
+
+bool IsVObjectKindOf(const VObject* element, int code) {
+    return element && IsVTypeDerivedFrom(element->GetType(), code);
 }

@@ -5,7 +5,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "schematic/model/VBehaviorContainer.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
@@ -161,7 +161,7 @@ VNode* VParam::AddMark(int localId) {
     }
     if (IsVTypeDerivedFrom(type_, VT_PARAMLOCAL)) {
         if (localId == VLID_SHORTCUT_MARK) static_cast<VParamLocal*>(this)->RemoveIcon();
-        node->SetPosition(VPointF(VManager::GetUnitX() * 0.5f - w * 0.5f, VManager::GetUnitY() * 0.5f - w * 0.5f));
+        node->SetPosition(VPointF(SchematicUnitX() * 0.5f - w * 0.5f, SchematicUnitY() * 0.5f - w * 0.5f));
     } else {
         node->SetPosition(VPointF(0, rect_.bottom - w));
     }
@@ -199,10 +199,39 @@ void VParam::ClearBreakpoint() {
 VParamPin::VParamPin() : VParamPin(0) {}
 VParamPin::VParamPin(int localId) : VParam(localId) { type_ = VT_PARAMPIN; }
 
+namespace {
+
+VParamPin* PinOfNode(VNode* node) {
+    return IsVNodeKindOf(node, VT_PARAMPIN) ? static_cast<VParamPin*>(node->GetObject()) : nullptr;
+}
+
+}  // namespace
+
 VParamPin::~VParamPin() {
-    if (twin_ && IsVNodeKindOf(twin_, VT_PARAMPIN)) static_cast<VParamPin*>(twin_->GetObject())->twinSource_ = nullptr;
-    if (twinSource_ && IsVNodeKindOf(twinSource_, VT_PARAMPIN))
-        static_cast<VParamPin*>(twinSource_->GetObject())->twin_ = nullptr;
+    SetTwin(nullptr);
+    SetTwinSource(nullptr);
+}
+
+// Each end is let go of only while it still names this pin: a pin may have
+// been paired anew since.
+void VParamPin::SetTwin(VNode* node) {
+    if (VParamPin* old = PinOfNode(twin_); old && old->twinSource_ == node_) old->twinSource_ = nullptr;
+    twin_ = node;
+    VParamPin* twin = PinOfNode(node);
+    if (!twin || !node_) return;
+    if (VParamPin* rival = PinOfNode(twin->twinSource_); rival && rival != this && rival->twin_ == node)
+        rival->twin_ = nullptr;
+    twin->twinSource_ = node_;
+}
+
+void VParamPin::SetTwinSource(VNode* node) {
+    if (VParamPin* old = PinOfNode(twinSource_); old && old->twin_ == node_) old->twin_ = nullptr;
+    twinSource_ = node;
+    VParamPin* source = PinOfNode(node);
+    if (!source || !node_) return;
+    if (VParamPin* rival = PinOfNode(source->twin_); rival && rival != this && rival->twinSource_ == node)
+        rival->twinSource_ = nullptr;
+    source->twin_ = node_;
 }
 
 void VParamPin::PropagateName() {

@@ -9,9 +9,11 @@
 #include "Qz2/QzParameterManager.h"
 #include "schematic/model/VBehaviorContainer.h"
 #include "sys/debugout.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VParam.h"
+#include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 
 VLinkElement* VLinkOf(VNode* node) {
     return IsVNodeKindOf(node, VT_LINK) ? static_cast<VLinkElement*>(node->GetObject()) : nullptr;
@@ -58,7 +60,7 @@ void Collect(CUIKList* list, VNode* node, VLinkElement* link, int clearMark) {
 }  // namespace
 
 int VParamAble::GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark) {
-    if (!list) return -3;
+    if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < links_.GetCount(); ++i) {
         auto* n = static_cast<VNode*>(links_.GetAt(i));
         VLinkElement* link = VLinkOf(n);
@@ -69,7 +71,7 @@ int VParamAble::GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark) {
 }
 
 int VParamAble::GetLinksOfQzID(QZ_ID id, CUIKList* list, int clearMark) {
-    if (!list) return -3;
+    if (!list) return UIKResult::NothingDone;
     for (int i = 0; i < links_.GetCount(); ++i) {
         auto* n = static_cast<VNode*>(links_.GetAt(i));
         VLinkElement* link = VLinkOf(n);
@@ -190,7 +192,7 @@ void VParamAble::PurgeNonLinks() {
     }
 }
 
-int VParamAble::RemovePinLinks(int pinIndex, int pinType, VManager* manager) {
+int VParamAble::RemovePinLinks(int pinIndex, int pinType, VGraphEdits* manager) {
     PurgeNonLinks();
     CUIKList copy;
     for (links_.Rewind(); !links_.IsAtEnd(); links_.Next()) copy.AddTail(links_.GetCurrent());
@@ -372,4 +374,12 @@ void VParamAble::UpdateQzBehaviorCompatibleClassID() {
     PrintStatus(text, 1);
     for (int i = count - 1; i >= 0; --i)
         if (!b->GetSubBehavior(i)) b->RemoveSubBehavior(i);
+}
+
+// A control point goes with the link it shapes: the link is told here,
+// beside the links' own code.
+VFilledRect::~VFilledRect() {
+    // The link drops the point from its list, which clears this point's link.
+    if (link_) link_->RemoveControlPoint(node_);
+    link_ = nullptr;
 }

@@ -5,7 +5,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
 #include "schematic/model/VBehaviorContainer.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VShapes.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-int U() { return static_cast<int>(VManager::GetUnitX()); }
+int U() { return static_cast<int>(SchematicUnitX()); }
 
 const char kMissingParameter[] = "Warning : a local parameter/shortcut is without QzObject";
 

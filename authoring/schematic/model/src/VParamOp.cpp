@@ -7,7 +7,7 @@
 #include "Qz2/QzParameterOperation.h"
 #include "host/Errors.h"
 #include "schematic/model/VBehavior.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VShapes.h"
 #include "uikit/UIKApp.h"

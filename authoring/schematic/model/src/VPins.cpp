@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "Qz2/QzBehavior.h"
-#include "schematic/model/VManager.h"
+#include "schematic/model/VSettings.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamAble.h"
 #include "schematic/model/VShapes.h"

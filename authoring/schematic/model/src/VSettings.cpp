@@ -1,7 +1,6 @@
 #include "schematic/model/VSettings.h"
-#include "schematic/model/VObject.h"
 
-#include "schematic/model/VManager.h"
+#include "schematic/model/VGeometry.h"
 #include "uikit/UIKApp.h"
 
 SchematicSettings theSchematicSettings;
@@ -44,20 +43,20 @@ bool theBackgroundSet = false;
 COLORREF theBackground = 0;
 }  // namespace
 
-float VManager::GetUnitX() { return kUnitX; }
-float VManager::GetUnitY() { return kUnitY; }
-void VManager::SetUnitX(float u) {
+float SchematicUnitX() { return kUnitX; }
+float SchematicUnitY() { return kUnitY; }
+void SetSchematicUnitX(float u) {
     kUnitX = u;
     ++theGeometryChanges;
 }
-void VManager::SetUnitY(float u) {
+void SetSchematicUnitY(float u) {
     kUnitY = u;
     ++theGeometryChanges;
 }
 
-COLORREF VManager::GetBackgroundColor() { return theBackgroundSet ? theBackground : GetUIColor(2); }
+COLORREF SchematicBackgroundColor() { return theBackgroundSet ? theBackground : GetUIColor(2); }
 
-void VManager::SetBackgroundColor(COLORREF color) {
+void SetSchematicBackgroundColor(COLORREF color) {
     theBackground = color;
     theBackgroundSet = true;
 }

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "mfc/afxcmn.h"
-#include "schematic/model/VManager.h"
-#include "schematic/model/VParamAble.h"
 #include "schematic/model/VSettings.h"
 #include "sys/debugout.h"
 #include "host/GlobalHelpers.h"
@@ -330,14 +328,8 @@ VFilledRect::VFilledRect() : VFilledRect(0) {}
 
 VFilledRect::VFilledRect(int localId) : VObject(localId) {
     type_ = VT_FILLEDRECT;
-    float ux = VManager::GetUnitX() / 4, uy = VManager::GetUnitY() / 4;
+    float ux = SchematicUnitX() / 4, uy = SchematicUnitY() / 4;
     rect_ = VRectF(-ux, -uy, ux, uy);
-}
-
-VFilledRect::~VFilledRect() {
-    // The link drops the point from its list, which clears this point's link.
-    if (link_) link_->RemoveControlPoint(node_);
-    link_ = nullptr;
 }
 
 void VFilledRect::SetControlPointSize(float halfSize) {
@@ -513,8 +505,8 @@ void VText::SetTextAndFit(const char* text) {
     SetText(text);
     if (!fitted_) return;
     SIZE e = GetTextExtents(1.0f, nullptr);
-    rect_.right = F(double(rect_.left) + e.cx + VManager::GetUnitX());
-    rect_.bottom = F(double(rect_.top) + e.cy + VManager::GetUnitY());
+    rect_.right = F(double(rect_.left) + e.cx + SchematicUnitX());
+    rect_.bottom = F(double(rect_.top) + e.cy + SchematicUnitY());
 }
 
 int VText::SetCentered(int horizontal, int vertical) {

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "Qz2/QzObject.h"
-#include "schematic/model/VNode.h"
-#include "schematic/model/VParamAble.h"
 
 namespace {
 
@@ -33,11 +31,6 @@ const DerivationRow kDerivation[] = {
 std::unordered_map<QZ_ID, VNode*>& NodeMap() {
     static std::unordered_map<QZ_ID, VNode*> map;
     return map;
-}
-
-CUIKList& IsolationList() {
-    static CUIKList list;
-    return list;
 }
 
 int theSchematicClearing = 0;
@@ -76,23 +69,6 @@ bool IsVTypeDerivedFrom(int a, int b) {
     return Derivation().derived[DerivationBits::Index(b)].test(DerivationBits::Index(a));
 }
 
-bool IsVObjectKindOf(const VObject* element, int code) {
-    return element && IsVTypeDerivedFrom(element->GetType(), code);
-}
-
-bool IsVNodeKindOf(CUIKObject* object, int code) {
-    if (!object) return false;
-    if (object->GetClassID() != UIK_GRAPHNODE_CLASS) return false;
-    if (code == VT_NODE) return true;
-    VObject* element = static_cast<VNode*>(object)->GetObject();
-    return element && IsVTypeDerivedFrom(element->GetType(), code);
-}
-
-VNode* GetSchematicNode(int id) {
-    CUIKObject* o = TheObjectManager.GetGraphNode(id);
-    return o && o->GetClassID() == UIK_GRAPHNODE_CLASS ? static_cast<VNode*>(o) : nullptr;
-}
-
 void InitQzNodeMap() { NodeMap().rehash(1009); }
 
 VNode* GetNodeFromQzID(QZ_ID id) {
@@ -117,38 +93,6 @@ void RemoveQzObjectFromNodeMap(QzObject* object) {
 void RemoveQzIDFromNodeMap(QZ_ID id) { NodeMap().erase(id); }
 void ClearQzNodeMap() { NodeMap().clear(); }
 int GetQzNodeMapCount() { return static_cast<int>(NodeMap().size()); }
-
-void HideForIsolation(VNode* node, VNode* kept) {
-    if (!node || node == kept || !node->IsVisible()) return;
-    CUIKList children;
-    node->GetChildrenOfType(&children, VT_OBJECT);
-    for (children.Rewind(); !children.IsAtEnd(); children.Next())
-        HideForIsolation(static_cast<VNode*>(children.GetCurrent()), kept);
-    if (IsVNodeKindOf(node, VT_PARAMABLE)) {
-        CUIKList links;
-        static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
-        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-            auto* link = static_cast<VNode*>(links.GetCurrent());
-            if (!IsVNodeKindOf(link, VT_LINK) || !link->IsVisible()) continue;
-            link->SetVisible(false, false, nullptr);
-            IsolationList().AddTail(UIKWord(link->GetID()));
-        }
-    }
-    if (!IsVNodeKindOf(node, VT_SCRIPT)) {
-        node->SetVisible(false, false, nullptr);
-        IsolationList().AddTail(UIKWord(node->GetID()));
-    }
-}
-
-void RestoreIsolatedNodes() {
-    CUIKList& list = IsolationList();
-    for (list.Rewind(); !list.IsAtEnd(); list.Next())
-        if (VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(list.GetCurrent()))))
-            n->SetVisible(true, false, nullptr);
-    list.RemoveAll();
-}
-
-int GetIsolatedNodeCount() { return IsolationList().GetCount(); }
 
 void SetSchematicClearing(int flag) { theSchematicClearing = flag; }
 int IsSchematicClearing() { return theSchematicClearing; }

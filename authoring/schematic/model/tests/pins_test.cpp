@@ -123,6 +123,57 @@ TEST(VParamPin, PropagateNameRenamesBothEndsOfATwinChain) {
     middle->Release();
 }
 
+// Whichever end of a pair is set, both name each other: the pin that goes
+// first leaves its partner pointing at nothing.
+TEST(VParamPin, EitherEndOfATwinPairSetsBothAndTheFirstGoneIsForgotten) {
+    App app;
+    struct Case {
+        const char* what;
+        bool setOnCopy;  // the copy names its source, else the pin names its copy
+        bool copyGoesFirst;
+    };
+    const Case cases[] = {
+        {"copy names source, source goes", true, false},
+        {"copy names source, copy goes", true, true},
+        {"pin names copy, source goes", false, false},
+        {"pin names copy, copy goes", false, true},
+    };
+    for (const Case& c : cases) {
+        VNode* pin = MakePin<VParamIn>(0x3000, nullptr);
+        VNode* copy = MakePin<VParamIn>(0x3000, nullptr);
+        if (c.setOnCopy)
+            PinOf(copy)->SetTwinSource(pin);
+        else
+            PinOf(pin)->SetTwin(copy);
+        EXPECT_EQ(PinOf(pin)->GetTwin(), copy) << c.what;
+        EXPECT_EQ(PinOf(copy)->GetTwinSource(), pin) << c.what;
+        VNode* gone = c.copyGoesFirst ? copy : pin;
+        VNode* kept = c.copyGoesFirst ? pin : copy;
+        gone->Release();
+        EXPECT_FALSE(PinOf(kept)->HasTwin()) << c.what;
+        EXPECT_FALSE(PinOf(kept)->HasTwinSource()) << c.what;
+        kept->Release();
+    }
+}
+
+// A copy given another source lets go of the first; the first keeps no twin.
+TEST(VParamPin, ANewTwinSourceLetsGoOfTheOldOne) {
+    App app;
+    VNode* first = MakePin<VParamIn>(0x3000, nullptr);
+    VNode* second = MakePin<VParamIn>(0x3001, nullptr);
+    VNode* copy = MakePin<VParamIn>(0x3000, nullptr);
+    PinOf(copy)->SetTwinSource(first);
+    PinOf(copy)->SetTwinSource(second);
+    EXPECT_FALSE(PinOf(first)->HasTwin());
+    EXPECT_EQ(PinOf(second)->GetTwin(), copy);
+    // The first pin, gone now, touches nothing of the pair.
+    first->Release();
+    EXPECT_EQ(PinOf(copy)->GetTwinSource(), second);
+    PinOf(copy)->SetTwinSource(nullptr);
+    EXPECT_FALSE(PinOf(second)->HasTwin());
+    for (VNode* n : {second, copy}) n->Release();
+}
+
 TEST(VParamPin, ShapesStemsAndSuppression) {
     App app;
     VNode* node = MakePin<VParamOut>(0x4000, nullptr);

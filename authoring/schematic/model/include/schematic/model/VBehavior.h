@@ -121,19 +121,19 @@ public:
     VNode* AddOutput();
     VNode* AddInputParameter() override;
     VNode* AddOutputParameter() override;
-    int RemoveInput(int localId, VManager* manager, int destroy);
-    int RemoveOutput(int localId, VManager* manager, int destroy);
+    int RemoveInput(int localId, VGraphEdits* manager, int destroy);
+    int RemoveOutput(int localId, VGraphEdits* manager, int destroy);
     using VParamAble::RemoveInputParameter;
     using VParamAble::RemoveOutputParameter;
     // The owner interface's removal by parameter index (-2 the target).
     int RemoveInputParameter(int index, int destroy) override;
     int RemoveOutputParameter(int index, int destroy) override;
-    int RemoveInputParameter(QzParameterIn* p, VManager* manager, int destroy);
-    int RemoveOutputParameter(QzParameterOut* p, VManager* manager, int destroy);
-    virtual int RemoveInputParameterPin(int localId, VManager* manager, int destroy);
-    virtual int RemoveOutputParameterPin(int localId, VManager* manager, int destroy);
-    int DetachInputParameterPin(VNode* pin, VManager* manager);
-    int DetachOutputParameterPin(VNode* pin, VManager* manager);
+    int RemoveInputParameter(QzParameterIn* p, VGraphEdits* manager, int destroy);
+    int RemoveOutputParameter(QzParameterOut* p, VGraphEdits* manager, int destroy);
+    virtual int RemoveInputParameterPin(int localId, VGraphEdits* manager, int destroy);
+    virtual int RemoveOutputParameterPin(int localId, VGraphEdits* manager, int destroy);
+    int DetachInputParameterPin(VNode* pin, VGraphEdits* manager);
+    int DetachOutputParameterPin(VNode* pin, VGraphEdits* manager);
 
     // ---- minimize, depth, mouse
     int Minimize(int update) override;
@@ -170,7 +170,7 @@ public:
     int ExportOutputParameter(QzParameterOut* p, VNode** twin) override;
     int RebuildParameterTwins();
     int RemoveTwinnedParameters(bool destroy);
-    void AttachLocalToPins(VManager* manager);
+    void AttachLocalToPins(VGraphEdits* manager);
     void CreateLocalsForInputs();
     void DeleteLocalsOfInputs();
     int IsEditableInputParameter(QzObject* p);
@@ -207,7 +207,7 @@ private:
     VNode* NewPart(VObject* element);
     VScript* GetEnclosingScript();
     VBehavior* GetEnclosingBehavior();
-    int RemoveIO(int localId, VManager* manager, int destroy, bool input);
+    int RemoveIO(int localId, VGraphEdits* manager, int destroy, bool input);
     int RenumberGroup(int base, int n);
 
     VPointF scriptShift_;
@@ -237,3 +237,8 @@ class CImageList;
 // the application's schematic icon. The caller owns it; null when the list
 // cannot be made.
 CImageList* CreateSchematicImageList();
+
+// ---- isolation: hides a graph around a kept node, remembering what it hid
+void HideForIsolation(VNode* node, VNode* kept);
+void RestoreIsolatedNodes();
+int GetIsolatedNodeCount();

@@ -100,8 +100,8 @@ public:
     // ---- local parameter and shortcut boxes
     VNode* AddLocalParameter(float x, float y, QzParameterLocal* p, std::uint32_t mode, int save);
     VNode* AddShortcut(float x, float y, QzObject* parameter, std::uint32_t mode, int save, int index);
-    int RemoveLocalParameter(int localId, VManager* manager, int destroy);
-    int RemoveShortcut(int localId, VManager* manager);
+    int RemoveLocalParameter(int localId, VGraphEdits* manager, int destroy);
+    int RemoveShortcut(int localId, VGraphEdits* manager);
     int RenumberLocalBoxes(int index);
     int RenumberShortcutBoxes(int index);
     void UpdateLocalBoxes(int shortcuts);

@@ -1,16 +1,19 @@
-// VElementFactory: makes a graph manager's elements from their type codes,
-// each in a new node on the manager's grid, entered into the element or
-// link list of its plane. The local ids it hands out count up across the
-// process until the manager clears its graphs.
+// VElementFactory: makes a graph's elements from their type codes, each in
+// a new node on the graph's grid, entered into the element or link list of
+// its plane. The local ids it hands out count up across the process until
+// the graphs are cleared.
 #pragma once
 
 class VGraphWindow;
-class VManager;
+class VGrid;
 class VNode;
+class VPlaneLists;
+class VViewRecords;
 
 class VElementFactory {
 public:
-    explicit VElementFactory(VManager& manager) : manager_(manager) {}
+    VElementFactory(VPlaneLists& planes, VViewRecords& views, VGrid* grid)
+        : planes_(planes), views_(views), grid_(grid) {}
 
     // Null for a code no element is made from.
     VNode* CreateElement(int type, int plane);
@@ -23,5 +26,7 @@ public:
     static void RestartLocalIds();
 
 private:
-    VManager& manager_;
+    VPlaneLists& planes_;
+    VViewRecords& views_;
+    VGrid* grid_;
 };

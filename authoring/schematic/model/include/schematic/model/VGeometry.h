@@ -182,3 +182,9 @@ private:
     std::int32_t count_ = 0;
     std::int32_t* values_ = nullptr;
 };
+
+// Counts the changes that can move an element or one of its parts: node
+// positions, element rectangles, the element a node holds, parts' local ids,
+// composites' lists of parts and the layout units. What is worked out from
+// them (a link's anchors) is kept while the count stands.
+extern std::uint64_t theGeometryChanges;

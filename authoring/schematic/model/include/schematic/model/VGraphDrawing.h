@@ -1,4 +1,4 @@
-// VGraphDrawing: draws a graph manager's elements into its views. It keeps
+// VGraphDrawing: draws a graph's elements into its windows. It keeps
 // the drawing order of the last pass (front to back, a box before its
 // children), the scripts that pass drew, the vertical marker lines and the
 // view's size in pixels.
@@ -12,15 +12,19 @@
 
 class CDC;
 class VGraphWindow;
-class VManager;
+class VGrid;
 class VNode;
 class VPassLinks;
+class VPlaneLists;
+class VViewRecords;
 
 class VGraphDrawing {
 public:
-    explicit VGraphDrawing(VManager& manager) : manager_(manager) {}
+    // The grid drawn is the one given (none for null).
+    VGraphDrawing(VPlaneLists& planes, VViewRecords& views, VGrid* grid)
+        : planes_(planes), views_(views), grid_(grid) {}
 
-    // The manager's drawing calls, as it answers them.
+    // The graph manager's drawing calls, as it answers them.
     int DrawListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts, int rebuildOrder);
     int DrawList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
     int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
@@ -54,7 +58,9 @@ private:
     void DrawGrid(CDC* dc, const VPointF& origin, float zoom, int width, int height) const;
     static void DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1);
 
-    VManager& manager_;
+    VPlaneLists& planes_;
+    VViewRecords& views_;
+    VGrid* grid_;
     VirtualArray drawingOrder_{1000};
     CUIKList drawnScripts_;
     std::vector<float> markerLines_;

@@ -1,4 +1,4 @@
-// VGraphPicking: what lies under a point of a graph manager's views and
+// VGraphPicking: what lies under a point of a graph's windows and
 // what contains a node. It keeps the pick array its searches fill and the
 // node highlighted under the mouse.
 #pragma once
@@ -10,8 +10,9 @@
 #include "win/windows.h"
 
 class VGraphWindow;
-class VManager;
 class VNode;
+class VPlaneLists;
+class VViewRecords;
 struct VContainment;
 struct VViewPoint;
 
@@ -57,7 +58,7 @@ struct VContainmentSearch {
 
 class VGraphPicking {
 public:
-    explicit VGraphPicking(VManager& manager) : manager_(manager) {}
+    VGraphPicking(VPlaneLists& planes, VViewRecords& views) : planes_(planes), views_(views) {}
 
     // The smallest pickable node under the view point, in every plane from
     // the view's own (scripts shifted) or in `plane` alone; the script whose
@@ -94,7 +95,8 @@ private:
     bool PointOf(VGraphWindow* view, int x, int y, VViewPoint& at);
     bool Candidates(VNode* node, const VContainmentSearch& search, std::vector<VNode*>& out);
 
-    VManager& manager_;
+    VPlaneLists& planes_;
+    VViewRecords& views_;
     VirtualArray pickArray_{1000};
     VNode* highlighted_ = nullptr;
 };

@@ -77,7 +77,7 @@ public:
     virtual bool IsValid();
     void FitToChildren() override;
     // Slot 33: deleting a twin link removes the exported parameter.
-    virtual int RemoveExportedParameter(VManager* manager);
+    virtual int RemoveExportedParameter(VGraphEdits* manager);
 
     // ---- mouse events
     int OnMouseDown() override { return 0; }
@@ -181,7 +181,7 @@ public:
     int RemoveControlPointNode(VNode* node);
     void RemoveControlPointAt(int index);
     int RemoveControlPointOf(VFilledRect* point);
-    void RemoveControlPointsFromGraph(VManager* manager);
+    void RemoveControlPointsFromGraph(VGraphEdits* manager);
     void ReverseControlPoints();
     VNode* GetControlPointAt(int index);
     void GetControlPoints(CUIKList* list);

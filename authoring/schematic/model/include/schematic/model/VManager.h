@@ -20,8 +20,11 @@
 #include "host/Errors.h"
 #include "schematic/model/VElementFactory.h"
 #include "schematic/model/VGeometry.h"
+#include "schematic/model/VGraphEdits.h"
 #include "schematic/model/VGraphDrawing.h"
+#include "schematic/model/VGraphLists.h"
 #include "schematic/model/VGraphPicking.h"
+#include "schematic/model/VSettings.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
 #include "win/windows.h"
@@ -32,32 +35,6 @@ class QzStateChunk;
 class VGrid;
 class VNode;
 class VObject;
-
-// What the manager asks of a window that shows it (the schematic editor's
-// vector window implements it).
-class VGraphWindow {
-public:
-    virtual ~VGraphWindow() = default;
-    // The client rectangle in pixels.
-    virtual RECT GetClientRect() = 0;
-    // 1 for the schematic view's windows (a left column of script parts).
-    virtual int GetMode() { return 1; }
-    // The node picked by the last pick (null included).
-    virtual void SetRootNode(VNode*) {}
-    virtual void SetPickedNode(VNode* node) { SetRootNode(node); }
-    virtual CUIKView* GetOwnerView() { return nullptr; }
-    // A DC on the window for a single redraw, and its release; null when
-    // none can be had.
-    virtual CDC* GetWindowDC() { return nullptr; }
-    virtual void ReleaseWindowDC(CDC*) {}
-    // The window's width on the screen.
-    virtual int GetScreenWidth() {
-        RECT r = GetClientRect();
-        return r.right - r.left;
-    }
-    // Behaviors dropped while playing (UI object ids).
-    virtual void AddBehaviorDroppedWhilePlaying(int) {}
-};
 
 // The application's answers the manager needs (the model does not link the
 // application): whether the composition is at its reset state, and the
@@ -73,34 +50,29 @@ int IsVManagerAtResetState();
 using VBitmapWriteLock = int (*)();
 void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock);
 
-class VManager : public CUIKObject {
+class VManager : public CUIKObject, public VGraphEdits {
 public:
-    struct ViewRecord {
-        int plane = 0;
-        VRectF visibleArea;
-        float zoom = 1.0f;
-        VPointF origin;
-    };
+    using ViewRecord = VViewRecord;
 
     VManager();
     int Release() override;
 
     // ---- layout units and the schematic background (process-wide)
-    static float GetUnitX();
-    static float GetUnitY();
-    static void SetUnitX(float u);
-    static void SetUnitY(float u);
-    static COLORREF GetBackgroundColor();
-    static void SetBackgroundColor(COLORREF color);
+    static float GetUnitX() { return SchematicUnitX(); }
+    static float GetUnitY() { return SchematicUnitY(); }
+    static void SetUnitX(float u) { SetSchematicUnitX(u); }
+    static void SetUnitY(float u) { SetSchematicUnitY(u); }
+    static COLORREF GetBackgroundColor() { return SchematicBackgroundColor(); }
+    static void SetBackgroundColor(COLORREF color) { SetSchematicBackgroundColor(color); }
 
     // ---- views
     int AddGraph(VGraphWindow* view);
     int RemoveGraph(VGraphWindow* view);
     int SetGraphPlane(int plane, VGraphWindow* view);
     int GetGraphPlane(VGraphWindow* view);
-    VGraphWindow* GetCurrentGraph() const { return currentView_; }
+    VGraphWindow* GetCurrentGraph() const { return views_.Current(); }
     int SetCurrentGraph(VGraphWindow* view) {
-        currentView_ = view;
+        views_.SetCurrent(view);
         return 1;
     }
     ViewRecord* GetViewRecord(VGraphWindow* view);
@@ -111,7 +83,7 @@ public:
 
     // ---- the factory and the lists
     VNode* CreateElement(int type, int plane) { return factory_.CreateElement(type, plane); }
-    VNode* CreateObject(int type) { return factory_.CreateObject(type); }
+    VNode* CreateObject(int type) override { return factory_.CreateObject(type); }
     VNode* CreateObjectInGraph(int type, VGraphWindow* view) { return factory_.CreateObjectInGraph(type, view); }
     VNode* FindObjectByID(int id);
     VNode* FindObjectByIDInPlane(int id, int plane);
@@ -124,14 +96,14 @@ public:
 
     // Enters a node into its plane's element list with a reference (AppError::BadArgument
     // for null, a node without element or a link node).
-    virtual int AddObject(VNode* node);
+    int AddObject(VNode* node) override;
     int InsertObject(VNode* node) { return AddObject(node); }
-    virtual int RemoveObject(VNode* node);
+    int RemoveObject(VNode* node) override;
     int DeleteObject(VNode* node);
     int DeleteElement(VObject* element);
-    virtual int DeleteLink(VNode* link, int detach, int reset);
+    int DeleteLink(VNode* link, int detach, int reset) override;
     int DeleteLinkOfNode(VNode* node, VNode* link);
-    virtual int DeleteLinksOf(VNode* node, int reset);
+    int DeleteLinksOf(VNode* node, int reset) override;
     int DeleteLinkNodes(CUIKList* list, int plane);
     int HideAll();
     int ClearAll(int releaseNodes, int deleteEngineObjects);
@@ -293,26 +265,13 @@ protected:
     ~VManager() override;
 
 private:
-    // The parts reach the lists, planes and views they work on.
-    friend class VElementFactory;
-    friend class VGraphDrawing;
-    friend class VGraphPicking;
-
-    // The view's record, the view becoming the current one; null (with the
-    // error) without a view or record.
-    ViewRecord* Start(VGraphWindow* view, int* error);
-    bool HasPlane(int plane) const { return plane >= lowestPlane_ && plane <= highestPlane_; }
+    ViewRecord* Start(VGraphWindow* view, int* error) { return views_.Start(view, error); }
     VNode* FindNodeOfElementFrom(VObject* element, bool next);
     void ClampOrigin(ViewRecord* r);
-    CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
 
     CUIKList pendingShortcuts_;
-    std::map<int, CUIKList*> elementLists_;
-    std::map<int, CUIKList*> linkLists_;
-    std::map<VGraphWindow*, ViewRecord*> viewRecords_;
-    std::uint16_t lowestPlane_ = 0;
-    std::uint16_t highestPlane_ = 0;
-    VGraphWindow* currentView_ = nullptr;
+    VPlaneLists planes_;
+    VViewRecords views_;
     VGrid* grid_ = nullptr;
     int extentTracking_ = 0;
     VPointF extent_;
@@ -321,11 +280,8 @@ private:
     int versionPromptArmed_ = 1;
     int versionPromptAnswer_ = 6;
     VNode* isolatedNode_ = nullptr;
-    VElementFactory factory_{*this};
-    VGraphDrawing drawing_{*this};
-    VGraphPicking picking_{*this};
+    // The parts, given what they work on (declared after it).
+    VElementFactory factory_{planes_, views_, grid_};
+    VGraphDrawing drawing_{planes_, views_, grid_};
+    VGraphPicking picking_{planes_, views_};
 };
-
-// The layout units, as the model's sources write them.
-inline float UX() { return VManager::GetUnitX(); }
-inline float UY() { return VManager::GetUnitY(); }

@@ -13,7 +13,7 @@
 #include "uikit/UIKObject.h"
 
 class VGrid;
-class VManager;
+class VGraphEdits;
 
 enum : std::uint32_t {
     VNF_VISIBLE = 1,
@@ -90,8 +90,8 @@ public:
     VNode* GetTopParent(int code);
     VNode* GetParentObjectNode() const;
     int BringToFront();
-    int DeleteTree(VManager* manager, bool keepSelf, bool clearIds);
-    int AddTreeToManager(VManager* manager, bool withChildren);
+    int DeleteTree(VGraphEdits* manager, bool keepSelf, bool clearIds);
+    int AddTreeToManager(VGraphEdits* manager, bool withChildren);
     int DrawSubtree(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip);
     void OffsetChildren(const VPointF& d);
     void OffsetCompositeChildrenOfType(const VPointF& d, int code);
@@ -108,3 +108,11 @@ private:
     std::uint32_t flags_ = VNF_VISIBLE | VNF_PICKABLE;
     VGrid* grid_ = nullptr;
 };
+
+// False for null and for objects that are not graph nodes (class 268); code
+// 268 matches any node; a node without element matches nothing else.
+bool IsVNodeKindOf(CUIKObject* object, int code);
+
+// The node registered under a UI object id of the graph-node table, or null
+// when the id is free, out of range or not a node.
+VNode* GetSchematicNode(int id);

@@ -51,17 +51,15 @@ enum : std::uint32_t {
 // The pen of a selected element.
 constexpr COLORREF kSchematicSelectionColor = 0x0000FF;
 
-// Counts the changes that can move an element or one of its parts: node
-// positions, element rectangles, the element a node holds, parts' local ids,
-// composites' lists of parts and the layout units. What is worked out from
-// them (a link's anchors) is kept while the count stands.
-extern std::uint64_t theGeometryChanges;
 // Counts the elements replaced or taken from their nodes (a node destroyed
 // is counted by the UI object table, as it leaves its id).
 extern std::uint64_t theElementLosses;
 // Counts the changes of elements' local ids: the ids a composite keeps of its
 // parts stand while the count does.
 extern std::uint64_t theLocalIdChanges;
+
+// False for null; else whether the element's type code counts as the code.
+bool IsVObjectKindOf(const VObject* element, int code);
 
 class VObject {
 public:

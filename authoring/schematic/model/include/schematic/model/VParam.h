@@ -97,12 +97,16 @@ public:
     virtual bool IsLinked(CUIKList* list);
     virtual bool CanAcceptLink() = 0;
 
+    // A pin and its twin (the copy it is exported as) name each other: the
+    // twin's source is the pin. Setting either end sets the other and lets
+    // go of the pins either named before, so that whichever of the two goes
+    // first leaves the other nothing to reach.
     bool HasTwin() const { return twin_ != nullptr; }
     VNode* GetTwin() const { return twin_; }
-    void SetTwin(VNode* node) { twin_ = node; }
+    void SetTwin(VNode* node);
     bool HasTwinSource() const { return twinSource_ != nullptr; }
     VNode* GetTwinSource() const { return twinSource_; }
-    void SetTwinSource(VNode* node) { twinSource_ = node; }
+    void SetTwinSource(VNode* node);
     int IsAtBottom() const { return atBottom_; }
     int IsShapeSuppressed() const { return shapeSuppressed_; }
     void SetShapeSuppressed(int value);

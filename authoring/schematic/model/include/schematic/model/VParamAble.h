@@ -15,7 +15,7 @@
 class QzParameterIn;
 class QzParameterOut;
 class QzParameterLocal;
-class VManager;
+class VGraphEdits;
 
 // The link flag word's drawn mark: set while a drawing pass has drawn it.
 constexpr std::uint32_t kLinkDrawnMark = 4;
@@ -118,7 +118,7 @@ public:
     virtual void DrawGraphLinks(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip);
     virtual int IsMinimized() { return minimized_; }
     virtual int Minimize(int update) = 0;
-    virtual int RemovePinLinks(int pinIndex, int pinType, VManager* manager);
+    virtual int RemovePinLinks(int pinIndex, int pinType, VGraphEdits* manager);
     virtual bool IsInsideGraph(VNode* node) = 0;
     virtual bool RefreshValueBoxes(CUIKList* list) = 0;
     // Whether every parameter link at a pin or box joins compatible types;

@@ -9,6 +9,7 @@
 
 #include "host/Errors.h"
 #include "schematic/model/VBehaviorContainer.h"
+#include "schematic/model/VSettings.h"
 
 class CBitmap;
 class VStarter;
@@ -33,8 +34,6 @@ enum : std::uint32_t {
     VSF_GRAPH_HIDDEN = 4,
 };
 
-// The width of the scripts' left part while it is shown.
-constexpr float kScriptLeftPartWidth = 140.0f;
 // The size of a script snapshot, in pixels.
 constexpr int kScriptSnapshotWidth = 52;
 constexpr int kScriptSnapshotHeight = 40;

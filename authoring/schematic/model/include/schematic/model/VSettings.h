@@ -1,10 +1,27 @@
-// The process-wide values the schematic elements read: the "Schematic"
-// settings (kept by the schematic editor in its profile section and read
-// here directly), the print switches, and the width of the scripts' left
-// column.
+// The process-wide values the schematic elements read: the layout units
+// and the background colour, the width of the scripts' left column, the
+// "Schematic" settings (kept by the schematic editor in its profile section
+// and read here directly) and the print switches.
 #pragma once
 
 #include <cstdint>
+
+#include "win/windows.h"
+
+// The layout units in graph coordinates (a grid cell, a box's border), 20
+// by 20 until set; setting one changes every element's geometry.
+float SchematicUnitX();
+float SchematicUnitY();
+void SetSchematicUnitX(float u);
+void SetSchematicUnitY(float u);
+inline float UX() { return SchematicUnitX(); }
+inline float UY() { return SchematicUnitY(); }
+// The schematic background: the interface colour 2 until one is set.
+COLORREF SchematicBackgroundColor();
+void SetSchematicBackgroundColor(COLORREF color);
+
+// The width of the scripts' left part while it is shown.
+constexpr float kScriptLeftPartWidth = 140.0f;
 
 // The integer settings of the "Schematic" profile section, at their
 // defaults until the schematic editor reads the profile.

@@ -45,15 +45,6 @@ enum VTypeCode : int {
 // Whether code a counts as code b: a equals b, or a stands in b's row of the
 // derivation table (which is the rule; it is not closed under chaining).
 bool IsVTypeDerivedFrom(int a, int b);
-// False for null; else whether the element's type code counts as the code.
-bool IsVObjectKindOf(const VObject* element, int code);
-// False for null and for objects that are not graph nodes (class 268); code
-// 268 matches any node; a node without element matches nothing else.
-bool IsVNodeKindOf(CUIKObject* object, int code);
-
-// The node registered under a UI object id of the graph-node table, or null
-// when the id is free, out of range or not a node.
-VNode* GetSchematicNode(int id);
 
 // ---- the engine-id to node map (no references held)
 void InitQzNodeMap();
@@ -65,11 +56,6 @@ void RemoveQzObjectFromNodeMap(QzObject* object);
 void RemoveQzIDFromNodeMap(QZ_ID id);
 void ClearQzNodeMap();
 int GetQzNodeMapCount();
-
-// ---- isolation: hides a graph around a kept node, remembering what it hid
-void HideForIsolation(VNode* node, VNode* kept);
-void RestoreIsolatedNodes();
-int GetIsolatedNodeCount();
 
 // ---- 1 while the schematic view is being cleared
 void SetSchematicClearing(int flag);
