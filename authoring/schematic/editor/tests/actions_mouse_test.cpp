@@ -353,7 +353,8 @@ TEST_F(Actions, ACommentResizesByTheHandleItsBorderPressGives) {
         }
         EXPECT_EQ(view->GetCurrentActionCode(), 0);
         scriptNode->RemoveChild(comment);
-        comment->Release();
+        // The manager's list holds the comment: it lets go of it.
+        Manager()->DeleteObject(comment);
     }
 }
 

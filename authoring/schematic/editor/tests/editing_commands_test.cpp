@@ -370,12 +370,21 @@ protected:
             VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), x, 150);
             auto* vb = static_cast<VBehavior*>(node->GetObject());
             links.push_back(Link(local, scriptNode, vb->GetInputParameterPin(1), node));
+            linkIds.push_back(links.back()->GetID());
         }
         box->SetActiveChild(local);
+    }
+    // The links still standing under the ids they had: a link gone is not
+    // read.
+    int LinksLeft() const {
+        int left = 0;
+        for (size_t i = 0; i < links.size(); ++i) left += GetSchematicNode(linkIds[i]) == links[i] ? 1 : 0;
+        return left;
     }
     VNode* local = nullptr;
     QzParameterLocal* parameter = nullptr;
     std::vector<VNode*> links;
+    std::vector<int> linkIds;
 };
 
 TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
@@ -399,9 +408,7 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
         EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, saved), c.result);
         DeleteQzStateChunk(saved);
         EXPECT_TRUE(asked);
-        int left = 0;
-        for (VNode* l : links) left += GetSchematicNode(l->GetID()) == l ? 1 : 0;
-        EXPECT_EQ(left, c.linksLeft);
+        EXPECT_EQ(LinksLeft(), c.linksLeft);
         EXPECT_EQ(parameter->GetType(), c.typeAfter);
     }
 }
@@ -419,7 +426,7 @@ TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
     box->SetActiveChild(local);
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
     EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
-    for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
+    EXPECT_EQ(LinksLeft(), 0);
 }
 
 // The links at the registered shortcuts of a parameter whose type no longer
@@ -452,7 +459,7 @@ TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
     });
     EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
     EXPECT_FALSE(asked);
-    for (VNode* l : links) EXPECT_NE(GetSchematicNode(l->GetID()), l);
+    EXPECT_EQ(LinksLeft(), 0);
 }
 
 // Each display command gives the picked local box its mode and keeps it as

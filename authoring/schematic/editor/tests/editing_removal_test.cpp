@@ -368,6 +368,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* parameter =
         static_cast<VLink*>(Link(Box(a)->GetOutputParameterPin(2), a, Box(b)->GetInputParameterPin(2), b)->GetObject());
     VNode* lost = Link(Box(a)->GetOutputParameterPin(0), a, Box(b)->GetInputParameterPin(0), b);
+    const int lostId = lost->GetID();
     // A script local feeding "2" of B, behind another local of the script.
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* before = column->AddLocalParameter(100, 40, nullptr, 0x1000, 0);
@@ -386,7 +387,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
     view->RefreshSealedPins(a);
-    EXPECT_NE(GetSchematicNode(lost->GetID()), lost) << "both engine ends are gone";
+    EXPECT_NE(GetSchematicNode(lostId), lost) << "both engine ends are gone";
     for (VLink* l : {io, parameter}) {
         EXPECT_EQ(l->GetSourceIndex(), 1);
         EXPECT_EQ(l->GetDestinationIndex(), 1);

@@ -27,7 +27,9 @@ protected:
         p->SetType(Box(node)->GetQzBehavior()->GetInputParameter(index)->GetType());
         return Link(local, scriptNode, Box(node)->GetInputParameterPin(index), node);
     }
-    static bool Alive(VNode* n) { return GetSchematicNode(n->GetID()) == n; }
+    // Whether the node still stands under the id it had: a node gone is not
+    // read.
+    static bool Alive(VNode* n, int id) { return GetSchematicNode(id) == n; }
 };
 
 TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
@@ -42,6 +44,7 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         QzParameterIn* gain = old->GetInputParameter(1);
         VNode* valueLink = Feed(node, 0, 300);
         VNode* gainLink = Feed(node, 1, 360);
+        const int valueLinkId = valueLink->GetID(), gainLinkId = gainLink->GetID();
         Feed(node, 2, 420);
         QzBehavior* fresh = Block(editblocks::kVersioned2);
         fresh->SetName(const_cast<char*>("Versioned 2"));
@@ -55,11 +58,11 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         EXPECT_EQ(BehaviorOf(node), fresh);
         // "Gain" moved by name from index 1 to index 2, with its link.
         EXPECT_EQ(fresh->GetInputParameter(2), gain);
-        EXPECT_TRUE(Alive(gainLink));
+        EXPECT_TRUE(Alive(gainLink, gainLinkId));
         EXPECT_EQ(static_cast<VLink*>(gainLink->GetObject())->GetDestinationIndex(), 2);
         // "Value" falls back to index 0 ("Amount") unless that one has a source.
         if (c.valueKept) {
-            EXPECT_TRUE(Alive(valueLink));
+            EXPECT_TRUE(Alive(valueLink, valueLinkId));
         }
         EXPECT_EQ(fresh->GetInputParameter(0) == value, c.valueKept);
         if (c.valueKept) {
@@ -115,17 +118,18 @@ TEST_F(Replace, TheTargetMovesAnOutputFallsBackToItsPlaceAndAnInputNeedsItsName)
     QzBehaviorIO* reset = old->GetInput(1);
     VNode* other = AddBehavior(scriptNode, Block(zblocks::kDelayer), 600, 120);
     VNode* resetLink = Link(Box(other)->GetOutputIOPin(0), other, Box(node)->GetInputIOPin(1), node);
+    const int targetLinkId = targetLink->GetID(), resetLinkId = resetLink->GetID();
 
     QzBehavior* fresh = Block(editblocks::kVersioned);
     fresh->SetFlags(fresh->GetFlags() | QZBEHAVIOR_TARGETABLE);
     ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
     EXPECT_EQ(fresh->GetTargetParameter(), target);
-    EXPECT_TRUE(Alive(targetLink));
+    EXPECT_TRUE(Alive(targetLink, targetLinkId));
     EXPECT_EQ(static_cast<VLink*>(targetLink->GetObject())->GetDestinationIndex(), -2);
     ASSERT_EQ(fresh->GetInputCount(), 1);
     EXPECT_EQ(fresh->GetInput(0), in);
     EXPECT_NE(fresh->GetInput(0), reset);
-    EXPECT_FALSE(Alive(resetLink));
+    EXPECT_FALSE(Alive(resetLink, resetLinkId));
     ASSERT_EQ(fresh->GetOutputParameter(0), done);
     EXPECT_STREQ(done->GetName(), "Result");
 }

@@ -1,6 +1,7 @@
 #include "schematic/model/VManager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "VGraphWalks.h"
@@ -20,6 +21,21 @@ namespace {
 
 VResetStateQuery theResetQuery = nullptr;
 
+// The managers alive. The table of graph nodes is the process's: one
+// manager clearing its graphs clears it only when no other still lists
+// nodes, which the table would otherwise destroy under it.
+std::vector<VManager*>& LiveManagers() {
+    static std::vector<VManager*> managers;
+    return managers;
+}
+
+bool ListsNodes(VPlaneLists& planes) {
+    for (auto* lists : {&planes.ElementLists(), &planes.LinkLists()})
+        for (auto& [plane, list] : *lists)
+            if (list && list->GetCount() > 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void SetVManagerResetStateQuery(VResetStateQuery query) { theResetQuery = query; }
@@ -28,12 +44,15 @@ int IsVManagerAtResetState() { return theResetQuery ? theResetQuery() : 1; }
 
 VManager::VManager() : CUIKObject(nullptr), grid_(new VGrid()) {
     SetClassID(VT_MANAGER);
+    LiveManagers().push_back(this);
     grid_->SetSpacing(GetUnitX(), GetUnitY());
     grid_->SetColor(GetUIColor(1));
     grid_->SetSnapping(1);
 }
 
 VManager::~VManager() {
+    std::vector<VManager*>& live = LiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // The graph goes with its view; the composition stays as it is. Its
     // links forget their engine objects first: a link's end undoes its
     // engine link through the node that owns it, which the elements below
@@ -330,7 +349,9 @@ int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
     planes_.LinkLists().clear();
     VElementFactory::RestartLocalIds();
     VBehavior::ResetUserBehaviorCounter();
-    TheObjectManager.ClearSecondTable();
+    const std::vector<VManager*>& live = LiveManagers();
+    if (std::none_of(live.begin(), live.end(), [this](VManager* m) { return m != this && ListsNodes(m->planes_); }))
+        TheObjectManager.ClearSecondTable();
     drawing_.ClearDrawingOrder();
     return 0;
 }

@@ -213,12 +213,16 @@ int VNode::DeleteTree(VGraphEdits* manager, bool keepSelf, bool clearIds) {
         if (IsVNodeKindOf(c, VT_FILLEDRECT) && static_cast<VFilledRect*>(c->GetObject())->GetLink()) continue;
         doomed.AddTail(c);
     }
+    // The links of every box go before any node does: a link names the
+    // nodes at its ends (a script's starter among them, which holds no list
+    // of links), and deleting it asks them.
     for (doomed.Rewind(); !doomed.IsAtEnd(); doomed.Next()) {
         auto* c = static_cast<VNode*>(doomed.GetCurrent());
         if (clearIds && c->GetObject()) c->GetObject()->SetQzObject(nullptr);
         if (IsVNodeKindOf(c, VT_PARAMABLE) && manager) manager->DeleteLinksOf(c, clearIds);
-        c->DeleteTree(manager, false, clearIds);
     }
+    for (doomed.Rewind(); !doomed.IsAtEnd(); doomed.Next())
+        static_cast<VNode*>(doomed.GetCurrent())->DeleteTree(manager, false, clearIds);
     if (clearIds && element_) element_->SetQzObject(nullptr);
     if (!keepSelf && manager) manager->RemoveObject(this);
     return 0;

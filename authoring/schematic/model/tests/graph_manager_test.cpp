@@ -670,6 +670,48 @@ TEST(VManagerFactory, ClearingStartsTheNumberingOver) {
     }
 }
 
+// Two graphs share the process's table of graph nodes: clearing one leaves
+// the other's nodes standing and listed; clearing the last empties it.
+TEST(VManagerFactory, ClearingOneGraphLeavesAnothersNodesStanding) {
+    App app;
+    Manager first, second;
+    VNode* kept = second.m->CreateObject(VT_RECTANGLE);
+    ASSERT_NE(kept, nullptr);
+    const int keptId = kept->GetID();
+    ASSERT_NE(first.m->CreateObject(VT_RECTANGLE), nullptr);
+    first.m->ClearAll(1, 0);
+    ASSERT_EQ(GetSchematicNode(keptId), kept);
+    ASSERT_NE(second.m->GetElementList(0), nullptr);
+    EXPECT_TRUE(second.m->GetElementList(0)->Contains(kept));
+    second.m->ClearAll(1, 0);
+    EXPECT_EQ(GetSchematicNode(keptId), nullptr);
+}
+
+// Deleting a graph lets go of its boxes' links before any node goes: the
+// link from the starter (listed first, holding no links of its own) leaves
+// the script too.
+TEST(VManagerFactory, DeletingAGraphTakesTheLinksBeforeTheNodes) {
+    App app;
+    Manager g;
+    VNode* script = g.m->CreateObject(VT_SCRIPT);
+    VNode* starter = g.m->CreateObject(VT_STARTER);
+    VNode* box = g.m->CreateObject(VT_BEHAVIOR);
+    VNode* ln = g.m->CreateObject(VT_LINK);
+    ASSERT_TRUE(script && starter && box && ln);
+    script->AddChild(starter);
+    script->AddChild(box);
+    auto* link = static_cast<VLink*>(ln->GetObject());
+    link->SetSourceNode(starter);
+    link->SetDestinationNode(box);
+    auto* owner = static_cast<VParamAble*>(script->GetObject());
+    owner->AddLink(ln);
+    static_cast<VParamAble*>(box->GetObject())->AddLink(ln);
+    ASSERT_EQ(script->DeleteTree(g.m, true, false), 0);
+    EXPECT_EQ(owner->GetLinkCount(), 0);
+    EXPECT_EQ(g.m->GetLinkList(0)->GetCount(), 0);
+    EXPECT_EQ(script->GetChildCount(), 0);
+}
+
 // Where two script bands hold the point, the pick falls back on the one
 // lowest in the drawing order.
 TEST(VManagerPicking, OfTwoBandsTheLowerScriptIsPicked) {
