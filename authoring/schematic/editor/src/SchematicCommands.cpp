@@ -113,7 +113,7 @@ int CUIKSchematicView::OnCommand(UINT id) {
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
     // script whole, only for the next command to throw it away).
     // A paste keeps its own, smaller record (see Paste).
-    if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste) TheSchematicHistory().Prepare(this, picked);
+    if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste) TheSchematicHistory().Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
     if (modified) MarkSchematicEdited();

@@ -703,6 +703,8 @@ bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript
         return true;
     }
     ctx_.ops.PrepareUndo(picked);
+    // A command changes the graph at once: the copies are made now.
+    TheSchematicHistory().KeepPrepared();
     return false;
 }
 
@@ -776,7 +778,10 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
     PasteLinks(offset, picked, 1);
     // Nothing pasted: the record is a copy of the script, as for any other
     // command, should a later edit take it as its own.
-    if (!pasted && addition) ctx_.ops.PrepareUndo(picked);
+    if (!pasted && addition) {
+        ctx_.ops.PrepareUndo(picked);
+        TheSchematicHistory().KeepPrepared();
+    }
     if (pasted) {
         TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;

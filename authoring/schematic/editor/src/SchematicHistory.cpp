@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
@@ -22,8 +23,13 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
@@ -114,6 +120,9 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
     std::vector<QzBehavior*> behaviors{script};
     CollectBehaviors(script, behaviors);
     std::vector<VLink*> links;
+    // A link is listed by both its ends: seen once, by a set, as a walk of
+    // the links found so far at each would grow with their square.
+    std::unordered_set<VLink*> seen;
     for (QzBehavior* b : behaviors) {
         VNode* node = GetNodeFromQzObject(b);
         if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
@@ -123,7 +132,7 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
             auto* n = static_cast<VNode*>(list.GetCurrent());
             if (!n || !IsVNodeKindOf(n, VT_LINK)) continue;
             auto* link = static_cast<VLink*>(n->GetObject());
-            if (std::find(links.begin(), links.end(), link) != links.end()) continue;
+            if (!seen.insert(link).second) continue;
             links.push_back(link);
             if (nodes) nodes->push_back(n);
         }
@@ -305,25 +314,35 @@ void SchematicHistory::Reconnect(QzBehavior* script, const std::vector<Connectio
     }
 }
 
-std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script) {
+std::vector<std::int32_t> SchematicHistory::DroppedIds(CUIKList& marked) {
+    std::vector<std::int32_t> ids;
+    for (marked.Rewind(); !marked.IsAtEnd(); marked.Next())
+        ids.push_back(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(marked.GetCurrent())));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(const std::vector<std::int32_t>& dropped,
+                                                               QzBehavior* script) {
+    std::vector<std::size_t> places;
+    if (dropped.empty()) return places;
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
-    std::vector<std::size_t> places;
-    CUIKList* marked = view->GetBehaviorsDroppedWhilePlaying();
     for (std::size_t k = 0; k < behaviors.size(); ++k)
-        if (VNode* node = GetNodeFromQzObject(behaviors[k]); node && marked->Contains(ListEntry(node)))
+        if (VNode* node = GetNodeFromQzObject(behaviors[k]);
+            node && std::binary_search(dropped.begin(), dropped.end(), static_cast<std::int32_t>(node->GetID())))
             places.push_back(k);
     return places;
 }
 
-void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+void SchematicHistory::MarkDroppedWhilePlaying(SchematicCreation& creation, QzBehavior* script,
                                                const std::vector<std::size_t>& places) {
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
     for (std::size_t k : places) {
         VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
         // Its frame is the one its depth gives, as at the drop.
-        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->GetCreation().MarkDroppedWhilePlaying(node);
+        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) creation.MarkDroppedWhilePlaying(node);
     }
 }
 
@@ -343,7 +362,7 @@ void SchematicHistory::ApplyRunState(QzBehavior* b, const RunState& state) {
         b->ActivateOutput(i, state.outputs[i]);
 }
 
-std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematicView* view, QzBehavior* live) {
+std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(DebuggingToolsWindowBase* tools, QzBehavior* live) {
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(live, behaviors);
     std::vector<LiveBox> boxes;
@@ -351,17 +370,17 @@ std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematic
         LiveBox box{b->GetID(), false, RunStateOf(b)};
         VNode* node = GetNodeFromQzObject(b);
         if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
-            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && view->GetContext().debuggingTools) {
+            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && tools) {
             box.breakpoint = true;
             // The box goes with the restore: its record goes now.
-            view->GetContext().debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+            tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
         }
         boxes.push_back(std::move(box));
     }
     return boxes;
 }
 
-void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+void SchematicHistory::CarryOver(DebuggingToolsWindowBase* tools, const std::vector<LiveBox>& boxes, const Kept& kept,
                                  QzBehavior* script) {
     std::unordered_map<QZ_ID, const LiveBox*> byBehavior;
     for (const LiveBox& box : boxes) byBehavior[box.behavior] = &box;
@@ -371,29 +390,27 @@ void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<Live
         const auto it = byBehavior.find(kept.behaviors[k]);
         if (it == byBehavior.end()) continue;
         ApplyRunState(behaviors[k], it->second->run);
-        if (!it->second->breakpoint || !view->GetContext().debuggingTools) continue;
-        if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetContext().debuggingTools->AddBreakpoint(node);
+        if (!it->second->breakpoint || !tools) continue;
+        if (VNode* node = GetNodeFromQzObject(behaviors[k])) tools->AddBreakpoint(node);
     }
 }
 
-std::vector<SchematicHistory::LiveLink> SchematicHistory::LiveLinks(CUIKSchematicView* view, QzBehavior* live) {
+std::vector<SchematicHistory::LiveLink> SchematicHistory::LiveLinks(DebuggingToolsWindowBase* tools, QzBehavior* live) {
     std::vector<VNode*> nodes;
     const std::vector<VLink*> drawn = DrawnLinksOf(live, &nodes);
     std::vector<LiveLink> links;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         LiveLink link{{drawn[i]->GetSourceQzID(), drawn[i]->GetDestinationQzID()}, drawn[i]->HasBreakpoint()};
         // The link goes with the restore: its record goes now.
-        if (link.breakpoint && view->GetContext().debuggingTools)
-            view->GetContext().debuggingTools->RemoveBreakpointByElementId(
-                static_cast<std::uint32_t>(nodes[i]->GetID()));
+        if (link.breakpoint && tools) tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(nodes[i]->GetID()));
         links.push_back(link);
     }
     return links;
 }
 
-void SchematicHistory::CarryOverLinks(CUIKSchematicView* view, const std::vector<LiveLink>& links, const Kept& kept,
-                                      QzBehavior* script) {
-    if (!view->GetContext().debuggingTools) return;
+void SchematicHistory::CarryOverLinks(DebuggingToolsWindowBase* tools, const std::vector<LiveLink>& links,
+                                      const Kept& kept, QzBehavior* script) {
+    if (!tools) return;
     std::vector<LinkEnds> marked;
     for (const LiveLink& link : links)
         if (link.breakpoint) marked.push_back(link.ends);
@@ -419,11 +436,11 @@ void SchematicHistory::CarryOverLinks(CUIKSchematicView* view, const std::vector
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (drawn[i]->GetSourceQzID() == wanted.source && drawn[i]->GetDestinationQzID() == wanted.destination &&
                 !drawn[i]->HasBreakpoint())
-                view->GetContext().debuggingTools->AddBreakpoint(nodes[i]);
+                tools->AddBreakpoint(nodes[i]);
     }
 }
 
-SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
+SchematicHistory::Kept SchematicHistory::Take(const std::vector<std::int32_t>& dropped, QzBehavior* script) {
     Kept kept;
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
@@ -434,7 +451,7 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
-    kept.droppedWhilePlaying = DroppedWhilePlaying(view, script);
+    kept.droppedWhilePlaying = DroppedWhilePlaying(dropped, script);
     for (int i = 0; i < script->GetSceneCount(); ++i)
         if (QzScene* scene = script->GetScene(i, nullptr))
             kept.scenes.push_back({scene->GetID(), scene->GetObjectFlags(script)});
@@ -452,19 +469,42 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
     return kept;
 }
 
-void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
+void SchematicHistory::Prepare(const SchematicHistoryParts& parts, VNode* picked) {
+    PrepareGesture(parts, picked);
+    KeepPrepared();
+}
+
+void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode* picked) {
     DropPending();
-    if (!view) return;
     std::vector<QzBehavior*> scripts;
     auto add = [&scripts](QzBehavior* s) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
+    for (int i = 0; i < parts.selection.GetCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
     for (QzBehavior* s : scripts) {
-        Kept kept = Take(view, s);
-        if (kept.copy) pending_.push_back(kept);
+        Kept kept;
+        kept.deferred = true;
+        kept.script = s->GetID();
+        pending_.push_back(std::move(kept));
     }
+    if (!pending_.empty()) pendingDropped_ = DroppedIds(parts.droppedWhilePlaying);
+}
+
+void SchematicHistory::KeepPrepared() {
+    Step taken;
+    for (Kept& named : pending_) {
+        if (!named.deferred) {
+            taken.push_back(std::move(named));
+            continue;
+        }
+        // A script deleted since the press has nothing left to copy.
+        QzBehavior* script = BehaviorOfId(named.script);
+        if (!script || !script->GetOwner()) continue;
+        Kept kept = Take(pendingDropped_, script);
+        if (kept.copy) taken.push_back(std::move(kept));
+    }
+    pending_ = std::move(taken);
 }
 
 void SchematicHistory::PrepareAddition(VNode* scriptNode) {
@@ -502,6 +542,11 @@ void SchematicHistory::Commit() {
     // A paste that deletes a box it could not place commits midway: its
     // step waits for the list of what it added.
     if (pending_.empty() || awaitingAdded_) return;
+    // A script named by a gesture and changed without its copy made first
+    // has no state to go back to: no step is better than a wrong one.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
+                   pending_.end());
+    if (pending_.empty()) return;
     Step step = std::move(pending_);
     pending_.clear();
     Push(std::move(step));
@@ -530,55 +575,60 @@ void SchematicHistory::Push(Step step) {
     redoStamps_.clear();
 }
 
-int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_, undoStamps_, redoStamps_); }
+int SchematicHistory::Undo(const SchematicHistoryParts& parts, CUIKVectorWindow* window) {
+    return Apply(parts, window, undo_, redo_, undoStamps_, redoStamps_);
+}
 
-int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_, redoStamps_, undoStamps_); }
+int SchematicHistory::Redo(const SchematicHistoryParts& parts, CUIKVectorWindow* window) {
+    return Apply(parts, window, redo_, undo_, redoStamps_, undoStamps_);
+}
 
-int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
-                            std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps) {
+int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
+                            std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps,
+                            std::deque<std::uint64_t>& toStamps) {
     DropPending();
-    if (from.empty() || !view) return 0;
+    if (from.empty()) return 0;
     Step step = std::move(from.back());
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    view->DeselectAll(0, 1);
+    parts.selection.DeselectAll(0, 1);
     Step opposite;
-    for (const Kept& kept : step) opposite.push_back(Restore(view, kept));
+    for (const Kept& kept : step) opposite.push_back(Restore(parts, kept));
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    view->UpdateScriptLayout();
-    if (CUIKVectorWindow* window = view->GetVectorWindow()) window->Draw(nullptr, true, nullptr, false);
+    parts.column.UpdateLayout();
+    if (window) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
 
-void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy) {
+void SchematicHistory::PutBack(const SchematicHistoryParts& parts, QzBehavior* live, QzBehavior* copy) {
     // The boxes go: the view's marks of them go too.
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(live, behaviors);
     for (QzBehavior* b : behaviors)
-        if (VNode* node = GetNodeFromQzObject(b)) view->GetBehaviorsDroppedWhilePlaying()->Remove(ListEntry(node));
+        if (VNode* node = GetNodeFromQzObject(b)) parts.droppedWhilePlaying.Remove(ListEntry(node));
     if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT))
-        view->GetPersistence().ForgetDrawnScript(node);
+        parts.persistence.ForgetDrawnScript(node);
     EmptyGraph(live);
     copy->CopyInto(live);
     if (copy->GetName()) live->SetName(copy->GetName());
     QzDeleteObject(copy->GetID());
 }
 
-SchematicHistory::Kept SchematicHistory::TakeAway(CUIKSchematicView* view, const Kept& kept) {
+SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& parts, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
     if (!live) return Kept{};
-    Kept replaced = Take(view, live);
+    Kept replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     // Found by place before any goes: each deletion moves the places after it.
     std::vector<VNode*> added;
     for (std::size_t place : kept.added)
         if (place < static_cast<std::size_t>(live->GetSubBehaviorCount()))
             if (VNode* node = GetNodeFromQzObject(live->GetSubBehavior(static_cast<int>(place)))) added.push_back(node);
-    view->BeginRemovals();
-    for (VNode* node : added) view->DeleteElement(node, nullptr, 0);
-    view->EndRemovals();
+    parts.removal.BeginBatch();
+    for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
+    parts.removal.EndBatch();
     // The paste may have made the script taller to hold what it added.
     if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
         auto* drawn = static_cast<VScript*>(node->GetObject());
@@ -587,25 +637,26 @@ SchematicHistory::Kept SchematicHistory::TakeAway(CUIKSchematicView* view, const
     return replaced;
 }
 
-SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
-    if (kept.addition) return TakeAway(view, kept);
+SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& parts, const Kept& kept) {
+    if (kept.addition) return TakeAway(parts, kept);
+    const std::vector<std::int32_t> dropped = DroppedIds(parts.droppedWhilePlaying);
     QzBehavior* live = BehaviorOfId(kept.script);
     QzBehavior* copy = BehaviorOfId(kept.copy);
     if (live && copy) {
         // The script keeps its id: only what it holds is put back.
-        Kept replaced = Take(view, live);
+        Kept replaced = Take(dropped, live);
         const RunState running = RunStateOf(live);
-        const std::vector<LiveBox> boxes = LiveBoxes(view, live);
-        const std::vector<LiveLink> links = LiveLinks(view, live);
-        PutBack(view, live, copy);
+        const std::vector<LiveBox> boxes = LiveBoxes(parts.debuggingTools, live);
+        const std::vector<LiveLink> links = LiveLinks(parts.debuggingTools, live);
+        PutBack(parts, live, copy);
         ApplyRunState(live, running);
         Reconnect(live, kept.connections);
-        view->ReloadGraph(live);
-        CarryOver(view, boxes, kept, live);
-        CarryOverLinks(view, links, kept, live);
+        parts.persistence.ReloadGraph(live);
+        CarryOver(parts.debuggingTools, boxes, kept, live);
+        CarryOverLinks(parts.debuggingTools, links, kept, live);
         RenameBehaviors(kept, live, replaced);
         KeepHeight(live, kept.height);
-        MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
+        MarkDroppedWhilePlaying(parts.creation, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
         return replaced;
     }
@@ -614,12 +665,12 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     replaced.owner = kept.owner;
     if (live) {
         // The script did not exist then: it goes, kept for redo.
-        replaced = Take(view, live);
+        replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            view->DeleteElement(node, nullptr, 0);
+            parts.removal.DeleteElement(node, nullptr, 0);
         } else {
             if (QzBeObject* owner = live->GetOwner()) owner->RemoveScript(live->GetID());
-            DeleteEngineObjectByID(live->GetID(), view->GetSchematicEditor(), 1, 1);
+            DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);
         }
         replaced.script = 0;
     }
@@ -630,12 +681,12 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         RejoinScenes(copy, kept.scenes);
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
-            SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
+            SendUINotification(UINotify::ScriptsLoaded, parts.editor, added);
             DeleteQzObjectArray(added);
         }
-        view->ReloadGraph(copy);
+        parts.persistence.ReloadGraph(copy);
         KeepHeight(copy, kept.height);
-        MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
+        MarkDroppedWhilePlaying(parts.creation, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);
         replaced.script = copy->GetID();
     } else if (copy) {
@@ -701,6 +752,7 @@ void SchematicHistory::Clear() {
 
 void SchematicHistory::DropPending() {
     Destroy(pending_);
+    pendingDropped_.clear();
     awaitingAdded_ = false;
 }
 

@@ -155,6 +155,24 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
 }
 
+// The press that ends a link drawn by mouse makes the link at once: the
+// link is one step of its own, and undo and redo take it and give it back.
+TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
+    TwoBlocks();
+    const std::size_t steps = TheSchematicHistory().UndoCount();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+
+    Ask(UINotify::Undo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    EXPECT_EQ(DrawnLinks(Drawn("First")), 0);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    Ask(UINotify::Redo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
