@@ -23,6 +23,7 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicClipboard.h"
 #include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/SchematicScriptColumn.h"
@@ -617,28 +618,138 @@ void SchematicHistory::PutBack(const SchematicHistoryParts& parts, QzBehavior* l
     QzDeleteObject(copy->GetID());
 }
 
+namespace {
+
+// The ids of a box's behaviors (the box, then those it holds) and of the
+// ends a link can have in it, in the order a copy of the box repeats.
+void NamesOfBox(QzBehavior* box, std::vector<QZ_ID>& behaviors, std::vector<QZ_ID>& ends) {
+    std::vector<QzBehavior*> all{box};
+    CollectBehaviors(box, all);
+    for (QzBehavior* b : all) behaviors.push_back(b->GetID());
+    const std::vector<QZ_ID> e = LinkEndsOf(box);
+    ends.insert(ends.end(), e.begin(), e.end());
+}
+
+// The drawn links of `boxes` (each once), with their nodes.
+std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
+    std::vector<std::pair<VNode*, VLink*>> links;
+    std::unordered_set<VNode*> seen;
+    for (VNode* node : boxes) {
+        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
+        CUIKList list;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
+        for (list.Rewind(); !list.IsAtEnd(); list.Next())
+            if (auto* n = static_cast<VNode*>(list.GetCurrent());
+                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
+                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
+    }
+    return links;
+}
+
+}  // namespace
+
 SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& parts, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
     if (!live) return Kept{};
-    Kept replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
+    VNode* scriptNode = GetNodeFromQzObject(live);
+    auto* drawn =
+        scriptNode && IsVNodeKindOf(scriptNode, VT_SCRIPT) ? static_cast<VScript*>(scriptNode->GetObject()) : nullptr;
     // Found by place before any goes: each deletion moves the places after it.
     std::vector<VNode*> added;
     for (std::size_t place : kept.added)
         if (place < static_cast<std::size_t>(live->GetSubBehaviorCount()))
             if (VNode* node = GetNodeFromQzObject(live->GetSubBehavior(static_cast<int>(place)))) added.push_back(node);
+    Kept replaced;
+    if (parts.clipboard && drawn) {
+        // Redo needs only what goes: those boxes, kept apart.
+        replaced.owner = kept.owner;
+        replaced.script = kept.script;
+        replaced.height = drawn->GetHeight();
+        replaced.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(added));
+        for (const auto& item : replaced.boxes->items)
+            if (QzBehavior* box = BehaviorOfId(item.second)) {
+                const std::size_t behaviors = replaced.behaviors.size(), ends = replaced.ends.size();
+                NamesOfBox(box, replaced.behaviors, replaced.ends);
+                replaced.boxCounts.emplace_back(replaced.behaviors.size() - behaviors, replaced.ends.size() - ends);
+            } else {
+                replaced.boxCounts.emplace_back(0, 0);
+            }
+        for (const auto& [node, link] : LinksOfBoxes(added))
+            if (link->HasBreakpoint())
+                replaced.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+    } else {
+        replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
+    }
     parts.removal.BeginBatch();
     for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
     parts.removal.EndBatch();
     // The paste may have made the script taller to hold what it added.
-    if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-        auto* drawn = static_cast<VScript*>(node->GetObject());
-        drawn->AddHeight(kept.height - drawn->GetHeight());
-    }
+    if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
     return replaced;
+}
+
+SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept) {
+    QzBehavior* live = BehaviorOfId(kept.script);
+    VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
+    Kept undo;
+    if (!parts.clipboard || !scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT)) {
+        Destroy(*kept.boxes);
+        return undo;
+    }
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    undo.owner = kept.owner;
+    undo.script = kept.script;
+    undo.addition = true;
+    undo.height = drawn->GetHeight();
+    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
+    Destroy(*kept.boxes);
+    drawn->AddHeight(kept.height - drawn->GetHeight());
+    // The paste's step again: the places of the boxes among the script's.
+    std::vector<QzBehavior*> sorted(made.begin(), made.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < live->GetSubBehaviorCount(); ++i)
+        if (QzBehavior* b = live->GetSubBehavior(i); b && std::binary_search(sorted.begin(), sorted.end(), b))
+            undo.added.push_back(static_cast<std::size_t>(i));
+    // The steps naming the boxes that went name those built again.
+    std::unordered_map<QZ_ID, QZ_ID> renamed, renamedEnds;
+    std::size_t behaviorAt = 0, endAt = 0;
+    for (std::size_t k = 0; k < made.size() && k < kept.boxCounts.size(); ++k) {
+        const auto [behaviorCount, endCount] = kept.boxCounts[k];
+        if (made[k]) {
+            std::vector<QZ_ID> behaviors, ends;
+            NamesOfBox(made[k], behaviors, ends);
+            if (behaviors.size() == behaviorCount && ends.size() == endCount) {
+                for (std::size_t i = 0; i < behaviorCount; ++i) renamed[kept.behaviors[behaviorAt + i]] = behaviors[i];
+                for (std::size_t i = 0; i < endCount; ++i) renamedEnds[kept.ends[endAt + i]] = ends[i];
+            }
+        }
+        behaviorAt += behaviorCount;
+        endAt += endCount;
+    }
+    Follow(renamed, renamedEnds, nullptr);
+    // A breakpoint on a link among the boxes comes back with it.
+    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+        auto now = [&renamedEnds](QZ_ID id) {
+            const auto it = renamedEnds.find(id);
+            return it == renamedEnds.end() ? QZ_ID{0} : it->second;
+        };
+        std::vector<LinkEnds> marked;
+        for (const LinkEnds& was : kept.boxLinkBreakpoints) marked.push_back({now(was.source), now(was.destination)});
+        std::vector<VNode*> boxes;
+        for (QzBehavior* b : made)
+            if (VNode* node = b ? GetNodeFromQzObject(b) : nullptr) boxes.push_back(node);
+        for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+            const LinkEnds ends{link->GetSourceQzID(), link->GetDestinationQzID()};
+            if (!link->HasBreakpoint() && std::find(marked.begin(), marked.end(), ends) != marked.end())
+                parts.debuggingTools->AddBreakpoint(node);
+        }
+    }
+    return undo;
 }
 
 SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& parts, const Kept& kept) {
     if (kept.addition) return TakeAway(parts, kept);
+    if (kept.boxes) return PutBackAdded(parts, kept);
     const std::vector<std::int32_t> dropped = DroppedIds(parts.droppedWhilePlaying);
     QzBehavior* live = BehaviorOfId(kept.script);
     QzBehavior* copy = BehaviorOfId(kept.copy);
@@ -725,6 +836,12 @@ void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kep
     const std::vector<QZ_ID> ends = LinkEndsOf(script);
     std::unordered_map<QZ_ID, QZ_ID> renamedEnds;
     for (std::size_t k = 0; k < kept.ends.size() && k < ends.size(); ++k) renamedEnds[kept.ends[k]] = ends[k];
+    Follow(renamed, renamedEnds, &replaced);
+}
+
+void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
+                              const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds, Kept* also) {
+    if (renamed.empty() && renamedEnds.empty()) return;
     auto follow = [](const std::unordered_map<QZ_ID, QZ_ID>& map, QZ_ID& id) {
         if (auto it = map.find(id); it != map.end()) id = it->second;
     };
@@ -735,8 +852,12 @@ void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kep
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
         }
+        for (LinkEnds& link : other.boxLinkBreakpoints) {
+            follow(renamedEnds, link.source);
+            follow(renamedEnds, link.destination);
+        }
     };
-    rename(replaced);
+    if (also) rename(*also);
     for (std::deque<Step>* steps : {&undo_, &redo_})
         for (Step& step : *steps)
             for (Kept& other : step) rename(other);
@@ -757,9 +878,17 @@ void SchematicHistory::DropPending() {
 }
 
 void SchematicHistory::Destroy(Step& step) {
-    for (const Kept& kept : step)
+    for (const Kept& kept : step) {
         if (kept.copy && QzGetObject(kept.copy)) QzDeleteObject(kept.copy);
+        if (kept.boxes) Destroy(*kept.boxes);
+    }
     step.clear();
+}
+
+void SchematicHistory::Destroy(SchematicKeptBoxes& boxes) {
+    for (const auto& item : boxes.items)
+        if (item.first && QzGetObject(item.first)) QzDeleteObject(item.first);
+    boxes.items.clear();
 }
 
 void SchematicHistory::Destroy(std::deque<Step>& steps) {

@@ -577,7 +577,7 @@ void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepa
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
     return SchematicHistoryParts{
         selection_,          column_, persistence_, removal_, creation_, m_behaviorsDroppedWhilePlaying,
-        ctx_.debuggingTools, editor_};
+        ctx_.debuggingTools, editor_, &clipboard_};
 }
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }

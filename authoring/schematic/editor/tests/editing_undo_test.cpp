@@ -250,6 +250,48 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     EXPECT_TRUE(marked()) << "redoing it";
 }
 
+// A breakpoint set on a link among pasted boxes stays on it when the paste
+// is undone and redone: redo builds the boxes and their link again.
+TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste) {
+    TwoBlocks();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    view->DeselectAll(0, 0);
+    for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    PointAt(VPointF(220, 400));
+    Window()->SetPickedNode(scriptNode);
+    view->HandleKey('V', 0, 1, 0);
+    Idle();
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 2);
+    // The link of the boxes pasted below the others.
+    auto pastedLink = [this]() -> VNode* {
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i) {
+            VNode* box = GetNodeFromQzObject(script->GetSubBehavior(i));
+            if (!box || box->GetPosition().y < 300.0f) continue;
+            CUIKList links;
+            static_cast<VParamAble*>(box->GetObject())->GetLinks(&links, 0);
+            for (links.Rewind(); !links.IsAtEnd(); links.Next())
+                if (auto* n = static_cast<VNode*>(links.GetCurrent()); n && IsVNodeKindOf(n, VT_LINK)) return n;
+        }
+        return nullptr;
+    };
+    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(pastedLink(), nullptr);
+    ASSERT_EQ(tools->AddBreakpoint(pastedLink()), 1);
+
+    Ask(UINotify::Undo);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 2);
+    Ask(UINotify::Redo);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    VNode* back = pastedLink();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(static_cast<VLink*>(back->GetObject())->HasBreakpoint());
+    EXPECT_FALSE(static_cast<VLink*>(OnlyLink()->GetObject())->HasBreakpoint()) << "the first boxes' link has none";
+}
+
 // An edit made before the composition played, undone while it is paused:
 // the script and its boxes go on as the play left them, so that Play runs
 // them without a Rewind.

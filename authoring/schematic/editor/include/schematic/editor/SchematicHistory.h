@@ -19,8 +19,11 @@
 // script the edit deleted whole comes back as a new object that takes the
 // deleted one's place in its scenes and in the parameters naming it.
 // A paste of behaviors into a script only adds to it: its step names what
-// it added instead of copying the script, and undo deletes that again; the
-// script as the paste left it is copied then, for redo.
+// it added instead of copying the script, and undo deletes that again,
+// keeping for redo only those boxes (copies with their drawn graphs, their
+// places and the links among them), which redo builds again into the
+// script: both cost in proportion to what the paste added, not to the
+// script.
 // The history works on the parts of a view it needs (SchematicHistoryParts),
 // handed to each call, and keeps none of them between calls.
 #pragma once
@@ -28,6 +31,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
@@ -38,20 +44,23 @@ class CUIKSchematicEditor;
 class CUIKVectorWindow;
 class DebuggingToolsWindowBase;
 class QzBehavior;
+class SchematicClipboard;
 class SchematicCreation;
 class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicViewPersistence;
 class VNode;
+struct SchematicKeptBoxes;
 
 // What the history works on in a schematic view: the selection (whose
 // scripts a step keeps, emptied before a restore), the script column (laid
 // out after one), the drawn graphs' persistence (a script's graph drawn
 // again), the removal of drawn elements, the boxes marked as dropped while
 // the composition ran and the creation that marks them, the debugging
-// tools holding the breakpoints (null when none) and the editor that tells
-// the application of a script brought back.
+// tools holding the breakpoints (null when none), the editor that tells
+// the application of a script brought back, and the copy and paste that
+// keeps the boxes an undone paste added and builds them again for redo.
 struct SchematicHistoryParts {
     SchematicSelection& selection;
     SchematicScriptColumn& column;
@@ -61,6 +70,7 @@ struct SchematicHistoryParts {
     CUIKList& droppedWhilePlaying;
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     CUIKSchematicEditor* editor = nullptr;
+    SchematicClipboard* clipboard = nullptr;
 };
 
 class SchematicHistory : public CUIKUndoParticipant {
@@ -156,6 +166,15 @@ private:
         std::vector<SceneEntry> scenes;
         bool addition = false;
         std::vector<std::size_t> added;
+        // The redo of an undone paste: the boxes it had added, kept apart
+        // (`height`: the script's drawn height with them). `behaviors` and
+        // `ends` then name, in the same order as for a copy, the behaviors
+        // and link ends of those boxes, which the boxes built again replace.
+        std::shared_ptr<SchematicKeptBoxes> boxes;
+        // For each kept box, how many of `behaviors` and of `ends` are its.
+        std::vector<std::pair<std::size_t, std::size_t>> boxCounts;
+        // The links among the boxes that carried a breakpoint, by their ends.
+        std::vector<LinkEnds> boxLinkBreakpoints;
         float height = 0.0f;
         // The script's behaviors when it was kept, in the order its copy
         // repeats: the copy's behavior at a place stands for the one here.
@@ -222,6 +241,9 @@ private:
     // Deletes what a paste added; the script as the paste left it, kept for
     // redo.
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
+    // Builds again the boxes an undone paste had added; the paste's step
+    // again, for undo.
+    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept);
     int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
               std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // A deleted script comes back as a new engine object (the engine gives
@@ -232,6 +254,10 @@ private:
     // drawn from its copy in `script`: every step, and `replaced`, names
     // them so.
     void RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced);
+    // Every step, and `also` when given, names the behaviors and link ends
+    // of the maps by their new ids.
+    void Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed, const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds,
+                Kept* also);
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
@@ -239,6 +265,7 @@ private:
     void Push(Step step);
     void DropPending();
     static void Destroy(Step& step);
+    static void Destroy(SchematicKeptBoxes& boxes);
     static void Destroy(std::deque<Step>& steps);
 
     std::deque<Step> undo_;
