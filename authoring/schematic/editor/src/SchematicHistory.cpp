@@ -648,6 +648,105 @@ std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& b
 
 }  // namespace
 
+void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept) {
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
+    for (const auto& item : kept.boxes->items)
+        if (QzBehavior* box = BehaviorOfId(item.second)) {
+            const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
+            NamesOfBox(box, kept.behaviors, kept.ends);
+            kept.boxCounts.emplace_back(kept.behaviors.size() - behaviors, kept.ends.size() - ends);
+        } else {
+            kept.boxCounts.emplace_back(0, 0);
+        }
+    for (const auto& [node, link] : LinksOfBoxes(boxes))
+        if (link->HasBreakpoint())
+            kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+}
+
+std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
+    std::vector<VNode*> boxes, links;
+    VNode* scriptNode = nullptr;
+    for (int i = 0; i < parts.selection.GetCount(); ++i) {
+        VNode* node = parts.selection.GetElement(i);
+        if (!node) return {};
+        if (IsVNodeKindOf(node, VT_LINK)) {
+            links.push_back(node);
+            continue;
+        }
+        VNode* parent = node->GetParent();
+        if (!IsVNodeKindOf(node, VT_BEHAVIOR) || !parent || !IsVNodeKindOf(parent, VT_SCRIPT)) return {};
+        if (scriptNode && parent != scriptNode) return {};
+        scriptNode = parent;
+        boxes.push_back(node);
+    }
+    auto* drawn = scriptNode ? static_cast<VScript*>(scriptNode->GetObject()) : nullptr;
+    QzBehavior* script = drawn && !drawn->IsGraphHidden() ? drawn->GetQzBehavior() : nullptr;
+    if (!script || !script->GetOwner()) return {};
+    const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
+    if (held.size() != boxes.size() ||
+        (picked && !held.count(picked) && std::find(links.begin(), links.end(), picked) == links.end()))
+        return {};
+    // Put back, they join the end of the script's list: they must end it
+    // now, or undo would change the order the script runs its behaviors in.
+    const int count = script->GetSubBehaviorCount();
+    std::unordered_set<QzBehavior*> engines;
+    for (VNode* box : boxes) {
+        QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
+        if (!b || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
+        engines.insert(b);
+    }
+    if (static_cast<int>(engines.size()) > count) return {};
+    for (int i = count - static_cast<int>(engines.size()); i < count; ++i)
+        if (!engines.count(script->GetSubBehavior(i))) return {};
+    // Their drawn links join two of them; a selected link is one of those.
+    std::unordered_set<VNode*> inner;
+    for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+        if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) return {};
+        inner.insert(node);
+    }
+    for (VNode* link : links)
+        if (!inner.count(link)) return {};
+    // No parameter of theirs reads from, pushes to or is read by one outside.
+    std::unordered_set<QZ_ID> own;
+    for (QzBehavior* b : engines)
+        for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+    for (QZ_ID id : own) {
+        QzObject* p = QzGetObject(id);
+        if (QzParameterIn* in = AsInput(p)) {
+            if (in->GetSourceID() && !own.count(in->GetSourceID())) return {};
+        } else if (QzParameterOut* out = AsOutput(p)) {
+            for (int i = 0; i < out->GetDestinationCount(); ++i)
+                if (QzParameterOut* to = out->GetDestination(i); to && !own.count(to->GetID())) return {};
+        }
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN))
+        if (!own.count(o->GetID()) && own.count(static_cast<QzParameterIn*>(o)->GetSourceID())) return {};
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        if (own.count(o->GetID())) continue;
+        auto* out = static_cast<QzParameterOut*>(o);
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return {};
+    }
+    return boxes;
+}
+
+void SchematicHistory::PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked) {
+    DropPending();
+    const std::vector<VNode*> boxes = parts.clipboard ? BoxesKeptAlone(parts, picked) : std::vector<VNode*>{};
+    if (boxes.empty()) {
+        Prepare(parts, picked);
+        return;
+    }
+    VNode* scriptNode = boxes.front()->GetParent();
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    Kept kept;
+    kept.owner = drawn->GetQzBehavior()->GetOwner()->GetID();
+    kept.script = drawn->GetQzBehavior()->GetID();
+    kept.height = drawn->GetHeight();
+    KeepBoxesIn(parts, boxes, kept);
+    pending_.push_back(std::move(kept));
+}
+
 SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& parts, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
     if (!live) return Kept{};
@@ -665,18 +764,7 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
         replaced.owner = kept.owner;
         replaced.script = kept.script;
         replaced.height = drawn->GetHeight();
-        replaced.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(added));
-        for (const auto& item : replaced.boxes->items)
-            if (QzBehavior* box = BehaviorOfId(item.second)) {
-                const std::size_t behaviors = replaced.behaviors.size(), ends = replaced.ends.size();
-                NamesOfBox(box, replaced.behaviors, replaced.ends);
-                replaced.boxCounts.emplace_back(replaced.behaviors.size() - behaviors, replaced.ends.size() - ends);
-            } else {
-                replaced.boxCounts.emplace_back(0, 0);
-            }
-        for (const auto& [node, link] : LinksOfBoxes(added))
-            if (link->HasBreakpoint())
-                replaced.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+        KeepBoxesIn(parts, added, replaced);
     } else {
         replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     }

@@ -23,7 +23,8 @@
 // keeping for redo only those boxes (copies with their drawn graphs, their
 // places and the links among them), which redo builds again into the
 // script: both cost in proportion to what the paste added, not to the
-// script.
+// script. The deletion of such boxes (selected alone, at the end of their
+// script's behaviors, tied to nothing else) is kept the same way.
 // The history works on the parts of a view it needs (SchematicHistoryParts),
 // handed to each call, and keeps none of them between calls.
 #pragma once
@@ -89,6 +90,12 @@ public:
     // The copies of the scripts a gesture named, made now; nothing when
     // they were made already or no gesture named any.
     void KeepPrepared();
+    // Before the deletion of the selection: when it holds only boxes of one
+    // script that end the script's list of behaviors, with the links among
+    // them and no other tie to the rest (a paste's boxes, as it left them),
+    // only those boxes are kept, as undo of a paste keeps them, and undo
+    // builds them again; otherwise as Prepare.
+    void PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked);
     // Before a paste of behaviors into the drawn script `scriptNode`: the
     // step will hold what the paste adds (told by NoteAdded) and the drawn
     // height the script has now.
@@ -240,6 +247,12 @@ private:
     Kept Restore(const SchematicHistoryParts& parts, const Kept& kept);
     // Deletes what a paste added; the script as the paste left it, kept for
     // redo.
+    // The drawn boxes of the selection (and null) when they can be kept
+    // alone for the undo of their deletion (PrepareRemoval), else none.
+    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked);
+    // The boxes kept apart, with their names and the breakpoints of the
+    // links among them, for `kept`.
+    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
     // again, for undo.
