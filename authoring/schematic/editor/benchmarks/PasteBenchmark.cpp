@@ -7,8 +7,8 @@
 // QzObject::CreateCopy of the same 500 behaviors. The ratio counter is the
 // copy and paste's time over the limit's; "ratio_paste" is the paste's alone
 // (the copy before it timed apart) over the same limit.
-// Then, at 500 and 8,000 blocks: a paste and its undo, the delete of the
-// pasted selection, and what a press on one block keeps for undo, each
+// Then, at 500, 2,000 and 8,000 blocks: a paste and its undo, the delete of
+// the pasted selection, and what a press on one block keeps for undo, each
 // against its own limit (below).
 #include <benchmark/benchmark.h>
 
@@ -232,6 +232,9 @@ struct ScaledScript {
     ~ScaledScript() {
         if (!bench.view) return;
         TheSchematicHistory().Clear();
+        // The clipboard's copies go with this engine: the next run's engine
+        // gives their ids to its own objects.
+        theClipBoard.Clear(1);
         bench.view->Clear();
         bench.editor->Release();
         bench.frame->Release();
@@ -250,7 +253,7 @@ struct ScaledScript {
     }
 };
 
-// A paste of n linked blocks into their script and its undo, at 500 and
+// A paste of n linked blocks into their script and its undo, at 500, 2,000 and
 // 8,000 blocks. The limit of the paste: QzObject::CreateCopy of the same
 // behaviors ("ratio_paste", which stays flat from 500 to 8,000 when the
 // paste grows in proportion). The undo is set against the paste itself
@@ -268,7 +271,7 @@ void PasteAndItsUndo(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         s.Paste();
         const auto t1 = std::chrono::steady_clock::now();
-        TheSchematicHistory().Undo(view);
+        TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
         const auto t2 = std::chrono::steady_clock::now();
         limit += Seconds(s.made.CopyEach());
         pasting += Seconds(t1 - t0);
@@ -319,8 +322,11 @@ void DeleteOfThePastedBlocks(benchmark::State& state) {
 }
 
 // What a press on one block keeps for undo before its gesture runs, in a
-// script of 500 and of 8,000 blocks, against QzObject::CreateCopy of that
-// block ("ratio", flat when the gesture keeps what it can change).
+// script of 500, 2,000 and 8,000 blocks, against QzObject::CreateCopy of
+// that block ("ratio", flat when the press keeps only what it can change).
+// The press names the script; its copy waits for the gesture's first step
+// (a drag step, the release), timed apart as "first_step_us": a press that
+// only selects, scrolls or zooms never pays it before its release.
 void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     ScaledScript s(state, count);
@@ -330,7 +336,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
-    double ours = 0.0, limit = 0.0;
+    double ours = 0.0, limit = 0.0, firstStep = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         view->PrepareUndo(node);
@@ -338,8 +344,11 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
         QzObject* copy = nullptr;
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
+        TheSchematicHistory().KeepPrepared();
+        const auto t3 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);
+        firstStep += Seconds(t3 - t2);
         state.PauseTiming();
         if (copy) QzDestroyObject(copy);
         TheSchematicHistory().Clear();
@@ -349,10 +358,16 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
     state.counters["ours_us"] = 1e6 * ours / n;
     state.counters["limit_us"] = 1e6 * limit / n;
+    state.counters["first_step_us"] = 1e6 * firstStep / n;
 }
 
 }  // namespace
 
 BENCHMARK(PasteAndItsUndo)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteOfThePastedBlocks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GestureStartAgainstCopyOfTheBlock)->Arg(500)->Arg(8000)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(GestureStartAgainstCopyOfTheBlock)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(5);

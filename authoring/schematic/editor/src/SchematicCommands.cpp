@@ -112,8 +112,12 @@ int CUIKSchematicView::OnCommand(UINT id) {
     // What the command may change is kept for undo first; a command that
     // changes nothing keeps nothing (a copy of 500 blocks would copy their
     // script whole, only for the next command to throw it away).
-    // A paste keeps its own, smaller record (see Paste).
-    if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste) TheSchematicHistory().Prepare(this, picked);
+    // A paste keeps its own, smaller record (see Paste), and so may the
+    // deletion of the selection.
+    if (id == kScCmdDeleteSelection)
+        TheSchematicHistory().PrepareRemoval(HistoryParts(), picked);
+    else if (!LeavesGraphsAsTheyAre(id) && id != kScCmdPaste)
+        TheSchematicHistory().Prepare(HistoryParts(), picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
     if (modified) MarkSchematicEdited();

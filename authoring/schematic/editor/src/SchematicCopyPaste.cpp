@@ -56,23 +56,7 @@ struct CopiedParameter {
     std::int32_t nodeId = 0;
 };
 
-struct CopiedLink {
-    std::int32_t type = 0;
-    std::int32_t sourceElement = 0;
-    std::int32_t destinationElement = 0;
-    std::int32_t mappedSourceElement = 0;
-    std::int32_t mappedDestinationElement = 0;
-    std::int32_t sourceType = 0;
-    std::int32_t destinationType = 0;
-    std::int32_t sourceEnd = 0;
-    std::int32_t destinationEnd = 0;
-    std::int32_t mappedSourceEnd = 0;
-    std::int32_t mappedDestinationEnd = 0;
-    std::int32_t sourceIndex = 0;
-    std::int32_t destinationIndex = 0;
-    std::vector<VPointF> points;
-    std::int32_t delay = -1;
-};
+using CopiedLink = SchematicCopiedLink;
 
 // Shared by every schematic view.
 std::vector<float> theCopyPositions;
@@ -445,6 +429,83 @@ int SchematicClipboard::CopySelection() {
     return 0;
 }
 
+SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxes) {
+    VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
+    SchematicKeptBoxes kept;
+    std::unordered_set<VNode*> held;
+    for (VNode* node : boxes) {
+        if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) continue;
+        QzBehavior* b = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
+        if (!b) continue;
+        // As the copy of a selection: the drawn graph goes with the engine
+        // copy in its chunk, and the copy reads from nothing outside it.
+        VManager::SaveBehaviorGeometry(node, nullptr, 1);
+        const std::uint32_t flags = b->GetFlags();
+        b->SetFlags(flags | QZBEHAVIOR_TOPLEVEL);
+        QzObject* copy = CopyOf(b);
+        b->SetFlags(flags);
+        b->SetInterfaceChunk(nullptr);
+        if (m) m->ClearPostLoadLists();
+        if (!copy) continue;
+        CutInputs(static_cast<QzBehavior*>(copy));
+        kept.items.emplace_back(copy->GetID(), b->GetID());
+        kept.places.push_back(node->GetPosition());
+        held.insert(node);
+    }
+    // The links between two kept boxes, each once, in the order first met.
+    std::vector<CopiedLink> links;
+    std::swap(links, theCopiedLinks);
+    std::unordered_set<VNode*> once;
+    for (VNode* node : boxes) {
+        if (!held.count(node)) continue;
+        CUIKList found;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&found, 0);
+        for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
+            auto* linkNode = static_cast<VNode*>(found.GetCurrent());
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
+            if (held.count(link->GetSource()) && held.count(link->GetDestination()) && once.insert(linkNode).second)
+                CopyLink(linkNode);
+        }
+    }
+    std::swap(links, theCopiedLinks);
+    kept.links = std::move(links);
+    return kept;
+}
+
+std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode) {
+    std::vector<QzBehavior*> made(kept.items.size(), nullptr);
+    if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT) || !ctx_.window) return made;
+    auto* script = static_cast<VScript*>(scriptNode->GetObject());
+    QzBehavior* engine = script->GetQzBehavior();
+    edit_.copyMap.clear();
+    edit_.copyMap.reserve(kept.items.size());
+    if (engine) engine->HoldSubBehaviorOrder();
+    for (std::size_t k = 0; k < kept.items.size(); ++k) {
+        QzObject* o = QzGetObject(kept.items[k].first);
+        if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
+        const VPointF place = k < kept.places.size() ? kept.places[k] : VPointF();
+        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script);
+        if (!node) continue;
+        node->SetPosition(place);
+        made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
+    }
+    if (engine) engine->ReleaseSubBehaviorOrder();
+    // The links are made as a paste makes them, from the kept records; the
+    // clipboard's own records and parameters stay aside meanwhile.
+    std::vector<CopiedLink> links = kept.links;
+    std::vector<CopiedParameter> parameters;
+    std::swap(links, theCopiedLinks);
+    std::swap(parameters, theCopiedParameters);
+    PasteLinks(VPointF(), scriptNode, 1);
+    std::swap(links, theCopiedLinks);
+    std::swap(parameters, theCopiedParameters);
+    selection_.DeselectAll(0, 1);
+    script->UpdateLayout();
+    return made;
+}
+
 void SchematicClipboard::CopyLink(VNode* linkNode) {
     auto* link = static_cast<VLink*>(linkNode->GetObject());
     VNode* source = link->GetSource();
@@ -703,6 +764,8 @@ bool SchematicClipboard::PrepareUndoOfPaste(VNode* picked, VScript* targetScript
         return true;
     }
     ctx_.ops.PrepareUndo(picked);
+    // A command changes the graph at once: the copies are made now.
+    TheSchematicHistory().KeepPrepared();
     return false;
 }
 
@@ -776,7 +839,10 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
     PasteLinks(offset, picked, 1);
     // Nothing pasted: the record is a copy of the script, as for any other
     // command, should a later edit take it as its own.
-    if (!pasted && addition) ctx_.ops.PrepareUndo(picked);
+    if (!pasted && addition) {
+        ctx_.ops.PrepareUndo(picked);
+        TheSchematicHistory().KeepPrepared();
+    }
     if (pasted) {
         TheSchematicHistory().NoteAdded(addedBehaviors);
         modified = true;

@@ -120,7 +120,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
         m->SetHighlightedNode(nullptr);
     }
     VNode* picked = ctx_.window->GetPickedNode();
-    TheSchematicHistory().Prepare(this, picked);
+    TheSchematicHistory().Prepare(HistoryParts(), picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(picked->GetObject());

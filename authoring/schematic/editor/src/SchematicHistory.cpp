@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
@@ -22,8 +23,14 @@
 #include "schematic/model/VNode.h"
 #include "schematic/model/VScript.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicClipboard.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewParts.h"
+#include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
@@ -114,6 +121,9 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
     std::vector<QzBehavior*> behaviors{script};
     CollectBehaviors(script, behaviors);
     std::vector<VLink*> links;
+    // A link is listed by both its ends: seen once, by a set, as a walk of
+    // the links found so far at each would grow with their square.
+    std::unordered_set<VLink*> seen;
     for (QzBehavior* b : behaviors) {
         VNode* node = GetNodeFromQzObject(b);
         if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
@@ -123,7 +133,7 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
             auto* n = static_cast<VNode*>(list.GetCurrent());
             if (!n || !IsVNodeKindOf(n, VT_LINK)) continue;
             auto* link = static_cast<VLink*>(n->GetObject());
-            if (std::find(links.begin(), links.end(), link) != links.end()) continue;
+            if (!seen.insert(link).second) continue;
             links.push_back(link);
             if (nodes) nodes->push_back(n);
         }
@@ -305,25 +315,35 @@ void SchematicHistory::Reconnect(QzBehavior* script, const std::vector<Connectio
     }
 }
 
-std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script) {
+std::vector<std::int32_t> SchematicHistory::DroppedIds(CUIKList& marked) {
+    std::vector<std::int32_t> ids;
+    for (marked.Rewind(); !marked.IsAtEnd(); marked.Next())
+        ids.push_back(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(marked.GetCurrent())));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::size_t> SchematicHistory::DroppedWhilePlaying(const std::vector<std::int32_t>& dropped,
+                                                               QzBehavior* script) {
+    std::vector<std::size_t> places;
+    if (dropped.empty()) return places;
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
-    std::vector<std::size_t> places;
-    CUIKList* marked = view->GetBehaviorsDroppedWhilePlaying();
     for (std::size_t k = 0; k < behaviors.size(); ++k)
-        if (VNode* node = GetNodeFromQzObject(behaviors[k]); node && marked->Contains(ListEntry(node)))
+        if (VNode* node = GetNodeFromQzObject(behaviors[k]);
+            node && std::binary_search(dropped.begin(), dropped.end(), static_cast<std::int32_t>(node->GetID())))
             places.push_back(k);
     return places;
 }
 
-void SchematicHistory::MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+void SchematicHistory::MarkDroppedWhilePlaying(SchematicCreation& creation, QzBehavior* script,
                                                const std::vector<std::size_t>& places) {
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
     for (std::size_t k : places) {
         VNode* node = k < behaviors.size() ? GetNodeFromQzObject(behaviors[k]) : nullptr;
         // Its frame is the one its depth gives, as at the drop.
-        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) view->GetCreation().MarkDroppedWhilePlaying(node);
+        if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) creation.MarkDroppedWhilePlaying(node);
     }
 }
 
@@ -343,7 +363,7 @@ void SchematicHistory::ApplyRunState(QzBehavior* b, const RunState& state) {
         b->ActivateOutput(i, state.outputs[i]);
 }
 
-std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematicView* view, QzBehavior* live) {
+std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(DebuggingToolsWindowBase* tools, QzBehavior* live) {
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(live, behaviors);
     std::vector<LiveBox> boxes;
@@ -351,17 +371,17 @@ std::vector<SchematicHistory::LiveBox> SchematicHistory::LiveBoxes(CUIKSchematic
         LiveBox box{b->GetID(), false, RunStateOf(b)};
         VNode* node = GetNodeFromQzObject(b);
         if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
-            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && view->GetContext().debuggingTools) {
+            static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && tools) {
             box.breakpoint = true;
             // The box goes with the restore: its record goes now.
-            view->GetContext().debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+            tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
         }
         boxes.push_back(std::move(box));
     }
     return boxes;
 }
 
-void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+void SchematicHistory::CarryOver(DebuggingToolsWindowBase* tools, const std::vector<LiveBox>& boxes, const Kept& kept,
                                  QzBehavior* script) {
     std::unordered_map<QZ_ID, const LiveBox*> byBehavior;
     for (const LiveBox& box : boxes) byBehavior[box.behavior] = &box;
@@ -371,29 +391,27 @@ void SchematicHistory::CarryOver(CUIKSchematicView* view, const std::vector<Live
         const auto it = byBehavior.find(kept.behaviors[k]);
         if (it == byBehavior.end()) continue;
         ApplyRunState(behaviors[k], it->second->run);
-        if (!it->second->breakpoint || !view->GetContext().debuggingTools) continue;
-        if (VNode* node = GetNodeFromQzObject(behaviors[k])) view->GetContext().debuggingTools->AddBreakpoint(node);
+        if (!it->second->breakpoint || !tools) continue;
+        if (VNode* node = GetNodeFromQzObject(behaviors[k])) tools->AddBreakpoint(node);
     }
 }
 
-std::vector<SchematicHistory::LiveLink> SchematicHistory::LiveLinks(CUIKSchematicView* view, QzBehavior* live) {
+std::vector<SchematicHistory::LiveLink> SchematicHistory::LiveLinks(DebuggingToolsWindowBase* tools, QzBehavior* live) {
     std::vector<VNode*> nodes;
     const std::vector<VLink*> drawn = DrawnLinksOf(live, &nodes);
     std::vector<LiveLink> links;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         LiveLink link{{drawn[i]->GetSourceQzID(), drawn[i]->GetDestinationQzID()}, drawn[i]->HasBreakpoint()};
         // The link goes with the restore: its record goes now.
-        if (link.breakpoint && view->GetContext().debuggingTools)
-            view->GetContext().debuggingTools->RemoveBreakpointByElementId(
-                static_cast<std::uint32_t>(nodes[i]->GetID()));
+        if (link.breakpoint && tools) tools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(nodes[i]->GetID()));
         links.push_back(link);
     }
     return links;
 }
 
-void SchematicHistory::CarryOverLinks(CUIKSchematicView* view, const std::vector<LiveLink>& links, const Kept& kept,
-                                      QzBehavior* script) {
-    if (!view->GetContext().debuggingTools) return;
+void SchematicHistory::CarryOverLinks(DebuggingToolsWindowBase* tools, const std::vector<LiveLink>& links,
+                                      const Kept& kept, QzBehavior* script) {
+    if (!tools) return;
     std::vector<LinkEnds> marked;
     for (const LiveLink& link : links)
         if (link.breakpoint) marked.push_back(link.ends);
@@ -419,11 +437,11 @@ void SchematicHistory::CarryOverLinks(CUIKSchematicView* view, const std::vector
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (drawn[i]->GetSourceQzID() == wanted.source && drawn[i]->GetDestinationQzID() == wanted.destination &&
                 !drawn[i]->HasBreakpoint())
-                view->GetContext().debuggingTools->AddBreakpoint(nodes[i]);
+                tools->AddBreakpoint(nodes[i]);
     }
 }
 
-SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavior* script) {
+SchematicHistory::Kept SchematicHistory::Take(const std::vector<std::int32_t>& dropped, QzBehavior* script) {
     Kept kept;
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(script, behaviors);
@@ -434,7 +452,7 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
     kept.owner = script->GetOwner() ? script->GetOwner()->GetID() : 0;
     kept.script = script->GetID();
     kept.connections = OutsideConnections(script);
-    kept.droppedWhilePlaying = DroppedWhilePlaying(view, script);
+    kept.droppedWhilePlaying = DroppedWhilePlaying(dropped, script);
     for (int i = 0; i < script->GetSceneCount(); ++i)
         if (QzScene* scene = script->GetScene(i, nullptr))
             kept.scenes.push_back({scene->GetID(), scene->GetObjectFlags(script)});
@@ -452,19 +470,42 @@ SchematicHistory::Kept SchematicHistory::Take(CUIKSchematicView* view, QzBehavio
     return kept;
 }
 
-void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
+void SchematicHistory::Prepare(const SchematicHistoryParts& parts, VNode* picked) {
+    PrepareGesture(parts, picked);
+    KeepPrepared();
+}
+
+void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode* picked) {
     DropPending();
-    if (!view) return;
     std::vector<QzBehavior*> scripts;
     auto add = [&scripts](QzBehavior* s) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
+    for (int i = 0; i < parts.selection.GetCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
     for (QzBehavior* s : scripts) {
-        Kept kept = Take(view, s);
-        if (kept.copy) pending_.push_back(kept);
+        Kept kept;
+        kept.deferred = true;
+        kept.script = s->GetID();
+        pending_.push_back(std::move(kept));
     }
+    if (!pending_.empty()) pendingDropped_ = DroppedIds(parts.droppedWhilePlaying);
+}
+
+void SchematicHistory::KeepPrepared() {
+    Step taken;
+    for (Kept& named : pending_) {
+        if (!named.deferred) {
+            taken.push_back(std::move(named));
+            continue;
+        }
+        // A script deleted since the press has nothing left to copy.
+        QzBehavior* script = BehaviorOfId(named.script);
+        if (!script || !script->GetOwner()) continue;
+        Kept kept = Take(pendingDropped_, script);
+        if (kept.copy) taken.push_back(std::move(kept));
+    }
+    pending_ = std::move(taken);
 }
 
 void SchematicHistory::PrepareAddition(VNode* scriptNode) {
@@ -502,6 +543,11 @@ void SchematicHistory::Commit() {
     // A paste that deletes a box it could not place commits midway: its
     // step waits for the list of what it added.
     if (pending_.empty() || awaitingAdded_) return;
+    // A script named by a gesture and changed without its copy made first
+    // has no state to go back to: no step is better than a wrong one.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
+                   pending_.end());
+    if (pending_.empty()) return;
     Step step = std::move(pending_);
     pending_.clear();
     Push(std::move(step));
@@ -530,82 +576,286 @@ void SchematicHistory::Push(Step step) {
     redoStamps_.clear();
 }
 
-int SchematicHistory::Undo(CUIKSchematicView* view) { return Apply(view, undo_, redo_, undoStamps_, redoStamps_); }
+int SchematicHistory::Undo(const SchematicHistoryParts& parts, CUIKVectorWindow* window) {
+    return Apply(parts, window, undo_, redo_, undoStamps_, redoStamps_);
+}
 
-int SchematicHistory::Redo(CUIKSchematicView* view) { return Apply(view, redo_, undo_, redoStamps_, undoStamps_); }
+int SchematicHistory::Redo(const SchematicHistoryParts& parts, CUIKVectorWindow* window) {
+    return Apply(parts, window, redo_, undo_, redoStamps_, undoStamps_);
+}
 
-int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
-                            std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps) {
+int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
+                            std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps,
+                            std::deque<std::uint64_t>& toStamps) {
     DropPending();
-    if (from.empty() || !view) return 0;
+    if (from.empty()) return 0;
     Step step = std::move(from.back());
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    view->DeselectAll(0, 1);
+    parts.selection.DeselectAll(0, 1);
     Step opposite;
-    for (const Kept& kept : step) opposite.push_back(Restore(view, kept));
+    for (const Kept& kept : step) opposite.push_back(Restore(parts, kept));
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    view->UpdateScriptLayout();
-    if (CUIKVectorWindow* window = view->GetVectorWindow()) window->Draw(nullptr, true, nullptr, false);
+    parts.column.UpdateLayout();
+    if (window) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
 
-void SchematicHistory::PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy) {
+void SchematicHistory::PutBack(const SchematicHistoryParts& parts, QzBehavior* live, QzBehavior* copy) {
     // The boxes go: the view's marks of them go too.
     std::vector<QzBehavior*> behaviors;
     CollectBehaviors(live, behaviors);
     for (QzBehavior* b : behaviors)
-        if (VNode* node = GetNodeFromQzObject(b)) view->GetBehaviorsDroppedWhilePlaying()->Remove(ListEntry(node));
+        if (VNode* node = GetNodeFromQzObject(b)) parts.droppedWhilePlaying.Remove(ListEntry(node));
     if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT))
-        view->GetPersistence().ForgetDrawnScript(node);
+        parts.persistence.ForgetDrawnScript(node);
     EmptyGraph(live);
     copy->CopyInto(live);
     if (copy->GetName()) live->SetName(copy->GetName());
     QzDeleteObject(copy->GetID());
 }
 
-SchematicHistory::Kept SchematicHistory::TakeAway(CUIKSchematicView* view, const Kept& kept) {
+namespace {
+
+// The ids of a box's behaviors (the box, then those it holds) and of the
+// ends a link can have in it, in the order a copy of the box repeats.
+void NamesOfBox(QzBehavior* box, std::vector<QZ_ID>& behaviors, std::vector<QZ_ID>& ends) {
+    std::vector<QzBehavior*> all{box};
+    CollectBehaviors(box, all);
+    for (QzBehavior* b : all) behaviors.push_back(b->GetID());
+    const std::vector<QZ_ID> e = LinkEndsOf(box);
+    ends.insert(ends.end(), e.begin(), e.end());
+}
+
+// The drawn links of `boxes` (each once), with their nodes.
+std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
+    std::vector<std::pair<VNode*, VLink*>> links;
+    std::unordered_set<VNode*> seen;
+    for (VNode* node : boxes) {
+        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
+        CUIKList list;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
+        for (list.Rewind(); !list.IsAtEnd(); list.Next())
+            if (auto* n = static_cast<VNode*>(list.GetCurrent());
+                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
+                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
+    }
+    return links;
+}
+
+}  // namespace
+
+void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept) {
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
+    for (const auto& item : kept.boxes->items)
+        if (QzBehavior* box = BehaviorOfId(item.second)) {
+            const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
+            NamesOfBox(box, kept.behaviors, kept.ends);
+            kept.boxCounts.emplace_back(kept.behaviors.size() - behaviors, kept.ends.size() - ends);
+        } else {
+            kept.boxCounts.emplace_back(0, 0);
+        }
+    for (const auto& [node, link] : LinksOfBoxes(boxes))
+        if (link->HasBreakpoint())
+            kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+}
+
+std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
+    std::vector<VNode*> boxes, links;
+    VNode* scriptNode = nullptr;
+    for (int i = 0; i < parts.selection.GetCount(); ++i) {
+        VNode* node = parts.selection.GetElement(i);
+        if (!node) return {};
+        if (IsVNodeKindOf(node, VT_LINK)) {
+            links.push_back(node);
+            continue;
+        }
+        VNode* parent = node->GetParent();
+        if (!IsVNodeKindOf(node, VT_BEHAVIOR) || !parent || !IsVNodeKindOf(parent, VT_SCRIPT)) return {};
+        if (scriptNode && parent != scriptNode) return {};
+        scriptNode = parent;
+        boxes.push_back(node);
+    }
+    auto* drawn = scriptNode ? static_cast<VScript*>(scriptNode->GetObject()) : nullptr;
+    QzBehavior* script = drawn && !drawn->IsGraphHidden() ? drawn->GetQzBehavior() : nullptr;
+    if (!script || !script->GetOwner()) return {};
+    const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
+    if (held.size() != boxes.size() ||
+        (picked && !held.count(picked) && std::find(links.begin(), links.end(), picked) == links.end()))
+        return {};
+    // Put back, they join the end of the script's list: they must end it
+    // now, or undo would change the order the script runs its behaviors in.
+    const int count = script->GetSubBehaviorCount();
+    std::unordered_set<QzBehavior*> engines;
+    for (VNode* box : boxes) {
+        QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
+        if (!b || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
+        engines.insert(b);
+    }
+    if (static_cast<int>(engines.size()) > count) return {};
+    for (int i = count - static_cast<int>(engines.size()); i < count; ++i)
+        if (!engines.count(script->GetSubBehavior(i))) return {};
+    // Their drawn links join two of them; a selected link is one of those.
+    std::unordered_set<VNode*> inner;
+    for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+        if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) return {};
+        inner.insert(node);
+    }
+    for (VNode* link : links)
+        if (!inner.count(link)) return {};
+    // No parameter of theirs reads from, pushes to or is read by one outside.
+    std::unordered_set<QZ_ID> own;
+    for (QzBehavior* b : engines)
+        for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+    for (QZ_ID id : own) {
+        QzObject* p = QzGetObject(id);
+        if (QzParameterIn* in = AsInput(p)) {
+            if (in->GetSourceID() && !own.count(in->GetSourceID())) return {};
+        } else if (QzParameterOut* out = AsOutput(p)) {
+            for (int i = 0; i < out->GetDestinationCount(); ++i)
+                if (QzParameterOut* to = out->GetDestination(i); to && !own.count(to->GetID())) return {};
+        }
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN))
+        if (!own.count(o->GetID()) && own.count(static_cast<QzParameterIn*>(o)->GetSourceID())) return {};
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        if (own.count(o->GetID())) continue;
+        auto* out = static_cast<QzParameterOut*>(o);
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return {};
+    }
+    return boxes;
+}
+
+void SchematicHistory::PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked) {
+    DropPending();
+    const std::vector<VNode*> boxes = parts.clipboard ? BoxesKeptAlone(parts, picked) : std::vector<VNode*>{};
+    if (boxes.empty()) {
+        Prepare(parts, picked);
+        return;
+    }
+    VNode* scriptNode = boxes.front()->GetParent();
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    Kept kept;
+    kept.owner = drawn->GetQzBehavior()->GetOwner()->GetID();
+    kept.script = drawn->GetQzBehavior()->GetID();
+    kept.height = drawn->GetHeight();
+    KeepBoxesIn(parts, boxes, kept);
+    pending_.push_back(std::move(kept));
+}
+
+SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& parts, const Kept& kept) {
     QzBehavior* live = BehaviorOfId(kept.script);
     if (!live) return Kept{};
-    Kept replaced = Take(view, live);
+    VNode* scriptNode = GetNodeFromQzObject(live);
+    auto* drawn =
+        scriptNode && IsVNodeKindOf(scriptNode, VT_SCRIPT) ? static_cast<VScript*>(scriptNode->GetObject()) : nullptr;
     // Found by place before any goes: each deletion moves the places after it.
     std::vector<VNode*> added;
     for (std::size_t place : kept.added)
         if (place < static_cast<std::size_t>(live->GetSubBehaviorCount()))
             if (VNode* node = GetNodeFromQzObject(live->GetSubBehavior(static_cast<int>(place)))) added.push_back(node);
-    view->BeginRemovals();
-    for (VNode* node : added) view->DeleteElement(node, nullptr, 0);
-    view->EndRemovals();
-    // The paste may have made the script taller to hold what it added.
-    if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-        auto* drawn = static_cast<VScript*>(node->GetObject());
-        drawn->AddHeight(kept.height - drawn->GetHeight());
+    Kept replaced;
+    if (parts.clipboard && drawn) {
+        // Redo needs only what goes: those boxes, kept apart.
+        replaced.owner = kept.owner;
+        replaced.script = kept.script;
+        replaced.height = drawn->GetHeight();
+        KeepBoxesIn(parts, added, replaced);
+    } else {
+        replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
+    parts.removal.BeginBatch();
+    for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
+    parts.removal.EndBatch();
+    // The paste may have made the script taller to hold what it added.
+    if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
     return replaced;
 }
 
-SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
-    if (kept.addition) return TakeAway(view, kept);
+SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept) {
+    QzBehavior* live = BehaviorOfId(kept.script);
+    VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
+    Kept undo;
+    if (!parts.clipboard || !scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT)) {
+        Destroy(*kept.boxes);
+        return undo;
+    }
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    undo.owner = kept.owner;
+    undo.script = kept.script;
+    undo.addition = true;
+    undo.height = drawn->GetHeight();
+    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
+    Destroy(*kept.boxes);
+    drawn->AddHeight(kept.height - drawn->GetHeight());
+    // The paste's step again: the places of the boxes among the script's.
+    std::vector<QzBehavior*> sorted(made.begin(), made.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < live->GetSubBehaviorCount(); ++i)
+        if (QzBehavior* b = live->GetSubBehavior(i); b && std::binary_search(sorted.begin(), sorted.end(), b))
+            undo.added.push_back(static_cast<std::size_t>(i));
+    // The steps naming the boxes that went name those built again.
+    std::unordered_map<QZ_ID, QZ_ID> renamed, renamedEnds;
+    std::size_t behaviorAt = 0, endAt = 0;
+    for (std::size_t k = 0; k < made.size() && k < kept.boxCounts.size(); ++k) {
+        const auto [behaviorCount, endCount] = kept.boxCounts[k];
+        if (made[k]) {
+            std::vector<QZ_ID> behaviors, ends;
+            NamesOfBox(made[k], behaviors, ends);
+            if (behaviors.size() == behaviorCount && ends.size() == endCount) {
+                for (std::size_t i = 0; i < behaviorCount; ++i) renamed[kept.behaviors[behaviorAt + i]] = behaviors[i];
+                for (std::size_t i = 0; i < endCount; ++i) renamedEnds[kept.ends[endAt + i]] = ends[i];
+            }
+        }
+        behaviorAt += behaviorCount;
+        endAt += endCount;
+    }
+    Follow(renamed, renamedEnds, nullptr);
+    // A breakpoint on a link among the boxes comes back with it.
+    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+        auto now = [&renamedEnds](QZ_ID id) {
+            const auto it = renamedEnds.find(id);
+            return it == renamedEnds.end() ? QZ_ID{0} : it->second;
+        };
+        std::vector<LinkEnds> marked;
+        for (const LinkEnds& was : kept.boxLinkBreakpoints) marked.push_back({now(was.source), now(was.destination)});
+        std::vector<VNode*> boxes;
+        for (QzBehavior* b : made)
+            if (VNode* node = b ? GetNodeFromQzObject(b) : nullptr) boxes.push_back(node);
+        for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+            const LinkEnds ends{link->GetSourceQzID(), link->GetDestinationQzID()};
+            if (!link->HasBreakpoint() && std::find(marked.begin(), marked.end(), ends) != marked.end())
+                parts.debuggingTools->AddBreakpoint(node);
+        }
+    }
+    return undo;
+}
+
+SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& parts, const Kept& kept) {
+    if (kept.addition) return TakeAway(parts, kept);
+    if (kept.boxes) return PutBackAdded(parts, kept);
+    const std::vector<std::int32_t> dropped = DroppedIds(parts.droppedWhilePlaying);
     QzBehavior* live = BehaviorOfId(kept.script);
     QzBehavior* copy = BehaviorOfId(kept.copy);
     if (live && copy) {
         // The script keeps its id: only what it holds is put back.
-        Kept replaced = Take(view, live);
+        Kept replaced = Take(dropped, live);
         const RunState running = RunStateOf(live);
-        const std::vector<LiveBox> boxes = LiveBoxes(view, live);
-        const std::vector<LiveLink> links = LiveLinks(view, live);
-        PutBack(view, live, copy);
+        const std::vector<LiveBox> boxes = LiveBoxes(parts.debuggingTools, live);
+        const std::vector<LiveLink> links = LiveLinks(parts.debuggingTools, live);
+        PutBack(parts, live, copy);
         ApplyRunState(live, running);
         Reconnect(live, kept.connections);
-        view->ReloadGraph(live);
-        CarryOver(view, boxes, kept, live);
-        CarryOverLinks(view, links, kept, live);
+        parts.persistence.ReloadGraph(live);
+        CarryOver(parts.debuggingTools, boxes, kept, live);
+        CarryOverLinks(parts.debuggingTools, links, kept, live);
         RenameBehaviors(kept, live, replaced);
         KeepHeight(live, kept.height);
-        MarkDroppedWhilePlaying(view, live, kept.droppedWhilePlaying);
+        MarkDroppedWhilePlaying(parts.creation, live, kept.droppedWhilePlaying);
         live->SetInterfaceChunk(nullptr);
         return replaced;
     }
@@ -614,12 +864,12 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
     replaced.owner = kept.owner;
     if (live) {
         // The script did not exist then: it goes, kept for redo.
-        replaced = Take(view, live);
+        replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            view->DeleteElement(node, nullptr, 0);
+            parts.removal.DeleteElement(node, nullptr, 0);
         } else {
             if (QzBeObject* owner = live->GetOwner()) owner->RemoveScript(live->GetID());
-            DeleteEngineObjectByID(live->GetID(), view->GetSchematicEditor(), 1, 1);
+            DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);
         }
         replaced.script = 0;
     }
@@ -630,12 +880,12 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         RejoinScenes(copy, kept.scenes);
         if (QzObjectArray* added = CreateQzObjectArray()) {
             added->InsertRear(copy);
-            SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
+            SendUINotification(UINotify::ScriptsLoaded, parts.editor, added);
             DeleteQzObjectArray(added);
         }
-        view->ReloadGraph(copy);
+        parts.persistence.ReloadGraph(copy);
         KeepHeight(copy, kept.height);
-        MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
+        MarkDroppedWhilePlaying(parts.creation, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);
         replaced.script = copy->GetID();
     } else if (copy) {
@@ -674,6 +924,12 @@ void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kep
     const std::vector<QZ_ID> ends = LinkEndsOf(script);
     std::unordered_map<QZ_ID, QZ_ID> renamedEnds;
     for (std::size_t k = 0; k < kept.ends.size() && k < ends.size(); ++k) renamedEnds[kept.ends[k]] = ends[k];
+    Follow(renamed, renamedEnds, &replaced);
+}
+
+void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
+                              const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds, Kept* also) {
+    if (renamed.empty() && renamedEnds.empty()) return;
     auto follow = [](const std::unordered_map<QZ_ID, QZ_ID>& map, QZ_ID& id) {
         if (auto it = map.find(id); it != map.end()) id = it->second;
     };
@@ -684,8 +940,12 @@ void SchematicHistory::RenameBehaviors(const Kept& kept, QzBehavior* script, Kep
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
         }
+        for (LinkEnds& link : other.boxLinkBreakpoints) {
+            follow(renamedEnds, link.source);
+            follow(renamedEnds, link.destination);
+        }
     };
-    rename(replaced);
+    if (also) rename(*also);
     for (std::deque<Step>* steps : {&undo_, &redo_})
         for (Step& step : *steps)
             for (Kept& other : step) rename(other);
@@ -701,13 +961,22 @@ void SchematicHistory::Clear() {
 
 void SchematicHistory::DropPending() {
     Destroy(pending_);
+    pendingDropped_.clear();
     awaitingAdded_ = false;
 }
 
 void SchematicHistory::Destroy(Step& step) {
-    for (const Kept& kept : step)
+    for (const Kept& kept : step) {
         if (kept.copy && QzGetObject(kept.copy)) QzDeleteObject(kept.copy);
+        if (kept.boxes) Destroy(*kept.boxes);
+    }
     step.clear();
+}
+
+void SchematicHistory::Destroy(SchematicKeptBoxes& boxes) {
+    for (const auto& item : boxes.items)
+        if (item.first && QzGetObject(item.first)) QzDeleteObject(item.first);
+    boxes.items.clear();
 }
 
 void SchematicHistory::Destroy(std::deque<Step>& steps) {

@@ -385,10 +385,12 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
-        if (TakesUndoTurn(&TheSchematicHistory(), false) && view) TheSchematicHistory().Undo(view);
+        if (TakesUndoTurn(&TheSchematicHistory(), false) && view)
+            TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
         break;
     case UINotify::Redo:
-        if (TakesUndoTurn(&TheSchematicHistory(), true) && view) TheSchematicHistory().Redo(view);
+        if (TakesUndoTurn(&TheSchematicHistory(), true) && view)
+            TheSchematicHistory().Redo(view->HistoryParts(), view->GetVectorWindow());
         break;
     case UINotify::EngineStep:
         each([](CUIKSchematicView* v) { v->OnFrame(); });

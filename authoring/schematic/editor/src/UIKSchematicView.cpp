@@ -571,7 +571,14 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
     return 0;
 }
 
-void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepare(this, picked); }
+// The press of a gesture: the copies wait for the gesture's next step.
+void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
+
+SchematicHistoryParts CUIKSchematicView::HistoryParts() {
+    return SchematicHistoryParts{
+        selection_,          column_, persistence_, removal_, creation_, m_behaviorsDroppedWhilePlaying,
+        ctx_.debuggingTools, editor_, &clipboard_};
+}
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 

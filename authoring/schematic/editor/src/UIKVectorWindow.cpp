@@ -17,6 +17,7 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicHistory.h"
 #include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
@@ -751,16 +752,21 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     if (node && ownerView_->IsLinkActionIdle() && IsVNodeKindOf(node, VT_LINKABLE))
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) events->OnMouseDown();
     if (node) node->BringToFront();
-    // A press may start a move, a link or a resize: what it can change is
-    // kept for undo before the gesture runs.
+    // A press may start a move, a link or a resize: the scripts it can
+    // change are named for undo; their copies wait for the gesture's next
+    // step, except where this press itself ends a link.
     ownerView_->PrepareUndo(node);
+    if (!ownerView_->IsLinkActionIdle()) TheSchematicHistory().KeepPrepared();
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     ownerView_->RunActions();
 }
 
+// Every event after a press may be the step of its gesture that changes a
+// graph: the copies the press named for undo are made first.
 void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    TheSchematicHistory().KeepPrepared();
     VNode* moved = ownerView_->MovedNode();
     int wasPickable = moved ? moved->IsPickable() : 0;
     if (moved) moved->SetPickable(true);
@@ -782,6 +788,7 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    TheSchematicHistory().KeepPrepared();
     ownerView_->CancelLinkAction();
     VNode* node = PickAt(x, y, 1);
     // A double click on the band of a script shown without its graph draws
@@ -821,6 +828,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    TheSchematicHistory().KeepPrepared();
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
@@ -830,6 +838,7 @@ void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnRightUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    TheSchematicHistory().KeepPrepared();
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseRightReleased, this, false);
@@ -840,12 +849,14 @@ void CUIKVectorWindow::OnRightUp(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnMove(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
+    TheSchematicHistory().KeepPrepared();
     ownerView_->OnMouseEvent(x, y, flags, this, true);
     if (IsDragInProgress()) HighlightAt(x, y);
     ownerView_->StepLinkAction();
 }
 
 void CUIKVectorWindow::OnKey(UINT key, int systemKey) {
+    TheSchematicHistory().KeepPrepared();
     if (ownerView_) ownerView_->HandleKey(key, systemKey, 0, 0);
 }
 

@@ -281,6 +281,43 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     EXPECT_EQ(TheSchematicHistory().RedoCount(), 1u);
 }
 
+// A box dragged by the mouse in a script grown by pastes: the press names
+// the script, its copy is made at the drag's first step, before the box
+// moves; undo, redo and undo again give back the script exactly (places,
+// links, parameters, the band's height).
+TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
+    stest::DragAnswer::value = 1;
+    view->DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    for (int round = 0; round < 6; ++round) PasteAt(VPointF(300, 420 + 140 * round));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 21);
+    // An open box, the one dragged.
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 100, 60);
+    view->DeselectAll(0, 0);
+    Window()->Draw(nullptr, true, nullptr, false);
+    const std::size_t steps = TheSchematicHistory().UndoCount();
+    const std::string before = Describe();
+    const POINT from = CenterOf(group);
+    view->SelectOnly(group, 0);
+    Press(from.x, from.y);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    MoveTo(from.x + 20, from.y + 30);
+    MoveTo(from.x + 40, from.y + 60);
+    Release(from.x + 40, from.y + 60);
+    Idle();
+    const std::string dragged = Describe();
+    ASSERT_NE(dragged, before) << "the box moved";
+    ASSERT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after undo";
+    Ask(UINotify::Redo);
+    EXPECT_EQ(Describe(), dragged) << "after redo";
+    Ask(UINotify::Undo);
+    EXPECT_EQ(Describe(), before) << "after the second undo";
+}
+
 // The pasted boxes and links, still selected, deleted at once: the script is
 // the one before the paste (its boxes, links, parameters and places) in the
 // band the paste made taller; undo gives back the paste exactly and redo

@@ -155,6 +155,24 @@ TEST_F(Undo, ADeletedLinkComesBackInTheEngineAndTheDrawingAndRedoTakesItAgain) {
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
 }
 
+// The press that ends a link drawn by mouse makes the link at once: the
+// link is one step of its own, and undo and redo take it and give it back.
+TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
+    TwoBlocks();
+    const std::size_t steps = TheSchematicHistory().UndoCount();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps + 1);
+
+    Ask(UINotify::Undo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    EXPECT_EQ(DrawnLinks(Drawn("First")), 0);
+    EXPECT_EQ(TheSchematicHistory().UndoCount(), steps);
+    Ask(UINotify::Redo);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
+}
+
 // The view with the program's own debugging tools, where breakpoints are
 // set.
 class UndoWithTools : public Undo {
@@ -230,6 +248,48 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     EXPECT_TRUE(marked()) << "undoing the deletion";
     Ask(UINotify::Redo);
     EXPECT_TRUE(marked()) << "redoing it";
+}
+
+// A breakpoint set on a link among pasted boxes stays on it when the paste
+// is undone and redone: redo builds the boxes and their link again.
+TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste) {
+    TwoBlocks();
+    LinkByMouse();
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    view->DeselectAll(0, 0);
+    for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    PointAt(VPointF(220, 400));
+    Window()->SetPickedNode(scriptNode);
+    view->HandleKey('V', 0, 1, 0);
+    Idle();
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 2);
+    // The link of the boxes pasted below the others.
+    auto pastedLink = [this]() -> VNode* {
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i) {
+            VNode* box = GetNodeFromQzObject(script->GetSubBehavior(i));
+            if (!box || box->GetPosition().y < 300.0f) continue;
+            CUIKList links;
+            static_cast<VParamAble*>(box->GetObject())->GetLinks(&links, 0);
+            for (links.Rewind(); !links.IsAtEnd(); links.Next())
+                if (auto* n = static_cast<VNode*>(links.GetCurrent()); n && IsVNodeKindOf(n, VT_LINK)) return n;
+        }
+        return nullptr;
+    };
+    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(pastedLink(), nullptr);
+    ASSERT_EQ(tools->AddBreakpoint(pastedLink()), 1);
+
+    Ask(UINotify::Undo);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 2);
+    Ask(UINotify::Redo);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 4);
+    VNode* back = pastedLink();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(static_cast<VLink*>(back->GetObject())->HasBreakpoint());
+    EXPECT_FALSE(static_cast<VLink*>(OnlyLink()->GetObject())->HasBreakpoint()) << "the first boxes' link has none";
 }
 
 // An edit made before the composition played, undone while it is paused:

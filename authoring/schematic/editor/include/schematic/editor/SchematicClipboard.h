@@ -9,6 +9,10 @@
 // shortcuts of the copied parameters instead.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "Qz2/QzTypes.h"
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
@@ -24,6 +28,37 @@ class VNode;
 class VScript;
 struct SchematicEditState;
 struct SchematicViewContext;
+
+// A copied link: its kind, its two ends (the engine ids of the elements, or
+// -1 and the engine id of a local parameter end), what they map to in a
+// paste, the kinds and indexes of the pins, its control points and delay.
+struct SchematicCopiedLink {
+    std::int32_t type = 0;
+    std::int32_t sourceElement = 0;
+    std::int32_t destinationElement = 0;
+    std::int32_t mappedSourceElement = 0;
+    std::int32_t mappedDestinationElement = 0;
+    std::int32_t sourceType = 0;
+    std::int32_t destinationType = 0;
+    std::int32_t sourceEnd = 0;
+    std::int32_t destinationEnd = 0;
+    std::int32_t mappedSourceEnd = 0;
+    std::int32_t mappedDestinationEnd = 0;
+    std::int32_t sourceIndex = 0;
+    std::int32_t destinationIndex = 0;
+    std::vector<VPointF> points;
+    std::int32_t delay = -1;
+};
+
+// Boxes of one script kept to be put back where they were, apart from the
+// clipboard: for each, an engine copy carrying its drawn graph and the
+// engine id of the behavior it was kept from, with its place in the
+// script; and the links among them. The copies are the keeper's to delete.
+struct SchematicKeptBoxes {
+    std::vector<std::pair<QZ_ID, QZ_ID>> items;
+    std::vector<VPointF> places;
+    std::vector<SchematicCopiedLink> links;
+};
 
 class SchematicClipboard {
 public:
@@ -42,6 +77,13 @@ public:
     static int HoldsOnlyParameters();
 
     int CopySelection();
+    // The boxes (drawn behaviors of one script) and the links among them,
+    // kept as a copy would keep them; the clipboard stays as it is.
+    SchematicKeptBoxes KeepBoxes(const std::vector<VNode*>& boxes);
+    // The kept boxes built again into the drawn script `scriptNode`, each at
+    // its place, and their links: the behaviors made, in the kept order
+    // (null where one could not be made). Nothing is selected afterwards.
+    std::vector<QzBehavior*> PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.
     int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
@@ -55,7 +97,7 @@ private:
                          VBehavior* targetBehavior, VScript* targetScript);
     VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
                           QzBehavior* targetEngine);
-    void CopyLink(VNode* link);
+    static void CopyLink(VNode* link);
     void RemapCopiedLinks();
     void PasteLinks(const VPointF& offset, VNode* target, int remap);
 

@@ -3,9 +3,15 @@
 // the selection) are copied whole: the engine script with its behaviors,
 // links and parameters, the copy carrying the drawn graph's geometry in its
 // interface chunk. A copy drops the connections its parameters have with
-// objects outside the script, so those are noted beside it. When the edit
-// reports a change the copies become one undo step; when nothing changed
-// they are dropped at the next gesture.
+// objects outside the script, so those are noted beside it. A command
+// copies at once, before it runs. A press of the mouse only names the
+// scripts: most presses select, scroll or zoom and change no graph, and a
+// script of thousands of boxes takes a third of a second to copy. Their
+// copies are made when the gesture goes on (its first drag step, its
+// release, a double click), before the step is handled; a press that ends
+// an edit by itself (the last click of a link) copies at once. When the
+// edit reports a change the copies become one undo step; when nothing
+// changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
 // same engine object under the same id: the object's script list, scenes,
 // other scripts' references, the views and their saved state still name it.
@@ -13,21 +19,60 @@
 // script the edit deleted whole comes back as a new object that takes the
 // deleted one's place in its scenes and in the parameters naming it.
 // A paste of behaviors into a script only adds to it: its step names what
-// it added instead of copying the script, and undo deletes that again; the
-// script as the paste left it is copied then, for redo.
+// it added instead of copying the script, and undo deletes that again,
+// keeping for redo only those boxes (copies with their drawn graphs, their
+// places and the links among them), which redo builds again into the
+// script: both cost in proportion to what the paste added, not to the
+// script. The deletion of such boxes (selected alone, at the end of their
+// script's behaviors, tied to nothing else) is kept the same way.
+// The history works on the parts of a view it needs (SchematicHistoryParts),
+// handed to each call, and keeps none of them between calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
 
-class CUIKSchematicView;
+class CUIKList;
+class CUIKSchematicEditor;
+class CUIKVectorWindow;
+class DebuggingToolsWindowBase;
 class QzBehavior;
+class SchematicClipboard;
+class SchematicCreation;
+class SchematicRemoval;
+class SchematicScriptColumn;
+class SchematicSelection;
+class SchematicViewPersistence;
 class VNode;
+struct SchematicKeptBoxes;
+
+// What the history works on in a schematic view: the selection (whose
+// scripts a step keeps, emptied before a restore), the script column (laid
+// out after one), the drawn graphs' persistence (a script's graph drawn
+// again), the removal of drawn elements, the boxes marked as dropped while
+// the composition ran and the creation that marks them, the debugging
+// tools holding the breakpoints (null when none), the editor that tells
+// the application of a script brought back, and the copy and paste that
+// keeps the boxes an undone paste added and builds them again for redo.
+struct SchematicHistoryParts {
+    SchematicSelection& selection;
+    SchematicScriptColumn& column;
+    SchematicViewPersistence& persistence;
+    SchematicRemoval& removal;
+    SchematicCreation& creation;
+    CUIKList& droppedWhilePlaying;
+    DebuggingToolsWindowBase* debuggingTools = nullptr;
+    CUIKSchematicEditor* editor = nullptr;
+    SchematicClipboard* clipboard = nullptr;
+};
 
 class SchematicHistory : public CUIKUndoParticipant {
 public:
@@ -38,7 +83,19 @@ public:
 
     // Copies of the scripts of `picked` and of the view's selection, held
     // until the edit commits them or the next preparation replaces them.
-    void Prepare(CUIKSchematicView* view, VNode* picked);
+    void Prepare(const SchematicHistoryParts& parts, VNode* picked);
+    // The same for a press of the mouse: the scripts are named now and
+    // copied by KeepPrepared, before the gesture's next step changes them.
+    void PrepareGesture(const SchematicHistoryParts& parts, VNode* picked);
+    // The copies of the scripts a gesture named, made now; nothing when
+    // they were made already or no gesture named any.
+    void KeepPrepared();
+    // Before the deletion of the selection: when it holds only boxes of one
+    // script that end the script's list of behaviors, with the links among
+    // them and no other tie to the rest (a paste's boxes, as it left them),
+    // only those boxes are kept, as undo of a paste keeps them, and undo
+    // builds them again; otherwise as Prepare.
+    void PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked);
     // Before a paste of behaviors into the drawn script `scriptNode`: the
     // step will hold what the paste adds (told by NoteAdded) and the drawn
     // height the script has now.
@@ -51,9 +108,10 @@ public:
     // A script another editor made on its object becomes an undo step of
     // its own: undo deletes it, redo brings it back.
     void NoteMade(QzBehavior* script);
-    // 1 when a step was put back, 0 when there was none.
-    int Undo(CUIKSchematicView* view);
-    int Redo(CUIKSchematicView* view);
+    // 1 when a step was put back, 0 when there was none. `window`, when
+    // given, is drawn again afterwards.
+    int Undo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
+    int Redo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
     // Every step and copy dropped: the composition is cleared.
     void Clear();
 
@@ -105,6 +163,8 @@ private:
     // (the order a copy of the script repeats) and the script's drawn
     // height before them.
     struct Kept {
+        // Named by a gesture's press, not copied yet (KeepPrepared).
+        bool deferred = false;
         QZ_ID owner = 0;
         QZ_ID script = 0;
         QZ_ID copy = 0;
@@ -113,6 +173,15 @@ private:
         std::vector<SceneEntry> scenes;
         bool addition = false;
         std::vector<std::size_t> added;
+        // The redo of an undone paste: the boxes it had added, kept apart
+        // (`height`: the script's drawn height with them). `behaviors` and
+        // `ends` then name, in the same order as for a copy, the behaviors
+        // and link ends of those boxes, which the boxes built again replace.
+        std::shared_ptr<SchematicKeptBoxes> boxes;
+        // For each kept box, how many of `behaviors` and of `ends` are its.
+        std::vector<std::pair<std::size_t, std::size_t>> boxCounts;
+        // The links among the boxes that carried a breakpoint, by their ends.
+        std::vector<LinkEnds> boxLinkBreakpoints;
         float height = 0.0f;
         // The script's behaviors when it was kept, in the order its copy
         // repeats: the copy's behavior at a place stands for the one here.
@@ -125,14 +194,17 @@ private:
     };
     using Step = std::vector<Kept>;
 
-    static Kept Take(CUIKSchematicView* view, QzBehavior* script);
+    static Kept Take(const std::vector<std::int32_t>& dropped, QzBehavior* script);
     static std::vector<Connection> OutsideConnections(QzBehavior* script);
     // Each connection made again with the parameter at its place in `script`.
     static void Reconnect(QzBehavior* script, const std::vector<Connection>& connections);
     // The drawn boxes of `script` the view marks as dropped while the
     // composition ran, and the same marks given to a script drawn again.
-    static std::vector<std::size_t> DroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script);
-    static void MarkDroppedWhilePlaying(CUIKSchematicView* view, QzBehavior* script,
+    // `dropped`: the UI ids of the boxes so marked (few: only what an
+    // author drops while the composition runs).
+    static std::vector<std::int32_t> DroppedIds(CUIKList& marked);
+    static std::vector<std::size_t> DroppedWhilePlaying(const std::vector<std::int32_t>& dropped, QzBehavior* script);
+    static void MarkDroppedWhilePlaying(SchematicCreation& creation, QzBehavior* script,
                                         const std::vector<std::size_t>& places);
     // What a behavior is doing in the play: its active flag and which of
     // its inputs and outputs are active. It belongs to the play, not to the
@@ -150,10 +222,10 @@ private:
         bool breakpoint = false;
         RunState run;
     };
-    static std::vector<LiveBox> LiveBoxes(CUIKSchematicView* view, QzBehavior* live);
+    static std::vector<LiveBox> LiveBoxes(DebuggingToolsWindowBase* tools, QzBehavior* live);
     // Each box of `script`, drawn from `kept`'s copy, that stands for one of
     // `boxes` gets its breakpoint and run state.
-    static void CarryOver(CUIKSchematicView* view, const std::vector<LiveBox>& boxes, const Kept& kept,
+    static void CarryOver(DebuggingToolsWindowBase* tools, const std::vector<LiveBox>& boxes, const Kept& kept,
                           QzBehavior* script);
     // The links drawn in the live script before a restore, each with
     // whether it carries the author's breakpoint (whose record goes with
@@ -162,22 +234,31 @@ private:
         LinkEnds ends;
         bool breakpoint = false;
     };
-    static std::vector<LiveLink> LiveLinks(CUIKSchematicView* view, QzBehavior* live);
+    static std::vector<LiveLink> LiveLinks(DebuggingToolsWindowBase* tools, QzBehavior* live);
     // The links of `script`, drawn from `kept`'s copy, get the breakpoints
     // of the live links they stand for, and those `kept` noted on links the
     // live script no longer had (a link the undone edit took away).
-    static void CarryOverLinks(CUIKSchematicView* view, const std::vector<LiveLink>& links, const Kept& kept,
+    static void CarryOverLinks(DebuggingToolsWindowBase* tools, const std::vector<LiveLink>& links, const Kept& kept,
                                QzBehavior* script);
     // Into `live`, emptied, the graph of `copy`; the copy is deleted.
-    static void PutBack(CUIKSchematicView* view, QzBehavior* live, QzBehavior* copy);
+    static void PutBack(const SchematicHistoryParts& parts, QzBehavior* live, QzBehavior* copy);
     // Puts `kept` in place of its live script; what it replaced, kept for
     // the other direction.
-    Kept Restore(CUIKSchematicView* view, const Kept& kept);
+    Kept Restore(const SchematicHistoryParts& parts, const Kept& kept);
     // Deletes what a paste added; the script as the paste left it, kept for
     // redo.
-    static Kept TakeAway(CUIKSchematicView* view, const Kept& kept);
-    int Apply(CUIKSchematicView* view, std::deque<Step>& from, std::deque<Step>& to,
-              std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
+    // The drawn boxes of the selection (and null) when they can be kept
+    // alone for the undo of their deletion (PrepareRemoval), else none.
+    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked);
+    // The boxes kept apart, with their names and the breakpoints of the
+    // links among them, for `kept`.
+    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
+    static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
+    // Builds again the boxes an undone paste had added; the paste's step
+    // again, for undo.
+    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept);
+    int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
+              std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // A deleted script comes back as a new engine object (the engine gives
     // no object an id of its choosing): kept steps naming it follow it, and
     // so do the parameters whose value names it.
@@ -186,6 +267,10 @@ private:
     // drawn from its copy in `script`: every step, and `replaced`, names
     // them so.
     void RenameBehaviors(const Kept& kept, QzBehavior* script, Kept& replaced);
+    // Every step, and `also` when given, names the behaviors and link ends
+    // of the maps by their new ids.
+    void Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed, const std::unordered_map<QZ_ID, QZ_ID>& renamedEnds,
+                Kept* also);
     // A script that comes back as a new object joins the scenes that held
     // the deleted one, with the flags it had there.
     static void RejoinScenes(QzBehavior* script, const std::vector<SceneEntry>& scenes);
@@ -193,6 +278,7 @@ private:
     void Push(Step step);
     void DropPending();
     static void Destroy(Step& step);
+    static void Destroy(SchematicKeptBoxes& boxes);
     static void Destroy(std::deque<Step>& steps);
 
     std::deque<Step> undo_;
@@ -201,6 +287,9 @@ private:
     std::deque<std::uint64_t> undoStamps_;
     std::deque<std::uint64_t> redoStamps_;
     Step pending_;
+    // The UI ids of the boxes marked as dropped while the composition ran,
+    // read at a gesture's press for the copies made after it.
+    std::vector<std::int32_t> pendingDropped_;
     // The pending step is a paste's, not told yet what the paste added.
     bool awaitingAdded_ = false;
 };

@@ -74,7 +74,9 @@ public:
     // What the mouse last hovered, forgotten before nodes are deleted.
     virtual void ForgetHoveredNodes() = 0;
     // The undo record of an edit on `picked` (its script and the selected
-    // elements' scripts), made before the edit changes anything.
+    // elements' scripts): the scripts are named now and copied by the
+    // history's KeepPrepared, which an edit that follows at once calls
+    // before it changes anything (a gesture's next event does).
     virtual void PrepareUndo(VNode* picked) = 0;
     // The drawn graph changed: an edit, and an undo step.
     virtual void MarkEdited() = 0;

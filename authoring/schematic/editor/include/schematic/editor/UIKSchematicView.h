@@ -51,6 +51,7 @@ class VBehavior;
 class VManager;
 class VNode;
 class VScript;
+struct SchematicHistoryParts;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
@@ -266,6 +267,8 @@ public:
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
     void PrepareUndo(VNode* picked) override;
+    // The parts of the view the undo history works on.
+    SchematicHistoryParts HistoryParts();
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }

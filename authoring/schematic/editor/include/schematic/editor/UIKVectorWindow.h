@@ -48,7 +48,8 @@ public:
     virtual void CancelLinkAction() = 0;
     // The link action takes its step on the event just handled.
     virtual void StepLinkAction() = 0;
-    // The undo record of what a gesture starting on `picked` may change.
+    // The undo record of what a gesture starting on `picked` may change:
+    // its scripts named, copied at the gesture's next event.
     virtual void PrepareUndo(VNode* picked) = 0;
     // The drawn graph changed by the window's own handling of a click: an
     // edit, and an undo step.
