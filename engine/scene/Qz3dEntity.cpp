@@ -299,10 +299,10 @@ void Qz3dEntity::CleanLists() {
     if (currentMesh_ && !QzGetObject(currentMesh_)) SetCurrentMesh(nullptr, 0);
 }
 
-// Every deletion but those of behaviors and parameters, which only of
-// those it holds as a behavioral object.
+// Every deletion but those of a script's parts, which only of those it
+// holds as a behavioral object.
 static const bool k3dEntityDeleteReactions =
-    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(Qz3dEntity), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
     QzObject* o = QzGetObject(id);

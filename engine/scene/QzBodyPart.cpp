@@ -103,7 +103,7 @@ QZERROR QzBodyPart::FitToJoint() {
 }
 
 static const bool kBodyPartDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzBodyPart), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzBodyPart), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzBodyPart::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

@@ -89,7 +89,7 @@ void QzCamera::ResetRoll() {
 }
 
 static const bool kCameraDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCamera), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzCamera), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzCamera::Notify(int kind, QZ_ID id, int arg) {
     const int answer = Qz3dEntity::Notify(kind, id, arg);

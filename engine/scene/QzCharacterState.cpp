@@ -55,7 +55,7 @@ QZ_ID Remapped(QzObjectManager* om, QZ_ID id) { return id ? om->RemapId(static_c
 }  // namespace
 
 static const bool kCharacterDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCharacter), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzCharacter), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzCharacter::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

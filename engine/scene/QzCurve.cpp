@@ -394,7 +394,7 @@ QZERROR QzCurve::UpdateMesh() {
 // --- notifications ---------------------------------------------------------------------
 
 static const bool kCurveDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCurve), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzCurve), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzCurve::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

@@ -158,7 +158,7 @@ int QzCurvePoint::ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuate
 // --- notifications ---------------------------------------------------------------------
 
 static const bool kCurvePointDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzCurvePoint), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzCurvePoint), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzCurvePoint::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

@@ -119,7 +119,7 @@ std::uint32_t QzLight::GetColor() {
 }
 
 static const bool kLightDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzLight), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzLight), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzLight::Notify(int kind, QZ_ID id, int arg) { return Qz3dEntity::Notify(kind, id, arg); }
 

@@ -259,7 +259,7 @@ QZERROR QzSprite::Draw(QzRenderContext* context) {
 // ---- notifications and copies ----
 
 static const bool kSpriteDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSprite), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzSprite), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzSprite::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {

@@ -130,7 +130,7 @@ WYSPRITE3D_TYPE QzSprite3D::GetMode() {
 // ---- notifications and copies ----
 
 static const bool kSprite3DDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSprite3D), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzSprite3D), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzSprite3D::Notify(int kind, QZ_ID id, int arg) {
     QzObject* object = QzGetObject(id);

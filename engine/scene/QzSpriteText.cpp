@@ -139,7 +139,7 @@ void QzSpriteText::Redraw() {
 // ---- notifications and copies ----
 
 static const bool kSpriteTextDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzSpriteText), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzSpriteText), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzSpriteText::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_GETSIZE) return QzSprite::Notify(kind, id, arg) + 20;

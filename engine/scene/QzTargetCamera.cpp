@@ -37,7 +37,7 @@ void QzTargetCamera::SetTarget(Qz3dEntity* target) { TargetedCamera::Set(this, t
 Qz3dEntity* QzTargetCamera::GetTarget() { return qztarget::EntityOf(target_); }
 
 static const bool kTargetCameraDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzTargetCamera), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzTargetCamera), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzTargetCamera::Notify(int kind, QZ_ID id, int arg) { return TargetedCamera::Notify(this, target_, kind, id, arg); }
 

@@ -37,7 +37,7 @@ void QzTargetLight::SetTarget(Qz3dEntity* target) { TargetedLight::Set(this, tar
 Qz3dEntity* QzTargetLight::GetTarget() { return qztarget::EntityOf(target_); }
 
 static const bool kTargetLightDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzTargetLight), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzTargetLight), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzTargetLight::Notify(int kind, QZ_ID id, int arg) { return TargetedLight::Notify(this, target_, kind, id, arg); }
 

@@ -235,7 +235,7 @@ void QzGrid::DropDeadLayers() {
 // ---- object interface ----
 
 static const bool kGridDeleteReactions =
-    QzDeclareDeleteReactions(typeid(QzGrid), QzClassSet::All(), QzBeObject::kHeldDeletions);
+    QzDeclareDeleteReactions(typeid(QzGrid), QzClassSet::All(), QzBeObject::kScriptParts);
 
 int QzGrid::Notify(int kind, QZ_ID id, int arg) {
     if (kind == QZNOTIFY_DELETE && arg == QZCID_LAYER && layers_) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzGroup.h"
@@ -113,7 +114,8 @@ struct ChainScript {
 // then the block. Against the limit: the same notices sent by a plain loop
 // to the same receivers (the script holding the links and the block; each
 // link itself; the block's inputs, outputs and parameters, which it owns,
-// and the block itself), then the same deletions without notification. The
+// and the block itself; the object owning the script holds none of them),
+// then the same deletions without notification. The
 // ratio stays flat as m grows when a deletion costs its receivers, not the
 // composition.
 std::chrono::nanoseconds ThreadTime() {
@@ -143,7 +145,6 @@ void NotifyAndDeleteEvery4th(ChainScript& s, const std::vector<int>& doomed) {
         }
         QzBehavior* b = s.blocks[i];
         const QZ_ID id = b->GetID();
-        s.object->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
         s.script->Notify(QZNOTIFY_DELETE, id, QZCID_BEHAVIOR);
         for (QzObject* owned :
              {static_cast<QzObject*>(b->GetInput(0)), static_cast<QzObject*>(b->GetOutput(0)),
@@ -154,7 +155,7 @@ void NotifyAndDeleteEvery4th(ChainScript& s, const std::vector<int>& doomed) {
     }
 }
 
-void BM_DeleteBlocksOfAScript(benchmark::State& state) {
+void DeleteBlocksOfAScript(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<int> doomed;
     for (int i = 2; i + 1 < count; i += 4) doomed.push_back(i);
@@ -186,6 +187,7 @@ void BM_DeleteBlocksOfAScript(benchmark::State& state) {
     state.counters["us_per_block"] = static_cast<double>(ours.count()) / 1000.0 /
                                      static_cast<double>(state.iterations() * static_cast<std::int64_t>(doomed.size()));
 }
+void BM_DeleteBlocksOfAScript(benchmark::State& state) { DeleteBlocksOfAScript(state); }
 // Before the benchmarks below: their objects stay alive, and many of them
 // act on every deletion of a behavior.
 BENCHMARK(BM_DeleteBlocksOfAScript)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
@@ -310,5 +312,25 @@ void BM_SameNamedImport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SameNamedImport)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The same among entities, each holding a script of one block of its own:
+// an entity hears the deletion of what it holds only, so the ratio stays
+// that of the script alone however many entities there are. Last: the
+// entities stay alive.
+void BM_DeleteBlocksAmongEntities(benchmark::State& state) {
+    const int entities = static_cast<int>(state.range(1));
+    static std::vector<Qz3dEntity*> made;
+    while (static_cast<int>(made.size()) < entities) {
+        Qz3dEntity* e = CreateQz3dEntity("entity");
+        QzBehavior* script = CreateQzBehavior("script");
+        script->UseGraph();
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        e->AddScript(script);
+        script->AddSubBehavior(CreateQzBehavior("block"));
+        made.push_back(e);
+    }
+    DeleteBlocksOfAScript(state);
+}
+BENCHMARK(BM_DeleteBlocksAmongEntities)->Args({2000, 1000})->Args({2000, 8000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,6 +42,11 @@ public:
     // and parameters, which it holds: a composition's many behaviors and
     // parameters are each held by one object at most.
     static constexpr QzClassSet kHeldDeletions{QZCID_PARAMETEROUT, QZCID_BEHAVIOR};
+    // The classes of a script's parts. Of these a kind of entity acting on
+    // every other deletion holds only what its lists hold.
+    static constexpr QzClassSet kScriptParts{QZCID_BEHAVIOR,          QZCID_BEHAVIORIO,   QZCID_BEHAVIORLINK,
+                                             QZCID_PARAMETERIN,       QZCID_PARAMETEROUT, QZCID_PARAMETERLOCAL,
+                                             QZCID_PARAMETEROPERATION};
     int Notify(int kind, QZ_ID id, int arg) override;
     QZERROR Copy(QzCopyContext* context) override;
     QZERROR CreateCopy(char* name, QzObject** target) override;
