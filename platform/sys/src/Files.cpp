@@ -206,8 +206,16 @@ bool ReadFolder(const char* folder, std::vector<FolderItem>* items) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
             !ProgramPath(e->d_name, &item.name))
             continue;
-        struct stat st {};
-        item.folder = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        // The entry's own type saves a status call per file, which is most of
+        // the cost of listing a large folder; a link (followed, so that a
+        // link to a folder is a folder) or a file system that does not say
+        // is asked.
+        if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+            item.folder = e->d_type == DT_DIR;
+        } else {
+            struct stat st {};
+            item.folder = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
         items->push_back(std::move(item));
     }
     ::closedir(d);

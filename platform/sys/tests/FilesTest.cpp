@@ -452,3 +452,20 @@ TEST(SysFileReplacement, AFolderInTheWayOfTheTemporaryFileIsNamedInTheRefusal) {
     EXPECT_EQ(Content(dir / "doc.qcp"), "old");
     EXPECT_EQ(Content(dir / "doc.qcp.saving~" / "inside"), "kept");
 }
+
+// Whether an entry is a folder comes from the entry itself where it can,
+// and from what a link leads to where it is a link.
+TEST_F(SysFiles, AFolderReadTellsFoldersFromFilesLinksByWhatTheyLeadTo) {
+    std::filesystem::create_directory_symlink(dir / "Sub", dir / "toSub");
+    std::filesystem::create_symlink(dir / "beta.txt", dir / "toBeta");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    std::vector<zsys::FolderItem> items;
+    ASSERT_TRUE(zsys::ReadFolder(dir.Path().string().c_str(), &items));
+    std::map<std::string, bool> folder;
+    for (const auto& item : items) folder[item.name] = item.folder;
+    const std::map<std::string, bool> expected = {{"a1.dat", false},   {"a22.dat", false},  {"Alpha.TXT", false},
+                                                  {"beta.txt", false}, {"dangling", false}, {"Delta.so", false},
+                                                  {"gamma.so", false}, {"noext", false},    {"Sub", true},
+                                                  {"toBeta", false},   {"toSub", true}};
+    EXPECT_EQ(folder, expected);
+}
