@@ -166,6 +166,9 @@ TEST_F(Tools, PanesAndNotificationsOfAMove) {
     editor->m_shiftDown = 1;
     Press(a, 160, 120);
     Drag(10, 0);
+    const float moved = 2 * 10 / 320.0f / 0.03f;
+    EXPECT_NEAR(Pos(a).x, moved, 1e-3) << "with Shift each object moves by the drag";
+    EXPECT_NEAR(Pos(b).x, 5 + moved, 1e-3);
     EXPECT_EQ(host.x, "N/A");
     EXPECT_EQ(host.y, "N/A");
     EXPECT_EQ(host.z, "N/A");
