@@ -166,6 +166,9 @@ TEST_F(Tools, PanesAndNotificationsOfAMove) {
     editor->m_shiftDown = 1;
     Press(a, 160, 120);
     Drag(10, 0);
+    const float moved = 2 * 10 / 320.0f / 0.03f;
+    EXPECT_NEAR(Pos(a).x, moved, 1e-3) << "with Shift each object moves by the drag";
+    EXPECT_NEAR(Pos(b).x, 5 + moved, 1e-3);
     EXPECT_EQ(host.x, "N/A");
     EXPECT_EQ(host.y, "N/A");
     EXPECT_EQ(host.z, "N/A");
@@ -173,6 +176,34 @@ TEST_F(Tools, PanesAndNotificationsOfAMove) {
     editor->m_mouseButtons = 0;
     Pass();
     EXPECT_EQ(placed->heard, 2);
+}
+
+// Without Shift a selection of several objects moves as one group on a
+// pivot at its centre: each object by the drag, none turned.
+TEST_F(Tools, ASelectionMovesAsOneGroupWithoutShift) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    editor->m_toolAxisMask[kToolMove] = 1;
+    Start(kToolMove);
+    Press(a, 160, 120);
+    Drag(10, 0);
+    const float moved = 2 * 10 / 320.0f / 0.03f;
+    for (Qz3dEntity* e : {a, b}) {
+        WyVector dir, up;
+        e->GetOrientation(&dir, &up);
+        EXPECT_NEAR(up.y, 1, 1e-4) << e->GetName();
+        EXPECT_NEAR(dir.z, 1, 1e-4) << e->GetName();
+    }
+    EXPECT_NEAR(Pos(a).x, moved, 1e-3);
+    EXPECT_NEAR(Pos(b).x, 5 + moved, 1e-3);
+    EXPECT_NEAR(Pos(b).y, 0, 1e-4);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_NEAR(Pos(b).x, 5 + moved, 1e-3);
 }
 
 TEST_F(Tools, ARayMissingThePlaneShowsOutOfRangeAndMovesNothing) {

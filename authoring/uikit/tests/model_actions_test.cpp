@@ -229,9 +229,20 @@ TEST(UIKActions, ResetAllActionsFinishesThoseThatAnswerOne) {
     m.StartAction("Done", nullptr);
     m.StartAction("Stays", nullptr);
     m.SuspendAction("Stays");
+    EXPECT_EQ(m.IsActionSuspended("Stays"), 1);
+    EXPECT_EQ(m.IsActionSuspended("Done"), 0);
     EXPECT_EQ(m.ResetAllActions(), 0);
     EXPECT_EQ(done.states, (std::vector<int>{2}));
     EXPECT_EQ(stays.states, (std::vector<int>{2}));
     EXPECT_EQ(m.IsActionRunning("Done"), 0);
     EXPECT_EQ(m.IsActionRunning("Stays"), 1);
+    // An action only made, or running, is sent to its last state.
+    Script made;
+    m.CreateAction("Made", "", "", Scripted, 3, &made, 0);
+    EXPECT_EQ(m.SetActionToLastState("Made"), 0);
+    EXPECT_EQ(m.FindAction("Made")->GetCurrentState(), 2);
+    m.FindAction("Made")->ResetState();
+    m.StartAction("Made", nullptr);
+    EXPECT_EQ(m.SetRunningActionToLastState(m.FindAction("Made")), 0);
+    EXPECT_EQ(m.GetActionState("Made"), 2);
 }

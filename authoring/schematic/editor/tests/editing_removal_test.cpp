@@ -7,8 +7,10 @@
 // locals that fed it; an ungrouped behavior's locals keep feeding what they
 // fed.
 #include <string>
+#include <vector>
 
 #include "EditingFixture.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VParamOp.h"
 
@@ -238,9 +240,13 @@ TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     const float top = scriptNode->GetPosition().y;
     ASSERT_GT(below->GetPosition().y, top);
     const QZ_ID id = script->GetID();
+    SetLevelModified(0);
+    NotificationLog deleted(21);
 
     EXPECT_EQ(view->DeleteElement(scriptNode, nullptr, 0), 0);
     EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(deleted.ids, std::vector<QZ_ID>{id}) << "the other views hear of it";
+    EXPECT_TRUE(IsLevelModified());
     script = nullptr;
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
     EXPECT_FLOAT_EQ(below->GetPosition().y, top);
