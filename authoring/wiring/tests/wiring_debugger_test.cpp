@@ -133,7 +133,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     ASSERT_NE(scriptNode, nullptr);
     // The script's band made tall enough for its boxes.
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     QzBehavior* delayer = Block(zblocks::kDelayer);
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);
     Place(scriptNode, delayer, 200, 40);

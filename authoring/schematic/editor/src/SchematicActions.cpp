@@ -118,8 +118,8 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
     }
     M = MovedNodeOf(P);
     if (M) {
-        view->CollectMovingNodes(M);
-        view->BeginMove(M);
+        view->GetMoveSet().CollectMovingNodes(M);
+        view->GetMoveSet().BeginMove(M);
         s.grabOffset = CursorGraph(e, m, w) - M->GetPosition();
     }
     if (!M || view->GetMoveSet().Nodes().GetCount() <= 0) {
@@ -154,7 +154,7 @@ void DragMoveSet(const Target& t) {
             auto* n = static_cast<VNode*>(set->ElementAt(i));
             if (!n) continue;
             n->Offset(tried);
-            if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
+            if (view->GetMoveSet().ConstrainMovedNode(n, w->GetPickedNode(), i)) {
                 anyCorrected = true;
                 const SchematicMoveRecord* r = view->GetMoveSet().GetRecord(i);
                 VPointF d = n->GetPosition() - (r ? r->previous : n->GetPosition());
@@ -178,7 +178,7 @@ void ReleaseMoveSet(const Target& t) {
     auto [view, w, m, e, s] = t;
     VNode*& M = s.movedNode;
     VirtualArray* set = &view->GetMoveSet().Nodes();
-    view->SetJustMoved(1);
+    view->GetActionSlots().SetJustMoved(1);
     if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
     ::ReleaseCapture();
     view->GetContext().pickFlag = 1;
@@ -199,12 +199,12 @@ void ReleaseMoveSet(const Target& t) {
         return nullptr;
     };
     for (int i = 0; i < set->GetCount(); ++i) {
-        if (VNode* n = alive(i)) changed |= view->ReleaseMovedNode(n, drop, i, &scripts) != 0;
-        if (VNode* n = alive(i)) changed |= view->FinishBorderCrossing(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) changed |= view->GetMoveSet().ReleaseMovedNode(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) changed |= view->GetMoveSet().FinishBorderCrossing(n, drop, i, &scripts) != 0;
     }
     for (int i = 0; i < set->GetCount(); ++i)
-        if (VNode* n = alive(i)) changed |= view->SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
-    view->SetBorderCrossing(nullptr, nullptr, nullptr);
+        if (VNode* n = alive(i)) changed |= view->GetMoveSet().SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
+    view->GetMoveSet().SetBorderCrossing(nullptr, nullptr, nullptr);
     for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next())
         static_cast<VScript*>(static_cast<VNode*>(scripts.GetCurrent())->GetObject())->UpdateLayout();
     for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
@@ -217,11 +217,11 @@ void ReleaseMoveSet(const Target& t) {
         MarkSchematicEdited();
     }
     if (scripts.GetCount() > 0)
-        view->RestackScripts();
+        view->GetScriptColumn().RestackScripts();
     else
-        view->UpdateScrollBars();
-    view->FreeMoveRecords(0);
-    view->ClearMovingNodes();
+        view->GetScriptColumn().UpdateScrollbars();
+    view->GetMoveSet().FreeMoveRecords(0);
+    view->GetMoveSet().ClearMovingNodes();
     if (changed) w->Draw(nullptr, true, nullptr, false);
 }
 
@@ -252,7 +252,7 @@ int MoveStep(CUIKAction* action, int state, const Target& t) {
     }
     if (state == MoveActionState::Done) {
         s.movedNode = nullptr;
-        view->ClearCurrentAction();
+        view->GetActionSlots().ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -279,7 +279,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
         if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(ZoomActionState::Press);
-            view->UpdateScrollBars();
+            view->GetScriptColumn().UpdateScrollbars();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;
@@ -289,7 +289,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
             w->Draw(nullptr, true, nullptr, false);
         }
     } else if (state == ZoomActionState::Done) {
-        view->ClearCurrentAction();
+        view->GetActionSlots().ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -321,7 +321,7 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
         view->CaptureMouse();
     } else if (state == ScrollActionState::Drag) {
         if (!Left(e)) {
-            view->SetScrollEnded(1);
+            view->GetActionSlots().SetScrollEnded(1);
             ::ReleaseCapture();
             action->SetState(ScrollActionState::Done);
             return kActionCallAgain;
@@ -334,7 +334,7 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
             w->Scroll(static_cast<float>(d.x) / zoom, static_cast<float>(d.y) / zoom, true, true, true);
         }
     } else if (state == ScrollActionState::Done) {
-        view->ClearCurrentAction();
+        view->GetActionSlots().ClearCurrentAction();
         w->Draw(nullptr, true, nullptr, false);
         return kActionFinished;
     }
@@ -380,10 +380,10 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             VNode* container = nullptr;
             m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &found, w,
                              theSchematicSettings.strictMultiSelection ? 0 : 1, 1, -1, 1, 1);
-            if (!(e.flags & kMouseShift)) view->DeselectAll(1, 1);
+            if (!(e.flags & kMouseShift)) view->GetSelection().DeselectAll(1, 1);
             for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
                 auto* n = static_cast<VNode*>(found.GetCurrent());
-                if (n && IsVNodeKindOf(n, VT_OBJECT)) view->AddToSelection(n, 1, 1);
+                if (n && IsVNodeKindOf(n, VT_OBJECT)) view->GetSelection().AddToSelection(n, 1, 1);
             }
             R->Release();
             R = nullptr;
@@ -400,8 +400,8 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
         }
-        view->SetReleasedSincePress(1);
-        view->ClearCurrentAction();
+        view->GetActionSlots().SetReleasedSincePress(1);
+        view->GetActionSlots().ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -419,9 +419,9 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     }
     s.lastScrollTick = now;
     s.lastScrollTickValid = 1;
-    if (!view->HasCurrentAction() && !view->IsScriptBorderDragged()) return 0;
+    if (!view->GetActionSlots().HasCurrentAction() && !view->IsScriptBorderDragged()) return 0;
     e.forcedRun = 0;
-    const int code = view->GetCurrentActionCode();
+    const int code = view->GetActionSlots().GetCurrentActionCode();
     bool follow = code == kScMove || code == kScSelect || code == kScCreateBehavior || code == kScResizeBehavior ||
                   code == kScResizePostIt || (code == kScLink && view->GetLinkTool().IsRubberBandOn()) ||
                   view->IsScriptBorderDragged();
@@ -466,7 +466,7 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
     VNode* P = w->GetPickedNode();
     if (state == ResizeState::Start) {
         if (!P || !IsVNodeKindOf(P, VT_SCRIPT)) {
-            view->ClearCurrentAction();
+            view->GetActionSlots().ClearCurrentAction();
             return kActionFinished;
         }
         action->GoToNextState();
@@ -478,14 +478,14 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
             if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
                 float d = static_cast<float>(e.current.y - e.previous.y) / m->GetZoom(w);
                 static_cast<VScript*>(P->GetObject())->AddHeight(d);
-                view->RestackScripts();
+                view->GetScriptColumn().RestackScripts();
                 w->Draw(nullptr, true, nullptr, false);
             }
             EndStep(e);
             return kActionKeepRunning;
         }
     }
-    view->ClearCurrentAction();
+    view->GetActionSlots().ClearCurrentAction();
     return kActionFinished;
 }
 
@@ -506,9 +506,9 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
     if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     if (state == ResizeState::Start) {
-        view->SetCurrentActionCode(kScResizeBehavior);
+        view->GetActionSlots().SetCurrentActionCode(kScResizeBehavior);
         if (!P || !IsVNodeKindOf(P, VT_BEHAVIOR)) {
-            view->ClearCurrentAction();
+            view->GetActionSlots().ClearCurrentAction();
             return kActionFinished;
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
@@ -526,7 +526,7 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
-            view->RestackScripts();
+            view->GetScriptColumn().RestackScripts();
         }
         w->Draw(nullptr, true, nullptr, false);
         EndStep(e);
@@ -534,7 +534,7 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
     }
     // The release may pick another node: the resized one is found by its id.
     if (state != ResizeState::Start) CommitResize(s);
-    view->ClearCurrentAction();
+    view->GetActionSlots().ClearCurrentAction();
     return kActionFinished;
 }
 
@@ -545,9 +545,9 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;
     if (state == ResizeState::Start) {
-        view->SetCurrentActionCode(kScResizePostIt);
+        view->GetActionSlots().SetCurrentActionCode(kScResizePostIt);
         if (!P || TypeOf(P) != VT_COMMENT) {
-            view->ClearCurrentAction();
+            view->GetActionSlots().ClearCurrentAction();
             return kActionFinished;
         }
         VPointF p = CursorGraph(e, m, w);
@@ -564,7 +564,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         else if (rt)
             handle = 5;
         if (!handle) {
-            view->ClearCurrentAction();
+            view->GetActionSlots().ClearCurrentAction();
             return kActionFinished;
         }
         s.postItHandle = handle;
@@ -623,7 +623,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
-            view->RestackScripts();
+            view->GetScriptColumn().RestackScripts();
         }
         CommitResize(s);
         w->Draw(nullptr, true, nullptr, false);
@@ -632,7 +632,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         return kActionKeepRunning;
     }
     if (state != ResizeState::Start) CommitResize(s);
-    view->ClearCurrentAction();
+    view->GetActionSlots().ClearCurrentAction();
     return kActionFinished;
 }
 
@@ -666,7 +666,7 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
     CUIKSchematicView* view = ViewOf(editor);
     if (!view) return 1;
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     view->EndIsolationOfClosedScript();
     if (view->GetVectorWindow()) view->GetVectorWindow()->Draw(nullptr, true, nullptr, false);
     return 1;

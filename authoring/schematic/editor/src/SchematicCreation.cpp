@@ -365,7 +365,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
                     m->DeleteObject(R);
                 } else {
                     m->UpdateExtent(R);
-                    view->CreateBehaviorFromRect(R, container, &enclosed);
+                    view->GetCreation().CreateBehaviorFromRect(R, container, &enclosed);
                 }
             }
             R = nullptr;
@@ -378,8 +378,8 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         m->DeleteObject(R);
         R = nullptr;
     }
-    view->GetContext().SetButtonCheck(view->GetCurrentActionButton(), 0);
-    view->ClearCurrentAction();
+    view->GetContext().SetButtonCheck(view->GetActionSlots().GetCurrentActionButton(), 0);
+    view->GetActionSlots().ClearCurrentAction();
     return kActionFinished;
 }
 

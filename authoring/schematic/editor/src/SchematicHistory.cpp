@@ -460,7 +460,8 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
+    for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
+        add(ScriptBehaviorOf(view->GetSelection().GetElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(view, s);
         if (kept.copy) pending_.push_back(kept);
@@ -542,13 +543,13 @@ int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    view->DeselectAll(0, 1);
+    view->GetSelection().DeselectAll(0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(view, kept));
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     if (CUIKVectorWindow* window = view->GetVectorWindow()) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
@@ -600,7 +601,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         PutBack(view, live, copy);
         ApplyRunState(live, running);
         Reconnect(live, kept.connections);
-        view->ReloadGraph(live);
+        view->GetPersistence().ReloadGraph(live);
         CarryOver(view, boxes, kept, live);
         CarryOverLinks(view, links, kept, live);
         RenameBehaviors(kept, live, replaced);
@@ -633,7 +634,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
             SendUINotification(UINotify::ScriptsLoaded, view->GetSchematicEditor(), added);
             DeleteQzObjectArray(added);
         }
-        view->ReloadGraph(copy);
+        view->GetPersistence().ReloadGraph(copy);
         KeepHeight(copy, kept.height);
         MarkDroppedWhilePlaying(view, copy, kept.droppedWhilePlaying);
         copy->SetInterfaceChunk(nullptr);

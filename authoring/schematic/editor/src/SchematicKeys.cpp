@@ -100,8 +100,8 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
             auto* s = static_cast<VScript*>(focused->GetObject());
             if ((key == VK_LEFT) != (s->IsMinimized() != 0)) {
                 s->Minimize(1);
-                RestackScripts();
-                UpdateScrollBars();
+                column_.RestackScripts();
+                column_.UpdateScrollbars();
                 if (!ctrl) ctx_.window->Draw(nullptr, true, nullptr, false);
             }
         }
@@ -118,14 +118,14 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         return;
     }
     if (shift) {
-        SelectRange(target, GetAnchorScript(), 1);
+        selection_.SelectRange(target, selection_.GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
         SelectOnly(target, 1);
         FocusNode(target, 0);
-        SetAnchorScript(target);
+        selection_.SetAnchorScript(target);
     }
-    SetCurrentScript(target);
+    selection_.SetCurrentScript(target);
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
@@ -167,7 +167,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
         const int pickedId = picked ? picked->GetID() : 0;
         const int saved = selection_.IsFrozen();
         selection_.SetFreeze(1);
-        StartAction(0, 0);
+        actions_.StartAction(0, 0);
         selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
@@ -202,27 +202,27 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
-            SelectRange(focused, GetAnchorScript(), 0);
+            selection_.SelectRange(focused, selection_.GetAnchorScript(), 0);
         } else if (selection_.Contains(focused)) {
-            RemoveFromSelection(focused, 1);
+            selection_.RemoveFromSelection(focused, 1);
         } else {
-            AddToSelection(focused, 1, 1);
+            selection_.AddToSelection(focused, 1, 1);
         }
-        SetAnchorScript(focused);
+        selection_.SetAnchorScript(focused);
         ctx_.window->DrawLeftColumn();
         return 0;
     }
     case 'C':
         if (ctrl) {
             command(kScCmdCopySelection);
-        } else if (currentActionCode_ == kScCreateBehavior) {
-            StartAction(kScScroll, 20);
+        } else if (actions_.GetCurrentActionCode() == kScCreateBehavior) {
+            actions_.StartAction(kScScroll, 20);
         } else {
-            StartAction(kScCreateBehavior, 0);
+            actions_.StartAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
-        if (!currentActionName_ && selection_.Ids().GetCount() == 1) EditSelectedElement();
+        if (!actions_.HasCurrentAction() && selection_.Ids().GetCount() == 1) EditSelectedElement();
         return 0;
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
@@ -248,10 +248,10 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
                 command(kScCmdCreateBehaviorLocalParameter);
             return 0;
         }
-        if (currentActionCode_ == kScLink)
-            StartAction(kScScroll, 20);
+        if (actions_.GetCurrentActionCode() == kScLink)
+            actions_.StartAction(kScScroll, 20);
         else
-            StartAction(kScLink, kTbLink);
+            actions_.StartAction(kScLink, kTbLink);
         return 0;
     }
     case 'P':
@@ -283,13 +283,13 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
 // focused one to there join the selection (which Ctrl keeps).
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
-        if (!ctrl) DeselectAll(0, 1);
+        if (!ctrl) selection_.DeselectAll(0, 1);
         VNode* focused = selection_.GetCurrentScript();
         if (focused && column_.Scripts().Find(focused)) {
             for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
                  i += end ? 1 : -1) {
                 auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-                if (s && s->IsVisible()) AddToSelection(s, 1, 1);
+                if (s && s->IsVisible()) selection_.AddToSelection(s, 1, 1);
             }
         }
     }
@@ -490,7 +490,7 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
         if (menu.count > 0) menu.Separator();
         menu.Append(mode.text, mode.id);
     }
-    if (view.GetSelectionCount() > 0) {
+    if (view.GetSelection().GetSelectionCount() > 0) {
         // Scripts alone on the clipboard paste nowhere in a graph.
         if (plan.paste) plan.paste = ClipboardHoldsMoreThanScripts();
         if ((plan.copy || plan.save || plan.paste) && menu.count > 0) menu.Separator();
@@ -593,9 +593,9 @@ int CUIKSchematicView::CanPasteAsShortcut() {
 }
 
 int CUIKSchematicView::ShowContextMenu(int x, int y) {
-    if (currentActionCode_ == kScLink) return 0;
-    if (suppressContextMenu_) {
-        suppressContextMenu_ = 0;
+    if (actions_.GetCurrentActionCode() == kScLink) return 0;
+    if (actions_.IsContextMenuSuppressed()) {
+        actions_.ToggleContextMenuSuppressed();
         return 0;
     }
     CUIKWindow* window = GetWindow();
@@ -607,7 +607,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     plan.copy = SelectionHasCopyable() != 0;
     plan.save = SelectionHasGraphs() != 0;
     const bool leftPart = IsOverScriptLeftPart() != 0;
-    const bool creating = currentActionCode_ == kScCreateBehavior;
+    const bool creating = actions_.GetCurrentActionCode() == kScCreateBehavior;
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
                          creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
 
@@ -627,12 +627,13 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             break;
         case VT_BEHAVIOR: {
             auto* vb = static_cast<VBehavior*>(element);
-            if (vb->IsMinimized() && !ClipboardHoldsOnlyParameters()) plan.paste = false;
+            if (vb->IsMinimized() && !SchematicClipboard::HoldsOnlyParameters()) plan.paste = false;
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(menu, vb, b, IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(
+                    menu, vb, b, SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;

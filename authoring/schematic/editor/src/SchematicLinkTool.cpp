@@ -166,7 +166,7 @@ int SchematicLinkTool::Step(CUIKAction* action, int state, CUIKSchematicView& vi
 int SchematicLinkTool::CancelByRightButton(const Context& c) {
     c.action->SetState(LinkState::Done);
     state_ = 0;
-    c.view.ToggleContextMenuSuppressed();
+    c.view.GetActionSlots().ToggleContextMenuSuppressed();
     return kActionCallAgain;
 }
 
@@ -188,7 +188,7 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     rubberBand_ = 1;
     start_ = RubberBandStart(pin, c.manager);
     press_ = e.current;
-    c.view.DeselectAll(0, 1);
+    c.view.GetSelection().DeselectAll(0, 1);
     c.view.SelectOnly(pin, 1);
     link_ = c.manager->CreateObjectInGraph(VT_LINK, c.window);
     VLink* l = LinkOf(link_);
@@ -363,7 +363,7 @@ int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
 int SchematicLinkTool::End(const Context& c) {
     EraseRubberBand(c.window, c.view.GetContext().drawer);
     rubberBand_ = 0;
-    c.view.DeselectAll(0, 1);
+    c.view.GetSelection().DeselectAll(0, 1);
     state_ = 0;
     if (link_) {
         if (VLink* l = LinkOf(link_)) {
@@ -377,7 +377,7 @@ int SchematicLinkTool::End(const Context& c) {
         link_ = nullptr;
     }
     c.window->Draw(nullptr, true, nullptr, false);
-    c.view.GetContext().SetButtonCheck(c.view.GetCurrentActionButton(), 0);
-    c.view.ClearCurrentAction();
+    c.view.GetContext().SetButtonCheck(c.view.GetActionSlots().GetCurrentActionButton(), 0);
+    c.view.GetActionSlots().ClearCurrentAction();
     return kActionFinished;
 }

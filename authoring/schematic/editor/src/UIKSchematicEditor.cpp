@@ -1,5 +1,6 @@
 #include "schematic/editor/UIKSchematicEditor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Qz2/QzClassTable.h"
@@ -26,6 +27,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 #include "SchematicEditorCommon.h"
@@ -171,7 +173,7 @@ VManager* CUIKSchematicEditor::CreateManager() {
 }
 
 int CUIKSchematicEditor::RemoveManager(VManager* manager) {
-    if (!manager || !managers_.Remove(manager)) return -3;
+    if (!manager || !managers_.Remove(manager)) return UIKResult::NothingDone;
     return 0;
 }
 
@@ -179,7 +181,7 @@ int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->ReadViewState(data);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().ReadViewState(data);
     return 1;
 }
 
@@ -187,14 +189,14 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
     if (!data) return 0;
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->WriteViewState(data);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().WriteViewState(data);
     return 1;
 }
 
 int CUIKSchematicEditor::RunConsistencyTest() {
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->TestBuildingBlocks();
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetReplacer().TestBuildingBlocks();
     return 1;
 }
 
@@ -335,7 +337,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data), 0); });
+        each([&](CUIKSchematicView* v) { v->GetPersistence().LoadGraphs(static_cast<QzObjectArray*>(data), 0); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -346,7 +348,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         if (view) view->EditBehavior(data);
         break;
     case UINotify::LoadGraph:
-        if (view) view->LoadGraph(data);
+        if (view) view->GetPersistence().LoadGraph(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
         break;
     case UINotify::ObjectChanged:
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
@@ -372,10 +374,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     }
     case UINotify::SaveBegin:
-        each([](CUIKSchematicView* v) { v->SaveGraphs(QzGetCurrentLevel()); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(); });
         break;
     case UINotify::SaveEnd:
-        each([](CUIKSchematicView* v) { v->ClearSavedGraphs(QzGetCurrentLevel()); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });
         break;
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
@@ -401,7 +403,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::GraphChanged:
         if (view) {
             view->GetScriptColumn().SetLayoutFrozen(0);
-            view->UpdateScriptLayout();
+            view->GetScriptColumn().UpdateScriptLayout();
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -410,7 +412,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
-            if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
+            if (view) view->GetPersistence().ReloadGraph(static_cast<QzBehavior*>(behavior));
             static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
         }
         break;
@@ -451,19 +453,20 @@ int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
     case UINotify::ObjectAddedToScene:
     case UINotify::ObjectRemovedFromScene:
         if (SceneObjectHasScripts(static_cast<QzObjectArray*>(data)))
-            each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
+            each([](CUIKSchematicView* v) { v->GetScriptColumn().RestackScripts(nullptr); });
         break;
     case UINotify::ScriptActivationChanged: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)
-            each([&](CUIKSchematicView* v) { v->RestackScripts(static_cast<QzBehavior*>(behavior)); });
+            each(
+                [&](CUIKSchematicView* v) { v->GetScriptColumn().RestackScripts(static_cast<QzBehavior*>(behavior)); });
         break;
     }
     case UINotify::ShowScripts:
-        each([&](CUIKSchematicView* v) { v->ShowScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) { v->GetScriptColumn().ShowScripts(static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::HideScripts:
-        each([&](CUIKSchematicView* v) { v->HideScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) { v->GetScriptColumn().HideScripts(static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });

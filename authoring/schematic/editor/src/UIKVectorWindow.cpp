@@ -20,6 +20,7 @@
 #include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKWindow.h"
 
@@ -340,7 +341,7 @@ void CUIKVectorWindow::MoveWindow(int x, int y, int width, int height, BOOL repa
 }
 
 int CUIKVectorWindow::GetClientRect(RECT* rect) {
-    if (!rect) return -3;
+    if (!rect) return UIKResult::NothingDone;
     if (!window_ || !window_->GetSafeHwnd()) return -1;
     window_->GetClientRect(rect);
     return 0;

@@ -82,8 +82,8 @@ protected:
         Idle();
     }
     void DeleteOnly(VNode* node) {
-        view->DeselectAll(0, 0);
-        view->AddToSelection(node, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(node, 1, 0);
         Window()->SetPickedNode(node);
         view->OnCommand(kScCmdDeleteSelection);
         Idle();
@@ -259,7 +259,7 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     const POINT from = CenterOf(Drawn("Second"));
     view->SelectOnly(Drawn("Second"), 0);
     Press(from.x, from.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 40, from.y + 30);
     MoveTo(from.x + 80, from.y + 60);
     Release(from.x + 80, from.y + 60);
@@ -289,7 +289,7 @@ TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     ASSERT_NE(grip, nullptr);
     const POINT from = CenterOf(grip);
     Press(from.x, from.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScResizeBehavior) << Lines();
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScResizeBehavior) << Lines();
     MoveTo(from.x + 60, from.y + 40);
     MoveTo(from.x + 120, from.y + 80);
     Release(from.x + 120, from.y + 80);
@@ -441,7 +441,7 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
         view->SelectOnly(drawn, 0);
         EXPECT_TRUE(view->GetSelection().Contains(drawn));
-        view->DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(0, 0);
     }
     QzDeleteObject(named);
 }

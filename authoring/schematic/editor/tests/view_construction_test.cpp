@@ -188,12 +188,12 @@ TEST_F(Schematic, TheVectorWindowIsTheViewsScriptWindowA00) {
 
 TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     view->CloseView();
     EXPECT_EQ(view->GetVectorWindow(), nullptr);
     EXPECT_EQ(view->GetVectorWindowOfMode(1), nullptr);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->HasCurrentAction(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().HasCurrentAction(), 0);
     EXPECT_EQ(view->Redraw(), 0);
 }
 

@@ -19,21 +19,21 @@ using stest::Schematic;
 
 TEST_F(Schematic, ZoomButtonTwiceStartsAndStopsTheZoom) {
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     EXPECT_EQ(view->GetButtonCheck(kTbZoom), 1);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 1);
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbZoom), 0);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 0);
 }
 
 TEST_F(Schematic, LinkButtonWhileLinkingLeavesThePan) {
     Command(kTbLink);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
     EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
     Command(kTbLink);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScScroll);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
     EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
     ASSERT_EQ(owner->AddScript(other), 0);
     VNode* otherNode = view->GetScriptColumn().AddScript(other, 0);
     ASSERT_NE(otherNode, nullptr);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     auto* selected = static_cast<VScript*>(scriptNode->GetObject());
     auto* unselected = static_cast<VScript*>(otherNode->GetObject());
     // Each step starts from the state the one before left.
@@ -122,8 +122,8 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
-        view->DeselectAll(0, 0);
-        view->AddToSelection(scriptNode, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(scriptNode, 1, 0);
         view->GetContext().SetButtonCheck(s.id, 1);
         Command(s.id);
         EXPECT_EQ(selected->IsViewMinimized() != 0, s.selectedHidden);
@@ -296,14 +296,14 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     // Another view made active: the pick, the running action, the
     // selection and the activation go.
     Command(kTbZoom);
-    view->AddToSelection(box, 1, 0);
+    view->GetSelection().AddToSelection(box, 1, 0);
     view->GetSelection().UpdateCaption();
     Window()->SetPickedNode(box);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     EXPECT_EQ(view->IsActive(), 0);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
-    EXPECT_EQ(view->GetSelection().GetCount(), 0);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0);
     CUIKString caption;
     frame->GetGraphicItemText(kTbSelection, &caption);
     EXPECT_STREQ(static_cast<const char*>(caption), "");
@@ -339,8 +339,8 @@ TEST_F(Schematic, AConfirmedSelectionCaptionRenamesTheSelectedElement) {
     };
     const Case cases[] = {{MAKEWPARAM(kTbPopup, 0), "Before"}, {MAKEWPARAM(kTbSelection, 0x300), "After"}};
     for (const Case& c : cases) {
-        view->DeselectAll(0, 0);
-        view->AddToSelection(box, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(box, 1, 0);
         frame->SetGraphicItemText(kTbSelection, "After");
         view->HandleViewEvent(view, frame, 1139, c.wParam, 0);
         EXPECT_STREQ(static_cast<VBehavior*>(box->GetObject())->GetQzBehavior()->GetName(), c.name) << LOWORD(c.wParam);

@@ -78,7 +78,7 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
     EXPECT_TRUE(Changes(all, again).empty()) << "everything is drawn as before";
 
     // Without a behavior selected the button isolates nothing.
-    view->DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(0, 0);
     Click();
     EXPECT_EQ(Button()->GetCheck(), 0);
     EXPECT_TRUE(other->IsVisible());
@@ -100,7 +100,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     EXPECT_EQ(Button()->GetCheck(), 0) << "an emptied view shows nothing alone";
     QzObjectArray* batch = CreateQzObjectArray();
     batch->InsertRear(script);
-    view->LoadGraphs(batch, 0);
+    view->GetPersistence().LoadGraphs(batch, 0);
     DeleteQzObjectArray(batch);
     Window()->Draw(nullptr, true, nullptr, false);
 

@@ -41,16 +41,16 @@ TEST_F(TopBar, TheFirstCommandAfterTheViewWasLeftResetsTheMouseLaterOnesOnlyMove
     Command(kTbGrid);
     EXPECT_TRUE(view->IsActive());
     EXPECT_EQ(view->IsMouseDispatchOn(), 1);
-    EXPECT_EQ(view->GetSecondActionCode(), kScContext);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetSecondActionCode(), kScContext);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(Registered(), registered - 1) << "the shortcut without parameter went";
 
     ASSERT_NE(OrphanShortcut(260), nullptr);
-    view->StartAction(kScZoom, kTbZoom);
+    view->GetActionSlots().StartAction(kScZoom, kTbZoom);
     Command(kTbGrid);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     EXPECT_EQ(Registered(), registered) << "an active view purges nothing";
-    view->StartAction(0, 0);
+    view->GetActionSlots().StartAction(0, 0);
 
     // The caption column's toggle ends as the other toggles do.
     view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);

@@ -30,25 +30,30 @@ public:
     VNode* AddScript(QzBehavior* behavior, int hidden);
     // Places the scripts one under the other; scripts above the anchor's
     // stay where they are, null restacks all.
-    void Restack(QzBehavior* anchor);
+    void RestackScripts(QzBehavior* anchor = nullptr);
     // Sorts, restacks and redraws, unless the layout is frozen.
-    void UpdateLayout();
+    void UpdateScriptLayout();
     // 0; sorts only when sorting is on and allowed and the column unsorted.
-    int Sort(int restack);
+    int SortScripts(int restack);
     void ShowScriptOf(QzObject* object);
     // Deletes the bands whose engine behavior went.
     // Removes the script nodes whose behaviors are gone; whether any went.
-    bool PurgeDeleted();
+    bool PurgeDeletedScripts();
 
     int ShowScripts(QzObjectArray* ids);
     int HideScripts(QzObjectArray* ids);
-    int ShowAll();
-    int HideAll();
-    int HideSelected();
-    int HideUnselected();
-    int ExpandSelected();
-    int CollapseSelected();
+    int ShowAllScripts();
+    int HideAllScripts();
+    int HideSelectedScripts();
+    int HideUnselectedScripts();
+    int ExpandSelectedScripts();
+    int CollapseSelectedScripts();
     int IsBehaviorScriptShown(QzObject* object);
+    // The script window's scroll bars follow the column (each bar only when
+    // the settings show it).
+    void UpdateScrollbars();
+    void UpdateHScrollbar();
+    void UpdateVScrollbar();
     int IsObjectScriptShown(QzObject* object);
 
     void SetLayoutFrozen(int on) { layoutFrozen_ = on; }

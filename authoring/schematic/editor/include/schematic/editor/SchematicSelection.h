@@ -23,18 +23,18 @@ public:
     static VNode* NodeOfId(void* id);
 
     VirtualArray& Ids() { return ids_; }
-    int GetCount() { return ids_.GetCount(); }
+    int GetSelectionCount() { return ids_.GetCount(); }
     // -3 without a list.
-    int GetIds(CUIKList* ids);
+    int GetSelectionIDs(CUIKList* ids);
     VNode* GetElement(int index);
     int GetNodes(CUIKList* nodes);
     int Contains(VNode* node);
-    int Add(VNode* node, int unique, int notify);
+    int AddToSelection(VNode* node, int unique, int notify);
     // -23 when the node was not selected.
-    int Remove(VNode* node, int notify);
+    int RemoveFromSelection(VNode* node, int notify);
     int DeselectAll(int redraw, int notify);
     int SelectOnly(VNode* node, int notify);
-    int Set(CUIKList* ids, int notify, int redraw);
+    int SetSelection(CUIKList* ids, int notify, int redraw);
     int DeselectInside(VNode* node, int redraw);
     // A click: the picked node (or its pin or box) with Ctrl and Shift as the
     // keyboard holds them.
@@ -43,9 +43,9 @@ public:
     int UpdateCaption();
     // The caption's text becomes the single selected element's name.
     int RenameFromCaption();
-    int Reset();
+    int ResetSelection();
     // Deletes every selected element (after a question for scripts).
-    int DeleteAll(int redraw);
+    int DeleteSelection(int redraw);
     void SetFreeze(int freeze) { freeze_ = freeze; }
     int IsFrozen() const { return freeze_; }
 

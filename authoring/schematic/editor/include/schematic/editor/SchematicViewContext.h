@@ -69,8 +69,6 @@ public:
     // The behavior's box added to the window's graph (the view's own window
     // meanwhile); null when none was made.
     virtual VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) = 0;
-    virtual void UpdateScrollbars() = 0;
-    virtual void UpdateVScrollbar() = 0;
     // What the mouse last hovered, forgotten before nodes are deleted.
     virtual void ForgetHoveredNodes() = 0;
     // The undo record of an edit on `picked` (its script and the selected

@@ -37,7 +37,7 @@ public:
     // joins the column unless `noAppend`.
     void LoadGraphs(QzObjectArray* objects, int noAppend);
     // 0.
-    int LoadGraphById(QZ_ID behavior);
+    int LoadGraph(QZ_ID behavior);
     void ReloadGraph(QzBehavior* behavior);
     // Drops the drawing of a script, leaving its engine script whole: the
     // graph is then drawn again by ReloadGraph.
