@@ -205,7 +205,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     theApp.PreTranslateMessage(&escape);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
     EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ void SetSchematicButtonCheck(CUIKWindow* frame, UINT id, int check) {
     if (auto* button = dynamic_cast<CUIKButton*>(frame->GetControl(id))) button->SetCheck(check);
 }
 
+int GetSchematicButtonCheck(CUIKWindow* frame, UINT id) {
+    auto* button = frame ? dynamic_cast<CUIKButton*>(frame->GetControl(id)) : nullptr;
+    return button ? button->GetCheck() : 0;
+}
+
 void SchematicActionSlots::ShowActionName(const char* name) { SetStatusActionText(name ? name : "No Action"); }
 
 void SchematicActionSlots::StartAction(int code, UINT button) {

@@ -46,24 +46,6 @@ namespace {
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 }  // namespace
 
-int CUIKSchematicView::SelectionHasScript() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i)
-        if (IsVNodeKindOf(SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i)), VT_SCRIPT)) return 1;
-    return 0;
-}
-
-VNode* CUIKSchematicView::AdjacentVisibleScript(VNode* node, bool next) {
-    if (!node) node = selection_.GetCurrentScript();
-    if (!node || !column_.Scripts().Find(node)) return node;
-    const int at = column_.Scripts().GetCurrentIndex();
-    const int n = column_.Scripts().GetCount();
-    for (int i = next ? at + 1 : at - 1; i >= 0 && i < n; i += next ? 1 : -1) {
-        auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-        if (s && s->IsVisible()) return s;
-    }
-    return node;
-}
-
 void CUIKSchematicView::Zoom(bool in) {
     VManager* m = GetManager();
     if (!m || !ctx_.window) return;
@@ -91,7 +73,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     auto scroll = [&](float dx, float dy) { ctx_.window->Scroll(dx, dy, true, true, true); };
     if (key == VK_LEFT || key == VK_RIGHT) {
         const float sign = key == VK_LEFT ? -1.0f : 1.0f;
-        if (!SelectionHasScript()) {
+        if (!selection_.SelectionHasScript()) {
             scroll(sign * (ctrl ? pageX : step), 0.0f);
             return;
         }
@@ -110,8 +92,8 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     // Up and Down.
     const bool next = key == VK_DOWN;
     VNode* focused = selection_.GetCurrentScript();
-    VNode* target = SelectionHasScript() && focused
-                        ? (next ? GetNextVisibleScript(nullptr) : GetPreviousVisibleScript(nullptr))
+    VNode* target = selection_.SelectionHasScript() && focused
+                        ? (next ? column_.GetNextVisibleScript(nullptr) : column_.GetPreviousVisibleScript(nullptr))
                         : nullptr;
     if (!target || !IsVNodeKindOf(target, VT_SCRIPT)) {
         scroll(0.0f, (next ? 1.0f : -1.0f) * (ctrl ? pageY : step));
@@ -566,26 +548,6 @@ bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& p
 
 }  // namespace
 
-int CUIKSchematicView::SelectionHasCopyable() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
-        if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
-        int t = n->GetObject()->GetType();
-        if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
-    }
-    return 0;
-}
-
-int CUIKSchematicView::SelectionHasGraphs() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
-        if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
-            static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
-            return 1;
-    }
-    return 0;
-}
-
 int CUIKSchematicView::CanPasteAsShortcut() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i)
         if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
@@ -604,8 +566,8 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     popup->RemoveAllItems();
     Menu menu{popup};
     MenuPlan plan;
-    plan.copy = SelectionHasCopyable() != 0;
-    plan.save = SelectionHasGraphs() != 0;
+    plan.copy = selection_.SelectionHasCopyable() != 0;
+    plan.save = selection_.SelectionHasGraphs() != 0;
     const bool leftPart = IsOverScriptLeftPart() != 0;
     const bool creating = actions_.GetCurrentActionCode() == kScCreateBehavior;
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",

@@ -496,3 +496,15 @@ int SchematicScriptColumn::IsObjectScriptShown(QzObject* object) {
     }
     return 0;
 }
+
+VNode* SchematicScriptColumn::AdjacentVisibleScript(VNode* node, bool next) {
+    if (!node) node = selection_.GetCurrentScript();
+    if (!node || !scripts_.Find(node)) return node;
+    const int at = scripts_.GetCurrentIndex();
+    const int n = scripts_.GetCount();
+    for (int i = next ? at + 1 : at - 1; i >= 0 && i < n; i += next ? 1 : -1) {
+        auto* s = static_cast<VNode*>(scripts_.GetAt(i));
+        if (s && s->IsVisible()) return s;
+    }
+    return node;
+}

@@ -400,3 +400,29 @@ void SchematicSelection::ForgetIsolatedBehaviorIfGone() {
         ctx_.isolatedBehavior = 0;
     }
 }
+
+int SchematicSelection::SelectionHasScript() {
+    for (int i = 0; i < ids_.GetCount(); ++i)
+        if (IsVNodeKindOf(SchematicSelection::NodeOfId(ids_.ElementAt(i)), VT_SCRIPT)) return 1;
+    return 0;
+}
+
+int SchematicSelection::SelectionHasCopyable() {
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(ids_.ElementAt(i));
+        if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
+        int t = n->GetObject()->GetType();
+        if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
+    }
+    return 0;
+}
+
+int SchematicSelection::SelectionHasGraphs() {
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(ids_.ElementAt(i));
+        if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
+            static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
+            return 1;
+    }
+    return 0;
+}

@@ -113,11 +113,11 @@ public:
     }
     int DeleteSelection(int redraw) override { return view_->GetSelection().DeleteSelection(redraw); }
     void ShowNode(VNode* node) override {
-        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->ShowNode(node, false);
+        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->ShowNode(node, false);
     }
     void SetFilterBoxButton(int check) override { view_->GetContext().SetButtonCheck(kTbFilterBox, check); }
     void FocusGraphWindow() override {
-        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->SetFocus();
+        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->SetFocus();
     }
     void Redraw() override { view_->Redraw(); }
     CWnd* GetFilterParentWindow() override { return ViewWindow(view_); }

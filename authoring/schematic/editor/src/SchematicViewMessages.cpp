@@ -150,7 +150,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         if (actions_.HasCurrentAction() && actions_.GetCurrentActionCode() == kScLink) {
             ctx_.SetButtonCheck(kTbLink, 0);
             actions_.StartAction(kScScroll, 20);
-            mouseDispatch_ = 1;
+            actions_.SetMouseDispatch(1);
         } else {
             mouseEvent_.current = POINT{-1, -1};
             actions_.StartAction(kScLink, kTbLink);
@@ -164,7 +164,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         toggle(s.showLinkDelay, false);
         break;
     case kTbTrace:
-        if (GetButtonCheck(kTbTrace)) {
+        if (GetSchematicButtonCheck(GetWindow(), kTbTrace)) {
             GetHost()->SetTraceMode(1);
         } else if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
             ctx_.SetButtonCheck(kTbTrace, 1);
@@ -318,7 +318,7 @@ void CUIKSchematicView::ResetMouseActions() {
     if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
     actions_.StartSecondAction(kScContext, 0);
     actions_.StartAction(0, 0);
-    mouseDispatch_ = 1;
+    actions_.SetMouseDispatch(1);
 }
 
 void CUIKSchematicView::Activate() {
@@ -337,7 +337,7 @@ void CUIKSchematicView::Deactivate() {
     SetActive(0);
     actions_.StartAction(0, 0);
     actions_.StartSecondAction(0, 0);
-    mouseDispatch_ = 0;
+    actions_.SetMouseDispatch(0);
     selection_.ResetSelection();
 }
 
@@ -527,7 +527,7 @@ void CUIKSchematicView::ClearTraceMarks() {
             static_cast<VBehaviorContainer*>(node->GetObject())->ClearSelectionMark();
     }
     tracedNodeIds_.Clear(0);
-    if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
+    if (CUIKVectorWindow* w = ctx_.FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
     ctx_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 

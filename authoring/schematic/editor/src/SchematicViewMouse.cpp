@@ -85,7 +85,7 @@ void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVect
         ctx_.window)
         linkTool_.DrawRubberBand(ctx_.window, ctx_.drawer, e.current);
     if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
-    if (mouseDispatch_ && !ctrlSelectionLatch_) DispatchMouse(isMove);
+    if (actions_.IsMouseDispatchOn() && !ctrlSelectionLatch_) DispatchMouse(isMove);
 }
 
 int CUIKSchematicView::DispatchMouse(bool isMove) {

@@ -329,22 +329,7 @@ void CUIKSchematicView::EndIsolationOfClosedScript() {
     script->Minimize(1);
 }
 
-CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
-    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
-        if (v->GetMode() == mode) return v;
-    }
-    return nullptr;
-}
-
 VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
-
-int CUIKSchematicView::GetButtonCheck(UINT id) {
-    CUIKWindow* window = GetWindow();
-    if (!window) return 0;
-    auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id));
-    return button ? button->GetCheck() : 0;
-}
 
 int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     int old = redrawOnBreakpoint_;
@@ -403,15 +388,11 @@ int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
 
 // ---------------------------------------------------------------- windows, engine objects, emptying, play state
 
-CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) { return ctx_.FindWindowByMode(mode); }
-
 int CUIKSchematicView::SetActiveWindowMode(int mode) {
     const int changed = ctx_.activeWindowMode != mode;
     ctx_.activeWindowMode = mode;
     return changed ? 1 : 0;
 }
-
-void CUIKSchematicView::ActivateWindowByMode(int mode) { ctx_.ActivateWindowByMode(mode); }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
     column_.ShowScriptOf(object);
@@ -460,7 +441,7 @@ int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
 // Scripts whose behaviors went, then shortcuts whose parameters went, in
 // one redraw.
 void CUIKSchematicView::PurgeDeletedScripts() {
-    CUIKVectorWindow* window = FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     if (!window || !window->GetManager()) return;
     bool removed = column_.PurgeDeletedScripts();
     if (shortcuts_.PurgeShortcuts()) removed = true;
@@ -482,7 +463,7 @@ void CUIKSchematicView::ResetView() {
     selection_.DeselectAll(0, 1);
     actions_.StartAction(0, 0);
     selection_.Ids().Clear(1);
-    VManager* scriptManager = FindWindowByMode(1) ? FindWindowByMode(1)->GetManager() : nullptr;
+    VManager* scriptManager = ctx_.FindWindowByMode(1) ? ctx_.FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (node && scriptManager) node->DeleteTree(scriptManager, false, true);

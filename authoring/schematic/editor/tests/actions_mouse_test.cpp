@@ -376,7 +376,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     ASSERT_NE(button, nullptr);
     // A box of the script shown isolated: closing the script ends that.
     view->GetContext().Isolate(a);
-    ASSERT_EQ(view->GetButtonCheck(kTbIsolate), 1);
+    ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 1);
     const POINT p = CenterOf(button);
     MoveTo(p.x, p.y, 0);
     Press(p.x, p.y);
@@ -386,7 +386,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
     EXPECT_LT(secondNode->GetPosition().y, below);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0) << "the isolate button springs back";
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0) << "the isolate button springs back";
 }
 
 // A behavior's grip resizes it to the snapped pointer: two drags that end in

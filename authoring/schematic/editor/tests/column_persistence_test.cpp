@@ -316,7 +316,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
-    view->ActivateWindowByMode(2);
+    view->GetContext().ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
     struct Case {
         const char* way;
@@ -372,7 +372,8 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 
     // With "Vertical Scrollbar" off the vertical bar is left alone.
     theSchematicSettings.verticalScrollbar = 0;
-    ScriptOf(view->FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0)) : nullptr)
+    ScriptOf(view->GetContext().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
+                                                    : nullptr)
         ->SetHeight(5000.0f);
     view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
@@ -469,19 +470,19 @@ TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
         EXPECT_EQ(view->ApplySettings(), 0);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.to.x);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, c.to.y);
-        EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), c.showLeftPart ? 0 : 1);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), c.showLeftPart ? 0 : 1);
     }
     // The toggles: 52 and 61 say "hidden", 59 and 50 say "shown".
     theSchematicSettings.showLinkDelay = 0;
     theSchematicSettings.showControlPoints = 1;
     theSchematicSettings.showPriorities = 1;
     view->ApplySettings();
-    EXPECT_EQ(view->GetButtonCheck(kTbLinkDelay), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbControlPoints), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLinkDelay), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbControlPoints), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbPriorities), 1);
     Command(kTbPriorities);
     EXPECT_EQ(theSchematicSettings.showPriorities, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbPriorities), 0);
 }
 
 TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {

@@ -371,7 +371,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(box->IsMarked());
     EXPECT_FALSE(box->IsFlag4Set());
-    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 0);
 }
 
 TEST_F(Column, ALinkThatFiredInARunningScriptIsTracedForThatStepOnly) {
@@ -417,12 +417,12 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     draft->SetMode(2);
     draft->SetOwnerView(view);
     view->GetContext().windows.AddTail(draft);
-    CUIKVectorWindow* script = view->FindWindowByMode(1);
-    EXPECT_EQ(view->FindWindowByMode(2), draft);
-    EXPECT_EQ(view->FindWindowByMode(3), nullptr);
+    CUIKVectorWindow* script = view->GetContext().FindWindowByMode(1);
+    EXPECT_EQ(view->GetContext().FindWindowByMode(2), draft);
+    EXPECT_EQ(view->GetContext().FindWindowByMode(3), nullptr);
     ASSERT_EQ(view->SetActiveWindowMode(2), 1);
     EXPECT_EQ(view->SetActiveWindowMode(2), 0);
-    view->ActivateWindowByMode(2);
+    view->GetContext().ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
 
     QzBeObject* o = CreateQzBeObject("O");

@@ -161,7 +161,7 @@ TEST_F(Schematic, AnEmptyProfileReadsTheDefaultsAndWriteCreatesAllTwenty) {
     // Applied to the view: the left parts hidden.
     editor->ReadSettings();
     EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
-    EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), 1);
     for (const SettingCase& c : kSettings) winApp->WriteProfileString("Schematic", c.key, nullptr);
 }
 

@@ -112,13 +112,13 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     Window()->Draw(nullptr, true, nullptr, false);
     Command(kTbLink);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 1);
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
     Click(At(VPointF(400, 140)));
     Click(PointOn(c, Box(c)->GetInputIOPin(0)));
     Idle();
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 0);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
     QzBehaviorLink* engineLink = script->GetSubBehaviorLink(0);
     EXPECT_EQ(engineLink->GetActivationDelay(), 3);

@@ -501,12 +501,12 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     fresh->SetWindowsFrame(window);
     auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
     ASSERT_NE(tools, nullptr);
-    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 0);
     // The step's notification reaches each view.
     fresh->OnFrame();
     EXPECT_EQ(tools->shown, 1);
     EXPECT_EQ(tools->reset, 0);
-    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 1);
     // Shown already: the next reach leaves the window as it is.
     tools->reset = -1;
     fresh->OnFrame();
@@ -775,7 +775,7 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     EXPECT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0);
     app.center->RemoveObserver(&watcher, UINotify::ObjectsDeleted);
 
     frame->SetGraphicItemText(kTbSelection, "Something");

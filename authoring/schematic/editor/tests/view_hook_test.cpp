@@ -20,21 +20,21 @@ using stest::Schematic;
 TEST_F(Schematic, ZoomButtonTwiceStartsAndStopsTheZoom) {
     Command(kTbZoom);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
-    EXPECT_EQ(view->GetButtonCheck(kTbZoom), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 1);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 1);
     Command(kTbZoom);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbZoom), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 0);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 0);
 }
 
 TEST_F(Schematic, LinkButtonWhileLinkingLeavesThePan) {
     Command(kTbLink);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 1);
     Command(kTbLink);
     EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 0);
 }
 
 TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
@@ -49,7 +49,7 @@ TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
         Command(kTbLeftPart);
         EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 0);
         EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
-        EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), 1);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), 1);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.afterHide) << c.hideFrom;
         Manager()->SetOrigin(VPointF(c.showFrom, 0), Window());
         Command(kTbLeftPart);
@@ -91,7 +91,7 @@ TEST_F(Schematic, SettingTogglesFollowTheirButtonsAndAreSavedUnlessOnlyOnExit) {
             Command(c.id);
             int now = theSchematicSettings.*c.field;
             EXPECT_EQ(now, !before);
-            EXPECT_EQ(view->GetButtonCheck(c.id), c.checkShowsValue ? now : !now);
+            EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), c.id), c.checkShowsValue ? now : !now);
             EXPECT_EQ(Saved(c.key), onExit ? -99 : now);
         }
     }
@@ -129,7 +129,7 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
         EXPECT_EQ(selected->IsViewMinimized() != 0, s.selectedHidden);
         EXPECT_EQ(unselected->IsViewMinimized() != 0, s.unselectedHidden);
         EXPECT_EQ(selected->IsMinimized() != 0, s.selectedFolded);
-        EXPECT_EQ(view->GetButtonCheck(s.id), 0);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), s.id), 0);
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(Schematic, ResetZoomGoesBackToTheOriginAtScaleOne) {
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 0.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 0.0f);
-    EXPECT_EQ(view->GetButtonCheck(kTbResetZoom), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbResetZoom), 0);
 }
 
 TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScrollRangesAgain) {

@@ -14,6 +14,8 @@ class CUIKWindow;
 // The check mark of a toolbar button of the frame window (nothing without
 // a frame or such a button).
 void SetSchematicButtonCheck(CUIKWindow* frame, UINT id, int check);
+// The check mark of such a button; 0 without one.
+int GetSchematicButtonCheck(CUIKWindow* frame, UINT id);
 
 class SchematicActionSlots {
 public:
@@ -58,6 +60,10 @@ public:
     void SetJustMoved(int on) { justMoved_ = on; }
     int IsScrollEnded() const { return scrollEnded_; }
     void SetScrollEnded(int on) { scrollEnded_ = on; }
+    // Whether the view's mouse events start actions (off while a dialog or
+    // menu of the view runs).
+    int IsMouseDispatchOn() const { return mouseDispatch_; }
+    void SetMouseDispatch(int on) { mouseDispatch_ = on; }
     // A right button that cancels a link also keeps its context menu shut.
     int IsContextMenuSuppressed() const { return suppressContextMenu_; }
     void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
@@ -76,4 +82,5 @@ private:
     std::int32_t justMoved_ = 0;
     std::int32_t scrollEnded_ = 0;
     std::int32_t suppressContextMenu_ = 0;
+    std::int32_t mouseDispatch_ = 1;
 };

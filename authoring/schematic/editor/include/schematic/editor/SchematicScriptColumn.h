@@ -49,6 +49,10 @@ public:
     int ExpandSelectedScripts();
     int CollapseSelectedScripts();
     int IsBehaviorScriptShown(QzObject* object);
+    // The nearest visible script before (after) `node` in the column, null
+    // standing for the focused script; the node itself when there is none.
+    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
+    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
     // The script window's scroll bars follow the column (each bar only when
     // the settings show it).
     void UpdateScrollbars();
@@ -82,6 +86,7 @@ private:
     // out again once when one changed.
     template <class Hide>
     int HideEach(Hide hide);
+    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicViewContext& ctx_;
     SchematicSelection& selection_;

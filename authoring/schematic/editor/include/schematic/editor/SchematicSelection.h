@@ -49,6 +49,11 @@ public:
     void SetFreeze(int freeze) { freeze_ = freeze; }
     int IsFrozen() const { return freeze_; }
 
+    // What the context menu offers: whether the selection holds an element
+    // that can be copied, a graph that can be saved, a script.
+    int SelectionHasCopyable();
+    int SelectionHasGraphs();
+    int SelectionHasScript();
     void SetAnchorScript(VNode* node);
     VNode* GetAnchorScript();
     void SetCurrentScript(VNode* node);

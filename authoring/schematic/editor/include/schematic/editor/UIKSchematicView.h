@@ -140,10 +140,8 @@ public:
     void ResetView();
     // 0 done, -3 null behavior, -1 no window, manager or node.
     int EditBehaviorNode(QzBehavior* behavior);
-    CUIKVectorWindow* FindWindowByMode(int mode);
     // 1 when the mode changed.
     int SetActiveWindowMode(int mode);
-    void ActivateWindowByMode(int mode);
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
@@ -170,7 +168,6 @@ public:
     // The windows, drawer, filter box, debugging tools and window state the
     // view's parts share.
     SchematicViewContext& GetContext() { return ctx_; }
-    CUIKVectorWindow* GetVectorWindowOfMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
@@ -182,7 +179,6 @@ public:
     void CancelLinkAction() override;
     void UpdateScrollBars() override { column_.UpdateScrollbars(); }
     void FocusNode(VNode* node, int select);
-    int GetButtonCheck(UINT id);
     int SetRedrawOnBreakpoint(int redraw);
 
     // ---- mouse dispatch and action slots
@@ -199,7 +195,6 @@ public:
     void ShowHoveredName(VNode* node, VNode* child);
     void ShowScriptHover(VNode* node, VNode* child);
     void SelectOnClick(bool releaseSelect, bool ctrl);
-    int IsMouseDispatchOn() const { return mouseDispatch_; }
     void PrepareUndo(VNode* picked) override;
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
     // ---- what the vector windows ask of the view
@@ -212,7 +207,6 @@ public:
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
-    void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
     // ---- moving nodes (see SchematicMoveSet)
     SchematicMoveSet& GetMoveSet() { return moveSet_; }
@@ -227,8 +221,6 @@ public:
     SchematicRemoval& GetRemoval() { return removal_; }
 
     // ---- context menu tests
-    int SelectionHasCopyable();
-    int SelectionHasGraphs();
     int CanPasteAsShortcut();
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
@@ -274,7 +266,6 @@ private:
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
     SchematicActionSlots actions_;
-    std::int32_t mouseDispatch_ = 1;
     std::int32_t borderEdgeHovered_ = 0;
     std::int32_t borderTopEdge_ = 0;
     std::int32_t borderDrag_ = 0;
@@ -340,12 +331,8 @@ private:
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
-    int SelectionHasScript();
     // The nearest visible script before (after) `node` in the column, null
     // standing for the focused script; the node itself when there is none.
-    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
-    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
-    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
