@@ -7,7 +7,6 @@
 
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
-#include "schematic/editor/SchematicActions.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -302,12 +302,13 @@ struct Moved {
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
     CUIKSchematicView* view = ViewOf(editor);
     if (!view) return kActionKeepRunning;
-    SchematicMouseEvent& event = view->GetMouseEvent();
+    const SchematicActionParts parts = view->GetActionParts();
+    SchematicMouseEvent& event = parts.event;
     if (!event.pending && !event.forcedRun) return kActionKeepRunning;
     event.pending = 0;
-    CUIKVectorWindow* w = view->GetVectorWindow();
+    CUIKVectorWindow* w = parts.window;
     VManager* m = w ? w->GetManager() : nullptr;
-    SchematicActionState& shared = view->GetActionState();
+    SchematicActionState& shared = parts.shared;
     VNode*& R = shared.dragRectangle;
     auto endStep = [&event]() {
         event.previous = event.current;
@@ -356,8 +357,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             } else {
                 VNode* container = nullptr;
                 CUIKList enclosed;
-                int relations =
-                    m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
+                int relations = m->FindContainer(&parts.column.Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
                 if (relations & 4) {
                     m->DeleteObject(R);
                 } else if (!container && w->GetMode() == 1) {
@@ -365,7 +365,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
                     m->DeleteObject(R);
                 } else {
                     m->UpdateExtent(R);
-                    view->GetCreation().CreateBehaviorFromRect(R, container, &enclosed);
+                    parts.creation.CreateBehaviorFromRect(R, container, &enclosed);
                 }
             }
             R = nullptr;
@@ -378,8 +378,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         m->DeleteObject(R);
         R = nullptr;
     }
-    view->GetContext().SetButtonCheck(view->GetActionSlots().GetCurrentActionButton(), 0);
-    view->GetActionSlots().ClearCurrentAction();
+    parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
 

@@ -233,7 +233,7 @@ void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_
         // While a parameter pin moves, a pick over a box's empty space
         // answers the box, so that the pin can be dropped onto it; the move's
         // end makes picks exact again.
-        ctx_.pickFlag = 0;
+        pickExact_ = 0;
         if (block && blocks) blocks->AddUnique(block);
         // An exported output stays; an input leaves while it is neither
         // exported nor fed, as the engine would refuse its export.

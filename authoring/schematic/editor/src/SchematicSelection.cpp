@@ -426,3 +426,18 @@ int SchematicSelection::SelectionHasGraphs() {
     }
     return 0;
 }
+
+void SchematicSelection::EndIsolationOfClosedScript() {
+    VNode* node =
+        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
+    VNode* top = node->GetTopParent(0);
+    if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
+    auto* script = static_cast<VScript*>(top->GetObject());
+    if (!script || !script->IsMinimized() || !ctx_.Frame()) return;
+    static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
+    ctx_.isolatedBehavior = 0;
+    ctx_.SetButtonCheck(kTbIsolate, 0);
+    script->Minimize(1);
+    script->Minimize(1);
+}

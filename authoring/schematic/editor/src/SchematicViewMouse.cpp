@@ -140,7 +140,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         }
 
     VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, ctx_.window, moving ? 0 : 1,
-                                ctx_.pickFlag, -1);
+                                moveSet_.IsPickExact(), -1);
 
     VNode* child = ActiveChild(node);
     ShowHoveredName(node, child);

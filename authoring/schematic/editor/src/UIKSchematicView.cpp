@@ -314,21 +314,6 @@ void CUIKSchematicView::CaptureMouse() {
     if (ctx_.window && ctx_.window->GetWindow()) ctx_.window->GetWindow()->SetCapture();
 }
 
-void CUIKSchematicView::EndIsolationOfClosedScript() {
-    VNode* node =
-        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
-    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
-    VNode* top = node->GetTopParent(0);
-    if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
-    auto* script = static_cast<VScript*>(top->GetObject());
-    if (!script || !script->IsMinimized() || !GetWindow()) return;
-    static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    ctx_.isolatedBehavior = 0;
-    ctx_.SetButtonCheck(kTbIsolate, 0);
-    script->Minimize(1);
-    script->Minimize(1);
-}
-
 VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
 
 int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {

@@ -137,7 +137,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         view->GetMoveSet().CollectMovingNodes(c.dragged);
         view->GetMoveSet().BeginMove(c.dragged);
         VirtualArray* moving = &view->GetMoveSet().Nodes();
-        EXPECT_EQ(view->GetContext().pickFlag, c.exactPick) << c.name;
+        EXPECT_EQ(view->GetMoveSet().IsPickExact(), c.exactPick) << c.name;
         ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
         ASSERT_EQ(view->GetMoveSet().GetRecordCount(), moving->GetCount()) << c.name;
         for (int i = 0; i < moving->GetCount(); ++i) {
@@ -154,7 +154,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
             view->GetMoveSet().ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
         view->GetMoveSet().FreeMoveRecords(0);
         view->GetMoveSet().ClearMovingNodes();
-        view->GetContext().pickFlag = 1;  // as the move's end does
+        view->GetMoveSet().SetPickExact(1);  // as the move's end does
         EXPECT_EQ(moving->GetCount(), 0) << c.name;
     }
 }

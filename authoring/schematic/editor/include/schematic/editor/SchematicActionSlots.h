@@ -11,6 +11,12 @@
 
 class CUIKWindow;
 
+// The names of the action codes 1-11 (the action manager's names of the
+// schematic's mouse actions), null otherwise.
+const char* GetSchematicActionName(int code);
+// 1-11 by exact comparison of the whole name; 0 for any other text.
+int GetSchematicActionCode(const char* name);
+
 // The check mark of a toolbar button of the frame window (nothing without
 // a frame or such a button).
 void SetSchematicButtonCheck(CUIKWindow* frame, UINT id, int check);

@@ -7,11 +7,21 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/model/VGeometry.h"
 #include "win/windows.h"
 
 class CUIKAction;
+class CUIKDrawer;
 class CUIKSchematicView;
+class CUIKVectorWindow;
+class SchematicActionSlots;
+class SchematicCreation;
+class SchematicLinkTool;
+class SchematicMoveSet;
+class SchematicScriptColumn;
+class SchematicSelection;
+class SchematicViewOperations;
 class VNode;
 
 enum SchematicActionCode : int {
@@ -28,11 +38,6 @@ enum SchematicActionCode : int {
     kScMinOrMaximizeScript = 10,
     kScResizePostIt = 11,
 };
-
-// The names of codes 1-11, null otherwise.
-const char* GetSchematicActionName(int code);
-// 1-11 by exact comparison of the whole name; 0 for any other text.
-int GetSchematicActionCode(const char* name);
 
 // Written by every mouse event of a vector window into the view's record;
 // an action clears `pending` when it consumes the event.
@@ -73,6 +78,27 @@ struct SchematicActionState {
     // The pan action's point and horizontal lock.
     POINT panPoint{0, 0};
     std::int32_t panLocked = 0;
+};
+
+// The parts of a schematic view its mouse actions and link tool use: the
+// action slots, selection, script column, move set, link tool, the
+// builder of new behaviors, the removal of elements, the drawer of the rubber bands, whether a
+// script's border is being dragged, the vector window of the last mouse
+// event, that event and the state the actions share.
+struct SchematicActionParts {
+    SchematicActionSlots& slots;
+    SchematicSelection& selection;
+    SchematicScriptColumn& column;
+    SchematicMoveSet& moveSet;
+    SchematicLinkTool& linkTool;
+    SchematicCreation& creation;
+    // The removal of elements and the restack of the graphs.
+    SchematicViewOperations& ops;
+    CUIKDrawer* drawer;
+    bool borderDragged;
+    CUIKVectorWindow* window;
+    SchematicMouseEvent& event;
+    SchematicActionState& shared;
 };
 
 // The callbacks: (action, state index, editor) -> 0 wait for the next

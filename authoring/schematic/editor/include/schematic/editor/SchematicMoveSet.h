@@ -69,12 +69,17 @@ public:
     void FreeMoveRecords(int release);
     void ClearMovingNodes();
     VirtualArray& Nodes() { return nodes_; }
+    // Whether the mouse's picks are exact (a composite only where one of its
+    // parts lies); a move clears it while it drags.
+    int IsPickExact() const { return pickExact_; }
+    void SetPickExact(int on) { pickExact_ = on; }
     // Null out of the prepared range.
     const SchematicMoveRecord* GetRecord(int index) const;
     int GetRecordCount() const { return recordCount_; }
     int GetRecordCapacity() const { return recordCapacity_; }
 
 private:
+    std::int32_t pickExact_ = 1;
     SchematicViewContext& ctx_;
     SchematicSelection& selection_;
     // The last border crossing is kept there.

@@ -54,6 +54,9 @@ public:
     int SelectionHasCopyable();
     int SelectionHasGraphs();
     int SelectionHasScript();
+    // The behavior shown alone goes back among the others when its script
+    // was minimized (the isolate button springs back).
+    void EndIsolationOfClosedScript();
     void SetAnchorScript(VNode* node);
     VNode* GetAnchorScript();
     void SetCurrentScript(VNode* node);

@@ -125,7 +125,4 @@ struct SchematicViewContext {
     std::int32_t isolatedBehavior = 0;
     // 1 while the script window shows, 2 the draft window.
     std::int32_t activeWindowMode = 1;
-    // Whether the mouse's picks are exact (a composite only where one of its
-    // parts lies); a move clears it while it drags.
-    std::int32_t pickFlag = 1;
 };

@@ -172,7 +172,6 @@ public:
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
     void CaptureMouse();
-    void EndIsolationOfClosedScript();
     void Activate();
     int IsLinkActionIdle() override;
     void StepLinkAction() override;
@@ -186,6 +185,11 @@ public:
     // actions consume; the state those actions share.
     SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
     SchematicActionState& GetActionState() { return actionState_; }
+    // What the mouse actions and the link tool work on.
+    SchematicActionParts GetActionParts() {
+        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,
+                *this,    ctx_.drawer, borderDrag_ != 0, ctx_.window, mouseEvent_, actionState_};
+    }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
     // The left button held over the picked node: a scroll, a link, a move
