@@ -28,9 +28,11 @@
 
 std::uint32_t SchematicTickCount();
 
-CUIKSchematicView* ViewOf(void* editor) {
+std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
     auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
 }
 
 namespace {
@@ -50,9 +52,9 @@ using Step = int (*)(CUIKAction* action, int state, const Target& target);
 
 // Runs the step on the parts of the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return kActionKeepRunning;
-    const SchematicActionParts parts = view->GetActionParts();
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
     CUIKVectorWindow* w = parts.window;
     const Target target{parts, w, w ? w->GetManager() : nullptr, parts.event, parts.shared};
     return step(action, state, target);
@@ -670,9 +672,9 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return 1;
-    const SchematicActionParts parts = view->GetActionParts();
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return 1;
+    const SchematicActionParts& parts = *found;
     parts.column.RestackScripts();
     parts.selection.EndIsolationOfClosedScript();
     if (parts.window) parts.window->Draw(nullptr, true, nullptr, false);

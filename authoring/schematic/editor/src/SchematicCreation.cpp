@@ -44,8 +44,12 @@
 #include "schematic/editor/ParameterOperationDialog.h"
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "uikit/UIKEditor.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
@@ -300,9 +304,9 @@ struct Moved {
 // ---------------------------------------------------------------- the action
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return kActionKeepRunning;
-    const SchematicActionParts parts = view->GetActionParts();
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
     SchematicMouseEvent& event = parts.event;
     if (!event.pending && !event.forcedRun) return kActionKeepRunning;
     event.pending = 0;

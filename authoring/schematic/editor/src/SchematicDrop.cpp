@@ -1,4 +1,4 @@
-// Drops and script files on the schematic view.
+// Drops and script files on a schematic view, and its script files.
 //
 // Sections:
 //   drops          behaviors of the composition and catalogue building

@@ -463,8 +463,8 @@ void AddBehaviorEntries(Menu& menu, VBehavior* vb, QzBehavior* b, bool targetabl
 
 // The entries every right click may get: the mode, the selection's
 // commands and loading a behavior.
-void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VNode* picked, bool leftPart,
-                         const ModeEntry& mode) {
+void AppendCommonEntries(SchematicSelection& selection, bool asShortcut, Menu& menu, MenuPlan& plan, VNode* picked,
+                         bool leftPart, const ModeEntry& mode) {
     VObject* element = picked ? picked->GetObject() : nullptr;
     const int type = element ? element->GetType() : 0;
     if (!plan.modeAdded && !leftPart) {
@@ -472,7 +472,7 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
         if (menu.count > 0) menu.Separator();
         menu.Append(mode.text, mode.id);
     }
-    if (view.GetSelection().GetSelectionCount() > 0) {
+    if (selection.GetSelectionCount() > 0) {
         // Scripts alone on the clipboard paste nowhere in a graph.
         if (plan.paste) plan.paste = ClipboardHoldsMoreThanScripts();
         if ((plan.copy || plan.save || plan.paste) && menu.count > 0) menu.Separator();
@@ -480,7 +480,7 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
         if (plan.copy) menu.Append("Copy Selection <Ctrl C>", kCmdCopySelection);
         if (plan.paste && !plan.hiddenGraph) {
             menu.Append("Paste <Ctrl V>", kCmdPaste);
-            if (view.CanPasteAsShortcut()) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
+            if (asShortcut) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
         }
         if (type == VT_STARTER) plan.erase = false;
         if (plan.erase) {
@@ -640,7 +640,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
         }
     }
 
-    AppendCommonEntries(*this, menu, plan, picked, leftPart, mode);
+    AppendCommonEntries(selection_, CanPasteAsShortcut() != 0, menu, plan, picked, leftPart, mode);
     if (plan.show) popup->Track(x, y);
     return 0;
 }

@@ -19,8 +19,9 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKAction.h"
@@ -110,9 +111,9 @@ VPointF KeepPointInside(VPointF p, VLink* l) {
 }  // namespace
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return kActionKeepRunning;
-    const SchematicActionParts parts = view->GetActionParts();
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
     return parts.linkTool.Step(action, state, parts);
 }
 

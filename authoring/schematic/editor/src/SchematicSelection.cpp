@@ -1,4 +1,4 @@
-// The selection of the schematic view.
+// The schematic view's selection.
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicSelection.h"
 

@@ -1,4 +1,4 @@
-// The parameter shortcuts of the schematic view.
+// The schematic view's parameter shortcuts.
 #include "schematic/editor/SchematicShortcutRegistry.h"
 
 #include "Qz2/QzBeObject.h"

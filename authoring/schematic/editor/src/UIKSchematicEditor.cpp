@@ -331,6 +331,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     const std::uint32_t id = notification->GetNotificationID();
     CUIKSchematicView* view = schematicView_;
+    SchematicScriptColumn* column = view ? &view->GetScriptColumn() : nullptr;
+    SchematicViewPersistence* persistence = view ? &view->GetPersistence() : nullptr;
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
@@ -348,7 +350,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         if (view) view->EditBehavior(data);
         break;
     case UINotify::LoadGraph:
-        if (view) view->GetPersistence().LoadGraph(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
+        if (persistence) persistence->LoadGraph(idOf());
         break;
     case UINotify::ObjectChanged:
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
@@ -366,10 +368,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::BehaviorAdded: {
         auto* behavior = static_cast<QzObject*>(data);
-        if (IsBehavior(behavior) && view) {
+        if (IsBehavior(behavior) && column) {
             // Scripts attached in a batch are laid out once, at its end (30).
-            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->GetScriptColumn().SetLayoutFrozen(1);
-            view->GetScriptColumn().AddScript(static_cast<QzBehavior*>(behavior), 0);
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) column->SetLayoutFrozen(1);
+            column->AddScript(static_cast<QzBehavior*>(behavior), 0);
         }
         break;
     }
@@ -401,9 +403,9 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         });
         break;
     case UINotify::GraphChanged:
-        if (view) {
-            view->GetScriptColumn().SetLayoutFrozen(0);
-            view->GetScriptColumn().UpdateScriptLayout();
+        if (column) {
+            column->SetLayoutFrozen(0);
+            column->UpdateScriptLayout();
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -412,7 +414,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
-            if (view) view->GetPersistence().ReloadGraph(static_cast<QzBehavior*>(behavior));
+            if (persistence) persistence->ReloadGraph(static_cast<QzBehavior*>(behavior));
             static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
         }
         break;

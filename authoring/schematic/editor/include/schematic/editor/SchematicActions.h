@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/model/VGeometry.h"
@@ -115,9 +116,9 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor);
 int SchematicMinOrMaximizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor);
-// The editor's current view when it is a schematic view (the editor an
-// action runs for).
-CUIKSchematicView* ViewOf(void* editor);
+// The parts of the editor's current view when it is a schematic view (the
+// editor an action runs for); empty otherwise.
+std::optional<SchematicActionParts> ActionPartsOf(void* editor);
 
 // One step of the running actions of the application's action manager;
 // whether one ran.
