@@ -732,7 +732,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     }
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
-        SelectOnly(source, 1);
+        selection_.SelectOnly(source, 1);
         ctx_.window->ShowNode(source, false);
         return;
     }

@@ -103,7 +103,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         selection_.SelectRange(target, selection_.GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
-        SelectOnly(target, 1);
+        selection_.SelectOnly(target, 1);
         FocusNode(target, 0);
         selection_.SetAnchorScript(target);
     }

@@ -289,9 +289,9 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
     VNode* pc = ActiveChild(P);
     if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
-        if (!selected(pc) || ctrl || groupRelease) SelectUnderMouse(1);
+        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
     } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
-        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) SelectUnderMouse(1);
+        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
     } else if (!P && ctrl) {
         selection_.DeselectAll(1, 1);
     }

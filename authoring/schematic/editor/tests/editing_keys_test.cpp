@@ -103,7 +103,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + page);
 
-    view->SelectOnly(scripts[0], 0);
+    view->GetSelection().SelectOnly(scripts[0], 0);
     view->GetSelection().SetCurrentScript(scripts[0]);
     struct Step {
         const char* name;
@@ -142,7 +142,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 1, 0);
     view->HandleKey(VK_HOME, 0, 0, 1);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
-    view->SelectOnly(scripts[2], 0);
+    view->GetSelection().SelectOnly(scripts[2], 0);
     view->HandleKey(VK_END, 0, 1, 1);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
 

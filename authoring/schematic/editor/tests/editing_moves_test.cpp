@@ -531,7 +531,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     const Step steps[] = {
         {"click",
          [&] {
-             view->SelectOnly(scriptNode, 0);
+             view->GetSelection().SelectOnly(scriptNode, 0);
              view->GetSelection().SetCurrentScript(scriptNode);
          },
          0},

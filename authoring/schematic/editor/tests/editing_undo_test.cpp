@@ -257,7 +257,7 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     Window()->Draw(nullptr, true, nullptr, false);
     const VPointF placed = Drawn("Second")->GetPosition();
     const POINT from = CenterOf(Drawn("Second"));
-    view->SelectOnly(Drawn("Second"), 0);
+    view->GetSelection().SelectOnly(Drawn("Second"), 0);
     Press(from.x, from.y);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 40, from.y + 30);
@@ -439,7 +439,7 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
-        view->SelectOnly(drawn, 0);
+        view->GetSelection().SelectOnly(drawn, 0);
         EXPECT_TRUE(view->GetSelection().Contains(drawn));
         view->GetSelection().DeselectAll(0, 0);
     }

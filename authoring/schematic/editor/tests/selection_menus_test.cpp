@@ -192,7 +192,7 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
 }
 
 TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
-    view->SelectOnly(scriptNode, 0);
+    view->GetSelection().SelectOnly(scriptNode, 0);
     WinSetMessageBoxAnswer(IDNO);
     EXPECT_EQ(view->GetSelection().DeleteSelection(1), -2);
     auto boxes = WinMessageBoxLog();
@@ -204,7 +204,7 @@ TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
     WinClearMessageBoxLog();
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
     QZ_ID id = Box(a)->GetQzBehavior()->GetID();
-    view->SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(a, 0);
     EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     EXPECT_TRUE(WinMessageBoxLog().empty());
     EXPECT_EQ(QzGetObject(id), nullptr);
@@ -730,7 +730,7 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
     const Case cases[] = {{walker, nullptr}, {scriptNode, nullptr}, {block, blockName.c_str()}, {link, ""}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.node->GetObject()->GetType());
-        view->SelectOnly(k.node, 0);
+        view->GetSelection().SelectOnly(k.node, 0);
         const std::string before = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
         frame->SetGraphicItemText(kTbSelection, "Renamed");
         view->GetSelection().RenameFromCaption();
@@ -752,7 +752,7 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
 // behavior that went, and a reset empties the caption.
 TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
-    view->SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(a, 0);
     host.debugMode = 1;
     EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     auto boxes = WinMessageBoxLog();
@@ -814,7 +814,7 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
          },
          {"cleared"},
          {a, b}},
-        {"only b", [&] { view->SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
+        {"only b", [&] { view->GetSelection().SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

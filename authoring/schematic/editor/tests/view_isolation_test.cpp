@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) {
-    view->SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(inner, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture all = Snap();
     const POINT otherAt = CenterOf(other), localAt = CenterOf(local), innerAt = CenterOf(inner);
@@ -85,7 +85,7 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
 }
 
 TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
-    view->SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(inner, 0);
     Click();
     ASSERT_FALSE(other->IsVisible());
     QzBehavior* innerBehavior = EngineOf(inner);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 class SchematicSelection;
@@ -18,12 +19,12 @@ class VNode;
 class VScript;
 struct SchematicViewContext;
 
-class SchematicScriptColumn {
+class SchematicScriptColumn : public SchematicWindowScripts {
 public:
     SchematicScriptColumn(SchematicViewContext& ctx, SchematicSelection& selection)
         : ctx_(ctx), selection_(selection) {}
 
-    CUIKList& Scripts() { return scripts_; }
+    CUIKList& Scripts() override { return scripts_; }
 
     // Adds the behavior's graph to the column (a script's band, or a
     // building block in its owner's first shown script); the node or null.
@@ -55,7 +56,7 @@ public:
     VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
     // The script window's scroll bars follow the column (each bar only when
     // the settings show it).
-    void UpdateScrollbars();
+    void UpdateScrollbars() override;
     void UpdateHScrollbar();
     void UpdateVScrollbar();
     int IsObjectScriptShown(QzObject* object);

@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 struct SchematicViewContext;
 class CUIKVectorWindow;
 class VNode;
 
-class SchematicSelection {
+class SchematicSelection : public SchematicWindowSelection {
 public:
     // `scripts`: the script nodes of the view's column, in its order.
     SchematicSelection(SchematicViewContext& ctx, CUIKList& scripts) : ctx_(ctx), scripts_(scripts) {}
@@ -33,12 +34,12 @@ public:
     // -23 when the node was not selected.
     int RemoveFromSelection(VNode* node, int notify);
     int DeselectAll(int redraw, int notify);
-    int SelectOnly(VNode* node, int notify);
+    int SelectOnly(VNode* node, int notify) override;
     int SetSelection(CUIKList* ids, int notify, int redraw);
     int DeselectInside(VNode* node, int redraw);
     // A click: the picked node (or its pin or box) with Ctrl and Shift as the
     // keyboard holds them.
-    int SelectUnderMouse(int force);
+    int SelectUnderMouse(int force) override;
     void SelectRange(VNode* clicked, VNode* anchor, int replace);
     int UpdateCaption();
     // The caption's text becomes the single selected element's name.

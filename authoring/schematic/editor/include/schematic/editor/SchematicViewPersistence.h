@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
+#include "schematic/editor/SchematicWindowParts.h"
 
 class SchematicScriptColumn;
 class SchematicSelection;
@@ -23,7 +24,7 @@ class CUIKVectorWindow;
 class VManager;
 class VNode;
 
-class SchematicViewPersistence {
+class SchematicViewPersistence : public SchematicWindowGraphs {
 public:
     SchematicViewPersistence(SchematicViewContext& ctx, SchematicScriptColumn& column, SchematicSelection& selection,
                              SchematicShortcutRegistry& shortcuts, const SchematicEditState& edit)
@@ -44,7 +45,7 @@ public:
     void ForgetDrawnScript(VNode* scriptNode);
     // Draws the graph of a script shown without one, laid out from its
     // engine graph; 1 when it did.
-    int ShowScriptGraph(VNode* scriptNode);
+    int ShowScriptGraph(VNode* scriptNode) override;
 
     // The view state chunk, added to or found among the manager's chunks.
     int WriteViewState(QzInterfaceObjectManager* manager);

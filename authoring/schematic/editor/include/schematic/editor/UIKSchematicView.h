@@ -132,7 +132,7 @@ public:
     void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
 
     // ---- scripts shown
-    SchematicScriptColumn& GetScriptColumn() { return column_; }
+    SchematicScriptColumn& GetScriptColumn() override { return column_; }
     void RedrawNode(VNode* node);
 
     int OnObjectRenamed(QzObject* object);
@@ -145,7 +145,7 @@ public:
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
-    SchematicViewPersistence& GetPersistence() { return persistence_; }
+    SchematicViewPersistence& GetPersistence() override { return persistence_; }
 
     // ---- scroll bars of the script window
     void ApplyScrollbarSettings();
@@ -176,7 +176,6 @@ public:
     int IsLinkActionIdle() override;
     void StepLinkAction() override;
     void CancelLinkAction() override;
-    void UpdateScrollBars() override { column_.UpdateScrollbars(); }
     void FocusNode(VNode* node, int select);
     int SetRedrawOnBreakpoint(int redraw);
 
@@ -203,11 +202,9 @@ public:
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }
-    CUIKList& ScriptNodes() override { return column_.Scripts(); }
     VNode* MovedNode() override { return actionState_.movedNode; }
     void RunActions() override;
     void MarkEdited() override;
-    int ShowScriptGraph(VNode* scriptNode) override { return persistence_.ShowScriptGraph(scriptNode); }
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
@@ -231,9 +228,7 @@ public:
     int ReportGraphWithoutBehavior();
 
     // ---- selection (see SchematicSelection)
-    SchematicSelection& GetSelection() { return selection_; }
-    int SelectOnly(VNode* node, int notify) override { return selection_.SelectOnly(node, notify); }
-    int SelectUnderMouse(int force) override { return selection_.SelectUnderMouse(force); }
+    SchematicSelection& GetSelection() override { return selection_; }
     SchematicClipboard& GetClipboard() { return clipboard_; }
 
     // ---- the link tool: the link being drawn and its rubber band
