@@ -133,7 +133,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     ASSERT_NE(scriptNode, nullptr);
     // The script's band made tall enough for its boxes.
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     QzBehavior* delayer = Block(zblocks::kDelayer);
     QzBehavior* counter = Block(zblocks::kPerFrameCounter);
     Place(scriptNode, delayer, 200, 40);
@@ -205,7 +205,7 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     theApp.PreTranslateMessage(&escape);
     EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
     EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 
 }  // namespace

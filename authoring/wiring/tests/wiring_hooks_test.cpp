@@ -239,7 +239,7 @@ protected:
         scriptNode = view->GetScriptColumn().AddScript(script, 0);
         ASSERT_NE(scriptNode, nullptr);
         static_cast<VScript*>(scriptNode->GetObject())->SetHeight(300);
-        view->RestackScripts();
+        view->GetScriptColumn().RestackScripts();
         delayer = Block(zblocks::kDelayer);
         counter = Block(zblocks::kPerFrameCounter);
         delayerBox = Place(scriptNode, delayer, 200, 40);
@@ -388,7 +388,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
         const int before = CountRows(LogRows(), kNothingToRead);
         WinClearMessageBoxLog();
         WinSetMessageBoxAnswer(c.answer);
-        view->LoadGraphs(graphs, 0);
+        view->GetPersistence().LoadGraphs(graphs, 0);
         WinSetMessageBoxAnswer(0);
         const std::vector<WinMessageBoxRecord> asked = WinMessageBoxLog();
         ASSERT_EQ(asked.size(), 1u) << "once for the batch";

@@ -73,19 +73,19 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
             behaviors->InsertRear(block);
         }
     }
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     const std::string file = (std::filesystem::temp_directory_path() / "zelk_graphs_benchmark.qcp").string();
 
     double ours = 0.0, limit = 0.0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        view->SaveGraphs(nullptr);
+        view->GetPersistence().SaveGraphs();
         auto t1 = std::chrono::steady_clock::now();
         view->ResetView();
         auto t2 = std::chrono::steady_clock::now();
-        view->LoadGraphs(behaviors, 0);
+        view->GetPersistence().LoadGraphs(behaviors, 0);
         auto t3 = std::chrono::steady_clock::now();
-        view->ReleaseGraphChunks(nullptr);
+        view->GetPersistence().ReleaseGraphChunks();
 
         auto t4 = std::chrono::steady_clock::now();
         const QZERROR saved = QzSave(file.c_str(), nullptr, composition, 0xFFFFFFFFu);

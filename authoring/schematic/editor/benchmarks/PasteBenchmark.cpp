@@ -114,7 +114,7 @@ struct LinkedScript {
             behaviors.push_back(b);
         }
         links = ChainLinks(w->GetManager(), w, nodes);
-        view->RestackScripts();
+        view->GetScriptColumn().RestackScripts();
         // The window was painted before anyone edits in it: its first paint,
         // which makes the bitmap it draws in, is no edit's.
         w->Draw(nullptr, true, nullptr, false);
@@ -122,9 +122,9 @@ struct LinkedScript {
     }
 
     void SelectAll(CUIKSchematicView* view) const {
-        view->DeselectAll(0, 0);
-        for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
-        for (VNode* n : links) view->AddToSelection(n, 0, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
+        for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
     }
 
     // The limit of a paste: QzObject::CreateCopy of the same behaviors.
@@ -169,9 +169,9 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
-        view->DeselectAll(0, 0);
-        for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
-        for (VNode* n : links) view->AddToSelection(n, 0, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
+        for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
         view->GetMouseEvent().current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
         w->SetPickedNode(scriptNode);
         const auto t0 = std::chrono::steady_clock::now();
@@ -332,7 +332,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     ScaledScript s(state, count);
     if (!s.ok) return;
     CUIKSchematicView* view = s.bench.view;
-    view->DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(0, 0);
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];

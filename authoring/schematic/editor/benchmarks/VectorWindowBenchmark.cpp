@@ -61,7 +61,7 @@ QzBeObject* FillScript(CUIKSchematicView* view, std::vector<std::string>& names)
         scriptNode->AddChild(node);
         node->SetPosition(Place(i));
     }
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     return owner;
 }
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicActionSlots.h"
 
 namespace {
 const char* const kActionNames[] = {

@@ -28,18 +28,20 @@
 
 std::uint32_t SchematicTickCount();
 
-CUIKSchematicView* ViewOf(void* editor) {
+std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
     auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
 }
 
 namespace {
 
-// What the mouse actions work on: the editor's schematic view, its vector
-// window and the window's manager (each null when the one before is), the
-// mouse event the view recorded and the state the actions share.
+// What one step works on: the view's parts, the vector window of the event
+// and its manager (each null when the one before is), the mouse event and
+// the state the actions share.
 struct Target {
-    CUIKSchematicView* view;
+    const SchematicActionParts& parts;
     CUIKVectorWindow* window;
     VManager* manager;
     SchematicMouseEvent& event;
@@ -48,13 +50,19 @@ struct Target {
 
 using Step = int (*)(CUIKAction* action, int state, const Target& target);
 
-// Runs the step on the editor's schematic view; 0 without one.
+// Runs the step on the parts of the editor's schematic view; 0 without one.
 int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return kActionKeepRunning;
-    CUIKVectorWindow* w = view->GetVectorWindow();
-    const Target target{view, w, w ? w->GetManager() : nullptr, view->GetMouseEvent(), view->GetActionState()};
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
+    CUIKVectorWindow* w = parts.window;
+    const Target target{parts, w, w ? w->GetManager() : nullptr, parts.event, parts.shared};
     return step(action, state, target);
+}
+
+// The mouse goes on to the window while a drag runs.
+void CaptureMouse(CUIKVectorWindow* w) {
+    if (w && w->GetWindow()) w->GetWindow()->SetCapture();
 }
 
 bool Left(const SchematicMouseEvent& e) { return (e.flags & kMouseLeftHeld) != 0; }
@@ -100,7 +108,7 @@ VNode* MovedNodeOf(VNode* P) {
 // State 1: the press picks what moves and gathers the move set; the state
 // the step continues in, or -1 after answering `result`.
 int StartMove(CUIKAction* action, const Target& t, int& result) {
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     VNode*& M = s.movedNode;
     if (!Left(e)) {
         EndStep(e);
@@ -118,17 +126,17 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
     }
     M = MovedNodeOf(P);
     if (M) {
-        view->CollectMovingNodes(M);
-        view->BeginMove(M);
+        parts.moveSet.CollectMovingNodes(M);
+        parts.moveSet.BeginMove(M);
         s.grabOffset = CursorGraph(e, m, w) - M->GetPosition();
     }
-    if (!M || view->GetMoveSet().Nodes().GetCount() <= 0) {
+    if (!M || parts.moveSet.Nodes().GetCount() <= 0) {
         action->SetState(MoveActionState::Done);
         result = kActionCallAgain;
         return -1;
     }
     action->SetState(MoveActionState::Drag);
-    view->CaptureMouse();
+    CaptureMouse(w);
     s.moveStart = M->GetPosition();
     return MoveActionState::Drag;
 }
@@ -137,14 +145,14 @@ int StartMove(CUIKAction* action, const Target& t, int& result) {
 // member the constraint holds back narrows the delta for the whole set, and
 // the pass repeats with it.
 void DragMoveSet(const Target& t) {
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     VNode* M = s.movedNode;
-    VirtualArray* set = &view->GetMoveSet().Nodes();
+    VirtualArray* set = &parts.moveSet.Nodes();
     const VPointF old = M->GetPosition();
     const VPointF P = M->SetPosition(CursorGraph(e, m, w) - s.grabOffset);
     if (P.x == old.x && P.y == old.y) return;
     M->SetPosition(old);
-    view->GetMoveSet().SaveStepPositions();
+    parts.moveSet.SaveStepPositions();
     const VPointF delta = P - old;
     VPointF tried = delta;
     VPointF corrected = delta;
@@ -154,9 +162,9 @@ void DragMoveSet(const Target& t) {
             auto* n = static_cast<VNode*>(set->ElementAt(i));
             if (!n) continue;
             n->Offset(tried);
-            if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
+            if (parts.moveSet.ConstrainMovedNode(n, w->GetPickedNode(), i)) {
                 anyCorrected = true;
-                const SchematicMoveRecord* r = view->GetMoveSet().GetRecord(i);
+                const SchematicMoveRecord* r = parts.moveSet.GetRecord(i);
                 VPointF d = n->GetPosition() - (r ? r->previous : n->GetPosition());
                 if (std::fabs(d.x) < std::fabs(corrected.x)) corrected.x = d.x;
                 if (std::fabs(d.y) < std::fabs(corrected.y)) corrected.y = d.y;
@@ -165,23 +173,23 @@ void DragMoveSet(const Target& t) {
         bool retry = anyCorrected && !(corrected.x == tried.x && corrected.y == tried.y) &&
                      !(corrected.x == 0.0f && corrected.y == 0.0f);
         if (!retry) break;
-        view->GetMoveSet().Place(VPointF());
+        parts.moveSet.Place(VPointF());
         tried = corrected;
     }
-    if (anyCorrected) view->GetMoveSet().Place(corrected);
+    if (anyCorrected) parts.moveSet.Place(corrected);
     w->Draw(nullptr, true, nullptr, false);
 }
 
 // The release: every member is released, crosses and settles where it was
 // dropped; the scripts and building blocks it touched are laid out again.
 void ReleaseMoveSet(const Target& t) {
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     VNode*& M = s.movedNode;
-    VirtualArray* set = &view->GetMoveSet().Nodes();
-    view->SetJustMoved(1);
+    VirtualArray* set = &parts.moveSet.Nodes();
+    parts.slots.SetJustMoved(1);
     if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
     ::ReleaseCapture();
-    view->GetContext().pickFlag = 1;
+    parts.moveSet.SetPickExact(1);
     CUIKList scripts, blocks;
     bool changed = false;
     VNode* drop = w->GetPickedNode();
@@ -199,12 +207,12 @@ void ReleaseMoveSet(const Target& t) {
         return nullptr;
     };
     for (int i = 0; i < set->GetCount(); ++i) {
-        if (VNode* n = alive(i)) changed |= view->ReleaseMovedNode(n, drop, i, &scripts) != 0;
-        if (VNode* n = alive(i)) changed |= view->FinishBorderCrossing(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) changed |= parts.moveSet.ReleaseMovedNode(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) changed |= parts.moveSet.FinishBorderCrossing(n, drop, i, &scripts) != 0;
     }
     for (int i = 0; i < set->GetCount(); ++i)
-        if (VNode* n = alive(i)) changed |= view->SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
-    view->SetBorderCrossing(nullptr, nullptr, nullptr);
+        if (VNode* n = alive(i)) changed |= parts.moveSet.SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
+    parts.moveSet.SetBorderCrossing(nullptr, nullptr, nullptr);
     for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next())
         static_cast<VScript*>(static_cast<VNode*>(scripts.GetCurrent())->GetObject())->UpdateLayout();
     for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
@@ -217,17 +225,17 @@ void ReleaseMoveSet(const Target& t) {
         MarkSchematicEdited();
     }
     if (scripts.GetCount() > 0)
-        view->RestackScripts();
+        parts.column.RestackScripts();
     else
-        view->UpdateScrollBars();
-    view->FreeMoveRecords(0);
-    view->ClearMovingNodes();
+        parts.column.UpdateScrollbars();
+    parts.moveSet.FreeMoveRecords(0);
+    parts.moveSet.ClearMovingNodes();
     if (changed) w->Draw(nullptr, true, nullptr, false);
 }
 
 int MoveStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (state == MoveActionState::Start) {
         if (!m) return kActionKeepRunning;
         s.movedNode = nullptr;
@@ -252,7 +260,7 @@ int MoveStep(CUIKAction* action, int state, const Target& t) {
     }
     if (state == MoveActionState::Done) {
         s.movedNode = nullptr;
-        view->ClearCurrentAction();
+        parts.slots.ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -263,7 +271,7 @@ int MoveStep(CUIKAction* action, int state, const Target& t) {
 
 int ZoomStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, false)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (state == ZoomActionState::Start) {
         if (!m) return kActionKeepRunning;
         action->GoToNextState();
@@ -273,13 +281,13 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
     if (state == ZoomActionState::Press) {
         if (Left(e)) {
             action->SetState(ZoomActionState::Drag);
-            view->CaptureMouse();
+            CaptureMouse(w);
         }
     } else if (state == ZoomActionState::Drag) {
         if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(ZoomActionState::Press);
-            view->UpdateScrollBars();
+            parts.column.UpdateScrollbars();
         } else if (e.delta.x != 0 || e.delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;
@@ -289,7 +297,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
             w->Draw(nullptr, true, nullptr, false);
         }
     } else if (state == ZoomActionState::Done) {
-        view->ClearCurrentAction();
+        parts.slots.ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -301,7 +309,7 @@ int ZoomStep(CUIKAction* action, int state, const Target& t) {
 int ScrollStep(CUIKAction* action, int state, const Target& t) {
     if (IsDragInProgress()) return kActionKeepRunning;
     if (!TakeEvent(t.event, false)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (state == ScrollActionState::Start) {
         if (!m) return kActionKeepRunning;
         action->GoToNextState();
@@ -318,10 +326,10 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
         const float zoom = m->GetZoom(w);
         s.panLocked = w->GetMode() == 1 && e.current.x < static_cast<int>(kScriptLeftColumn * zoom) ? 1 : 0;
         action->SetState(ScrollActionState::Drag);
-        view->CaptureMouse();
+        CaptureMouse(w);
     } else if (state == ScrollActionState::Drag) {
         if (!Left(e)) {
-            view->SetScrollEnded(1);
+            parts.slots.SetScrollEnded(1);
             ::ReleaseCapture();
             action->SetState(ScrollActionState::Done);
             return kActionCallAgain;
@@ -334,7 +342,7 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
             w->Scroll(static_cast<float>(d.x) / zoom, static_cast<float>(d.y) / zoom, true, true, true);
         }
     } else if (state == ScrollActionState::Done) {
-        view->ClearCurrentAction();
+        parts.slots.ClearCurrentAction();
         w->Draw(nullptr, true, nullptr, false);
         return kActionFinished;
     }
@@ -346,7 +354,7 @@ int ScrollStep(CUIKAction* action, int state, const Target& t) {
 
 int SelectStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (state == SelectActionState::Start) {
         if (!m) return kActionKeepRunning;
         action->GoToNextState();
@@ -378,17 +386,17 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R->GetObject()->SetRect(VRectF(0, 0, size.x, size.y));
             CUIKList found;
             VNode* container = nullptr;
-            m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &found, w,
+            m->FindContainer(&parts.column.Scripts(), R, &container, &found, w,
                              theSchematicSettings.strictMultiSelection ? 0 : 1, 1, -1, 1, 1);
-            if (!(e.flags & kMouseShift)) view->DeselectAll(1, 1);
+            if (!(e.flags & kMouseShift)) parts.selection.DeselectAll(1, 1);
             for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
                 auto* n = static_cast<VNode*>(found.GetCurrent());
-                if (n && IsVNodeKindOf(n, VT_OBJECT)) view->AddToSelection(n, 1, 1);
+                if (n && IsVNodeKindOf(n, VT_OBJECT)) parts.selection.AddToSelection(n, 1, 1);
             }
             R->Release();
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
-            view->GetSelection().UpdateCaption();
+            parts.selection.UpdateCaption();
             w->Draw(nullptr, true, nullptr, false);
             action->SetState(SelectActionState::Done);
             state = SelectActionState::Done;
@@ -400,8 +408,8 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
             R = nullptr;
             w->DrawDragRect(nullptr, 2);
         }
-        view->SetReleasedSincePress(1);
-        view->ClearCurrentAction();
+        parts.slots.SetReleasedSincePress(1);
+        parts.slots.ClearCurrentAction();
         return kActionFinished;
     }
     EndStep(e);
@@ -411,7 +419,7 @@ int SelectStep(CUIKAction* action, int state, const Target& t) {
 // ---------------------------------------------------------------- auto-scroll
 
 int ContextStep(CUIKAction*, int, const Target& t) {
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     const std::uint32_t now = SchematicTickCount();
     if (s.lastScrollTickValid) {
         if (now < s.lastScrollTick) s.lastScrollTick = now;
@@ -419,12 +427,12 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     }
     s.lastScrollTick = now;
     s.lastScrollTickValid = 1;
-    if (!view->HasCurrentAction() && !view->IsScriptBorderDragged()) return 0;
+    if (!parts.slots.HasCurrentAction() && !parts.borderDragged) return 0;
     e.forcedRun = 0;
-    const int code = view->GetCurrentActionCode();
+    const int code = parts.slots.GetCurrentActionCode();
     bool follow = code == kScMove || code == kScSelect || code == kScCreateBehavior || code == kScResizeBehavior ||
-                  code == kScResizePostIt || (code == kScLink && view->GetLinkTool().IsRubberBandOn()) ||
-                  view->IsScriptBorderDragged();
+                  code == kScResizePostIt || (code == kScLink && parts.linkTool.IsRubberBandOn()) ||
+                  parts.borderDragged;
     if (!follow || !theSchematicSettings.automaticScroll) return 0;
     if (!m) return 0;
     RECT c{0, 0, 0, 0};
@@ -446,12 +454,12 @@ int ContextStep(CUIKAction*, int, const Target& t) {
     if (moved) {
         e.forcedRun = 1;
         if (code != kScMove) {
-            view->GetLinkTool().EraseRubberBand(view->GetVectorWindow(), view->GetContext().drawer);
+            parts.linkTool.EraseRubberBand(w, parts.drawer);
             w->EraseDragRect();
             w->Draw(nullptr, true, nullptr, false);
             w->RedrawDragRect();
-            if (view->GetLinkTool().IsRubberBandOn() && view->GetLinkTool().IsLinking())
-                view->GetLinkTool().DrawRubberBand(view->GetVectorWindow(), view->GetContext().drawer, e.current);
+            if (parts.linkTool.IsRubberBandOn() && parts.linkTool.IsLinking())
+                parts.linkTool.DrawRubberBand(w, parts.drawer, e.current);
         }
     }
     return 0;
@@ -461,12 +469,12 @@ int ContextStep(CUIKAction*, int, const Target& t) {
 
 int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     if (state == ResizeState::Start) {
         if (!P || !IsVNodeKindOf(P, VT_SCRIPT)) {
-            view->ClearCurrentAction();
+            parts.slots.ClearCurrentAction();
             return kActionFinished;
         }
         action->GoToNextState();
@@ -478,14 +486,14 @@ int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
             if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
                 float d = static_cast<float>(e.current.y - e.previous.y) / m->GetZoom(w);
                 static_cast<VScript*>(P->GetObject())->AddHeight(d);
-                view->RestackScripts();
+                parts.column.RestackScripts();
                 w->Draw(nullptr, true, nullptr, false);
             }
             EndStep(e);
             return kActionKeepRunning;
         }
     }
-    view->ClearCurrentAction();
+    parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
 
@@ -502,13 +510,13 @@ void CommitResize(SchematicActionState& s) {
 
 int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     if (state == ResizeState::Start) {
-        view->SetCurrentActionCode(kScResizeBehavior);
+        parts.slots.SetCurrentActionCode(kScResizeBehavior);
         if (!P || !IsVNodeKindOf(P, VT_BEHAVIOR)) {
-            view->ClearCurrentAction();
+            parts.slots.ClearCurrentAction();
             return kActionFinished;
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
@@ -526,7 +534,7 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
-            view->RestackScripts();
+            parts.column.RestackScripts();
         }
         w->Draw(nullptr, true, nullptr, false);
         EndStep(e);
@@ -534,20 +542,20 @@ int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
     }
     // The release may pick another node: the resized one is found by its id.
     if (state != ResizeState::Start) CommitResize(s);
-    view->ClearCurrentAction();
+    parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
 
 int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
     if (!TakeEvent(t.event, true)) return kActionKeepRunning;
-    auto [view, w, m, e, s] = t;
+    auto [parts, w, m, e, s] = t;
     if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;
     if (state == ResizeState::Start) {
-        view->SetCurrentActionCode(kScResizePostIt);
+        parts.slots.SetCurrentActionCode(kScResizePostIt);
         if (!P || TypeOf(P) != VT_COMMENT) {
-            view->ClearCurrentAction();
+            parts.slots.ClearCurrentAction();
             return kActionFinished;
         }
         VPointF p = CursorGraph(e, m, w);
@@ -564,7 +572,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         else if (rt)
             handle = 5;
         if (!handle) {
-            view->ClearCurrentAction();
+            parts.slots.ClearCurrentAction();
             return kActionFinished;
         }
         s.postItHandle = handle;
@@ -623,7 +631,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
             static_cast<VScript*>(top->GetObject())->UpdateLayout();
-            view->RestackScripts();
+            parts.column.RestackScripts();
         }
         CommitResize(s);
         w->Draw(nullptr, true, nullptr, false);
@@ -632,7 +640,7 @@ int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
         return kActionKeepRunning;
     }
     if (state != ResizeState::Start) CommitResize(s);
-    view->ClearCurrentAction();
+    parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
 
@@ -664,10 +672,11 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return 1;
-    view->RestackScripts();
-    view->EndIsolationOfClosedScript();
-    if (view->GetVectorWindow()) view->GetVectorWindow()->Draw(nullptr, true, nullptr, false);
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return 1;
+    const SchematicActionParts& parts = *found;
+    parts.column.RestackScripts();
+    parts.selection.EndIsolationOfClosedScript();
+    if (parts.window) parts.window->Draw(nullptr, true, nullptr, false);
     return 1;
 }

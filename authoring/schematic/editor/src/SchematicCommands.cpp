@@ -187,13 +187,13 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
     switch (command) {
     case kScCmdCreateBehaviorMode:
-        StartAction(kScCreateBehavior, 16);
+        actions_.StartAction(kScCreateBehavior, 16);
         return 0;
     case kScCmdMoveScrollMode:
-        StartAction(0, 0);
+        actions_.StartAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
-        DeleteSelection(1);
+        selection_.DeleteSelection(1);
         modified = true;
         return 0;
     case kScCmdSaveSelection:
@@ -251,7 +251,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         if (!pin) return 0;
         if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
             behavior->NotifyEdition();
-            RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(pickedBehavior);
         }
         modified = true;
         redraw();
@@ -272,7 +272,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
     }
     case kScCmdUngroupBehavior:
         modified = true;
-        UngroupBehavior(picked, nullptr, 1);
+        removal_.UngroupBehavior(picked, nullptr, 1);
         return 0;
     case kScCmdActivateIO:
     case kScCmdDeactivateIO: {
@@ -329,7 +329,7 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
     ctx_.window->SetFocus();
     if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
         behavior->NotifyEdition();
-        RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(pickedBehavior);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
@@ -352,7 +352,9 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
 // Gives the behavior a target parameter, or takes it and its links away.
 void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
     QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
-    if (!behavior || !IsBehaviorCompatible(behavior, behavior->GetOwner()) || !behavior->IsTargetable()) return;
+    if (!behavior || !SchematicReplacer::IsBehaviorCompatible(behavior, behavior->GetOwner()) ||
+        !behavior->IsTargetable())
+        return;
     if (QzParameterIn* target = behavior->GetTargetParameter()) {
         CUIKList links;
         vb->GetLinksOfQzID(target->GetID(), &links, 0);
@@ -465,7 +467,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
                 if (IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(pickedBehavior);
                 }
                 child->GetObject()->SetName(in->GetName());
             } else {
@@ -499,7 +501,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
                 if (cls == QZCID_PARAMETEROUT && IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(pickedBehavior);
                 }
                 needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
             } else {
@@ -509,14 +511,14 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
         }
     }
     ctx_.window->SetFocus();
-    RefreshSealedPins(picked);
-    if (CheckParameterTypeChange(picked, saved) == 1) {
+    replacer_.RefreshSealedPins(picked);
+    if (replacer_.CheckParameterTypeChange(picked, saved) == 1) {
         needRedraw = true;
         modified = true;
     }
     if (accepted && IsVNodeKindOf(child, VT_PARAM)) {
         auto* p = static_cast<VParam*>(child->GetObject());
-        if ((p->HasShortcuts() || p->IsShortcut()) && RefreshShortcutsOf(child) == 1) needRedraw = true;
+        if ((p->HasShortcuts() || p->IsShortcut()) && shortcuts_.RefreshShortcutsOf(child) == 1) needRedraw = true;
     }
     if (saved) DeleteQzStateChunk(saved);
     if (accepted) modified = true;
@@ -557,7 +559,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (dialog.DoModal() == IDOK) {
             modified = true;
             behavior->NotifySettingsEdition();
-            RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(pickedBehavior);
             redraw();
             Invalidate3DViews();
         }
@@ -646,12 +648,12 @@ int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior
             modified = true;
             if (sealed) {
                 behavior->NotifyEdition();
-                RefreshSealedPins(pickedBehavior);
+                replacer_.RefreshSealedPins(pickedBehavior);
             }
         }
     } else if (sealed) {
         behavior->NotifyEdition();
-        RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(pickedBehavior);
         return 0;
     } else {
         return 0;
@@ -734,7 +736,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     }
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
-        SelectOnly(source, 1);
+        selection_.SelectOnly(source, 1);
         ctx_.window->ShowNode(source, false);
         return;
     }

@@ -185,7 +185,7 @@ bool PasteParameterBox(QzObject* o, QZ_ID sourceId, const CopiedParameter* curre
         } else {
             now->SetSourceQzID(was->GetSourceQzID());
         }
-        shortcuts.Add(made);
+        shortcuts.AddShortcutId(made);
     } else if (!shortcut) {
         static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
     }
@@ -654,11 +654,11 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
             VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, ctx_.window);
             if (!point) continue;
             point->SetPosition(p + offset);
-            selection_.Add(point, 0, 1);
+            selection_.AddToSelection(point, 0, 1);
             link->AddControlPoint(point);
         }
         if (VNode* owner = link->GetOwnerNode()) link->MoveControlPointsTo(owner);
-        selection_.Add(linkNode, 0, 1);
+        selection_.AddToSelection(linkNode, 0, 1);
     }
 }
 
@@ -833,7 +833,7 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
             if (k == 0) offset = m->SnapToGrid(P - origin);
             PlacePasted(made, k++, running, offset);
         }
-        selection_.Add(made, 0, 1);
+        selection_.AddToSelection(made, 0, 1);
     }
     if (targetEngine) targetEngine->ReleaseSubBehaviorOrder();
     PasteLinks(offset, picked, 1);
@@ -849,7 +849,7 @@ int SchematicClipboard::Paste(VNode* picked, const VPointF& P, bool overHeader, 
         if (targetScript) {
             targetScript->UpdateLayout();
             // Restacking sets the scroll bars too.
-            column_.Restack(nullptr);
+            column_.RestackScripts(nullptr);
         }
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
@@ -910,7 +910,7 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
         }
         if (sourceNode && !sourceNode->IsParameterSource()) sourceNode = nullptr;
         VNode* made = target->AddShortcut(P.x, P.y, source, edit_.localDisplayMode, 0, -1);
-        shortcuts_.Add(made);
+        shortcuts_.AddShortcutId(made);
         if (!made || !IsVNodeKindOf(made, VT_PARAMLOCAL)) {
             PrintStatus("Paste as shortcut failed", 1);
             continue;
@@ -926,7 +926,7 @@ int SchematicClipboard::PasteAsShortcut(VNode* picked, const VPointF& P, bool ov
         // Placed by the item's index, not by a count of shortcuts made.
         if (i == 0) offset = m->SnapToGrid(P - origin);
         PlacePasted(made, i, running, offset);
-        selection_.Add(made, 0, 1);
+        selection_.AddToSelection(made, 0, 1);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;

@@ -44,8 +44,12 @@
 #include "schematic/editor/ParameterOperationDialog.h"
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "uikit/UIKEditor.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "uikit/UIKAction.h"
@@ -300,14 +304,15 @@ struct Moved {
 // ---------------------------------------------------------------- the action
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return kActionKeepRunning;
-    SchematicMouseEvent& event = view->GetMouseEvent();
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
+    SchematicMouseEvent& event = parts.event;
     if (!event.pending && !event.forcedRun) return kActionKeepRunning;
     event.pending = 0;
-    CUIKVectorWindow* w = view->GetVectorWindow();
+    CUIKVectorWindow* w = parts.window;
     VManager* m = w ? w->GetManager() : nullptr;
-    SchematicActionState& shared = view->GetActionState();
+    SchematicActionState& shared = parts.shared;
     VNode*& R = shared.dragRectangle;
     auto endStep = [&event]() {
         event.previous = event.current;
@@ -356,8 +361,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             } else {
                 VNode* container = nullptr;
                 CUIKList enclosed;
-                int relations =
-                    m->FindContainer(&view->GetScriptColumn().Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
+                int relations = m->FindContainer(&parts.column.Scripts(), R, &container, &enclosed, w, 0, 0, -1, 0, 1);
                 if (relations & 4) {
                     m->DeleteObject(R);
                 } else if (!container && w->GetMode() == 1) {
@@ -365,7 +369,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
                     m->DeleteObject(R);
                 } else {
                     m->UpdateExtent(R);
-                    view->CreateBehaviorFromRect(R, container, &enclosed);
+                    parts.creation.CreateBehaviorFromRect(R, container, &enclosed);
                 }
             }
             R = nullptr;
@@ -378,8 +382,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         m->DeleteObject(R);
         R = nullptr;
     }
-    view->GetContext().SetButtonCheck(view->GetCurrentActionButton(), 0);
-    view->ClearCurrentAction();
+    parts.slots.ClearCurrentAction();
     return kActionFinished;
 }
 

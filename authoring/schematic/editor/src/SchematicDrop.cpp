@@ -1,4 +1,4 @@
-// Drops and script files on the schematic view.
+// Drops and script files on a schematic view, and its script files.
 //
 // Sections:
 //   drops          behaviors of the composition and catalogue building
@@ -351,9 +351,9 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         return DropBuildingBlock(entity, target, enclosed, owner, containerBehavior, drop);
     // A behavior of the composition dragged from another editor.
     if (entity->GetQzObject()) {
-        VNode* node = AddDroppedBehavior(entity);
+        VNode* node = creation_.AddDroppedBehavior(entity);
         if (!node) return 1;
-        if (PlaceBehavior(node, target, enclosed) != 0) {
+        if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             DeleteElement(node, nullptr, 0);
             return 1;
         }
@@ -403,7 +403,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     for (size_t i = 0; i < tops.size(); ++i) {
         QzBehavior* b = tops[i];
         if (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
-            if (owner && target && IsBehaviorCompatible(b, owner) &&
+            if (owner && target && SchematicReplacer::IsBehaviorCompatible(b, owner) &&
                 QzIsChildClassOf(owner->GetClassID(), QZCID_BEOBJECT)) {
                 static_cast<QzBeObject*>(owner)->AddScript(b);
                 scripts.push_back(b);
@@ -419,7 +419,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         ++behaviors;
         VNode* node = GetNodeFromQzObject(b);
         if (!node) continue;
-        if (PlaceBehavior(node, target, enclosed) < 0) {
+        if (creation_.PlaceBehavior(node, target, enclosed) < 0) {
             DeleteElement(node, nullptr, 0);
             continue;
         }
@@ -443,8 +443,8 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_SCRIPT) && behaviors > 0) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
-        RestackScripts();
-        UpdateScrollBars();
+        column_.RestackScripts();
+        column_.UpdateScrollbars();
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
@@ -459,7 +459,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     for (QzBehavior* s : scripts) column_.AddScript(s, 0);
     if (anyScript) {
         column_.MarkUnsorted();
-        SortScripts(1);
+        column_.SortScripts(1);
     }
     DeleteQzObjectArray(loaded);
     return 1;
@@ -482,7 +482,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         std::snprintf(all, sizeof all, "Apply to all <%s>", targetName);
         const int answer = AskReplace(message, all);
         if (answer == 1) {
-            if (!ReplaceBehavior(target, fresh, 0)) {
+            if (!replacer_.ReplaceBehavior(target, fresh, 0)) {
                 PrintStatus("Behavior replacement has failed", 1);
                 // The refused behavior is in no graph.
                 QzDestroyObject(fresh);
@@ -499,7 +499,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     }
     bool accepted = true;
     if (owner) {
-        if (IsBehaviorCompatible(fresh, owner)) {
+        if (SchematicReplacer::IsBehaviorCompatible(fresh, owner)) {
             if (fresh->IsTargetable() && theSchematicSettings.askForTargetableBehavior &&
                 WarningMessageBox("Use targetable Building Block ?", MB_YESNO) == IDYES)
                 fresh->UseTarget(1);
@@ -522,7 +522,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         SetNodeForQzObject(fresh, node);
         vb->SetQzObject(fresh);
         vb->CreateLocalsForInputs();
-        if (PlaceBehavior(node, target, enclosed) != 0) {
+        if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             vb->DeleteLocalsOfInputs();
             DeleteElement(node, nullptr, 1);
             return 0;
@@ -542,8 +542,8 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();
-        RestackScripts();
-        UpdateScrollBars();
+        column_.RestackScripts();
+        column_.UpdateScrollbars();
     }
     return 1;
 }

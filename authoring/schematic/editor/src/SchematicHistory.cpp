@@ -482,7 +482,7 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
     add(ScriptBehaviorOf(picked));
-    for (int i = 0; i < parts.selection.GetCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
+    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept;
         kept.deferred = true;
@@ -599,7 +599,7 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    parts.column.UpdateLayout();
+    parts.column.UpdateScriptLayout();
     if (window) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
@@ -666,7 +666,7 @@ void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std
 std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
     std::vector<VNode*> boxes, links;
     VNode* scriptNode = nullptr;
-    for (int i = 0; i < parts.selection.GetCount(); ++i) {
+    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) {
         VNode* node = parts.selection.GetElement(i);
         if (!node) return {};
         if (IsVNodeKindOf(node, VT_LINK)) {

@@ -46,24 +46,6 @@ namespace {
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 }  // namespace
 
-int CUIKSchematicView::SelectionHasScript() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i)
-        if (IsVNodeKindOf(SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i)), VT_SCRIPT)) return 1;
-    return 0;
-}
-
-VNode* CUIKSchematicView::AdjacentVisibleScript(VNode* node, bool next) {
-    if (!node) node = selection_.GetCurrentScript();
-    if (!node || !column_.Scripts().Find(node)) return node;
-    const int at = column_.Scripts().GetCurrentIndex();
-    const int n = column_.Scripts().GetCount();
-    for (int i = next ? at + 1 : at - 1; i >= 0 && i < n; i += next ? 1 : -1) {
-        auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-        if (s && s->IsVisible()) return s;
-    }
-    return node;
-}
-
 void CUIKSchematicView::Zoom(bool in) {
     VManager* m = GetManager();
     if (!m || !ctx_.window) return;
@@ -91,7 +73,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     auto scroll = [&](float dx, float dy) { ctx_.window->Scroll(dx, dy, true, true, true); };
     if (key == VK_LEFT || key == VK_RIGHT) {
         const float sign = key == VK_LEFT ? -1.0f : 1.0f;
-        if (!SelectionHasScript()) {
+        if (!selection_.SelectionHasScript()) {
             scroll(sign * (ctrl ? pageX : step), 0.0f);
             return;
         }
@@ -100,8 +82,8 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
             auto* s = static_cast<VScript*>(focused->GetObject());
             if ((key == VK_LEFT) != (s->IsMinimized() != 0)) {
                 s->Minimize(1);
-                RestackScripts();
-                UpdateScrollBars();
+                column_.RestackScripts();
+                column_.UpdateScrollbars();
                 if (!ctrl) ctx_.window->Draw(nullptr, true, nullptr, false);
             }
         }
@@ -110,22 +92,22 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     // Up and Down.
     const bool next = key == VK_DOWN;
     VNode* focused = selection_.GetCurrentScript();
-    VNode* target = SelectionHasScript() && focused
-                        ? (next ? GetNextVisibleScript(nullptr) : GetPreviousVisibleScript(nullptr))
+    VNode* target = selection_.SelectionHasScript() && focused
+                        ? (next ? column_.GetNextVisibleScript(nullptr) : column_.GetPreviousVisibleScript(nullptr))
                         : nullptr;
     if (!target || !IsVNodeKindOf(target, VT_SCRIPT)) {
         scroll(0.0f, (next ? 1.0f : -1.0f) * (ctrl ? pageY : step));
         return;
     }
     if (shift) {
-        SelectRange(target, GetAnchorScript(), 1);
+        selection_.SelectRange(target, selection_.GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
-        SelectOnly(target, 1);
+        selection_.SelectOnly(target, 1);
         FocusNode(target, 0);
-        SetAnchorScript(target);
+        selection_.SetAnchorScript(target);
     }
-    SetCurrentScript(target);
+    selection_.SetCurrentScript(target);
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
@@ -167,7 +149,7 @@ int CUIKSchematicView::HandleKey(UINT key, int alt, int ctrl, int shift) {
         const int pickedId = picked ? picked->GetID() : 0;
         const int saved = selection_.IsFrozen();
         selection_.SetFreeze(1);
-        StartAction(0, 0);
+        actions_.StartAction(0, 0);
         selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
@@ -202,27 +184,27 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
-            SelectRange(focused, GetAnchorScript(), 0);
+            selection_.SelectRange(focused, selection_.GetAnchorScript(), 0);
         } else if (selection_.Contains(focused)) {
-            RemoveFromSelection(focused, 1);
+            selection_.RemoveFromSelection(focused, 1);
         } else {
-            AddToSelection(focused, 1, 1);
+            selection_.AddToSelection(focused, 1, 1);
         }
-        SetAnchorScript(focused);
+        selection_.SetAnchorScript(focused);
         ctx_.window->DrawLeftColumn();
         return 0;
     }
     case 'C':
         if (ctrl) {
             command(kScCmdCopySelection);
-        } else if (currentActionCode_ == kScCreateBehavior) {
-            StartAction(kScScroll, 20);
+        } else if (actions_.GetCurrentActionCode() == kScCreateBehavior) {
+            actions_.StartAction(kScScroll, 20);
         } else {
-            StartAction(kScCreateBehavior, 0);
+            actions_.StartAction(kScCreateBehavior, 0);
         }
         return 0;
     case 'E':
-        if (!currentActionName_ && selection_.Ids().GetCount() == 1) EditSelectedElement();
+        if (!actions_.HasCurrentAction() && selection_.Ids().GetCount() == 1) EditSelectedElement();
         return 0;
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
@@ -248,10 +230,10 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
                 command(kScCmdCreateBehaviorLocalParameter);
             return 0;
         }
-        if (currentActionCode_ == kScLink)
-            StartAction(kScScroll, 20);
+        if (actions_.GetCurrentActionCode() == kScLink)
+            actions_.StartAction(kScScroll, 20);
         else
-            StartAction(kScLink, kTbLink);
+            actions_.StartAction(kScLink, kTbLink);
         return 0;
     }
     case 'P':
@@ -283,13 +265,13 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
 // focused one to there join the selection (which Ctrl keeps).
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
-        if (!ctrl) DeselectAll(0, 1);
+        if (!ctrl) selection_.DeselectAll(0, 1);
         VNode* focused = selection_.GetCurrentScript();
         if (focused && column_.Scripts().Find(focused)) {
             for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
                  i += end ? 1 : -1) {
                 auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-                if (s && s->IsVisible()) AddToSelection(s, 1, 1);
+                if (s && s->IsVisible()) selection_.AddToSelection(s, 1, 1);
             }
         }
     }
@@ -481,8 +463,8 @@ void AddBehaviorEntries(Menu& menu, VBehavior* vb, QzBehavior* b, bool targetabl
 
 // The entries every right click may get: the mode, the selection's
 // commands and loading a behavior.
-void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VNode* picked, bool leftPart,
-                         const ModeEntry& mode) {
+void AppendCommonEntries(SchematicSelection& selection, bool asShortcut, Menu& menu, MenuPlan& plan, VNode* picked,
+                         bool leftPart, const ModeEntry& mode) {
     VObject* element = picked ? picked->GetObject() : nullptr;
     const int type = element ? element->GetType() : 0;
     if (!plan.modeAdded && !leftPart) {
@@ -490,7 +472,7 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
         if (menu.count > 0) menu.Separator();
         menu.Append(mode.text, mode.id);
     }
-    if (view.GetSelectionCount() > 0) {
+    if (selection.GetSelectionCount() > 0) {
         // Scripts alone on the clipboard paste nowhere in a graph.
         if (plan.paste) plan.paste = ClipboardHoldsMoreThanScripts();
         if ((plan.copy || plan.save || plan.paste) && menu.count > 0) menu.Separator();
@@ -498,7 +480,7 @@ void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VN
         if (plan.copy) menu.Append("Copy Selection <Ctrl C>", kCmdCopySelection);
         if (plan.paste && !plan.hiddenGraph) {
             menu.Append("Paste <Ctrl V>", kCmdPaste);
-            if (view.CanPasteAsShortcut()) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
+            if (asShortcut) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
         }
         if (type == VT_STARTER) plan.erase = false;
         if (plan.erase) {
@@ -566,26 +548,6 @@ bool AddBehaviorPartEntries(Menu& menu, VBehavior* vb, VNode* child, MenuPlan& p
 
 }  // namespace
 
-int CUIKSchematicView::SelectionHasCopyable() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
-        if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
-        int t = n->GetObject()->GetType();
-        if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
-    }
-    return 0;
-}
-
-int CUIKSchematicView::SelectionHasGraphs() {
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = SchematicSelection::NodeOfId(selection_.Ids().ElementAt(i));
-        if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
-            static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
-            return 1;
-    }
-    return 0;
-}
-
 int CUIKSchematicView::CanPasteAsShortcut() {
     for (int i = 0; i < theClipBoard.GetCount(); ++i)
         if (!QzIsChildClassOf(theClipBoard.GetSourceClassID(i), QZCID_PARAMETEROUT)) return 0;
@@ -593,9 +555,9 @@ int CUIKSchematicView::CanPasteAsShortcut() {
 }
 
 int CUIKSchematicView::ShowContextMenu(int x, int y) {
-    if (currentActionCode_ == kScLink) return 0;
-    if (suppressContextMenu_) {
-        suppressContextMenu_ = 0;
+    if (actions_.GetCurrentActionCode() == kScLink) return 0;
+    if (actions_.IsContextMenuSuppressed()) {
+        actions_.ToggleContextMenuSuppressed();
         return 0;
     }
     CUIKWindow* window = GetWindow();
@@ -604,10 +566,10 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     popup->RemoveAllItems();
     Menu menu{popup};
     MenuPlan plan;
-    plan.copy = SelectionHasCopyable() != 0;
-    plan.save = SelectionHasGraphs() != 0;
+    plan.copy = selection_.SelectionHasCopyable() != 0;
+    plan.save = selection_.SelectionHasGraphs() != 0;
     const bool leftPart = IsOverScriptLeftPart() != 0;
-    const bool creating = currentActionCode_ == kScCreateBehavior;
+    const bool creating = actions_.GetCurrentActionCode() == kScCreateBehavior;
     const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
                          creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
 
@@ -627,12 +589,13 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             break;
         case VT_BEHAVIOR: {
             auto* vb = static_cast<VBehavior*>(element);
-            if (vb->IsMinimized() && !ClipboardHoldsOnlyParameters()) plan.paste = false;
+            if (vb->IsMinimized() && !SchematicClipboard::HoldsOnlyParameters()) plan.paste = false;
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             if (!AddBehaviorPartEntries(menu, vb, child, plan)) {
-                AddBehaviorEntries(menu, vb, b, IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                AddBehaviorEntries(
+                    menu, vb, b, SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
                 plan.show = true;
             }
             break;
@@ -677,7 +640,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
         }
     }
 
-    AppendCommonEntries(*this, menu, plan, picked, leftPart, mode);
+    AppendCommonEntries(selection_, CanPasteAsShortcut() != 0, menu, plan, picked, leftPart, mode);
     if (plan.show) popup->Track(x, y);
     return 0;
 }

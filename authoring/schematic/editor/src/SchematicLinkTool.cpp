@@ -19,8 +19,9 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicActions.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicActionSlots.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKAction.h"
@@ -110,8 +111,10 @@ VPointF KeepPointInside(VPointF p, VLink* l) {
 }  // namespace
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    CUIKSchematicView* view = ViewOf(editor);
-    return view ? view->GetLinkTool().Step(action, state, *view, view->GetMouseEvent()) : kActionKeepRunning;
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
+    return parts.linkTool.Step(action, state, parts);
 }
 
 // ---------------------------------------------------------------- rubber band
@@ -142,14 +145,15 @@ bool SchematicLinkTool::DraggedFromSource(const SchematicMouseEvent& event) cons
            std::abs(now.y - press_.y) > ::GetSystemMetrics(SM_CYDRAG);
 }
 
-int SchematicLinkTool::Step(CUIKAction* action, int state, CUIKSchematicView& view, SchematicMouseEvent& event) {
+int SchematicLinkTool::Step(CUIKAction* action, int state, const SchematicActionParts& parts) {
+    SchematicMouseEvent& event = parts.event;
     // The end state runs without an event.
     if (state != LinkState::Done) {
         if (!event.pending) return kActionKeepRunning;
         event.pending = 0;
     }
-    CUIKVectorWindow* w = view.GetVectorWindow();
-    const Context c{action, view, w, w ? w->GetManager() : nullptr, event};
+    CUIKVectorWindow* w = parts.window;
+    const Context c{action, parts, w, w ? w->GetManager() : nullptr, event};
     if (state == LinkState::Start) {
         rubberBand_ = 0;
         ghostLineStyle_ = 0;
@@ -166,7 +170,7 @@ int SchematicLinkTool::Step(CUIKAction* action, int state, CUIKSchematicView& vi
 int SchematicLinkTool::CancelByRightButton(const Context& c) {
     c.action->SetState(LinkState::Done);
     state_ = 0;
-    c.view.ToggleContextMenuSuppressed();
+    c.parts.slots.ToggleContextMenuSuppressed();
     return kActionCallAgain;
 }
 
@@ -188,8 +192,8 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     rubberBand_ = 1;
     start_ = RubberBandStart(pin, c.manager);
     press_ = e.current;
-    c.view.DeselectAll(0, 1);
-    c.view.SelectOnly(pin, 1);
+    c.parts.selection.DeselectAll(0, 1);
+    c.parts.selection.SelectOnly(pin, 1);
     link_ = c.manager->CreateObjectInGraph(VT_LINK, c.window);
     VLink* l = LinkOf(link_);
     if (!l || l->SetSourcePin(pin, picked) != 0) {
@@ -290,7 +294,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
             o->GetDestinationQzID() != l->GetDestinationQzID())
             continue;
         l->ClearPendingLink();
-        c.view.DeleteElement(n, nullptr, 0);
+        c.parts.ops.DeleteElement(n, nullptr, 0);
     }
     if (l->BindParameters() != 0) return refuse("Invalid Parameter link");
     return kActionKeepRunning;
@@ -343,27 +347,27 @@ void SchematicLinkTool::AttachToOwner(const Context& c, VLink* l) {
     }
     if (grew) {
         static_cast<VScript*>(ownerElement)->UpdateLayout();
-        c.view.RefreshGraphs(nullptr);
+        c.parts.ops.RefreshGraphs(nullptr);
     }
 }
 
 int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
-    EraseRubberBand(c.window, c.view.GetContext().drawer);
+    EraseRubberBand(c.window, c.parts.drawer);
     VPointF p = KeepPointInside(l->ConstrainNextPoint(c.manager->ScreenToGraph(c.event.current, c.window)), l);
     if (VNode* point = c.manager->CreateObjectInGraph(VT_FILLEDRECT, c.window)) {
         start_ = point->SetPosition(p);
         l->AddControlPoint(point);
     }
     c.window->Draw(nullptr, true, nullptr, false);
-    DrawRubberBand(c.window, c.view.GetContext().drawer, c.event.current);
+    DrawRubberBand(c.window, c.parts.drawer, c.event.current);
     EndStep(c.event);
     return kActionKeepRunning;
 }
 
 int SchematicLinkTool::End(const Context& c) {
-    EraseRubberBand(c.window, c.view.GetContext().drawer);
+    EraseRubberBand(c.window, c.parts.drawer);
     rubberBand_ = 0;
-    c.view.DeselectAll(0, 1);
+    c.parts.selection.DeselectAll(0, 1);
     state_ = 0;
     if (link_) {
         if (VLink* l = LinkOf(link_)) {
@@ -377,7 +381,6 @@ int SchematicLinkTool::End(const Context& c) {
         link_ = nullptr;
     }
     c.window->Draw(nullptr, true, nullptr, false);
-    c.view.GetContext().SetButtonCheck(c.view.GetCurrentActionButton(), 0);
-    c.view.ClearCurrentAction();
+    c.parts.slots.ClearCurrentAction();
     return kActionFinished;
 }

@@ -128,7 +128,7 @@ void LinksOf(VNode* n, CUIKList* links) {
 
 // ---------------------------------------------------------------- collection
 
-void SchematicMoveSet::Collect(VNode* dragged) {
+void SchematicMoveSet::CollectMovingNodes(VNode* dragged) {
     nodes_.Clear(0);
     if (!IsVNodeKindOf(dragged, VT_OBJECT)) return;
     const int type = TypeOf(dragged);
@@ -165,14 +165,14 @@ void SchematicMoveSet::Collect(VNode* dragged) {
     }
 }
 
-void SchematicMoveSet::Clear() { nodes_.Clear(nodes_.GetCapacity() > 100 ? 1 : 0); }
+void SchematicMoveSet::ClearMovingNodes() { nodes_.Clear(nodes_.GetCapacity() > 100 ? 1 : 0); }
 
 // ---------------------------------------------------------------- records
 
-void SchematicMoveSet::PrepareRecords(int count) {
+void SchematicMoveSet::PrepareMoveRecords(int count) {
     if (count < 0) count = 0;
     if (count == 0 || count > recordCapacity_) {
-        FreeRecords(1);
+        FreeMoveRecords(1);
         const int capacity = std::max(count, recordGrowBy_);
         records_ = new SchematicMoveRecord[static_cast<std::size_t>(capacity)];
         recordCapacity_ = capacity;
@@ -181,7 +181,7 @@ void SchematicMoveSet::PrepareRecords(int count) {
     std::fill(records_, records_ + recordCapacity_, SchematicMoveRecord{});
 }
 
-void SchematicMoveSet::FreeRecords(int release) {
+void SchematicMoveSet::FreeMoveRecords(int release) {
     if (release) {
         delete[] records_;
         records_ = nullptr;
@@ -196,9 +196,9 @@ const SchematicMoveRecord* SchematicMoveSet::GetRecord(int index) const {
     return index >= 0 && index < recordCount_ ? &records_[index] : nullptr;
 }
 
-void SchematicMoveSet::Begin(VNode* dragged) {
+void SchematicMoveSet::BeginMove(VNode* dragged) {
     const MoveGroup group = GroupOf(dragged);
-    PrepareRecords(nodes_.GetCount());
+    PrepareMoveRecords(nodes_.GetCount());
     CUIKList blocks;
     for (int i = 0; i < recordCount_; ++i) {
         auto* n = static_cast<VNode*>(nodes_.ElementAt(i));
@@ -233,7 +233,7 @@ void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_
         // While a parameter pin moves, a pick over a box's empty space
         // answers the box, so that the pin can be dropped onto it; the move's
         // end makes picks exact again.
-        ctx_.pickFlag = 0;
+        pickExact_ = 0;
         if (block && blocks) blocks->AddUnique(block);
         // An exported output stays; an input leaves while it is neither
         // exported nor fed, as the engine would refuse its export.
@@ -280,7 +280,7 @@ void SchematicMoveSet::SetBorderCrossing(VNode* node, VNode* source, VNode* targ
     edit_.crossTargetNode = target;
 }
 
-int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
+int SchematicMoveSet::ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
     if (!node || !node->GetObject()) return 0;
     const SchematicMoveRecord none{};
     const SchematicMoveRecord* record = GetRecord(index);
@@ -409,7 +409,7 @@ int SchematicMoveSet::PushOffLinkedElements(VNode* node, VNode* container, VNode
 
 // ---------------------------------------------------------------- release
 
-int SchematicMoveSet::Release(VNode* node, VNode*, int index, CUIKList*) {
+int SchematicMoveSet::ReleaseMovedNode(VNode* node, VNode*, int index, CUIKList*) {
     if (!node || !node->GetObject()) return 0;
     CUIKList links;
     LinksOf(node, &links);
@@ -451,7 +451,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
                 if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
                     if (VNode* now =
                             static_cast<VBehaviorContainer*>(ownerNode->GetObject())->GetLocalParameterNodeOf(local))
-                        selection_.Add(now, 1, 1);
+                        selection_.AddToSelection(now, 1, 1);
                 return 1;
             }
             // Refused: the box goes back where the drag began.
@@ -485,7 +485,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
                 shown = twin;
             }
         }
-        if (shown) selection_.Add(shown, 1, 1);
+        if (shown) selection_.AddToSelection(shown, 1, 1);
         return 1;
     }
 
@@ -493,7 +493,7 @@ int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, in
     return 0;
 }
 
-int SchematicMoveSet::Settle(VNode* node, VNode*, int index, CUIKList* scripts, CUIKList* blocks) {
+int SchematicMoveSet::SettleMovedNode(VNode* node, VNode*, int index, CUIKList* scripts, CUIKList* blocks) {
     if (!node || !node->GetObject()) return 0;
     const SchematicMoveRecord* record = GetRecord(index);
     const VPointF start = record ? record->start : node->GetPosition();

@@ -209,8 +209,8 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
         }
         vs->SetQzObject(nullptr);
         m->DeleteObject(node);
-        column_.Restack(nullptr);
-        shortcuts_.Purge();
+        column_.RestackScripts(nullptr);
+        shortcuts_.PurgeShortcuts();
     } else {
         if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
@@ -235,8 +235,8 @@ void SchematicRemoval::EndBatch() {
     for (int id : scripts)
         if (VNode* node = GetSchematicNode(id); node && IsVNodeKindOf(node, VT_SCRIPT))
             static_cast<VScript*>(node->GetObject())->UpdateLayout();
-    if (!scripts.empty()) column_.Restack(nullptr);
-    if (removedInBatch_) shortcuts_.Purge();
+    if (!scripts.empty()) column_.RestackScripts(nullptr);
+    if (removedInBatch_) shortcuts_.PurgeShortcuts();
     removedInBatch_ = false;
 }
 
@@ -303,7 +303,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
                     scriptsToLayOut_.push_back(parent->GetID());
             } else {
                 static_cast<VScript*>(parent->GetObject())->UpdateLayout();
-                column_.Restack(nullptr);
+                column_.RestackScripts(nullptr);
             }
         }
     }
@@ -313,7 +313,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
     if (batch_ > 0)
         removedInBatch_ = true;
     else
-        shortcuts_.Purge();
+        shortcuts_.PurgeShortcuts();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }
@@ -487,12 +487,12 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
         static_cast<VBehavior*>(pe)->UpdateDepth(0);
     } else if (IsVNodeKindOf(parent, VT_SCRIPT)) {
         static_cast<VScript*>(pe)->UpdateLayout();
-        column_.Restack(nullptr);
+        column_.RestackScripts(nullptr);
     }
     if (topLevel)
         SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    shortcuts_.Purge();
+    shortcuts_.PurgeShortcuts();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();

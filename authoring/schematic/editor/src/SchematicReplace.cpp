@@ -481,7 +481,7 @@ int SchematicReplacer::CheckParameterTypeChange(VNode* node, QzStateChunk* saved
     if (!boxOrOut || !p || (!p->HasShortcuts() && !p->IsShortcut())) {
         fits = owner->TestLinkTypes(child, &bad) && fits;
     } else {
-        fits = shortcuts_.CheckLinkTypes(p->GetQzObject(), &bad) && fits;
+        fits = shortcuts_.CheckShortcutLinkTypes(p->GetQzObject(), &bad) && fits;
         if (p->HasShortcuts()) fits = owner->TestLinkTypes(child, &bad) && fits;
         if (p->IsShortcut()) {
             VNode* source = p->GetSourceNode();

@@ -250,7 +250,7 @@ void SchematicScriptColumn::LinkStartToBlock(QzBehavior* script, VScript* s, QzB
 }
 // ---------------------------------------------------------------- stacking and order
 
-void SchematicScriptColumn::Restack(QzBehavior* anchor) {
+void SchematicScriptColumn::RestackScripts(QzBehavior* anchor) {
     std::vector<void*> kept;
     for (int i = 0; i < scripts_.GetCount(); ++i)
         if (void* e = scripts_.GetAt(i)) kept.push_back(e);
@@ -284,22 +284,22 @@ void SchematicScriptColumn::Restack(QzBehavior* anchor) {
         if (node->IsVisible()) s->ComputeContentWidth(nullptr);
         if (counts) y += s->GetHeight();
     }
-    ctx_.ops.UpdateScrollbars();
+    UpdateScrollbars();
 }
 
-void SchematicScriptColumn::UpdateLayout() {
+void SchematicScriptColumn::UpdateScriptLayout() {
     if (layoutFrozen_) return;
     sorted_ = 0;
-    Sort(0);
-    Restack(nullptr);
+    SortScripts(0);
+    RestackScripts(nullptr);
     if (!ctx_.window) return;
     if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
-    ctx_.ops.UpdateVScrollbar();
+    UpdateVScrollbar();
     ctx_.window->SyncScrollBars();
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
-int SchematicScriptColumn::Sort(int restack) {
+int SchematicScriptColumn::SortScripts(int restack) {
     if (!sortScripts_ || !sortAllowed_ || sorted_) return 0;
     std::vector<VNode*> column;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
@@ -313,13 +313,13 @@ int SchematicScriptColumn::Sort(int restack) {
     scripts_.RemoveAll();
     for (auto& [key, node] : keyed) scripts_.AddTail(node);
     sorted_ = 1;
-    if (restack) Restack(nullptr);
+    if (restack) RestackScripts(nullptr);
     return 0;
 }
 
 void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
     if (!ctx_.window || !object) {
-        ctx_.ops.UpdateScrollbars();
+        UpdateScrollbars();
         return;
     }
     VNode* node = GetNodeFromQzObject(object);
@@ -341,14 +341,14 @@ void SchematicScriptColumn::ShowScriptOf(QzObject* object) {
         }
         if (VManager* m = ctx_.window->GetManager()) m->UpdateExtent(nullptr);
         sorted_ = 0;
-        Sort(0);
-        Restack(nullptr);
+        SortScripts(0);
+        RestackScripts(nullptr);
         ctx_.window->ShowNode(node, false);
     }
-    ctx_.ops.UpdateScrollbars();
+    UpdateScrollbars();
 }
 
-bool SchematicScriptColumn::PurgeDeleted() {
+bool SchematicScriptColumn::PurgeDeletedScripts() {
     CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m) return false;
@@ -376,7 +376,7 @@ int SchematicScriptColumn::HideEach(Hide hide) {
         if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
         selection_.DeselectInside(node, 0);
     }
-    if (changed) UpdateLayout();
+    if (changed) UpdateScriptLayout();
     return 0;
 }
 
@@ -391,7 +391,7 @@ int SchematicScriptColumn::ShowScripts(QzObjectArray* array) {
         scripts_.Remove(node);
         scripts_.AddTail(node);
     }
-    UpdateLayout();
+    UpdateScriptLayout();
     return 0;
 }
 
@@ -405,14 +405,14 @@ int SchematicScriptColumn::HideScripts(QzObjectArray* array) {
         if (!s) continue;
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
-        if (selection_.Contains(node)) selection_.Remove(node, 1);
+        if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
         selection_.DeselectInside(node, 0);
     }
-    if (changed) UpdateLayout();
+    if (changed) UpdateScriptLayout();
     return 0;
 }
 
-int SchematicScriptColumn::ShowAll() {
+int SchematicScriptColumn::ShowAllScripts() {
     sortScripts_ = 1;
     bool changed = false;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
@@ -421,34 +421,34 @@ int SchematicScriptColumn::ShowAll() {
         if (s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(0);
     }
-    if (changed) UpdateLayout();
+    if (changed) UpdateScriptLayout();
     return 0;
 }
 
-int SchematicScriptColumn::HideAll() {
+int SchematicScriptColumn::HideAllScripts() {
     sortScripts_ = 0;
     return HideEach([this](VNode* node, VScript* s, bool selected) {
         bool changed = !s->IsViewMinimized();
         s->SetViewMinimized(1);
         if (selected) {
-            selection_.Remove(node, 1);
+            selection_.RemoveFromSelection(node, 1);
             changed = true;
         }
         return changed;
     });
 }
 
-int SchematicScriptColumn::HideSelected() {
+int SchematicScriptColumn::HideSelectedScripts() {
     sortScripts_ = 0;
     return HideEach([this](VNode* node, VScript* s, bool selected) {
         if (!selected) return false;
         s->SetViewMinimized(1);
-        selection_.Remove(node, 1);
+        selection_.RemoveFromSelection(node, 1);
         return true;
     });
 }
 
-int SchematicScriptColumn::HideUnselected() {
+int SchematicScriptColumn::HideUnselectedScripts() {
     sortScripts_ = 0;
     return HideEach([](VNode*, VScript* s, bool selected) {
         if (selected) return false;
@@ -458,23 +458,23 @@ int SchematicScriptColumn::HideUnselected() {
     });
 }
 
-int SchematicScriptColumn::ExpandSelected() {
+int SchematicScriptColumn::ExpandSelectedScripts() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (s && selection_.Contains(node) && s->IsMinimized()) s->Minimize(1);
     }
-    UpdateLayout();
+    UpdateScriptLayout();
     return 0;
 }
 
-int SchematicScriptColumn::CollapseSelected() {
+int SchematicScriptColumn::CollapseSelectedScripts() {
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
         VScript* s = ScriptOf(node);
         if (s && selection_.Contains(node) && !s->IsMinimized()) s->Minimize(1);
     }
-    UpdateLayout();
+    UpdateScriptLayout();
     return 0;
 }
 
@@ -495,4 +495,16 @@ int SchematicScriptColumn::IsObjectScriptShown(QzObject* object) {
         if (b && b->GetOwner() == object) return ScriptOf(node)->IsViewMinimized() ? 0 : 1;
     }
     return 0;
+}
+
+VNode* SchematicScriptColumn::AdjacentVisibleScript(VNode* node, bool next) {
+    if (!node) node = selection_.GetCurrentScript();
+    if (!node || !scripts_.Find(node)) return node;
+    const int at = scripts_.GetCurrentIndex();
+    const int n = scripts_.GetCount();
+    for (int i = next ? at + 1 : at - 1; i >= 0 && i < n; i += next ? 1 : -1) {
+        auto* s = static_cast<VNode*>(scripts_.GetAt(i));
+        if (s && s->IsVisible()) return s;
+    }
+    return node;
 }

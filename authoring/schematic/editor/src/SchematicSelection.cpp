@@ -1,4 +1,4 @@
-// The selection of the schematic view.
+// The schematic view's selection.
 #include "host/Notifications.h"
 #include "schematic/editor/SchematicSelection.h"
 
@@ -23,6 +23,7 @@
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKWindow.h"
@@ -75,8 +76,8 @@ VNode* GetParamOwnerNode(VNode* node) {
     return node;
 }
 
-int SchematicSelection::GetIds(CUIKList* ids) {
-    if (!ids) return -3;
+int SchematicSelection::GetSelectionIDs(CUIKList* ids) {
+    if (!ids) return UIKResult::NothingDone;
     for (int i = 0; i < ids_.GetCount(); ++i) ids->AddTail(ids_.ElementAt(i));
     return 0;
 }
@@ -87,7 +88,7 @@ VNode* SchematicSelection::GetElement(int index) {
 }
 
 int SchematicSelection::GetNodes(CUIKList* nodes) {
-    if (!nodes) return -3;
+    if (!nodes) return UIKResult::NothingDone;
     for (int i = 0; i < ids_.GetCount(); ++i)
         if (VNode* n = NodeOfId(ids_.ElementAt(i))) nodes->AddTail(n);
     return 0;
@@ -98,7 +99,7 @@ int SchematicSelection::Contains(VNode* node) {
     return ids_.Find(IdWord(node)) >= 0 ? 1 : 0;
 }
 
-int SchematicSelection::Add(VNode* node, int unique, int notify) {
+int SchematicSelection::AddToSelection(VNode* node, int unique, int notify) {
     if (freeze_ || !node) return 0;
     Mark(node, true);
     bool appended = false;
@@ -110,7 +111,7 @@ int SchematicSelection::Add(VNode* node, int unique, int notify) {
     return 0;
 }
 
-int SchematicSelection::Remove(VNode* node, int notify) {
+int SchematicSelection::RemoveFromSelection(VNode* node, int notify) {
     if (freeze_) return 0;
     if (!node || !ids_.RemoveValue(IdWord(node), 1)) return -23;
     Mark(node, false);
@@ -145,8 +146,8 @@ int SchematicSelection::SelectOnly(VNode* node, int notify) {
     return 0;
 }
 
-int SchematicSelection::Set(CUIKList* ids, int notify, int redraw) {
-    if (!ids) return -3;
+int SchematicSelection::SetSelection(CUIKList* ids, int notify, int redraw) {
+    if (!ids) return UIKResult::NothingDone;
     DeselectAll(0, notify);
     bool tell = notify && ctx_.IsFilterBoxOpen();
     if (tell) ctx_.filterBox->OnSelectionCleared();
@@ -197,9 +198,9 @@ int SchematicSelection::SelectUnderMouse(int force) {
     if (target && !IsVNodeKindOf(target, VT_SCRIPT)) {
         if (ctrl) {
             if (Contains(target))
-                Remove(target, 1);
+                RemoveFromSelection(target, 1);
             else
-                Add(target, 1, 1);
+                AddToSelection(target, 1, 1);
         } else if (force || !Contains(target)) {
             SelectOnly(target, 1);
         }
@@ -214,9 +215,9 @@ int SchematicSelection::SelectUnderMouse(int force) {
             SetAnchorScript(target);
             SetCurrentScript(target);
             if (target->GetObject()->IsHighlighted())
-                Remove(target, 1);
+                RemoveFromSelection(target, 1);
             else
-                Add(target, 1, 1);
+                AddToSelection(target, 1, 1);
         } else {
             if (force || !Contains(target)) SelectOnly(target, 1);
             SetAnchorScript(target);
@@ -246,7 +247,7 @@ void SchematicSelection::SelectRange(VNode* clicked, VNode* anchor, int replace)
     if (replace) DeselectAll(0, 1);
     for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
         auto* n = static_cast<VNode*>(scripts_.GetAt(i));
-        if (n->IsVisible()) Add(n, 0, 1);
+        if (n->IsVisible()) AddToSelection(n, 0, 1);
     }
 }
 
@@ -330,14 +331,14 @@ int SchematicSelection::RenameFromCaption() {
     return 0;
 }
 
-int SchematicSelection::Reset() {
+int SchematicSelection::ResetSelection() {
     if (CUIKWindow* frame = ctx_.Frame()) frame->SetGraphicItemText(kTbSelection, "");
     DeselectAll(0, 1);
     if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
     return 0;
 }
 
-int SchematicSelection::DeleteAll(int redraw) {
+int SchematicSelection::DeleteSelection(int redraw) {
     if (IsDebugMode()) {
         UIMessageBox("Debug session running, you cannot delete the selection", nullptr, MB_OK);
         return 0;
@@ -398,4 +399,45 @@ void SchematicSelection::ForgetIsolatedBehaviorIfGone() {
         ctx_.SetButtonCheck(kTbIsolate, 0);
         ctx_.isolatedBehavior = 0;
     }
+}
+
+int SchematicSelection::SelectionHasScript() {
+    for (int i = 0; i < ids_.GetCount(); ++i)
+        if (IsVNodeKindOf(SchematicSelection::NodeOfId(ids_.ElementAt(i)), VT_SCRIPT)) return 1;
+    return 0;
+}
+
+int SchematicSelection::SelectionHasCopyable() {
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(ids_.ElementAt(i));
+        if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
+        int t = n->GetObject()->GetType();
+        if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
+    }
+    return 0;
+}
+
+int SchematicSelection::SelectionHasGraphs() {
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(ids_.ElementAt(i));
+        if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
+            static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
+            return 1;
+    }
+    return 0;
+}
+
+void SchematicSelection::EndIsolationOfClosedScript() {
+    VNode* node =
+        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
+    VNode* top = node->GetTopParent(0);
+    if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
+    auto* script = static_cast<VScript*>(top->GetObject());
+    if (!script || !script->IsMinimized() || !ctx_.Frame()) return;
+    static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
+    ctx_.isolatedBehavior = 0;
+    ctx_.SetButtonCheck(kTbIsolate, 0);
+    script->Minimize(1);
+    script->Minimize(1);
 }

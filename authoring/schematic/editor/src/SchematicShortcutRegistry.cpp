@@ -1,4 +1,4 @@
-// The parameter shortcuts of the schematic view.
+// The schematic view's parameter shortcuts.
 #include "schematic/editor/SchematicShortcutRegistry.h"
 
 #include "Qz2/QzBeObject.h"
@@ -24,7 +24,7 @@ namespace {
 void* ShortcutWord(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
 }  // namespace
 
-void SchematicShortcutRegistry::Add(VNode* node) {
+void SchematicShortcutRegistry::AddShortcutId(VNode* node) {
     if (!node) return;
     if (ids_.Find(ShortcutWord(node->GetID())) < 0) ids_.Append(ShortcutWord(node->GetID()));
 }
@@ -32,14 +32,14 @@ void SchematicShortcutRegistry::Add(VNode* node) {
 void SchematicShortcutRegistry::Replace(int oldId, VNode* node) {
     const int i = ids_.Find(ShortcutWord(oldId));
     if (i < 0)
-        Add(node);
+        AddShortcutId(node);
     else if (node)
         ids_.SetAt(i, ShortcutWord(node->GetID()));
     else
         ids_.RemoveAt(i, 1);
 }
 
-int SchematicShortcutRegistry::Purge() {
+int SchematicShortcutRegistry::PurgeShortcuts() {
     int removed = 0;
     for (int i = ids_.GetCount() - 1; i >= 0; --i) {
         VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
@@ -76,7 +76,7 @@ void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
     }
 }
 
-int SchematicShortcutRegistry::CheckLinkTypes(QzObject* parameter, CUIKList* badLinks) {
+int SchematicShortcutRegistry::CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks) {
     int result = 1;
     for (int i = 0; i < ids_.GetCount(); ++i) {
         VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));

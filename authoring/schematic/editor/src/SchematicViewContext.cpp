@@ -1,6 +1,7 @@
 // What the parts of the schematic view share.
 #include "schematic/editor/SchematicViewContext.h"
 
+#include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "schematic/model/VBehavior.h"
@@ -22,11 +23,7 @@ CUIKVectorWindow* SchematicViewContext::FindWindowByMode(int mode) {
 
 CUIKWindow* SchematicViewContext::Frame() const { return host.GetWindow(); }
 
-void SchematicViewContext::SetButtonCheck(UINT id, int check) const {
-    CUIKWindow* frame = Frame();
-    if (!frame) return;
-    if (auto* button = dynamic_cast<CUIKButton*>(frame->GetControl(id))) button->SetCheck(check);
-}
+void SchematicViewContext::SetButtonCheck(UINT id, int check) const { SetSchematicButtonCheck(Frame(), id, check); }
 
 bool SchematicViewContext::IsFilterBoxOpen() const { return filterBox && filterBox->IsOpen(); }
 

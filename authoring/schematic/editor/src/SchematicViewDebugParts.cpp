@@ -31,11 +31,11 @@ class ViewDebugSide : public SchematicDebugView {
 public:
     explicit ViewDebugSide(CUIKSchematicView* view) : view_(view) {}
     // A script counts as shown while it is not hidden from the column.
-    int ShowsScriptOf(QzObject* object) override { return view_->IsObjectScriptShown(object); }
-    int ShowsScript(QzObject* object) override { return view_->IsBehaviorScriptShown(object); }
+    int ShowsScriptOf(QzObject* object) override { return view_->GetScriptColumn().IsObjectScriptShown(object); }
+    int ShowsScript(QzObject* object) override { return view_->GetScriptColumn().IsBehaviorScriptShown(object); }
     int SetRedrawOnBreakpoint(int redraw) override { return view_->SetRedrawOnBreakpoint(redraw); }
     void FocusNode(VNode* node) override { view_->FocusNode(node, 1); }
-    void SelectOnly(VNode* node) override { view_->SelectOnly(node, 1); }
+    void SelectOnly(VNode* node) override { view_->GetSelection().SelectOnly(node, 1); }
     void Redraw() override { view_->Redraw(); }
     void UncheckDebugButton() override {
         view_->GetContext().SetButtonCheck(kTbDebug, 0);
@@ -98,24 +98,26 @@ class ViewFilterSide : public SchematicFilterView {
 public:
     explicit ViewFilterSide(CUIKSchematicView* view) : view_(view) {}
     CUIKList* GetScriptList() override { return &view_->GetScriptColumn().Scripts(); }
-    int GetSelectionIDs(CUIKList* ids) override { return view_->GetSelectionIDs(ids); }
-    int GetSelectionCount() override { return view_->GetSelectionCount(); }
+    int GetSelectionIDs(CUIKList* ids) override { return view_->GetSelection().GetSelectionIDs(ids); }
+    int GetSelectionCount() override { return view_->GetSelection().GetSelectionCount(); }
     int AddToSelection(VNode* node, int unique, int notify) override {
-        return view_->AddToSelection(node, unique, notify);
+        return view_->GetSelection().AddToSelection(node, unique, notify);
     }
-    int RemoveFromSelection(VNode* node, int notify) override { return view_->RemoveFromSelection(node, notify); }
-    int DeselectAll(int redraw, int notify) override { return view_->DeselectAll(redraw, notify); }
-    int SelectOnly(VNode* node, int notify) override { return view_->SelectOnly(node, notify); }
+    int RemoveFromSelection(VNode* node, int notify) override {
+        return view_->GetSelection().RemoveFromSelection(node, notify);
+    }
+    int DeselectAll(int redraw, int notify) override { return view_->GetSelection().DeselectAll(redraw, notify); }
+    int SelectOnly(VNode* node, int notify) override { return view_->GetSelection().SelectOnly(node, notify); }
     int SetSelection(CUIKList* ids, int notify, int redraw) override {
-        return view_->SetSelection(ids, notify, redraw);
+        return view_->GetSelection().SetSelection(ids, notify, redraw);
     }
-    int DeleteSelection(int redraw) override { return view_->DeleteSelection(redraw); }
+    int DeleteSelection(int redraw) override { return view_->GetSelection().DeleteSelection(redraw); }
     void ShowNode(VNode* node) override {
-        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->ShowNode(node, false);
+        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->ShowNode(node, false);
     }
     void SetFilterBoxButton(int check) override { view_->GetContext().SetButtonCheck(kTbFilterBox, check); }
     void FocusGraphWindow() override {
-        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->SetFocus();
+        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->SetFocus();
     }
     void Redraw() override { view_->Redraw(); }
     CWnd* GetFilterParentWindow() override { return ViewWindow(view_); }

@@ -59,7 +59,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
     switch (message) {
     case WM_SIZE:
         LayoutWindow();
-        UpdateScrollRanges();
+        column_.UpdateScrollbars();
         if (ctx_.window) {
             ctx_.window->ResetClip();
             if (VManager* m = ctx_.window->GetManager()) m->GetVisibleRect(ctx_.window, 0);
@@ -91,7 +91,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
         Deactivate();
         return 0;
     case kMsgValueConfirmed:
-        if (LOWORD(wParam) == kTbSelection) RenameFromCaption();
+        if (LOWORD(wParam) == kTbSelection) selection_.RenameFromCaption();
         return 0;
     case kMsgElementAt:
         return AnswerElementAt(reinterpret_cast<const POINT*>(wParam));
@@ -120,7 +120,7 @@ void CUIKSchematicView::ResetZoom() {
         m->GetVisibleRect(ctx_.window, 0);
     }
     Repaint();
-    UpdateScrollRanges();
+    column_.UpdateScrollbars();
     ctx_.SetButtonCheck(kTbResetZoom, 0);
 }
 
@@ -134,26 +134,26 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     };
     switch (id) {
     case kTbZoom:
-        if (currentActionCode_ != kScZoom) {
+        if (actions_.GetCurrentActionCode() != kScZoom) {
             mouseEvent_.current = POINT{-1, -1};
-            StartAction(kScZoom, kTbZoom);
+            actions_.StartAction(kScZoom, kTbZoom);
             ctx_.SetButtonCheck(kTbZoom, 1);
         } else {
             ctx_.SetButtonCheck(kTbZoom, 0);
-            StartAction(0, 0);
+            actions_.StartAction(0, 0);
         }
         break;
     case kTbResetZoom:
         ResetZoom();
         break;
     case kTbLink:
-        if (HasCurrentAction() && currentActionCode_ == kScLink) {
+        if (actions_.HasCurrentAction() && actions_.GetCurrentActionCode() == kScLink) {
             ctx_.SetButtonCheck(kTbLink, 0);
-            StartAction(kScScroll, 20);
-            mouseDispatch_ = 1;
+            actions_.StartAction(kScScroll, 20);
+            actions_.SetMouseDispatch(1);
         } else {
             mouseEvent_.current = POINT{-1, -1};
-            StartAction(kScLink, kTbLink);
+            actions_.StartAction(kScLink, kTbLink);
             ctx_.SetButtonCheck(kTbLink, 1);
         }
         break;
@@ -164,7 +164,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         toggle(s.showLinkDelay, false);
         break;
     case kTbTrace:
-        if (GetButtonCheck(kTbTrace)) {
+        if (GetSchematicButtonCheck(GetWindow(), kTbTrace)) {
             GetHost()->SetTraceMode(1);
         } else if (ctx_.debuggingTools && ctx_.debuggingTools->IsShown()) {
             ctx_.SetButtonCheck(kTbTrace, 1);
@@ -215,22 +215,22 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
 void CUIKSchematicView::OnScriptsButton(UINT id) {
     switch (id) {
     case kTbShowAllScripts:
-        ShowAllScripts();
+        column_.ShowAllScripts();
         break;
     case kTbHideAllScripts:
-        HideAllScripts();
+        column_.HideAllScripts();
         break;
     case kTbHideSelectedScripts:
-        HideSelectedScripts();
+        column_.HideSelectedScripts();
         break;
     case kTbHideUnselectedScripts:
-        HideUnselectedScripts();
+        column_.HideUnselectedScripts();
         break;
     case kTbExpandScripts:
-        ExpandSelectedScripts();
+        column_.ExpandSelectedScripts();
         break;
     default:
-        CollapseSelectedScripts();
+        column_.CollapseSelectedScripts();
         break;
     }
     ctx_.SetButtonCheck(id, 0);
@@ -243,7 +243,7 @@ void CUIKSchematicView::ToggleIsolation() {
     }
     // The first selected behavior, or the behavior of a selected part of one.
     VNode* chosen = nullptr;
-    for (int i = 0; i < selection_.GetCount() && !chosen; ++i) {
+    for (int i = 0; i < selection_.GetSelectionCount() && !chosen; ++i) {
         VNode* n = selection_.GetElement(i);
         while (n && !IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_SCRIPT)) n = n->GetParent();
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) chosen = n;
@@ -257,7 +257,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     if (s.showScriptLeftPart) {
         s.showScriptLeftPart = 0;
         ScriptLeftPartWidth = 0.0f;
-        UpdateHorizontalScrollRange();
+        column_.UpdateHScrollbar();
         ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, 0.0f, 0.0f);
@@ -270,7 +270,7 @@ void CUIKSchematicView::ToggleLeftPart() {
     } else {
         s.showScriptLeftPart = 1;
         ScriptLeftPartWidth = kScriptLeftColumn;
-        UpdateHorizontalScrollRange();
+        column_.UpdateHScrollbar();
         ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
@@ -316,9 +316,9 @@ void CUIKSchematicView::OnLinkDelayRightClick() {
 
 void CUIKSchematicView::ResetMouseActions() {
     if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
-    StartSecondAction(kScContext, 0);
-    StartAction(0, 0);
-    mouseDispatch_ = 1;
+    actions_.StartSecondAction(kScContext, 0);
+    actions_.StartAction(0, 0);
+    actions_.SetMouseDispatch(1);
 }
 
 void CUIKSchematicView::Activate() {
@@ -335,10 +335,10 @@ void CUIKSchematicView::Deactivate() {
     if (ctx_.window) ctx_.window->SetPickedNode(nullptr);
     if (!IsActive()) return;
     SetActive(0);
-    StartAction(0, 0);
-    StartSecondAction(0, 0);
-    mouseDispatch_ = 0;
-    ResetSelection();
+    actions_.StartAction(0, 0);
+    actions_.StartSecondAction(0, 0);
+    actions_.SetMouseDispatch(0);
+    selection_.ResetSelection();
 }
 
 VNode* CUIKSchematicView::PickUnder(const POINT& screen) {
@@ -395,7 +395,7 @@ int CUIKSchematicView::ApplySettings() {
         ctx_.SetButtonCheck(kTbLeftPart, 0);
         if (m) {
             m->SetOriginLimits(0.0f, 0.0f, 0.0f, 0.0f);
-            UpdateHScrollbar();
+            column_.UpdateHScrollbar();
             VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x == kScriptLeftColumn) {
                 VPointF to(0.0f, origin.y);
@@ -407,7 +407,7 @@ int CUIKSchematicView::ApplySettings() {
         ctx_.SetButtonCheck(kTbLeftPart, 1);
         if (m) {
             m->SetOriginLimits(kScriptLeftColumn, 0.0f, kScriptLeftColumn, 0.0f);
-            UpdateHScrollbar();
+            column_.UpdateHScrollbar();
             VPointF origin = m->GetOrigin(ctx_.window);
             if (origin.x < kScriptLeftColumn) {
                 VPointF to(kScriptLeftColumn, origin.y);
@@ -430,7 +430,7 @@ void CUIKSchematicView::RefreshAfterToolbarCommand() {
     // below finds the view active and would not turn it back on.
     if (!IsActive()) {
         ResetMouseActions();
-        if (shortcuts_.Purge() && ctx_.window && ctx_.window->GetMode() == 1)
+        if (shortcuts_.PurgeShortcuts() && ctx_.window && ctx_.window->GetMode() == 1)
             ctx_.window->Draw(nullptr, true, nullptr, false);
     }
     SetActive(1);
@@ -453,7 +453,7 @@ void CUIKSchematicView::UpdateSceneCaption() {
             window->DrawGraphicItems();
         }
     }
-    RestackScripts(nullptr);
+    column_.RestackScripts(nullptr);
     if (ctx_.window && ctx_.window->GetMode() == 1) ctx_.window->Draw(nullptr, true, nullptr, false);
 }
 
@@ -477,86 +477,6 @@ void CUIKSchematicView::ReleaseDebugToolsButton() {
     if (ctx_.window) ctx_.window->SetFocus();
 }
 
-// ---------------------------------------------------------------- scroll bars
-
-namespace {
-
-constexpr UINT kScrollInfoMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
-
-// Fills and sets one bar; the position is the scroll position the window
-// keeps for the origin.
-void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float position, const char* failure) {
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = kScrollInfoMask;
-    si.nMin = 0;
-    si.nMax = static_cast<int>(extent);
-    // A page cannot be negative: with an empty column and the caption column
-    // hidden the range is negative and the page is kept at 0.
-    si.nPage = static_cast<UINT>(std::max(0, static_cast<int>(std::min(span, extent))));
-    si.nPos = static_cast<int>(position);
-    si.nTrackPos = si.nPos;
-    // A bar that shows this already is left as it is: a paste or a restack
-    // that moves nothing at the column's ends repaints no bar.
-    SCROLLINFO now{};
-    now.cbSize = sizeof now;
-    now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    if (wnd->GetScrollInfo(bar, &now, now.fMask) && now.nMin == si.nMin && now.nMax == si.nMax &&
-        now.nPage == si.nPage && now.nPos == si.nPos)
-        return;
-    // Painted once, by the position's setting.
-    if (!wnd->SetScrollInfo(bar, &si, FALSE)) PrintStatus(failure, 1);
-    wnd->SetScrollPos(bar, static_cast<int>(position), TRUE);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- scroll bars
-
-void CUIKSchematicView::UpdateScrollbars() {
-    UpdateHScrollbar();
-    UpdateVScrollbar();
-}
-
-void CUIKSchematicView::UpdateHScrollbar() {
-    if (!theSchematicSettings.horizontalScrollbar) return;
-    CUIKVectorWindow* window = FindWindowByMode(1);
-    VManager* m = window ? window->GetManager() : nullptr;
-    if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
-    float widest = 0.0f;
-    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
-        if (VScript* s = ScriptOf(node); s && node->IsVisible()) widest = std::max(widest, s->GetContentWidth());
-    }
-    const float shift = kScriptLeftColumn - ScriptLeftPartWidth;
-    const float extent = widest - shift;
-    RECT c = window->GetClientRect();
-    const float span = static_cast<float>(c.right - c.left) / m->GetZoom(window);
-    SetBar(window->GetWindow(), SB_HORZ, extent, span, m->GetOrigin(window).x - shift,
-           "Schematic::cannot update H-scrollbar");
-}
-
-void CUIKSchematicView::UpdateVScrollbar() {
-    if (!theSchematicSettings.verticalScrollbar) return;
-    CUIKVectorWindow* window = FindWindowByMode(1);
-    VManager* m = window ? window->GetManager() : nullptr;
-    if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
-    VNode* bottom = nullptr;
-    for (int i = column_.Scripts().GetCount() - 1; i >= 0; --i) {
-        bottom = static_cast<VNode*>(column_.Scripts().GetAt(i));
-        if (i == 0 || (bottom && bottom->IsVisible())) break;
-    }
-    RECT c = window->GetClientRect();
-    const float span = static_cast<float>(c.bottom - c.top) / m->GetZoom(window);
-    float extent = span;
-    if (VScript* s = ScriptOf(bottom)) extent = bottom->GetPosition().y + s->GetHeight();
-    SetBar(window->GetWindow(), SB_VERT, extent, span, m->GetOrigin(window).y, "Schematic::cannot update V-scrollbar");
-}
-
-void CUIKSchematicView::UpdateScrollBars() { UpdateScrollbars(); }
-void CUIKSchematicView::UpdateScrollRanges() { UpdateScrollbars(); }
-void CUIKSchematicView::UpdateHorizontalScrollRange() { UpdateHScrollbar(); }
-
 int CUIKSchematicView::ApplyPreferences() {
     ApplyScrollbarSettings();
     return 0;
@@ -566,12 +486,12 @@ void CUIKSchematicView::ApplyScrollbarSettings() {
     QzBehavior* first = nullptr;
     for (int i = 0; i < column_.Scripts().GetCount() && !first; ++i)
         if (VScript* s = ScriptOf(static_cast<VNode*>(column_.Scripts().GetAt(i)))) first = s->GetQzBehavior();
-    RestackScripts(first);
+    column_.RestackScripts(first);
     for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
         auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
         if (v && v->GetMode() == 1) v->ShowScrollBars();
     }
-    UpdateScrollbars();
+    column_.UpdateScrollbars();
 }
 
 // ---------------------------------------------------------------- value boxes and trace
@@ -607,7 +527,7 @@ void CUIKSchematicView::ClearTraceMarks() {
             static_cast<VBehaviorContainer*>(node->GetObject())->ClearSelectionMark();
     }
     tracedNodeIds_.Clear(0);
-    if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
+    if (CUIKVectorWindow* w = ctx_.FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
     ctx_.SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 

@@ -34,14 +34,6 @@ namespace {
 
 CUIKActionManager* Actions() { return GetHost()->GetActionManager(); }
 
-char* CopyName(const char* name) {
-    if (!name) return nullptr;
-    std::size_t n = std::strlen(name) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, name, n);
-    return copy;
-}
-
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 VNode* ActiveChild(VNode* node) {
@@ -78,108 +70,6 @@ int SchematicDetectDrag(HWND window, POINT point) {
 
 std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
 
-// ---------------------------------------------------------------- slots
-
-void CUIKSchematicView::ShowActionName(const char* name) { SetStatusActionText(name ? name : "No Action"); }
-
-void CUIKSchematicView::StartAction(int code, UINT button) {
-    if (code) releasedSincePress_ = 0;
-    CUIKActionManager* manager = Actions();
-    if (currentActionName_) {
-        char* name = currentActionName_;
-        currentActionName_ = nullptr;
-        currentActionCode_ = 0;
-        if (manager) manager->StopAction(name);
-        delete[] name;
-    }
-    ctx_.SetButtonCheck(currentActionButton_, 0);
-    if (code == 0) {
-        ctx_.SetButtonCheck(button, 0);
-    } else {
-        currentActionName_ = CopyName(GetSchematicActionName(code));
-        currentActionCode_ = code;
-        currentActionButton_ = button;
-        if (manager && currentActionName_) manager->StartAction(currentActionName_, nullptr);
-        ctx_.SetButtonCheck(button, 1);
-        if (!IsDragInProgress()) ShowActionName(currentActionName_);
-    }
-    // The action may have finished at once and cleared the slot.
-    currentActionButton_ = button;
-    if (code == 0) {
-        currentActionCode_ = 0;
-        ShowActionName(nullptr);
-    } else if (currentActionName_) {
-        currentActionCode_ = code;
-    }
-}
-
-void CUIKSchematicView::StartSecondAction(int code, UINT button) {
-    SetStatusXText("");
-    SetStatusYText("");
-    SetStatusZText("");
-    CUIKActionManager* manager = Actions();
-    if (secondActionName_) {
-        char* name = secondActionName_;
-        secondActionName_ = nullptr;
-        secondActionCode_ = 0;
-        if (manager) manager->StopAction(name);
-        delete[] name;
-    }
-    ctx_.SetButtonCheck(secondActionButton_, 0);
-    if (code == 0) {
-        ctx_.SetButtonCheck(button, 0);
-    } else {
-        secondActionName_ = CopyName(GetSchematicActionName(code));
-        if (manager && secondActionName_) manager->StartAction(secondActionName_, nullptr);
-        ctx_.SetButtonCheck(button, 1);
-    }
-    secondActionButton_ = button;
-    secondActionCode_ = secondActionName_ ? code : 0;
-}
-
-void CUIKSchematicView::ClearCurrentAction() {
-    delete[] currentActionName_;
-    currentActionName_ = nullptr;
-    currentActionCode_ = 0;
-    ctx_.SetButtonCheck(currentActionButton_, 0);
-    currentActionButton_ = 0;
-    ShowActionName(nullptr);
-}
-
-void CUIKSchematicView::ClearSecondAction() {
-    delete[] secondActionName_;
-    secondActionName_ = nullptr;
-    secondActionCode_ = 0;
-    ctx_.SetButtonCheck(secondActionButton_, 0);
-    secondActionButton_ = 0;
-}
-
-void CUIKSchematicView::SetCurrentActionCode(int code) {
-    ClearCurrentAction();
-    currentActionCode_ = code;
-    currentActionName_ = CopyName(GetSchematicActionName(code));
-    ShowActionName(currentActionName_);
-}
-
-void CUIKSchematicView::SetSecondActionCode(int code) {
-    ClearSecondAction();
-    secondActionCode_ = code;
-    secondActionName_ = CopyName(GetSchematicActionName(code));
-}
-
-void CUIKSchematicView::SuspendCurrentAction() {
-    if (currentActionName_ && Actions()) Actions()->SuspendAction(currentActionName_);
-}
-void CUIKSchematicView::SuspendSecondAction() {
-    if (secondActionName_ && Actions()) Actions()->SuspendAction(secondActionName_);
-}
-void CUIKSchematicView::ResumeCurrentAction() {
-    if (currentActionName_ && Actions()) Actions()->ResumeAction(currentActionName_);
-}
-void CUIKSchematicView::ResumeSecondAction() {
-    if (secondActionName_ && Actions()) Actions()->ResumeAction(secondActionName_);
-}
-
 // ---------------------------------------------------------------- events
 
 void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) {
@@ -191,10 +81,11 @@ void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVect
     e.delta = POINT{e.current.x - e.previous.x, e.current.y - e.previous.y};
     e.previousFlags = e.flags;
     e.flags = flags;
-    if (currentActionCode_ == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() && ctx_.window)
+    if (actions_.GetCurrentActionCode() == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() &&
+        ctx_.window)
         linkTool_.DrawRubberBand(ctx_.window, ctx_.drawer, e.current);
     if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
-    if (mouseDispatch_ && !ctrlSelectionLatch_) DispatchMouse(isMove);
+    if (actions_.IsMouseDispatchOn() && !ctrlSelectionLatch_) DispatchMouse(isMove);
 }
 
 int CUIKSchematicView::DispatchMouse(bool isMove) {
@@ -210,18 +101,18 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     const bool ctrl = KeyHeld(VK_CONTROL);
     const bool navigation = KeyHeld(VK_LEFT) || KeyHeld(VK_RIGHT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ||
                             KeyHeld(VK_PRIOR) || KeyHeld(VK_NEXT);
-    bool releaseSelect = (e.flags & kMouseLeftReleased) && !justMoved_ && !scrollEnded_ && !ctrl;
+    bool releaseSelect =
+        (e.flags & kMouseLeftReleased) && !actions_.IsJustMoved() && !actions_.IsScrollEnded() && !ctrl;
 
     if (!left) {
-        releasedSincePress_ = 1;
-        if (currentActionCode_ == kScScroll) {
-            currentActionCode_ = 0;
-            scrollEnded_ = 1;
+        actions_.SetReleasedSincePress(1);
+        if (actions_.GetCurrentActionCode() == kScScroll) {
+            actions_.EndScroll();
         }
     }
     bool moving = false;
-    if (HasCurrentAction() || currentActionCode_) {
-        switch (currentActionCode_) {
+    if (actions_.HasCurrentAction() || actions_.GetCurrentActionCode()) {
+        switch (actions_.GetCurrentActionCode()) {
         case kScZoom:
         case kScScroll:
         case kScSelect:
@@ -249,7 +140,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         }
 
     VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, ctx_.window, moving ? 0 : 1,
-                                ctx_.pickFlag, -1);
+                                moveSet_.IsPickExact(), -1);
 
     VNode* child = ActiveChild(node);
     ShowHoveredName(node, child);
@@ -257,35 +148,35 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (borderDrag_ || inLeftColumn || !hoveredNode_ || IsVNodeKindOf(hoveredNode_, VT_SCRIPT))
         if (HandleScriptBorder(hoveredNode_)) return 0;
 
-    if (currentActionCode_ == kScMove || currentActionCode_ == kScLink) return 0;
+    if (actions_.GetCurrentActionCode() == kScMove || actions_.GetCurrentActionCode() == kScLink) return 0;
 
     ShowScriptHover(node, child);
-    if (!scrollEnded_) SelectOnClick(releaseSelect, ctrl);
-    justMoved_ = 0;
-    scrollEnded_ = 0;
+    if (!actions_.IsScrollEnded()) SelectOnClick(releaseSelect, ctrl);
+    actions_.SetJustMoved(0);
+    actions_.SetScrollEnded(0);
 
-    if (IsDragInProgress() && HasCurrentAction()) {
-        StartAction(0, 0);
+    if (IsDragInProgress() && actions_.HasCurrentAction()) {
+        actions_.StartAction(0, 0);
         return 0;
     }
-    if (!releasedSincePress_) return 0;
+    if (!actions_.IsReleasedSincePress()) return 0;
 
-    if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && currentActionCode_ != kScSelect) {
-        if (!HasCurrentAction() && ctx_.window->GetWindow()) {
+    if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && actions_.GetCurrentActionCode() != kScSelect) {
+        if (!actions_.HasCurrentAction() && ctx_.window->GetWindow()) {
             POINT p{0, 0};
             ::GetCursorPos(&p);
             if (SchematicDetectDrag(ctx_.window->GetWindow()->GetSafeHwnd(), p)) {
                 ctrlSelectionLatch_ = 1;
-                StartAction(kScSelect, 0);
+                actions_.StartAction(kScSelect, 0);
                 ctx_.window->SetPickedNode(nullptr);
                 return 0;
             }
         }
     }
     if (!left) {
-        if (currentActionCode_ == kScSelect || currentActionCode_ == kScCreateBehavior ||
-            currentActionCode_ == kScResizeBehavior || currentActionCode_ == kScResizePostIt)
-            StartAction(0, 0);
+        if (actions_.GetCurrentActionCode() == kScSelect || actions_.GetCurrentActionCode() == kScCreateBehavior ||
+            actions_.GetCurrentActionCode() == kScResizeBehavior || actions_.GetCurrentActionCode() == kScResizePostIt)
+            actions_.StartAction(0, 0);
         return 0;
     }
     if (e.flags & kMouseDoubleClick) return 0;
@@ -304,15 +195,17 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
     VNode* pc = ActiveChild(P);
     bool emptyLike = !P || (IsVNodeKindOf(P, VT_SCRIPT) && TypeOf(pc) != VT_PARAMLOCAL) || inLeftColumn || space;
     if (emptyLike) {
-        if (currentActionCode_ != kScMove && currentActionCode_ != kScScroll && isMove && !HasCurrentAction()) {
+        if (actions_.GetCurrentActionCode() != kScMove && actions_.GetCurrentActionCode() != kScScroll && isMove &&
+            !actions_.HasCurrentAction()) {
             if (DetectDrag())
-                StartAction(kScScroll, 0);
+                actions_.StartAction(kScScroll, 0);
             else
                 deliverClick();
         }
         return 0;
     }
-    if (IsVNodeKindOf(P, VT_OBJECT) && currentActionCode_ != kScMove && currentActionCode_ != kScLink) {
+    if (IsVNodeKindOf(P, VT_OBJECT) && actions_.GetCurrentActionCode() != kScMove &&
+        actions_.GetCurrentActionCode() != kScLink) {
         int ct = TypeOf(pc);
         bool pin =
             IsVNodeKindOf(P, VT_STARTER) || (IsVNodeKindOf(P, VT_PARAMABLE) &&
@@ -322,22 +215,22 @@ int CUIKSchematicView::PressOnPicked(bool isMove, bool inLeftColumn, bool space)
         // one starts the link at once, so that dragging it to an input
         // links the two.
         const bool output = IsVNodeKindOf(P, VT_STARTER) || ct == VT_BEHAVIOROUTPUT || ct == VT_PARAMOUT;
-        if (output && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink && !HasCurrentAction()) {
-            StartAction(kScLink, kTbLink);
+        if (output && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink && !actions_.HasCurrentAction()) {
+            actions_.StartAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }
         int drag = -1;
-        if (!HasCurrentAction() && draggable) {
+        if (!actions_.HasCurrentAction() && draggable) {
             drag = DetectDrag();
             if (drag) {
-                StartAction(kScMove, 0);
+                actions_.StartAction(kScMove, 0);
                 RunSchematicActions();
                 return 0;
             }
         }
         if (pin && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink) {
-            StartAction(kScLink, kTbLink);
+            actions_.StartAction(kScLink, kTbLink);
             RunSchematicActions();
             return 0;
         }
@@ -388,7 +281,7 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     bool groupRelease = false;
     if (releaseSelect) {
         if (!P || scriptBody)
-            DeselectAll(1, 1);
+            selection_.DeselectAll(1, 1);
         else if (selection_.Ids().GetCount() > 1 && !ctrl)
             groupRelease = true;
     }
@@ -396,17 +289,17 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
     VNode* pc = ActiveChild(P);
     if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
-        if (!selected(pc) || ctrl || groupRelease) SelectUnderMouse(1);
+        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
     } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
-        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) SelectUnderMouse(1);
+        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
     } else if (!P && ctrl) {
-        DeselectAll(1, 1);
+        selection_.DeselectAll(1, 1);
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
 }
 
 int CUIKSchematicView::HandleScriptBorder(VNode* node) {
-    if (currentActionCode_ == kScMove || !ctx_.window) return 0;
+    if (actions_.GetCurrentActionCode() == kScMove || !ctx_.window) return 0;
     VManager* m = ctx_.window->GetManager();
     if (!m) return 0;
     SchematicMouseEvent& e = mouseEvent_;
@@ -452,7 +345,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
             if (!borderTopEdge_) {
                 const float before = script->GetHeight();
                 script->SetHeight(g.y - sy);
-                RestackScripts();
+                column_.RestackScripts();
                 ctx_.window->Draw(nullptr, true, nullptr, false);
                 // The band's height is drawn geometry the composition keeps.
                 if (script->GetHeight() != before) MarkSchematicEdited();
@@ -466,7 +359,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
                 dragged->OffsetChildren(VPointF(0.0f, d));
                 dragged->OffsetCompositeChildrenOfType(VPointF(0.0f, d), VT_PARAMLOCAL);
                 script->AddHeight(d);
-                RestackScripts();
+                column_.RestackScripts();
                 ctx_.window->Scroll(0.0f, d, false, true, true);
                 ctx_.window->Draw(nullptr, true, nullptr, false);
                 if (d != 0.0f) MarkSchematicEdited();

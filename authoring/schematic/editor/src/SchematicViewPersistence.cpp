@@ -162,9 +162,9 @@ void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     m->PostLoadShortcuts(&shortcuts_.Ids());
     if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
     if (processed) {
-        column_.UpdateLayout();
+        column_.UpdateScriptLayout();
     } else {
-        ctx_.ops.UpdateScrollbars();
+        column_.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);
     }
     IsolateLoadedBox(m, target);
@@ -179,7 +179,7 @@ void SchematicViewPersistence::IsolateLoadedBox(VManager* m, CUIKVectorWindow* w
     if (window) window->Draw(nullptr, true, nullptr, false);
 }
 
-int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
+int SchematicViewPersistence::LoadGraph(QZ_ID behavior) {
     CUIKVectorWindow* target = ctx_.FindWindowByMode(LoadIntoDraft() ? 2 : 1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
@@ -200,9 +200,9 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT))
         column_.Scripts().AddUnique(node);
     column_.MarkUnsorted();
-    column_.Sort(1);
-    column_.Restack(nullptr);
-    ctx_.ops.UpdateScrollbars();
+    column_.SortScripts(1);
+    column_.RestackScripts(nullptr);
+    column_.UpdateScrollbars();
     IsolateLoadedBox(m, window);
 }
 
@@ -211,7 +211,7 @@ void SchematicViewPersistence::ForgetDrawnScript(VNode* node) {
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     if (!m || !script) return;
-    if (selection_.Contains(node)) selection_.Remove(node, 1);
+    if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
     selection_.DeselectInside(node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
     ctx_.ops.ForgetHoveredNodes();
@@ -239,9 +239,9 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
     ReloadGraph(behavior);
     if (VNode* shown = GetNodeFromQzObject(behavior); shown && IsVNodeKindOf(shown, VT_SCRIPT)) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
-        column_.Restack(nullptr);
+        column_.RestackScripts(nullptr);
     }
-    ctx_.ops.UpdateScrollbars();
+    column_.UpdateScrollbars();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;
@@ -293,7 +293,7 @@ int SchematicViewPersistence::ReadViewState(QzInterfaceObjectManager* manager) {
         found = chunk->SeekIdentifier(kViewStateMark) != 0;
     }
     if (found) ReadViewState(chunk);
-    column_.Restack(nullptr);
+    column_.RestackScripts(nullptr);
     if (ctx_.window) ctx_.window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

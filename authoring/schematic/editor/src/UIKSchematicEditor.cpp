@@ -1,5 +1,6 @@
 #include "schematic/editor/UIKSchematicEditor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Qz2/QzClassTable.h"
@@ -26,6 +27,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 #include "SchematicEditorCommon.h"
@@ -171,7 +173,7 @@ VManager* CUIKSchematicEditor::CreateManager() {
 }
 
 int CUIKSchematicEditor::RemoveManager(VManager* manager) {
-    if (!manager || !managers_.Remove(manager)) return -3;
+    if (!manager || !managers_.Remove(manager)) return UIKResult::NothingDone;
     return 0;
 }
 
@@ -179,7 +181,7 @@ int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->ReadViewState(data);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().ReadViewState(data);
     return 1;
 }
 
@@ -187,14 +189,14 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
     if (!data) return 0;
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->WriteViewState(data);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().WriteViewState(data);
     return 1;
 }
 
 int CUIKSchematicEditor::RunConsistencyTest() {
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->TestBuildingBlocks();
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetReplacer().TestBuildingBlocks();
     return 1;
 }
 
@@ -329,13 +331,15 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     void* data = notification->GetData();
     const std::uint32_t id = notification->GetNotificationID();
     CUIKSchematicView* view = schematicView_;
+    SchematicScriptColumn* column = view ? &view->GetScriptColumn() : nullptr;
+    SchematicViewPersistence* persistence = view ? &view->GetPersistence() : nullptr;
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data), 0); });
+        each([&](CUIKSchematicView* v) { v->GetPersistence().LoadGraphs(static_cast<QzObjectArray*>(data), 0); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -346,7 +350,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         if (view) view->EditBehavior(data);
         break;
     case UINotify::LoadGraph:
-        if (view) view->LoadGraph(data);
+        if (persistence) persistence->LoadGraph(idOf());
         break;
     case UINotify::ObjectChanged:
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
@@ -364,18 +368,18 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::BehaviorAdded: {
         auto* behavior = static_cast<QzObject*>(data);
-        if (IsBehavior(behavior) && view) {
+        if (IsBehavior(behavior) && column) {
             // Scripts attached in a batch are laid out once, at its end (30).
-            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->GetScriptColumn().SetLayoutFrozen(1);
-            view->GetScriptColumn().AddScript(static_cast<QzBehavior*>(behavior), 0);
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) column->SetLayoutFrozen(1);
+            column->AddScript(static_cast<QzBehavior*>(behavior), 0);
         }
         break;
     }
     case UINotify::SaveBegin:
-        each([](CUIKSchematicView* v) { v->SaveGraphs(QzGetCurrentLevel()); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(); });
         break;
     case UINotify::SaveEnd:
-        each([](CUIKSchematicView* v) { v->ClearSavedGraphs(QzGetCurrentLevel()); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });
         break;
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
@@ -401,9 +405,9 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         });
         break;
     case UINotify::GraphChanged:
-        if (view) {
-            view->GetScriptColumn().SetLayoutFrozen(0);
-            view->UpdateScriptLayout();
+        if (column) {
+            column->SetLayoutFrozen(0);
+            column->UpdateScriptLayout();
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -412,7 +416,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ScriptCopied: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
-            if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
+            if (persistence) persistence->ReloadGraph(static_cast<QzBehavior*>(behavior));
             static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
         }
         break;
@@ -453,19 +457,20 @@ int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
     case UINotify::ObjectAddedToScene:
     case UINotify::ObjectRemovedFromScene:
         if (SceneObjectHasScripts(static_cast<QzObjectArray*>(data)))
-            each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
+            each([](CUIKSchematicView* v) { v->GetScriptColumn().RestackScripts(nullptr); });
         break;
     case UINotify::ScriptActivationChanged: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)
-            each([&](CUIKSchematicView* v) { v->RestackScripts(static_cast<QzBehavior*>(behavior)); });
+            each(
+                [&](CUIKSchematicView* v) { v->GetScriptColumn().RestackScripts(static_cast<QzBehavior*>(behavior)); });
         break;
     }
     case UINotify::ShowScripts:
-        each([&](CUIKSchematicView* v) { v->ShowScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) { v->GetScriptColumn().ShowScripts(static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::HideScripts:
-        each([&](CUIKSchematicView* v) { v->HideScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](CUIKSchematicView* v) { v->GetScriptColumn().HideScripts(static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });

@@ -25,6 +25,7 @@
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKGraphicItem.h"
@@ -170,7 +171,7 @@ CUIKSchematicView::~CUIKSchematicView() {
     if (ctx_.drawer) ctx_.drawer->Release();
     ctx_.drawer = nullptr;
     CloseView();
-    FreeMoveRecords(1);
+    moveSet_.FreeMoveRecords(1);
 }
 
 int CUIKSchematicView::Release() { return CUIKObject::Release(); }
@@ -219,6 +220,7 @@ int CUIKSchematicView::InitializeView() {
     RECT client{0, 0, 0, 0};
     window->GetClientRect(&client);
     AddToolbar(client);
+    actions_.SetFrame(window);
 
     ctx_.window = new CUIKVectorWindow;
     ctx_.window->SetManager(editor_ ? editor_->CreateManager() : nullptr);
@@ -269,11 +271,13 @@ int CUIKSchematicView::CloseView() {
     }
     ctx_.windows.RemoveAll();
     ctx_.window = nullptr;
-    StartAction(0, 0);
+    actions_.StartAction(0, 0);
     delete ctx_.filterBox;
     ctx_.filterBox = nullptr;
-    ClearCurrentAction();
-    ClearSecondAction();
+    actions_.ClearCurrentAction();
+    actions_.ClearSecondAction();
+    // The frame window goes after this; its buttons are not checked again.
+    actions_.SetFrame(nullptr);
     return 0;
 }
 
@@ -310,37 +314,7 @@ void CUIKSchematicView::CaptureMouse() {
     if (ctx_.window && ctx_.window->GetWindow()) ctx_.window->GetWindow()->SetCapture();
 }
 
-void CUIKSchematicView::EndIsolationOfClosedScript() {
-    VNode* node =
-        SchematicSelection::NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(ctx_.isolatedBehavior)));
-    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
-    VNode* top = node->GetTopParent(0);
-    if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
-    auto* script = static_cast<VScript*>(top->GetObject());
-    if (!script || !script->IsMinimized() || !GetWindow()) return;
-    static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    ctx_.isolatedBehavior = 0;
-    ctx_.SetButtonCheck(kTbIsolate, 0);
-    script->Minimize(1);
-    script->Minimize(1);
-}
-
-CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
-    for (ctx_.windows.Rewind(); !ctx_.windows.IsAtEnd(); ctx_.windows.Next()) {
-        auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetCurrent());
-        if (v->GetMode() == mode) return v;
-    }
-    return nullptr;
-}
-
 VManager* CUIKSchematicView::GetManager() const { return ctx_.window ? ctx_.window->GetManager() : nullptr; }
-
-int CUIKSchematicView::GetButtonCheck(UINT id) {
-    CUIKWindow* window = GetWindow();
-    if (!window) return 0;
-    auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id));
-    return button ? button->GetCheck() : 0;
-}
 
 int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     int old = redrawOnBreakpoint_;
@@ -348,19 +322,21 @@ int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
     return old;
 }
 
-int CUIKSchematicView::IsLinkActionIdle() { return currentActionName_ && currentActionCode_ == kScLink ? 0 : 1; }
+int CUIKSchematicView::IsLinkActionIdle() {
+    return actions_.HasCurrentAction() && actions_.GetCurrentActionCode() == kScLink ? 0 : 1;
+}
 
 // The link action follows the pointer on the event itself rather than at
 // the next idle pass, which a busy program may hold back.
 void CUIKSchematicView::StepLinkAction() {
-    if (currentActionCode_ != kScLink) return;
+    if (actions_.GetCurrentActionCode() != kScLink) return;
     if (CUIKActionManager* manager = GetHost()->GetActionManager())
         manager->ExecuteAction(GetSchematicActionName(kScLink));
 }
 
 void CUIKSchematicView::CancelLinkAction() {
     if (IsLinkActionIdle()) return;
-    StartAction(0, 0);
+    actions_.StartAction(0, 0);
     SetStatusActionText(nullptr);
 }
 
@@ -370,7 +346,7 @@ void CUIKSchematicView::FocusNode(VNode* node, int select) {
 
 int CUIKSchematicView::Refresh() {
     if (suspendRefresh_) return 0;
-    UpdateScrollBars();
+    column_.UpdateScrollbars();
     Repaint();
     return 0;
 }
@@ -380,9 +356,9 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
     if (!m) return 0;
     m->CheckLoadedBehaviors();
     column_.MarkUnsorted();
-    column_.Sort(0);
-    RestackScripts();
-    UpdateScrollBars();
+    column_.SortScripts(0);
+    column_.RestackScripts();
+    column_.UpdateScrollbars();
     if (ctx_.IsFilterBoxOpen()) ctx_.filterBox->Refresh();
     return 0;
 }
@@ -390,22 +366,18 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
 int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
     // A parameter element that is or has shortcuts is going: its shortcuts
     // forget it, or go with it.
-    if (!IsSchematicClearing()) RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
+    if (!IsSchematicClearing()) shortcuts_.RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
     Repaint();
     return 0;
 }
 
 // ---------------------------------------------------------------- windows, engine objects, emptying, play state
 
-CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) { return ctx_.FindWindowByMode(mode); }
-
 int CUIKSchematicView::SetActiveWindowMode(int mode) {
     const int changed = ctx_.activeWindowMode != mode;
     ctx_.activeWindowMode = mode;
     return changed ? 1 : 0;
 }
-
-void CUIKSchematicView::ActivateWindowByMode(int mode) { ctx_.ActivateWindowByMode(mode); }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
     column_.ShowScriptOf(object);
@@ -415,7 +387,7 @@ int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
 int CUIKSchematicView::OnObjectCreated(QzObject* object) {
     if (!IsScriptBehavior(object)) return 0;
     column_.AddScript(static_cast<QzBehavior*>(object), 0);
-    column_.UpdateLayout();
+    column_.UpdateScriptLayout();
     return 0;
 }
 
@@ -454,10 +426,10 @@ int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
 // Scripts whose behaviors went, then shortcuts whose parameters went, in
 // one redraw.
 void CUIKSchematicView::PurgeDeletedScripts() {
-    CUIKVectorWindow* window = FindWindowByMode(1);
+    CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     if (!window || !window->GetManager()) return;
-    bool removed = column_.PurgeDeleted();
-    if (shortcuts_.Purge()) removed = true;
+    bool removed = column_.PurgeDeletedScripts();
+    if (shortcuts_.PurgeShortcuts()) removed = true;
     if (removed) Redraw();
 }
 
@@ -473,17 +445,17 @@ void CUIKSchematicView::ResetView() {
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();
-    DeselectAll(0, 1);
-    StartAction(0, 0);
+    selection_.DeselectAll(0, 1);
+    actions_.StartAction(0, 0);
     selection_.Ids().Clear(1);
-    VManager* scriptManager = FindWindowByMode(1) ? FindWindowByMode(1)->GetManager() : nullptr;
+    VManager* scriptManager = ctx_.FindWindowByMode(1) ? ctx_.FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
         auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (node && scriptManager) node->DeleteTree(scriptManager, false, true);
     }
     column_.Scripts().RemoveAll();
     shortcuts_.Ids().Clear(0);
-    ClearMovingNodes();
+    moveSet_.ClearMovingNodes();
     m_behaviorsDroppedWhilePlaying.RemoveAll();
     for (int i = 0; i < ctx_.windows.GetCount(); ++i) {
         auto* v = static_cast<CUIKVectorWindow*>(ctx_.windows.GetAt(i));
@@ -503,7 +475,7 @@ void CUIKSchematicView::ResetView() {
     SchematicClipboard::ClearCopiedLinks();
     SchematicClipboard::ClearCopiedParameters();
     SetSchematicClearing(0);
-    UpdateScrollbars();
+    column_.UpdateScrollbars();
     SchematicClipboard::OnClipboardCleared();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);
@@ -552,12 +524,12 @@ int CUIKSchematicView::OnReset() {
 
 int CUIKSchematicView::EditBehavior(void* data) {
     auto* object = static_cast<QzObject*>(data);
-    if (object && !QzIsChildClassOf(object->GetClassID(), QZCID_BEHAVIOR)) return -3;
+    if (object && !QzIsChildClassOf(object->GetClassID(), QZCID_BEHAVIOR)) return UIKResult::NothingDone;
     return EditBehaviorNode(static_cast<QzBehavior*>(object));
 }
 
 int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
-    if (!behavior) return -3;
+    if (!behavior) return UIKResult::NothingDone;
     VManager* m = ctx_.window ? ctx_.window->GetManager() : nullptr;
     if (!m) return -1;
     VNode* node = GetNodeFromQzObject(behavior);
@@ -584,4 +556,4 @@ void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
 
-void ClearSchematicClipboard() { CUIKSchematicView::OnClipboardCleared(); }
+void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }

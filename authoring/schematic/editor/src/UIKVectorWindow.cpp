@@ -21,6 +21,7 @@
 #include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKResult.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKWindow.h"
 
@@ -341,7 +342,7 @@ void CUIKVectorWindow::MoveWindow(int x, int y, int width, int height, BOOL repa
 }
 
 int CUIKVectorWindow::GetClientRect(RECT* rect) {
-    if (!rect) return -3;
+    if (!rect) return UIKResult::NothingDone;
     if (!window_ || !window_->GetSafeHwnd()) return -1;
     window_->GetClientRect(rect);
     return 0;
@@ -366,7 +367,7 @@ void CUIKVectorWindow::ReleaseWindowDC(CDC* dc) {
 }
 
 int CUIKVectorWindow::DrawPlane0(CDC* dc, int leftParts) {
-    CUIKList* scripts = ownerView_ ? &ownerView_->ScriptNodes() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr;
     return manager_->drawObjectListInPlane(scripts, dc, 0, this, leftParts, 1);
 }
 
@@ -440,7 +441,7 @@ int CUIKVectorWindow::DrawLeftColumn() {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right, c.bottom);
     CBitmap* old = memory.SelectObject(&bitmap);
-    manager_->DrawScriptLeftParts(ownerView_ ? &ownerView_->ScriptNodes() : nullptr, &memory, 0, this);
+    manager_->DrawScriptLeftParts(ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr, &memory, 0, this);
     dc->BitBlt(0, 0, width, c.bottom, &memory, 0, 0, SRCCOPY);
     if (old) memory.SelectObject(old);
     window_->ReleaseDC(dc);
@@ -456,7 +457,8 @@ int CUIKVectorWindow::DrawAllPlanes() {
     CRgn region;
     region.CreateRectRgn(v.left, v.top, v.right, v.bottom);
     ::ExtSelectClipRgn(dc->GetSafeHdc(), static_cast<HRGN>(region.GetSafeHandle()), RGN_AND);
-    manager_->drawObjectListInPlane(ownerView_ ? &ownerView_->ScriptNodes() : nullptr, dc, -1, this, 0, 1);
+    manager_->drawObjectListInPlane(ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr, dc, -1, this, 0,
+                                    1);
     window_->ReleaseDC(dc);
     return 0;
 }
@@ -508,7 +510,7 @@ int CUIKVectorWindow::ScrollBy(int dx, int dy) {
     memory.CreateCompatibleDC(dc);
     bitmap.CreateCompatibleBitmap(dc, c.right - c.left, c.bottom - c.top);
     CBitmap* old = memory.SelectObject(&bitmap);
-    CUIKList* scripts = ownerView_ ? &ownerView_->ScriptNodes() : nullptr;
+    CUIKList* scripts = ownerView_ ? &ownerView_->GetScriptColumn().Scripts() : nullptr;
 
     // The view moves first, so that the strips are drawn at the new origin.
     for (const RECT* s : {&b, &a}) {
@@ -640,7 +642,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     }
     if (ownerView_) {
         ownerView_->OwnerView()->ActivateTab();
-        ownerView_->UpdateScrollBars();
+        ownerView_->GetScriptColumn().UpdateScrollbars();
     }
     VPointF target = node->GetAbsolutePosition();
     if (IsVNodeKindOf(node, VT_LINK)) {
@@ -655,7 +657,7 @@ void CUIKVectorWindow::ShowNode(VNode* node, bool select) {
     const int h = (c.bottom - c.top) / 2;
     VPointF origin(target.x - static_cast<float>(w) / zoom, target.y - static_cast<float>(h) / zoom);
     ScrollTo(&origin, false, true);
-    if (select && ownerView_) ownerView_->SelectOnly(node, 1);
+    if (select && ownerView_) ownerView_->GetSelection().SelectOnly(node, 1);
     Draw(nullptr, true, nullptr, false);
 }
 
@@ -743,7 +745,7 @@ private:
 
 VNode* CUIKVectorWindow::PickAt(int x, int y, int descend) {
     if (!manager_ || !ownerView_) return nullptr;
-    return manager_->PickObject(&ownerView_->ScriptNodes(), x, y, nullptr, this, descend, 1, -1);
+    return manager_->PickObject(&ownerView_->GetScriptColumn().Scripts(), x, y, nullptr, this, descend, 1, -1);
 }
 
 void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
@@ -795,7 +797,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     // the graph; the script's left part keeps its own double click.
     const bool band = manager_ && x > static_cast<int>(ScriptLeftPartWidth * manager_->GetZoom(this));
     if (band && IsVNodeKindOf(node, VT_SCRIPT) && static_cast<VScript*>(node->GetObject())->IsGraphHidden()) {
-        ownerView_->ShowScriptGraph(node);
+        ownerView_->GetPersistence().ShowScriptGraph(node);
         return;
     }
     if (node && !(flags & kMouseCtrl) && IsVNodeKindOf(node, VT_LINKABLE)) {
@@ -832,7 +834,7 @@ void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
-    ownerView_->SelectUnderMouse(0);
+    ownerView_->GetSelection().SelectUnderMouse(0);
     if (!ownerView_->IsLinkActionIdle()) ownerView_->StepLinkAction();
 }
 

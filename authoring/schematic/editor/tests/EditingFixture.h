@@ -61,7 +61,7 @@ class Editing : public stest::Schematic {
 protected:
     void SetUp() override {
         stest::Schematic::SetUp();
-        CUIKSchematicView::OnClipboardCleared();
+        SchematicClipboard::OnClipboardCleared();
         SetLevelModified(0);
         // A current level, so that the composition can play.
         QzSetCurrentLevel(CreateQzLevel("Level"));
@@ -148,7 +148,7 @@ protected:
         static_cast<VParam*>(sourceNode->GetObject())->AddShortcut(made);
         static_cast<VParam*>(made->GetObject())->SetSource(sourceNode);
         static_cast<VParam*>(made->GetObject())->SetSourceQzObject(parameter);
-        view->AddShortcutId(made);
+        view->GetShortcuts().AddShortcutId(made);
         return made;
     }
     // A box under its behavior's top edge: a graph behavior "Group" at

@@ -51,7 +51,7 @@ void Schematic::SetUp() {
     scriptNode = view->GetScriptColumn().AddScript(script, 0);
     ASSERT_NE(scriptNode, nullptr);
     static_cast<VScript*>(scriptNode->GetObject())->SetHeight(400);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
 }
 
 void Schematic::TearDown() {

@@ -38,10 +38,10 @@ TEST_F(Actions, AClickSelectsWithoutMoving) {
     VPointF before = a->GetPosition();
     Press(p.x, p.y);
     Release(p.x, p.y);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(a->GetPosition().x, before.x);
     EXPECT_EQ(a->GetPosition().y, before.y);
-    ASSERT_EQ(view->GetSelectionCount(), 1);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), a);
 }
 
@@ -69,13 +69,13 @@ TEST_F(Actions, DraggingEmptySpacePans) {
         if (k.x) p.x = k.x;
         Press(p.x, p.y);
         MoveTo(p.x - 5, p.y - 5);
-        EXPECT_EQ(view->GetCurrentActionCode(), kScScroll);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
         MoveTo(p.x - 45, p.y - 25);
         Release(p.x - 45, p.y - 25);
         VPointF o = Manager()->GetOrigin(Window());
         EXPECT_FLOAT_EQ(o.x, k.origin.x);
         EXPECT_FLOAT_EQ(o.y, k.origin.y);
-        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     }
 }
 
@@ -101,17 +101,17 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         theSchematicSettings.strictMultiSelection = k.strict;
-        view->SelectOnly(c, 0);
+        view->GetSelection().SelectOnly(c, 0);
         POINT from = At(VPointF(200, 40));
         POINT to = At(k.to);
         HoldCtrl(true);
         MoveTo(from.x, from.y, 0);
         Press(from.x, from.y, MK_CONTROL);
-        EXPECT_EQ(view->GetCurrentActionCode(), kScSelect);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScSelect);
         MoveTo(to.x, to.y, MK_LBUTTON | MK_CONTROL);
         HoldCtrl(false);
         Release(to.x, to.y, k.releaseKeys);
-        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
         EXPECT_EQ(view->GetSelection().Contains(a), k.a ? 1 : 0);
         EXPECT_EQ(view->GetSelection().Contains(b), k.b ? 1 : 0);
         EXPECT_EQ(view->GetSelection().Contains(c), k.c ? 1 : 0);
@@ -120,14 +120,14 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
-    view->SelectOnly(a, 0);
-    view->AddToSelection(b, 1, 0);
+    view->GetSelection().SelectOnly(a, 0);
+    view->GetSelection().AddToSelection(b, 1, 0);
     // Box A may go 40 units up at most before the script's top holds it.
     a->SetPosition(VPointF(220, 40));
     VPointF a0 = a->GetPosition(), b0 = b->GetPosition();
     POINT p = CenterOf(b);
     Press(p.x, p.y);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScMove);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(p.x + 20, p.y - 100);
     EXPECT_EQ(::GetCapture(), Hwnd()) << "the drag keeps the mouse";
     Release(p.x + 20, p.y - 100);
@@ -137,7 +137,7 @@ TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) 
     EXPECT_GT(da.x, 0.0f);
     EXPECT_GT(da.y, -100.0f);
     EXPECT_GE(a->GetPosition().y, 0.0f);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
 }
 
 std::uint32_t gTicks = 0;
@@ -177,7 +177,7 @@ TEST_F(Actions, AMoveHeldAtTheEdgeScrollsOneUnitEvery50Ms) {
         gTicks = 1000;
         POINT p = CenterOf(b);
         Press(p.x, p.y);
-        ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
         gTicks = k.start;
         const POINT held = k.atX ? POINT{k.edge, p.y} : POINT{p.x, k.edge};
         // Reaching the edge at once scrolls nothing: too soon after the press.
@@ -221,7 +221,7 @@ TEST_F(Actions, AtTheEdgeTheGraphScrollsUnderTheSelectionRectangle) {
     HoldCtrl(true);
     MoveTo(from.x, from.y, 0);
     Press(from.x, from.y, MK_CONTROL);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScSelect);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScSelect);
     MoveTo(edge.x, edge.y, MK_LBUTTON | MK_CONTROL);
     gTicks += 50;
     Idle();
@@ -256,7 +256,7 @@ TEST_F(Actions, AZoomDragAddsAHundredthPerPixelCappedAtOne) {
     MoveTo(p.x + 100, p.y);
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     Release(p.x + 100, p.y);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
 }
 
 TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
@@ -269,7 +269,7 @@ TEST_F(Actions, AScriptsTopEdgeDraggedUpGrowsByWholeUnits) {
     view->GetScriptColumn().AddScript(first, 0);
     view->GetScriptColumn().Scripts().Remove(scriptNode);
     view->GetScriptColumn().Scripts().AddTail(scriptNode);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     ASSERT_GT(scriptNode->GetPosition().y, 0.0f);
     const float h0 = s->GetHeight();
     const VPointF child0 = a->GetPosition();
@@ -351,7 +351,7 @@ TEST_F(Actions, ACommentResizesByTheHandleItsBorderPressGives) {
             EXPECT_FLOAT_EQ(r.right - r.left, right - left);
             EXPECT_FLOAT_EQ(r.bottom - r.top, bottom - top);
         }
-        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
         scriptNode->RemoveChild(comment);
         // The manager's list holds the comment: it lets go of it.
         Manager()->DeleteObject(comment);
@@ -368,7 +368,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     owner->AddScript(second);
     VNode* secondNode = view->GetScriptColumn().AddScript(second, 0);
     ASSERT_NE(secondNode, nullptr);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     Window()->Draw(nullptr, true, nullptr, false);
     const float below = secondNode->GetPosition().y;
     auto* s = static_cast<VScript*>(scriptNode->GetObject());
@@ -377,7 +377,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     ASSERT_NE(button, nullptr);
     // A box of the script shown isolated: closing the script ends that.
     view->GetContext().Isolate(a);
-    ASSERT_EQ(view->GetButtonCheck(kTbIsolate), 1);
+    ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 1);
     const POINT p = CenterOf(button);
     MoveTo(p.x, p.y, 0);
     Press(p.x, p.y);
@@ -387,7 +387,7 @@ TEST_F(Actions, ClosingAScriptRestacksTheScriptsBelow) {
     EXPECT_FLOAT_EQ(secondNode->GetPosition().y, scriptNode->GetPosition().y + s->GetHeight());
     EXPECT_LT(secondNode->GetPosition().y, below);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0) << "the isolate button springs back";
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0) << "the isolate button springs back";
 }
 
 // A behavior's grip resizes it to the snapped pointer: two drags that end in
@@ -407,7 +407,7 @@ TEST_F(Actions, AResizedBehaviorEndsOnTheGridAndItsParentGrowsToHoldIt) {
     for (const VPointF& end : ends) {
         const POINT from = CenterOf(grip), to = At(end);
         Press(from.x, from.y);
-        ASSERT_EQ(view->GetCurrentActionCode(), kScResizeBehavior);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScResizeBehavior);
         MoveTo(to.x, to.y);
         Release(to.x, to.y);
         Idle();

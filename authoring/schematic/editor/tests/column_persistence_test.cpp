@@ -88,7 +88,7 @@ protected:
         VNode* n = view->GetScriptColumn().AddScript(s, 0);
         ScriptOf(n)->SetHeight(3000.0f);
         AddGraphBehavior(n, "Far", 4000.0f, 40.0f, 100.0f, 60.0f);
-        view->RestackScripts(nullptr);
+        view->GetScriptColumn().RestackScripts(nullptr);
         return n;
     }
 };
@@ -98,17 +98,17 @@ TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
     QzBehavior* x = NewScript(o, "X");
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(x);
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     VNode* node = GetNodeFromQzObject(x);
     ASSERT_TRUE(IsVNodeKindOf(node, VT_SCRIPT));
     EXPECT_EQ(ScriptOf(node)->GetStarter(), nullptr);
     EXPECT_EQ(ScriptOf(node)->IsGraphHidden(), 1);
     // The hidden graph is not written: a reload finds no graph again.
-    view->SaveGraphs(nullptr);
+    view->GetPersistence().SaveGraphs();
     EXPECT_EQ(x->GetInterfaceChunk(), nullptr);
     view->ResetView();
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     DeleteQzObjectArray(array);
 }
@@ -129,7 +129,7 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     QzObjectArray* array = CreateQzObjectArray();
     for (QzObject* ob : {static_cast<QzObject*>(s), static_cast<QzObject*>(block), static_cast<QzObject*>(t)})
         array->InsertRear(ob);
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     DeleteQzObjectArray(array);
     CUIKList* column = &view->GetScriptColumn().Scripts();
     ASSERT_EQ(column->GetCount(), 2);
@@ -158,7 +158,7 @@ TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsIts
         QzObjectArray* array = CreateQzObjectArray();
         array->InsertRear(script);
         array->InsertRear(loose);
-        view->LoadGraphs(array, noAppend);
+        view->GetPersistence().LoadGraphs(array, noAppend);
         DeleteQzObjectArray(array);
         VNode* shown = GetNodeFromQzObject(script);
         ASSERT_TRUE(IsVNodeKindOf(shown, VT_SCRIPT)) << noAppend;
@@ -185,7 +185,7 @@ TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(s);
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     DeleteQzObjectArray(array);
     ASSERT_NE(GetNodeFromQzObject(block), nullptr);
     EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
@@ -256,7 +256,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
         s->SetInterfaceChunk(ChunkOfVersion(17));
         array->InsertRear(s);
     }
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
     // Each stays in the column, shown without its graph.
@@ -268,7 +268,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     }
     // The next batch asks again.
     view->ResetView();
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
     DeleteQzObjectArray(array);
@@ -284,7 +284,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     auto load = [&](QzBehavior* b) {
         batch->Clear();
         batch->InsertRear(b);
-        view->LoadGraphs(batch, 0);
+        view->GetPersistence().LoadGraphs(batch, 0);
     };
     load(fresh);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
@@ -316,7 +316,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
-    view->ActivateWindowByMode(2);
+    view->GetContext().ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
     struct Case {
         const char* way;
@@ -327,7 +327,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
          [&] {
              QzObjectArray* array = CreateQzObjectArray();
              array->InsertRear(s);
-             view->LoadGraphs(array, 1);
+             view->GetPersistence().LoadGraphs(array, 1);
              DeleteQzObjectArray(array);
          }},
         {"notification 9",
@@ -353,18 +353,18 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
 
 TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
     // No visible script.
-    view->UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollbars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, 0);
     ScriptLeftPartWidth = 0.0f;
-    view->UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollbars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, -140);
     ScriptLeftPartWidth = kScriptLeftColumn;
 
     BigScript();
-    view->UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollbars();
     const SCROLLINFO before = Bar(SB_HORZ);
     Manager()->SetZoom(0.5f, nullptr, Window());
-    view->UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollbars();
     const SCROLLINFO after = Bar(SB_HORZ);
     EXPECT_EQ(after.nMax, before.nMax);
     EXPECT_EQ(after.nPage, 2 * before.nPage);
@@ -372,9 +372,10 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 
     // With "Vertical Scrollbar" off the vertical bar is left alone.
     theSchematicSettings.verticalScrollbar = 0;
-    ScriptOf(view->FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0)) : nullptr)
+    ScriptOf(view->GetContext().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
+                                                    : nullptr)
         ->SetHeight(5000.0f);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
 }
 
@@ -384,10 +385,10 @@ TEST_F(Graphs, TheWidestVisibleScriptSetsTheHorizontalRange) {
     VNode* big = BigScript();
     const int width = static_cast<int>(ScriptOf(big)->GetContentWidth());
     VNode* small = view->GetScriptColumn().AddScript(NewScript(owner, "Small"), 0);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     ASSERT_LT(static_cast<int>(ScriptOf(small)->GetContentWidth()), width);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetAt(1), small);
-    view->UpdateScrollbars();
+    view->GetScriptColumn().UpdateScrollbars();
     EXPECT_EQ(Bar(SB_HORZ).nMax, width);
 }
 
@@ -419,7 +420,7 @@ TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
     VNode* w = view->GetScriptColumn().AddScript(wide, 0);
     AddGraphBehavior(w, "Farther", 9000.0f, 40.0f, 100.0f, 60.0f);
     ScriptOf(w)->SetHeight(2000.0f);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     w->SetVisible(false, true, nullptr);
     ASSERT_GT(static_cast<int>(ScriptOf(w)->GetContentWidth()), width);
 
@@ -436,7 +437,7 @@ TEST_F(Graphs, HiddenScriptsAddNothingToTheRangesAndTheThumbFollowsTheOrigin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captionColumn);
         ScriptLeftPartWidth = c.captionColumn;
-        view->UpdateScrollbars();
+        view->GetScriptColumn().UpdateScrollbars();
         EXPECT_EQ(Bar(SB_HORZ).nMax, c.range);
         EXPECT_EQ(Bar(SB_HORZ).nPos, c.position);
         EXPECT_EQ(Bar(SB_VERT).nMax, static_cast<int>(big->GetPosition().y + 3000.0f));
@@ -469,19 +470,19 @@ TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
         EXPECT_EQ(view->ApplySettings(), 0);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.to.x);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, c.to.y);
-        EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), c.showLeftPart ? 0 : 1);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), c.showLeftPart ? 0 : 1);
     }
     // The toggles: 52 and 61 say "hidden", 59 and 50 say "shown".
     theSchematicSettings.showLinkDelay = 0;
     theSchematicSettings.showControlPoints = 1;
     theSchematicSettings.showPriorities = 1;
     view->ApplySettings();
-    EXPECT_EQ(view->GetButtonCheck(kTbLinkDelay), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbControlPoints), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLinkDelay), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbControlPoints), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbPriorities), 1);
     Command(kTbPriorities);
     EXPECT_EQ(theSchematicSettings.showPriorities, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbPriorities), 0);
 }
 
 TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
@@ -498,7 +499,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     ASSERT_NE(AddDraftWindow(), nullptr);
 
     QzInterfaceObjectManager* written = CreateQzInterfaceObjectManager();
-    EXPECT_EQ(view->WriteViewState(written), 0);
+    EXPECT_EQ(view->GetPersistence().WriteViewState(written), 0);
     ASSERT_EQ(written->GetChunkCount(), 1);
     QzStateChunk* c = written->GetChunk(0);
     c->StartRead();
@@ -534,13 +535,13 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
     ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->ReadViewState(read), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
     QzDeleteObject(read);
 
     QzInterfaceObjectManager* again = CreateQzInterfaceObjectManager();
-    view->WriteViewState(again);
+    view->GetPersistence().WriteViewState(again);
     QzStateChunk* d = again->GetChunk(0);
     d->StartRead();
     ASSERT_TRUE(d->SeekIdentifier(0xA12312F5u));
@@ -551,8 +552,8 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
 
     // A manager without chunks reads nothing.
     QzInterfaceObjectManager* empty = CreateQzInterfaceObjectManager();
-    EXPECT_EQ(view->ReadViewState(empty), 0);
-    EXPECT_EQ(view->ReadViewState(static_cast<QzInterfaceObjectManager*>(nullptr)), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(empty), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(static_cast<QzInterfaceObjectManager*>(nullptr)), 0);
     QzDeleteObject(empty);
 }
 
@@ -566,10 +567,10 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s1->AddSubBehavior(delayer), 0);
     view->GetScriptColumn().AddScript(delayer, 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     ScriptOf(GetNodeFromQzObject(s2))->SetHeight(3000.0f);
     AddGraphBehavior(GetNodeFromQzObject(s2), "Far", 4000.0f, 3000.0f, 100.0f, 60.0f);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     VPointF at(420.0f, 60.0f);
     Window()->ScrollTo(&at, false, true);
 

@@ -176,7 +176,7 @@ protected:
         // The fixture's script: a graph 1000 units wide and 1200 high.
         static_cast<VScript*>(scriptNode->GetObject())->SetHeight(1200.0f);
         AddGraphBehavior(scriptNode, "Right", 880.0f, 60.0f, 100.0f, 60.0f);
-        view->RestackScripts(nullptr);
+        view->GetScriptColumn().RestackScripts(nullptr);
     }
     void TearDown() override {
         SetSchematicPrintCalls(previous);
@@ -218,7 +218,7 @@ protected:
 
 TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
     VNode* selected = scriptNode;
-    view->AddToSelection(selected, 1, 0);
+    view->GetSelection().AddToSelection(selected, 1, 0);
     ASSERT_NE(selected->GetObject()->IsHighlighted(), 0);
     PrintRecord::watched = selected->GetObject();
     // Printed at zoom 1 whatever the window shows, and given back.
@@ -261,7 +261,7 @@ TEST_F(Printing, TheGraphReachesTheBottomOfTheLastScript) {
     VNode* last = view->GetScriptColumn().AddScript(second, 0);
     ASSERT_NE(last, nullptr);
     static_cast<VScript*>(last->GetObject())->SetHeight(1000.0f);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     ASSERT_GT(last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight(), 1148.0f);
     AnswerDialogs();
     view->PrintSchematic();

@@ -220,18 +220,18 @@ TEST_F(Queries, CancellingTheLinkActionStopsOnlyIt) {
         app.bar->GetGraphicItemText(kStatusAction, &text);
         return std::string(static_cast<const char*>(text));
     };
-    view->StartAction(kScLink, kTbLink);
+    view->GetActionSlots().StartAction(kScLink, kTbLink);
     ASSERT_EQ(view->IsLinkActionIdle(), 0);
     SetStatusActionText("Linking");
     view->CancelLinkAction();
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->IsLinkActionIdle(), 1);
     EXPECT_EQ(actionText(), "No Action");
 
-    view->StartAction(kScCreateBehavior, 0);
+    view->GetActionSlots().StartAction(kScCreateBehavior, 0);
     SetStatusActionText("Creating");
     view->CancelLinkAction();
-    EXPECT_EQ(view->GetCurrentActionCode(), kScCreateBehavior);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScCreateBehavior);
     EXPECT_EQ(actionText(), "Creating");
-    view->StartAction(0, 0);
+    view->GetActionSlots().StartAction(0, 0);
 }

@@ -150,7 +150,7 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     std::vector<QzBehavior*> made;
     for (const Entry& en : entries) made.push_back(NewScript(en.holder, en.name));
     for (QzBehavior* s : made) view->GetScriptColumn().AddScript(s, 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
 
     const std::string beObject = QzClassIDToString(QZCID_BEOBJECT);
     const std::string entity = QzClassIDToString(e->GetClassID());
@@ -178,13 +178,13 @@ TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
     // With the sort toggle off a new script stays at the end.
     view->GetScriptColumn().SetSortAllowed(0);
     view->GetScriptColumn().AddScript(NewScript(level, "a"), 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     EXPECT_EQ(ColumnNames().back(), "a");
 
     // Switched on again, a sort asked to restack moves the script up.
     view->GetScriptColumn().SetSortAllowed(1);
     view->GetScriptColumn().MarkUnsorted();
-    EXPECT_EQ(view->SortScripts(1), 0);
+    EXPECT_EQ(view->GetScriptColumn().SortScripts(1), 0);
     ASSERT_EQ(ColumnNames().front(), "a");
     EXPECT_LT(static_cast<VNode*>(scripts->GetAt(0))->GetPosition().y,
               static_cast<VNode*>(scripts->GetAt(1))->GetPosition().y);
@@ -196,7 +196,7 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     QzBehavior* B = NewScript(o, "B");
     QzBehavior* C = NewScript(o, "C");
     for (QzBehavior* s : {A, B, C}) view->GetScriptColumn().AddScript(s, 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     ASSERT_EQ(ColumnNames(), (std::vector<std::string>{"A", "B", "C"}));
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(B);
@@ -211,8 +211,8 @@ TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
     VNode* c = GetNodeFromQzObject(C);
     EXPECT_FALSE(GetNodeFromQzObject(A)->IsVisible());
     EXPECT_FLOAT_EQ(c->GetPosition().y, 0.0f);
-    EXPECT_EQ(view->IsBehaviorScriptShown(A), 0);
-    EXPECT_EQ(view->IsBehaviorScriptShown(C), 1);
+    EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(A), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(C), 1);
 }
 
 TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
@@ -221,61 +221,61 @@ TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
     QzBehavior* B = NewScript(o, "B");
     VNode* a = view->GetScriptColumn().AddScript(A, 0);
     VNode* b = view->GetScriptColumn().AddScript(B, 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     // A node moved by hand (on the grid) shows whether the column was laid out again.
     auto moved = [&]() { return b->GetPosition().y == 1000.0f; };
     auto move = [&]() { b->SetPosition(VPointF(0.0f, 1000.0f)); };
 
     struct Step {
         const char* what;
-        int (CUIKSchematicView::*op)();
+        int (SchematicScriptColumn::*op)();
         bool laidOut;
     };
     const Step steps[] = {
-        {"hide all", &CUIKSchematicView::HideAllScripts, true},
-        {"hide all again", &CUIKSchematicView::HideAllScripts, false},
-        {"hide selected, none selected", &CUIKSchematicView::HideSelectedScripts, false},
-        {"show all", &CUIKSchematicView::ShowAllScripts, true},
-        {"show all, none hidden", &CUIKSchematicView::ShowAllScripts, false},
-        {"expand selected, none collapsed", &CUIKSchematicView::ExpandSelectedScripts, true},
-        {"collapse selected, none selected", &CUIKSchematicView::CollapseSelectedScripts, true},
+        {"hide all", &SchematicScriptColumn::HideAllScripts, true},
+        {"hide all again", &SchematicScriptColumn::HideAllScripts, false},
+        {"hide selected, none selected", &SchematicScriptColumn::HideSelectedScripts, false},
+        {"show all", &SchematicScriptColumn::ShowAllScripts, true},
+        {"show all, none hidden", &SchematicScriptColumn::ShowAllScripts, false},
+        {"expand selected, none collapsed", &SchematicScriptColumn::ExpandSelectedScripts, true},
+        {"collapse selected, none selected", &SchematicScriptColumn::CollapseSelectedScripts, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         move();
-        (view->*s.op)();
+        (view->GetScriptColumn().*s.op)();
         EXPECT_EQ(!moved(), s.laidOut);
     }
     EXPECT_EQ(view->GetScriptColumn().IsSortEnabled(), 1);
 
     // A script still selected counts as a change of "hide all".
-    view->HideAllScripts();
-    view->AddToSelection(a, 0, 0);
+    view->GetScriptColumn().HideAllScripts();
+    view->GetSelection().AddToSelection(a, 0, 0);
     move();
-    view->HideAllScripts();
+    view->GetScriptColumn().HideAllScripts();
     EXPECT_FALSE(moved());
     EXPECT_EQ(view->GetSelection().Contains(a), 0);
 
     // Only the owner's first script in column order answers for it.
-    view->ShowAllScripts();
+    view->GetScriptColumn().ShowAllScripts();
     ScriptOf(a)->SetViewMinimized(1);
-    EXPECT_EQ(view->IsObjectScriptShown(o), 0);
-    EXPECT_EQ(view->IsObjectScriptShown(nullptr), 0);
-    EXPECT_EQ(view->IsBehaviorScriptShown(o), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsObjectScriptShown(o), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsObjectScriptShown(nullptr), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(o), 0);
 
     // Only the selected script collapses; hiding the unselected ones twice
     // lays the column out once.
-    view->ShowAllScripts();
-    view->AddToSelection(a, 0, 0);
-    view->CollapseSelectedScripts();
+    view->GetScriptColumn().ShowAllScripts();
+    view->GetSelection().AddToSelection(a, 0, 0);
+    view->GetScriptColumn().CollapseSelectedScripts();
     EXPECT_TRUE(ScriptOf(a)->IsMinimized());
     EXPECT_FALSE(ScriptOf(b)->IsMinimized());
-    view->HideUnselectedScripts();
+    view->GetScriptColumn().HideUnselectedScripts();
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
     EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 0);
-    view->AddToSelection(a, 0, 0);
+    view->GetSelection().AddToSelection(a, 0, 0);
     move();
-    view->HideUnselectedScripts();
+    view->GetScriptColumn().HideUnselectedScripts();
     EXPECT_TRUE(moved());
 }
 
@@ -290,18 +290,18 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     ASSERT_EQ(B->AddSubBehavior(delayer), 0);
     VNode* inside = view->GetScriptColumn().AddScript(delayer, 0);
     ASSERT_EQ(inside->GetParent(), b);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
 
-    view->AddToSelection(a, 0, 0);
-    view->AddToSelection(inside, 0, 0);
-    view->HideSelectedScripts();
+    view->GetSelection().AddToSelection(a, 0, 0);
+    view->GetSelection().AddToSelection(inside, 0, 0);
+    view->GetScriptColumn().HideSelectedScripts();
     EXPECT_EQ(ScriptOf(a)->IsViewMinimized(), 1);
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 0);
     EXPECT_EQ(view->GetSelection().Contains(a), 0);
     EXPECT_EQ(view->GetSelection().Contains(inside), 0);
 
-    view->AddToSelection(inside, 0, 0);
-    view->HideUnselectedScripts();
+    view->GetSelection().AddToSelection(inside, 0, 0);
+    view->GetScriptColumn().HideUnselectedScripts();
     EXPECT_EQ(ScriptOf(b)->IsViewMinimized(), 1);
     EXPECT_EQ(view->GetSelection().Contains(inside), 0);
 
@@ -309,8 +309,8 @@ TEST_F(Column, HidingDeselectsAndNotificationSixtyTwoShowsAHiddenScript) {
     array->InsertRear(A);
     SendUINotification(UINotify::ShowScripts, nullptr, array);
     DeleteQzObjectArray(array);
-    EXPECT_EQ(view->IsBehaviorScriptShown(A), 1);
-    EXPECT_EQ(view->IsBehaviorScriptShown(B), 0);
+    EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(A), 1);
+    EXPECT_EQ(view->GetScriptColumn().IsBehaviorScriptShown(B), 0);
 }
 
 TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
@@ -323,19 +323,19 @@ TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
     VNode* c = view->GetScriptColumn().AddScript(C, 0);
     a->SetPosition(VPointF(0.0f, 40.0f));
     b->SetPosition(VPointF(0.0f, 500.0f));
-    view->RestackScripts(B);
+    view->GetScriptColumn().RestackScripts(B);
     EXPECT_FLOAT_EQ(a->GetPosition().y, 40.0f);
     EXPECT_FLOAT_EQ(b->GetPosition().y, 500.0f);
     EXPECT_FLOAT_EQ(c->GetPosition().y, 600.0f);
     // A minimised script is hidden and the next one moves up by its height.
     ScriptOf(b)->SetViewMinimized(1);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_FALSE(b->IsVisible());
     EXPECT_FLOAT_EQ(c->GetPosition().y, 100.0f);
     // A frozen layout changes nothing.
     view->GetScriptColumn().SetLayoutFrozen(1);
     c->SetPosition(VPointF(0.0f, 60.0f));
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     EXPECT_FLOAT_EQ(c->GetPosition().y, 60.0f);
     view->GetScriptColumn().SetLayoutFrozen(0);
 }
@@ -347,7 +347,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s->AddSubBehavior(delayer), 0);
     VNode* d = view->GetScriptColumn().AddScript(delayer, 0);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     auto* box = static_cast<VBehavior*>(d->GetObject());
 
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
@@ -371,7 +371,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(box->IsMarked());
     EXPECT_FALSE(box->IsFlag4Set());
-    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 0);
 }
 
 TEST_F(Column, ALinkThatFiredInARunningScriptIsTracedForThatStepOnly) {
@@ -379,7 +379,7 @@ TEST_F(Column, ALinkThatFiredInARunningScriptIsTracedForThatStepOnly) {
     running->UseGraph();
     VNode* sn = view->GetScriptColumn().AddScript(running, 0);
     ScriptOf(sn)->SetHeight(300);
-    view->UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout();
     VNode* a = AddBehavior(sn, Block(zblocks::kDelayer), 220, 60);
     VNode* b = AddBehavior(sn, Block(zblocks::kDelayer), 420, 60);
     auto box = [](VNode* n) { return static_cast<VBehavior*>(n->GetObject()); };
@@ -417,12 +417,12 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     draft->SetMode(2);
     draft->SetOwnerView(view);
     view->GetContext().windows.AddTail(draft);
-    CUIKVectorWindow* script = view->FindWindowByMode(1);
-    EXPECT_EQ(view->FindWindowByMode(2), draft);
-    EXPECT_EQ(view->FindWindowByMode(3), nullptr);
+    CUIKVectorWindow* script = view->GetContext().FindWindowByMode(1);
+    EXPECT_EQ(view->GetContext().FindWindowByMode(2), draft);
+    EXPECT_EQ(view->GetContext().FindWindowByMode(3), nullptr);
     ASSERT_EQ(view->SetActiveWindowMode(2), 1);
     EXPECT_EQ(view->SetActiveWindowMode(2), 0);
-    view->ActivateWindowByMode(2);
+    view->GetContext().ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
 
     QzBeObject* o = CreateQzBeObject("O");
@@ -431,7 +431,7 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
     ScriptOf(GetNodeFromQzObject(s))->Minimize(1);
     ASSERT_TRUE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized());
-    view->ShowScriptOf(o);
+    view->GetScriptColumn().ShowScriptOf(o);
     EXPECT_FALSE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized()) << "a collapsed script opens";
     EXPECT_EQ(view->GetVectorWindow(), script);
     EXPECT_EQ(view->GetContext().activeWindowMode, 1);

@@ -19,7 +19,7 @@ protected:
     // One rectangle dragged with the create-behavior action, in graph units.
     void Drag(VPointF from, VPointF to) {
         view->OnCommand(kCmdCreateBehaviorMode);
-        ASSERT_EQ(view->GetCurrentActionCode(), kScCreateBehavior);
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScCreateBehavior);
         POINT a = At(from), b = At(to);
         Press(a.x, a.y);
         MoveTo(b.x, b.y);
@@ -49,7 +49,7 @@ TEST_F(Creation, SmallRectanglesCreateNothing) {
         int before = script->GetSubBehaviorCount();
         Drag(VPointF(300, 100), VPointF(300 + c.w, 100 + c.h));
         EXPECT_EQ(script->GetSubBehaviorCount() - before, c.created) << c.w << "x" << c.h;
-        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(Creation, ARectangleCuttingABoxOrOnAClosedOrHiddenContainerCreatesNothing
         ASSERT_NE(rectangle, nullptr);
         const int id = rectangle->GetID();
         const std::size_t mark = Lines().size();
-        EXPECT_EQ(view->CreateBehaviorFromRect(rectangle, c.container, nullptr), nullptr);
+        EXPECT_EQ(view->GetCreation().CreateBehaviorFromRect(rectangle, c.container, nullptr), nullptr);
         EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
         EXPECT_EQ(GetSchematicNode(id), nullptr) << "the rectangle went";
     }
@@ -233,7 +233,7 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
         PointAt(VPointF(400, 200));
         const VPointF at = Manager()->ScreenToGraph(view->GetMouseEvent().current, Window());
         const int listed = view->GetBehaviorsDroppedWhilePlaying()->GetCount();
-        VNode* n = view->AddDroppedBehavior(&entity);
+        VNode* n = view->GetCreation().AddDroppedBehavior(&entity);
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->GetParent(), nullptr) << "the caller places it";
         EXPECT_FLOAT_EQ(n->GetPosition().x, at.x - ux);
@@ -283,7 +283,7 @@ TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
     node->SetPosition(VPointF(220, 40));
     CUIKList enclosed;
     enclosed.AddTail(inner);
-    EXPECT_EQ(view->PlaceBehavior(node, scriptNode, &enclosed), -1);
+    EXPECT_EQ(view->GetCreation().PlaceBehavior(node, scriptNode, &enclosed), -1);
     // The enclosed behavior is back in the script's graph, drawn and run.
     EXPECT_EQ(qi->GetParent(), script);
     EXPECT_EQ(inner->GetParent(), scriptNode);

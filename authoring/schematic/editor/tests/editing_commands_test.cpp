@@ -28,18 +28,18 @@ using etest::NotificationLog;
 TEST_F(Editing, WhileTheLinkActionRunsEveryCommandDoesNothing) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     const QZ_ID id = BehaviorOf(delayer)->GetID();
-    view->AddToSelection(delayer, 1, 0);
+    view->GetSelection().AddToSelection(delayer, 1, 0);
     Window()->SetPickedNode(delayer);
-    view->StartAction(kScLink, kTbLink);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    view->GetActionSlots().StartAction(kScLink, kTbLink);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
     for (int command : {int{kScCmdDeleteSelection}, int{kScCmdCopySelection}, int{kScCmdPaste}, int{kScCmdAddInput},
                         int{kScCmdUngroupBehavior}, int{kScCmdCreateThisParameter}, int{kScCmdRemoveScriptSnapshot}}) {
         EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0) << command;
         EXPECT_NE(QzGetObject(id), nullptr) << command;
     }
     EXPECT_EQ(BehaviorOf(delayer)->GetInputCount(), 1);
-    EXPECT_EQ(view->GetSelectionCount(), 1);
-    view->StartAction(0, 0);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
+    view->GetActionSlots().StartAction(0, 0);
 }
 
 TEST_F(Editing, AViewWithoutWindowAnswersMinusOneAndUnknownIdsDoNothing) {
@@ -405,7 +405,7 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
             asked = true;
             return c.button;
         });
-        EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, saved), c.result);
+        EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, saved), c.result);
         DeleteQzStateChunk(saved);
         EXPECT_TRUE(asked);
         EXPECT_EQ(LinksLeft(), c.linksLeft);
@@ -425,7 +425,7 @@ TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
     ASSERT_TRUE(source->HasShortcuts());
     box->SetActiveChild(local);
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
-    EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
     EXPECT_EQ(LinksLeft(), 0);
 }
 
@@ -437,15 +437,15 @@ TEST_F(TypeChange, TheShortcutsLinksThatNoLongerFitAreListed) {
     ASSERT_NE(shortcut, nullptr);
     static_cast<VParam*>(shortcut->GetObject())->SetSource(local);
     static_cast<VParam*>(local->GetObject())->AddShortcut(shortcut);
-    view->AddShortcutId(shortcut);
+    view->GetShortcuts().AddShortcutId(shortcut);
     VNode* block = AddBehavior(scriptNode, Block(editblocks::kVersioned), 700, 150);
     VNode* fed =
         Link(shortcut, scriptNode, static_cast<VBehavior*>(block->GetObject())->GetInputParameterPin(1), block);
     CUIKList bad;
-    EXPECT_EQ(view->CheckShortcutLinkTypes(parameter, &bad), 1);
+    EXPECT_EQ(view->GetShortcuts().CheckShortcutLinkTypes(parameter, &bad), 1);
     EXPECT_EQ(bad.GetCount(), 0);
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
-    EXPECT_EQ(view->CheckShortcutLinkTypes(parameter, &bad), 0);
+    EXPECT_EQ(view->GetShortcuts().CheckShortcutLinkTypes(parameter, &bad), 0);
     ASSERT_EQ(bad.GetCount(), 1);
     EXPECT_EQ(bad.GetAt(0), fed);
 }
@@ -457,7 +457,7 @@ TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
         asked = true;
         return IDOK;
     });
-    EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
     EXPECT_FALSE(asked);
     EXPECT_EQ(LinksLeft(), 0);
 }
@@ -534,7 +534,7 @@ TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
 // modified.
 TEST_F(Editing, SaveSelectionWritesWhilePausedAndMovesTheBehaviorFolder) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
-    view->AddToSelection(delayer, 1, 0);
+    view->GetSelection().AddToSelection(delayer, 1, 0);
     static int playingWhileSaving;
     static int saves;
     playingWhileSaving = -1;

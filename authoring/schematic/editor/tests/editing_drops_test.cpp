@@ -339,7 +339,7 @@ TEST_F(Drops, ADraggedBlockKeepsOffTheCaptionColumn) {
     };
     for (const Case& c : {Case{150, 200}, Case{60, 200}, Case{320, 320}}) {
         node->SetPosition(VPointF(c.x, 100));
-        view->ConstrainMovedNode(node, nullptr, 0);
+        view->GetMoveSet().ConstrainMovedNode(node, nullptr, 0);
         EXPECT_FLOAT_EQ(node->GetPosition().x, c.kept) << c.x;
     }
 }
@@ -349,7 +349,7 @@ TEST_F(Drops, TheStartElementStaysOnItsEdgeWhileDragged) {
     const float y = start->GetPosition().y;
     for (float x : {60.0f, 300.0f, 141.0f}) {
         start->SetPosition(VPointF(x, y));
-        view->ConstrainMovedNode(start, nullptr, 0);
+        view->GetMoveSet().ConstrainMovedNode(start, nullptr, 0);
         EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f);
     }
 }
@@ -368,7 +368,7 @@ TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
     s.crossSourceNode = setter;
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(380, 20));
-    EXPECT_EQ(view->CreateParameterLink(pin), 1);
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1);
     QzBehavior* innerBehavior = BehaviorOf(inner);
     QzBehavior* outerBehavior = BehaviorOf(outer);
     ASSERT_EQ(innerBehavior->GetInputParameterCount(), 1);
@@ -424,7 +424,7 @@ TEST_F(Drops, ACrossingStopsAtTheOuterMainBoxAndAnInputGetsAnUndelayedEngineLink
         s.crossSourceNode = setter;
         s.crossTargetNode = outer;
         pin->SetAbsolutePosition(VPointF(c.dropX, c.dropY));
-        EXPECT_EQ(view->CreateParameterLink(pin), 1) << c.name;
+        EXPECT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1) << c.name;
         s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
         QzBehavior* innerBehavior = BehaviorOf(inner);
         QzBehavior* outerBehavior = BehaviorOf(outer);
@@ -467,7 +467,7 @@ TEST_F(Drops, AnOutputDraggedOutOfTwoLevelsIsExportedOnBothLevels) {
         s.crossTargetNode = scriptNode;
         const VPointF drop = io ? VPointF(900, 200) : VPointF(380, 20);
         pin->SetAbsolutePosition(drop);
-        EXPECT_EQ(view->CreateParameterLink(pin), 1);
+        EXPECT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1);
         s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
         VNode* below = pin;
         int level = 0;
@@ -512,7 +512,7 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     s.crossSourceNode = group;
     s.crossTargetNode = scriptNode;
     box->SetAbsolutePosition(VPointF(340, 60));
-    EXPECT_EQ(view->CreateParameterLink(box), 1);
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(box), 1);
     VNode* moved = nullptr;
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, 80.0f);
@@ -533,7 +533,7 @@ TEST_F(Drops, WhatCrossedOutComesBackInAndItsExportGoes) {
         s.crossSourceNode = from;
         s.crossTargetNode = to;
         node->SetAbsolutePosition(at);
-        const int result = view->CreateParameterLink(node);
+        const int result = view->GetMoveSet().CreateParameterLink(node);
         s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
         return result;
     };
@@ -583,7 +583,7 @@ TEST_F(Drops, ABoxCrossingOutStaysInItsScript) {
     lower->UseGraph();
     ASSERT_EQ(owner->AddScript(lower), 0);
     VNode* lowerNode = view->GetScriptColumn().AddScript(lower, 0);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     const float top = lowerNode->GetAbsolutePosition().y;
     ASSERT_GT(top, scriptNode->GetAbsolutePosition().y);
     VNode* group = AddGraphBehavior(lowerNode, "Group", 240, top, 400, 250);
@@ -600,11 +600,11 @@ TEST_F(Drops, ABoxCrossingOutStaysInItsScript) {
     box->SetAbsolutePosition(VPointF(340, top - 20));
 
     s.crossTargetNode = scriptNode;
-    EXPECT_EQ(view->CreateParameterLink(box), 0);
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(box), 0);
     EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
 
     s.crossTargetNode = lowerNode;
-    EXPECT_EQ(view->CreateParameterLink(box), 1);
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(box), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
     ASSERT_EQ(BehaviorOf(group)->GetInputParameterCount(), 1);
     VNode* moved = static_cast<VBehaviorContainer*>(lowerNode->GetObject())->GetLocalParameterNodeOf(local);
@@ -627,7 +627,7 @@ TEST_F(Drops, ARefusedBoxCrossingKeepsTheBoxsLink) {
     s.crossSourceNode = group;
     s.crossTargetNode = scriptNode;
     box->SetAbsolutePosition(VPointF(340, 60));
-    EXPECT_EQ(view->CreateParameterLink(box), 0);
+    EXPECT_EQ(view->GetMoveSet().CreateParameterLink(box), 0);
     EXPECT_EQ(container->GetLinkCount(), links);
     EXPECT_EQ(static_cast<VLink*>(link->GetObject())->GetSourcePin(), box);
     EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);

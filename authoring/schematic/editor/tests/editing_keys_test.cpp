@@ -33,7 +33,7 @@ TEST_F(Editing, NumpadKeysStepTheZoomThroughThreeLevels) {
 TEST_F(Editing, NoKeyActsWhilePlaying) {
     Manager()->SetZoom(0.55f, nullptr, Window());
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
-    view->AddToSelection(delayer, 1, 0);
+    view->GetSelection().AddToSelection(delayer, 1, 0);
     ASSERT_EQ(QzPlay(), 0);
     view->HandleKey(VK_ADD, 0, 0, 0);
     view->HandleKey(VK_DELETE, 0, 0, 0);
@@ -77,8 +77,8 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
         scripts.push_back(view->GetScriptColumn().AddScript(s, 0));
         static_cast<VScript*>(scripts.back()->GetObject())->SetHeight(2000);
     }
-    view->RestackScripts(nullptr);
-    view->UpdateScrollbars();
+    view->GetScriptColumn().RestackScripts(nullptr);
+    view->GetScriptColumn().UpdateScrollbars();
     const float step = 2.0f * VManager::GetUnitY();
     RECT client{};
     Window()->GetClientRect(&client);
@@ -103,8 +103,8 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 0, 0);
     EXPECT_FLOAT_EQ(originY(), y + page);
 
-    view->SelectOnly(scripts[0], 0);
-    view->SetCurrentScript(scripts[0]);
+    view->GetSelection().SelectOnly(scripts[0], 0);
+    view->GetSelection().SetCurrentScript(scripts[0]);
     struct Step {
         const char* name;
         UINT key;
@@ -130,7 +130,7 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
         view->HandleKey(st.key, 0, st.ctrl, st.shift);
         EXPECT_EQ(view->GetSelection().GetCurrentScript(), scripts[static_cast<std::size_t>(st.focused)]) << st.name;
         EXPECT_EQ(selected(), st.selection) << st.name;
-        EXPECT_EQ(view->GetAnchorScript(), scripts[static_cast<std::size_t>(st.anchor)]) << st.name;
+        EXPECT_EQ(view->GetSelection().GetAnchorScript(), scripts[static_cast<std::size_t>(st.anchor)]) << st.name;
     }
     // Home and End: the column's top or foot, with Shift the scripts from
     // the focused one there (Ctrl keeping the selection).
@@ -142,11 +142,11 @@ TEST_F(Editing, CursorKeysMoveTheFocusOverTheColumnOrScroll) {
     view->HandleKey(VK_UP, 0, 1, 0);
     view->HandleKey(VK_HOME, 0, 0, 1);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
-    view->SelectOnly(scripts[2], 0);
+    view->GetSelection().SelectOnly(scripts[2], 0);
     view->HandleKey(VK_END, 0, 1, 1);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
 
-    view->SetCurrentScript(scripts[2]);
+    view->GetSelection().SetCurrentScript(scripts[2]);
     view->HandleKey(VK_LEFT, 0, 0, 0);
     EXPECT_TRUE(minimized(2));
     view->HandleKey(VK_LEFT, 0, 1, 0);
@@ -167,9 +167,9 @@ TEST_F(Editing, CAndLToggleTheirModes) {
                  {'C', kScCreateBehavior}, {'L', kScLink},   {'C', kScCreateBehavior}};
     for (const auto& st : steps) {
         view->HandleKey(st.key, 0, 0, 0);
-        EXPECT_EQ(view->GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), st.mode) << static_cast<char>(st.key);
     }
-    view->StartAction(0, 0);
+    view->GetActionSlots().StartAction(0, 0);
 }
 
 // E on a single selected behavior opens its parameters as a sealed or an
@@ -181,8 +181,8 @@ TEST_F(Editing, EEditsASealedBehaviorsParametersAsSealed) {
         VNode* node = AddGraphBehavior(scriptNode, "Box", 300, 100, 80, 40);
         QzBehavior* behavior = BehaviorOf(node);
         behavior->SetFlags(behavior->GetFlags() | 0x80000 | (sealed ? std::uint32_t{QZBEHAVIOR_FROMPROTOTYPE} : 0u));
-        view->DeselectAll(0, 1);
-        view->AddToSelection(node, 1, 0);
+        view->GetSelection().DeselectAll(0, 1);
+        view->GetSelection().AddToSelection(node, 1, 0);
         SetLevelModified(0);
         DialogScript([](HWND) { return IDOK; });
         view->HandleKey('E', 0, 0, 0);
@@ -198,7 +198,7 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     zblocks::GiveInputSources(script, setter);
     VNode* node = AddBehavior(scriptNode, setter, 300, 100);
     const std::uint32_t flags = setter->GetFlags();
-    view->AddToSelection(node, 1, 0);
+    view->GetSelection().AddToSelection(node, 1, 0);
     const zelktest::TempDir dir;
     static std::string path;
     path = (dir / "alt_s.qsc").string();

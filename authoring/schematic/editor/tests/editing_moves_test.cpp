@@ -43,8 +43,8 @@ protected:
         return node;
     }
     void Select(std::initializer_list<VNode*> nodes) {
-        view->DeselectAll(0, 0);
-        for (VNode* n : nodes) view->AddToSelection(n, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 1, 0);
     }
     // A client point where a pick finds the box as the active child of its
     // owner (the script by default).
@@ -132,12 +132,12 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         {"block beside its container's input", {inner, groupIn}, inner, {{inner, 0, 0, 0}}, 1},
     };
     for (const Case& c : cases) {
-        view->DeselectAll(0, 0);
-        for (VNode* n : c.selection) view->AddToSelection(n, 1, 0);
-        view->CollectMovingNodes(c.dragged);
-        view->BeginMove(c.dragged);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : c.selection) view->GetSelection().AddToSelection(n, 1, 0);
+        view->GetMoveSet().CollectMovingNodes(c.dragged);
+        view->GetMoveSet().BeginMove(c.dragged);
         VirtualArray* moving = &view->GetMoveSet().Nodes();
-        EXPECT_EQ(view->GetContext().pickFlag, c.exactPick) << c.name;
+        EXPECT_EQ(view->GetMoveSet().IsPickExact(), c.exactPick) << c.name;
         ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
         ASSERT_EQ(view->GetMoveSet().GetRecordCount(), moving->GetCount()) << c.name;
         for (int i = 0; i < moving->GetCount(); ++i) {
@@ -151,10 +151,10 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
             EXPECT_FLOAT_EQ(r->start.y, e.node->GetPosition().y) << c.name << " " << i;
         }
         for (int i = 0; i < moving->GetCount(); ++i)
-            view->ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
-        view->FreeMoveRecords(0);
-        view->ClearMovingNodes();
-        view->GetContext().pickFlag = 1;  // as the move's end does
+            view->GetMoveSet().ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
+        view->GetMoveSet().FreeMoveRecords(0);
+        view->GetMoveSet().ClearMovingNodes();
+        view->GetMoveSet().SetPickExact(1);  // as the move's end does
         EXPECT_EQ(moving->GetCount(), 0) << c.name;
     }
 }
@@ -170,10 +170,10 @@ TEST_F(Moves, ALinkedBoxsLinksArePickableAgainAfterTheRelease) {
     ASSERT_EQ(links.GetCount(), 1);
     auto* link = static_cast<VNode*>(links.GetAt(0));
     Select({box});
-    view->CollectMovingNodes(box);
-    view->BeginMove(box);
+    view->GetMoveSet().CollectMovingNodes(box);
+    view->GetMoveSet().BeginMove(box);
     EXPECT_EQ(link->IsPickable(), 0);
-    view->ReleaseMovedNode(box, nullptr, 0, nullptr);
+    view->GetMoveSet().ReleaseMovedNode(box, nullptr, 0, nullptr);
     EXPECT_NE(link->IsPickable(), 0);
     EXPECT_NE(box->IsPickable(), 0);
 }
@@ -184,21 +184,21 @@ TEST_F(Moves, TheRecordsOfABigMoveServeTheNextOnes) {
     for (int i = 0; i < 60; ++i)
         blocks.push_back(
             AddBehavior(scriptNode, Block(zblocks::kDelayer), 300.0f + 40.0f * (i % 10), 40.0f * (i / 10)));
-    view->DeselectAll(0, 0);
-    for (VNode* n : blocks) view->AddToSelection(n, 1, 0);
-    view->CollectMovingNodes(blocks[0]);
-    view->BeginMove(blocks[0]);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : blocks) view->GetSelection().AddToSelection(n, 1, 0);
+    view->GetMoveSet().CollectMovingNodes(blocks[0]);
+    view->GetMoveSet().BeginMove(blocks[0]);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 60);
     EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 60);
     const SchematicMoveRecord* storage = view->GetMoveSet().GetRecord(0);
-    view->FreeMoveRecords(0);
-    view->ClearMovingNodes();
+    view->GetMoveSet().FreeMoveRecords(0);
+    view->GetMoveSet().ClearMovingNodes();
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
     EXPECT_EQ(view->GetMoveSet().GetRecord(0), nullptr);
 
     Select({blocks[0], blocks[1], blocks[2]});
-    view->CollectMovingNodes(blocks[1]);
-    view->BeginMove(blocks[1]);
+    view->GetMoveSet().CollectMovingNodes(blocks[1]);
+    view->GetMoveSet().BeginMove(blocks[1]);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 3);
     EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 60);
     EXPECT_EQ(view->GetMoveSet().GetRecord(0), storage);
@@ -206,10 +206,10 @@ TEST_F(Moves, TheRecordsOfABigMoveServeTheNextOnes) {
 
     // A small first move gets the smallest allocation; freeing for good
     // leaves nothing.
-    view->FreeMoveRecords(1);
-    view->PrepareMoveRecords(3);
+    view->GetMoveSet().FreeMoveRecords(1);
+    view->GetMoveSet().PrepareMoveRecords(3);
     EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 50);
-    view->FreeMoveRecords(1);
+    view->GetMoveSet().FreeMoveRecords(1);
     EXPECT_EQ(view->GetMoveSet().GetRecordCapacity(), 0);
 }
 
@@ -297,20 +297,20 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
          }},
     };
     for (const Case& c : cases) {
-        view->SetBorderCrossing(nullptr, nullptr, nullptr);
+        view->GetMoveSet().SetBorderCrossing(nullptr, nullptr, nullptr);
         Select({c.node});
-        view->CollectMovingNodes(c.node);
-        view->BeginMove(c.node);
+        view->GetMoveSet().CollectMovingNodes(c.node);
+        view->GetMoveSet().BeginMove(c.node);
         ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 1) << c.name;
         view->GetMoveSet().SaveStepPositions();
         c.node->Offset(c.step);
         // The pointer lies over the script's background.
-        view->ConstrainMovedNode(c.node, scriptNode, 0);
+        view->GetMoveSet().ConstrainMovedNode(c.node, scriptNode, 0);
         c.check();
-        view->ReleaseMovedNode(c.node, scriptNode, 0, nullptr);
+        view->GetMoveSet().ReleaseMovedNode(c.node, scriptNode, 0, nullptr);
         c.released();
-        view->FreeMoveRecords(0);
-        view->ClearMovingNodes();
+        view->GetMoveSet().FreeMoveRecords(0);
+        view->GetMoveSet().ClearMovingNodes();
     }
 }
 
@@ -321,9 +321,9 @@ TEST_F(Moves, ABlockSettledInTheCaptionColumnComesOutToItsEdge) {
     VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 100, 100);
     VNode* other = AddBehavior(scriptNode, Block(zblocks::kDelayer), 400, 100);
     CUIKList scripts;
-    EXPECT_EQ(view->SettleMovedNode(block, scriptNode, 0, &scripts, nullptr), 1);
+    EXPECT_EQ(view->GetMoveSet().SettleMovedNode(block, scriptNode, 0, &scripts, nullptr), 1);
     EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, ScriptLeftPartWidth);
-    EXPECT_EQ(view->SettleMovedNode(other, scriptNode, 1, &scripts, nullptr), 0);
+    EXPECT_EQ(view->GetMoveSet().SettleMovedNode(other, scriptNode, 1, &scripts, nullptr), 0);
     ASSERT_EQ(scripts.GetCount(), 1);
     EXPECT_EQ(scripts.GetAt(0), scriptNode);
 }
@@ -355,13 +355,13 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
         const POINT at = At(c.from);
         const POINT to = At(c.to);
         Press(grab.x, grab.y);
-        ASSERT_EQ(view->GetCurrentActionCode(), kScMove) << c.name;
+        ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove) << c.name;
         for (int k = 1; k <= 8; ++k) {
             MoveTo(grab.x + (to.x - at.x) * k / 8, grab.y + (to.y - at.y) * k / 8);
             EXPECT_EQ(local->FindOverlappingLinkedPin(), nullptr) << c.name << " step " << k;
         }
         Release(grab.x + to.x - at.x, grab.y + to.y - at.y);
-        EXPECT_EQ(view->GetCurrentActionCode(), 0) << c.name;
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0) << c.name;
         EXPECT_EQ(local->FindOverlappingLinkedPin(), nullptr) << c.name;
         const VRectF r = AbsoluteRect(box);
         VRectF b = setter->GetBoundingRect();
@@ -394,19 +394,19 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
 
     const POINT grab = PointOnBox(box, group);
     Press(grab.x, grab.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     const POINT from = At(VPointF(340, 160)), to = At(VPointF(340, 60));
     for (int k = 1; k <= 5; ++k) MoveTo(grab.x, grab.y + (to.y - from.y) * k / 5);
     EXPECT_EQ(view->GetEditState().crossedNode, box);
     Release(grab.x, grab.y + to.y - from.y);
 
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetEditState().crossedNode, nullptr);
     VNode* moved = nullptr;
     ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
     EXPECT_EQ(view->GetSelection().Contains(moved), 1);
-    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetMoveSet().Nodes().GetCount(), 0);
     EXPECT_EQ(view->GetMoveSet().GetRecordCount(), 0);
 }
@@ -427,13 +427,13 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
         VNode* pin = Box(setter)->GetInputParameterPin(0);
         ASSERT_NE(pin, nullptr);
         Select({pin});
-        view->CollectMovingNodes(pin);
-        view->BeginMove(pin);
+        view->GetMoveSet().CollectMovingNodes(pin);
+        view->GetMoveSet().BeginMove(pin);
         ASSERT_EQ(view->GetMoveSet().GetRecord(0)->mayCross, 1) << c.name;
         auto step = [&](VPointF d, VNode* pointer) {
             view->GetMoveSet().SaveStepPositions();
             pin->Offset(d);
-            view->ConstrainMovedNode(pin, pointer, 0);
+            view->GetMoveSet().ConstrainMovedNode(pin, pointer, 0);
         };
         // Out over the script's background, past the enclosing behavior.
         step(VPointF(0, -60), scriptNode);
@@ -443,11 +443,11 @@ TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
             EXPECT_EQ(view->GetEditState().crossedNode, nullptr) << c.name;
         }
         VNode* drop = c.back ? setter : scriptNode;
-        view->ReleaseMovedNode(pin, drop, 0, nullptr);
-        EXPECT_EQ(view->FinishBorderCrossing(pin, drop, 0, nullptr), c.exported) << c.name;
-        view->SetBorderCrossing(nullptr, nullptr, nullptr);
-        view->FreeMoveRecords(0);
-        view->ClearMovingNodes();
+        view->GetMoveSet().ReleaseMovedNode(pin, drop, 0, nullptr);
+        EXPECT_EQ(view->GetMoveSet().FinishBorderCrossing(pin, drop, 0, nullptr), c.exported) << c.name;
+        view->GetMoveSet().SetBorderCrossing(nullptr, nullptr, nullptr);
+        view->GetMoveSet().FreeMoveRecords(0);
+        view->GetMoveSet().ClearMovingNodes();
         EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), c.exported) << c.name;
     }
 }
@@ -464,27 +464,27 @@ TEST_F(Moves, PinsDraggedOutTogetherAreAllExported) {
     VNode* pins[2] = {Box(block)->GetInputParameterPin(0), Box(block)->GetInputParameterPin(1)};
     ASSERT_TRUE(pins[0] && pins[1]);
     Select({pins[0], pins[1]});
-    view->CollectMovingNodes(pins[0]);
+    view->GetMoveSet().CollectMovingNodes(pins[0]);
     ASSERT_EQ(view->GetMoveSet().Nodes().GetCount(), 2);
-    view->BeginMove(pins[0]);
+    view->GetMoveSet().BeginMove(pins[0]);
     view->GetMoveSet().SaveStepPositions();
     for (int i = 0; i < 2; ++i) {
         auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
         n->Offset(VPointF(0, -160));
-        view->ConstrainMovedNode(n, scriptNode, i);
+        view->GetMoveSet().ConstrainMovedNode(n, scriptNode, i);
     }
     for (int i = 0; i < 2; ++i) {
         auto* n = static_cast<VNode*>(view->GetMoveSet().Nodes().ElementAt(i));
-        view->ReleaseMovedNode(n, scriptNode, i, nullptr);
-        EXPECT_EQ(view->FinishBorderCrossing(n, scriptNode, i, nullptr), 1) << i;
+        view->GetMoveSet().ReleaseMovedNode(n, scriptNode, i, nullptr);
+        EXPECT_EQ(view->GetMoveSet().FinishBorderCrossing(n, scriptNode, i, nullptr), 1) << i;
     }
-    view->SetBorderCrossing(nullptr, nullptr, nullptr);
-    view->FreeMoveRecords(0);
-    view->ClearMovingNodes();
+    view->GetMoveSet().SetBorderCrossing(nullptr, nullptr, nullptr);
+    view->GetMoveSet().FreeMoveRecords(0);
+    view->GetMoveSet().ClearMovingNodes();
     QzBehavior* g = BehaviorOf(group);
     ASSERT_EQ(g->GetInputParameterCount(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(view->GetSelection().Contains(Box(group)->GetInputParameterPin(i)), 1) << i;
-    EXPECT_EQ(view->GetSelectionCount(), 2);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
 }
 
 // The focused script's caption column is hatched; the hatch follows the
@@ -498,7 +498,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     owner->AddScript(second);
     VNode* other = view->GetScriptColumn().AddScript(second, 0);
     ASSERT_NE(other, nullptr);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     VNode* scripts[2] = {scriptNode, other};
     Manager()->SetOrigin(VPointF(0, 0), Window());
     const int column = static_cast<int>(140.0f * Manager()->GetZoom(Window()));
@@ -520,7 +520,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
         ::ReleaseDC(Hwnd(), dc);
         return counts;
     };
-    view->SetCurrentScript(nullptr);
+    view->GetSelection().SetCurrentScript(nullptr);
     const std::vector<int> plain = inks();
 
     struct Step {
@@ -531,8 +531,8 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
     const Step steps[] = {
         {"click",
          [&] {
-             view->SelectOnly(scriptNode, 0);
-             view->SetCurrentScript(scriptNode);
+             view->GetSelection().SelectOnly(scriptNode, 0);
+             view->GetSelection().SetCurrentScript(scriptNode);
          },
          0},
         {"down", [&] { view->HandleKey(VK_DOWN, 0, 0, 0); }, 1},
@@ -554,7 +554,7 @@ TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
         }
     }
     // A focus on nothing clears the mark.
-    view->SetCurrentScript(nullptr);
+    view->GetSelection().SetCurrentScript(nullptr);
     const std::vector<int> after = inks();
     for (int i = 0; i < 2; ++i)
         EXPECT_LT(after[static_cast<std::size_t>(i)], plain[static_cast<std::size_t>(i)] + 20) << i;

@@ -38,8 +38,8 @@ protected:
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
     // Ctrl-clicks on both blocks and on their link, then Ctrl+C.
     void Copy() {
-        view->DeselectAll(0, 0);
-        for (VNode* n : {delayer, counter, link}) view->AddToSelection(n, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
         view->HandleKey('C', 0, 1, 0);
     }
     void PasteAt(VPointF g) {
@@ -78,7 +78,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
         EXPECT_EQ(fresh, 2);
         QzBehaviorLink* made = script->GetSubBehaviorLink(Links() - 1);
         EXPECT_EQ(made->GetInitialActivationDelay(), 1);
-        EXPECT_EQ(view->GetSelectionCount(), 3);
+        EXPECT_EQ(view->GetSelection().GetSelectionCount(), 3);
     }
     // Saved with the composition's graphs and read back.
     VManager::SaveBehaviorGeometry(scriptNode, nullptr, 0);
@@ -107,7 +107,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->LoadGraphs(graphs, 0);
+    view->GetPersistence().LoadGraphs(graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);
@@ -130,10 +130,10 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     EXPECT_NE(Lines().find("Cannot paste there"), std::string::npos);
     // Whoever empties the clipboard empties the stores (through
     // `ClipboardCleared` to the editor): nothing pastes.
-    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 300.0f);
+    EXPECT_FLOAT_EQ(SchematicClipboard::GetCopyOrigin().x, 300.0f);
     theClipBoard.Clear(1);
-    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 0.0f);
-    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().y, 0.0f);
+    EXPECT_FLOAT_EQ(SchematicClipboard::GetCopyOrigin().x, 0.0f);
+    EXPECT_FLOAT_EQ(SchematicClipboard::GetCopyOrigin().y, 0.0f);
     PasteAt(VPointF(300, 300));
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     EXPECT_EQ(Links(), 2);
@@ -143,8 +143,8 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = box->AddLocalParameter(600, 300, nullptr, 0x2000, 0);
     ASSERT_NE(local, nullptr);
-    view->DeselectAll(0, 0);
-    view->AddToSelection(local, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().AddToSelection(local, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
     EXPECT_EQ(view->DeleteElement(local, nullptr, 0), 0);
@@ -253,8 +253,8 @@ protected:
 TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     const std::string before = Describe();
     ASSERT_EQ(script->GetSubBehaviorCount(), 3);
-    view->DeselectAll(0, 0);
-    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 3);
     PasteAt(VPointF(300, 420));
@@ -287,21 +287,21 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
 // links, parameters, the band's height).
 TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
     stest::DragAnswer::value = 1;
-    view->DeselectAll(0, 0);
-    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     for (int round = 0; round < 6; ++round) PasteAt(VPointF(300, 420 + 140 * round));
     ASSERT_EQ(script->GetSubBehaviorCount(), 21);
     // An open box, the one dragged.
     VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 100, 60);
-    view->DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const std::size_t steps = TheSchematicHistory().UndoCount();
     const std::string before = Describe();
     const POINT from = CenterOf(group);
-    view->SelectOnly(group, 0);
+    view->GetSelection().SelectOnly(group, 0);
     Press(from.x, from.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 20, from.y + 30);
     MoveTo(from.x + 40, from.y + 60);
     Release(from.x + 40, from.y + 60);
@@ -324,13 +324,13 @@ TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
 // takes it again.
 TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     const std::string before = Describe();
-    view->DeselectAll(0, 0);
-    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
     ASSERT_EQ(script->GetSubBehaviorCount(), 6);
     const std::string pasted = Describe();
-    ASSERT_GE(view->GetSelectionCount(), 5) << "the paste selects what it made";
+    ASSERT_GE(view->GetSelection().GetSelectionCount(), 5) << "the paste selects what it made";
 
     Window()->SetPickedNode(nullptr);
     view->OnCommand(kScCmdDeleteSelection);
@@ -355,16 +355,16 @@ TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     const std::string before = Describe();
-    view->DeselectAll(0, 0);
-    for (VNode* n : {delayer, counter, link}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
     const std::string pasted = Describe();
     // The later edit: the last pasted behavior deleted.
     VNode* later = GetNodeFromQzObject(script->GetSubBehavior(script->GetSubBehaviorCount() - 1));
     ASSERT_NE(later, nullptr);
-    view->DeselectAll(0, 0);
-    view->AddToSelection(later, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().AddToSelection(later, 1, 0);
     Window()->SetPickedNode(later);
     view->OnCommand(kScCmdDeleteSelection);
     Idle();
@@ -385,8 +385,8 @@ TEST_F(Editing, PastedBoxesKeepTheirPlacesAndAZeroCoordinateFollowsThePrevious) 
     ASSERT_TRUE(first && second);
     first->SetAbsolutePosition(VPointF(400, 40));
     second->SetAbsolutePosition(VPointF(0, 80));
-    view->DeselectAll(0, 0);
-    for (VNode* n : {first, second}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {first, second}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = script->GetLocalParameterCount();
     PointAt(VPointF(400, 140));
@@ -412,8 +412,8 @@ TEST_F(Editing, ShortcutsAfterASkippedFirstItemKeepNoOffset) {
     VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
     ASSERT_NE(local, nullptr);
     local->SetAbsolutePosition(VPointF(400, 40));
-    view->DeselectAll(0, 0);
-    for (VNode* n : {delayer, local}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, local}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = box->GetShortcutCount();
     PointAt(VPointF(600, 200));
@@ -451,8 +451,8 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
         static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(340, 240, nullptr, 0x1000, 0);
     ASSERT_TRUE(named && inner);
 
-    view->DeselectAll(0, 0);
-    for (VNode* n : {setter, named, group, inner}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {setter, named, group, inner}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 3) << "the inner box goes with its behavior";
     EXPECT_EQ(original->GetInterfaceChunk(), nullptr);
@@ -477,8 +477,8 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
 // A script is held as it is, and not pasted into a graph.
 TEST_F(Editing, ACopiedScriptIsNotPastedIntoTheSchematic) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
-    view->DeselectAll(0, 0);
-    for (VNode* n : {scriptNode, delayer}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {scriptNode, delayer}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     ASSERT_EQ(theClipBoard.GetCount(), 2);
     EXPECT_EQ(theClipBoard.ItemAt(0), script->GetID());
@@ -522,8 +522,8 @@ TEST_F(Editing, APasteGoesOnlyWhereItCanBeTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.copied) << " " << static_cast<int>(c.place));
         if (app.log) app.log->lines.clear();
-        view->DeselectAll(0, 0);
-        view->AddToSelection(
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(
             c.copied == Copied::Block ? setter : static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0),
             1, 0);
         ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
@@ -569,8 +569,8 @@ TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
     VNode* shortcut = AddShortcutBox(scriptNode, source, VPointF(560, 60));
     ASSERT_NE(shortcut, nullptr);
 
-    view->DeselectAll(0, 0);
-    for (VNode* n : {opNode, delayer, shortcut}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {opNode, delayer, shortcut}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int operations = script->GetParameterOperationCount(), blocks = script->GetSubBehaviorCount();
     const int shortcuts = column->GetShortcutCount();
@@ -609,15 +609,15 @@ TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
     s.crossSourceNode = setter;
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(700, 160));
-    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    ASSERT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
     auto* inner = static_cast<VParamPin*>(pin->GetObject());
     ASSERT_TRUE(inner->HasTwin());
     VNode* outside = inner->GetTwin();
     ASSERT_EQ(outside, static_cast<VBehavior*>(group->GetObject())->GetOutputParameterPin(0));
 
-    view->DeselectAll(0, 0);
-    view->AddToSelection(pin, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().AddToSelection(pin, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     const int before = column->GetShortcutCount();
@@ -642,10 +642,10 @@ TEST_F(Editing, AShortcutOfAParameterDrawnNowhereStaysAShortcut) {
     VNode* shortcut = column->AddShortcut(400, 60, far, 0x1000, 1, -1);
     ASSERT_NE(shortcut, nullptr);
     static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(far);
-    view->AddShortcutId(shortcut);
+    view->GetShortcuts().AddShortcutId(shortcut);
 
-    view->DeselectAll(0, 0);
-    view->AddToSelection(shortcut, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().AddToSelection(shortcut, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = column->GetShortcutCount();
     PointAt(VPointF(500, 300));

@@ -192,12 +192,12 @@ TEST_F(Removal, ARemovedOperationTakesItsExportOffTheEnclosingBehavior) {
     s.crossSourceNode = node;
     s.crossTargetNode = scriptNode;
     pin->SetAbsolutePosition(VPointF(330, 60));
-    ASSERT_EQ(view->CreateParameterLink(pin), 1);
+    ASSERT_EQ(view->GetMoveSet().CreateParameterLink(pin), 1);
     VNode* result = op->FindChildById(VLID_OUTPARAM);
     ASSERT_NE(result, nullptr);
     s.crossedNode = result;
     result->SetAbsolutePosition(VPointF(330, 380));
-    ASSERT_EQ(view->CreateParameterLink(result), 1);
+    ASSERT_EQ(view->GetMoveSet().CreateParameterLink(result), 1);
     s.crossedNode = s.crossSourceNode = s.crossTargetNode = nullptr;
     ASSERT_EQ(g->GetInputParameterCount(), 1);
     ASSERT_EQ(g->GetOutputParameterCount(), 1);
@@ -221,7 +221,7 @@ TEST_F(Removal, AScriptThatLosesItsLowestBehaviorShrinksAndTheColumnFollows) {
     VNode* low = AddGraphBehavior(scriptNode, "Low", 240, 400, 80, 40);
     auto* column = static_cast<VScript*>(scriptNode->GetObject());
     column->UpdateLayout();
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     const float tall = column->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
 
@@ -236,7 +236,7 @@ TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     ASSERT_EQ(owner->AddScript(second), 0);
     VNode* below = view->GetScriptColumn().AddScript(second, 0);
-    view->RestackScripts(nullptr);
+    view->GetScriptColumn().RestackScripts(nullptr);
     const float top = scriptNode->GetPosition().y;
     ASSERT_GT(below->GetPosition().y, top);
     const QZ_ID id = script->GetID();
@@ -323,7 +323,7 @@ TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
     };
     ASSERT_EQ(boxes(), 1);
 
-    EXPECT_EQ(view->UngroupBehavior(made.group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(made.group, nullptr, 0), 0);
     EXPECT_EQ(boxes(), 1) << "the group's feeding box went, the inner one came up";
     EXPECT_EQ(made.setter->GetParent(), scriptNode);
     EXPECT_EQ(made.value->GetDirectSource(), made.local) << "the setter is still fed by the local";
@@ -392,7 +392,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* first = static_cast<QzParameterLocal*>(before->GetObject()->GetQzObject());
     ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
-    view->RefreshSealedPins(a);
+    view->GetReplacer().RefreshSealedPins(a);
     EXPECT_NE(GetSchematicNode(lostId), lost) << "both engine ends are gone";
     for (VLink* l : {io, parameter}) {
         EXPECT_EQ(l->GetSourceIndex(), 1);
@@ -411,7 +411,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     EXPECT_EQ(a->GetObject()->GetRect().right, fitted.right);
     EXPECT_EQ(a->GetObject()->GetRect().bottom, fitted.bottom);
     // A local's end follows its place among the script's locals.
-    view->RefreshSealedPins(b);
+    view->GetReplacer().RefreshSealedPins(b);
     EXPECT_EQ(local->GetSourceIndex(), 0);
     EXPECT_EQ(local->GetDestinationIndex(), 0);
     EXPECT_TRUE(local->IsValid());

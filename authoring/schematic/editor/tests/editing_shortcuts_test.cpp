@@ -22,8 +22,8 @@ protected:
         source->SetAbsolutePosition(VPointF(400, 40));
         group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
         groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
-        view->DeselectAll(0, 0);
-        view->AddToSelection(source, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(source, 1, 0);
         view->HandleKey('C', 0, 1, 0);
         ASSERT_EQ(theClipBoard.GetCount(), 1);
     }
@@ -63,12 +63,12 @@ TEST_F(Shortcuts, AnEditRefreshesTheOtherBoxesOfTheSource) {
     VNode* a = PasteShortcut();
     VNode* b = PasteShortcut();
     ASSERT_TRUE(a && b && a != b);
-    EXPECT_EQ(view->RefreshShortcutsOf(source), 1);
-    EXPECT_EQ(view->RefreshShortcutsOf(a), 1);
+    EXPECT_EQ(view->GetShortcuts().RefreshShortcutsOf(source), 1);
+    EXPECT_EQ(view->GetShortcuts().RefreshShortcutsOf(a), 1);
     VNode* plain =
         static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(600, 40, nullptr, 0x1000, 0);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(view->RefreshShortcutsOf(plain), 0);
+    EXPECT_EQ(view->GetShortcuts().RefreshShortcutsOf(plain), 0);
 }
 
 // A shortcut's element going away (`ShortcutElementDeleted`) leaves the registry,
@@ -79,7 +79,7 @@ TEST_F(Shortcuts, AShortcutGoingAwayIsForgottenEverywhere) {
     auto* sourceParam = static_cast<VParam*>(source->GetObject());
     ASSERT_TRUE(sourceParam->HasShortcuts());
     ASSERT_GE(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
-    view->RemoveShortcutsOf(a);
+    view->GetShortcuts().RemoveShortcutsOf(a);
     EXPECT_EQ(a->GetObject()->GetQzObject(), nullptr);
     EXPECT_LT(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
     EXPECT_FALSE(sourceParam->HasShortcuts());
@@ -94,13 +94,13 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
     EXPECT_EQ(static_cast<VParam*>(first->GetObject())->GetSourceNode(), source);
     EXPECT_TRUE(static_cast<VParam*>(source->GetObject())->HasShortcuts());
     const int registered = view->GetShortcuts().Ids().GetCount();
-    view->AddShortcutId(first);
+    view->GetShortcuts().AddShortcutId(first);
     EXPECT_EQ(view->GetShortcuts().Ids().GetCount(), registered);
 
     // A shortcut left without its parameter is purged, once.
     second->GetObject()->SetQzObject(nullptr);
-    EXPECT_EQ(view->PurgeShortcuts(), 1);
-    EXPECT_EQ(view->PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 1);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), first);
 
@@ -122,7 +122,7 @@ TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
     view->OnObjectDeleted(id);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
-    EXPECT_EQ(view->PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
 }
 
 // Emptying the view forgets what the last copy left for the pastes: its
@@ -144,7 +144,7 @@ TEST_F(Shortcuts, AGraphReadBackTiesItsShortcutsToTheirSourceAgain) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(script);
-    view->LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(array, 0);
     DeleteQzObjectArray(array);
     VNode* groupAgain = GetNodeFromQzObject(groupBehavior);
     ASSERT_TRUE(IsVNodeKindOf(groupAgain, VT_BEHAVIORCONTAINER));

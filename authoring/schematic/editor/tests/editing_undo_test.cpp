@@ -82,8 +82,8 @@ protected:
         Idle();
     }
     void DeleteOnly(VNode* node) {
-        view->DeselectAll(0, 0);
-        view->AddToSelection(node, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(node, 1, 0);
         Window()->SetPickedNode(node);
         view->OnCommand(kScCmdDeleteSelection);
         Idle();
@@ -256,8 +256,8 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    view->DeselectAll(0, 0);
-    for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->AddToSelection(n, 1, 0);
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PointAt(VPointF(220, 400));
     Window()->SetPickedNode(scriptNode);
@@ -317,9 +317,9 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     Window()->Draw(nullptr, true, nullptr, false);
     const VPointF placed = Drawn("Second")->GetPosition();
     const POINT from = CenterOf(Drawn("Second"));
-    view->SelectOnly(Drawn("Second"), 0);
+    view->GetSelection().SelectOnly(Drawn("Second"), 0);
     Press(from.x, from.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 40, from.y + 30);
     MoveTo(from.x + 80, from.y + 60);
     Release(from.x + 80, from.y + 60);
@@ -349,7 +349,7 @@ TEST_F(Undo, AResizedBoxComesBackToItsSizeAndTheEditBeforeStays) {
     ASSERT_NE(grip, nullptr);
     const POINT from = CenterOf(grip);
     Press(from.x, from.y);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScResizeBehavior) << Lines();
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScResizeBehavior) << Lines();
     MoveTo(from.x + 60, from.y + 40);
     MoveTo(from.x + 120, from.y + 80);
     Release(from.x + 120, from.y + 80);
@@ -499,9 +499,9 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
-        view->SelectOnly(drawn, 0);
+        view->GetSelection().SelectOnly(drawn, 0);
         EXPECT_TRUE(view->GetSelection().Contains(drawn));
-        view->DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(0, 0);
     }
     QzDeleteObject(named);
 }

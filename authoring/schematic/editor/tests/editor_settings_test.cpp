@@ -161,7 +161,7 @@ TEST_F(Schematic, AnEmptyProfileReadsTheDefaultsAndWriteCreatesAllTwenty) {
     // Applied to the view: the left parts hidden.
     editor->ReadSettings();
     EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
-    EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), 1);
     for (const SettingCase& c : kSettings) winApp->WriteProfileString("Schematic", c.key, nullptr);
 }
 
@@ -295,7 +295,7 @@ protected:
         ASSERT_EQ(owner->AddScript(second), 0);
         secondNode = view->GetScriptColumn().AddScript(second, 0);
         ASSERT_NE(secondNode, nullptr);
-        view->RestackScripts();
+        view->GetScriptColumn().RestackScripts();
         Window()->Draw(nullptr, true, nullptr, false);
         stackedY = secondNode->GetPosition().y;
         ASSERT_GT(stackedY, scriptNode->GetPosition().y);
@@ -324,7 +324,7 @@ protected:
     void Settle() {
         host.traceMode = 0;
         box->SetPosition(boxAt);
-        view->RestackScripts();
+        view->GetScriptColumn().RestackScripts();
         Window()->Draw(nullptr, true, nullptr, false);
     }
 
@@ -403,7 +403,7 @@ TEST_F(ObservedIds, EachReachesTheView) {
              goneScript->UseGraph();
              gone->AddScript(goneScript);
              goneNode = view->GetScriptColumn().AddScript(goneScript, 0);
-             view->RestackScripts();
+             view->GetScriptColumn().RestackScripts();
              void* id = Id(gone);
              QzDestroyObject(goneScript);
              QzDestroyObject(gone);

@@ -111,14 +111,14 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     Open(c);
     Window()->Draw(nullptr, true, nullptr, false);
     Command(kTbLink);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 1);
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
     Click(At(VPointF(400, 140)));
     Click(PointOn(c, Box(c)->GetInputIOPin(0)));
     Idle();
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 0);
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
     QzBehaviorLink* engineLink = script->GetSubBehaviorLink(0);
     EXPECT_EQ(engineLink->GetActivationDelay(), 3);
@@ -135,13 +135,13 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     EXPECT_TRUE(dx < 4.0f || dy < 4.0f || std::fabs(dx - dy) < 4.0f) << dx << "," << dy;
 
     // Saved through the graph manager and rebuilt from the chunk.
-    view->SaveGraphs(nullptr);
+    view->GetPersistence().SaveGraphs();
     ASSERT_NE(script->GetInterfaceChunk(), nullptr);
     const QZ_ID out = delayer->GetOutput(0)->GetID(), in = counter->GetInput(0)->GetID();
     view->Clear();
     QzObjectArray* loaded = CreateQzObjectArray();
     loaded->InsertRear(script);
-    view->LoadGraphs(loaded, 0);
+    view->GetPersistence().LoadGraphs(loaded, 0);
     DeleteQzObjectArray(loaded);
     scriptNode = GetNodeFromQzObject(script);
     ASSERT_NE(scriptNode, nullptr);
@@ -263,7 +263,7 @@ TEST_F(Links, ALinkBackToItsOwnSourcePinIsRefusedAsTheSamePin) {
     Idle();
     EXPECT_NE(Lines().find("Invalid IO link : same IO picked"), std::string::npos) << Lines();
     EXPECT_EQ(OnlyLinkOf(n), nullptr);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
 }
 
@@ -459,16 +459,16 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
     EXPECT_EQ(view->GetLinkTool().GetState(), 5);
     // The source pin is the selection while the link is drawn.
-    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().Contains(Box(d)->GetOutputIOPin(0)), 1);
     POINT p = At(VPointF(500, 300));
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
     Idle();
     ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     Idle();
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetLinkTool().GetState(), 0);
-    EXPECT_EQ(view->GetSelectionCount(), 0);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0);
     auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetItemCount(), 0);
@@ -509,12 +509,12 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
         const POINT end = k.gesture == kDragToNothing ? At(VPointF(400, 300)) : in;
         if (k.gesture == kKeyThenClicks) {
             view->HandleKey('L', 0, 0, 0);
-            ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+            ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
             Click(out);
             Click(in);
         } else {
             Press(out.x, out.y);
-            EXPECT_EQ(view->GetCurrentActionCode() == kScLink, k.automatic != 0)
+            EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode() == kScLink, k.automatic != 0)
                 << "the press on the output starts the link only with automatic links";
             MoveTo((out.x + end.x) / 2, (out.y + end.y) / 2);
             MoveTo(end.x, end.y);
@@ -528,7 +528,7 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             }
         }
         Idle();
-        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
         EXPECT_EQ(script->GetSubBehaviorLinkCount(), k.links) << Lines();
         VLink* link = OnlyLinkOf(d);
         EXPECT_EQ(link != nullptr, k.links == 1);
@@ -550,12 +550,12 @@ TEST_F(Links, TheLinkActionTakesEachPointerMoveAtOnceAndCountsAsBusyBeforeItsFir
     EXPECT_EQ(view->GetMouseEvent().pending, 1) << "without the link action a move waits for the idle pass";
     Idle();
     Command(kTbLink);
-    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
     EXPECT_EQ(view->IsLinkActionIdle(), 0) << "the link action is busy before a source is picked";
     move(310);
     EXPECT_EQ(view->GetMouseEvent().pending, 0) << "the link action took the move itself";
     view->HandleKey(VK_ESCAPE, 0, 0, 0);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(view->IsLinkActionIdle(), 1);
 }
 

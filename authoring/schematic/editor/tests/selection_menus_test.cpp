@@ -42,8 +42,8 @@ protected:
         // Each menu the view tracks is cancelled at once.
         WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
         for (const MenuCase& c : cases) {
-            view->DeselectAll(0, 0);
-            if (c.selected) view->AddToSelection(c.picked, 1, 0);
+            view->GetSelection().DeselectAll(0, 0);
+            if (c.selected) view->GetSelection().AddToSelection(c.picked, 1, 0);
             if (IsVNodeKindOf(c.picked, VT_COMPOSITE)) {
                 auto* composite = static_cast<VComposite*>(c.picked->GetObject());
                 composite->SetActiveChild(c.child);
@@ -145,14 +145,14 @@ TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
     // Each menu the view tracks is cancelled at once.
     WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
     for (const Case& c : cases) {
-        view->DeselectAll(0, 0);
-        for (VNode* n : c.selected) view->AddToSelection(n, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : c.selected) view->GetSelection().AddToSelection(n, 1, 0);
         view->GetSelection().UpdateCaption();
         EXPECT_EQ(Caption(), c.caption);
     }
-    EXPECT_EQ(view->RemoveFromSelection(a, 0), -23);
+    EXPECT_EQ(view->GetSelection().RemoveFromSelection(a, 0), -23);
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 1);
-    view->DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(0, 0);
     EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 0);
 }
 
@@ -177,12 +177,12 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->DeselectAll(0, 0);
-        for (VNode* n : c.before) view->AddToSelection(n, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : c.before) view->GetSelection().AddToSelection(n, 1, 0);
         WinInjectKey(VK_CONTROL, c.ctrl);
         Window()->SetPickedNode(c.picked);
         EXPECT_EQ(view->GetSelection().SelectUnderMouse(c.force), 0);
-        ASSERT_EQ(view->GetSelectionCount(), static_cast<int>(c.after.size()));
+        ASSERT_EQ(view->GetSelection().GetSelectionCount(), static_cast<int>(c.after.size()));
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(view->GetSelection().GetElement(static_cast<int>(i)), c.after[i]);
         for (VNode* n : {a, b})
@@ -192,20 +192,20 @@ TEST_F(Selection, AClickSelectsByItsKeysAndForce) {
 }
 
 TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
-    view->SelectOnly(scriptNode, 0);
+    view->GetSelection().SelectOnly(scriptNode, 0);
     WinSetMessageBoxAnswer(IDNO);
-    EXPECT_EQ(view->DeleteSelection(1), -2);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(1), -2);
     auto boxes = WinMessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Confirm scripts deletion?");
-    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(owner->GetScriptCount(), 1);
     // Elements without scripts go without a question.
     WinClearMessageBoxLog();
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
     QZ_ID id = Box(a)->GetQzBehavior()->GetID();
-    view->SelectOnly(a, 0);
-    EXPECT_EQ(view->DeleteSelection(1), 0);
+    view->GetSelection().SelectOnly(a, 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     EXPECT_TRUE(WinMessageBoxLog().empty());
     EXPECT_EQ(QzGetObject(id), nullptr);
     EXPECT_EQ(script->GetSubBehaviorCount(), 0);
@@ -232,7 +232,7 @@ TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
     POINT onIo = OnLink(io);
     RightClick(onIo.x, onIo.y);
     // The press selects what it is on, so that the menu's commands act on it.
-    ASSERT_EQ(view->GetSelectionCount(), 1);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), io);
     std::vector<std::string> menu = Menu();
     ASSERT_GE(menu.size(), 4u);
@@ -501,12 +501,12 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     fresh->SetWindowsFrame(window);
     auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
     ASSERT_NE(tools, nullptr);
-    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 0);
     // The step's notification reaches each view.
     fresh->OnFrame();
     EXPECT_EQ(tools->shown, 1);
     EXPECT_EQ(tools->reset, 0);
-    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 1);
     // Shown already: the next reach leaves the window as it is.
     tools->reset = -1;
     fresh->OnFrame();
@@ -653,8 +653,8 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
             Window()->SetPickedNode(k.anchor);
             view->GetSelection().SelectUnderMouse(1);
         }
-        view->DeselectAll(0, 0);
-        for (VNode* n : k.before) view->AddToSelection(n, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        for (VNode* n : k.before) view->GetSelection().AddToSelection(n, 1, 0);
         WinInjectKey(VK_SHIFT, k.shift);
         WinInjectKey(VK_CONTROL, k.ctrl);
         Window()->SetPickedNode(k.clicked);
@@ -662,16 +662,17 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
         WinInjectKey(VK_SHIFT, false);
         WinInjectKey(VK_CONTROL, false);
         std::vector<VNode*> after;
-        for (int i = 0; i < view->GetSelectionCount(); ++i) after.push_back(view->GetSelection().GetElement(i));
+        for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
+            after.push_back(view->GetSelection().GetElement(i));
         EXPECT_EQ(after, k.after);
     }
     // Ctrl moved the anchor: a Shift-click now ranges from it.
-    view->DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(0, 0);
     WinInjectKey(VK_SHIFT, true);
     Window()->SetPickedNode(s[3]);
     view->GetSelection().SelectUnderMouse(1);
     WinInjectKey(VK_SHIFT, false);
-    EXPECT_EQ(view->GetSelectionCount(), 2);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
     // A hidden script inside the range is left out.
     s[1]->SetVisible(false, true, nullptr);
     Window()->SetPickedNode(s[0]);
@@ -680,7 +681,7 @@ TEST_F(Selection, ClicksOnScriptsSelectRangesFromTheAnchor) {
     Window()->SetPickedNode(s[2]);
     view->GetSelection().SelectUnderMouse(1);
     WinInjectKey(VK_SHIFT, false);
-    EXPECT_EQ(view->GetSelectionCount(), 2);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 2);
     EXPECT_EQ(view->GetSelection().Contains(s[1]), 0);
 }
 
@@ -695,13 +696,13 @@ TEST_F(Selection, AClickOnAPinSelectsItAndDeselectingInsideItsBehaviorTakesItOut
     Box(a)->SetActiveChild(pin);
     Window()->SetPickedNode(a);
     view->GetSelection().SelectUnderMouse(1);
-    ASSERT_EQ(view->GetSelectionCount(), 1);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), pin);
-    view->AddToSelection(b, 1, 0);
+    view->GetSelection().AddToSelection(b, 1, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture selected = Snap();
-    view->DeselectInside(a, 1);
-    ASSERT_EQ(view->GetSelectionCount(), 1);
+    view->GetSelection().DeselectInside(a, 1);
+    ASSERT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().GetElement(0), b);
     EXPECT_EQ(pin->GetObject()->IsHighlighted(), 0);
     // The window shows the pin deselected at once.
@@ -729,7 +730,7 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
     const Case cases[] = {{walker, nullptr}, {scriptNode, nullptr}, {block, blockName.c_str()}, {link, ""}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.node->GetObject()->GetType());
-        view->SelectOnly(k.node, 0);
+        view->GetSelection().SelectOnly(k.node, 0);
         const std::string before = k.node->GetObject()->GetName() ? k.node->GetObject()->GetName() : "";
         frame->SetGraphicItemText(kTbSelection, "Renamed");
         view->GetSelection().RenameFromCaption();
@@ -751,13 +752,13 @@ TEST_F(Selection, TheCaptionRenamesTheElementButNoBuildingBlockOrLink) {
 // behavior that went, and a reset empties the caption.
 TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
-    view->SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(a, 0);
     host.debugMode = 1;
-    EXPECT_EQ(view->DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     auto boxes = WinMessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Debug session running, you cannot delete the selection");
-    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     host.debugMode = 0;
 
     NoticeWatcher watcher;
@@ -767,18 +768,18 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     Window()->SetPickedNode(a);
     hosttest::FakeLayout layout;
     host.shortcuts = &layout;
-    EXPECT_EQ(view->DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     // A behavior went: the 3D views are drawn again.
     EXPECT_GT(layout.invalidated, 0);
     host.shortcuts = nullptr;
     EXPECT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
     EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbIsolate), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0);
     app.center->RemoveObserver(&watcher, UINotify::ObjectsDeleted);
 
     frame->SetGraphicItemText(kTbSelection, "Something");
-    view->ResetSelection();
+    view->GetSelection().ResetSelection();
     EXPECT_EQ(Caption(), "");
 }
 
@@ -801,11 +802,11 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     both.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID())));
     both.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(b->GetID())));
     const Step steps[] = {
-        {"add", [&] { view->AddToSelection(a, 1, 1); }, {"+Walker"}, {a}},
-        {"add again, unique", [&] { view->AddToSelection(a, 1, 1); }, {}, {a}},
-        {"add again, not unique", [&] { view->AddToSelection(a, 0, 0); }, {}, {a, a}},
-        {"remove one", [&] { view->RemoveFromSelection(a, 1); }, {"-Walker"}, {a}},
-        {"set both", [&] { view->SetSelection(&both, 1, 0); }, {"cleared", "cleared", "+2"}, {a, b}},
+        {"add", [&] { view->GetSelection().AddToSelection(a, 1, 1); }, {"+Walker"}, {a}},
+        {"add again, unique", [&] { view->GetSelection().AddToSelection(a, 1, 1); }, {}, {a}},
+        {"add again, not unique", [&] { view->GetSelection().AddToSelection(a, 0, 0); }, {}, {a, a}},
+        {"remove one", [&] { view->GetSelection().RemoveFromSelection(a, 1); }, {"-Walker"}, {a}},
+        {"set both", [&] { view->GetSelection().SetSelection(&both, 1, 0); }, {"cleared", "cleared", "+2"}, {a, b}},
         {"a click on nothing",
          [&] {
              Window()->SetPickedNode(nullptr);
@@ -813,7 +814,7 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
          },
          {"cleared"},
          {a, b}},
-        {"only b", [&] { view->SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
+        {"only b", [&] { view->GetSelection().SelectOnly(b, 1); }, {"cleared", "cleared", "+Runner"}, {b}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -821,7 +822,8 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         step.act();
         EXPECT_EQ(box.told, step.told);
         std::vector<VNode*> selected;
-        for (int i = 0; i < view->GetSelectionCount(); ++i) selected.push_back(view->GetSelection().GetElement(i));
+        for (int i = 0; i < view->GetSelection().GetSelectionCount(); ++i)
+            selected.push_back(view->GetSelection().GetElement(i));
         EXPECT_EQ(selected, step.selected);
         // A removal of one of two entries of a node clears its mark all the same.
         if (std::string(step.name) != "remove one") {
@@ -829,7 +831,7 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
         }
     }
     box.told.clear();
-    EXPECT_EQ(view->DeleteSelection(1), 0);
+    EXPECT_EQ(view->GetSelection().DeleteSelection(1), 0);
     ASSERT_FALSE(box.told.empty());
     EXPECT_EQ(box.told.front(), "gone Runner");
     EXPECT_EQ(box.told.back(), "cleared");

@@ -162,7 +162,7 @@ TEST_F(VectorWindow, ShowNodeOpensItsClosedBoxAndCentresAndSelectsIt) {
     ASSERT_EQ(box->IsMinimized(), 1);
     Window()->ShowNode(inner, true);
     EXPECT_EQ(box->IsMinimized(), 0);
-    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 1);
     EXPECT_EQ(view->GetSelection().Contains(inner), 1);
     // The node's place, less the left parts' column, at the middle of the
     // rest of the window.
@@ -194,8 +194,8 @@ TEST_F(VectorWindow, APassPaintsEveryPixelItShows) {
     AddBehavior(open, Block(zblocks::kParameterSetter), 30, 40);
     VNode* closed = AddGraphBehavior(scriptNode, "Closed", 440, 130, 160, 80);
     static_cast<VBehavior*>(closed->GetObject())->Minimize(1);
-    view->AddToSelection(delayer, 0, 0);
-    view->AddToSelection(targetedNode, 0, 0);
+    view->GetSelection().AddToSelection(delayer, 0, 0);
+    view->GetSelection().AddToSelection(targetedNode, 0, 0);
     RECT client{0, 0, 0, 0};
     ::GetClientRect(Hwnd(), &client);
     for (float zoom : {1.0f, 0.5f, 1.37f, 2.5f}) {

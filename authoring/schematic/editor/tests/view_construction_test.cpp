@@ -140,9 +140,9 @@ TEST_F(Schematic, ButtonChecksFollowTheSettingsApplied) {
     theSchematicSettings.showGrid = 1;
     theSchematicSettings.showControlPoints = 1;
     view->ApplySettings();
-    EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbGrid), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbControlPoints), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbGrid), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbControlPoints), 0);
     EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
 }
 
@@ -182,18 +182,18 @@ TEST_F(Schematic, TheVectorWindowIsTheViewsScriptWindowA00) {
     EXPECT_STREQ(name, "vectorwindow");
     EXPECT_EQ(Window()->GetMode(), 1);
     EXPECT_EQ(Window()->GetOwnerView(), view);
-    EXPECT_EQ(view->GetVectorWindowOfMode(1), Window());
+    EXPECT_EQ(view->GetContext().FindWindowByMode(1), Window());
     EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
 TEST_F(Schematic, CloseViewDropsTheVectorWindowsAndActions) {
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     view->CloseView();
     EXPECT_EQ(view->GetVectorWindow(), nullptr);
-    EXPECT_EQ(view->GetVectorWindowOfMode(1), nullptr);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->HasCurrentAction(), 0);
+    EXPECT_EQ(view->GetContext().FindWindowByMode(1), nullptr);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().HasCurrentAction(), 0);
     EXPECT_EQ(view->Redraw(), 0);
 }
 

@@ -19,22 +19,22 @@ using stest::Schematic;
 
 TEST_F(Schematic, ZoomButtonTwiceStartsAndStopsTheZoom) {
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
-    EXPECT_EQ(view->GetButtonCheck(kTbZoom), 1);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 1);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 1);
     Command(kTbZoom);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbZoom), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbZoom), 0);
     EXPECT_EQ(app.actions->IsActionRunning("Sc Zoom"), 0);
 }
 
 TEST_F(Schematic, LinkButtonWhileLinkingLeavesThePan) {
     Command(kTbLink);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScLink);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 1);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScLink);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 1);
     Command(kTbLink);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScScroll);
-    EXPECT_EQ(view->GetButtonCheck(kTbLink), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScScroll);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLink), 0);
 }
 
 TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
@@ -49,7 +49,7 @@ TEST_F(Schematic, TheLeftPartToggleMovesTheOrigin) {
         Command(kTbLeftPart);
         EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 0);
         EXPECT_FLOAT_EQ(ScriptLeftPartWidth, 0.0f);
-        EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), 1);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbLeftPart), 1);
         EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.afterHide) << c.hideFrom;
         Manager()->SetOrigin(VPointF(c.showFrom, 0), Window());
         Command(kTbLeftPart);
@@ -91,7 +91,7 @@ TEST_F(Schematic, SettingTogglesFollowTheirButtonsAndAreSavedUnlessOnlyOnExit) {
             Command(c.id);
             int now = theSchematicSettings.*c.field;
             EXPECT_EQ(now, !before);
-            EXPECT_EQ(view->GetButtonCheck(c.id), c.checkShowsValue ? now : !now);
+            EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), c.id), c.checkShowsValue ? now : !now);
             EXPECT_EQ(Saved(c.key), onExit ? -99 : now);
         }
     }
@@ -106,7 +106,7 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
     ASSERT_EQ(owner->AddScript(other), 0);
     VNode* otherNode = view->GetScriptColumn().AddScript(other, 0);
     ASSERT_NE(otherNode, nullptr);
-    view->RestackScripts();
+    view->GetScriptColumn().RestackScripts();
     auto* selected = static_cast<VScript*>(scriptNode->GetObject());
     auto* unselected = static_cast<VScript*>(otherNode->GetObject());
     // Each step starts from the state the one before left.
@@ -122,14 +122,14 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
-        view->DeselectAll(0, 0);
-        view->AddToSelection(scriptNode, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(scriptNode, 1, 0);
         view->GetContext().SetButtonCheck(s.id, 1);
         Command(s.id);
         EXPECT_EQ(selected->IsViewMinimized() != 0, s.selectedHidden);
         EXPECT_EQ(unselected->IsViewMinimized() != 0, s.unselectedHidden);
         EXPECT_EQ(selected->IsMinimized() != 0, s.selectedFolded);
-        EXPECT_EQ(view->GetButtonCheck(s.id), 0);
+        EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), s.id), 0);
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(Schematic, ResetZoomGoesBackToTheOriginAtScaleOne) {
     EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 0.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 0.0f);
-    EXPECT_EQ(view->GetButtonCheck(kTbResetZoom), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbResetZoom), 0);
 }
 
 TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScrollRangesAgain) {
@@ -296,14 +296,14 @@ TEST_F(Schematic, FocusActivatesTheViewAnotherViewStopsItAndAResizeSetsTheScroll
     // Another view made active: the pick, the running action, the
     // selection and the activation go.
     Command(kTbZoom);
-    view->AddToSelection(box, 1, 0);
+    view->GetSelection().AddToSelection(box, 1, 0);
     view->GetSelection().UpdateCaption();
     Window()->SetPickedNode(box);
     view->HandleViewEvent(view, frame, 1135, 0, 0);
     EXPECT_EQ(view->IsActive(), 0);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
-    EXPECT_EQ(view->GetSelection().GetCount(), 0);
+    EXPECT_EQ(view->GetSelection().GetSelectionCount(), 0);
     CUIKString caption;
     frame->GetGraphicItemText(kTbSelection, &caption);
     EXPECT_STREQ(static_cast<const char*>(caption), "");
@@ -339,8 +339,8 @@ TEST_F(Schematic, AConfirmedSelectionCaptionRenamesTheSelectedElement) {
     };
     const Case cases[] = {{MAKEWPARAM(kTbPopup, 0), "Before"}, {MAKEWPARAM(kTbSelection, 0x300), "After"}};
     for (const Case& c : cases) {
-        view->DeselectAll(0, 0);
-        view->AddToSelection(box, 1, 0);
+        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().AddToSelection(box, 1, 0);
         frame->SetGraphicItemText(kTbSelection, "After");
         view->HandleViewEvent(view, frame, 1139, c.wParam, 0);
         EXPECT_STREQ(static_cast<VBehavior*>(box->GetObject())->GetQzBehavior()->GetName(), c.name) << LOWORD(c.wParam);

@@ -34,23 +34,23 @@ TEST_F(TopBar, TheFirstCommandAfterTheViewWasLeftResetsTheMouseLaterOnesOnlyMove
     constexpr UINT kOtherViewActivated = 1135;
     view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);
     ASSERT_FALSE(view->IsActive());
-    ASSERT_EQ(view->IsMouseDispatchOn(), 0);
+    ASSERT_EQ(view->GetActionSlots().IsMouseDispatchOn(), 0);
     ASSERT_NE(OrphanShortcut(200), nullptr);
     const int registered = Registered();
 
     Command(kTbGrid);
     EXPECT_TRUE(view->IsActive());
-    EXPECT_EQ(view->IsMouseDispatchOn(), 1);
-    EXPECT_EQ(view->GetSecondActionCode(), kScContext);
-    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetActionSlots().IsMouseDispatchOn(), 1);
+    EXPECT_EQ(view->GetActionSlots().GetSecondActionCode(), kScContext);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), 0);
     EXPECT_EQ(Registered(), registered - 1) << "the shortcut without parameter went";
 
     ASSERT_NE(OrphanShortcut(260), nullptr);
-    view->StartAction(kScZoom, kTbZoom);
+    view->GetActionSlots().StartAction(kScZoom, kTbZoom);
     Command(kTbGrid);
-    EXPECT_EQ(view->GetCurrentActionCode(), kScZoom);
+    EXPECT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScZoom);
     EXPECT_EQ(Registered(), registered) << "an active view purges nothing";
-    view->StartAction(0, 0);
+    view->GetActionSlots().StartAction(0, 0);
 
     // The caption column's toggle ends as the other toggles do.
     view->HandleViewEvent(view, frame, kOtherViewActivated, 0, 0);
@@ -88,9 +88,9 @@ TEST_F(TopBar, TheDebuggingToolsSetTheRedrawFlagAndReleaseTheirButton) {
     EXPECT_EQ(view->SetRedrawOnBreakpoint(0), 0);
 
     view->GetContext().SetButtonCheck(kTbDebug, 1);
-    ASSERT_EQ(view->GetButtonCheck(kTbDebug), 1);
+    ASSERT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 1);
     view->ReleaseDebugToolsButton();
-    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(Schematic, TheDebuggingButtonStartsAndEndsDebugMode) {
     Command(kTbDebug);
     EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 0);
     EXPECT_EQ(GetHost()->IsDebugMode(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 0);
 }
 
 TEST_F(Schematic, TheFilterBoxButtonOpensAndClosesTheBox) {
@@ -37,10 +37,10 @@ TEST_F(Schematic, TheFilterBoxButtonOpensAndClosesTheBox) {
     EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
     Command(kTbFilterBox);
     EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbFilterBox), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbFilterBox), 1);
     Command(kTbFilterBox);
     EXPECT_EQ(view->GetContext().filterBox->IsOpen(), 0);
-    EXPECT_EQ(view->GetButtonCheck(kTbFilterBox), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbFilterBox), 0);
 }
 
 namespace {
@@ -92,16 +92,16 @@ TEST_F(Schematic, TraceModeFollowsItsButtonUnlessTheDebuggingToolsAreShown) {
 
     // The debugging tools take trace mode with them and keep it on.
     Command(kTbDebug);
-    EXPECT_EQ(view->GetButtonCheck(kTbDebug), 1);
-    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbDebug), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 1);
     EXPECT_EQ(GetHost()->IsTraceMode(), 1);
     ASSERT_NE(view->GetContext().debuggingTools, nullptr);
     EXPECT_EQ(view->GetContext().debuggingTools->IsShown(), 1);
     trace->SetCheck(0);
     Command(kTbTrace);
-    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 1);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 1);
     EXPECT_EQ(GetHost()->IsTraceMode(), 1);
     Command(kTbDebug);
-    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
+    EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbTrace), 0);
     EXPECT_EQ(GetHost()->IsTraceMode(), 0);
 }

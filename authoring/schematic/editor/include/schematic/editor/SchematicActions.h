@@ -6,12 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/model/VGeometry.h"
 #include "win/windows.h"
 
 class CUIKAction;
+class CUIKDrawer;
 class CUIKSchematicView;
+class CUIKVectorWindow;
+class SchematicActionSlots;
+class SchematicCreation;
+class SchematicLinkTool;
+class SchematicMoveSet;
+class SchematicScriptColumn;
+class SchematicSelection;
+class SchematicViewOperations;
 class VNode;
 
 enum SchematicActionCode : int {
@@ -28,11 +39,6 @@ enum SchematicActionCode : int {
     kScMinOrMaximizeScript = 10,
     kScResizePostIt = 11,
 };
-
-// The names of codes 1-11, null otherwise.
-const char* GetSchematicActionName(int code);
-// 1-11 by exact comparison of the whole name; 0 for any other text.
-int GetSchematicActionCode(const char* name);
 
 // Written by every mouse event of a vector window into the view's record;
 // an action clears `pending` when it consumes the event.
@@ -75,6 +81,27 @@ struct SchematicActionState {
     std::int32_t panLocked = 0;
 };
 
+// The parts of a schematic view its mouse actions and link tool use: the
+// action slots, selection, script column, move set, link tool, the
+// builder of new behaviors, the removal of elements, the drawer of the rubber bands, whether a
+// script's border is being dragged, the vector window of the last mouse
+// event, that event and the state the actions share.
+struct SchematicActionParts {
+    SchematicActionSlots& slots;
+    SchematicSelection& selection;
+    SchematicScriptColumn& column;
+    SchematicMoveSet& moveSet;
+    SchematicLinkTool& linkTool;
+    SchematicCreation& creation;
+    // The removal of elements and the restack of the graphs.
+    SchematicViewOperations& ops;
+    CUIKDrawer* drawer;
+    bool borderDragged;
+    CUIKVectorWindow* window;
+    SchematicMouseEvent& event;
+    SchematicActionState& shared;
+};
+
 // The callbacks: (action, state index, editor) -> 0 wait for the next
 // event, 1 finished, 2 run again at once. Each runs on the editor's current
 // schematic view and the mouse event that view recorded.
@@ -89,9 +116,9 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor);
 int SchematicMinOrMaximizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor);
-// The editor's current view when it is a schematic view (the editor an
-// action runs for).
-CUIKSchematicView* ViewOf(void* editor);
+// The parts of the editor's current view when it is a schematic view (the
+// editor an action runs for); empty otherwise.
+std::optional<SchematicActionParts> ActionPartsOf(void* editor);
 
 // One step of the running actions of the application's action manager;
 // whether one ran.

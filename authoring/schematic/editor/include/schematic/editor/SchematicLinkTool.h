@@ -14,11 +14,11 @@
 
 class CUIKAction;
 class CUIKDrawer;
-class CUIKSchematicView;
 class CUIKVectorWindow;
 class VLink;
 class VManager;
 class VNode;
+struct SchematicActionParts;
 struct SchematicMouseEvent;
 
 class SchematicLinkTool {
@@ -28,7 +28,7 @@ public:
 
     // One step of the link action on the view's mouse event: 0 wait for the
     // next event, 1 finished, 2 run again at once.
-    int Step(CUIKAction* action, int state, CUIKSchematicView& view, SchematicMouseEvent& event);
+    int Step(CUIKAction* action, int state, const SchematicActionParts& parts);
 
     // kLinking while a link is being drawn, else 0.
     int GetState() const { return state_; }
@@ -62,7 +62,7 @@ private:
     // What every step works on.
     struct Context {
         CUIKAction* action;
-        CUIKSchematicView& view;
+        const SchematicActionParts& parts;
         CUIKVectorWindow* window;
         VManager* manager;
         SchematicMouseEvent& event;

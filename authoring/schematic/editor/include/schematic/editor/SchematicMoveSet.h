@@ -38,13 +38,13 @@ class SchematicMoveSet {
 public:
     SchematicMoveSet(SchematicViewContext& ctx, SchematicSelection& selection, SchematicEditState& edit)
         : ctx_(ctx), selection_(selection), edit_(edit) {}
-    ~SchematicMoveSet() { FreeRecords(1); }
+    ~SchematicMoveSet() { FreeMoveRecords(1); }
     SchematicMoveSet(const SchematicMoveSet&) = delete;
     SchematicMoveSet& operator=(const SchematicMoveSet&) = delete;
 
-    void Collect(VNode* dragged);
-    void Begin(VNode* dragged);
-    void PrepareRecords(int count);
+    void CollectMovingNodes(VNode* dragged);
+    void BeginMove(VNode* dragged);
+    void PrepareMoveRecords(int count);
     // Fills the four outputs for a pin or box; a building block whose pins
     // the node moves on joins `blocks` once.
     void Classify(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
@@ -54,27 +54,32 @@ public:
     // Each moving node put at its position before the step plus an offset.
     void Place(const VPointF& offset);
     // 1 when it changed the node's position.
-    int Constrain(VNode* node, VNode* pointerNode, int index);
+    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index);
     void SetBorderCrossing(VNode* node, VNode* source, VNode* target);
     // 1 when it moved the box off an element it is linked to (or let it
     // cross into one).
     int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record);
     // Each 1 when it changed the node (or, for the crossing, the graph).
-    int Release(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
+    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
     int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
-    int Settle(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks);
+    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks);
     // 1 when it ran to its end, 0 when it refused or stopped early.
     int CreateParameterLink(VNode* node);
     // 1: the records are freed; 0: zeroed and kept for the next drag.
-    void FreeRecords(int release);
-    void Clear();
+    void FreeMoveRecords(int release);
+    void ClearMovingNodes();
     VirtualArray& Nodes() { return nodes_; }
+    // Whether the mouse's picks are exact (a composite only where one of its
+    // parts lies); a move clears it while it drags.
+    int IsPickExact() const { return pickExact_; }
+    void SetPickExact(int on) { pickExact_ = on; }
     // Null out of the prepared range.
     const SchematicMoveRecord* GetRecord(int index) const;
     int GetRecordCount() const { return recordCount_; }
     int GetRecordCapacity() const { return recordCapacity_; }
 
 private:
+    std::int32_t pickExact_ = 1;
     SchematicViewContext& ctx_;
     SchematicSelection& selection_;
     // The last border crossing is kept there.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 class SchematicSelection;
@@ -18,37 +19,46 @@ class VNode;
 class VScript;
 struct SchematicViewContext;
 
-class SchematicScriptColumn {
+class SchematicScriptColumn : public SchematicWindowScripts {
 public:
     SchematicScriptColumn(SchematicViewContext& ctx, SchematicSelection& selection)
         : ctx_(ctx), selection_(selection) {}
 
-    CUIKList& Scripts() { return scripts_; }
+    CUIKList& Scripts() override { return scripts_; }
 
     // Adds the behavior's graph to the column (a script's band, or a
     // building block in its owner's first shown script); the node or null.
     VNode* AddScript(QzBehavior* behavior, int hidden);
     // Places the scripts one under the other; scripts above the anchor's
     // stay where they are, null restacks all.
-    void Restack(QzBehavior* anchor);
+    void RestackScripts(QzBehavior* anchor = nullptr);
     // Sorts, restacks and redraws, unless the layout is frozen.
-    void UpdateLayout();
+    void UpdateScriptLayout();
     // 0; sorts only when sorting is on and allowed and the column unsorted.
-    int Sort(int restack);
+    int SortScripts(int restack);
     void ShowScriptOf(QzObject* object);
     // Deletes the bands whose engine behavior went.
     // Removes the script nodes whose behaviors are gone; whether any went.
-    bool PurgeDeleted();
+    bool PurgeDeletedScripts();
 
     int ShowScripts(QzObjectArray* ids);
     int HideScripts(QzObjectArray* ids);
-    int ShowAll();
-    int HideAll();
-    int HideSelected();
-    int HideUnselected();
-    int ExpandSelected();
-    int CollapseSelected();
+    int ShowAllScripts();
+    int HideAllScripts();
+    int HideSelectedScripts();
+    int HideUnselectedScripts();
+    int ExpandSelectedScripts();
+    int CollapseSelectedScripts();
     int IsBehaviorScriptShown(QzObject* object);
+    // The nearest visible script before (after) `node` in the column, null
+    // standing for the focused script; the node itself when there is none.
+    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
+    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
+    // The script window's scroll bars follow the column (each bar only when
+    // the settings show it).
+    void UpdateScrollbars() override;
+    void UpdateHScrollbar();
+    void UpdateVScrollbar();
     int IsObjectScriptShown(QzObject* object);
 
     void SetLayoutFrozen(int on) { layoutFrozen_ = on; }
@@ -77,6 +87,7 @@ private:
     // out again once when one changed.
     template <class Hide>
     int HideEach(Hide hide);
+    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicViewContext& ctx_;
     SchematicSelection& selection_;

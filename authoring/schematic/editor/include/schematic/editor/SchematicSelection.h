@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicWindowParts.h"
 #include "uikit/UIKList.h"
 
 struct SchematicViewContext;
 class CUIKVectorWindow;
 class VNode;
 
-class SchematicSelection {
+class SchematicSelection : public SchematicWindowSelection {
 public:
     // `scripts`: the script nodes of the view's column, in its order.
     SchematicSelection(SchematicViewContext& ctx, CUIKList& scripts) : ctx_(ctx), scripts_(scripts) {}
@@ -23,32 +24,40 @@ public:
     static VNode* NodeOfId(void* id);
 
     VirtualArray& Ids() { return ids_; }
-    int GetCount() { return ids_.GetCount(); }
+    int GetSelectionCount() { return ids_.GetCount(); }
     // -3 without a list.
-    int GetIds(CUIKList* ids);
+    int GetSelectionIDs(CUIKList* ids);
     VNode* GetElement(int index);
     int GetNodes(CUIKList* nodes);
     int Contains(VNode* node);
-    int Add(VNode* node, int unique, int notify);
+    int AddToSelection(VNode* node, int unique, int notify);
     // -23 when the node was not selected.
-    int Remove(VNode* node, int notify);
+    int RemoveFromSelection(VNode* node, int notify);
     int DeselectAll(int redraw, int notify);
-    int SelectOnly(VNode* node, int notify);
-    int Set(CUIKList* ids, int notify, int redraw);
+    int SelectOnly(VNode* node, int notify) override;
+    int SetSelection(CUIKList* ids, int notify, int redraw);
     int DeselectInside(VNode* node, int redraw);
     // A click: the picked node (or its pin or box) with Ctrl and Shift as the
     // keyboard holds them.
-    int SelectUnderMouse(int force);
+    int SelectUnderMouse(int force) override;
     void SelectRange(VNode* clicked, VNode* anchor, int replace);
     int UpdateCaption();
     // The caption's text becomes the single selected element's name.
     int RenameFromCaption();
-    int Reset();
+    int ResetSelection();
     // Deletes every selected element (after a question for scripts).
-    int DeleteAll(int redraw);
+    int DeleteSelection(int redraw);
     void SetFreeze(int freeze) { freeze_ = freeze; }
     int IsFrozen() const { return freeze_; }
 
+    // What the context menu offers: whether the selection holds an element
+    // that can be copied, a graph that can be saved, a script.
+    int SelectionHasCopyable();
+    int SelectionHasGraphs();
+    int SelectionHasScript();
+    // The behavior shown alone goes back among the others when its script
+    // was minimized (the isolate button springs back).
+    void EndIsolationOfClosedScript();
     void SetAnchorScript(VNode* node);
     VNode* GetAnchorScript();
     void SetCurrentScript(VNode* node);

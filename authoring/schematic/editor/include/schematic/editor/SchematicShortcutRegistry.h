@@ -18,18 +18,18 @@ public:
     explicit SchematicShortcutRegistry(SchematicViewContext& ctx) : ctx_(ctx) {}
 
     VirtualArray& Ids() { return ids_; }
-    void Add(VNode* node);
+    void AddShortcutId(VNode* node);
     // The shortcut made again in another box takes the place of the one it
     // replaces (by that one's UI id); without one, the old one just leaves.
     void Replace(int oldId, VNode* node);
     // Deletes the registered shortcuts whose parameter went; 1 when one did.
-    int Purge();
+    int PurgeShortcuts();
     // A parameter that goes: as a shortcut it leaves its source; as a source
     // its shortcuts elsewhere go with it.
     void RemoveShortcutsOf(VNode* node);
     // 0 when a link of a shortcut of the parameter no longer fits its type;
     // the links join `badLinks`.
-    int CheckLinkTypes(QzObject* parameter, CUIKList* badLinks);
+    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks);
     // Redraws the shapes of the node's source and its shortcuts; 1 when one
     // changed.
     int RefreshShortcutsOf(VNode* node);

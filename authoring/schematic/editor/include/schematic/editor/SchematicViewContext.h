@@ -69,8 +69,6 @@ public:
     // The behavior's box added to the window's graph (the view's own window
     // meanwhile); null when none was made.
     virtual VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) = 0;
-    virtual void UpdateScrollbars() = 0;
-    virtual void UpdateVScrollbar() = 0;
     // What the mouse last hovered, forgotten before nodes are deleted.
     virtual void ForgetHoveredNodes() = 0;
     // The undo record of an edit on `picked` (its script and the selected
@@ -129,7 +127,4 @@ struct SchematicViewContext {
     std::int32_t isolatedBehavior = 0;
     // 1 while the script window shows, 2 the draft window.
     std::int32_t activeWindowMode = 1;
-    // Whether the mouse's picks are exact (a composite only where one of its
-    // parts lies); a move clears it while it drags.
-    std::int32_t pickFlag = 1;
 };

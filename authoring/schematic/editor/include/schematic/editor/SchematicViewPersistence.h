@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
+#include "schematic/editor/SchematicWindowParts.h"
 
 class SchematicScriptColumn;
 class SchematicSelection;
@@ -23,7 +24,7 @@ class CUIKVectorWindow;
 class VManager;
 class VNode;
 
-class SchematicViewPersistence {
+class SchematicViewPersistence : public SchematicWindowGraphs {
 public:
     SchematicViewPersistence(SchematicViewContext& ctx, SchematicScriptColumn& column, SchematicSelection& selection,
                              SchematicShortcutRegistry& shortcuts, const SchematicEditState& edit)
@@ -37,14 +38,14 @@ public:
     // joins the column unless `noAppend`.
     void LoadGraphs(QzObjectArray* objects, int noAppend);
     // 0.
-    int LoadGraphById(QZ_ID behavior);
+    int LoadGraph(QZ_ID behavior);
     void ReloadGraph(QzBehavior* behavior);
     // Drops the drawing of a script, leaving its engine script whole: the
     // graph is then drawn again by ReloadGraph.
     void ForgetDrawnScript(VNode* scriptNode);
     // Draws the graph of a script shown without one, laid out from its
     // engine graph; 1 when it did.
-    int ShowScriptGraph(VNode* scriptNode);
+    int ShowScriptGraph(VNode* scriptNode) override;
 
     // The view state chunk, added to or found among the manager's chunks.
     int WriteViewState(QzInterfaceObjectManager* manager);

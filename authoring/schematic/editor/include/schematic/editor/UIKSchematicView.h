@@ -17,6 +17,7 @@
 #include "host/Errors.h"
 #include "mfc/afxcoll.h"
 #include "schematic/model/VGeometry.h"
+#include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicActions.h"
 #include "schematic/editor/SchematicClipboard.h"
 #include "schematic/editor/SchematicCreation.h"
@@ -104,30 +105,16 @@ public:
     void BeginRemovals() override { removal_.BeginBatch(); }
     void EndRemovals() override { removal_.EndBatch(); }
 
-    // ---- the operations the editor's notifications reach
-    virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
-        persistence_.LoadGraphs(objects, 0);
-        return 0;
-    }
     virtual int OnObjectCreated(QzObject* object);
     virtual int OnObjectDeleting(QZ_ID id);
     virtual int EditBehavior(void* data);
-    virtual int LoadGraph(void* data) {
-        return persistence_.LoadGraphById(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
-    }
     virtual int OnObjectChanged(QzObject* object);
     virtual int Clear();
     virtual int AfterClear();
-    virtual int SaveGraphs(QzObject* /*level*/) { return persistence_.SaveGraphs(); }
-    virtual int ClearSavedGraphs(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
     virtual int OnObjectDeleted(QZ_ID id);
     virtual int RefreshActiveState();
     virtual int OnFrame();
     virtual int Refresh();
-    virtual int ReloadBehaviorGraph(QzBehavior* behavior) {
-        persistence_.ReloadGraph(behavior);
-        return 0;
-    }
     virtual int UpdateObjectScripts(QzObject* object);
     virtual int OnReset();
     virtual int OnPlay();
@@ -137,61 +124,31 @@ public:
     virtual int ApplySettings();
     virtual int UpdateTitle();
     int RefreshGraphs(QzBehavior* behavior) override;
-    virtual int ShowScripts(QzObjectArray* ids) { return column_.ShowScripts(ids); }
-    virtual int HideScripts(QzObjectArray* ids) { return column_.HideScripts(ids); }
     virtual int UpdateShortcuts(void* parameterElement);
-    virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
-    virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
-    virtual int TestBuildingBlocks() { return replacer_.TestBuildingBlocks(); }
     virtual int Print() {
-        PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids());
+        PrintSchematic();
         return 0;
     }
-    virtual int ShowAllScripts() { return column_.ShowAll(); }
-    virtual int HideAllScripts() { return column_.HideAll(); }
-    virtual int HideSelectedScripts() { return column_.HideSelected(); }
-    virtual int HideUnselectedScripts() { return column_.HideUnselected(); }
-    virtual int ExpandSelectedScripts() { return column_.ExpandSelected(); }
-    virtual int CollapseSelectedScripts() { return column_.CollapseSelected(); }
+    // The graph of the current window on the printer.
+    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
 
     // ---- scripts shown
-    SchematicScriptColumn& GetScriptColumn() { return column_; }
-    // Places the scripts one under the other and refreshes the ranges.
-    void RestackScripts() { column_.Restack(nullptr); }
+    SchematicScriptColumn& GetScriptColumn() override { return column_; }
     void RedrawNode(VNode* node);
 
-    // ---- the script column of the script window (mode 1), its order and
-    // the scripts shown or hidden
-    // Scripts above the anchor's stay where they are; null restacks all.
-    void RestackScripts(QzBehavior* anchor) { column_.Restack(anchor); }
-    // Sorts, restacks and redraws, unless the layout is frozen.
-    void UpdateScriptLayout() { column_.UpdateLayout(); }
-    void ShowScriptOf(QzObject* object) { column_.ShowScriptOf(object); }
     int OnObjectRenamed(QzObject* object);
     void PurgeDeletedScripts();
     void ResetView();
     // 0 done, -3 null behavior, -1 no window, manager or node.
     int EditBehaviorNode(QzBehavior* behavior);
-    CUIKVectorWindow* FindWindowByMode(int mode);
     // 1 when the mode changed.
     int SetActiveWindowMode(int mode);
-    void ActivateWindowByMode(int mode);
-    // 0; sorts only when sorting is on and allowed and the column unsorted.
-    int SortScripts(int restack) { return column_.Sort(restack); }
-    int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
-    int IsObjectScriptShown(QzObject* object) { return column_.IsObjectScriptShown(object); }
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
-    SchematicViewPersistence& GetPersistence() { return persistence_; }
-    int ReleaseGraphChunks(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
-    void LoadGraphs(QzObjectArray* objects, int noAppend) { persistence_.LoadGraphs(objects, noAppend); }
-    void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
+    SchematicViewPersistence& GetPersistence() override { return persistence_; }
 
     // ---- scroll bars of the script window
-    void UpdateScrollbars() override;
-    void UpdateHScrollbar();
-    void UpdateVScrollbar() override;
     void ApplyScrollbarSettings();
 
     // ---- trace display and value boxes
@@ -207,33 +164,20 @@ public:
     void RevealNode(VNode* node, int flag);
     void ReleaseDebugToolsButton();
 
-    // ---- the view state chunk, one per view in the editor's interface data
-    int WriteViewState(QzInterfaceObjectManager* manager) { return persistence_.WriteViewState(manager); }
-    int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
-
-    // ---- printing the current window's graph
-    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
-
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
     // The windows, drawer, filter box, debugging tools and window state the
     // view's parts share.
     SchematicViewContext& GetContext() { return ctx_; }
-    CUIKVectorWindow* GetVectorWindowOfMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
     void CaptureMouse();
-    void EndIsolationOfClosedScript();
     void Activate();
     int IsLinkActionIdle() override;
     void StepLinkAction() override;
     void CancelLinkAction() override;
-    void UpdateScrollBars() override;
-    void UpdateScrollRanges();
-    void UpdateHorizontalScrollRange();
     void FocusNode(VNode* node, int select);
-    int GetButtonCheck(UINT id);
     int SetRedrawOnBreakpoint(int redraw);
 
     // ---- mouse dispatch and action slots
@@ -241,6 +185,11 @@ public:
     // actions consume; the state those actions share.
     SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
     SchematicActionState& GetActionState() { return actionState_; }
+    // What the mouse actions and the link tool work on.
+    SchematicActionParts GetActionParts() {
+        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,
+                *this,    ctx_.drawer, borderDrag_ != 0, ctx_.window, mouseEvent_, actionState_};
+    }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
     // The left button held over the picked node: a scroll, a link, a move
@@ -250,125 +199,50 @@ public:
     void ShowHoveredName(VNode* node, VNode* child);
     void ShowScriptHover(VNode* node, VNode* child);
     void SelectOnClick(bool releaseSelect, bool ctrl);
-    void StartAction(int code, UINT button);
-    void StartSecondAction(int code, UINT button);
-    void ClearCurrentAction();
-    void ClearSecondAction();
-    void SetCurrentActionCode(int code);
-    void SetSecondActionCode(int code);
-    void SuspendCurrentAction();
-    void SuspendSecondAction();
-    void ResumeCurrentAction();
-    void ResumeSecondAction();
-    int HasCurrentAction() const { return currentActionName_ != nullptr; }
-    int HasSecondAction() const { return secondActionName_ != nullptr; }
-    int GetCurrentActionCode() const { return currentActionCode_; }
-    int GetSecondActionCode() const { return secondActionCode_; }
-    UINT GetCurrentActionButton() const { return currentActionButton_; }
-    int IsMouseDispatchOn() const { return mouseDispatch_; }
     void PrepareUndo(VNode* picked) override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }
-    CUIKList& ScriptNodes() override { return column_.Scripts(); }
     VNode* MovedNode() override { return actionState_.movedNode; }
     void RunActions() override;
     void MarkEdited() override;
-    int ShowScriptGraph(VNode* scriptNode) override { return persistence_.ShowScriptGraph(scriptNode); }
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
     void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
-    void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
     // ---- moving nodes (see SchematicMoveSet)
     SchematicMoveSet& GetMoveSet() { return moveSet_; }
-    void CollectMovingNodes(VNode* dragged) { moveSet_.Collect(dragged); }
-    void BeginMove(VNode* dragged) { moveSet_.Begin(dragged); }
-    void PrepareMoveRecords(int count) { moveSet_.PrepareRecords(count); }
-    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
-        return moveSet_.Constrain(node, pointerNode, index);
-    }
-    void SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
-        moveSet_.SetBorderCrossing(node, source, target);
-    }
-    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
-        return moveSet_.Release(node, dropContainer, index, scripts);
-    }
-    int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
-        return moveSet_.FinishBorderCrossing(node, dropContainer, index, scripts);
-    }
-    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks) {
-        return moveSet_.Settle(node, dropContainer, index, scripts, blocks);
-    }
-    void FreeMoveRecords(int release) { moveSet_.FreeRecords(release); }
-    void ClearMovingNodes() { moveSet_.Clear(); }
 
-    // ---- behavior creation and drops
-    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed) {
-        return creation_.CreateBehaviorFromRect(rectangle, container, enclosed);
-    }
-    // 0, or -1 when the container's behavior refused the new one.
-    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed) {
-        return creation_.PlaceBehavior(behavior, container, enclosed);
-    }
-    VNode* AddDroppedBehavior(CUIKEntity* entity) { return creation_.AddDroppedBehavior(entity); }
     // The behavior dropped into the given window (the view's own meanwhile).
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
         return creation_.AddDroppedBehaviorIn(window, behavior);
     }
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
+    SchematicReplacer& GetReplacer() { return replacer_; }
+    SchematicRemoval& GetRemoval() { return removal_; }
 
     // ---- context menu tests
-    int SelectionHasCopyable();
-    int SelectionHasGraphs();
     int CanPasteAsShortcut();
-    int ClipboardHoldsOnlyParameters() { return SchematicClipboard::HoldsOnlyParameters(); }
     // Error boxes; 0.
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
 
     // ---- selection (see SchematicSelection)
-    SchematicSelection& GetSelection() { return selection_; }
-    int GetSelectionIDs(CUIKList* ids) { return selection_.GetIds(ids); }
-    int GetSelectionCount() { return selection_.GetCount(); }
-    int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
-    int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
-    int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
-    int SelectOnly(VNode* node, int notify) override { return selection_.SelectOnly(node, notify); }
-    int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
-    int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
-    int SelectUnderMouse(int force) override { return selection_.SelectUnderMouse(force); }
-    int RenameFromCaption() { return selection_.RenameFromCaption(); }
-    int ResetSelection() { return selection_.Reset(); }
-    int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
+    SchematicSelection& GetSelection() override { return selection_; }
     SchematicClipboard& GetClipboard() { return clipboard_; }
-    void SelectRange(VNode* clicked, VNode* anchor, int replace) { selection_.SelectRange(clicked, anchor, replace); }
-    void SetAnchorScript(VNode* node) { selection_.SetAnchorScript(node); }
-    VNode* GetAnchorScript() { return selection_.GetAnchorScript(); }
-    // The script with the keyboard focus: the focus mark moves from the
-    // previous one to it (a node that is not a script clears the focus).
-    void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
 
     // ---- the link tool: the link being drawn and its rubber band
     SchematicLinkTool& GetLinkTool() { return linkTool_; }
-    // A right button that cancels a link also keeps its context menu shut.
-    int IsContextMenuSuppressed() const { return suppressContextMenu_; }
-    void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
+    SchematicActionSlots& GetActionSlots() { return actions_; }
 
     // ---- mouse-action flags
-    int IsReleasedSincePress() const { return releasedSincePress_; }
-    void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
-    void SetJustMoved(int on) { justMoved_ = on; }
-    void SetScrollEnded(int on) { scrollEnded_ = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
 
 private:
     void AddToolbar(const RECT& client);
-    // The status panes of the action slots.
-    void ShowActionName(const char* name);
     VNode* PickUnder(const POINT& screen);
     LRESULT OnToolbarCommand(UINT id);
     // Zoom 1 at the graph's origin.
@@ -393,8 +267,7 @@ private:
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
-    std::int32_t suppressContextMenu_ = 0;
-    std::int32_t mouseDispatch_ = 1;
+    SchematicActionSlots actions_;
     std::int32_t borderEdgeHovered_ = 0;
     std::int32_t borderTopEdge_ = 0;
     std::int32_t borderDrag_ = 0;
@@ -404,18 +277,9 @@ private:
     VNode* hoveredNode_ = nullptr;
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
-    std::int32_t releasedSincePress_ = 1;
-    std::int32_t justMoved_ = 0;
-    std::int32_t scrollEnded_ = 0;
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
-    char* currentActionName_ = nullptr;
-    char* secondActionName_ = nullptr;
-    std::int32_t currentActionCode_ = 0;
-    std::int32_t secondActionCode_ = 0;
-    UINT currentActionButton_ = 0;
-    UINT secondActionButton_ = 0;
     SchematicScriptColumn column_{ctx_, selection_};
     SchematicSelection selection_{ctx_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_, selection_, edit_};
@@ -439,37 +303,9 @@ public:
     VPointF GetPointerPoint();
     // In the script window, over the strip of the scripts' captions.
     int IsOverScriptLeftPart();
-    static int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) {
-        return SchematicReplacer::IsBehaviorCompatible(behavior, owner);
-    }
-    // 1 when it ran to its end, 0 when it refused or stopped early.
-    int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
-    // 1 done, 0 refused (the new behavior is then the caller's).
-    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
-        return replacer_.ReplaceBehavior(node, fresh, cleanUp);
-    }
-    // 0 done or nothing to do; -1 refused.
-    int UngroupBehavior(VNode* node, VManager* manager, int redraw) {
-        return removal_.UngroupBehavior(node, manager, redraw);
-    }
-    void RefreshSealedPins(VNode* node) { replacer_.RefreshSealedPins(node); }
-    // 1 when links were deleted.
-    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
-        return replacer_.CheckParameterTypeChange(node, saved);
-    }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
-    void AddShortcutId(VNode* node) { shortcuts_.Add(node); }
-    int PurgeShortcuts() { return shortcuts_.Purge(); }
-    void RemoveShortcutsOf(VNode* node) { shortcuts_.RemoveShortcutsOf(node); }
-    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks) {
-        return shortcuts_.CheckLinkTypes(parameter, badLinks);
-    }
-    int RefreshShortcutsOf(VNode* node) { return shortcuts_.RefreshShortcutsOf(node); }
-    // The stores the copy leaves for the pastes of every view.
-    static void OnClipboardCleared() { SchematicClipboard::OnClipboardCleared(); }
-    static VPointF GetCopyOrigin() { return SchematicClipboard::GetCopyOrigin(); }
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
@@ -497,12 +333,8 @@ private:
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
     void Zoom(bool in);
-    int SelectionHasScript();
     // The nearest visible script before (after) `node` in the column, null
     // standing for the focused script; the node itself when there is none.
-    VNode* GetPreviousVisibleScript(VNode* node) { return AdjacentVisibleScript(node, false); }
-    VNode* GetNextVisibleScript(VNode* node) { return AdjacentVisibleScript(node, true); }
-    VNode* AdjacentVisibleScript(VNode* node, bool next);
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "mfc/afxwin.h"
+#include "schematic/editor/SchematicWindowParts.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/model/VManager.h"
 #include "uikit/UIKObject.h"
@@ -37,12 +38,12 @@ class VNode;
 class SchematicWindowOwner {
 public:
     virtual CUIKView* OwnerView() = 0;
-    virtual CUIKList& ScriptNodes() = 0;
+    // The parts the window works on.
+    virtual SchematicWindowScripts& GetScriptColumn() = 0;
+    virtual SchematicWindowSelection& GetSelection() = 0;
+    virtual SchematicWindowGraphs& GetPersistence() = 0;
     virtual CUIKList* GetBehaviorsDroppedWhilePlaying() = 0;
     virtual int RefreshGraphs(QzBehavior* behavior) = 0;
-    virtual void UpdateScrollBars() = 0;
-    virtual int SelectOnly(VNode* node, int notify) = 0;
-    virtual int SelectUnderMouse(int force) = 0;
     // 0 while the link action is the primary action, else 1.
     virtual int IsLinkActionIdle() = 0;
     virtual void CancelLinkAction() = 0;
@@ -59,8 +60,6 @@ public:
     virtual void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) = 0;
     // One step of the running mouse actions, right after an event.
     virtual void RunActions() = 0;
-    // Draws the graph of a script shown without one; 1 when it did.
-    virtual int ShowScriptGraph(VNode* scriptNode) = 0;
     virtual int OnCommand(UINT commandId) = 0;
     virtual int ShowContextMenu(int screenX, int screenY) = 0;
     // A key pressed in the window: Alt as the window saw it; Ctrl and Shift

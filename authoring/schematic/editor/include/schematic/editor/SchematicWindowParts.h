@@ -1,0 +1,37 @@
+// What a schematic vector window asks of its view's parts: the script
+// column it draws and whose scroll bars follow it, the selection its
+// clicks change, and the saved graphs that draw a script shown without
+// one. The parts implement these; the window reaches them through its
+// owner.
+#pragma once
+
+class CUIKList;
+class VNode;
+
+class SchematicWindowScripts {
+public:
+    // The script nodes, in the column's order.
+    virtual CUIKList& Scripts() = 0;
+    virtual void UpdateScrollbars() = 0;
+
+protected:
+    ~SchematicWindowScripts() = default;
+};
+
+class SchematicWindowSelection {
+public:
+    virtual int SelectOnly(VNode* node, int notify) = 0;
+    virtual int SelectUnderMouse(int force) = 0;
+
+protected:
+    ~SchematicWindowSelection() = default;
+};
+
+class SchematicWindowGraphs {
+public:
+    // Draws the graph of a script shown without one; 1 when it did.
+    virtual int ShowScriptGraph(VNode* scriptNode) = 0;
+
+protected:
+    ~SchematicWindowGraphs() = default;
+};
