@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,14 @@ void FillMessageNames(HWND dialog, int id) {
             ::SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
-// What both mappers share: the bindings they were opened with, one heap copy
-// per line of their list box, the white-on-black colours and OK.
+// What both mappers share: the bindings they were opened with, a copy per
+// line of their list box (the dialog's own, which the lines point to: a
+// dialog closed by Cancel has no list box left to read them back from), the
+// white-on-black colours and OK.
 class MapperDialog : public CDialog {
 public:
     MapperDialog(UINT templateId, int list, std::vector<InputBinding> bindings)
         : CDialog(templateId, AfxGetMainWnd()), bindings_(std::move(bindings)), list_(list) {}
-    ~MapperDialog() override { FreeLines(); }
 
     const std::vector<InputBinding>& Bindings() const { return bindings_; }
 
@@ -65,21 +67,23 @@ protected:
         return CDialog::WindowProc(message, wParam, lParam);
     }
 
-    // A line for a binding, with a heap copy of it as item data.
+    // A line for a binding, with a copy of it as item data.
     void AddLine(const std::string& inputName, const InputBinding& binding) {
         char text[512];
         std::snprintf(text, sizeof text, "%s bound with message %s", inputName.c_str(), binding.messageName);
         LRESULT at = ::SendDlgItemMessage(m_hWnd, list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         if (at < 0) return;
+        lines_.push_back(std::make_unique<InputBinding>(binding));
         ::SendDlgItemMessage(m_hWnd, list_, LB_SETITEMDATA, static_cast<WPARAM>(at),
-                             reinterpret_cast<LPARAM>(new InputBinding(binding)));
+                             reinterpret_cast<LPARAM>(lines_.back().get()));
     }
 
     void RemoveSelected() {
         LRESULT sel = ::SendDlgItemMessage(m_hWnd, list_, LB_GETCURSEL, 0, 0);
         if (sel < 0) return;
-        delete Line(static_cast<int>(sel));
+        const InputBinding* line = Line(static_cast<int>(sel));
         ::SendDlgItemMessage(m_hWnd, list_, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+        std::erase_if(lines_, [line](const std::unique_ptr<InputBinding>& l) { return l.get() == line; });
     }
 
     // The new array: one binding per line, in list order.
@@ -112,15 +116,16 @@ private:
         return data == LB_ERR ? nullptr : reinterpret_cast<InputBinding*>(data);
     }
     void FreeLines() {
-        if (!m_hWnd || !::IsWindow(m_hWnd)) return;
-        const int count = LineCount();
-        for (int i = 0; i < count; ++i) {
-            delete Line(i);
-            ::SendDlgItemMessage(m_hWnd, list_, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (m_hWnd && ::IsWindow(m_hWnd)) {
+            const int count = LineCount();
+            for (int i = 0; i < count; ++i)
+                ::SendDlgItemMessage(m_hWnd, list_, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
         }
+        lines_.clear();
     }
 
     int list_;
+    std::vector<std::unique_ptr<InputBinding>> lines_;
 };
 
 // ---------------------------------------------------------------- keyboard

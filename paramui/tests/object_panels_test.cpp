@@ -67,12 +67,14 @@ TEST_F(ObjectPanels, MessagePanelRegistersNewNamesAndReusesOld) {
 }
 
 TEST_F(ObjectPanels, ObjectArrayPanelListsTheArraysNamesAndChangesNothing) {
-    QzObjectArray* array = CreateQzObjectArray();
+    // The parameter's own array, which the parameter deletes with itself.
+    QzParameterOut* p = puitest::NewParameter("Object Array");
+    QzObjectArray* array = nullptr;
+    p->GetValue(&array, 0);
+    ASSERT_NE(array, nullptr);
     array->InsertRear(CreateQzLevel("beta"));
     array->InsertRear(CreateQzLevel(nullptr));
     array->InsertRear(CreateQzLevel("alpha"));
-    QzParameterOut* p = puitest::NewParameter("Object Array");
-    p->SetValue(&array, 0);
     HWND panel = panels->Add(p);
     ASSERT_NE(panel, nullptr);
     std::vector<std::string> names;

@@ -47,6 +47,10 @@ protected:
         behavior->SetOwner(owner);
         SetBehaviorPathGraph(behavior, new PathGraph);
     }
+    // The graph the behavior holds at the end, the one it started with or the
+    // one OK handed it, is the block's to delete; here the fixture stands in
+    // for the block.
+    void TearDown() override { delete GetBehaviorPathGraph(behavior); }
     Qz3dEntity* Frame(const char* name, float x, float z) {
         Qz3dEntity* e = CreateQz3dEntity(name);
         e->SetPosition(x, 0.0f, z);

@@ -35,24 +35,32 @@ constexpr std::uint32_t kCategoryCellFlags = 0x502;
 CUIKAttributesDialogRunner gDialogRunner = nullptr;
 CUIKAttributeParameterEditor gParameterEditor = nullptr;
 
-// The list of each live page window. A page window that is gone leaves its
-// list behind with no window; the next build drops such lists.
+// The list of each live page window.
 std::map<CUIKWindow*, CUIKEntityListCtrl*>& Lists() {
     static std::map<CUIKWindow*, CUIKEntityListCtrl*> lists;
     return lists;
 }
 
-void DropDeadLists() {
-    auto& lists = Lists();
-    for (auto it = lists.begin(); it != lists.end();) {
-        if (!it->second->GetSafeHwnd() || !::IsWindow(it->second->GetSafeHwnd())) {
-            delete it->second;
-            it = lists.erase(it);
-        } else {
-            ++it;
-        }
+// A page's list goes with its window, also when the page window takes it
+// along: the last pages of a program are never built again.
+class AttributeList : public CUIKEntityListCtrl {
+public:
+    // Made: from here on the list's window deletes it (a failed Create's
+    // list is deleted by its maker).
+    bool made = false;
+
+protected:
+    void PostNcDestroy() override {
+        if (!made) return;
+        auto& lists = Lists();
+        for (auto it = lists.begin(); it != lists.end(); ++it)
+            if (it->second == this) {
+                lists.erase(it);
+                break;
+            }
+        delete this;
     }
-}
+};
 
 QzBeObject* EditedBeObject(SetupView* view) {
     QzObject* o = nullptr;
@@ -88,13 +96,8 @@ void SetupAttributePage::Build(SetupView* view) {
     CUIKWindow* w = view ? view->GetPageWindow() : nullptr;
     CWnd* pageWnd = w ? w->GetWnd() : nullptr;
     if (!pageWnd) return;
-    DropDeadLists();
     auto& lists = Lists();
-    if (auto it = lists.find(w); it != lists.end()) {
-        if (it->second->GetSafeHwnd()) it->second->DestroyWindow();
-        delete it->second;
-        lists.erase(it);
-    }
+    if (auto it = lists.find(w); it != lists.end()) it->second->DestroyWindow();  // which deletes it
     RECT c{0, 0, 0, 0};
     w->GetClientRect(&c);
     const int W = c.right, H = c.bottom;
@@ -105,12 +108,13 @@ void SetupAttributePage::Build(SetupView* view) {
         button->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
         button->LoadBitmaps(940, 941, 942, 942, 940);
     }
-    auto* list = new CUIKEntityListCtrl;
+    auto* list = new AttributeList;
     if (!list->Create(WS_CHILD | WS_CLIPCHILDREN | WS_BORDER, RECT{12, 12, W - 12, H - 34}, pageWnd,
                       kIdAttributeList)) {
         delete list;
         return;
     }
+    list->made = true;
     lists[w] = list;
     list->SetStyle(7);
     list->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(0), GetUIColor(3), GetUIColor(1));

@@ -347,9 +347,13 @@ TEST_F(MaterialSetupTest, SwitchingSlotsRepaintsTheSwatchItLeaves) {
 // Each of the four colour swatches edits its own colour of the material,
 // and every change in the box redraws the 3D layout views.
 TEST_F(MaterialSetupTest, EachSwatchEditsItsOwnColourAndRedrawsTheLayout) {
-    using Getter = void (QzMaterial::*)(WyColor*);
-    const Getter getters[4] = {&QzMaterial::GetAmbient, &QzMaterial::GetDiffuse, &QzMaterial::GetSpecular,
-                               &QzMaterial::GetEmissive};
+    // Plain functions rather than member pointers: GCC's undefined-behaviour
+    // checks take the fixture's address wrongly in a call through a member
+    // pointer that names a fixture member, and stop the program.
+    using Getter = void (*)(QzMaterial*, WyColor*);
+    const Getter getters[4] = {
+        [](QzMaterial* m, WyColor* c) { m->GetAmbient(c); }, [](QzMaterial* m, WyColor* c) { m->GetDiffuse(c); },
+        [](QzMaterial* m, WyColor* c) { m->GetSpecular(c); }, [](QzMaterial* m, WyColor* c) { m->GetEmissive(c); }};
     const WyColor chosen[4] = {
         {0.1f, 0.2f, 0.3f, 1.0f}, {0.4f, 0.5f, 0.6f, 1.0f}, {0.7f, 0.8f, 0.9f, 1.0f}, {0.9f, 0.1f, 0.5f, 1.0f}};
     RecordingLayout layout;
@@ -366,7 +370,7 @@ TEST_F(MaterialSetupTest, EachSwatchEditsItsOwnColourAndRedrawsTheLayout) {
     for (int slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);
         WyColor c{0, 0, 0, 0};
-        (material->*getters[slot])(&c);
+        getters[slot](material, &c);
         EXPECT_NEAR(c.r, chosen[slot].r, 1e-6f);
         EXPECT_NEAR(c.g, chosen[slot].g, 1e-6f);
         EXPECT_NEAR(c.b, chosen[slot].b, 1e-6f);

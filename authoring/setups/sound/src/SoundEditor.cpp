@@ -31,6 +31,14 @@ SoundEditor::SoundEditor(CUIKEntitySet* edited, CUIKWindow* frame) : SetupEditor
     Observe({UINotify::ObjectCreated});
 }
 
+SoundEditor::~SoundEditor() {
+    // A page's dialog asks this editor for its sound as its window goes: it
+    // goes while the editor is whole, since the base editor releases the
+    // views only after this part is gone.
+    for (int i = 0; i < GetViewCount(); ++i)
+        if (auto* view = dynamic_cast<SoundSetupView*>(GetView(i))) view->CloseView();
+}
+
 CUIKView* SoundEditor::CreateView(CUIKString name) {
     if (!name.MatchesPrefix("Sound Setup")) return nullptr;
     auto* view = new SoundSetupView(this, nullptr, 65);

@@ -53,6 +53,8 @@ constexpr UINT kMessageObjectAtPoint = 0x4CF;
 class SoundEditor : public SetupEditor {
 public:
     SoundEditor(CUIKEntitySet* edited = nullptr, CUIKWindow* frame = nullptr);
+    // Closes its views' dialogs first.
+    ~SoundEditor() override;
     int HandleNotification(CUIKNotification* notification) override;
     // "Sound Setup", or a name it prefixes or that prefixes it.
     CUIKView* CreateView(CUIKString name) override;
