@@ -56,8 +56,12 @@ protected:
         light->SetTarget(*target);
         return Add(light);
     }
+    // Closing an editor's last view releases the editor: its views are
+    // taken before the first is closed.
     static void CloseViews(CUIKEditor* editor) {
-        while (ViewCount(editor) > 0) editor->GetView(0)->Close();
+        std::vector<CUIKView*> views;
+        for (int i = 0; i < ViewCount(editor); ++i) views.push_back(editor->GetView(i));
+        for (CUIKView* view : views) view->Close();
     }
 };
 

@@ -208,7 +208,11 @@ struct Desktop {
             bar->TaskBar(kWidth, kHeight, taskBar);
         }
         if (!keyboard.empty()) {
-            const std::string command = "setxkbmap -display " + session.DisplayName() + " " + keyboard;
+            // The X keyboard tool is not ours: under the sanitizers it runs
+            // without their preloaded run time, which would report the X
+            // keyboard libraries' own leaks.
+            const std::string command =
+                "env -u LD_PRELOAD setxkbmap -display " + session.DisplayName() + " " + keyboard;
             if (std::system(command.c_str()) != 0) return;
         }
         if (!session.Start()) return;

@@ -157,10 +157,12 @@ bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
             question->ask = 0;
         }
         scene->RemoveObjectFromScene(o, dependencies);
-        // The engine's report removes the scene's item; without a report
-        // (no host window) the view removes it itself.
-        if (SceneNode* node = FindSceneNode(scene); node && tree_->IsItemSelected(item))
-            if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item) tree_->DeleteItem(item, FALSE);
+        // The engine's report removes the scene's item, and `item` with it;
+        // without a report (no host window) the view removes it itself. So
+        // the item is asked for again before it is read.
+        if (SceneNode* node = FindSceneNode(scene))
+            if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item && tree_->IsItemSelected(item))
+                tree_->DeleteItem(item, FALSE);
     }
     return true;
 }

@@ -121,9 +121,13 @@ TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideThe
         {"restore, inside", &LevelView::RestoreInitialCondition, fLevel, {}},
     };
     NewLines();
+    // Called through a local pointer: GCC's undefined-behaviour checks take
+    // the fixture's address wrongly in a call through a member pointer on a
+    // fixture member, and stop the program.
+    LevelView* const shown = view;
     for (const Case& c : cases) {
         Select({c.item});
-        (view->*c.command)();
+        (shown->*c.command)();
         EXPECT_EQ(NewLines(), c.lines) << c.what;
     }
 }
