@@ -211,7 +211,8 @@ TEST_F(SetupWiring, ForgettingALightTargetWithDeleteTakesTheLightAndItsSetup) {
     EXPECT_EQ(QzGetObject(lightId), nullptr);
     EXPECT_FALSE(layout->m_lights->IDFind(lightId));
     EXPECT_FALSE(layout->m_lightConesShown->IDFind(lightId));
-    EXPECT_EQ(ViewCount(open[0]), 0);
+    // Its last view closed, the setup is released: the program lists none.
+    EXPECT_TRUE(Setups(kLightSetup).empty());
 }
 
 TEST_F(SetupWiring, ForgettingALightTargetAloneKeepsTheLightListedWithoutItsCone) {
