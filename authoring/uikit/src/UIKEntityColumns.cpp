@@ -64,3 +64,14 @@ void CUIKHeaderColumns<Ctrl>::SetSortColumn(int column) {
 
 template class CUIKHeaderColumns<CUIKEntityListCtrl>;
 template class CUIKHeaderColumns<CUIKEntityTreeCtrl>;
+
+void CUIKEntityListCtrl::SetColumn(int column, const CString& title, std::uintptr_t unused, int width) {
+    CUIKHeaderColumns::SetColumn(column, title, unused, width);
+}
+void CUIKEntityListCtrl::SetColumnTitle(int column, const CString& title) {
+    CUIKHeaderColumns::SetColumnTitle(column, title);
+}
+void CUIKEntityListCtrl::SetSortColumn(int column) { CUIKHeaderColumns::SetSortColumn(column); }
+void CUIKEntityTreeCtrl::SetColumnTitle(int column, const CString& title) {
+    CUIKHeaderColumns::SetColumnTitle(column, title);
+}

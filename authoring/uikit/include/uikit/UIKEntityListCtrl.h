@@ -138,6 +138,11 @@ public:
 
     // Columns
     void SetColumnCount(int n);
+    // The column operations the editors' modules link against by the
+    // control's own name; the shared column code does the work.
+    void SetColumn(int column, const CString& title, std::uintptr_t unused, int width);
+    void SetColumnTitle(int column, const CString& title);
+    void SetSortColumn(int column);
     int GetColumnCount() const { return columnCount_; }
     void AddColumn() { SetColumnCount(columnCount_ + 1); }
     void RemoveColumn(int column);

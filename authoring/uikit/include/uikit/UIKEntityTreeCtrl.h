@@ -111,6 +111,9 @@ public:
 
     // Columns
     void SetColumnCount(int count);
+    // Linked against by the editors' modules by the control's own name; the
+    // shared column code does the work.
+    void SetColumnTitle(int column, const CString& title);
     int GetColumnCount() const { return columnCount_; }
     void SetColumnCompare(int column, CUIKCompareFunction compare);
 
