@@ -186,7 +186,11 @@ public:
 
     // --- picking
     QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
+    QzObject* PickAtPoint(const CUIK3DPickPlace& place, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
+    // What lies under the mouse point (m_mouseX, m_mouseY) sorted into the
+    // picked ids.
     int ClassifyPick(CUIK3DLayoutView* view);
+    int ClassifyPick(const CUIK3DPickPlace& place);
     int RectPick(CUIK3DLayoutView* view, QZRECT rect, QzObjectArray* out, int fullyInside);
 
     // --- modes and redraw

@@ -44,3 +44,16 @@ struct HelperRecordArray {
     int count = 0;
     int capacity = 500;
 };
+
+class HelperBatches;
+
+// What a pick in one view looks at: the view's render context and camera,
+// looked up by id at each pick, and the helpers its last drawing recorded
+// (with the batches whose frames a pick puts back as they were). Ids of 0
+// pick nothing.
+struct CUIK3DPickPlace {
+    QZ_ID renderContext = 0;
+    QZ_ID camera = 0;
+    const HelperRecordArray* helpers = nullptr;
+    HelperBatches* batches = nullptr;
+};
