@@ -16,6 +16,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "UIK3DToolCommon.h"
+#include "layout3d/UIK3DDrops.h"
 #include "host/Notifications.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
@@ -278,6 +279,12 @@ QzBehavior* CUIK3DLayoutView::CreateScriptOn(QzBeObject* object) {
     SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(script->GetID()));
     MarkCompositionModified();
     return script;
+}
+
+QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) { return layout3d::GetOrCreateScript(object); }
+
+int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
+    return layout3d::AddBehaviorToSelection(declaration, GetWindow());
 }
 
 QzBehavior* layout3d::GetOrCreateScript(QzBeObject* object) {

@@ -24,6 +24,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DDrops.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
@@ -213,6 +214,26 @@ SetupPick PickedForSetup(CUIK3DEditor* e, std::uint32_t setupClass, QzObject* p3
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ drops
+
+int CUIK3DLayoutView::ProcessDrop(WPARAM word) {
+    const int answer = CUIK3DViewDrops::ProcessDrop(word, this, GetDropPlace());
+    ActivateTab();
+    return answer;
+}
+
+int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+    return CUIK3DViewDrops::DropBehavior(GetDropPlace(), entity, set, x, y);
+}
+
+int CUIK3DLayoutView::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+    return CUIK3DViewDrops::DropPreviewBitmap(GetDropPlace(), entity, set, x, y);
+}
+
+QZ_ID CUIK3DLayoutView::GetObjectUnderMouse(void* ignored, int* classId) {
+    return CUIK3DViewDrops::GetObjectUnderMouse(GetDropPlace(), ignored, classId);
+}
 
 // ------------------------------------------------------------ setup picks
 

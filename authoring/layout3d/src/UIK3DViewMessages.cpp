@@ -38,6 +38,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
 #include "UIK3DToolCommon.h"
+#include "layout3d/UIK3DDrops.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 
@@ -831,7 +832,7 @@ void CUIK3DLayoutView::OnDeactivate(CUIK3DEditor* e, CUIKActionManager* actions)
 LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Files from the desktop: ended here whatever the view can make of them.
     if (message == WM_DROPFILES) {
-        if (drops_.DropDesktopFiles(GetDropPlace(), window, reinterpret_cast<HDROP>(wParam))) ActivateTab();
+        if (CUIK3DViewDrops::DropDesktopFiles(GetDropPlace(), window, reinterpret_cast<HDROP>(wParam))) ActivateTab();
         return 1;
     }
     CUIKActionManager* actions = GetHost()->GetActionManager();

@@ -30,15 +30,6 @@ struct CUIK3DDropPick {
     bool ctrlDown = false;
 };
 
-// Where a drop on a layout view lands: what a pick in the view looks at,
-// the view's render window (the layout editor's mouse window while it
-// picks) and the window the behaviors' parameters dialogs open over.
-struct CUIK3DDropPlace {
-    CUIK3DPickPlace pick;
-    CUIKWindow* renderWindow = nullptr;
-    CUIKWindow* dialogParent = nullptr;
-};
-
 namespace layout3d {
 // The script dropped behaviors go into: the first shown one, else a new
 // active one, made and announced by the layout editor.
@@ -49,30 +40,32 @@ QzBehavior* GetOrCreateScript(QzBeObject* object);
 int AddBehaviorToSelection(QzObjectDeclaration* declaration, CUIKWindow* dialogParent);
 }  // namespace layout3d
 
+// The drops keep nothing between two drops: everything a drop works on is
+// handed to it or reached through the layout editor.
 class CUIK3DViewDrops {
 public:
     // Ends the main window's drag over the view and hands each dragged
     // entity on by its kind; `view` is the view dropped on (a drag it
     // started itself leaves no preview, and it sends the setup editors'
     // refresh); 0.
-    int ProcessDrop(WPARAM word, CUIKObject* view, const CUIK3DDropPlace& place);
+    static int ProcessDrop(WPARAM word, CUIKObject* view, const CUIK3DDropPlace& place);
     // Files dropped from the desktop on one of the view's windows: each is
     // taken as the organizer's file of its kind would be; the drop is
     // ended. True when the files were handed on (the view is then brought
     // forward).
-    bool DropDesktopFiles(const CUIK3DDropPlace& place, CUIKWindow* window, HDROP drop);
+    static bool DropDesktopFiles(const CUIK3DDropPlace& place, CUIKWindow* window, HDROP drop);
     // A behavior file or building block onto the object under the screen
     // point (or onto the whole selection when dropped on one of several
     // selected objects): 1 when handled or reported.
-    int DropBehavior(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    static int DropBehavior(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
     // A snapshot onto the object under the point as its preview: 1, or 0
     // when there is no editor or no object there.
-    int DropPreviewBitmap(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    static int DropPreviewBitmap(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
     // The id of the object of that class under the mouse, 0 when none.
-    QZ_ID GetObjectUnderMouse(const CUIK3DDropPlace& place, void* ignored, int* classId);
+    static QZ_ID GetObjectUnderMouse(const CUIK3DDropPlace& place, void* ignored, int* classId);
 
 private:
     // Hands each entity of the organizer's kind on by its engine class, the
     // composition marked modified first; (x, y) the screen point of the drop.
-    void DropEntities(const CUIK3DDropPlace& place, CUIKEntitySet* set, int x, int y);
+    static void DropEntities(const CUIK3DDropPlace& place, CUIKEntitySet* set, int x, int y);
 };

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
-#include "layout3d/UIK3DDrops.h"
 #include "layout3d/UIK3DRecords.h"
 #include "uikit/UIKEditor.h"
 
@@ -151,20 +150,10 @@ public:
 
     // --- drops on the view (see CUIK3DViewDrops); the view's tab comes
     // forward once a drop is taken.
-    int ProcessDrop(WPARAM word) {
-        const int answer = drops_.ProcessDrop(word, this, GetDropPlace());
-        ActivateTab();
-        return answer;
-    }
-    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
-        return drops_.DropBehavior(GetDropPlace(), entity, set, x, y);
-    }
-    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
-        return drops_.DropPreviewBitmap(GetDropPlace(), entity, set, x, y);
-    }
-    QZ_ID GetObjectUnderMouse(void* ignored, int* classId) {
-        return drops_.GetObjectUnderMouse(GetDropPlace(), ignored, classId);
-    }
+    int ProcessDrop(WPARAM word);
+    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
     // What a pick in this view looks at, and where a drop on it lands.
     CUIK3DPickPlace GetPickPlace() { return {m_renderContextId, m_cameraId, &m_helpers, m_helperBatches.get()}; }
     CUIK3DDropPlace GetDropPlace() { return {GetPickPlace(), m_renderWindow, GetWindow()}; }
@@ -177,12 +166,10 @@ public:
     QzBehavior* CreateScriptOn(QzBeObject* object);
     // The script dropped behaviors go into: the first shown one, else a new
     // active one.
-    QzBehavior* GetOrCreateScript(QzBeObject* object) { return layout3d::GetOrCreateScript(object); }
+    QzBehavior* GetOrCreateScript(QzBeObject* object);
     // A building block for every compatible selected object, the parameters
     // asked once: 1 when done or reported, 0 when cancelled.
-    int AddBehaviorToSelection(QzObjectDeclaration* declaration) {
-        return layout3d::AddBehaviorToSelection(declaration, GetWindow());
-    }
+    int AddBehaviorToSelection(QzObjectDeclaration* declaration);
     // The commands of the context menu's items; false for another id.
     bool HandleMenuCommand(UINT id);
     CUIKPopupMenu* GetPopupMenu();
@@ -314,6 +301,4 @@ private:
     void AddCameraItems(CUIKPopupMenu* menu, CUIK3DEditor* e, QZ_ID cameraId);
     void AddScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, bool selected);
     void AddEditScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, int total);
-
-    CUIK3DViewDrops drops_;
 };

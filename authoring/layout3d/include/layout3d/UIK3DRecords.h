@@ -57,3 +57,14 @@ struct CUIK3DPickPlace {
     const HelperRecordArray* helpers = nullptr;
     HelperBatches* batches = nullptr;
 };
+
+class CUIKWindow;
+
+// Where a drop on a layout view lands: what a pick in the view looks at,
+// the view's render window (the layout editor's mouse window while it
+// picks) and the window the behaviors' parameters dialogs open over.
+struct CUIK3DDropPlace {
+    CUIK3DPickPlace pick;
+    CUIKWindow* renderWindow = nullptr;
+    CUIKWindow* dialogParent = nullptr;
+};
