@@ -16,6 +16,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzRenderContext.h"
 #include "UIK3DToolCommon.h"
+#include "layout3d/UIK3DDrops.h"
 #include "host/Notifications.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
@@ -280,7 +281,13 @@ QzBehavior* CUIK3DLayoutView::CreateScriptOn(QzBeObject* object) {
     return script;
 }
 
-QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) {
+QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) { return layout3d::GetOrCreateScript(object); }
+
+int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
+    return layout3d::AddBehaviorToSelection(declaration, GetWindow());
+}
+
+QzBehavior* layout3d::GetOrCreateScript(QzBeObject* object) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e || !object) return nullptr;
     if (object->GetScriptCount() > 0)
@@ -300,13 +307,7 @@ QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) {
     return script;
 }
 
-int CUIK3DLayoutView::AddEntityToSelection(CUIKEntity* entity) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e) return 0;
-    return Get3DEditorHost()->AddEntityToObjects(entity, e->m_selection, 1);
-}
-
-int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
+int layout3d::AddBehaviorToSelection(QzObjectDeclaration* declaration, CUIKWindow* dialogParent) {
     CUIK3DEditor* e = Get3DEditor();
     if (!e) return 0;
     if (!declaration) return 1;
@@ -337,7 +338,7 @@ int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
         if (!script || !model) continue;
         if (!asked) {
             asked = true;
-            const int answer = host->EditBehaviorParameters(GetWindow(), modelId, id, script->GetID());
+            const int answer = host->EditBehaviorParameters(dialogParent, modelId, id, script->GetID());
             model = static_cast<QzBehavior*>(Live(modelId));
             if (!model) return 0;
             if (answer != IDOK) {

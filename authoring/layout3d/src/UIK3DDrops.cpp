@@ -20,6 +20,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "host/Host.h"
+#include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DFiles.h"
 #include "layout3d/UIK3DUtil.h"
@@ -95,14 +96,46 @@ namespace {
 
 // An organizer's model, character or animation file loaded into the layout
 // with the file import's flags.
-void LoadIntoLayout(CUIK3DDropSite& site, CUIKEntity* entity, unsigned flags) {
+void LoadIntoLayout(CUIKEntity* entity, unsigned flags) {
     const std::string path = PathOf(entity);
-    if (!path.empty()) site.LoadDroppedFile(path.c_str(), flags);
+    if (path.empty()) return;
+    if (CUIK3DEditor* e = Get3DEditor()) e->LoadFileIntoScene(path.c_str(), 0, flags, nullptr);
+}
+
+// The layout editor's mouse fields set to the screen point over the view
+// and what lies under it picked there; false when there is no layout editor.
+bool PickUnderScreenPoint(const CUIK3DDropPlace& place, int x, int y, CUIK3DDropPick* pick) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e) return false;
+    e->m_cursorScreenX = x;
+    e->m_cursorScreenY = y;
+    POINT p{x, y};
+    CWnd* wnd = place.renderWindow ? place.renderWindow->GetWnd() : nullptr;
+    if (wnd && wnd->GetSafeHwnd()) ::ScreenToClient(wnd->GetSafeHwnd(), &p);
+    e->m_mouseX = p.x;
+    e->m_mouseY = p.y;
+    e->m_mouseWindow = place.renderWindow;
+    e->ClassifyPick(place.pick);
+    pick->entity3d = e->m_picked3dEntityId;
+    pick->entity2d = e->m_picked2dEntityId;
+    pick->character = e->m_pickedCharacterId;
+    pick->mesh = e->m_pickedMeshId;
+    pick->material = e->m_pickedMaterialId;
+    pick->texture = e->m_pickedTextureId;
+    pick->ctrlDown = e->m_ctrlDown != 0;
+    return true;
+}
+
+// Whether the object is one of several the layout editor's selection holds.
+bool IsOneOfSelection(QzObject* object) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e || !e->m_selection || !object) return false;
+    return e->m_selection->IDFind(object->GetID()) && e->m_selection->GetCount() > 1;
 }
 
 }  // namespace
 
-int CUIK3DViewDrops::ProcessDrop(WPARAM, CUIKObject* view) {
+int CUIK3DViewDrops::ProcessDrop(WPARAM, CUIKObject* view, const CUIK3DDropPlace& place) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     POINT cursor{0, 0};
     host->GetCursorPos(&cursor);
@@ -113,19 +146,18 @@ int CUIK3DViewDrops::ProcessDrop(WPARAM, CUIKObject* view) {
             for (set->Rewind(); !set->IsAtEnd(); set->Next()) {
                 CUIKEntity* entity = set->GetCurrent();
                 if (!entity || InfoOf(entity) != "Bitmap") continue;
-                DropPreviewBitmap(entity, set, cursor.x, cursor.y);
+                DropPreviewBitmap(place, entity, set, cursor.x, cursor.y);
                 SendUINotificationToClass(kSetupEditors, UINotify::SetupRefresh, view, nullptr);
             }
         }
         const std::uint32_t from = source->GetClassID();
-        if (from == kBuildingBlocksView || from == kResourcesView) DropEntities(set, cursor.x, cursor.y);
+        if (from == kBuildingBlocksView || from == kResourcesView) DropEntities(place, set, cursor.x, cursor.y);
     }
     if (set) set->Release();
-    site_.ShowDropView();
     return 0;
 }
 
-void CUIK3DViewDrops::DropEntities(CUIKEntitySet* set, int x, int y) {
+void CUIK3DViewDrops::DropEntities(const CUIK3DDropPlace& place, CUIKEntitySet* set, int x, int y) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     std::vector<CUIKEntity*> entities;
     for (set->Rewind(); !set->IsAtEnd(); set->Next())
@@ -134,15 +166,15 @@ void CUIK3DViewDrops::DropEntities(CUIKEntitySet* set, int x, int y) {
         host->SetLevelModified(1);
         const int cls = entity->GetQzClassID();
         if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
-            DropBehavior(entity, set, x, y);
+            DropBehavior(place, entity, set, x, y);
         else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
-            LoadIntoLayout(site_, entity, 1);
+            LoadIntoLayout(entity, 1);
         else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
-            LoadIntoLayout(site_, entity, 15);
+            LoadIntoLayout(entity, 15);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
             layout3d::DropSprite3DFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
-            LoadIntoLayout(site_, entity, 11);
+            LoadIntoLayout(entity, 11);
         else if (QzIsChildClassOf(cls, QZCID_SOUND))
             layout3d::DropSoundFile(entity);
         else if (QzIsChildClassOf(cls, QZCID_SPRITE))
@@ -152,24 +184,23 @@ void CUIK3DViewDrops::DropEntities(CUIKEntitySet* set, int x, int y) {
     }
 }
 
-int CUIK3DViewDrops::DropDesktopFiles(CUIKWindow* window, HDROP drop) {
+bool CUIK3DViewDrops::DropDesktopFiles(const CUIK3DDropPlace& place, CUIKWindow* window, HDROP drop) {
     POINT at{0, 0};
     const std::vector<std::string> files = DroppedFileNames(drop, &at);
     DragFinish(drop);
     CWnd* wnd = window ? window->GetWnd() : nullptr;
     if (wnd && wnd->GetSafeHwnd()) ::ClientToScreen(wnd->GetSafeHwnd(), &at);
-    if (!QzGetCurrentLevel() || !QzGetCurrentScene()) return 1;
+    if (!QzGetCurrentLevel() || !QzGetCurrentScene()) return false;
     CUIKEntitySet* set = DroppedFilesEntitySet(files, QZCID_TEXTURE);
-    if (!set) return 1;
-    DropEntities(set, at.x, at.y);
+    if (!set) return false;
+    DropEntities(place, set, at.x, at.y);
     set->Release();
-    site_.ShowDropView();
-    return 1;
+    return true;
 }
 
-int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+int CUIK3DViewDrops::DropPreviewBitmap(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
     CUIK3DDropPick pick;
-    if (!entity || !site_.PickUnderScreenPoint(x, y, &pick)) return 0;
+    if (!entity || !PickUnderScreenPoint(place, x, y, &pick)) return 0;
     CBitmap* bitmap = entity->GetBitmap();
     if (!bitmap) return 1;
     QzObject* receiver = Live(pick.character);
@@ -180,12 +211,12 @@ int CUIK3DViewDrops::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x
     return 1;
 }
 
-QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
+QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(const CUIK3DDropPlace& place, void*, int* classId) {
     if (!classId) return 0;
     POINT cursor{0, 0};
     Get3DEditorHost()->GetCursorPos(&cursor);
     CUIK3DDropPick pick;
-    if (!site_.PickUnderScreenPoint(cursor.x, cursor.y, &pick)) return 0;
+    if (!PickUnderScreenPoint(place, cursor.x, cursor.y, &pick)) return 0;
     auto live = [](QZ_ID id) { return Live(id) ? id : 0; };
     switch (*classId) {
     case QZCID_SCENE:
@@ -228,7 +259,7 @@ QZ_ID CUIK3DViewDrops::GetObjectUnderMouse(void*, int* classId) {
 namespace {
 
 // A behavior file dropped on one object: its top-level behaviors join it.
-int DropBehaviorFile(CUIK3DDropSite& site, const CUIK3DDropPick& pick, const std::string& path) {
+int DropBehaviorFile(const CUIK3DDropPlace& place, const CUIK3DDropPick& pick, const std::string& path) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     QzObjectArray* loaded = CreateQzObjectArray();
     if (!loaded) return 1;
@@ -270,12 +301,12 @@ int DropBehaviorFile(CUIK3DDropSite& site, const CUIK3DDropPick& pick, const std
             lastAttached = true;
             continue;
         }
-        QzBehavior* script = site.GetOrCreateScript(owner);
+        QzBehavior* script = layout3d::GetOrCreateScript(owner);
         if (!script) {
             DeleteEngineObjectByID(id, nullptr, 1, 1);
             continue;
         }
-        const int answer = host->EditBehaviorParameters(site.DropDialogParent(), id, owner->GetID(), script->GetID());
+        const int answer = host->EditBehaviorParameters(place.dialogParent, id, owner->GetID(), script->GetID());
         b = static_cast<QzBehavior*>(Live(id));
         if (!b) continue;
         if (answer == IDOK) {
@@ -292,7 +323,7 @@ int DropBehaviorFile(CUIK3DDropSite& site, const CUIK3DDropPick& pick, const std
             QzDestroyObject(b);
         }
     }
-    CUIKObject* sender = site.DropNotifier();
+    CUIKObject* sender = Get3DEditor();
     if (lastAttached && behaviors)
         SendUINotificationToClass(kSchematicEditors, UINotify::LoadedObjects, sender, behaviors);
     if (scripts && scripts->GetCount() > 0) SendUINotification(UINotify::ScriptsLoaded, sender, scripts);
@@ -304,10 +335,10 @@ int DropBehaviorFile(CUIK3DDropSite& site, const CUIK3DDropPick& pick, const std
 
 }  // namespace
 
-int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+int CUIK3DViewDrops::DropBehavior(const CUIK3DDropPlace& place, CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
     if (!entity) return 0;
     CUIK3DDropPick pick;
-    if (!site_.PickUnderScreenPoint(x, y, &pick)) return 0;
+    if (!PickUnderScreenPoint(place, x, y, &pick)) return 0;
     CUIK3DEditorHost* host = Get3DEditorHost();
     const std::string path = InfoOf(entity);
     QzObject* declarationObject = entity->GetQzObject();
@@ -315,11 +346,12 @@ int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int
                             ? static_cast<QzObjectDeclaration*>(declarationObject)
                             : nullptr;
     QzObject* picked = Live(pick.entity3d);
-    if (picked && site_.IsOneOfSelection(picked)) {
-        if (!path.empty()) return site_.AddEntityToSelection(entity);
-        return UsableGuid(declaration) ? site_.AddBehaviorToSelection(declaration) : 0;
+    if (picked && IsOneOfSelection(picked)) {
+        CUIK3DEditor* e = Get3DEditor();
+        if (!path.empty()) return e ? host->AddEntityToObjects(entity, e->m_selection, 1) : 0;
+        return UsableGuid(declaration) ? layout3d::AddBehaviorToSelection(declaration, place.dialogParent) : 0;
     }
-    if (!path.empty()) return DropBehaviorFile(site_, pick, path);
+    if (!path.empty()) return DropBehaviorFile(place, pick, path);
     if (!UsableGuid(declaration)) return 0;
     QzBehavior* b = CreateQzBehavior(nullptr);
     if (!b) return 1;
@@ -345,21 +377,21 @@ int CUIK3DViewDrops::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int
     auto* owner = static_cast<QzBeObject*>(target);
     // Only a script this drop made goes again when the dialog is cancelled.
     const bool hadScript = owner->GetScriptCount() > 0 && host->GetFirstShownScript(owner);
-    QzBehavior* script = site_.GetOrCreateScript(owner);
+    QzBehavior* script = layout3d::GetOrCreateScript(owner);
     if (!script) {
         QzDestroyObject(b);
         return 1;
     }
     const QZ_ID behaviorId = b->GetID(), scriptId = script->GetID();
-    const int answer = host->EditBehaviorParameters(site_.DropDialogParent(), behaviorId, owner->GetID(), scriptId);
+    const int answer = host->EditBehaviorParameters(place.dialogParent, behaviorId, owner->GetID(), scriptId);
     b = static_cast<QzBehavior*>(Live(behaviorId));
     script = static_cast<QzBehavior*>(Live(scriptId));
     if (!b || !script) return 1;
     if (answer == IDOK) {
         const QZERROR r = script->AddSubBehavior(b);
         if (r == 0) {
-            SendUINotification(UINotify::BehaviorAdded, site_.DropNotifier(), b);
-            SendUINotification(UINotify::GraphChanged, site_.DropNotifier(), nullptr);
+            SendUINotification(UINotify::BehaviorAdded, Get3DEditor(), b);
+            SendUINotification(UINotify::GraphChanged, Get3DEditor(), nullptr);
             b->NotifyEdition();
         } else {
             host->ReportAddBehaviorError(r, script->GetOwner(), script, b);

@@ -24,6 +24,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DDrops.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
@@ -214,41 +215,24 @@ SetupPick PickedForSetup(CUIK3DEditor* e, std::uint32_t setupClass, QzObject* p3
 
 }  // namespace
 
-// ------------------------------------------------------------ the drops' site
+// ------------------------------------------------------------ drops
 
-bool CUIK3DLayoutView::PickUnderScreenPoint(int x, int y, CUIK3DDropPick* pick) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e) return false;
-    e->m_cursorScreenX = x;
-    e->m_cursorScreenY = y;
-    POINT p{x, y};
-    CUIKWindow* render = GetRenderWindow();
-    CWnd* wnd = render ? render->GetWnd() : nullptr;
-    if (wnd && wnd->GetSafeHwnd()) ::ScreenToClient(wnd->GetSafeHwnd(), &p);
-    e->m_mouseX = p.x;
-    e->m_mouseY = p.y;
-    e->m_mouseWindow = render;
-    e->ClassifyPick(this);
-    pick->entity3d = e->m_picked3dEntityId;
-    pick->entity2d = e->m_picked2dEntityId;
-    pick->character = e->m_pickedCharacterId;
-    pick->mesh = e->m_pickedMeshId;
-    pick->material = e->m_pickedMaterialId;
-    pick->texture = e->m_pickedTextureId;
-    pick->ctrlDown = e->m_ctrlDown != 0;
-    return true;
+int CUIK3DLayoutView::ProcessDrop(WPARAM word) {
+    const int answer = CUIK3DViewDrops::ProcessDrop(word, this, GetDropPlace());
+    ActivateTab();
+    return answer;
 }
 
-bool CUIK3DLayoutView::IsOneOfSelection(QzObject* object) {
-    CUIK3DEditor* e = Get3DEditor();
-    if (!e || !e->m_selection || !object) return false;
-    return e->m_selection->IDFind(object->GetID()) && e->m_selection->GetCount() > 1;
+int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+    return CUIK3DViewDrops::DropBehavior(GetDropPlace(), entity, set, x, y);
 }
 
-CUIKObject* CUIK3DLayoutView::DropNotifier() { return Get3DEditor(); }
+int CUIK3DLayoutView::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
+    return CUIK3DViewDrops::DropPreviewBitmap(GetDropPlace(), entity, set, x, y);
+}
 
-void CUIK3DLayoutView::LoadDroppedFile(const char* path, unsigned flags) {
-    if (CUIK3DEditor* e = Get3DEditor()) e->LoadFileIntoScene(path, 0, flags, nullptr);
+QZ_ID CUIK3DLayoutView::GetObjectUnderMouse(void* ignored, int* classId) {
+    return CUIK3DViewDrops::GetObjectUnderMouse(GetDropPlace(), ignored, classId);
 }
 
 // ------------------------------------------------------------ setup picks

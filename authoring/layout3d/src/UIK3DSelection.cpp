@@ -449,16 +449,25 @@ void PickRay(QzRenderContext* rc, QzCamera* camera, int x, int y, WyVector* orig
 
 QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result,
                                     Qz3dEntity* onlyHelper) {
-    QzRenderContext* rc = view ? view->GetRenderContext() : nullptr;
-    QzCamera* camera = view ? view->GetCamera() : nullptr;
-    if (!rc || !camera) return nullptr;
+    return PickAtPoint(view ? view->GetPickPlace() : CUIK3DPickPlace{}, x, y, result, onlyHelper);
+}
+
+QzObject* CUIK3DEditor::PickAtPoint(const CUIK3DPickPlace& place, int x, int y, QzPICKRESULT* result,
+                                    Qz3dEntity* onlyHelper) {
+    QzObject* rcObject = place.renderContext ? QzGetObject(place.renderContext) : nullptr;
+    QzRenderContext* rc =
+        rcObject && rcObject->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(rcObject) : nullptr;
+    QzObject* cameraObject = place.camera ? QzGetObject(place.camera) : nullptr;
+    QzCamera* camera =
+        cameraObject && QzIsChildClassOf(cameraObject, QZCID_CAMERA) ? static_cast<QzCamera*>(cameraObject) : nullptr;
+    if (!rc || !camera || !place.helpers) return nullptr;
     QzPICKRESULT engine{};
     Qz3dEntity* engineObject = onlyHelper ? nullptr : rc->Pick(x, y, &engine);
     WyVector origin, end;
     PickRay(rc, camera, x, y, &origin, &end);
     float best = 1.0e30f;
     QzObject* answer = nullptr;
-    const HelperRecordArray& records = view->m_helpers;
+    const HelperRecordArray& records = *place.helpers;
     // A helper tried is given its mesh and its drawing's place for the ray,
     // then put back as it was: the view's drawing need not walk its frames
     // again for that.
@@ -503,7 +512,7 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
         // With an only-helper object, its first record alone is tried.
         if (onlyHelper) break;
     }
-    if (view->m_helperBatches) view->m_helperBatches->FramesWalk().PutBack(edits, QzGetEntityEditCount());
+    if (place.batches) place.batches->FramesWalk().PutBack(edits, QzGetEntityEditCount());
     if (engineObject) {
         WyVector hit(engine.HitX, engine.HitY, engine.HitZ), p;
         engineObject->Transform(&p, &hit, camera);
@@ -518,8 +527,12 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
 }
 
 int CUIK3DEditor::ClassifyPick(CUIK3DLayoutView* view) {
+    return ClassifyPick(view ? view->GetPickPlace() : CUIK3DPickPlace{});
+}
+
+int CUIK3DEditor::ClassifyPick(const CUIK3DPickPlace& place) {
     m_pickResult = QzPICKRESULT{};
-    QzObject* picked = PickAtPoint(view, m_mouseX, m_mouseY, &m_pickResult, nullptr);
+    QzObject* picked = PickAtPoint(place, m_mouseX, m_mouseY, &m_pickResult, nullptr);
     auto clear3d = [this] {
         m_picked3dEntityId = m_pickedCharacterId = m_pickedMeshId = m_pickedMaterialId = m_pickedTextureId = 0;
         m_picked3dEntitySelected = m_pickedCharacterSelected = 0;

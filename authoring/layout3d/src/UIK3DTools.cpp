@@ -378,8 +378,8 @@ void CUIK3DEditor::ResetState(int firstTime) {
     m_mouseDeltaX = m_mouseDeltaY = 0;
     m_ctrlDown = m_shiftDown = m_altDown = 0;
     m_dragOverView = 0;
-    setupLayout_.SetPickForSetup(0, nullptr);
-    setupLayout_.SetPointToolCurve(0);
+    SetPickForSetup(0, nullptr);
+    SetPointToolCurve(0);
     m_mouseWindow = nullptr;
     m_pickResult = QzPICKRESULT{};
     m_dropTargetId = 0;
@@ -518,30 +518,16 @@ const char* CUIK3DEditor::GetToolName(int tool) const {
     return tool >= 0 && tool < kToolCount ? static_cast<const char*>(m_toolNames[tool]) : "";
 }
 
-QzObjectArray* CUIK3DEditor::ShownList(List which) {
-    switch (which) {
-    case List::FramesInPlay:
-        return m_framesShownInPlay;
-    case List::CamerasInPlay:
-        return m_camerasShownInPlay;
-    case List::LightsInPlay:
-        return m_lightsShownInPlay;
-    case List::CurvesInPlay:
-        return m_curvesShownInPlay;
-    case List::ConeCameras:
-        return m_cameraConesShown;
-    case List::InfluenceLights:
-        return m_lightConesShown;
-    case List::PointCurves:
-        return m_curves;
-    case List::MarkedPoints:
-        return m_currentCurvePoints;
-    case List::SelectionHelpers:
-        return m_playHelpers;
-    case List::Selection:
-        return m_selection;
-    }
-    return nullptr;
+void CUIK3DEditor::SetPointReferential(int referential) {
+    setups_.referential = referential;
+    if (m_currentTool >= kSetupToolAddPoints && m_currentTool <= kSetupToolDeletePoints)
+        m_currentToolOption = referential;
+}
+
+QzRenderContext* CUIK3DEditor::MainRenderContext() {
+    const QZ_ID id = GetLayoutViewRenderContext(0);
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && o->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(o) : nullptr;
 }
 
 int CUIK3DEditor::EndTool(int tool) {

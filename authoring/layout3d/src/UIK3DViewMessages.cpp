@@ -38,6 +38,7 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
 #include "UIK3DToolCommon.h"
+#include "layout3d/UIK3DDrops.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 
@@ -830,7 +831,10 @@ void CUIK3DLayoutView::OnDeactivate(CUIK3DEditor* e, CUIKActionManager* actions)
 
 LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Files from the desktop: ended here whatever the view can make of them.
-    if (message == WM_DROPFILES) return drops_.DropDesktopFiles(window, reinterpret_cast<HDROP>(wParam));
+    if (message == WM_DROPFILES) {
+        if (CUIK3DViewDrops::DropDesktopFiles(GetDropPlace(), window, reinterpret_cast<HDROP>(wParam))) ActivateTab();
+        return 1;
+    }
     CUIKActionManager* actions = GetHost()->GetActionManager();
     CUIK3DEditor* e = m_3dEditor;
     QzRenderContext* rc = GetRenderContext();

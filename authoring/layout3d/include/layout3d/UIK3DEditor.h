@@ -136,7 +136,7 @@ class CUIK3DEditor : public CUIKEditor,
                      public CUIK3DEditorServices,
                      public CUIK3DShortcutsAdapter,
                      public CUIKPrefs3DEditor,
-                     public CUIK3DLayoutForSetups {
+                     public CUIKSetupLayout {
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
@@ -186,7 +186,11 @@ public:
 
     // --- picking
     QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
+    QzObject* PickAtPoint(const CUIK3DPickPlace& place, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
+    // What lies under the mouse point (m_mouseX, m_mouseY) sorted into the
+    // picked ids.
     int ClassifyPick(CUIK3DLayoutView* view);
+    int ClassifyPick(const CUIK3DPickPlace& place);
     int RectPick(CUIK3DLayoutView* view, QZRECT rect, QzObjectArray* out, int fullyInside);
 
     // --- modes and redraw
@@ -212,20 +216,59 @@ public:
     void ResumeToolActions() override;
     void RefreshViewCameraLists() override;
 
+    // --- the setups' view of the layout: its display lists, tools and
+    // views, and the setups' own pick, curve and referential
+    QzObjectArray* PlayerModeFrames() override { return m_framesShownInPlay; }
+    QzObjectArray* PlayerModeCameras() override { return m_camerasShownInPlay; }
+    QzObjectArray* PlayerModeLights() override { return m_lightsShownInPlay; }
+    QzObjectArray* PlayerModeCurves() override { return m_curvesShownInPlay; }
+    QzObjectArray* ConeCameras() override { return m_cameraConesShown; }
+    QzObjectArray* InfluenceLights() override { return m_lightConesShown; }
+    QzObjectArray* ShownPointCurves() override { return m_curves; }
+    QzObjectArray* MarkedPoints() override { return m_currentCurvePoints; }
+    QzObjectArray* SelectionHelpers() override { return m_playHelpers; }
+    QzObjectArray* Selection() override { return m_selection; }
+    int AuthoringMode() override { return m_authoringMode; }
+    int SetCurrentTool(int tool, int button, int option) override {
+        return SetCurrentTool(tool, static_cast<UINT>(button), option);
+    }
+    int CurrentTool() override { return m_currentTool; }
+    const char* ToolName(int tool) override { return GetToolName(tool); }
+    void ShowToolStatus() override { ShowToolStatus(m_currentTool); }
+    QZ_ID PointToolCurve() override { return setups_.pointToolCurve; }
+    void SetPointToolCurve(QZ_ID curve) override { setups_.pointToolCurve = curve; }
+    int PointReferential() override { return setups_.referential; }
+    // The add tool places its points by the tool option (0 on the grid's
+    // plane, 1 on the view plane): a point tool that runs takes the choice
+    // at once, another tool keeps its own option.
+    void SetPointReferential(int referential) override;
+    CUIKView* PointToolView() override { return setups_.pointToolView; }
+    void SetPointToolView(CUIKView* view) override { setups_.pointToolView = view; }
+    // The entity pick a setup view asked for, and that view; the layout's
+    // tools leave the mouse to the pick while it waits.
+    int IsPickingForSetup() override { return setups_.pickForSetup; }
+    CUIKView* PickRequester() override { return setups_.pickRequester; }
+    void SetPickForSetup(int flag, CUIKView* requester) override {
+        setups_.pickForSetup = flag;
+        setups_.pickRequester = requester;
+    }
+    QzRenderContext* MainRenderContext() override;
+    int HasCurrentLayoutView() override { return GetLayoutViewCount() > 0 ? 1 : 0; }
+    CUIKList* Annotations() override { return &m_descriptions; }
+
     // --- tools
     void ShowAxisControls(CUIK3DLayoutView* view, int show);
     // Makes a row of the tool table current, or switches it off when it
     // already is; always 0.
-    int SetCurrentTool(int tool, UINT buttonId, int option) override;
+    int SetCurrentTool(int tool, UINT buttonId, int option);
     // Stops the tool when it is the current one; always 0.
     int EndTool(int tool) override;
     // Status text `id` (1-37) in the action pane; 36 puts the text showing
     // aside, 37 brings it back; any other id clears the pane.
-    void ShowToolStatus(int id) override;
-    int GetCurrentTool() const override { return m_currentTool; }
-    void SetCurrentToolOption(int option) override { m_currentToolOption = option; }
-    const char* GetToolName(int tool) const override;
-    QzObjectArray* ShownList(List which) override;
+    void ShowToolStatus(int id);
+    int GetCurrentTool() const { return m_currentTool; }
+    void SetCurrentToolOption(int option) { m_currentToolOption = option; }
+    const char* GetToolName(int tool) const;
     // The axis buttons, plane menu and coordinate box for the tool.
     void ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool);
     void ShowSelectionStatus(QzObjectArray* selection);
@@ -296,7 +339,8 @@ public:
     void SetSelectionLocked(int flag) override;
     int IsModifierKeyDown() override { return m_ctrlDown || m_shiftDown; }
     QzRenderContext* GetToolViewRenderContext() override;
-    CUIKSetupLayout* GetSetupLayout() override { return &setupLayout_; }
+    // The editor answers the setups itself (see the setups' view below).
+    CUIKSetupLayout* GetSetupLayout() override { return this; }
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).
@@ -451,7 +495,8 @@ private:
 
     CUIK3DFrameUpdate frameUpdate_;
     CUIK3DFileImport fileImport_;
-    CUIK3DSetupLayout setupLayout_{*this, m_descriptions};
+    // What the setups asked the layout to keep for them.
+    CUIK3DSetupRequests setups_;
 };
 
 // The one 3D layout editor of the application (null while none).

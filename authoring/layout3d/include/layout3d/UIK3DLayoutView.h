@@ -16,7 +16,6 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
-#include "layout3d/UIK3DDrops.h"
 #include "layout3d/UIK3DRecords.h"
 #include "uikit/UIKEditor.h"
 
@@ -85,7 +84,7 @@ constexpr int kMenuCameraCount = 20;
 
 constexpr std::uint32_t UIK_CLASS_3DLAYOUTVIEW = 0xC0000026;
 
-class CUIK3DLayoutView : public CUIKView, public CUIK3DDropSite {
+class CUIK3DLayoutView : public CUIKView {
 public:
     // Named "3D Layout"; becomes the editor's tool view.
     CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int flags);
@@ -149,23 +148,15 @@ public:
     // announced, its setup opened when "Auto Show Setup" asks.
     void CreateGridObject();
 
-    // --- drops on the view (see CUIK3DViewDrops)
-    int ProcessDrop(WPARAM word) { return drops_.ProcessDrop(word, this); }
-    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
-        return drops_.DropBehavior(entity, set, x, y);
-    }
-    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y) {
-        return drops_.DropPreviewBitmap(entity, set, x, y);
-    }
-    QZ_ID GetObjectUnderMouse(void* ignored, int* classId) { return drops_.GetObjectUnderMouse(ignored, classId); }
-    // The view as the site of its drops: the layout editor's mouse fields
-    // and pick at the point, its selection, the view's tab and window.
-    bool PickUnderScreenPoint(int x, int y, CUIK3DDropPick* pick) override;
-    void ShowDropView() override { ActivateTab(); }
-    bool IsOneOfSelection(QzObject* object) override;
-    CUIKWindow* DropDialogParent() override { return GetWindow(); }
-    CUIKObject* DropNotifier() override;
-    void LoadDroppedFile(const char* path, unsigned flags) override;
+    // --- drops on the view (see CUIK3DViewDrops); the view's tab comes
+    // forward once a drop is taken.
+    int ProcessDrop(WPARAM word);
+    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
+    // What a pick in this view looks at, and where a drop on it lands.
+    CUIK3DPickPlace GetPickPlace() { return {m_renderContextId, m_cameraId, &m_helpers, m_helperBatches.get()}; }
+    CUIK3DDropPlace GetDropPlace() { return {GetPickPlace(), m_renderWindow, GetWindow()}; }
 
     // --- the context menu and new scripts
     // Builds the menu from what lies under the mouse, the camera and the
@@ -175,11 +166,10 @@ public:
     QzBehavior* CreateScriptOn(QzBeObject* object);
     // The script dropped behaviors go into: the first shown one, else a new
     // active one.
-    QzBehavior* GetOrCreateScript(QzBeObject* object) override;
+    QzBehavior* GetOrCreateScript(QzBeObject* object);
     // A building block for every compatible selected object, the parameters
     // asked once: 1 when done or reported, 0 when cancelled.
-    int AddBehaviorToSelection(QzObjectDeclaration* declaration) override;
-    int AddEntityToSelection(CUIKEntity* entity) override;
+    int AddBehaviorToSelection(QzObjectDeclaration* declaration);
     // The commands of the context menu's items; false for another id.
     bool HandleMenuCommand(UINT id);
     CUIKPopupMenu* GetPopupMenu();
@@ -311,6 +301,4 @@ private:
     void AddCameraItems(CUIKPopupMenu* menu, CUIK3DEditor* e, QZ_ID cameraId);
     void AddScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, bool selected);
     void AddEditScriptItems(CUIKPopupMenu* menu, int n, QZ_ID cameraId, int total);
-
-    CUIK3DViewDrops drops_{*this};
 };

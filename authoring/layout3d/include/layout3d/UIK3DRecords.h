@@ -44,3 +44,27 @@ struct HelperRecordArray {
     int count = 0;
     int capacity = 500;
 };
+
+class HelperBatches;
+
+// What a pick in one view looks at: the view's render context and camera,
+// looked up by id at each pick, and the helpers its last drawing recorded
+// (with the batches whose frames a pick puts back as they were). Ids of 0
+// pick nothing.
+struct CUIK3DPickPlace {
+    QZ_ID renderContext = 0;
+    QZ_ID camera = 0;
+    const HelperRecordArray* helpers = nullptr;
+    HelperBatches* batches = nullptr;
+};
+
+class CUIKWindow;
+
+// Where a drop on a layout view lands: what a pick in the view looks at,
+// the view's render window (the layout editor's mouse window while it
+// picks) and the window the behaviors' parameters dialogs open over.
+struct CUIK3DDropPlace {
+    CUIK3DPickPlace pick;
+    CUIKWindow* renderWindow = nullptr;
+    CUIKWindow* dialogParent = nullptr;
+};

@@ -62,20 +62,11 @@ LevelViewServices* SetLevelViewServices(LevelViewServices* services) {
 
 LevelViewServices* GetLevelViewServices() { return gServices; }
 
-void LevelView::SelectAlone(CUIKTreeItem* item) {
-    if (!tree_ || !item) return;
-    tree_->ClearSelection(FALSE, FALSE);
-    for (CUIKTreeItem* p = item->parent; p && p != tree_->GetRootItem(); p = p->parent) p->flags |= UIK_TREE_EXPANDED;
-    tree_->CollectShownItems(nullptr);
-    tree_->SelectItem(item, 1 | 16, TRUE);
-    tree_->EnsureVisible(item);
-}
-
 // ---------------------------------------------------------------- context menu
 
 void LevelView::BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu) {
-    if (!item || !menu || !tree_) return;
-    const auto& selection = tree_->GetSelection();
+    if (!item || !menu || !items_.tree) return;
+    const auto& selection = items_.tree->GetSelection();
     const int count = static_cast<int>(selection.size());
     bool allScripts = true;
     for (CUIKTreeItem* s : selection)
@@ -172,13 +163,14 @@ void LevelView::BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu) {
 // ---------------------------------------------------------------- small commands
 
 void LevelView::ShowInSchematic() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    if (QzObject* o = ItemObject(tree_->GetFirstSelectedItem()))
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
+    if (QzObject* o = ItemObject(items_.tree->GetFirstSelectedItem()))
         SendUINotification(UINotify::ShowInSchematic, GetEditor(), o);
 }
 
 void LevelView::ShowSetup(QzObject* object, int mode) {
-    if (!object && tree_ && !tree_->GetSelection().empty()) object = ItemObject(tree_->GetFirstSelectedItem());
+    if (!object && items_.tree && !items_.tree->GetSelection().empty())
+        object = ItemObject(items_.tree->GetFirstSelectedItem());
     if (!object) return;
     if (mode != -1) {
         ShowObjectSetup(object);
@@ -197,23 +189,17 @@ void LevelView::ShowSetup(QzObject* object, int mode) {
     }
 }
 
-void LevelView::RenameSelected() {
-    if (!tree_ || tree_->GetSelectedCount() != 1) return;
-    CUIKTreeItem* item = tree_->GetFirstSelectedItem();
-    if (item->flags & kItemEditable) tree_->EditLabel(item);
-}
-
 void LevelView::SelectChildren() {
-    if (!tree_) return;
-    const std::vector<CUIKTreeItem*> selected = tree_->GetSelection();
-    tree_->ClearSelection(FALSE, FALSE);
+    if (!items_.tree) return;
+    const std::vector<CUIKTreeItem*> selected = items_.tree->GetSelection();
+    items_.tree->ClearSelection(FALSE, FALSE);
     QzObjectArray* array = CreateQzObjectArray();
     for (CUIKTreeItem* item : selected) {
-        tree_->Expand(item, 2);
-        tree_->CollectShownItems(nullptr);
+        items_.tree->Expand(item, 2);
+        items_.tree->CollectShownItems(nullptr);
         for (int i = 0; i < item->childCount; ++i) {
             CUIKTreeItem* child = item->children[i];
-            tree_->SelectItem(child, 9, FALSE);
+            items_.tree->SelectItem(child, 9, FALSE);
             QzObject* o = ItemObject(child);
             if (IsA(o, QZCID_3DENTITY)) {
                 array->InsertRear(o);
@@ -235,22 +221,22 @@ void LevelView::SelectChildren() {
 }
 
 void LevelView::ExpandSelection(int expand) {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
-        tree_->ExpandBranch(item, (expand ? 2u : 4u) | 16u);
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection()))
+        items_.tree->ExpandBranch(item, (expand ? 2u : 4u) | 16u);
     Redraw();
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }
 
 void LevelView::SetVisibleCell(CUIKTreeItem* item, int shown) {
-    CUIKListCell* cell = tree_ ? tree_->GetCell(item, ColumnVisible) : nullptr;
+    CUIKListCell* cell = items_.tree ? items_.tree->GetCell(item, ColumnVisible) : nullptr;
     if (!cell) return;
     cell->flags = (cell->flags & ~(kCellOn | kCellOff)) | (shown ? kCellOn : kCellOff);
 }
 
 void LevelView::ShowOrHideSelection(int show) {
-    if (!tree_) return;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    if (!items_.tree) return;
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         if (IsA(o, QZCID_3DENTITY))
             static_cast<Qz3dEntity*>(o)->Show(show);
@@ -271,16 +257,16 @@ void LevelView::ShowSelectedEntities() { ShowOrHideSelection(1); }
 void LevelView::HideSelectedEntities() { ShowOrHideSelection(0); }
 
 void LevelView::AddAttributes() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
     QzObjectArray* objects = CreateQzObjectArray();
-    for (CUIKTreeItem* item : tree_->GetSelection())
+    for (CUIKTreeItem* item : items_.tree->GetSelection())
         if (QzObject* o = ItemObject(item); IsA(o, QZCID_BEOBJECT)) objects->InsertRear(o);
     {
         TimePauseGuard pause;
         if (gServices) gServices->RunAttributesDialog(objects, GetWindow() ? GetWindow()->GetWnd() : nullptr);
     }
     DeleteQzObjectArray(objects);
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }
 
 QzScene* LevelView::NewScene() {
@@ -314,9 +300,9 @@ QzObject* LevelView::NewArray() {
 // ---------------------------------------------------------------- scene object states
 
 void LevelView::SetInitialCondition() {
-    if (!tree_) return;
+    if (!items_.tree) return;
     WaitCursor wait;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         QzScene* scene = o ? GetItemScene(item) : nullptr;
         if (!scene) continue;
@@ -326,14 +312,14 @@ void LevelView::SetInitialCondition() {
         scene->SetObjectInitialValue(o, chunk);
     }
     Redraw();
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }
 
 void LevelView::RemoveInitialCondition() {
     QzScene* scene = QzGetCurrentScene();
-    if (!tree_ || !scene) return;
+    if (!items_.tree || !scene) return;
     WaitCursor wait;
-    ForEachSelectedInScene(tree_->GetSelection(), scene, [&](QzObject* o) {
+    ForEachSelectedInScene(items_.tree->GetSelection(), scene, [&](QzObject* o) {
         scene->SetObjectFlags(o, scene->GetObjectFlags(o) & ~2u);
         scene->SetObjectInitialValue(o, nullptr);
     });
@@ -342,19 +328,21 @@ void LevelView::RemoveInitialCondition() {
 
 void LevelView::RestoreInitialCondition() {
     QzScene* scene = QzGetCurrentScene();
-    if (!tree_ || !scene) return;
+    if (!items_.tree || !scene) return;
     WaitCursor wait;
-    ForEachSelectedInScene(tree_->GetSelection(), scene, [&](QzObject* o) {
+    ForEachSelectedInScene(items_.tree->GetSelection(), scene, [&](QzObject* o) {
         if (QzStateChunk* chunk = scene->GetObjectInitialValue(o)) o->ReadState(chunk);
     });
     Invalidate3DViews();
 }
 
-int LevelView::HasActiveNowCell(CUIKTreeItem* item) { return tree_ && tree_->GetCell(item, ColumnActiveNow) ? 1 : 0; }
+int LevelView::HasActiveNowCell(CUIKTreeItem* item) {
+    return items_.tree && items_.tree->GetCell(item, ColumnActiveNow) ? 1 : 0;
+}
 
 void LevelView::ActivateSelection(int activate) {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         QzScene* scene = o && ItemObject(SectionOf(item)) ? GetItemScene(item) : nullptr;
         if (!scene || !HasActiveNowCell(item)) continue;
@@ -368,8 +356,8 @@ void LevelView::ActivateSelection(int activate) {
 }
 
 void LevelView::SetStartActiveSelection(int set) {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         QzScene* scene = o && ItemObject(SectionOf(item)) ? GetItemScene(item) : nullptr;
         if (!scene || !HasActiveNowCell(item)) continue;
@@ -380,28 +368,28 @@ void LevelView::SetStartActiveSelection(int set) {
 }
 
 void LevelView::OnCellClick(int) {
-    if (!tree_ || !tree_->GetSafeHwnd()) return;
+    if (!items_.tree || !items_.tree->GetSafeHwnd()) return;
     int column = -2;
     std::uint32_t part = 0;
-    CUIKTreeItem* item = ManagerItemUnderCursor(tree_, &column, &part);
-    CUIKListCell* cell = item && (part & 0xC0) ? tree_->GetCell(item, column) : nullptr;
+    CUIKTreeItem* item = ManagerItemUnderCursor(items_.tree, &column, &part);
+    CUIKListCell* cell = item && (part & 0xC0) ? items_.tree->GetCell(item, column) : nullptr;
     if (!cell) {
-        tree_->SetFocus();
+        items_.tree->SetFocus();
         return;
     }
-    const bool selected = tree_->IsItemSelected(item) != 0;
+    const bool selected = items_.tree->IsItemSelected(item) != 0;
     QzObject* o = ItemObject(item);
     switch (column) {
     case ColumnShowHide: {
         const BOOL show = (item->flags & kItemHiddenMark) ? TRUE : FALSE;
-        tree_->ShowItem(item, show);
-        const bool wide = selected && tree_->GetSelectedCount() > 0;
+        items_.tree->ShowItem(item, show);
+        const bool wide = selected && items_.tree->GetSelectedCount() > 0;
         if (wide)
-            for (CUIKTreeItem* s : tree_->GetSelection()) tree_->ShowItem(s, show);
-        if (tree_->IsHidingItems() || wide)
+            for (CUIKTreeItem* s : items_.tree->GetSelection()) items_.tree->ShowItem(s, show);
+        if (items_.tree->IsHidingItems() || wide)
             Redraw();
         else
-            tree_->RedrawItems(0, item, TRUE);
+            items_.tree->RedrawItems(0, item, TRUE);
         break;
     }
     case ColumnVisible: {
@@ -453,10 +441,10 @@ void LevelView::OnCellClick(int) {
         break;
     }
     case ColumnPriority:
-        tree_->EditCell(item, ColumnPriority);
+        items_.tree->EditCell(item, ColumnPriority);
         return;
     default:
         break;
     }
-    tree_->SetFocus();
+    items_.tree->SetFocus();
 }

@@ -68,7 +68,7 @@ void LevelView::DeletePlace(QzPlace* place, QzObjectArray* collection, int ask) 
         if (gPlaceDialogAnswer == IDOK) deletePlaceEntities_ = dialog.GetDeleteEntities() ? 1 : 0;
     }
     if (gPlaceDialogAnswer != IDOK) return;
-    PlaceNode* node = FindPlaceNode(place, levelItem_);
+    PlaceNode* node = FindPlaceNode(place, items_.levelItem);
     if (!node) return;
     std::vector<Qz3dEntity*> entities;
     for (int i = 0; i < place->GetEntityCount(); ++i)
@@ -85,14 +85,14 @@ void LevelView::DeletePlace(QzPlace* place, QzObjectArray* collection, int ask) 
         }
     }
     collection->InsertRear(place);
-    if (tree_ && tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree && items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }
 
 int LevelView::CollectForDeletion(CUIKTreeItem* item, QzObjectArray* collection, int askPlace) {
     QzObject* o = ItemObject(item);
     CUIKTreeItem* container = ContainerOf(item);
     if (!o || IsWorksetItem(container)) return askPlace;
-    if (SectionOf(item) != levelItem_) {
+    if (SectionOf(item) != items_.levelItem) {
         if (IsA(o, QZCID_BEHAVIOR)) {
             QzBeObject* owner = static_cast<QzBehavior*>(o)->GetOwner();
             if (IsA(owner, QZCID_SCENE))
@@ -125,19 +125,19 @@ bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
     CUIKTreeItem* container = ContainerOf(item);
     if (!(item->flags & kItemObject) || !item->object) {
         if (IsWorksetItem(item) && IsWorksetItem(item->parent))
-            tree_->DeleteItem(item, FALSE);
+            items_.tree->DeleteItem(item, FALSE);
         else
-            tree_->SelectItem(item, 2 | 8, FALSE);
+            items_.tree->SelectItem(item, 2 | 8, FALSE);
         return false;
     }
     QzObject* o = QzGetObject(item->object);
     if (IsWorksetItem(container) || !o) {
-        tree_->DeleteItem(item, FALSE);
+        items_.tree->DeleteItem(item, FALSE);
         return false;
     }
     QzObject* c = ItemObject(container);
     const bool inGroup = c && container != item && IsA(c, QZCID_GROUP);
-    if (SectionOf(item) == levelItem_) {
+    if (SectionOf(item) == items_.levelItem) {
         if (inGroup && IsA(o, QZCID_BEOBJECT)) {
             static_cast<QzGroup*>(c)->RemoveObject(static_cast<QzBeObject*>(o));
             RemoveGroupMemberItems(o, static_cast<QzGroup*>(c), 0);
@@ -161,8 +161,8 @@ bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
         // without a report (no host window) the view removes it itself. So
         // the item is asked for again before it is read.
         if (SceneNode* node = FindSceneNode(scene))
-            if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item && tree_->IsItemSelected(item))
-                tree_->DeleteItem(item, FALSE);
+            if (items_.tree->FindObjectItem(o->GetID(), node->sceneItem) == item && items_.tree->IsItemSelected(item))
+                items_.tree->DeleteItem(item, FALSE);
     }
     return true;
 }
@@ -170,26 +170,26 @@ bool LevelView::RemoveReference(CUIKTreeItem* item, GroupQuestion* question) {
 void LevelView::SelectNearDeleted(int middle) {
     int column = 0;
     std::uint32_t part = 0;
-    CUIKTreeItem* next = tree_->GetSafeHwnd() ? tree_->HitTest(50, middle, &column, &part) : nullptr;
-    if (!next) next = tree_->GetFirstShownItem();
+    CUIKTreeItem* next = items_.tree->GetSafeHwnd() ? items_.tree->HitTest(50, middle, &column, &part) : nullptr;
+    if (!next) next = items_.tree->GetFirstShownItem();
     if (!next) return;
-    tree_->ClearSelection(FALSE, FALSE);
-    tree_->SelectItem(next, 1 | 16, TRUE);
+    items_.tree->ClearSelection(FALSE, FALSE);
+    items_.tree->SelectItem(next, 1 | 16, TRUE);
 }
 
 void LevelView::DeleteSelection() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
     QzObjectArray* collection = CreateQzObjectArray();
     int askPlace = 1;
-    tree_->EnableDrawing(0);
-    CUIKTreeItem* first = tree_->GetFirstSelectedItem();
-    const int middle = first->top + first->height / 2 - tree_->GetScrollPosition(SB_VERT);
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
+    items_.tree->EnableDrawing(0);
+    CUIKTreeItem* first = items_.tree->GetFirstSelectedItem();
+    const int middle = first->top + first->height / 2 - items_.tree->GetScrollPosition(SB_VERT);
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection()))
         askPlace = CollectForDeletion(item, collection, askPlace);
     if (collection->GetCount() > 0) {
         if (!DeleteEngineObjects(collection, GetEditor(), 1, 1)) {
             DeleteQzObjectArray(collection);
-            tree_->EnableDrawing(1);
+            items_.tree->EnableDrawing(1);
             Redraw();
             return;
         }
@@ -199,23 +199,23 @@ void LevelView::DeleteSelection() {
 
     GroupQuestion question;
     std::vector<CUIKTreeItem*> handled;
-    while (!tree_->GetSelection().empty()) {
-        CUIKTreeItem* item = tree_->GetFirstSelectedItem();
+    while (!items_.tree->GetSelection().empty()) {
+        CUIKTreeItem* item = items_.tree->GetFirstSelectedItem();
         if (std::find(handled.begin(), handled.end(), item) != handled.end()) {
-            tree_->SelectItem(item, 2 | 8, FALSE);
+            items_.tree->SelectItem(item, 2 | 8, FALSE);
             continue;
         }
         handled.push_back(item);
         if (!RemoveReference(item, &question)) continue;
         // Whatever is still selected leaves the selection once.
-        if (!tree_->GetSelection().empty() && tree_->GetFirstSelectedItem() == item)
-            tree_->SelectItem(item, 2 | 8, FALSE);
+        if (!items_.tree->GetSelection().empty() && items_.tree->GetFirstSelectedItem() == item)
+            items_.tree->SelectItem(item, 2 | 8, FALSE);
     }
 
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
     Clear3DSelection(0, 1);
-    tree_->EnableDrawing(1);
-    tree_->CollectShownItems(nullptr);
+    items_.tree->EnableDrawing(1);
+    items_.tree->CollectShownItems(nullptr);
     Redraw();
     SelectNearDeleted(middle);
 }
@@ -223,10 +223,10 @@ void LevelView::DeleteSelection() {
 // ---------------------------------------------------------------- saving
 
 void LevelView::SaveSelection() {
-    if (!tree_) return;
+    if (!items_.tree) return;
     TimePauseGuard pause;
     bool scripts = false;
-    for (CUIKTreeItem* item : tree_->GetSelection())
+    for (CUIKTreeItem* item : items_.tree->GetSelection())
         if (QzObject* o = ItemObject(item)) {
             if (!IsA(o, QZCID_BEHAVIOR)) {
                 scripts = false;
@@ -239,14 +239,14 @@ void LevelView::SaveSelection() {
     CuikFileDialog dialog(FALSE, extension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                           GetWindow() ? GetWindow()->GetWnd() : nullptr);
     if (dialog.DoModal() != IDOK) {
-        if (tree_->GetSafeHwnd()) tree_->SetFocus();
+        if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
         return;
     }
     if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     QzObjectArray* array = CreateQzObjectArray();
     CString path = dialog.GetPathName();
-    const auto& selection = tree_->GetSelection();
+    const auto& selection = items_.tree->GetSelection();
     if (selection.size() == 1) {
         QzObject* o = ItemObject(selection.front());
         if (IsA(o, QZCID_BEHAVIOR)) {
@@ -268,13 +268,13 @@ void LevelView::SaveSelection() {
     SaveObjects(GetEditor(), path, array, !dialog.IsScriptHidingChecked());
     DeleteQzObjectArray(array);
     ::SetCursor(previous);
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }
 
 void LevelView::SaveLevelObjects() {
-    if (!tree_) return;
+    if (!items_.tree) return;
     TimePauseGuard pause;
-    QzObject* o = tree_->GetSelection().empty() ? nullptr : ItemObject(tree_->GetFirstSelectedItem());
+    QzObject* o = items_.tree->GetSelection().empty() ? nullptr : ItemObject(items_.tree->GetFirstSelectedItem());
     if (!o) return;
     CFileDialog dialog(FALSE, "qob", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Files (*.qob)|*.qob||",
                        GetWindow() ? GetWindow()->GetWnd() : nullptr);
@@ -290,5 +290,5 @@ void LevelView::SaveLevelObjects() {
     SaveObjects(GetEditor(), path, array, true);
     DeleteQzObjectArray(array);
     ::SetCursor(previous);
-    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    if (items_.tree->GetSafeHwnd()) items_.tree->SetFocus();
 }

@@ -92,12 +92,13 @@ QzBehavior* BehaviorFromBlock(CUIKEntity* entity) {
 }  // namespace
 
 int LevelView::BeginDrag(UINT) {
-    if (!tree_ || tree_->GetSelection().empty()) return 0;
-    CImageList* image = tree_->GetSelectedCount() == 1 ? tree_->CreateDragImage(tree_->GetFirstSelectedItem())
-                                                       : CreateDragImageFromIcon(538);
+    if (!items_.tree || items_.tree->GetSelection().empty()) return 0;
+    CImageList* image = items_.tree->GetSelectedCount() == 1
+                            ? items_.tree->CreateDragImage(items_.tree->GetFirstSelectedItem())
+                            : CreateDragImageFromIcon(538);
     auto* set = new CUIKEntitySet;
-    for (CUIKTreeItem* item : tree_->GetSelection())
-        if (QzObject* o = ItemObject(item); o && item != levelItem_) set->AddObject(o);
+    for (CUIKTreeItem* item : items_.tree->GetSelection())
+        if (QzObject* o = ItemObject(item); o && item != items_.levelItem) set->AddObject(o);
     if (set->IsEmpty()) {
         delete image;
     } else if (CUIKMainWindow* main = GetHost()->GetMainWindow()) {
@@ -122,7 +123,8 @@ int LevelView::EndDrag(UINT) {
     }
     main->EndDrag(&set, &source, nullptr);
     int column = 0;
-    CUIKTreeItem* item = tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr;
+    CUIKTreeItem* item =
+        items_.tree && items_.tree->GetSafeHwnd() ? ManagerItemUnderCursor(items_.tree, &column) : nullptr;
     DropSetOnItem(set, source, item, shift);
     return 0;
 }
@@ -151,7 +153,8 @@ void LevelView::DropDesktopFiles(HDROP drop) {
     const std::vector<std::string> files = DroppedFileNames(drop, nullptr);
     DragFinish(drop);
     int column = 0;
-    DropFilesOnItem(files, tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr);
+    DropFilesOnItem(files,
+                    items_.tree && items_.tree->GetSafeHwnd() ? ManagerItemUnderCursor(items_.tree, &column) : nullptr);
 }
 
 void LevelView::DropFilesOnItem(const std::vector<std::string>& files, CUIKTreeItem* item) {
@@ -214,7 +217,7 @@ void LevelView::MoveSelectionTo(CUIKTreeItem* item, int redraw) {
     if (!item) return;
     QzObject* object = ItemObject(item);
     if (!object) {
-        if (IsWorksetItem(item) || item == worksetFolder_) {
+        if (IsWorksetItem(item) || item == items_.worksetFolder) {
             SendToWorkset(item);
             return;
         }
@@ -316,8 +319,8 @@ void LevelView::AddLoadedObjectsAtItem(QzObjectArray* array, CUIKTreeItem* item)
 // ------------------------------------------------------------------ behaviors
 
 int LevelView::DropBehaviorEntity(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item) {
-    if (!tree_ || !item) return 0;
-    if (!tree_->IsItemSelected(item)) {
+    if (!items_.tree || !item) return 0;
+    if (!items_.tree->IsItemSelected(item)) {
         QzObject* o = ItemObject(item);
         if (!o) {
             PrintStatus("Error, can't assign behavior: drop target is not an entity", 1);
@@ -328,7 +331,7 @@ int LevelView::DropBehaviorEntity(CUIKEntity* entity, CUIKEntitySet* set, CUIKTr
         return 1;
     }
     // The selection changes under the drops: serve a copy of it.
-    const std::vector<CUIKTreeItem*> selection = tree_->GetSelection();
+    const std::vector<CUIKTreeItem*> selection = items_.tree->GetSelection();
     const int single = selection.size() == 1 ? 1 : 0;
     for (CUIKTreeItem* target : selection) {
         QzObject* o = ItemObject(target);

@@ -63,16 +63,16 @@ bool StepSelectedItem(CUIKEntityTreeCtrl* tree, int step) {
 }  // namespace
 
 void LevelView::RefreshAfterMove(int moved) {
-    if (!moved || !tree_) return;
-    tree_->ClearSelection(FALSE, TRUE);
+    if (!moved || !items_.tree) return;
+    items_.tree->ClearSelection(FALSE, TRUE);
     Clear3DSelection(0, 1);
     Redraw();
 }
 
 int LevelView::SendToLevel() {
-    if (!tree_ || !QzGetCurrentLevel()) return 0;
+    if (!items_.tree || !QzGetCurrentLevel()) return 0;
     int moved = 0;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection())) {
         QzObject* o = ItemObject(item);
         QzPlace* place = PlaceOf(o);
         if (!place) continue;
@@ -91,9 +91,9 @@ int LevelView::AddItemObjectToGroup(QzObject* object, QzGroup* group) {
 }
 
 int LevelView::SendToGroup(QzGroup* group) {
-    if (!tree_ || !group) return 0;
+    if (!items_.tree || !group) return 0;
     int moved = 0;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection())) {
         QzObject* o = ItemObject(item);
         if (!o) continue;
         if (IsA(o, QZCID_BEHAVIOR)) {
@@ -113,11 +113,11 @@ int LevelView::SendToGroup(QzGroup* group) {
 }
 
 int LevelView::SendToPlace(QzPlace* place) {
-    if (!tree_ || !place) return 0;
-    PlaceNode* node = FindPlaceNode(place, levelItem_);
+    if (!items_.tree || !place) return 0;
+    PlaceNode* node = FindPlaceNode(place, items_.levelItem);
     if (!node) return 0;
     int moved = 0;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection())) {
         QzObject* o = ItemObject(item);
         if (!o) continue;
         if (IsA(o, QZCID_3DENTITY)) {
@@ -151,18 +151,18 @@ int LevelView::MoveEntityToPlace(QzObject* object, QzPlace* place, PlaceNode* no
     place->AddEntity(entity);
     // The entity's item of the level's branch moves into the place.
     CUIKTreeItem* item = nullptr;
-    if (CUIKTreeItem* levelPart = levelItem_)
-        for (CUIKTreeItem* at = tree_->FindObjectItem(object->GetID(), levelPart); at && !item;
-             at = tree_->FindNextObjectItem(object->GetID(), at, 1, levelPart))
+    if (CUIKTreeItem* levelPart = items_.levelItem)
+        for (CUIKTreeItem* at = items_.tree->FindObjectItem(object->GetID(), levelPart); at && !item;
+             at = items_.tree->FindNextObjectItem(object->GetID(), at, 1, levelPart))
             if (at != node->placeItem) item = at;
     if (item) return FileItemInClassFolder(item, &node->folders, 1);
     return AddObjectItemByClass(object, &node->folders, nullptr, 0, 1) ? 1 : 0;
 }
 
 int LevelView::SendToScene(QzScene* scene) {
-    if (!tree_ || !scene || !FindSceneNode(scene)) return 0;
+    if (!items_.tree || !scene || !FindSceneNode(scene)) return 0;
     int asked = 0, answer = 1;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection())) {
         QzObject* o = ItemObject(item);
         if (!o) continue;
         if (IsA(o, QZCID_BEHAVIOR)) {
@@ -194,19 +194,19 @@ int LevelView::DetachFromPlace(QzObject* object) {
     QzPlace* place = PlaceOf(object);
     if (!place) return 0;
     place->RemoveEntity(static_cast<Qz3dEntity*>(object));
-    CUIKTreeItem* item = levelItem_ ? tree_->FindObjectItem(object->GetID(), placeFolder_) : nullptr;
+    CUIKTreeItem* item = items_.levelItem ? items_.tree->FindObjectItem(object->GetID(), placeFolder_) : nullptr;
     if (item) return FileItemInClassFolder(item, &levelFolders_, 1);
     return AddObjectItemByClass(object, &levelFolders_, nullptr, 0, 1) ? 1 : 0;
 }
 
 int LevelView::DropOnContainer(CUIKTreeItem* target) {
     CUIKTreeItem* container = ContainerOf(target);
-    if (!tree_ || !container) return 0;
+    if (!items_.tree || !container) return 0;
     QzObject* c = ItemObject(container);
     PlaceNode* placeNode = nullptr;
     bool placeLooked = false;
     int moved = 0;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection())) {
         QzObject* o = ItemObject(item);
         if (!o) continue;
         if (o->GetClassID() == QZCID_BEHAVIOR) {
@@ -223,7 +223,7 @@ int LevelView::DropOnContainer(CUIKTreeItem* target) {
             moved |= DetachFromPlace(o);
         } else if (IsA(c, QZCID_PLACE)) {
             if (!placeLooked) {
-                placeNode = FindPlaceNode(static_cast<QzPlace*>(c), levelItem_);
+                placeNode = FindPlaceNode(static_cast<QzPlace*>(c), items_.levelItem);
                 placeLooked = true;
             }
             moved |= MoveEntityToPlace(o, static_cast<QzPlace*>(c), placeNode);
@@ -236,41 +236,41 @@ int LevelView::DropOnContainer(CUIKTreeItem* target) {
 }
 
 QzGroup* LevelView::CreateGroup() {
-    if (!tree_ || tree_->GetSelection().empty()) return nullptr;
+    if (!items_.tree || items_.tree->GetSelection().empty()) return nullptr;
     QzGroup* group = CreateQzGroup("New Group");
     if (!group) return nullptr;
-    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(items_.tree->GetSelection()))
         AddItemObjectToGroup(ItemObject(item), group);
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(group);
     SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(group->GetID()));
     // The view shows the group through the engine's report of the level
     // scene; a group the report did not file yet is filed here.
-    CUIKTreeItem* item = tree_->FindObjectItem(group->GetID(), nullptr);
+    CUIKTreeItem* item = items_.tree->FindObjectItem(group->GetID(), nullptr);
     if (!item) {
         AddLevelObjectItem(group, 0, 0);
-        item = tree_->FindObjectItem(group->GetID(), nullptr);
+        item = items_.tree->FindObjectItem(group->GetID(), nullptr);
     }
-    if (item) SelectAlone(item);
+    if (item) items_.SelectAlone(item);
     Redraw();
     RenameSelected();
     return group;
 }
 
 void LevelView::MoveItemUp() {
-    if (StepSelectedItem(tree_, -1)) Redraw();
+    if (StepSelectedItem(items_.tree, -1)) Redraw();
 }
 
 void LevelView::MoveItemDown() {
-    if (StepSelectedItem(tree_, 1)) Redraw();
+    if (StepSelectedItem(items_.tree, 1)) Redraw();
 }
 
 void LevelView::CopySelectionToClipboard() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
+    if (!items_.tree || items_.tree->GetSelection().empty()) return;
     theClipBoard.Clear(1);
     bool allScripts = true;
-    for (CUIKTreeItem* item : tree_->GetSelection())
+    for (CUIKTreeItem* item : items_.tree->GetSelection())
         if (item->object && !IsA(QzGetObject(item->object), QZCID_BEHAVIOR)) allScripts = false;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         if (!o) continue;
         if (allScripts == IsA(o, QZCID_BEHAVIOR)) theClipBoard.AddObject(o->GetID(), o->GetID(), 0);
@@ -279,7 +279,7 @@ void LevelView::CopySelectionToClipboard() {
 
 void LevelView::PasteClipboard() {
     const int count = theClipBoard.GetCount();
-    if (!tree_ || count == 0 || tree_->GetSelection().empty()) return;
+    if (!items_.tree || count == 0 || items_.tree->GetSelection().empty()) return;
     std::vector<QzObject*> objects;
     bool onlyScripts = true;
     for (int i = 0; i < count; ++i)
@@ -287,7 +287,7 @@ void LevelView::PasteClipboard() {
             objects.push_back(o);
             if (!IsA(o, QZCID_BEHAVIOR)) onlyScripts = false;
         }
-    const std::vector<CUIKTreeItem*> selection = tree_->GetSelection();
+    const std::vector<CUIKTreeItem*> selection = items_.tree->GetSelection();
     if (onlyScripts) {
         for (CUIKTreeItem* item : selection) {
             QzObject* target = ItemObject(item);
@@ -359,8 +359,8 @@ void LevelView::PasteClipboard() {
 }
 
 void LevelView::CopySelectionTo(CUIKTreeItem* target) {
-    if (!tree_) return;
-    const auto& selection = tree_->GetSelection();
+    if (!items_.tree) return;
+    const auto& selection = items_.tree->GetSelection();
     if (selection.size() == 1) {
         QzObject* o = ItemObject(selection.front());
         if (IsA(o, QZCID_BEHAVIOR)) {
@@ -382,30 +382,30 @@ void LevelView::CopySelectionTo(CUIKTreeItem* target) {
 }
 
 void LevelView::AddGroupMemberItems(QzObject* object, QzGroup* group, int redraw) {
-    if (!tree_ || QzIsPlaying() || !object || !group) return;
-    for (CUIKTreeItem* at = tree_->FindObjectItem(group->GetID(), nullptr); at;
-         at = tree_->FindNextObjectItem(group->GetID(), at, 1, nullptr)) {
+    if (!items_.tree || QzIsPlaying() || !object || !group) return;
+    for (CUIKTreeItem* at = items_.tree->FindObjectItem(group->GetID(), nullptr); at;
+         at = items_.tree->FindNextObjectItem(group->GetID(), at, 1, nullptr)) {
         if (at->childCount == 0 || ItemObject(at->children[0])) continue;
         CUIKTreeItem* folder = at->children[0];
         bool there = false;
         for (int i = 0; i < folder->childCount && !there; ++i) there = folder->children[i]->object == object->GetID();
         if (there) continue;
-        if (CUIKTreeItem* mi = NewObjectItem(object, folder)) {
+        if (CUIKTreeItem* mi = items_.NewObjectItem(object, folder)) {
             SetContainer(mi, at);
-            AddOwnScriptItems(object, mi);
+            items_.AddOwnScriptItems(object, mi);
         }
     }
     if (redraw) Redraw();
 }
 
 void LevelView::RemoveGroupMemberItems(QzObject* object, QzGroup* group, int redraw) {
-    if (!tree_ || QzIsPlaying() || !object || !group) return;
-    for (CUIKTreeItem* at = tree_->FindObjectItem(group->GetID(), nullptr); at;
-         at = tree_->FindNextObjectItem(group->GetID(), at, 1, nullptr)) {
+    if (!items_.tree || QzIsPlaying() || !object || !group) return;
+    for (CUIKTreeItem* at = items_.tree->FindObjectItem(group->GetID(), nullptr); at;
+         at = items_.tree->FindNextObjectItem(group->GetID(), at, 1, nullptr)) {
         if (at->childCount == 0 || ItemObject(at->children[0])) continue;
         CUIKTreeItem* folder = at->children[0];
         for (int i = folder->childCount - 1; i >= 0; --i)
-            if (folder->children[i]->object == object->GetID()) tree_->DeleteItem(folder->children[i], FALSE);
+            if (folder->children[i]->object == object->GetID()) items_.tree->DeleteItem(folder->children[i], FALSE);
     }
     if (redraw) Redraw();
 }

@@ -19,6 +19,7 @@
 #include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
 #include "managers/level/LevelItems.h"
+#include "uikit/UIKEditor.h"
 #include "managers/level/LevelScripts.h"
 #include "managers/level/LevelServices.h"
 #include "mfc/afxdlgs.h"
@@ -49,12 +50,12 @@ QzBehavior* LevelScripts::CreateScript(CUIKTreeItem* item) {
     owner->AddScript(script);
     PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
     AddScriptItems(owner, script);
-    SendUINotification(UINotify::ObjectCreated, site_.PartsNotifier(), IdWord(script->GetID()));
+    SendUINotification(UINotify::ObjectCreated, notifier_, IdWord(script->GetID()));
     return script;
 }
 
 void LevelScripts::OnCreateScript() {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree) return;
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection())) {
         if (!QzGetObject(item->object))
@@ -62,23 +63,23 @@ void LevelScripts::OnCreateScript() {
         else
             CreateScript(item);
     }
-    site_.Redraw();
+    items_.Redraw();
 }
 
 void LevelScripts::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || !owner || !script) return;
     if (IsA(owner, QZCID_LEVEL)) {
-        if (!site_.GetLevelScriptsFolder()) return;
-        if (CUIKTreeItem* s = site_.NewObjectItem(script, site_.GetLevelScriptsFolder()))
-            LevelItems::SetContainer(s, site_.GetLevelItem());
-        tree->SortChildren(site_.GetLevelScriptsFolder(), FALSE);
+        if (!items_.levelScriptsFolder) return;
+        if (CUIKTreeItem* s = items_.NewObjectItem(script, items_.levelScriptsFolder))
+            LevelItems::SetContainer(s, items_.levelItem);
+        tree->SortChildren(items_.levelScriptsFolder, FALSE);
         return;
     }
     if (IsA(owner, QZCID_SCENE)) {
-        SceneNode* node = site_.FindSceneNode(static_cast<QzScene*>(owner));
+        SceneNode* node = items_.FindSceneNode(static_cast<QzScene*>(owner));
         if (!node) return;
-        if (CUIKTreeItem* s = site_.NewObjectItem(script, node->gameMaster))
+        if (CUIKTreeItem* s = items_.NewObjectItem(script, node->gameMaster))
             LevelItems::SetContainer(s, node->sceneItem);
         tree->SortChildren(node->gameMaster, FALSE);
         return;
@@ -88,16 +89,16 @@ void LevelScripts::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
          at = tree->FindNextObjectItem(owner->GetID(), at, 1, nullptr))
         owners.push_back(at);
     for (CUIKTreeItem* at : owners) {
-        if (CUIKTreeItem* s = site_.NewObjectItem(script, at)) LevelItems::SetContainer(s, at);
+        if (CUIKTreeItem* s = items_.NewObjectItem(script, at)) LevelItems::SetContainer(s, at);
         tree->SortChildren(at, FALSE);
     }
 }
 
-void LevelScripts::LoadScript() {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+void LevelScripts::LoadScript(CWnd* parent) {
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree) return;
     CFileDialog dialog(TRUE, "qsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Scripts (*.qsc)|*.qsc||",
-                       site_.DialogParent() ? site_.DialogParent()->GetWnd() : nullptr);
+                       parent);
     if (dialog.DoModal() == IDOK) {
         if (CWnd* main = GetHost()->GetMainFrameWnd()) main->UpdateWindow();
         HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
@@ -107,7 +108,7 @@ void LevelScripts::LoadScript() {
         }
         ::SetCursor(previous);
     }
-    site_.Redraw();
+    items_.Redraw();
     if (tree->GetSafeHwnd()) tree->SetFocus();
 }
 
@@ -120,7 +121,7 @@ void LevelScripts::AddLoadedScripts(QzBeObject* target, QzObjectArray* behaviors
             QZERROR r = target->AddScript(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, target, b, nullptr);
-                DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
+                DeleteEngineObject(b, notifier_, 1, 1);
             } else {
                 AddScriptItems(target, b);
                 added = true;
@@ -131,7 +132,7 @@ void LevelScripts::AddLoadedScripts(QzBeObject* target, QzObjectArray* behaviors
             QzDeleteObject(b);
         }
     }
-    if (added) SendUINotification(UINotify::LoadedObjects, site_.PartsNotifier(), behaviors);
+    if (added) SendUINotification(UINotify::LoadedObjects, notifier_, behaviors);
 }
 
 void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObjectArray* behaviors) {
@@ -142,7 +143,7 @@ void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObj
         if (!b) continue;
         if (!b->IsTargetable() && !QzIsChildClassOf(target, b->GetCompatibleClassID())) {
             ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, target, b, nullptr);
-            DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
+            DeleteEngineObject(b, notifier_, 1, 1);
         } else {
             ++accepted;
             keep.push_back(b);
@@ -156,10 +157,10 @@ void LevelScripts::AddLoadedBlocks(QzBeObject* target, CUIKTreeItem* item, QzObj
             QZERROR r = script->AddSubBehavior(b);
             if (r != QZ_OK) {
                 ReportAddBehaviorError(r, target, nullptr, b);
-                DeleteEngineObject(b, site_.PartsNotifier(), 1, 1);
+                DeleteEngineObject(b, notifier_, 1, 1);
             }
         }
-        SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, site_.PartsNotifier(), behaviors);
+        SendUINotificationTo(0xC0000021u, UINotify::LoadedObjects, notifier_, behaviors);
     }
     if (accepted > 0 && accepted < behaviors->GetCount())
         PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
@@ -223,7 +224,7 @@ void LevelScripts::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
 }
 
 void LevelScripts::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || !newOwner || !script) return;
     if (oldOwner) oldOwner->RemoveScript(script->GetID());
     for (CUIKTreeItem* at = tree->FindObjectItem(script->GetID(), nullptr); at;) {
@@ -251,10 +252,10 @@ void LevelScripts::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* targ
         MoveScript(static_cast<QzBeObject*>(object), script->GetOwner(), script);
     else
         ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, object, script, nullptr);
-    if (redraw) site_.Redraw();
+    if (redraw) items_.Redraw();
 }
 
-int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
+int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask, CWnd* parent) {
     if (!behavior || !script) return 0;
     QzBeObject* owner = script->GetOwner();
     if (!owner) return 0;
@@ -275,13 +276,12 @@ int LevelScripts::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, 
     if (ask)
         if (LevelViewServices* services = GetLevelViewServices())
             answer =
-                services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1,
-                                                      site_.DialogParent() ? site_.DialogParent()->GetWnd() : nullptr);
+                services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1, parent);
     if (answer == IDOK) {
         QZERROR r = script->AddSubBehavior(behavior);
         if (r == QZ_OK) {
-            SendUINotification(UINotify::BehaviorAdded, site_.PartsNotifier(), behavior);
-            SendUINotification(UINotify::GraphChanged, site_.PartsNotifier(), nullptr);
+            SendUINotification(UINotify::BehaviorAdded, notifier_, behavior);
+            SendUINotification(UINotify::GraphChanged, notifier_, nullptr);
             behavior->NotifyEdition();
             return 1;
         }

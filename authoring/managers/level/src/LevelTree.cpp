@@ -96,22 +96,22 @@ bool PriorityOf(QzObject* o, int* priority) {
     return false;
 }
 
-CUIKListCell* ImageCell(int on, int na, int off, void* view) {
+CUIKListCell* ImageCell(int on, int na, int off, void* items) {
     auto* cell = new CUIKListCell;
     cell->image = on;
     cell->image2 = na;
     cell->image3 = off;
     cell->flags = UIK_TREECELL_IMAGE | kCellOn;
-    cell->callback = LevelView::RefreshCellCallback;
-    cell->data = reinterpret_cast<std::uintptr_t>(view);
+    cell->callback = LevelItems::RefreshCellCallback;
+    cell->data = reinterpret_cast<std::uintptr_t>(items);
     return cell;
 }
 
-CUIKListCell* TextCell(void* view) {
+CUIKListCell* TextCell(void* items) {
     auto* cell = new CUIKListCell;
     cell->flags = 0x542;
-    cell->callback = LevelView::RefreshCellCallback;
-    cell->data = reinterpret_cast<std::uintptr_t>(view);
+    cell->callback = LevelItems::RefreshCellCallback;
+    cell->data = reinterpret_cast<std::uintptr_t>(items);
     return cell;
 }
 
@@ -190,7 +190,7 @@ int LevelItems::IsWorksetItem(CUIKTreeItem* item) {
     return node && node->kind == LevelNode::WorksetFolder ? 1 : 0;
 }
 
-QzScene* LevelView::GetItemScene(CUIKTreeItem* item) {
+QzScene* LevelItems::GetItemScene(CUIKTreeItem* item) {
     QzObject* section = ItemObject(SectionOf(item));
     if (!section) return nullptr;
     if (IsA(section, QZCID_LEVEL)) return static_cast<QzLevel*>(section)->GetLevelScene();
@@ -199,28 +199,30 @@ QzScene* LevelView::GetItemScene(CUIKTreeItem* item) {
 }
 
 CUIKTreeItem* LevelView::NewFolder(const char* text, CUIKTreeItem* parent, int image, std::uint32_t flags) {
-    CUIKTreeItem* item = tree_->InsertItem(text, image, parent);
+    CUIKTreeItem* item = items_.tree->InsertItem(text, image, parent);
     item->flags |= flags;
-    SetFolderCells(item);
+    items_.SetFolderCells(item);
     return item;
 }
 
-CUIKTreeItem* LevelView::NewObjectItem(QzObject* object, CUIKTreeItem* parent) {
+CUIKTreeItem* LevelTreeItems::NewObjectItem(QzObject* object, CUIKTreeItem* parent) {
     if (!object) return nullptr;
-    CUIKTreeItem* item = tree_->InsertObjectItem(object->GetID(), parent);
+    CUIKTreeItem* item = tree->InsertObjectItem(object->GetID(), parent);
     if (!item) return nullptr;
     item->image = ClassIDToIconIndex(object->GetClassID());
     SetObjectCells(item, object);
     return item;
 }
 
-void LevelView::SetFolderCells(CUIKTreeItem* item) { tree_->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this)); }
+void LevelTreeItems::SetFolderCells(CUIKTreeItem* item) {
+    tree->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this));
+}
 
-void LevelView::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
-    tree_->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this));
-    tree_->SetCell(item, ColumnInitialConditions, ImageCell(3, 3, 4, this));
+void LevelTreeItems::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
+    tree->SetCell(item, ColumnShowHide, ImageCell(0, 2, 1, this));
+    tree->SetCell(item, ColumnInitialConditions, ImageCell(3, 3, 4, this));
     if (IsA(object, QZCID_3DENTITY) || IsA(object, QZCID_2DENTITY) || IsA(object, QZCID_MESH))
-        tree_->SetCell(item, ColumnVisible, ImageCell(6, 3, 5, this));
+        tree->SetCell(item, ColumnVisible, ImageCell(6, 3, 5, this));
     bool states = false;
     if (IsA(object, QZCID_BEOBJECT)) {
         states = !IsA(object, QZCID_LEVEL) && !IsA(object, QZCID_SCENE);
@@ -229,27 +231,27 @@ void LevelView::SetObjectCells(CUIKTreeItem* item, QzObject* object) {
         states = owner && !IsA(owner, QZCID_LEVEL) && !IsA(owner, QZCID_SCENE);
     }
     if (states) {
-        tree_->SetCell(item, ColumnActiveAtStart, ImageCell(7, 3, 8, this));
-        tree_->SetCell(item, ColumnActiveNow, ImageCell(7, 3, 8, this));
+        tree->SetCell(item, ColumnActiveAtStart, ImageCell(7, 3, 8, this));
+        tree->SetCell(item, ColumnActiveNow, ImageCell(7, 3, 8, this));
     }
-    if (IsA(object, QZCID_BEOBJECT) || IsA(object, QZCID_BEHAVIOR))
-        tree_->SetCell(item, ColumnPriority, TextCell(this));
+    if (IsA(object, QZCID_BEOBJECT) || IsA(object, QZCID_BEHAVIOR)) tree->SetCell(item, ColumnPriority, TextCell(this));
 }
 
-void LevelView::SetScriptOwnerCell(CUIKTreeItem* item) {
+void LevelTreeItems::SetScriptOwnerCell(CUIKTreeItem* item) {
     auto* cell = new CUIKListCell;
     cell->flags = 0x502;
-    cell->callback = RefreshCellCallback;
+    cell->callback = LevelItems::RefreshCellCallback;
     cell->data = reinterpret_cast<std::uintptr_t>(this);
-    tree_->SetCell(item, ColumnScriptOwner, cell);
+    tree->SetCell(item, ColumnScriptOwner, cell);
 }
 
-void LevelView::RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell) {
-    auto* view = cell ? reinterpret_cast<LevelView*>(cell->data) : nullptr;
-    if (view) view->RefreshCell(static_cast<CUIKTreeItem*>(item), cellIndex, cell);
+void LevelItems::RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell) {
+    // Every cell of the tree carries its tree's items; a cell without them
+    // is left as it is.
+    if (cell && cell->data) RefreshCell(static_cast<CUIKTreeItem*>(item), cellIndex, cell);
 }
 
-void LevelView::RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell) {
+void LevelItems::RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell) {
     if (!item || !cell || cellIndex < 0 || cellIndex > ColumnScriptOwner) return;
     if (cellIndex == ColumnShowHide) {
         SetCellState(cell, (item->flags & kItemHiddenMark) ? kCellOff : kCellOn);
@@ -347,30 +349,30 @@ void LevelView::BuildLevelFolders(CUIKTreeItem* parent, LevelClassFolders* folde
 
 void LevelView::BuildLevelPart() {
     QzLevel* level = QzGetCurrentLevel();
-    if (!tree_ || !level) return;
+    if (!items_.tree || !level) return;
     // A level part left from an earlier level goes first: the tree holds one.
-    if (levelItem_) tree_->DeleteItem(levelItem_, FALSE);
-    levelItem_ = levelScriptsFolder_ = transPlaceFolder_ = placeFolder_ = worksetFolder_ = nullptr;
+    if (items_.levelItem) items_.tree->DeleteItem(items_.levelItem, FALSE);
+    items_.levelItem = items_.levelScriptsFolder = transPlaceFolder_ = placeFolder_ = items_.worksetFolder = nullptr;
     levelFolders_ = LevelClassFolders{};
-    CUIKTreeItem* item = tree_->InsertObjectItem(level->GetID(), tree_->GetRootItem());
+    CUIKTreeItem* item = items_.tree->InsertObjectItem(level->GetID(), items_.tree->GetRootItem());
     if (!item) return;
     // The level item goes first among the root's children.
-    CUIKTreeItem* root = tree_->GetRootItem();
+    CUIKTreeItem* root = items_.tree->GetRootItem();
     std::rotate(root->children, root->children + root->childCount - 1, root->children + root->childCount);
     item->image = ClassIDToIconIndex(QZCID_LEVEL);
     item->flags |= kItemPinned;
-    SetObjectCells(item, level);
-    levelItem_ = item;
-    tree_->SetCurrentItem(item);
+    items_.SetObjectCells(item, level);
+    items_.levelItem = item;
+    items_.tree->SetCurrentItem(item);
     SetContainer(item, item);
     SetSection(item, item);
-    levelScriptsFolder_ = NewFolder("Game Master Level", item, kFolderIcon, kItemPinned);
+    items_.levelScriptsFolder = NewFolder("Game Master Level", item, kFolderIcon, kItemPinned);
     placeFolder_ = NewFolder("Place", item, kFolderIcon, 0);
     transPlaceFolder_ = NewFolder("Trans-Place", item, kFolderIcon, 0);
-    worksetFolder_ = NewFolder("Workset", item, kFolderIcon, 0);
-    worksetFolder_->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
+    items_.worksetFolder = NewFolder("Workset", item, kFolderIcon, 0);
+    items_.worksetFolder->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
     BuildLevelFolders(transPlaceFolder_, &levelFolders_, 0);
-    tree_->Expand(item, 2 | 1);
+    items_.tree->Expand(item, 2 | 1);
 }
 
 void LevelView::BuildScenePart(CUIKTreeItem* sceneItem, SceneNode* node) {
@@ -388,7 +390,7 @@ void LevelView::BuildScenePart(CUIKTreeItem* sceneItem, SceneNode* node) {
 void LevelView::BuildPlaceFolders(PlaceNode* node) { BuildLevelFolders(node->placeItem, &node->folders, 2); }
 
 CUIKTreeItem* LevelView::AddPlaceBranch(QzPlace* place, CUIKTreeItem* parent, CUIKTreeItem* section) {
-    CUIKTreeItem* item = NewObjectItem(place, parent);
+    CUIKTreeItem* item = items_.NewObjectItem(place, parent);
     if (!item) return nullptr;
     item->flags |= kItemObject;
     SetContainer(item, item);
@@ -396,7 +398,7 @@ CUIKTreeItem* LevelView::AddPlaceBranch(QzPlace* place, CUIKTreeItem* parent, CU
     node->placeItem = item;
     node->sectionItem = section;
     item->data = reinterpret_cast<std::uintptr_t>(node);
-    AddOwnScriptItems(place, item);
+    items_.AddOwnScriptItems(place, item);
     BuildPlaceFolders(node);
     return item;
 }
@@ -408,15 +410,15 @@ void LevelView::AddSceneListEntry(QzScene* scene) {
 }
 
 CUIKTreeItem* LevelView::AddSceneItem(QzScene* scene, int redraw, int sort, int select) {
-    if (!tree_ || !scene || !QzGetObject(scene->GetID())) return nullptr;
-    CUIKTreeItem* item = NewObjectItem(scene, tree_->GetRootItem());
+    if (!items_.tree || !scene || !QzGetObject(scene->GetID())) return nullptr;
+    CUIKTreeItem* item = items_.NewObjectItem(scene, items_.tree->GetRootItem());
     if (!item) return nullptr;
-    if (sort) tree_->SortChildren(tree_->GetRootItem(), FALSE);
+    if (sort) items_.tree->SortChildren(items_.tree->GetRootItem(), FALSE);
     item->flags |= kItemObject | kItemSectionStart;
     auto* node = new SceneNode;
     item->data = reinterpret_cast<std::uintptr_t>(node);
     BuildScenePart(item, node);
-    AddOwnScriptItems(scene, item);
+    items_.AddOwnScriptItems(scene, item);
     AddSceneListEntry(scene);
     const int count = scene->GetObjectCount();
     for (int i = 0; i < count; ++i)
@@ -425,48 +427,48 @@ CUIKTreeItem* LevelView::AddSceneItem(QzScene* scene, int redraw, int sort, int 
         QzObject* o = scene->GetObjectA(i);
         if (IsA(o, QZCID_BEOBJECT) && !IsA(o, QZCID_PLACE)) AddSceneObjectItem(o, node, 0, 0);
     }
-    if (count >= 2 && sort && !loading_) tree_->SortChildren(item, TRUE);
-    if (select) SelectAlone(item);
+    if (count >= 2 && sort && !items_.loading) items_.tree->SortChildren(item, TRUE);
+    if (select) items_.SelectAlone(item);
     if (redraw) Redraw();
-    if (select) tree_->EditLabel(item);
+    if (select) items_.tree->EditLabel(item);
     return item;
 }
 
 CUIKTreeItem* LevelView::AddPlaceItem(QzPlace* place, int redraw, int sort, int select) {
-    if (!tree_ || !placeFolder_ || !place || !QzGetObject(place->GetID())) return nullptr;
+    if (!items_.tree || !placeFolder_ || !place || !QzGetObject(place->GetID())) return nullptr;
     for (int i = 0; i < placeFolder_->childCount; ++i)
         if (placeFolder_->children[i]->object == place->GetID()) {
-            if (select) SelectAlone(placeFolder_->children[i]);
+            if (select) items_.SelectAlone(placeFolder_->children[i]);
             return placeFolder_->children[i];
         }
-    CUIKTreeItem* item = AddPlaceBranch(place, placeFolder_, levelItem_);
+    CUIKTreeItem* item = AddPlaceBranch(place, placeFolder_, items_.levelItem);
     if (!item) return nullptr;
-    if (sort && !loading_) tree_->SortChildren(placeFolder_, FALSE);
+    if (sort && !items_.loading) items_.tree->SortChildren(placeFolder_, FALSE);
     auto* node = static_cast<PlaceNode*>(NodeOf(item));
     for (int i = 0; i < place->GetEntityCount(); ++i)
         AddObjectItemByClass(place->GetEntityObject(i), &node->folders, nullptr, 0, 0);
-    if (sort && !loading_ && item->childCount > 0) tree_->SortChildren(item, TRUE);
-    if (select) SelectAlone(item);
+    if (sort && !items_.loading && item->childCount > 0) items_.tree->SortChildren(item, TRUE);
+    if (select) items_.SelectAlone(item);
     if (redraw) Redraw();
-    if (select) tree_->EditLabel(item);
+    if (select) items_.tree->EditLabel(item);
     return item;
 }
 
 void LevelView::LoadLevel() {
     QzLevel* level = QzGetCurrentLevel();
-    if (!tree_ || !levelItem_ || !level) return;
-    tree_->EnableDrawing(0);
+    if (!items_.tree || !items_.levelItem || !level) return;
+    items_.tree->EnableDrawing(0);
     // One recursive sort at the end instead of one per filed item.
-    loading_ = 1;
-    levelItem_->object = level->GetID();
-    AddOwnScriptItems(level, levelItem_);
+    items_.loading = 1;
+    items_.levelItem->object = level->GetID();
+    items_.AddOwnScriptItems(level, items_.levelItem);
     for (int i = 0; i < level->GetSceneCount(); ++i) AddSceneItem(level->GetScene(i), 0, 0, 0);
     for (int i = 0; i < level->GetPlaceCount(); ++i) AddPlaceItem(level->GetPlace(i), 0, 0, 0);
     for (int i = 0; i < level->GetObjectCount(); ++i) AddLevelObjectItem(level->GetObjectA(i), 0, 0);
-    loading_ = 0;
-    tree_->SetCurrentItem(levelItem_);
-    tree_->SortChildren(nullptr, TRUE);
-    tree_->EnableDrawing(1);
+    items_.loading = 0;
+    items_.tree->SetCurrentItem(items_.levelItem);
+    items_.tree->SortChildren(nullptr, TRUE);
+    items_.tree->EnableDrawing(1);
     Redraw();
 }
 
@@ -475,18 +477,18 @@ void LevelView::AddAnimationUnder(CUIKTreeItem* ownerItem, QzObject* animation) 
     CUIKTreeItem* folder = ownerItem->children[0];
     for (int i = 0; i < folder->childCount; ++i)
         if (folder->children[i]->object == animation->GetID()) return;
-    NewObjectItem(animation, folder);
+    items_.NewObjectItem(animation, folder);
 }
 
 void LevelView::AddLevelObjectItem(QzObject* object, int redraw, int select) {
-    if (!tree_ || !object || !levelItem_) return;
+    if (!items_.tree || !object || !items_.levelItem) return;
     CUIKTreeItem* made = nullptr;
     if (IsA(object, QZCID_ANIMATION)) {
         QzCharacter* character = static_cast<QzAnimation*>(object)->GetCharacter();
         if (character) {
             std::vector<CUIKTreeItem*> folders{levelFolders_.folder[SlotCharacter]};
-            for (int i = 1; i < tree_->GetRootItem()->childCount; ++i)
-                if (auto* n = NodeOf(tree_->GetRootItem()->children[i]); n && n->kind == LevelNode::Scene)
+            for (int i = 1; i < items_.tree->GetRootItem()->childCount; ++i)
+                if (auto* n = NodeOf(items_.tree->GetRootItem()->children[i]); n && n->kind == LevelNode::Scene)
                     folders.push_back(static_cast<SceneNode*>(n)->folders.folder[SlotCharacter]);
             for (CUIKTreeItem* f : folders) {
                 if (!f) continue;
@@ -496,12 +498,12 @@ void LevelView::AddLevelObjectItem(QzObject* object, int redraw, int select) {
         } else if (CUIKTreeItem* f = levelFolders_.folder[SlotAnimation]) {
             bool there = false;
             for (int i = 0; i < f->childCount; ++i) there = there || f->children[i]->object == object->GetID();
-            if (!there) made = NewObjectItem(object, f);
+            if (!there) made = items_.NewObjectItem(object, f);
         }
     } else if (IsA(object, QZCID_OBJECTANIMATION)) {
         Qz3dEntity* entity = static_cast<QzObjectAnimation*>(object)->Get3dEntity();
         if (entity && transPlaceFolder_)
-            if (CUIKTreeItem* e = tree_->FindObjectItem(entity->GetID(), transPlaceFolder_))
+            if (CUIKTreeItem* e = items_.tree->FindObjectItem(entity->GetID(), transPlaceFolder_))
                 AddAnimationUnder(e, object);
     } else if (IsA(object, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & 0x400)) {
         return;
@@ -512,7 +514,7 @@ void LevelView::AddLevelObjectItem(QzObject* object, int redraw, int select) {
     } else if (IsA(object, QZCID_BEOBJECT) && !IsA(object, QZCID_LEVEL) && !IsA(object, QZCID_SCENE)) {
         made = AddObjectItemByClass(object, &levelFolders_, nullptr, 0, 1);
     }
-    if (made && select) SelectAlone(made);
+    if (made && select) items_.SelectAlone(made);
     if (redraw) Redraw();
 }
 
@@ -522,7 +524,7 @@ void LevelView::AddLevelObjectUnlessInPlace(QzObject* object, int redraw, int se
 }
 
 void LevelView::AddSceneObjectItem(QzObject* object, SceneNode* node, int redraw, int sort) {
-    if (!tree_ || !object || !node) return;
+    if (!items_.tree || !object || !node) return;
     if (IsA(object, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & 0x400)) return;
     QzScene* scene = static_cast<QzScene*>(ItemObject(node->sceneItem));
     if (!scene) return;
@@ -530,8 +532,9 @@ void LevelView::AddSceneObjectItem(QzObject* object, SceneNode* node, int redraw
     if (place && !place->IsInScene(scene, nullptr)) return;
     if (IsA(object, QZCID_SCENE) || IsA(object, QZCID_LEVEL)) return;
     if (IsA(object, QZCID_PLACE)) {
-        if (AddPlaceBranch(static_cast<QzPlace*>(object), node->placeFolder, node->sceneItem) && sort && !loading_)
-            tree_->SortChildren(node->placeFolder, FALSE);
+        if (AddPlaceBranch(static_cast<QzPlace*>(object), node->placeFolder, node->sceneItem) && sort &&
+            !items_.loading)
+            items_.tree->SortChildren(node->placeFolder, FALSE);
     } else if (place) {
         if (PlaceNode* pn = FindPlaceNode(place, node->sceneItem))
             AddObjectItemByClass(object, &pn->folders, node->sceneItem, 0, sort);
@@ -542,9 +545,10 @@ void LevelView::AddSceneObjectItem(QzObject* object, SceneNode* node, int redraw
 }
 
 void LevelView::AddEntityToPlaceItems(Qz3dEntity* entity, QzPlace* place, int redraw, int sort) {
-    if (!tree_ || !IsA(entity, QZCID_3DENTITY) || !place) return;
+    if (!items_.tree || !IsA(entity, QZCID_3DENTITY) || !place) return;
     RemoveObjectItems(entity->GetID());
-    if (PlaceNode* pn = FindPlaceNode(place, levelItem_)) AddObjectItemByClass(entity, &pn->folders, nullptr, 0, sort);
+    if (PlaceNode* pn = FindPlaceNode(place, items_.levelItem))
+        AddObjectItemByClass(entity, &pn->folders, nullptr, 0, sort);
     for (int i = 0; i < place->GetSceneCount(); ++i) {
         auto* scene = place->GetScene(i, nullptr);
         SceneNode* sn = scene ? FindSceneNode(scene) : nullptr;
@@ -556,15 +560,16 @@ void LevelView::AddEntityToPlaceItems(Qz3dEntity* entity, QzPlace* place, int re
 }
 
 void LevelView::RemoveEntityFromPlaceItems(QZ_ID entityId, QzPlace* place) {
-    if (!tree_ || !place) return;
+    if (!items_.tree || !place) return;
     if (auto* entity = QzGetObject(entityId); IsA(entity, QZCID_3DENTITY))
         place->RemoveEntity(static_cast<Qz3dEntity*>(entity));
-    if (PlaceNode* pn = FindPlaceNode(place, levelItem_)) tree_->DeleteObjectItems(pn->placeItem, entityId);
-    CUIKTreeItem* root = tree_->GetRootItem();
+    if (PlaceNode* pn = FindPlaceNode(place, items_.levelItem)) items_.tree->DeleteObjectItems(pn->placeItem, entityId);
+    CUIKTreeItem* root = items_.tree->GetRootItem();
     for (int i = 0; i < root->childCount; ++i) {
         auto* n = NodeOf(root->children[i]);
         if (!n || n->kind != LevelNode::Scene) continue;
-        if (PlaceNode* pn = FindPlaceNode(place, root->children[i])) tree_->DeleteObjectItems(pn->placeItem, entityId);
+        if (PlaceNode* pn = FindPlaceNode(place, root->children[i]))
+            items_.tree->DeleteObjectItems(pn->placeItem, entityId);
     }
 }
 
@@ -574,23 +579,23 @@ int LevelView::FileItemInClassFolder(CUIKTreeItem* item, LevelClassFolders* fold
     if (!folders || slot < 0) return 0;
     CUIKTreeItem* folder = folders->folder[slot];
     if (!folder || folder == item->parent) return 0;
-    tree_->MoveItem(item, folder);
+    items_.tree->MoveItem(item, folder);
     // The item now belongs to the folder's branch and container.
     SetContainer(item, ContainerOf(folder));
-    for (CUIKTreeItem* at = item; at; at = tree_->GetNextItem(at)) {
+    for (CUIKTreeItem* at = item; at; at = items_.tree->GetNextItem(at)) {
         if (at != item && at->depth <= item->depth) break;
         SetSection(at, SectionOf(folder));
     }
-    if (sort) tree_->SortChildren(folder, FALSE);
+    if (sort) items_.tree->SortChildren(folder, FALSE);
     return 1;
 }
 
 CUIKTreeItem* LevelView::AddObjectItemByClass(QzObject* object, LevelClassFolders* folders, CUIKTreeItem*, int redraw,
                                               int sort) {
-    if (!tree_ || !object || !folders) return nullptr;
+    if (!items_.tree || !object || !folders) return nullptr;
     const int slot = LevelClassSlotOf(object);
     if (slot < 0 || slot == SlotBodyPart || slot == SlotScript) return nullptr;
-    CUIKTreeItem* parent = slot == Slot2DEntity ? tree_->GetRootItem() : folders->folder[slot];
+    CUIKTreeItem* parent = slot == Slot2DEntity ? items_.tree->GetRootItem() : folders->folder[slot];
     if (!parent) return nullptr;
     CUIKTreeItem* item = nullptr;
     switch (slot) {
@@ -612,85 +617,85 @@ CUIKTreeItem* LevelView::AddObjectItemByClass(QzObject* object, LevelClassFolder
         item = AddPlainItem(object, parent);
         break;
     }
-    if (item && sort && !loading_) tree_->SortChildren(item->parent, FALSE);
+    if (item && sort && !items_.loading) items_.tree->SortChildren(item->parent, FALSE);
     if (redraw) Redraw();
     if (item && slot == SlotGroup && item->childCount > 0) return item->children[0];
     return item;
 }
 
 CUIKTreeItem* LevelView::AddEntityItem(QzObject* entity, CUIKTreeItem* parent) {
-    CUIKTreeItem* item = NewObjectItem(entity, parent);
+    CUIKTreeItem* item = items_.NewObjectItem(entity, parent);
     if (!item) return nullptr;
     CUIKTreeItem* animations = NewFolder("Animations", item, kAnimationsIcon, kItemPinned | kItemHiddenWhenEmpty);
     auto* e = static_cast<Qz3dEntity*>(entity);
     for (int i = 0; i < e->GetAnimationCount(); ++i)
-        if (QzObject* a = e->GetAnimation(i)) NewObjectItem(a, animations);
-    AddOwnScriptItems(entity, item);
+        if (QzObject* a = e->GetAnimation(i)) items_.NewObjectItem(a, animations);
+    items_.AddOwnScriptItems(entity, item);
     return item;
 }
 
 CUIKTreeItem* LevelView::AddCharacterItem(QzObject* object, CUIKTreeItem* parent) {
-    CUIKTreeItem* item = NewObjectItem(object, parent);
+    CUIKTreeItem* item = items_.NewObjectItem(object, parent);
     if (!item) return nullptr;
     auto* character = static_cast<QzCharacter*>(object);
     CUIKTreeItem* animations = NewFolder("Animations", item, kAnimationsIcon, kItemPinned | kItemHiddenWhenEmpty);
     for (int i = 0; i < character->GetAnimationCount(); ++i)
-        if (QzObject* a = character->GetAnimation(i)) NewObjectItem(a, animations);
+        if (QzObject* a = character->GetAnimation(i)) items_.NewObjectItem(a, animations);
     CUIKTreeItem* parts = NewFolder("Body Parts", item, kBodyPartsIcon, kItemPinned | kItemHiddenWhenEmpty);
     for (int i = 0; i < character->GetBodyPartCount(); ++i)
         if (QzObject* p = character->GetBodyPart(i))
-            if (CUIKTreeItem* pi = NewObjectItem(p, parts)) AddOwnScriptItems(p, pi);
-    AddOwnScriptItems(object, item);
+            if (CUIKTreeItem* pi = items_.NewObjectItem(p, parts)) items_.AddOwnScriptItems(p, pi);
+    items_.AddOwnScriptItems(object, item);
     return item;
 }
 
 CUIKTreeItem* LevelView::AddGroupItem(QzGroup* group, CUIKTreeItem* parent) {
-    CUIKTreeItem* item = NewObjectItem(group, parent);
+    CUIKTreeItem* item = items_.NewObjectItem(group, parent);
     if (!item) return nullptr;
     CUIKTreeItem* objects = NewFolder("Objects", item, kObjectsIcon, kItemPinned | kItemHiddenWhenEmpty);
     SetContainer(objects, objects);
     for (int i = 0; i < group->GetObjectCount(); ++i) {
         QzBeObject* member = group->GetObjectA(i);
-        CUIKTreeItem* mi = NewObjectItem(member, objects);
+        CUIKTreeItem* mi = items_.NewObjectItem(member, objects);
         if (!mi) continue;
         SetContainer(mi, item);
-        if (!IsA(member, QZCID_LEVEL) && !IsA(member, QZCID_SCENE)) AddOwnScriptItems(member, mi);
+        if (!IsA(member, QZCID_LEVEL) && !IsA(member, QZCID_SCENE)) items_.AddOwnScriptItems(member, mi);
     }
-    AddOwnScriptItems(group, item);
+    items_.AddOwnScriptItems(group, item);
     return item;
 }
 
 CUIKTreeItem* LevelView::AddPlainItem(QzObject* object, CUIKTreeItem* parent) {
-    CUIKTreeItem* item = NewObjectItem(object, parent);
-    if (item) AddOwnScriptItems(object, item);
+    CUIKTreeItem* item = items_.NewObjectItem(object, parent);
+    if (item) items_.AddOwnScriptItems(object, item);
     return item;
 }
 
-void LevelView::AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) {
-    if (!tree_ || !IsA(object, QZCID_BEOBJECT) || !item) return;
+void LevelTreeItems::AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) {
+    if (!tree || !IsA(object, QZCID_BEOBJECT) || !item) return;
     auto* owner = static_cast<QzBeObject*>(object);
     if (owner->GetScriptCount() == 0) return;
     CUIKTreeItem* parent = item;
     if (IsA(object, QZCID_LEVEL)) {
-        parent = levelScriptsFolder_;
+        parent = levelScriptsFolder;
     } else if (IsA(object, QZCID_SCENE)) {
         auto* n = NodeOf(item);
         parent = n && n->kind == LevelNode::Scene ? static_cast<SceneNode*>(n)->gameMaster : nullptr;
     }
     if (!parent) return;
     for (int i = 0; i < owner->GetScriptCount(); ++i)
-        if (CUIKTreeItem* s = NewObjectItem(owner->GetScript(i), parent)) SetContainer(s, item);
-    if (!loading_) tree_->SortChildren(parent, FALSE);
+        if (CUIKTreeItem* s = NewObjectItem(owner->GetScript(i), parent)) LevelItems::SetContainer(s, item);
+    if (!loading) tree->SortChildren(parent, FALSE);
 }
 
 // ---------------------------------------------------------------- updating
 
 void LevelView::ClearTree() {
     if (sceneList_ && sceneList_->GetSafeHwnd()) sceneList_->ResetContent();
-    levelItem_ = levelScriptsFolder_ = transPlaceFolder_ = placeFolder_ = worksetFolder_ = nullptr;
+    items_.levelItem = items_.levelScriptsFolder = transPlaceFolder_ = placeFolder_ = items_.worksetFolder = nullptr;
     levelFolders_ = LevelClassFolders{};
-    if (!tree_) return;
-    tree_->DeleteAllItems(FALSE);
+    if (!items_.tree) return;
+    items_.tree->DeleteAllItems(FALSE);
     if (!GetHost()->IsExiting()) BuildLevelPart();
 }
 
@@ -716,13 +721,14 @@ void LevelView::OnObjectRemovedFromScene(QzObject* object, QzScene* scene) {
 }
 
 void LevelView::OnObjectDeleted(QZ_ID id, int redraw) {
-    if (!tree_) return;
+    if (!items_.tree) return;
     // A deleted level takes its whole part of the tree along.
-    if (levelItem_ && !QzGetObject(levelItem_->object)) {
-        levelItem_ = levelScriptsFolder_ = transPlaceFolder_ = placeFolder_ = worksetFolder_ = nullptr;
+    if (items_.levelItem && !QzGetObject(items_.levelItem->object)) {
+        items_.levelItem = items_.levelScriptsFolder = transPlaceFolder_ = placeFolder_ = items_.worksetFolder =
+            nullptr;
         levelFolders_ = LevelClassFolders{};
     }
-    tree_->DeleteItemsOfDeletedObjects(nullptr);
+    items_.tree->DeleteItemsOfDeletedObjects(nullptr);
     if (sceneList_ && sceneList_->GetSafeHwnd())
         for (int i = sceneList_->GetCount() - 1; i >= 0; --i)
             if (static_cast<QZ_ID>(sceneList_->GetItemData(i)) == id) sceneList_->DeleteString(i);
@@ -731,7 +737,7 @@ void LevelView::OnObjectDeleted(QZ_ID id, int redraw) {
 
 void LevelView::OnObjectRenamed(QZ_ID id, int resort) {
     QzObject* object = QzGetObject(id);
-    if (!tree_ || !object) return;
+    if (!items_.tree || !object) return;
     if (IsA(object, QZCID_SCENE) && sceneList_ && sceneList_->GetSafeHwnd()) {
         RemoveSceneFromList(static_cast<QzScene*>(object));
         int at = sceneList_->AddString(object->GetName() ? object->GetName() : "");
@@ -742,9 +748,9 @@ void LevelView::OnObjectRenamed(QZ_ID id, int resort) {
         UpdateCaption();
     }
     if (resort)
-        for (CUIKTreeItem* at = tree_->FindObjectItem(id, nullptr); at;
-             at = tree_->FindNextObjectItem(id, at, 1, nullptr))
-            tree_->SortChildren(at->parent, FALSE);
+        for (CUIKTreeItem* at = items_.tree->FindObjectItem(id, nullptr); at;
+             at = items_.tree->FindNextObjectItem(id, at, 1, nullptr))
+            items_.tree->SortChildren(at->parent, FALSE);
     Redraw();
 }
 
@@ -764,24 +770,24 @@ void LevelView::OnScriptsLoaded(QzObjectArray* array) {
 }
 
 void LevelView::SelectItemsOfObjects(QzObjectArray* array) {
-    if (!tree_ || !array) return;
-    tree_->ClearSelection(FALSE, FALSE);
+    if (!items_.tree || !array) return;
+    items_.tree->ClearSelection(FALSE, FALSE);
     QzLevel* level = QzGetCurrentLevel();
     QzScene* current = QzGetCurrentScene();
-    CUIKTreeItem* section = levelItem_;
+    CUIKTreeItem* section = items_.levelItem;
     if (level && current && current != level->GetLevelScene())
         if (SceneNode* n = FindSceneNode(current)) section = n->sceneItem;
-    tree_->CollectShownItems(nullptr);
+    items_.tree->CollectShownItems(nullptr);
     for (int i = 0; i < array->GetCount(); ++i)
-        tree_->SelectObjectItemInGroup(array->PositionFind(i) ? array->PositionFind(i)->GetID() : 0,
-                                       reinterpret_cast<std::uintptr_t>(section));
+        items_.tree->SelectObjectItemInGroup(array->PositionFind(i) ? array->PositionFind(i)->GetID() : 0,
+                                             reinterpret_cast<std::uintptr_t>(section));
     Redraw();
 }
 
 void LevelView::RefreshGroups() {
-    if (!tree_) return;
+    if (!items_.tree) return;
     std::vector<CUIKTreeItem*> folders{levelFolders_.folder[SlotGroup]};
-    CUIKTreeItem* root = tree_->GetRootItem();
+    CUIKTreeItem* root = items_.tree->GetRootItem();
     for (int i = 0; i < root->childCount; ++i)
         if (auto* n = NodeOf(root->children[i]); n && n->kind == LevelNode::Scene)
             folders.push_back(static_cast<SceneNode*>(n)->folders.folder[SlotGroup]);
@@ -807,7 +813,7 @@ void LevelView::ResyncGroupItem(CUIKTreeItem* groupItem) {
         CUIKTreeItem* c = folder->children[i];
         QzObject* o = c->object ? QzGetObject(c->object) : nullptr;
         if (!o || (IsA(o, QZCID_BEOBJECT) && !static_cast<QzBeObject*>(o)->IsInGroup(group)))
-            tree_->DeleteItem(c, FALSE);
+            items_.tree->DeleteItem(c, FALSE);
     }
     for (int m = 0; m < group->GetObjectCount(); ++m) {
         QzBeObject* member = group->GetObjectA(m);
@@ -815,30 +821,54 @@ void LevelView::ResyncGroupItem(CUIKTreeItem* groupItem) {
         bool there = false;
         for (int i = 0; i < folder->childCount && !there; ++i) there = folder->children[i]->object == member->GetID();
         if (there) continue;
-        if (CUIKTreeItem* mi = NewObjectItem(member, folder)) {
+        if (CUIKTreeItem* mi = items_.NewObjectItem(member, folder)) {
             SetContainer(mi, groupItem);
-            AddOwnScriptItems(member, mi);
+            items_.AddOwnScriptItems(member, mi);
         }
     }
 }
 
 void LevelView::RemoveObjectItems(QZ_ID id) {
-    if (tree_) tree_->DeleteObjectItems(nullptr, id);
+    if (items_.tree) items_.tree->DeleteObjectItems(nullptr, id);
 }
 
 void LevelView::RemoveObjectItemFromNode(QZ_ID id, SceneNode* node, int redraw) {
-    if (!tree_ || !node) return;
+    if (!items_.tree || !node) return;
     for (int i = 0; i < node->sceneItem->childCount; ++i)
-        if (CUIKTreeItem* found = tree_->FindObjectItem(id, node->sceneItem->children[i])) {
-            tree_->DeleteItem(found, FALSE);
+        if (CUIKTreeItem* found = items_.tree->FindObjectItem(id, node->sceneItem->children[i])) {
+            items_.tree->DeleteItem(found, FALSE);
             break;
         }
     if (redraw) Redraw();
 }
 
-SceneNode* LevelView::FindSceneNode(QzScene* scene) {
-    if (!tree_ || !scene) return nullptr;
-    CUIKTreeItem* root = tree_->GetRootItem();
+void LevelTreeItems::SelectAlone(CUIKTreeItem* item) {
+    if (!tree || !item) return;
+    tree->ClearSelection(FALSE, FALSE);
+    for (CUIKTreeItem* p = item->parent; p && p != tree->GetRootItem(); p = p->parent) p->flags |= UIK_TREE_EXPANDED;
+    tree->CollectShownItems(nullptr);
+    tree->SelectItem(item, 1 | 16, TRUE);
+    tree->EnsureVisible(item);
+}
+
+void LevelTreeItems::RenameSelected() {
+    if (!tree || tree->GetSelectedCount() != 1) return;
+    CUIKTreeItem* item = tree->GetFirstSelectedItem();
+    if (item->flags & kItemEditable) tree->EditLabel(item);
+}
+
+int LevelTreeItems::Redraw() {
+    if (tree && tree->GetSafeHwnd()) {
+        tree->CollectShownItems(nullptr);
+        tree->UpdateVerticalLayout();
+        tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    return 1;
+}
+
+SceneNode* LevelTreeItems::FindSceneNode(QzScene* scene) {
+    if (!tree || !scene) return nullptr;
+    CUIKTreeItem* root = tree->GetRootItem();
     for (int i = 1; i < root->childCount; ++i) {
         auto* n = NodeOf(root->children[i]);
         if (n && n->kind == LevelNode::Scene && static_cast<SceneNode*>(n)->sceneItem->object == scene->GetID())
@@ -850,7 +880,7 @@ SceneNode* LevelView::FindSceneNode(QzScene* scene) {
 PlaceNode* LevelView::FindPlaceNode(QzPlace* place, CUIKTreeItem* sectionItem) {
     if (!place || !sectionItem) return nullptr;
     CUIKTreeItem* folder = nullptr;
-    if (sectionItem == levelItem_) {
+    if (sectionItem == items_.levelItem) {
         folder = placeFolder_;
     } else if (auto* n = NodeOf(sectionItem); n && n->kind == LevelNode::Scene) {
         folder = static_cast<SceneNode*>(n)->placeFolder;

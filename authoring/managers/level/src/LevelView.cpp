@@ -149,65 +149,59 @@ void LevelView::CreateWindowItems() {
                        RECT{9, 132, 71, 285}, wnd, kLevelSceneList);
     if (CFont* font = GetUIFont(0)) sceneList_->SetFont(font, FALSE);
 
-    tree_ = new CUIKEntityTreeCtrl;
-    tree_->Create(WS_CHILD | WS_VISIBLE, RECT{79, 21, client.right, client.bottom}, wnd, kLevelTree);
-    tree_->SetStyle(2);
-    tree_->SetChildGrowBy(100);
-    ApplyManagerLook(tree_);
-    SetManagerColumns(tree_, {{"Name", 250},
-                              {"S/H", 30},
-                              {"IC", 30},
-                              {"Visible", 50},
-                              {"Active at Scene Start", 120},
-                              {"Active Now", 70},
-                              {"Priority", 50},
-                              {"", 100}});
+    items_.tree = new CUIKEntityTreeCtrl;
+    items_.tree->Create(WS_CHILD | WS_VISIBLE, RECT{79, 21, client.right, client.bottom}, wnd, kLevelTree);
+    items_.tree->SetStyle(2);
+    items_.tree->SetChildGrowBy(100);
+    ApplyManagerLook(items_.tree);
+    SetManagerColumns(items_.tree, {{"Name", 250},
+                                    {"S/H", 30},
+                                    {"IC", 30},
+                                    {"Visible", 50},
+                                    {"Active at Scene Start", 120},
+                                    {"Active Now", 70},
+                                    {"Priority", 50},
+                                    {"", 100}});
     buttonImages_ = MakeManagerTreeGlyphs();
     cellImages_ = MakeManagerIconList({385, 386, 387, 373, 390, 535, 534, 536, 537});
-    tree_->SetButtonImageList(buttonImages_);
-    tree_->SetItemImageList(GetSmallImageList());
-    tree_->SetCellImageList(cellImages_);
-    tree_->SetColumnCompare(0, CompareItemsByName);
-    tree_->SetColumnCompare(6, CompareItemsByPriority);
-    tree_->SetSortColumn(0);
+    items_.tree->SetButtonImageList(buttonImages_);
+    items_.tree->SetItemImageList(GetSmallImageList());
+    items_.tree->SetCellImageList(cellImages_);
+    items_.tree->SetColumnCompare(0, CompareItemsByName);
+    items_.tree->SetColumnCompare(6, CompareItemsByPriority);
+    items_.tree->SetSortColumn(0);
 }
 
 int LevelView::InitializeView() {
     CUIKWindow* w = GetWindow();
-    if (!w || !w->GetWnd() || tree_) return 0;
+    if (!w || !w->GetWnd() || items_.tree) return 0;
     CreateWindowItems();
-    tree_->EnableDrawing(0);
+    items_.tree->EnableDrawing(0);
     BuildLevelPart();
     ShowLevel(1);
-    tree_->EnableDrawing(1);
+    items_.tree->EnableDrawing(1);
     Redraw();
     return 0;
 }
 
 int LevelView::CloseView() {
-    if (tree_) {
+    if (items_.tree) {
         // Node records go with their items, also when the tree has no window
         // left to report the deletions.
-        for (CUIKTreeItem* at = tree_->GetNextItem(tree_->GetRootItem()); at; at = tree_->GetNextItem(at))
+        for (CUIKTreeItem* at = items_.tree->GetNextItem(items_.tree->GetRootItem()); at;
+             at = items_.tree->GetNextItem(at))
             OnItemDeleted(at);
-        DestroyManagerControl(tree_);
+        DestroyManagerControl(items_.tree);
     }
     DestroyManagerControl(sceneList_);
     // The tree deleted its button and cell image lists with itself.
     buttonImages_ = cellImages_ = nullptr;
-    levelItem_ = levelScriptsFolder_ = transPlaceFolder_ = placeFolder_ = worksetFolder_ = nullptr;
+    items_.levelItem = items_.levelScriptsFolder = transPlaceFolder_ = placeFolder_ = items_.worksetFolder = nullptr;
     levelFolders_ = LevelClassFolders{};
     return 0;
 }
 
-int LevelView::Redraw() {
-    if (tree_ && tree_->GetSafeHwnd()) {
-        tree_->CollectShownItems(nullptr);
-        tree_->UpdateVerticalLayout();
-        tree_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
-    return 1;
-}
+int LevelView::Redraw() { return items_.Redraw(); }
 
 int LevelView::RefreshFrame() {
     CUIKWindow* w = GetWindow();
@@ -232,7 +226,7 @@ int LevelView::RefreshFrame() {
     }
     if (sceneList_ && sceneList_->GetSafeHwnd())
         sceneList_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    if (tree_ && tree_->GetSafeHwnd()) tree_->MoveWindow(79, 21, c.right - 79, c.bottom - 21, TRUE);
+    if (items_.tree && items_.tree->GetSafeHwnd()) items_.tree->MoveWindow(79, 21, c.right - 79, c.bottom - 21, TRUE);
     return 1;
 }
 
@@ -259,14 +253,14 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
         if (dragTimer_ && wParam == dragTimer_) DragScrollTimer();
         return 0;
     case CUIKWM_OBJECTATCURSOR: {
-        if (!tree_ || !tree_->GetSafeHwnd()) return 0;
+        if (!items_.tree || !items_.tree->GetSafeHwnd()) return 0;
         int column = 0;
-        QzObject* o = ItemObject(ManagerItemUnderCursor(tree_, &column));
+        QzObject* o = ItemObject(ManagerItemUnderCursor(items_.tree, &column));
         return o && QzIsChildClassOf(o, static_cast<QZ_CLASSID>(lParam)) ? static_cast<LRESULT>(o->GetID()) : 0;
     }
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        if (!hdr || !tree_ || hdr->hwndFrom != tree_->GetSafeHwnd()) return 0;
+        if (!hdr || !items_.tree || hdr->hwndFrom != items_.tree->GetSafeHwnd()) return 0;
         switch (static_cast<int>(hdr->code)) {
         case -15:
             if (wParam == kLevelTree) {
@@ -291,10 +285,10 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
         case -1: {
             int column = 0;
             std::uint32_t part = 0;
-            CUIKTreeItem* item = ManagerItemUnderCursor(tree_, &column, &part);
+            CUIKTreeItem* item = ManagerItemUnderCursor(items_.tree, &column, &part);
             QzObject* o = ItemObject(item);
             if (!o || !(part & 0x34) || KeyDown(VK_CONTROL)) return 0;
-            if (static_cast<int>(hdr->code) == -1 || !tree_->HasShownChildren(item)) ShowSetup(o, -1);
+            if (static_cast<int>(hdr->code) == -1 || !items_.tree->HasShownChildren(item)) ShowSetup(o, -1);
             return 0;
         }
         case -409:
@@ -324,11 +318,11 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
 int LevelView::TrackContextMenu(int x, int y) {
     CUIKWindow* w = GetWindow();
     auto* menu = w ? dynamic_cast<CUIKPopupMenu*>(w->GetControl(kLevelPopup)) : nullptr;
-    if (!menu || !tree_) return 0;
+    if (!menu || !items_.tree) return 0;
     menu->RemoveAllItems();
     int column = 0;
     std::uint32_t part = 0;
-    CUIKTreeItem* item = ManagerItemAt(tree_, POINT{x, y}, &column, &part);
+    CUIKTreeItem* item = ManagerItemAt(items_.tree, POINT{x, y}, &column, &part);
     if (item && (part & 0x34) && column == -1) {
         BuildContextMenu(item, menu);
         if (menu->GetItemCount() > 0) menu->Track(x, y);
@@ -344,7 +338,7 @@ void LevelView::SendSceneChanged() {
 void LevelView::ShowLevel(int launch) {
     CUIKWindow* w = GetWindow();
     CheckModeButton(w, kLevelLevelButton);
-    if (tree_) tree_->SetCurrentItem(levelItem_);
+    if (items_.tree) items_.tree->SetCurrentItem(items_.levelItem);
     QzLevel* level = QzGetCurrentLevel();
     if (level && launch) {
         level->LaunchScene(level->GetLevelScene(), 1, 1);
@@ -363,7 +357,7 @@ void LevelView::ShowScene(QzScene* scene) {
         for (int i = 0; i < sceneList_->GetCount(); ++i)
             if (static_cast<QZ_ID>(sceneList_->GetItemData(i)) == scene->GetID()) sceneList_->SetCurSel(i);
     }
-    if (SceneNode* node = FindSceneNode(scene)) tree_->SetCurrentItem(node->sceneItem);
+    if (SceneNode* node = FindSceneNode(scene)) items_.tree->SetCurrentItem(node->sceneItem);
     Redraw();
     if (QzLevel* level = QzGetCurrentLevel()) {
         level->LaunchScene(scene, 1, 1);
@@ -378,13 +372,13 @@ void LevelView::ShowLevelOrScene() {
     CUIKWindow* w = GetWindow();
     if (!level || !current || current == level->GetLevelScene()) {
         CheckModeButton(w, kLevelLevelButton);
-        if (tree_) tree_->SetCurrentItem(levelItem_);
+        if (items_.tree) items_.tree->SetCurrentItem(items_.levelItem);
     } else {
         CheckModeButton(w, kLevelSceneButton);
         if (sceneList_ && sceneList_->GetSafeHwnd())
             for (int i = 0; i < sceneList_->GetCount(); ++i)
                 if (static_cast<QZ_ID>(sceneList_->GetItemData(i)) == current->GetID()) sceneList_->SetCurSel(i);
-        if (SceneNode* node = FindSceneNode(current)) tree_->SetCurrentItem(node->sceneItem);
+        if (SceneNode* node = FindSceneNode(current)) items_.tree->SetCurrentItem(node->sceneItem);
     }
     Redraw();
     UpdateCaption();
@@ -431,7 +425,7 @@ void LevelView::OnKeyDown(UINT key, UINT) {
     case VK_SPACE:
         if (Is3DSelectionLocked())
             Set3DSelectionLocked(0);
-        else if (tree_ && tree_->GetSelectedCount() > 0)
+        else if (items_.tree && items_.tree->GetSelectedCount() > 0)
             Set3DSelectionLocked(1);
         return;
     case 'H':
@@ -470,16 +464,16 @@ void LevelView::OnKeyDown(UINT key, UINT) {
 }
 
 void LevelView::DragScrollTimer() {
-    if (!tree_ || !tree_->GetSafeHwnd()) return;
+    if (!items_.tree || !items_.tree->GetSafeHwnd()) return;
     POINT p;
     ::GetCursorPos(&p);
-    tree_->ScreenToClient(&p);
+    items_.tree->ScreenToClient(&p);
     RECT c;
-    tree_->GetClientRect(&c);
+    items_.tree->GetClientRect(&c);
     if (p.y < c.top) {
-        tree_->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+        items_.tree->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
     } else if (p.y > c.bottom) {
-        tree_->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        items_.tree->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
     } else if (!IsDragInProgress()) {
         if (GetWindow() && GetWindow()->GetWnd()) GetWindow()->GetWnd()->KillTimer(dragTimer_);
         dragTimer_ = 0;
@@ -511,13 +505,13 @@ void LevelView::DrawSceneListEntry(DRAWITEMSTRUCT* draw) {
 }
 
 void LevelView::OnLabelEditEnd() {
-    if (!tree_) return;
-    CUIKTreeItem* item = tree_->GetEditedItem();
-    CUIKLabelEdit* edit = tree_->GetLabelEdit();
+    if (!items_.tree) return;
+    CUIKTreeItem* item = items_.tree->GetEditedItem();
+    CUIKLabelEdit* edit = items_.tree->GetLabelEdit();
     if (!item || !edit || !edit->GetSafeHwnd()) return;
     char text[513] = {};
     edit->GetWindowText(text, 512);
-    const int column = tree_->GetEditedCell();
+    const int column = items_.tree->GetEditedCell();
     if (column == -1) {
         if (!text[0]) return;
         if (QzObject* o = ItemObject(item)) {
@@ -546,13 +540,13 @@ void LevelView::OnLabelEditEnd() {
 }
 
 void LevelView::OnSelectionChanged() {
-    if (!tree_ || Is3DSelectionLocked()) return;
+    if (!items_.tree || Is3DSelectionLocked()) return;
     QzScene* scene = QzGetCurrentScene();
     QzObjectArray* array = CreateQzObjectArray();
     auto add = [&](QzObject* o) {
         if (IsA(o, QZCID_3DENTITY) || IsA(o, QZCID_SPRITE)) array->InsertRear(o);
     };
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
+    for (CUIKTreeItem* item : items_.tree->GetSelection()) {
         QzObject* o = ItemObject(item);
         if (!o || !scene || !o->IsInScene(scene, nullptr)) continue;
         if (IsA(o, QZCID_PLACE)) {
@@ -657,9 +651,9 @@ int LevelView::RunCommand(UINT id, UINT code) {
         OnCreateScript();
         return 1;
     case kLevelShowHide:
-        if (tree_) {
-            tree_->ToggleHiddenItems();
-            tree_->SetFocus();
+        if (items_.tree) {
+            items_.tree->ToggleHiddenItems();
+            items_.tree->SetFocus();
         }
         return 1;
     case kLevelSceneList:

@@ -22,6 +22,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "host/GlobalHelpers.h"
 #include "managers/level/LevelItems.h"
+#include "uikit/UIKEditor.h"
 #include "managers/level/LevelWorksets.h"
 
 namespace {
@@ -58,49 +59,49 @@ void WriteEntries(LevelWorksets* worksets, QzStateChunk* chunk, CUIKTreeItem* fo
 }  // namespace
 
 CUIKTreeItem* LevelWorksets::NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree) return nullptr;
     if (!parent) {
         if (!tree->GetSelection().empty()) {
             CUIKTreeItem* first = tree->GetFirstSelectedItem();
             if (LevelItems::IsWorksetItem(first)) {
                 parent = first;
-            } else if (LevelItems::SectionOf(first) == site_.GetLevelItem()) {
-                parent = site_.GetWorksetFolder();
-            } else if (QzScene* scene = site_.GetItemScene(first)) {
-                if (SceneNode* node = site_.FindSceneNode(scene)) parent = node->worksetFolder;
+            } else if (LevelItems::SectionOf(first) == items_.levelItem) {
+                parent = items_.worksetFolder;
+            } else if (QzScene* scene = LevelItems::GetItemScene(first)) {
+                if (SceneNode* node = items_.FindSceneNode(scene)) parent = node->worksetFolder;
             }
         } else {
-            parent = site_.GetWorksetFolder();
+            parent = items_.worksetFolder;
         }
     }
     if (!parent) return nullptr;
     CUIKTreeItem* item = tree->InsertItem(name ? name : "New Workset", kWorksetIcon, parent);
     item->flags |= kItemEditable | UIK_TREE_UNSORTED;
-    site_.SetFolderCells(item);
+    items_.SetFolderCells(item);
     LevelItems::SetSection(item, LevelItems::SectionOf(parent));
     LevelItems::SetContainer(item, item);
     item->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
     if (select) {
-        site_.SelectAlone(item);
-        site_.Redraw();
-        site_.RenameSelected();
+        items_.SelectAlone(item);
+        items_.Redraw();
+        items_.RenameSelected();
     }
     return item;
 }
 
 void LevelWorksets::CreateWorkset() {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || tree->GetSelection().empty()) return;
     NewWorkset(tree->GetFirstSelectedItem(), nullptr, 1);
 }
 
 int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || !object || !workset) return 0;
     // The scene of a workset: the level scene in the level's branch.
     QzScene* scene = nullptr;
-    if (LevelItems::SectionOf(workset) == site_.GetLevelItem()) {
+    if (LevelItems::SectionOf(workset) == items_.levelItem) {
         if (QzLevel* level = QzGetCurrentLevel()) scene = level->GetLevelScene();
     } else if (QzObject* s = LevelItems::ItemObject(LevelItems::SectionOf(workset)); IsA(s, QZCID_SCENE)) {
         scene = static_cast<QzScene*>(s);
@@ -116,21 +117,21 @@ int LevelWorksets::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
         PrintStatus((std::string("<") + NameOf(object) + "> already present in Workset").c_str(), 1);
         return 0;
     }
-    CUIKTreeItem* entry = site_.NewObjectItem(object, workset);
+    CUIKTreeItem* entry = items_.NewObjectItem(object, workset);
     if (!entry) return 0;
     LevelItems::SetContainer(entry, workset);
     entry->flags &= ~kItemDraggable;
     if (IsA(object, QZCID_BEOBJECT)) {
-        site_.AddOwnScriptItems(object, entry);
+        items_.AddOwnScriptItems(object, entry);
         for (int i = 0; i < entry->childCount; ++i) entry->children[i]->flags &= ~kItemDraggable;
     } else if (IsA(object, QZCID_BEHAVIOR)) {
-        site_.SetScriptOwnerCell(entry);
+        items_.SetScriptOwnerCell(entry);
     }
     return 1;
 }
 
 int LevelWorksets::SendToWorkset(CUIKTreeItem* workset) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree) return 1;
     bool any = false;
     for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree->GetSelection()))
@@ -156,11 +157,11 @@ void LevelWorksets::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
 }
 
 void LevelWorksets::ShowWorksetScripts(int show) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || tree->GetSelection().empty()) return;
     QzObjectArray* scripts = CreateQzObjectArray();
     CollectScripts(tree->GetFirstSelectedItem(), scripts);
-    SendUINotification(show ? 62 : 63, site_.PartsNotifier(), scripts);
+    SendUINotification(show ? 62 : 63, notifier_, scripts);
     DeleteQzObjectArray(scripts);
 }
 
@@ -190,7 +191,7 @@ QzStateChunk* LevelWorksets::WriteSceneWorksetsChunk(SceneNode* node) {
 }
 
 QzStateChunk* LevelWorksets::SaveWorksets() {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree) return nullptr;
     std::vector<SceneNode*> scenes;
     CUIKTreeItem* root = tree->GetRootItem();
@@ -199,13 +200,13 @@ QzStateChunk* LevelWorksets::SaveWorksets() {
         if (n && n->kind == LevelNode::Scene && static_cast<SceneNode*>(n)->worksetFolder->childCount > 0)
             scenes.push_back(static_cast<SceneNode*>(n));
     }
-    const bool level = site_.GetWorksetFolder() && site_.GetWorksetFolder()->childCount > 0;
+    const bool level = items_.worksetFolder && items_.worksetFolder->childCount > 0;
     if (!level && scenes.empty()) return nullptr;
     QzStateChunk* chunk = CreateQzStateChunk(1);
     chunk->StartWrite();
     if (level) {
         chunk->WriteIdentifier(kLevelWorksets);
-        WriteEntries(this, chunk, site_.GetWorksetFolder());
+        WriteEntries(this, chunk, items_.worksetFolder);
     }
     if (!scenes.empty()) {
         chunk->WriteIdentifier(kScenesFollow);
@@ -221,7 +222,7 @@ QzStateChunk* LevelWorksets::SaveWorksets() {
 }
 
 void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
-    CUIKEntityTreeCtrl* tree = site_.GetTree();
+    CUIKEntityTreeCtrl* tree = items_.tree;
     if (!tree || !chunk) return;
     chunk->StartRead();
     tree->EnableDrawing(0);
@@ -229,11 +230,11 @@ void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
         while (MoreIdentifiers(chunk)) {
             const std::uint32_t id = chunk->ReadIdentifier();
             if (id == kEntry) {
-                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && site_.GetWorksetFolder())
-                    AddToWorkset(o, site_.GetWorksetFolder());
+                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && items_.worksetFolder)
+                    AddToWorkset(o, items_.worksetFolder);
             } else if (id == kWorkset) {
                 QzStateChunk* sub = chunk->ReadSubChunk();
-                if (sub && site_.GetWorksetFolder()) ReadWorksetChunk(sub, site_.GetWorksetFolder());
+                if (sub && items_.worksetFolder) ReadWorksetChunk(sub, items_.worksetFolder);
                 if (sub) DeleteQzStateChunk(sub);
             } else {
                 break;
@@ -250,7 +251,7 @@ void LevelWorksets::LoadWorksets(QzStateChunk* chunk) {
         }
     }
     tree->EnableDrawing(1);
-    site_.Redraw();
+    items_.Redraw();
 }
 
 void LevelWorksets::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
@@ -284,7 +285,7 @@ void LevelWorksets::ReadSceneWorksetsChunk(QzStateChunk* chunk) {
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kScene)) return;
     QzObject* scene = QzGetObject(chunk->ReadObjectID());
-    SceneNode* node = IsA(scene, QZCID_SCENE) ? site_.FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
+    SceneNode* node = IsA(scene, QZCID_SCENE) ? items_.FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
     if (!node) return;
     while (MoreIdentifiers(chunk)) {
         const std::uint32_t id = chunk->ReadIdentifier();

@@ -130,7 +130,7 @@ public:
     std::vector<LevelView*> GetLevelViews();
 };
 
-class LevelView : public ManagerView, public LevelItems, public LevelTreeSite {
+class LevelView : public ManagerView, public LevelItems {
 public:
     LevelView(CUIKEditor* editor, CUIKWindow* window = nullptr);
     ~LevelView() override;
@@ -146,13 +146,13 @@ public:
     virtual int TrackContextMenu(int x, int y);
 
     // Parts of the view.
-    CUIKEntityTreeCtrl* GetTree() const override { return tree_; }
+    CUIKEntityTreeCtrl* GetTree() const { return items_.tree; }
     CListBox* GetSceneList() const { return sceneList_; }
-    CUIKTreeItem* GetLevelItem() const override { return levelItem_; }
-    CUIKTreeItem* GetLevelScriptsFolder() const override { return levelScriptsFolder_; }
+    CUIKTreeItem* GetLevelItem() const { return items_.levelItem; }
+    CUIKTreeItem* GetLevelScriptsFolder() const { return items_.levelScriptsFolder; }
     CUIKTreeItem* GetTransPlaceFolder() const { return transPlaceFolder_; }
     CUIKTreeItem* GetPlaceFolder() const { return placeFolder_; }
-    CUIKTreeItem* GetWorksetFolder() const override { return worksetFolder_; }
+    CUIKTreeItem* GetWorksetFolder() const { return items_.worksetFolder; }
     const LevelClassFolders& GetLevelFolders() const { return levelFolders_; }
     int GetDeletePlaceEntities() const { return deletePlaceEntities_; }
     void SetDeletePlaceEntities(int on) { deletePlaceEntities_ = on ? 1 : 0; }
@@ -184,7 +184,6 @@ public:
     int FileItemInClassFolder(CUIKTreeItem* item, LevelClassFolders* folders, int sort);
     CUIKTreeItem* AddObjectItemByClass(QzObject* object, LevelClassFolders* folders, CUIKTreeItem* scene, int redraw,
                                        int sort);
-    void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) override;
     void OnObjectAddedToScene(QzObject* object, QzScene* scene);
     void OnObjectRemovedFromScene(QzObject* object, QzScene* scene);
     void OnObjectDeleted(QZ_ID id, int redraw);
@@ -196,22 +195,13 @@ public:
     void ResyncGroupItem(CUIKTreeItem* groupItem);
     void RemoveObjectItems(QZ_ID id);
     void RemoveObjectItemFromNode(QZ_ID id, SceneNode* node, int redraw);
-    SceneNode* FindSceneNode(QzScene* scene) override;
+    SceneNode* FindSceneNode(QzScene* scene) { return items_.FindSceneNode(scene); }
     PlaceNode* FindPlaceNode(QzPlace* place, CUIKTreeItem* sectionItem);
     void RemoveSceneFromList(QzScene* scene);
     void OnItemDeleted(CUIKTreeItem* item);
-    // The scene an item's states refer to: its section's scene, the level
-    // scene for the level's branch; null when none.
-    QzScene* GetItemScene(CUIKTreeItem* item) override;
     // The sort functions of columns 0 and 6.
     static int CompareItemsByName(const void* a, const void* b);
     static int CompareItemsByPriority(const void* a, const void* b);
-    // The refresh callback of every cell.
-    static void RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell);
-    void RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell);
-    void SetScriptOwnerCell(CUIKTreeItem* item) override;
-    CUIKWindow* DialogParent() override { return GetWindow(); }
-    CUIKObject* PartsNotifier() override { return GetEditor(); }
 
     // ---------------------------------------------------------------- commands
     void BuildContextMenu(CUIKTreeItem* item, CUIKPopupMenu* menu);
@@ -220,7 +210,7 @@ public:
     int RunMenuCommand(UINT id);
     void ShowInSchematic();
     void ShowSetup(QzObject* object, int mode);
-    void RenameSelected() override;
+    void RenameSelected() { items_.RenameSelected(); }
     void SelectChildren();
     void ExpandSelection(int expand);
     void ShowSelectedEntities();
@@ -241,7 +231,7 @@ public:
     // Scripts (the view's scripts part).
     void OnCreateScript() { scripts_.OnCreateScript(); }
     QzBehavior* CreateScript(CUIKTreeItem* item) { return scripts_.CreateScript(item); }
-    void LoadScript() { scripts_.LoadScript(); }
+    void LoadScript() { scripts_.LoadScript(DialogParent()); }
     void LoadScriptFile(const char* path, CUIKTreeItem* item) { scripts_.LoadScriptFile(path, item); }
     void CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) { scripts_.CopyScriptTo(script, target); }
     void MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
@@ -251,7 +241,7 @@ public:
         scripts_.DropScriptOnItem(scriptItem, target, redraw);
     }
     int AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
-        return scripts_.AddBehaviorToScript(behavior, script, ask);
+        return scripts_.AddBehaviorToScript(behavior, script, ask, DialogParent());
     }
     void AddScriptItems(QzBeObject* owner, QzBehavior* script) { scripts_.AddScriptItems(owner, script); }
     // Moves and copies.
@@ -317,11 +307,10 @@ public:
     QzStateChunk* WriteSceneWorksetsChunk(SceneNode* node) { return worksets_.WriteSceneWorksetsChunk(node); }
 
 private:
+    // The window of the view, which the parts' dialogs open over.
+    CWnd* DialogParent() const { return GetWindow() ? GetWindow()->GetWnd() : nullptr; }
     void CreateWindowItems();
     CUIKTreeItem* NewFolder(const char* text, CUIKTreeItem* parent, int image, std::uint32_t flags);
-    CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent) override;
-    void SetFolderCells(CUIKTreeItem* item) override;
-    void SetObjectCells(CUIKTreeItem* item, QzObject* object);
     void BuildScenePart(CUIKTreeItem* sceneItem, SceneNode* node);
     void BuildPlaceFolders(PlaceNode* node);
     void BuildLevelFolders(CUIKTreeItem* parent, LevelClassFolders* folders, int kind);
@@ -332,7 +321,6 @@ private:
     CUIKTreeItem* AddPlaceBranch(QzPlace* place, CUIKTreeItem* parent, CUIKTreeItem* section);
     void AddAnimationUnder(CUIKTreeItem* ownerItem, QzObject* animation);
     void AddSceneListEntry(QzScene* scene);
-    void SelectAlone(CUIKTreeItem* item) override;
     void RefreshAfterMove(int moved);
     int DetachFromPlace(QzObject* object);
     int MoveEntityToPlace(QzObject* object, QzPlace* place, PlaceNode* node);
@@ -355,21 +343,18 @@ private:
     void SelectNearDeleted(int middle);
     QzObjectArray* SelectionObjects();
 
-    CUIKEntityTreeCtrl* tree_ = nullptr;
     CListBox* sceneList_ = nullptr;
-    CUIKTreeItem* levelItem_ = nullptr;
-    CUIKTreeItem* levelScriptsFolder_ = nullptr;
     CUIKTreeItem* transPlaceFolder_ = nullptr;
     CUIKTreeItem* placeFolder_ = nullptr;
-    CUIKTreeItem* worksetFolder_ = nullptr;
     LevelClassFolders levelFolders_;
     int deletePlaceEntities_ = 0;
     UINT_PTR dragTimer_ = 0;
     int refreshEachStep_ = 0;
-    // Set while LoadLevel files the whole level: it sorts once at its end.
-    int loading_ = 0;
     CImageList* buttonImages_ = nullptr;
     CImageList* cellImages_ = nullptr;
-    LevelScripts scripts_{*this};
-    LevelWorksets worksets_{*this};
+    // The tree and its fixed items, which the scripts and worksets parts
+    // file into; their notifications go out from the level editor.
+    LevelTreeItems items_;
+    LevelScripts scripts_{items_, GetEditor()};
+    LevelWorksets worksets_{items_, GetEditor()};
 };

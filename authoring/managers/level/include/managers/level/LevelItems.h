@@ -13,8 +13,6 @@
 #include "Qz2/QzTypes.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 
-class CUIKObject;
-class CUIKWindow;
 class QzObject;
 class QzScene;
 
@@ -124,37 +122,39 @@ struct LevelItems {
     static void SetSection(CUIKTreeItem* item, CUIKTreeItem* section) {
         if (item) item->group = reinterpret_cast<std::uintptr_t>(section);
     }
+    // The scene an item's states refer to: its section's scene, the level
+    // scene for the level's branch; null when none.
+    static QzScene* GetItemScene(CUIKTreeItem* item);
+    // The refresh callback of every cell, and what it shows.
+    static void RefreshCellCallback(void* item, int cellIndex, CUIKListCell* cell);
+    static void RefreshCell(CUIKTreeItem* item, int cellIndex, CUIKListCell* cell);
 };
 
-// The level view's tree as the view's parts (its scripts and worksets) reach
-// it: its fixed items, the records of its scenes, the items it builds and
-// how it shows them.
-class LevelTreeSite {
+// The level view's tree and its fixed items, shared by the view and its
+// parts (its scripts and worksets): the tree control, the level's item and
+// the folders the parts file into, and the items and cells they build. The
+// view fills the fields as it makes and clears the tree.
+class LevelTreeItems {
 public:
-    virtual CUIKEntityTreeCtrl* GetTree() const = 0;
-    virtual CUIKTreeItem* GetLevelItem() const = 0;
-    virtual CUIKTreeItem* GetLevelScriptsFolder() const = 0;
-    virtual CUIKTreeItem* GetWorksetFolder() const = 0;
-    virtual SceneNode* FindSceneNode(QzScene* scene) = 0;
-    // The scene an item's states refer to; null when none.
-    virtual QzScene* GetItemScene(CUIKTreeItem* item) = 0;
+    CUIKEntityTreeCtrl* tree = nullptr;
+    CUIKTreeItem* levelItem = nullptr;
+    CUIKTreeItem* levelScriptsFolder = nullptr;
+    CUIKTreeItem* worksetFolder = nullptr;
+    // Set while the whole level is filed: it sorts once at its end.
+    int loading = 0;
+
     // An object's item under the parent, with its cells; and the items of
     // its own scripts under it.
-    virtual CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent) = 0;
-    virtual void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) = 0;
-    virtual void SetFolderCells(CUIKTreeItem* item) = 0;
+    CUIKTreeItem* NewObjectItem(QzObject* object, CUIKTreeItem* parent);
+    void AddOwnScriptItems(QzObject* object, CUIKTreeItem* item);
+    void SetFolderCells(CUIKTreeItem* item);
+    void SetObjectCells(CUIKTreeItem* item, QzObject* object);
     // The cell of a script entry that shows the script's owner.
-    virtual void SetScriptOwnerCell(CUIKTreeItem* item) = 0;
+    void SetScriptOwnerCell(CUIKTreeItem* item);
+    SceneNode* FindSceneNode(QzScene* scene);
     // The item selected alone and its name opened for editing.
-    virtual void SelectAlone(CUIKTreeItem* item) = 0;
-    virtual void RenameSelected() = 0;
-    virtual int Redraw() = 0;
-    // The window the parts' dialogs open over.
-    virtual CUIKWindow* DialogParent() = 0;
-    // The sender of the parts' notifications: the level editor, which has
-    // made its own changes already.
-    virtual CUIKObject* PartsNotifier() = 0;
-
-protected:
-    ~LevelTreeSite() = default;
+    void SelectAlone(CUIKTreeItem* item);
+    void RenameSelected();
+    // The shown items laid out again and the tree repainted; 1.
+    int Redraw();
 };

@@ -1,11 +1,12 @@
 // The worksets of one level view: the author's own folders of references in
 // the level's and the scenes' branches of the view's tree, their scripts
 // shown or hidden at once, and their saved form in the level editor's
-// interface data. The view owns its worksets part and answers for the tree.
+// interface data. It files into the tree's items the view shares with it.
 #pragma once
 
 class CUIKTreeItem;
-class LevelTreeSite;
+class CUIKEditor;
+class LevelTreeItems;
 class QzObject;
 class QzObjectArray;
 class QzStateChunk;
@@ -13,7 +14,7 @@ struct SceneNode;
 
 class LevelWorksets {
 public:
-    explicit LevelWorksets(LevelTreeSite& site) : site_(site) {}
+    LevelWorksets(LevelTreeItems& items, CUIKEditor* notifier) : items_(items), notifier_(notifier) {}
 
     // A new workset under the parent (or, without one, under the folder of
     // the selection's branch); named, selected and renamed when `select`.
@@ -36,5 +37,9 @@ public:
     void ReadSceneWorksetsChunk(QzStateChunk* chunk);
 
 private:
-    LevelTreeSite& site_;
+    // The view's tree and fixed items, which this part files into.
+    LevelTreeItems& items_;
+    // The sender of this part's notifications: the level editor, which has
+    // made its own changes already.
+    CUIKEditor* notifier_;
 };
