@@ -23,6 +23,7 @@
 #include "app/PreferencesSetupWindow.h"
 #include "host/SaveObjectFile.h"
 #include "blocks/Blocks.h"
+#include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "schematic/model/VBehavior.h"
 #include "schematic/model/VBehaviorContainer.h"
@@ -177,7 +178,7 @@ TEST_F(Hooks, ABehaviorFileAddedToTheLayoutsSelectionShowsItsParametersDialogOnc
     ASSERT_EQ(layout->m_selection->GetCount(), 2);
     {
         DialogAnswer ok(IDOK, nullptr);
-        view->AddEntityToSelection(entity);
+        Get3DEditorHost()->AddEntityToObjects(entity, layout->m_selection, 1);
         EXPECT_EQ(ok.Title(), "Edit behavior <Pusher> parameters");
     }
     // The second object takes the values chosen for the first.
@@ -185,7 +186,7 @@ TEST_F(Hooks, ABehaviorFileAddedToTheLayoutsSelectionShowsItsParametersDialogOnc
     EXPECT_EQ(CountNamed(second, "Pusher"), 1);
     {
         DialogAnswer cancel(IDCANCEL, nullptr);
-        view->AddEntityToSelection(entity);
+        Get3DEditorHost()->AddEntityToObjects(entity, layout->m_selection, 1);
         EXPECT_TRUE(cancel.Answered());
     }
     EXPECT_EQ(CountNamed(first, "Pusher"), 1) << "the cancelled behavior is deleted";
