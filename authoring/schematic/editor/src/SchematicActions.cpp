@@ -19,6 +19,8 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicLinkTool.h"
 #include "schematic/editor/UIKSchematicEditor.h"
 #include "schematic/editor/UIKSchematicView.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -669,6 +671,19 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
 }
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
     return RunOnView(action, state, editor, ResizePostItStep);
+}
+
+int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
+    return parts.linkTool.Step(action, state, parts);
+}
+
+int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    return CreateBehaviorStep(action, state, *found);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {

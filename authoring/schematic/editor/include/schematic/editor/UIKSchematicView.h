@@ -18,7 +18,7 @@
 #include "mfc/afxcoll.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/editor/SchematicActionSlots.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicClipboard.h"
 #include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicEditing.h"
@@ -200,6 +200,7 @@ public:
     void ShowScriptHover(VNode* node, VNode* child);
     void SelectOnClick(bool releaseSelect, bool ctrl);
     void PrepareUndo(VNode* picked) override;
+    void KeepPreparedUndo() override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
