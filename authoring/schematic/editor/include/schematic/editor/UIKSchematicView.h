@@ -283,7 +283,7 @@ private:
     std::int32_t toolbarHeight_ = 21;
     SchematicScriptColumn column_{ctx_, selection_};
     SchematicSelection selection_{ctx_, column_.Scripts()};
-    SchematicMoveSet moveSet_{ctx_, selection_, edit_};
+    SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{ctx_};
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
