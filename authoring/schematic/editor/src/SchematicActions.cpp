@@ -21,21 +21,16 @@
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicLinkTool.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicMoveSet.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "SchematicEditorCommon.h"
 
 std::uint32_t SchematicTickCount();
-
-std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-    if (!view) return std::nullopt;
-    return view->GetActionParts();
-}
 
 namespace {
 

@@ -556,6 +556,13 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
 
+std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
+    auto* e = static_cast<CUIKSchematicEditor*>(editor);
+    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
+}
+
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
 
 void ClearSchematicClipboard() { SchematicClipboard::OnClipboardCleared(); }

@@ -1,12 +1,14 @@
 // What the schematic's mouse actions and the link tool work on: the record
 // of the last mouse event that the view keeps and hands to them, the state
 // the move, pan, select and create-behavior actions share with the vector
-// window and the view, and the parts of the view they use. Apart from the
-// actions themselves, so that the parts that run an action's steps need not
-// know how an action finds its view.
+// window and the view, and the parts of the view they use, which the view
+// hands out for the editor an action runs for. Apart from the actions
+// themselves, so that neither the actions nor the parts that run their
+// steps know the view.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "schematic/model/VGeometry.h"
 #include "win/windows.h"
@@ -83,3 +85,7 @@ struct SchematicActionParts {
     SchematicMouseEvent& event;
     SchematicActionState& shared;
 };
+
+// The parts of the editor's current view when it is a schematic view (the
+// editor an action runs for); empty otherwise. The view answers it.
+std::optional<SchematicActionParts> ActionPartsOf(void* editor);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicActionSlots.h"
@@ -43,9 +42,6 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor);
 int SchematicMinOrMaximizeScriptAction(CUIKAction* action, int state, void* editor);
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor);
-// The parts of the editor's current view when it is a schematic view (the
-// editor an action runs for); empty otherwise.
-std::optional<SchematicActionParts> ActionPartsOf(void* editor);
 
 // One step of the running actions of the application's action manager;
 // whether one ran.
