@@ -19,21 +19,18 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/UIKSchematicEditor.h"
-#include "schematic/editor/UIKSchematicView.h"
+#include "schematic/editor/SchematicCreation.h"
+#include "schematic/editor/SchematicLinkTool.h"
+#include "schematic/editor/SchematicMoveSet.h"
+#include "schematic/editor/SchematicScriptColumn.h"
+#include "schematic/editor/SchematicSelection.h"
+#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "SchematicEditorCommon.h"
 
 std::uint32_t SchematicTickCount();
-
-std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-    if (!view) return std::nullopt;
-    return view->GetActionParts();
-}
 
 namespace {
 
@@ -669,6 +666,19 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
 }
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
     return RunOnView(action, state, editor, ResizePostItStep);
+}
+
+int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    const SchematicActionParts& parts = *found;
+    return parts.linkTool.Step(action, state, parts);
+}
+
+int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
+    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
+    if (!found) return kActionKeepRunning;
+    return CreateBehaviorStep(action, state, *found);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {

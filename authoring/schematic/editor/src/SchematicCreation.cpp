@@ -40,9 +40,8 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VShapes.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/ParameterOperationDialog.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
 #include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicCreation.h"
@@ -303,10 +302,7 @@ struct Moved {
 
 // ---------------------------------------------------------------- the action
 
-int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
-    if (!found) return kActionKeepRunning;
-    const SchematicActionParts& parts = *found;
+int CreateBehaviorStep(CUIKAction* action, int state, const SchematicActionParts& parts) {
     SchematicMouseEvent& event = parts.event;
     if (!event.pending && !event.forcedRun) return kActionKeepRunning;
     event.pending = 0;
@@ -570,7 +566,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         return nullptr;
     }
     if (!R || !m || !ctx_.window) {
-        MarkSchematicEdited();
+        ctx_.ops.MarkEdited();
         return nullptr;
     }
 
@@ -637,7 +633,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                 // goes back, so that nothing is left in no graph.
                 GiveBack(moved, N, B, C, P);
                 ctx_.ops.DeleteElement(N, m, 0);
-                MarkSchematicEdited();
+                ctx_.ops.MarkEdited();
                 return nullptr;
             }
             C->AddChild(N);
@@ -659,7 +655,7 @@ VNode* SchematicCreation::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
             ctx_.ops.DeleteElement(ln, m, 0);
     }
     FitNewBehavior(nb);
-    MarkSchematicEdited();
+    ctx_.ops.MarkEdited();
     return N;
 }
 

@@ -30,7 +30,7 @@
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/SchematicViewPersistence.h"
-#include "schematic/editor/UIKSchematicEditor.h"
+#include "uikit/UIKEditor.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"

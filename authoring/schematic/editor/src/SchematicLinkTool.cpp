@@ -1,7 +1,6 @@
 // The link tool of the schematic view and the link action that runs on it.
 #include "SchematicActionStates.h"
 #include "host/Errors.h"
-#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/SchematicLinkTool.h"
 
 #include <cmath>
@@ -18,7 +17,7 @@
 #include "schematic/model/VScript.h"
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicViewContext.h"
@@ -109,13 +108,6 @@ VPointF KeepPointInside(VPointF p, VLink* l) {
 }
 
 }  // namespace
-
-int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
-    const std::optional<SchematicActionParts> found = ActionPartsOf(editor);
-    if (!found) return kActionKeepRunning;
-    const SchematicActionParts& parts = *found;
-    return parts.linkTool.Step(action, state, parts);
-}
 
 // ---------------------------------------------------------------- rubber band
 
@@ -314,7 +306,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    MarkSchematicEdited();
+    c.parts.ops.MarkEdited();
     c.action->SetState(LinkState::Done);
     state_ = 0;
     EndStep(c.event);

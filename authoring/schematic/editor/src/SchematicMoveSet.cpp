@@ -21,7 +21,6 @@
 #include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "SchematicEditorCommon.h"
 
@@ -355,7 +354,7 @@ int SchematicMoveSet::ConstrainMovedNode(VNode* node, VNode* pointerNode, int in
     if (type != VT_STARTER && type != VT_SCRIPT && !node->IsPin()) {
         VNode* top = container ? container->GetTopParent(0) : nullptr;
         const bool inScript = IsVNodeKindOf(top, VT_SCRIPT);
-        if (inScript || (!container && ctx_.window && ctx_.window->GetMode() == 1)) {
+        if (inScript || (!container && window_ && window_->GetMode() == 1)) {
             const float least = kScriptLeftColumn + (type == VT_FILLEDRECT ? 1.5f : 3.0f) * ux;
             const VPointF p = node->GetAbsolutePosition();
             float dy = 0.0f;
@@ -523,7 +522,7 @@ int SchematicMoveSet::SettleMovedNode(VNode* node, VNode*, int index, CUIKList* 
             if (pin && blocks) blocks->AddUnique(element);
         }
     }
-    if (IsVNodeKindOf(node, VT_BEHAVIOR) && ctx_.window && ctx_.window->GetMode() == 1) {
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) && window_ && window_->GetMode() == 1) {
         const VPointF p = node->GetAbsolutePosition();
         if (p.x < ScriptLeftPartWidth) changed |= MoveBy(node, ScriptLeftPartWidth - p.x, 0.0f);
     }

@@ -18,7 +18,6 @@
 #include "schematic/editor/SchematicEditing.h"
 #include "schematic/editor/SchematicMoveSet.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"
 #include "SchematicEditorCommon.h"
@@ -253,7 +252,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
     VNode* P = node ? node : edit_.crossedNode;
     VNode* A = edit_.crossSourceNode;
     VNode* B = edit_.crossTargetNode;
-    VManager* M = ctx_.window ? ctx_.window->GetManager() : nullptr;
+    VManager* M = window_ ? window_->GetManager() : nullptr;
     if (!P || !A || !M) return 0;
     const VPointF pp = P->GetAbsolutePosition();
     const float px = pp.x, py = pp.y;

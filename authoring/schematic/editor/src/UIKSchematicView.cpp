@@ -546,6 +546,8 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 // The press of a gesture: the copies wait for the gesture's next step.
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
 
+void CUIKSchematicView::KeepPreparedUndo() { TheSchematicHistory().KeepPrepared(); }
+
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
     return SchematicHistoryParts{
         selection_,          column_, persistence_, removal_, creation_, m_behaviorsDroppedWhilePlaying,
@@ -553,6 +555,13 @@ SchematicHistoryParts CUIKSchematicView::HistoryParts() {
 }
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }
+
+std::optional<SchematicActionParts> ActionPartsOf(void* editor) {
+    auto* e = static_cast<CUIKSchematicEditor*>(editor);
+    auto* view = e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+    if (!view) return std::nullopt;
+    return view->GetActionParts();
+}
 
 void CUIKSchematicView::MarkEdited() { MarkSchematicEdited(); }
 

@@ -17,7 +17,6 @@
 #include "schematic/model/VSettings.h"
 #include "schematic/model/VTypes.h"
 #include "schematic/editor/SchematicEditing.h"
-#include "schematic/editor/SchematicHistory.h"
 #include "uikit/UIKEditor.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
@@ -758,7 +757,7 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     // change are named for undo; their copies wait for the gesture's next
     // step, except where this press itself ends a link.
     ownerView_->PrepareUndo(node);
-    if (!ownerView_->IsLinkActionIdle()) TheSchematicHistory().KeepPrepared();
+    if (!ownerView_->IsLinkActionIdle()) ownerView_->KeepPreparedUndo();
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     ownerView_->RunActions();
@@ -768,7 +767,7 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
 // graph: the copies the press named for undo are made first.
 void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    TheSchematicHistory().KeepPrepared();
+    ownerView_->KeepPreparedUndo();
     VNode* moved = ownerView_->MovedNode();
     int wasPickable = moved ? moved->IsPickable() : 0;
     if (moved) moved->SetPickable(true);
@@ -790,7 +789,7 @@ void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    TheSchematicHistory().KeepPrepared();
+    ownerView_->KeepPreparedUndo();
     ownerView_->CancelLinkAction();
     VNode* node = PickAt(x, y, 1);
     // A double click on the band of a script shown without its graph draws
@@ -830,7 +829,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    TheSchematicHistory().KeepPrepared();
+    ownerView_->KeepPreparedUndo();
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
@@ -840,7 +839,7 @@ void CUIKVectorWindow::OnRightDown(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnRightUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    TheSchematicHistory().KeepPrepared();
+    ownerView_->KeepPreparedUndo();
     VNode* node = PickAt(x, y, 1);
     if (node) node->BringToFront();
     ownerView_->OnMouseEvent(x, y, flags | kMouseRightReleased, this, false);
@@ -851,15 +850,16 @@ void CUIKVectorWindow::OnRightUp(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnMove(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    TheSchematicHistory().KeepPrepared();
+    ownerView_->KeepPreparedUndo();
     ownerView_->OnMouseEvent(x, y, flags, this, true);
     if (IsDragInProgress()) HighlightAt(x, y);
     ownerView_->StepLinkAction();
 }
 
 void CUIKVectorWindow::OnKey(UINT key, int systemKey) {
-    TheSchematicHistory().KeepPrepared();
-    if (ownerView_) ownerView_->HandleKey(key, systemKey, 0, 0);
+    if (!ownerView_) return;
+    ownerView_->KeepPreparedUndo();
+    ownerView_->HandleKey(key, systemKey, 0, 0);
 }
 
 void CUIKVectorWindow::OnSize(int width, int height) {

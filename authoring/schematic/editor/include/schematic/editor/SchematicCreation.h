@@ -10,6 +10,7 @@
 
 #include "schematic/model/VGeometry.h"
 
+class CUIKAction;
 class CUIKEntity;
 class CUIKList;
 class CUIKVectorWindow;
@@ -17,9 +18,14 @@ class QzBehavior;
 class SchematicScriptColumn;
 class SchematicShortcutRegistry;
 class VNode;
+struct SchematicActionParts;
 struct SchematicEditState;
 struct SchematicMouseEvent;
 struct SchematicViewContext;
+
+// One step of the create-behavior action on the view's mouse event: 0 wait
+// for the next event, 1 finished, 2 run again at once.
+int CreateBehaviorStep(CUIKAction* action, int state, const SchematicActionParts& parts);
 
 class SchematicCreation {
 public:

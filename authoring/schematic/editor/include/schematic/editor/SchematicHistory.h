@@ -41,7 +41,7 @@
 #include "host/UndoOrder.h"
 
 class CUIKList;
-class CUIKSchematicEditor;
+class CUIKEditor;
 class CUIKVectorWindow;
 class DebuggingToolsWindowBase;
 class QzBehavior;
@@ -70,7 +70,7 @@ struct SchematicHistoryParts {
     SchematicCreation& creation;
     CUIKList& droppedWhilePlaying;
     DebuggingToolsWindowBase* debuggingTools = nullptr;
-    CUIKSchematicEditor* editor = nullptr;
+    CUIKEditor* editor = nullptr;
     SchematicClipboard* clipboard = nullptr;
 };
 

@@ -13,9 +13,9 @@
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
+class CUIKVectorWindow;
 class SchematicSelection;
 struct SchematicEditState;
-struct SchematicViewContext;
 class VNode;
 
 // One moving node's record while the move action drags: where the node
@@ -36,8 +36,9 @@ struct SchematicMoveRecord {
 
 class SchematicMoveSet {
 public:
-    SchematicMoveSet(SchematicViewContext& ctx, SchematicSelection& selection, SchematicEditState& edit)
-        : ctx_(ctx), selection_(selection), edit_(edit) {}
+    // `window`: the view's current vector window, followed as it changes.
+    SchematicMoveSet(CUIKVectorWindow* const& window, SchematicSelection& selection, SchematicEditState& edit)
+        : window_(window), selection_(selection), edit_(edit) {}
     ~SchematicMoveSet() { FreeMoveRecords(1); }
     SchematicMoveSet(const SchematicMoveSet&) = delete;
     SchematicMoveSet& operator=(const SchematicMoveSet&) = delete;
@@ -80,7 +81,7 @@ public:
 
 private:
     std::int32_t pickExact_ = 1;
-    SchematicViewContext& ctx_;
+    CUIKVectorWindow* const& window_;
     SchematicSelection& selection_;
     // The last border crossing is kept there.
     SchematicEditState& edit_;

@@ -1,5 +1,5 @@
 // What the parts of a schematic view (selection, script column, shortcuts,
-// persistence, move set) work on instead of the view itself: the vector
+// persistence) work on instead of the view itself: the vector
 // window the view works in now (it follows the window a mouse event came
 // from, and a drop builds into the draft window meanwhile), all of the
 // view's vector windows, the drawer, the filter box and debugging tools

@@ -18,7 +18,7 @@
 #include "mfc/afxcoll.h"
 #include "schematic/model/VGeometry.h"
 #include "schematic/editor/SchematicActionSlots.h"
-#include "schematic/editor/SchematicActions.h"
+#include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicClipboard.h"
 #include "schematic/editor/SchematicCreation.h"
 #include "schematic/editor/SchematicEditing.h"
@@ -200,6 +200,7 @@ public:
     void ShowScriptHover(VNode* node, VNode* child);
     void SelectOnClick(bool releaseSelect, bool ctrl);
     void PrepareUndo(VNode* picked) override;
+    void KeepPreparedUndo() override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
@@ -282,7 +283,7 @@ private:
     std::int32_t toolbarHeight_ = 21;
     SchematicScriptColumn column_{ctx_, selection_};
     SchematicSelection selection_{ctx_, column_.Scripts()};
-    SchematicMoveSet moveSet_{ctx_, selection_, edit_};
+    SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{ctx_};
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;

@@ -52,6 +52,9 @@ public:
     // The undo record of what a gesture starting on `picked` may change:
     // its scripts named, copied at the gesture's next event.
     virtual void PrepareUndo(VNode* picked) = 0;
+    // The copies the last press named for undo are made now, before the
+    // event that may change them is handled.
+    virtual void KeepPreparedUndo() = 0;
     // The drawn graph changed by the window's own handling of a click: an
     // edit, and an undo step.
     virtual void MarkEdited() = 0;
