@@ -315,16 +315,33 @@ def owner_references(classes):
 def main():
     # A reader that stops early (head) ends the listing quietly.
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    roots = sys.argv[1:] or ['authoring']
+    args = sys.argv[1:]
+    # --known FILE: the references still being untied, one finding's first
+    # line each (# starts a comment). They are not listed; one that is gone
+    # is, so that the file only shrinks.
+    known = None
+    if len(args) >= 2 and args[0] == '--known':
+        with open(args[1], encoding='utf-8') as f:
+            known = {line.strip() for line in f if line.strip() and not line.lstrip().startswith('#')}
+        args = args[2:]
+    roots = args or ['authoring']
     classes = []
     for path in source_files(roots):
         classes.extend(read_classes(path))
     findings = owner_references(classes)
+    failed = False
     for what, owner_place, part_place in findings:
+        if known is not None and what in known:
+            continue
         print(what)
         print(f'    {owner_place}')
         print(f'    {part_place}')
-    return 1 if findings else 0
+        failed = True
+    if known is not None:
+        for gone in sorted(known - {what for what, _, _ in findings}):
+            print(f'{gone}\n    no longer found: take it off the list of references being untied')
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == '__main__':

@@ -136,5 +136,23 @@ class OwnerReferences(unittest.TestCase):
                 os.rename(os.path.join(self.dir, path + '.off'), os.path.join(self.dir, path))
 
 
+    def test_references_being_untied_are_left_unlisted_until_gone(self):
+        known = os.path.join(self.dir, 'known.txt')
+        cases = [
+            # every finding known: passes quietly
+            (self.found, 0, []),
+            # one finding not on the list: it alone is listed
+            (self.found[1:], 1, [self.found[0]]),
+            # a line for a reference no longer there: listed, to be taken off
+            (self.found + ['Gone::part_ holds Part, whose Part::gone_ points back at Gone'], 1,
+             ['Gone::part_ holds Part, whose Part::gone_ points back at Gone']),
+        ]
+        for lines, code, listed in cases:
+            with open(known, 'w') as out:
+                out.write('# being untied\n' + ''.join(line + '\n' for line in lines))
+            result = subprocess.run([sys.executable, TOOL, '--known', known, self.dir], capture_output=True, text=True)
+            found = [line for line in result.stdout.splitlines() if not line.startswith(' ')]
+            self.assertEqual((result.returncode, found), (code, listed), result.stderr)
+
 if __name__ == '__main__':
     unittest.main()
