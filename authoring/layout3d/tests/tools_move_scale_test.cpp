@@ -2,6 +2,7 @@
 // press on the selection, motion, release or a right press, with the status
 // panes and notifications they give, over Mesa.
 #include <cmath>
+#include <utility>
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzBodyPart.h"
@@ -60,6 +61,18 @@ protected:
         editor->m_mouseDeltaX = -dx;
         editor->m_mouseDeltaY = -dy;
         Pass();
+    }
+    // Two cubes 5 apart along x, both selected, the move tool on x in the
+    // front view.
+    std::pair<Qz3dEntity*, Qz3dEntity*> TwoCubesUnderTheMoveTool() {
+        Through(editor->m_frontCameraId, 320, 240);
+        Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+        Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+        editor->m_selection->InsertRear(a);
+        editor->m_selection->InsertRear(b);
+        editor->m_toolAxisMask[kToolMove] = 1;
+        Start(kToolMove);
+        return {a, b};
     }
     static WyVector Pos(Qz3dEntity* e) {
         WyVector p;
@@ -155,13 +168,7 @@ TEST_F(Tools, ARightPressPutsEverythingBackExactly) {
 }
 
 TEST_F(Tools, PanesAndNotificationsOfAMove) {
-    Through(editor->m_frontCameraId, 320, 240);
-    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
-    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
-    editor->m_selection->InsertRear(a);
-    editor->m_selection->InsertRear(b);
-    editor->m_toolAxisMask[kToolMove] = 1;
-    Start(kToolMove);
+    auto [a, b] = TwoCubesUnderTheMoveTool();
     uiktest::Recorder* placed = Listen(16);
     editor->m_shiftDown = 1;
     Press(a, 160, 120);
@@ -181,13 +188,7 @@ TEST_F(Tools, PanesAndNotificationsOfAMove) {
 // Without Shift a selection of several objects moves as one group on a
 // pivot at its centre: each object by the drag, none turned.
 TEST_F(Tools, ASelectionMovesAsOneGroupWithoutShift) {
-    Through(editor->m_frontCameraId, 320, 240);
-    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
-    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
-    editor->m_selection->InsertRear(a);
-    editor->m_selection->InsertRear(b);
-    editor->m_toolAxisMask[kToolMove] = 1;
-    Start(kToolMove);
+    auto [a, b] = TwoCubesUnderTheMoveTool();
     Press(a, 160, 120);
     Drag(10, 0);
     const float moved = 2 * 10 / 320.0f / 0.03f;
