@@ -41,7 +41,7 @@ endmacro()
 macro(zelk_add_instrumented_folder folder)
   if(ZELK_SANITIZE)
     get_directory_property(_plain_options COMPILE_OPTIONS)
-    add_compile_options(${ZELK_SANITIZE_OPTIONS} ${ZELK_SANITIZE_OPTIMIZE})
+    add_compile_options(${ZELK_SANITIZE_OPTIONS})
     add_subdirectory(${folder})
     set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_plain_options}")
   else()
@@ -159,10 +159,6 @@ endfunction()
 # linked with them. Frame pointers stay for the reports' stacks. The
 # sanitizers stop at the first fault: a report that only prints is missed.
 set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, empty for none)")
-# The optimisation of the instrumented folders, when it is not the build's
-# own (ZELK_OPTIMIZE, which the other folders keep so that they match the
-# plain build's objects in the compiler cache).
-set(ZELK_SANITIZE_OPTIMIZE "" CACHE STRING "Optimisation of the instrumented folders (empty: ZELK_OPTIMIZE)")
 if(ZELK_SANITIZE)
   set(ZELK_SANITIZE_OPTIONS -fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZELK_SANITIZE})

@@ -9,7 +9,7 @@
 # end and no longer reachable. The lower platform libraries they use (kernel
 # services, window system, class library...) are linked with the sanitizers'
 # run time but not instrumented: they compile as CI's plain build does and
-# come from the compiler cache. Only those targets are built (instrumented at -O1,
+# come from the compiler cache. Only those targets are built (at -O1,
 # without debug information), and the script ends with the wall and
 # processor time of its build and of its tests. CI runs it after the plain
 # build and suite.
@@ -39,13 +39,12 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # The packages are those scripts/setup.sh installs; the tree configured
 # here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
-  # The instrumented folders at -O1: the sanitizers' own advice, and a third
-  # quicker to compile than -O2. The folders it does not instrument compile
-  # as CI's plain build does (scripts/setup.sh with CI=true: -O0), so that
-  # after that build they come from the compiler cache.
+  # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
+  # The folders it does not instrument compile as CI's plain build does
+  # (scripts/setup.sh with CI=true), so that after that build they come
+  # from the compiler cache.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DZELK_OPTIMIZE=-O0 -DZELK_SANITIZE_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined \
-    -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
 # The programs are those of the folders cmake/Zelk.cmake names: the

@@ -49,8 +49,8 @@ fi
 build=${ZELK_BUILD_DIR:-$here/build}
 # CI only runs the tests: it builds without debug information, which a
 # developer keeps (ZELK_DEBUG_INFO=OFF in the environment does the same).
-# It does not optimise (-O0): the tests do not need the speed the
-# benchmarks measure, and compiling costs a third less; and it compiles each library's sources in batches,
+# It also optimises less (-O1): the tests do not need the speed the
+# benchmarks measure; and it compiles each library's sources in batches,
 # which parses their headers once a batch. It builds no benchmarks: they
 # measure speed, which a CI run does not look at, and cost a tenth of its
 # build.
@@ -60,7 +60,7 @@ unity=${ZELK_UNITY_LIBS:-OFF}
 benchmarks=${ZELK_BUILD_BENCHMARKS:-ON}
 if [ "${CI:-}" = true ]; then
   debug_info=OFF
-  optimize=-O0
+  optimize=-O1
   unity=ON
   benchmarks=OFF
 fi
