@@ -41,7 +41,10 @@ int CountIf(const Shot& shot, RECT r, bool (*pred)(std::uint32_t)) {
 
 TEST(ListViewPaint, CustomDrawGivingRowOneRedTextDrawsItRed) {
     ReportOfWideRows r;
-    Answers()[NM_CUSTOMDRAW] = [](NMHDR* nm) -> LRESULT {
+    // Only the list's own notices carry the list's larger record: the
+    // header's come through the same parent with the plain one.
+    Answers()[NM_CUSTOMDRAW] = [list = r.list](NMHDR* nm) -> LRESULT {
+        if (nm->hwndFrom != list) return CDRF_DODEFAULT;
         auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
         if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 1) {
@@ -72,7 +75,10 @@ TEST(ListViewPaint, CustomDrawGivingRowOneRedTextDrawsItRed) {
 
 TEST(ListViewPaint, SubItemStageColoursOneCell) {
     ReportOfWideRows r;
-    Answers()[NM_CUSTOMDRAW] = [](NMHDR* nm) -> LRESULT {
+    // Only the list's own notices carry the list's larger record: the
+    // header's come through the same parent with the plain one.
+    Answers()[NM_CUSTOMDRAW] = [list = r.list](NMHDR* nm) -> LRESULT {
+        if (nm->hwndFrom != list) return CDRF_DODEFAULT;
         auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
         if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
