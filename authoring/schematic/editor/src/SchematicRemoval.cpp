@@ -31,6 +31,7 @@
 #include "schematic/model/VLink.h"
 #include "schematic/model/VManager.h"
 #include "schematic/model/VNode.h"
+#include "uikit/UIKResult.h"
 #include "schematic/model/VParam.h"
 #include "schematic/model/VParamOp.h"
 #include "schematic/model/VScript.h"
@@ -92,7 +93,8 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
             QzObject* parameter = nullptr;
             if (inParam && index < 0) {
                 parameter = b->GetTargetParameter();
-                if (b->GetOwner() && !SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner())) return -3;
+                if (b->GetOwner() && !SchematicReplacer::IsBehaviorCompatible(b, b->GetOwner()))
+                    return UIKResult::NothingDone;
             } else if (inParam) {
                 parameter = b->GetInputParameter(index);
             } else {
@@ -155,11 +157,11 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
 }
 
 int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) {
-    if (!node || !ctx_.window) return -3;
+    if (!node || !ctx_.window) return UIKResult::NothingDone;
     ctx_.window->SetPickedNode(nullptr);
     ctx_.ops.ForgetHoveredNodes();
     VManager* m = manager ? manager : ctx_.window->GetManager();
-    if (!m) return -3;
+    if (!m) return UIKResult::NothingDone;
     if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
     if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
