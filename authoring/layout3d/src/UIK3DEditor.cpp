@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "layout3d/UIK3DEditor.h"
+#include "host/TextAnnotation.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DForgetObject.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -149,9 +150,7 @@ CUIK3DEditor::~CUIK3DEditor() {
                              m_lightConesShown, m_curves, m_authorCameras, m_selection, m_playHelpers})
         if (a) DeleteQzObjectArray(a);
     DeleteDrawBuffers();
-    for (m_descriptions.Rewind(); !m_descriptions.IsAtEnd(); m_descriptions.Next())
-        delete static_cast<TextAnnotation*>(m_descriptions.GetCurrent());
-    m_descriptions.RemoveAll();
+    FreeTextAnnotations(&m_descriptions);
     if (gEditor == this) gEditor = nullptr;
     if (GetLive3DLayout() == this) SetLive3DLayout(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "UIK3DToolCommon.h"
 #include "host/Notifications.h"
 #include "layout3d/UIK3DEditor.h"
+#include "host/TextAnnotation.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "layout3d/UIK3DUtil.h"
@@ -356,9 +357,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
             std::memset(m_drawSpecular, 0, sizeof(std::uint32_t) * static_cast<size_t>(m_drawVertexCapacity));
         if (m_drawIndices)
             std::memset(m_drawIndices, 0, sizeof(std::uint16_t) * static_cast<size_t>(m_drawIndexCapacity));
-        for (m_descriptions.Rewind(); !m_descriptions.IsAtEnd(); m_descriptions.Next())
-            delete static_cast<TextAnnotation*>(m_descriptions.GetCurrent());
-        m_descriptions.RemoveAll();
+        FreeTextAnnotations(&m_descriptions);
     }
     for (int& v : m_toolAxisMask) v = 0;
     for (int& v : m_toolReference) v = 0;

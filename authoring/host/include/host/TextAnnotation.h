@@ -34,6 +34,6 @@ struct TextAnnotation {
 
 constexpr std::uint32_t kTextAnnotationActive = 0x1;
 
-// Frees every text annotation of the list and empties it. The setups' tests
-// empty the layout's list through it; the 3D layout frees its own records.
+// Frees every text annotation of the list and empties it: the 3D layout's
+// own list when the layout closes or resets, and the setups' tests'.
 void FreeTextAnnotations(CUIKList* list);
