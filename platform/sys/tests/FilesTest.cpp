@@ -469,3 +469,23 @@ TEST_F(SysFiles, AFolderReadTellsFoldersFromFilesLinksByWhatTheyLeadTo) {
                                                   {"toBeta", false},   {"toSub", true}};
     EXPECT_EQ(folder, expected);
 }
+
+// A folder that cannot be read answers false with the reason, and leaves no
+// entries of an earlier read behind.
+TEST_F(SysFiles, AFolderThatCannotBeReadAnswersWhyAndNoEntries) {
+    const std::string missing = P("/nowhere");
+    const std::string missingParent = P("/nowhere/below");
+    const struct {
+        const char* folder;
+        DWORD error;
+    } cases[] = {{nullptr, ERROR_INVALID_PARAMETER},
+                 {missing.c_str(), ERROR_FILE_NOT_FOUND},
+                 {missingParent.c_str(), ERROR_PATH_NOT_FOUND}};
+    for (const auto& c : cases) {
+        std::vector<zsys::FolderItem> items(3);
+        SetLastError(0);
+        EXPECT_FALSE(zsys::ReadFolder(c.folder, &items)) << (c.folder ? c.folder : "null");
+        EXPECT_EQ(GetLastError(), c.error) << (c.folder ? c.folder : "null");
+        EXPECT_TRUE(items.empty());
+    }
+}
