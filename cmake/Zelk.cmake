@@ -24,7 +24,12 @@ macro(zelk_add_folders)
       if(_sanitized_index EQUAL -1)
         list(FIND ZELK_SANITIZED_AUTHORING_FOLDERS ${_folder} _sanitized_index)
       endif()
-      if(_sanitized_index GREATER -1)
+      if(_sanitized_index GREATER -1 AND _folder STREQUAL "authoring" AND ZELK_SANITIZE_PARTS)
+        # Its parts are instrumented one by one (zelk_add_authoring_part).
+        add_subdirectory(${_folder})
+      elseif(_folder IN_LIST ZELK_SANITIZED_AUTHORING_FOLDERS)
+        zelk_add_authoring_part(${_folder})
+      elseif(_sanitized_index GREATER -1)
         zelk_add_instrumented_folder(${_folder})
       else()
         add_subdirectory(${_folder})
@@ -39,13 +44,28 @@ endmacro()
 # plain build filled; the sanitizers still catch what the instrumented code
 # does with their memory.
 macro(zelk_add_instrumented_folder folder)
-  if(ZELK_SANITIZE)
+  if(ZELK_SANITIZE AND NOT ZELK_INSTRUMENTED)
     get_directory_property(_plain_options COMPILE_OPTIONS)
     add_compile_options(${ZELK_SANITIZE_OPTIONS})
+    set(ZELK_INSTRUMENTED ON)
     add_subdirectory(${folder})
+    unset(ZELK_INSTRUMENTED)
     set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_plain_options}")
   else()
     add_subdirectory(${folder})
+  endif()
+endmacro()
+
+# A folder of the authoring application (`part` of authoring/, or controls
+# or paramui at the top): with ZELK_SANITIZE_PARTS naming some of them, a
+# sanitizer build instruments those alone and compiles the others as the
+# plain build does.
+macro(zelk_add_authoring_part part)
+  file(RELATIVE_PATH _part_path ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${part})
+  if(ZELK_SANITIZE_PARTS AND NOT _part_path IN_LIST ZELK_SANITIZE_PARTS)
+    add_subdirectory(${part})
+  else()
+    zelk_add_instrumented_folder(${part})
   endif()
 endmacro()
 
@@ -180,6 +200,11 @@ set(ZELK_SANITIZED_FOLDERS engine renderengine players importers/3ds platform/so
 # scripts/sanitize.sh runs them when asked (ZELK_SANITIZE_AUTHORING). They
 # stay in the plain build.
 set(ZELK_SANITIZED_AUTHORING_FOLDERS controls paramui authoring)
+# The authoring parts a sanitizer build instruments (controls, paramui,
+# authoring/uikit, authoring/app...); empty: all of them. The others compile
+# as in the plain build and come from the compiler cache: scripts/sanitize.sh
+# instruments in turn the parts whose programs it runs.
+set(ZELK_SANITIZE_PARTS "" CACHE STRING "Authoring parts a sanitizer build instruments (empty: all)")
 # CI runs the sanitized programs under the sanitizers only: its plain build
 # leaves them out (they are still defined, so that what names them
 # configures).
@@ -263,7 +288,7 @@ function(zelk_test name)
   zelk_in_sanitized_folder(_sanitized _authoring)
   if(_authoring)
     list(APPEND A_LABELS authoring)
-    if(ZELK_SANITIZE)
+    if(ZELK_SANITIZE AND ZELK_INSTRUMENTED)
       add_dependencies(sanitized_authoring_tests ${name})
       if(ZELK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)

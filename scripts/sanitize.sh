@@ -14,71 +14,125 @@
 # processor time of its build and of its tests. CI runs it after the plain
 # build and suite.
 #
-# With ZELK_SANITIZE_AUTHORING set, it also builds and runs test programs of
-# the authoring application (label "authoring"), the on-screen ones with ZELK
-# itself built with the sanitizers on their private X servers: all of them
-# for 1, else one of that many shares of about equal count, by name. The
-# share is the commit count of the checked-out tree modulo the number of
-# shares, so that successive commits take the shares in turn (without a git
-# checkout, the day number); ZELK_SANITIZE_SHARE picks one. Every report of
-# a sanitizer, also from a program a test starts, is written to a file of
-# its own in sanitizer-reports/ of the build folder; the script prints them
-# and fails when there is one.
+# With ZELK_SANITIZE_AUTHORING set, it also builds and runs the test
+# programs of the authoring application (label "authoring"), the on-screen
+# ones with ZELK itself, on their private X servers. "all" (or 1) builds
+# every authoring part instrumented and runs every program. "turn" takes one
+# of the groups below: the parts it names are instrumented (the others
+# compile as the plain build does and come from the compiler cache) and its
+# programs run. The group is the commit count of the checked-out tree
+# modulo the number of groups, so that successive commits take them in turn
+# and every program runs under the sanitizers once in that many commits
+# (without a git checkout, the day number); ZELK_SANITIZE_SHARE picks one.
+# Every report of a sanitizer, also from a program a test starts, is written
+# to a file of its own in sanitizer-reports/ of the build folder; the script
+# prints them and fails when there is one.
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #
 # ZELK_ASAN_BUILD_DIR names the build folder (build-asan beside build/),
 # ZELK_SANITIZE_JOBS the parallel jobs (the processor count),
-# ZELK_SANITIZE_AUTHORING the number of authoring shares (unset or 0: none;
-# 1: all) and ZELK_SANITIZE_SHARE the share to run (0 to shares - 1).
+# ZELK_SANITIZE_AUTHORING "all", "turn" or unset (none) and
+# ZELK_SANITIZE_SHARE the group to run (0 to the groups' count - 1).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
 jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 
+# The groups "turn" takes: the authoring parts instrumented, then the
+# programs run. Each program is in one group, and a group's parts are those
+# its programs test (an on-screen program drives the editor whose part is
+# named with it), so that each run compiles about a seventh of the
+# authoring code instrumented.
+groups=(
+  "controls paramui authoring/uikit authoring/host: controls_tests paramui_tests uikit_tests host_tests"
+  "authoring/setups: camerasetup_tests colorbox_tests curvesetup_tests dataarraysetup_tests framesetup_tests
+   gridsetup_tests groupsetup_tests lightsetup_tests materialsetup_tests meshsetup_tests object3dsetup_tests
+   setupattributes_tests setupbase_tests soundsetup_tests sprite2dsetup_tests sprite3dsetup_tests
+   texturesetup_tests timemanager_tests"
+  "authoring/managers authoring/wiring: level_editor_tests managers_tests wiring_program_tests"
+  "authoring/layout3d: layout3d_tests layout3d_screen_tests ZelkPicturesScreenTests"
+  "authoring/schematic: schematic_editor_actions_tests schematic_editor_column_tests
+   schematic_editor_creation_tests schematic_editor_debugger_tests schematic_editor_dialogs_tests
+   schematic_editor_editing_tests schematic_editor_editor_tests schematic_editor_filterbox_tests
+   schematic_editor_link_tests schematic_editor_panels_tests schematic_editor_selection_tests
+   schematic_editor_vector_tests schematic_editor_view_tests schematic_editor_viewparts_tests
+   schematic_model_tests SchematicScreenTests"
+  "authoring/app: app_dialogs_tests app_instance_screen_tests app_level_tests app_objects_tests app_prefs_tests
+   ZelkScenarioTests ZelkScreenTests ZelkNewUserScreenTests"
+  "authoring/app: ZelkDesktopScreenTests ZelkEditsScreenTests ZelkScenarioScreenTests
+   ZelkWindowManagerScreenTests"
+)
+mode=${ZELK_SANITIZE_AUTHORING:-}
+[ "$mode" = 0 ] && mode=
+[ "$mode" = 1 ] && mode=all
+share=${ZELK_SANITIZE_SHARE:-}
+parts="" programs=()
+if [ "$mode" = turn ]; then
+  if [ -z "$share" ]; then
+    if commits=$(git -C "$here" rev-list --count HEAD 2>/dev/null); then
+      share=$((commits % ${#groups[@]}))
+    else
+      share=$(($(date +%s) / 86400 % ${#groups[@]}))
+    fi
+  fi
+  group=${groups[$share]}
+  parts=${group%%:*}
+  read -r -d '' -a programs <<<"${group#*:}" || true
+elif [ -n "$mode" ] && [ "$mode" != all ]; then
+  echo "sanitize: ZELK_SANITIZE_AUTHORING is all, turn or unset, not '$mode'" >&2
+  exit 2
+fi
+
 # The packages are those scripts/setup.sh installs; the tree configured
-# here is the sanitizers' own.
-if [ ! -f "$build/build.ninja" ]; then
-  # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
-  # The folders it does not instrument compile as CI's plain build does
-  # (scripts/setup.sh with CI=true), so that after that build they come
-  # from the compiler cache.
+# here is the sanitizers' own, and configured again when the parts it
+# instruments change.
+# -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
+# The folders it does not instrument compile as CI's plain build does
+# (scripts/setup.sh with CI=true), so that after that build they come from
+# the compiler cache.
+parts_list=${parts// /;}
+if [ ! -f "$build/build.ninja" ] ||
+  [ "$(sed -n 's/^ZELK_SANITIZE_PARTS:STRING=//p' "$build/CMakeCache.txt")" != "$parts_list" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON \
+    -DZELK_SANITIZE_PARTS="$parts_list" >/dev/null
 fi
 
 # The programs are those of the folders cmake/Zelk.cmake names: the
 # engine's and players' (ZELK_SANITIZED_FOLDERS, label "sanitized", target
-# sanitized_tests) and the authoring ones (ZELK_SANITIZED_AUTHORING_FOLDERS,
-# label "authoring", target sanitized_authoring_tests). Each program's
-# target depends on the modules it loads, so building them builds only what
-# they need.
-shares=${ZELK_SANITIZE_AUTHORING:-0}
-share=${ZELK_SANITIZE_SHARE:-}
-if [ -z "$share" ] && [ "$shares" -gt 1 ]; then
-  if commits=$(git -C "$here" rev-list --count HEAD 2>/dev/null); then
-    share=$((commits % shares))
-  else
-    share=$(($(date +%s) / 86400 % shares))
-  fi
-fi
-# The authoring programs, by name: CTest's tests are the programs, their
-# shards (name/N) and their cases run alone (name.Case).
+# sanitized_tests) and the authoring ones (label "authoring"; all of them:
+# target sanitized_authoring_tests). Each program's target depends on the
+# modules it loads, so building them builds only what they need.
 mapfile -t authoring < <(cd "$build" && ctest -N -L '^authoring$' | sed -n 's/^ *Test *#[0-9]*: //p' |
   sed 's|[/.].*||' | sort -u)
-chosen=() left=()
-for i in "${!authoring[@]}"; do
-  if [ "$shares" -eq 1 ] || { [ "$shares" -gt 1 ] && [ $((i % shares)) -eq "$share" ]; }; then
-    chosen+=("${authoring[$i]}")
-  else
-    left+=("${authoring[$i]}")
-  fi
+# A new authoring program joins a group, or this fails: every program must
+# come round.
+grouped=" $(printf '%s ' "${groups[@]#*:}" | tr -s ' \n' '  ') "
+missing=()
+for program in "${authoring[@]}"; do
+  [[ "$grouped" == *" $program "* ]] || missing+=("$program")
 done
-if [ "$shares" -gt 0 ]; then
-  echo "sanitize: authoring programs ${share:-all} of $shares: ${#chosen[@]} of ${#authoring[@]} (${chosen[*]})"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "sanitize: authoring programs in no group of scripts/sanitize.sh: ${missing[*]}" >&2
+  exit 2
 fi
+targets=(sanitized_tests)
+labels='^sanitized$'
+left=()
+case "$mode" in
+  all) targets+=(sanitized_authoring_tests) labels='^(sanitized|authoring)$' ;;
+  turn)
+    echo "sanitize: authoring group $share of ${#groups[@]}: $parts instrumented; ${programs[*]}"
+    targets+=("${programs[@]}")
+    labels='^(sanitized|authoring)$'
+    for program in "${authoring[@]}"; do
+      [[ " ${programs[*]} " == *" $program "* ]] || left+=("$program")
+    done
+    ;;
+esac
 times=$(mktemp -d)
-/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target sanitized_tests "${chosen[@]}"
+/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 supp="$here/scripts/sanitize"
 # A quarter of the default quarantine: freed memory still waits for 64 MB of
@@ -115,7 +169,7 @@ skip=()
 if [ ${#left[@]} -gt 0 ]; then
   skip=(-E "^($(IFS='|'; echo "${left[*]}"))([/.].*)?\$")
 fi
-/usr/bin/time -v -o "$times/tests" ctest --label-regex '^(sanitized|authoring)$' "${skip[@]}" --output-on-failure \
+/usr/bin/time -v -o "$times/tests" ctest --label-regex "$labels" "${skip[@]}" --output-on-failure \
   --parallel "$jobs" --timeout 900 "$@" || status=1
 # What the sanitizers reported, the programs the tests started included.
 for report in "$reports"/*; do
