@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "Qz2/QzScene.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/model/VComposite.h"
 #include "schematic/model/VParamOp.h"
@@ -252,6 +253,25 @@ TEST_F(Removal, ARemovedScriptGoesFromTheEngineAndTheColumnClosesUp) {
     EXPECT_FLOAT_EQ(below->GetPosition().y, top);
 }
 
+// The engine is told of a removed script: a scene that held it lets it go,
+// and keeps its owner.
+TEST_F(Removal, ARemovedScriptLeavesTheScenesThatHeldIt) {
+    QzLevel* level = QzGetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->CreateLevelScene();
+    QzScene* scene = level->GetLevelScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->AddObjectToScene(owner, 1), QZ_OK);
+    scene->AddObjectToScene(script, 0);
+    ASSERT_TRUE(script->IsInScene(scene, nullptr));
+    const int held = scene->GetObjectCount();
+
+    EXPECT_EQ(view->DeleteElement(scriptNode, nullptr, 0), 0);
+    script = nullptr;
+    EXPECT_EQ(scene->GetObjectCount(), held - 1);
+    EXPECT_TRUE(owner->IsInScene(scene, nullptr));
+}
+
 TEST_F(Removal, TheTargetPinSkipsBothChecks) {
     VNode* node = Named(zblocks::kDelayer, "Delayer", 300);
     QzBehavior* b = BehaviorOf(node);
@@ -305,6 +325,20 @@ TEST_F(Removal, ARemovedBehaviorTakesTheBoxesOfTheLocalsThatFedIt) {
     EXPECT_EQ(QzGetObject(localId), nullptr);
     EXPECT_EQ(container->FindChildById(boxId), nullptr) << "no box is left for the destroyed local";
     EXPECT_EQ(script->GetLocalParameterCount(), 0);
+}
+
+// The locals made for a new block's inputs have no box of their own; they
+// go with the block all the same.
+TEST_F(Removal, ARemovedBehaviorTakesTheLocalsMadeForItsInputs) {
+    VNode* setter = Named(zblocks::kParameterSetter, "Setter", 300);
+    Box(setter)->CreateLocalsForInputs();
+    QzParameterOut* made = BehaviorOf(setter)->GetInputParameter(0)->GetDirectSource();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetClassID(), QZCID_PARAMETERLOCAL);
+    const QZ_ID localId = made->GetID();
+
+    EXPECT_EQ(view->DeleteElement(setter, nullptr, 0), 0);
+    EXPECT_EQ(QzGetObject(localId), nullptr);
 }
 
 TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
