@@ -349,4 +349,44 @@ TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
         EXPECT_EQ(now->GetInputParameter(i)->GetDirectSource(), nullptr) << i;
 }
 
+// A replacement that fails, asked for the one box or for every box like
+// it, leaves no building block behind in the engine: the ones made for it
+// are in no graph and would be saved with the composition.
+TEST_F(Replace, AReplacementThatFailsLeavesNoBuildingBlockBehind) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+    node->GetObject()->SetName("Versioned");
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kVersioned2);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Versioned 2", "", declaration);
+    auto count = [] {
+        QzObjectArray* all = CreateQzObjectArray();
+        QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+        const int n = all->GetCount();
+        DeleteQzObjectArray(all);
+        return n;
+    };
+    auto failures = [this] {
+        const std::string lines = Lines(), failed = "Behavior replacement has failed";
+        int n = 0;
+        for (std::size_t at = lines.find(failed); at != std::string::npos; at = lines.find(failed, at + 1)) ++n;
+        return n;
+    };
+    int told = 0;
+    for (int answer : {1, 3}) {
+        static int chosen;
+        chosen = answer;
+        SetSchematicReplaceQuestion([](const char*, const char*) { return chosen; });
+        const QZ_ID before = BehaviorOf(node)->GetID();
+        const int total = count();
+        PointAt(VPointF(320, 130));
+        // Outside the script window a box cannot be replaced in place.
+        Window()->SetMode(2);
+        EXPECT_EQ(view->DropEntity(&entity, node, nullptr), 1) << answer;
+        Window()->SetMode(1);
+        EXPECT_EQ(BehaviorOf(node)->GetID(), before) << answer;
+        EXPECT_EQ(count(), total) << answer;
+        EXPECT_EQ(failures(), ++told) << answer << Lines();
+    }
+}
+
 }  // namespace
