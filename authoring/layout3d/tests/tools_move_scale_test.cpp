@@ -540,6 +540,54 @@ TEST_F(Tools, ScaleStepsThatWouldReachFivePercentAreSkipped) {
     EXPECT_EQ(cube->GetParent(), nullptr);
 }
 
+// A step that would land exactly on 5 % of the press's scale is skipped as
+// well, on each axis: four halvings, then a factor of 0.8 (exactly 0.05
+// over 0.0625 in floats) leave the axis at a sixteenth.
+TEST_F(Tools, AStepLandingExactlyOnFivePercentIsSkippedOnEachAxis) {
+    Through(editor->m_frontCameraId, 500, 375);
+    struct Case {
+        int constraint;
+        float WyVector::*axis;
+    } cases[] = {{1, &WyVector::x}, {2, &WyVector::y}, {4, &WyVector::z}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "constraint " << c.constraint);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(cube);
+        editor->m_toolAxisMask[kToolScale] = c.constraint;
+        editor->m_settings.objectScaleStep = 5;
+        Start(kToolScale);
+        Press(cube, 250, 187);
+        for (int i = 0; i < 4; ++i) Drag(50, 0);  // halves
+        editor->m_settings.objectScaleStep = 1;
+        Drag(100, 0);  // a factor of 0.8
+        editor->m_mouseButtons = 0;
+        Pass();
+        EXPECT_EQ(Scale(cube).*c.axis, 0.0625f);
+        editor->EndTool(kToolScale);
+        Pass();
+    }
+}
+
+// A scale mode other than free, volumetric or uniform is taken as free at
+// the press, and written back so.
+TEST_F(Tools, AnUnknownScaleModeIsTakenAsFreeAtThePress) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    for (int mode : {0, 4}) {
+        SCOPED_TRACE(mode);
+        editor->m_currentToolOption = mode;
+        Press(cube, 250, 187);
+        EXPECT_EQ(host.action, "Scaling Objects (Free)");
+        EXPECT_EQ(editor->m_currentToolOption, 1);
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+}
+
 TEST_F(Tools, CamerasAndLightsAreNotScaled) {
     Through(editor->m_frontCameraId, 500, 375);
     QzLight* light = Add(CreateQzLight("Lamp"));
