@@ -507,6 +507,7 @@ TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
     page->GetWnd()->SendMessage(WM_KEYUP, 'S', 0);
     WinSetModalScript({});
     EXPECT_EQ(saveAs.title, "Save Slot As");
+    EXPECT_FALSE(saveAs.readOnlyBox) << "a file saved is not opened read-only";
     EXPECT_EQ(readBack(typed + ".bmp"), 0x102030u);
     EXPECT_EQ(std::string(GetBitmapDirectory()).substr(0, dir.string().size()), dir.string());
 }
