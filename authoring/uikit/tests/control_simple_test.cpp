@@ -122,7 +122,7 @@ TEST_F(SimpleControlTest, TheSliderShowsItsValueAndFollowsTypedNumbers) {
     EXPECT_EQ(s->IsSliderHidden(), 1);
 }
 
-TEST_F(SimpleControlTest, TheSliderHasNoTickMarksToMakeRoomFor) {
+TEST_F(SimpleControlTest, TheSliderIsDrawnAsOneWithoutTickMarks) {
     // Drawn as a slider made without tick marks is: the thumb where such a
     // slider puts it.
     auto* s = Add<CUIKSlider>(CUIK_GRAPHICITEM_SLIDER, 8, RECT{10, 10, 210, 40});
