@@ -364,6 +364,16 @@ TEST(TimeLineEdit, TraceTexts) {
     char small[16];
     EXPECT_EQ(other.GetEvent(0)->GetDescription(small, sizeof small), 15);
     EXPECT_STREQ(small, "00.001 - Script");
+    // A time past the int range of milliseconds reads as the range's end,
+    // never as a negative time.
+    for (float far : {2147483648.0f, 1e12f}) {
+        TimeLine distant;
+        distant.InsertScriptEvent(s.walk.GetID(), far);
+        ASSERT_EQ(distant.GetEventCount(), 1);
+        char buffer[QZ_TIMEEVENT_DESCRIPTION_SIZE];
+        distant.GetEvent(0)->GetDescription(buffer);
+        EXPECT_STREQ(buffer, "35791:23.647 - Script [Walk]") << far;
+    }
 }
 
 TEST(TimeLineEdit, EventTimeFormat) {
