@@ -293,6 +293,13 @@ TEST(TimeLineEdit, ChangingRelativeTimes) {
     EXPECT_FLOAT_EQ(line.GetEvent(2)->GetLineTime(), 3250.6f);
     EXPECT_EQ(line.GetEvent(3)->GetLineTime(), 3350.0f);
     EXPECT_EQ(line.GetEvent(3)->GetRelativeTime(), 100.0f);
+    // A shift past the int range of milliseconds moves them by the range's
+    // end, never the other way.
+    TimeLine far;
+    far.InsertBlockingScriptEvent(s.walk.GetID(), 3000000000.0f);
+    far.InsertScriptEvent(s.walk.GetID(), 3000000512.0f);
+    EXPECT_EQ(far.GetEvent(0)->ChangeTime(1000.0f), 1);
+    EXPECT_EQ(far.GetEvent(1)->GetLineTime(), 852516864.0f);  // 3000000512 - 2^31
 }
 
 TEST(TimeLineEdit, RangeQueries) {
