@@ -293,6 +293,13 @@ TEST(TimeLineEdit, ChangingRelativeTimes) {
     EXPECT_FLOAT_EQ(line.GetEvent(2)->GetLineTime(), 3250.6f);
     EXPECT_EQ(line.GetEvent(3)->GetLineTime(), 3350.0f);
     EXPECT_EQ(line.GetEvent(3)->GetRelativeTime(), 100.0f);
+    // A shift past the int range of milliseconds moves them by the range's
+    // end, never the other way.
+    TimeLine far;
+    far.InsertBlockingScriptEvent(s.walk.GetID(), 3000000000.0f);
+    far.InsertScriptEvent(s.walk.GetID(), 3000000512.0f);
+    EXPECT_EQ(far.GetEvent(0)->ChangeTime(1000.0f), 1);
+    EXPECT_EQ(far.GetEvent(1)->GetLineTime(), 852516864.0f);  // 3000000512 - 2^31
 }
 
 TEST(TimeLineEdit, RangeQueries) {
@@ -364,6 +371,16 @@ TEST(TimeLineEdit, TraceTexts) {
     char small[16];
     EXPECT_EQ(other.GetEvent(0)->GetDescription(small, sizeof small), 15);
     EXPECT_STREQ(small, "00.001 - Script");
+    // A time past the int range of milliseconds reads as the range's end,
+    // never as a negative time.
+    for (float far : {2147483648.0f, 1e12f}) {
+        TimeLine distant;
+        distant.InsertScriptEvent(s.walk.GetID(), far);
+        ASSERT_EQ(distant.GetEventCount(), 1);
+        char buffer[QZ_TIMEEVENT_DESCRIPTION_SIZE];
+        distant.GetEvent(0)->GetDescription(buffer);
+        EXPECT_STREQ(buffer, "35791:23.647 - Script [Walk]") << far;
+    }
 }
 
 TEST(TimeLineEdit, EventTimeFormat) {
