@@ -183,10 +183,10 @@ TEST_F(Helpers, TheDropTargetsBoxOnlyWhileAuthoringAndTheAxesInRedGreenBlue) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(draws[1].colors[i], axes[i]) << i;
 }
 
-// The overlay boxes a selected sprite in the selection's colour and draws
-// the rubber band from its start corner round to its end corner, each
-// rectangle as its four sides in turn.
-TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
+// The overlay boxes a selected sprite in the selection's colour and the
+// sprite a drag is over in yellow, and draws the rubber band from its start
+// corner round to its end corner, each rectangle as its four sides in turn.
+TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndTheDropTargetAndDrawsTheRubberBand) {
     Qz2dEntity* sprite = Add(CreateQzSprite("Sprite"));
     sprite->SetPosition(10, 20);
     sprite->SetSize(30, 40);
@@ -199,6 +199,15 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
     QZRECT r{};
     sprite->GetExtents(&r);
     ASSERT_LT(r.left, r.right);
+    Qz2dEntity* target = Add(CreateQzSprite("Target"));
+    target->SetPosition(100, 120);
+    target->SetSize(20, 10);
+    target->SetFlags(QZ2D_VISIBLE);
+    target->MapToScreen(device, 1, 1, &source, &destination);
+    QZRECT t{};
+    target->GetExtents(&t);
+    ASSERT_LT(t.left, t.right);
+    editor->m_dropTargetId = target->GetID();
     editor->m_selection->InsertRear(sprite);
     editor->m_selectionBoxColor = 0xFF123456;
     editor->m_settings.showWorldAxisAuthorMode = 0;
@@ -209,12 +218,12 @@ TEST_F(Helpers, TheOverlayBoxesSelectedSpritesAndDrawsTheRubberBand) {
     l3dtest::ClearRecording();
     DrawOverlayCallback(nullptr, view);
     std::vector<LineDraw> draws = TakeLineDraws();
-    ASSERT_EQ(draws.size(), 2u);
+    ASSERT_EQ(draws.size(), 3u);
     struct Case {
         QZRECT rect;
         std::uint32_t color;
-    } cases[] = {{r, 0xFF123456}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
-    for (int k = 0; k < 2; ++k) {
+    } cases[] = {{r, 0xFF123456}, {t, 0xFFFFFF00}, {QZRECT{band[0], band[1], band[2], band[3]}, 0xFFFFFFFF}};
+    for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const QZRECT& q = cases[k].rect;
         const int corners[4][2] = {{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}, {q.left, q.bottom}};

@@ -154,7 +154,7 @@ TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
 
 namespace {
 
-TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFlags) {
+TEST(PrototypeConvert, OperationInputsExportedAndFedByOperandAndIOsTakeTheirDeclaredFlags) {
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
     p->DeclareInput("In");
     p->GetInIOList()[0]->flags |= 0x30000;
@@ -165,6 +165,9 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     p->DeclareOperation("scale", QZOP_MULTIPLICATION, vector, number, vector);
     p->ExportOperationInParameter("second", 0, 1);
     p->ExportOperationInParameter("first", 0, 0);
+    // A local feeds the second operand only.
+    p->DeclareLocalParameter("factor", number, "2");
+    p->DeclareParameterLinkLocalToOperation(0, 0, 1);
     QzBehavior* b = CreateQzBehavior(nullptr);
     ASSERT_EQ(b->InitFromPrototype(p), 0);
     EXPECT_EQ(b->GetInput(0)->GetFlags(), declared);
@@ -173,6 +176,9 @@ TEST(PrototypeConvert, OperationInputsExportedByOperandAndIOsTakeTheirDeclaredFl
     EXPECT_EQ(op->GetInParameter1()->GetGUID(), vector);
     EXPECT_EQ(op->GetInParameter2()->GetGUID(), number);
     EXPECT_EQ(op->GetOutParameter()->GetGUID(), vector);
+    ASSERT_EQ(b->GetLocalParameterCount(), 1);
+    EXPECT_EQ(op->GetInParameter2()->GetDirectSource(), b->GetLocalParameter(0));
+    EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), nullptr);
     ASSERT_EQ(b->GetInputParameterCount(), 2);
     EXPECT_EQ(b->GetInputParameter(0), op->GetInParameter2());
     EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "second");

@@ -195,6 +195,13 @@ TEST(VBehavior, MinimizingAndOpeningRestoresTheOpenRectangle) {
     ASSERT_EQ(box->Minimize(1), 0);
     EXPECT_EQ(box->IsMinimized(), 1);
     EXPECT_LT(box->GetRect().Width(), open.Width());
+    // Minimized, the box is its title's width and a unit either side, in whole units.
+    VNode* title = box->FindChildById(VLID_TITLE);
+    ASSERT_NE(title, nullptr);
+    const int titleWidth = static_cast<VText*>(title->GetObject())->GetTextExtents(1.0f, nullptr).cx;
+    ASSERT_GT(titleWidth, 0);
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect().Width(),
+                    static_cast<float>((titleWidth + 40) / 20 * 20));
     EXPECT_EQ(box->FindChildById(VLID_RESIZEGRIP)->IsVisible(), 0);
     // Minimized, inputs are spaced by one unit whatever the setting.
     EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 1)->GetPosition().y, 15.0f);

@@ -198,6 +198,10 @@ TEST(VBehaviorContainer, StatusIconsFollowTheFlagsInARow) {
     b->UseGraph();
     ASSERT_EQ(b->AddSubBehavior(inner), 0);
     EXPECT_EQ(c->ComputeFlagBits(b) & 3, 1);
+    QzBehavior* second = CreateQzBehavior("second");
+    second->SetFlags(second->GetFlags() | 0x20000);
+    ASSERT_EQ(b->AddSubBehavior(second), 0);
+    EXPECT_EQ(c->ComputeFlagBits(b) & 3, 3);
     node->Release();
 }
 
