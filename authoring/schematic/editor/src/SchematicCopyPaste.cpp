@@ -452,7 +452,8 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
         kept.places.push_back(node->GetPosition());
         held.insert(node);
     }
-    // The links between two kept boxes, each once, in the order first met.
+    // The links of the kept boxes, each once, in the order first met: those
+    // between two of them and those to what stays beside them.
     std::vector<CopiedLink> links;
     std::swap(links, theCopiedLinks);
     std::unordered_set<VNode*> once;
@@ -465,8 +466,8 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
             if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
-            if (held.count(link->GetSource()) && held.count(link->GetDestination()) && once.insert(linkNode).second)
-                CopyLink(linkNode);
+            if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
+            if (once.insert(linkNode).second) CopyLink(linkNode);
         }
     }
     std::swap(links, theCopiedLinks);
@@ -492,6 +493,11 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBox
         made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
     }
     if (engine) engine->ReleaseSubBehaviorOrder();
+    // A link's end on a box that stayed is that box itself.
+    for (const CopiedLink& r : kept.links)
+        for (std::int32_t id : {r.sourceElement, r.destinationElement})
+            if (id > 0 && QzGetObject(static_cast<QZ_ID>(id)))
+                edit_.copyMap.emplace(static_cast<QZ_ID>(id), static_cast<QZ_ID>(id));
     // The links are made as a paste makes them, from the kept records; the
     // clipboard's own records and parameters stay aside meanwhile.
     std::vector<CopiedLink> links = kept.links;

@@ -1,6 +1,8 @@
 #include "schematic/editor/SchematicHistory.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,6 +142,10 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
     }
     return links;
 }
+
+// A link end on a local parameter or a shortcut box: a kept record of boxes
+// does not make such a link again.
+bool IsLocalEndType(int type) { return type == VT_PARAMLOCAL || type == VT_PARAM; }
 
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
@@ -630,6 +636,66 @@ void NamesOfBox(QzBehavior* box, std::vector<QZ_ID>& behaviors, std::vector<QZ_I
     ends.insert(ends.end(), e.begin(), e.end());
 }
 
+// The items `wanted` (each with the place it is to have) go back to their
+// places in a list of `count` items read by `at`. Put back, they joined it
+// at its end; the part of the list from the first place concerned on is
+// taken out from its end (no removal moves the rest, `take`) and added
+// again in the order it had (`add`): the cost is that part of the list
+// once, not a search per item.
+template <typename T, typename At, typename Take, typename Add>
+void ReturnListToPlaces(std::vector<std::pair<std::size_t, T*>> wanted, int count, At at, Take take, Add add) {
+    if (wanted.empty()) return;
+    std::sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::unordered_map<T*, std::size_t> moving;
+    for (const auto& w : wanted) moving.emplace(w.second, w.first);
+    std::size_t first = wanted.front().first;
+    bool inPlace = true;
+    for (int i = 0; i < count; ++i)
+        if (auto it = moving.find(at(i)); it != moving.end()) {
+            first = std::min(first, static_cast<std::size_t>(i));
+            inPlace = inPlace && it->second == static_cast<std::size_t>(i);
+        }
+    if (inPlace || first >= static_cast<std::size_t>(count)) return;
+    std::vector<T*> others;
+    for (int i = static_cast<int>(first); i < count; ++i)
+        if (T* item = at(i); item && !moving.count(item)) others.push_back(item);
+    for (int i = count - 1; i >= static_cast<int>(first); --i) take(i);
+    std::size_t o = 0, w = 0;
+    for (std::size_t place = first; o < others.size() || w < wanted.size(); ++place)
+        add(w < wanted.size() && (wanted[w].first <= place || o == others.size()) ? wanted[w++].second : others[o++]);
+}
+
+// The behaviors `made` (null where none was made) go back to their kept
+// `places` in the script's list; added again while the order is held, the
+// list's stable sort by priority keeps the order they are added in.
+void ReturnToPlaces(QzBehavior* script, const std::vector<QzBehavior*>& made, const std::vector<std::size_t>& places) {
+    std::vector<std::pair<std::size_t, QzBehavior*>> wanted;
+    for (std::size_t k = 0; k < made.size() && k < places.size(); ++k)
+        if (made[k] && places[k] != SIZE_MAX) wanted.emplace_back(places[k], made[k]);
+    QzBehavior::HoldCompatibleClasses();
+    script->HoldSubBehaviorOrder();
+    ReturnListToPlaces(
+        std::move(wanted), script->GetSubBehaviorCount(), [script](int i) { return script->GetSubBehavior(i); },
+        [script](int i) { script->RemoveSubBehavior(i); }, [script](QzBehavior* b) { script->AddSubBehavior(b); });
+    script->ReleaseSubBehaviorOrder();
+    QzBehavior::ReleaseCompatibleClasses();
+}
+
+// The drawn boxes `nodes` go back to their kept `places` among the drawn
+// children of `parent` (the order they are drawn and saved in).
+void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, const std::vector<std::size_t>& places) {
+    std::vector<std::pair<std::size_t, VNode*>> wanted;
+    for (std::size_t k = 0; k < nodes.size() && k < places.size(); ++k)
+        if (nodes[k] && nodes[k]->GetParent() == parent && places[k] != SIZE_MAX)
+            wanted.emplace_back(places[k], nodes[k]);
+    // Read once: taking children out changes the list.
+    const std::vector<VNode*> children = parent->Children();
+    ReturnListToPlaces(
+        std::move(wanted), static_cast<int>(children.size()), [&children](int i) { return children[i]; },
+        [parent, &children](int i) { parent->RemoveChild(children[i]); },
+        [parent](VNode* child) { parent->AddChild(child); });
+}
+
 // The drawn links of `boxes` (each once), with their nodes.
 std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
     std::vector<std::pair<VNode*, VLink*>> links;
@@ -648,19 +714,49 @@ std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& b
 
 }  // namespace
 
-void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept) {
+void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& chosen, Kept& kept) {
+    // Their places in the script's behaviors and among its drawn children,
+    // read in one walk of each, and the boxes in the order of the first.
+    std::vector<VNode*> boxes = chosen;
+    VNode* scriptNode = boxes.empty() ? nullptr : boxes.front()->GetParent();
+    QzBehavior* script = BehaviorOfId(kept.script);
+    std::unordered_map<VNode*, std::size_t> place, childPlace;
+    for (VNode* box : boxes) place.emplace(box, 0);
+    if (script)
+        for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+            if (VNode* node = GetNodeFromQzObject(script->GetSubBehavior(i)))
+                if (auto it = place.find(node); it != place.end()) it->second = static_cast<std::size_t>(i);
+    if (scriptNode) {
+        const std::vector<VNode*>& children = scriptNode->Children();
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (place.count(children[i])) childPlace[children[i]] = i;
+    }
+    std::stable_sort(boxes.begin(), boxes.end(), [&place](VNode* a, VNode* b) { return place[a] < place[b]; });
     kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
-    for (const auto& item : kept.boxes->items)
-        if (QzBehavior* box = BehaviorOfId(item.second)) {
+    for (const auto& item : kept.boxes->items) {
+        QzBehavior* box = BehaviorOfId(item.second);
+        VNode* node = box ? GetNodeFromQzObject(box) : nullptr;
+        kept.places.push_back(place.count(node) ? place[node] : SIZE_MAX);
+        kept.childPlaces.push_back(childPlace.count(node) ? childPlace[node] : SIZE_MAX);
+        if (box) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
             NamesOfBox(box, kept.behaviors, kept.ends);
             kept.boxCounts.emplace_back(kept.behaviors.size() - behaviors, kept.ends.size() - ends);
         } else {
             kept.boxCounts.emplace_back(0, 0);
         }
+    }
     for (const auto& [node, link] : LinksOfBoxes(boxes))
         if (link->HasBreakpoint())
             kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
+    // The places of their activation links in the script's list of links.
+    if (script) {
+        const std::unordered_set<QZ_ID> ends(kept.ends.begin(), kept.ends.end());
+        for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
+            if (QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+                l && (ends.count(l->GetInID()) || ends.count(l->GetOutID())))
+                kept.linkPlaces.emplace_back(LinkEnds{l->GetInID(), l->GetOutID()}, static_cast<std::size_t>(i));
+    }
 }
 
 std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
@@ -686,41 +782,55 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
     if (held.size() != boxes.size() ||
         (picked && !held.count(picked) && std::find(links.begin(), links.end(), picked) == links.end()))
         return {};
-    // Put back, they join the end of the script's list: they must end it
-    // now, or undo would change the order the script runs its behaviors in.
-    const int count = script->GetSubBehaviorCount();
     std::unordered_set<QzBehavior*> engines;
     for (VNode* box : boxes) {
         QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
-        if (!b || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
+        if (!b || b->GetParent() != script || parts.droppedWhilePlaying.Contains(ListEntry(box))) return {};
         engines.insert(b);
     }
-    if (static_cast<int>(engines.size()) > count) return {};
-    for (int i = count - static_cast<int>(engines.size()); i < count; ++i)
-        if (!engines.count(script->GetSubBehavior(i))) return {};
-    // Their drawn links join two of them; a selected link is one of those.
-    std::unordered_set<VNode*> inner;
+    // Each of their drawn links joins two of them, or one of them and a box
+    // that stays in the same script, pin to pin: a kept record makes it
+    // again. A selected link is one of those.
+    std::unordered_set<VNode*> theirs;
+    std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
     for (const auto& [node, link] : LinksOfBoxes(boxes)) {
-        if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) return {};
-        inner.insert(node);
+        if (link->IsTwin() || IsLocalEndType(link->GetSourceType()) || IsLocalEndType(link->GetDestinationType()))
+            return {};
+        bool outside = false;
+        for (VNode* end : {link->GetSource(), link->GetDestination()}) {
+            if (held.count(end)) continue;
+            if (!end || !IsVNodeKindOf(end, VT_BEHAVIOR) || end->GetParent() != scriptNode) return {};
+            outside = true;
+        }
+        if (outside) drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
+        theirs.insert(node);
     }
     for (VNode* link : links)
-        if (!inner.count(link)) return {};
-    // No parameter of theirs reads from, pushes to or is read by one outside.
+        if (!theirs.count(link)) return {};
+    // Every tie of their parameters with one outside is such a link: an
+    // input reading an output. A tie drawn by no link (to another script,
+    // a shared source, an output pushing to another) would not come back.
     std::unordered_set<QZ_ID> own;
     for (QzBehavior* b : engines)
         for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+    auto drawnTie = [&drawnOut](QZ_ID source, QZ_ID reader) { return drawnOut.count({source, reader}) != 0; };
     for (QZ_ID id : own) {
         QzObject* p = QzGetObject(id);
         if (QzParameterIn* in = AsInput(p)) {
-            if (in->GetSourceID() && !own.count(in->GetSourceID())) return {};
+            const QZ_ID source = in->GetSourceID();
+            if (!source || own.count(source)) continue;
+            if (in->GetSharedSource() || !drawnTie(source, id)) return {};
         } else if (QzParameterOut* out = AsOutput(p)) {
             for (int i = 0; i < out->GetDestinationCount(); ++i)
                 if (QzParameterOut* to = out->GetDestination(i); to && !own.count(to->GetID())) return {};
         }
     }
-    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN))
-        if (!own.count(o->GetID()) && own.count(static_cast<QzParameterIn*>(o)->GetSourceID())) return {};
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (own.count(in->GetID()) || !own.count(source)) continue;
+        if (in->GetSharedSource() || !drawnTie(source, in->GetID())) return {};
+    }
     for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
         if (own.count(o->GetID())) continue;
         auto* out = static_cast<QzParameterOut*>(o);
@@ -791,6 +901,10 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
     undo.height = drawn->GetHeight();
     const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
     Destroy(*kept.boxes);
+    ReturnToPlaces(live, made, kept.places);
+    std::vector<VNode*> madeNodes;
+    for (QzBehavior* b : made) madeNodes.push_back(b ? GetNodeFromQzObject(b) : nullptr);
+    ReturnChildrenToPlaces(scriptNode, madeNodes, kept.childPlaces);
     drawn->AddHeight(kept.height - drawn->GetHeight());
     // The paste's step again: the places of the boxes among the script's.
     std::vector<QzBehavior*> sorted(made.begin(), made.end());
@@ -815,11 +929,32 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         endAt += endCount;
     }
     Follow(renamed, renamedEnds, nullptr);
-    // A breakpoint on a link among the boxes comes back with it.
-    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+    // Their activation links, made again at the end of the script's list,
+    // go back to their places in it.
+    if (!kept.linkPlaces.empty()) {
         auto now = [&renamedEnds](QZ_ID id) {
             const auto it = renamedEnds.find(id);
-            return it == renamedEnds.end() ? QZ_ID{0} : it->second;
+            return it == renamedEnds.end() ? id : it->second;
+        };
+        std::map<std::pair<QZ_ID, QZ_ID>, std::size_t> placeOf;
+        for (const auto& [ends, place] : kept.linkPlaces)
+            placeOf.emplace(std::pair{now(ends.source), now(ends.destination)}, place);
+        std::vector<std::pair<std::size_t, QzBehaviorLink*>> wanted;
+        for (int i = 0; i < live->GetSubBehaviorLinkCount(); ++i)
+            if (QzBehaviorLink* l = live->GetSubBehaviorLink(i))
+                if (auto it = placeOf.find({l->GetInID(), l->GetOutID()}); it != placeOf.end())
+                    wanted.emplace_back(it->second, l);
+        ReturnListToPlaces(
+            std::move(wanted), live->GetSubBehaviorLinkCount(), [live](int i) { return live->GetSubBehaviorLink(i); },
+            [live](int i) { live->RemoveSubBehaviorLink(i); },
+            [live](QzBehaviorLink* l) { live->AddSubBehaviorLink(l); });
+    }
+    // A breakpoint on a link among the boxes comes back with it.
+    if (parts.debuggingTools && !kept.boxLinkBreakpoints.empty()) {
+        // An end on a box that stayed keeps its id.
+        auto now = [&renamedEnds](QZ_ID id) {
+            const auto it = renamedEnds.find(id);
+            return it == renamedEnds.end() ? id : it->second;
         };
         std::vector<LinkEnds> marked;
         for (const LinkEnds& was : kept.boxLinkBreakpoints) marked.push_back({now(was.source), now(was.destination)});
@@ -943,6 +1078,22 @@ void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
         for (LinkEnds& link : other.boxLinkBreakpoints) {
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
+        }
+        for (auto& [link, place] : other.linkPlaces) {
+            follow(renamedEnds, link.source);
+            follow(renamedEnds, link.destination);
+        }
+        // Kept boxes name the behaviors they were kept from, and their links
+        // the boxes at their ends: a box that stayed may have been made again.
+        if (other.boxes) {
+            for (auto& item : other.boxes->items) follow(renamed, item.second);
+            for (SchematicCopiedLink& link : other.boxes->links)
+                for (std::int32_t* id : {&link.sourceElement, &link.destinationElement})
+                    if (*id > 0) {
+                        QZ_ID v = static_cast<QZ_ID>(*id);
+                        follow(renamed, v);
+                        *id = static_cast<std::int32_t>(v);
+                    }
         }
     };
     if (also) rename(*also);

@@ -351,6 +351,65 @@ TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     EXPECT_EQ(Describe(), before) << "the paste undone after its deletion";
 }
 
+// Boxes deleted from amid the script, tied by activation and parameter
+// links to boxes that stay: undo gives back the script exactly (the boxes
+// at their places in the script's order and drawing, their links to those
+// that stayed with their delays, the parameters' sources), redo deletes
+// them again and a second undo gives it back again.
+TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
+    view->GetSelection().DeselectAll(0, 0);
+    for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
+    view->HandleKey('C', 0, 1, 0);
+    for (int round = 0; round < 3; ++round) PasteAt(VPointF(300, 420 + 140 * round));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 12);
+    // The places of the boxes chosen, in the script's behaviors; `links`:
+    // with their links to the boxes that stay selected too.
+    struct Case {
+        const char* what;
+        std::vector<int> places;
+        bool links;
+    };
+    const Case cases[] = {
+        {"a box tied both ways", {1}, false},
+        {"a box with its links selected", {4}, true},
+        {"two neighbours and the link between them", {4, 5}, true},
+        {"boxes spread across the script", {1, 5, 6, 10}, false},
+        {"a box at the start of the pasted ones", {3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSchematicHistory().Clear();
+        const std::string before = Describe();
+        view->GetSelection().DeselectAll(0, 0);
+        std::vector<VNode*> chosen;
+        for (int place : c.places) chosen.push_back(GetNodeFromQzObject(script->GetSubBehavior(place)));
+        for (VNode* n : chosen) {
+            ASSERT_NE(n, nullptr);
+            view->GetSelection().AddToSelection(n, 1, 0);
+        }
+        if (c.links)
+            for (VNode* n : chosen) {
+                CUIKList found;
+                static_cast<VParamAble*>(n->GetObject())->GetLinks(&found, 0);
+                for (found.Rewind(); !found.IsAtEnd(); found.Next())
+                    if (auto* l = static_cast<VNode*>(found.GetCurrent()); l && IsVNodeKindOf(l, VT_LINK))
+                        view->GetSelection().AddToSelection(l, 1, 0);
+            }
+        Window()->SetPickedNode(chosen.front());
+        view->OnCommand(kScCmdDeleteSelection);
+        Idle();
+        ASSERT_EQ(script->GetSubBehaviorCount(), 12 - static_cast<int>(c.places.size()));
+        const std::string deleted = Describe();
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(Describe(), deleted) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(Describe(), before) << "after the second undo";
+    }
+}
+
 // A later edit undone first puts back a script of new objects: the paste's
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {

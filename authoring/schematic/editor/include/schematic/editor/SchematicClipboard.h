@@ -53,7 +53,8 @@ struct SchematicCopiedLink {
 // Boxes of one script kept to be put back where they were, apart from the
 // clipboard: for each, an engine copy carrying its drawn graph and the
 // engine id of the behavior it was kept from, with its place in the
-// script; and the links among them. The copies are the keeper's to delete.
+// script; and their links, among them and to the boxes of the script that
+// stayed. The copies are the keeper's to delete.
 struct SchematicKeptBoxes {
     std::vector<std::pair<QZ_ID, QZ_ID>> items;
     std::vector<VPointF> places;
@@ -77,11 +78,13 @@ public:
     static int HoldsOnlyParameters();
 
     int CopySelection();
-    // The boxes (drawn behaviors of one script) and the links among them,
-    // kept as a copy would keep them; the clipboard stays as it is.
+    // The boxes (drawn behaviors of one script) and their links (among them
+    // and to what stays beside them), kept as a copy would keep them; the
+    // clipboard stays as it is.
     SchematicKeptBoxes KeepBoxes(const std::vector<VNode*>& boxes);
     // The kept boxes built again into the drawn script `scriptNode`, each at
-    // its place, and their links: the behaviors made, in the kept order
+    // its place, and their links (to the boxes built again or to those
+    // that stayed, under the ids they have now): the behaviors made, in the kept order
     // (null where one could not be made). Nothing is selected afterwards.
     std::vector<QzBehavior*> PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.

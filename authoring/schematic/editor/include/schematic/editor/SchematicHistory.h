@@ -23,8 +23,12 @@
 // keeping for redo only those boxes (copies with their drawn graphs, their
 // places and the links among them), which redo builds again into the
 // script: both cost in proportion to what the paste added, not to the
-// script. The deletion of such boxes (selected alone, at the end of their
-// script's behaviors, tied to nothing else) is kept the same way.
+// script. The deletion of boxes of one script is kept the same way when
+// their links are drawn, pin to pin, to boxes of that script (the links are
+// kept with them and made again to the boxes that stayed) and their places
+// in the script's behaviors and drawing are noted: undo builds them again
+// and gives them back those places, at the cost of what was deleted (and
+// of one pass over the script's list), not of a copy of the script.
 // The history works on the parts of a view it needs (SchematicHistoryParts),
 // handed to each call, and keeps none of them between calls.
 #pragma once
@@ -91,10 +95,10 @@ public:
     // they were made already or no gesture named any.
     void KeepPrepared();
     // Before the deletion of the selection: when it holds only boxes of one
-    // script that end the script's list of behaviors, with the links among
-    // them and no other tie to the rest (a paste's boxes, as it left them),
-    // only those boxes are kept, as undo of a paste keeps them, and undo
-    // builds them again; otherwise as Prepare.
+    // script (and links of theirs) whose every tie to the rest is a link
+    // drawn pin to pin to a box of that script, only those boxes are kept,
+    // with their links and places, as undo of a paste keeps them, and undo
+    // builds them again where they were; otherwise as Prepare.
     void PrepareRemoval(const SchematicHistoryParts& parts, VNode* picked);
     // Before a paste of behaviors into the drawn script `scriptNode`: the
     // step will hold what the paste adds (told by NoteAdded) and the drawn
@@ -178,8 +182,15 @@ private:
         // `ends` then name, in the same order as for a copy, the behaviors
         // and link ends of those boxes, which the boxes built again replace.
         std::shared_ptr<SchematicKeptBoxes> boxes;
-        // For each kept box, how many of `behaviors` and of `ends` are its.
+        // For each kept box, how many of `behaviors` and of `ends` are its,
+        // its place in the script's behaviors and among the script's drawn
+        // children (SIZE_MAX: none noted).
         std::vector<std::pair<std::size_t, std::size_t>> boxCounts;
+        std::vector<std::size_t> places;
+        std::vector<std::size_t> childPlaces;
+        // The activation links of the kept boxes, by their ends, with their
+        // places in the script's list of links.
+        std::vector<std::pair<LinkEnds, std::size_t>> linkPlaces;
         // The links among the boxes that carried a breakpoint, by their ends.
         std::vector<LinkEnds> boxLinkBreakpoints;
         float height = 0.0f;
@@ -250,8 +261,9 @@ private:
     // The drawn boxes of the selection (and null) when they can be kept
     // alone for the undo of their deletion (PrepareRemoval), else none.
     static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked);
-    // The boxes kept apart, with their names and the breakpoints of the
-    // links among them, for `kept`.
+    // The boxes kept apart (in the order of their places in the script
+    // `kept` names), with their names, places and the breakpoints of their
+    // links, for `kept`.
     static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
