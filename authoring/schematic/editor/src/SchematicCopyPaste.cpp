@@ -475,7 +475,7 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
     return kept;
 }
 
-std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode) {
+std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(SchematicKeptBoxes& kept, VNode* scriptNode) {
     std::vector<QzBehavior*> made(kept.items.size(), nullptr);
     if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT) || !ctx_.window) return made;
     auto* script = static_cast<VScript*>(scriptNode->GetObject());
@@ -487,7 +487,10 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBox
         QzObject* o = QzGetObject(kept.items[k].first);
         if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
         const VPointF place = k < kept.places.size() ? kept.places[k] : VPointF();
-        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script);
+        // The kept copy becomes the box: copying it again would cost as much
+        // as keeping it did. Made or not, it is no longer the keeper's.
+        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script, true);
+        kept.items[k].first = 0;
         if (!node) continue;
         node->SetPosition(place);
         made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
@@ -672,7 +675,7 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
 // target behavior or script (or left in the draft window); null when none
 // was pasted.
 VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                         VBehavior* targetBehavior, VScript* targetScript) {
+                                         VBehavior* targetBehavior, VScript* targetScript, bool adopt) {
     VManager* m = ctx_.window->GetManager();
     const bool draft = ctx_.window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
@@ -683,7 +686,7 @@ VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pic
         return nullptr;
     }
     if (draft) edit_.loadIntoDraft = 1;
-    auto* copy = static_cast<QzBehavior*>(CopyOf(o));
+    auto* copy = static_cast<QzBehavior*>(adopt ? o : CopyOf(o));
     if (!copy) {
         edit_.loadIntoDraft = 0;
         return nullptr;

@@ -86,7 +86,8 @@ public:
     // its place, and their links (to the boxes built again or to those
     // that stayed, under the ids they have now): the behaviors made, in the kept order
     // (null where one could not be made). Nothing is selected afterwards.
-    std::vector<QzBehavior*> PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode);
+    // The kept copies become the boxes built: `kept` no longer holds them.
+    std::vector<QzBehavior*> PutBoxesBack(SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.
     int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
@@ -96,8 +97,9 @@ private:
     // goes into a script), made before it changes anything; true when the
     // record is to name what the paste adds.
     bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
+    // `adopt`: `object` itself is placed, not a copy of it.
     VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript);
+                         VBehavior* targetBehavior, VScript* targetScript, bool adopt = false);
     VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
                           QzBehavior* targetEngine);
     static void CopyLink(VNode* link);
