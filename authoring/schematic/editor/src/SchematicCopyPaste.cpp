@@ -450,6 +450,7 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
         CutInputs(static_cast<QzBehavior*>(copy));
         kept.items.emplace_back(copy->GetID(), b->GetID());
         kept.places.push_back(node->GetPosition());
+        kept.open.push_back(!static_cast<VBehavior*>(node->GetObject())->IsMinimized());
         held.insert(node);
     }
     // The links of the kept boxes, each once, in the order first met: those
@@ -492,6 +493,9 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(SchematicKeptBoxes& ke
         VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script, true);
         kept.items[k].first = 0;
         if (!node) continue;
+        // A pasted box comes minimized; one kept open opens again.
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        if (k < kept.open.size() && kept.open[k] && box->IsMinimized()) box->Minimize(0);
         node->SetPosition(place);
         made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
     }

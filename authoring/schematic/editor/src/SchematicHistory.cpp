@@ -147,6 +147,22 @@ std::vector<VLink*> DrawnLinksOf(QzBehavior* script, std::vector<VNode*>* nodes 
 // does not make such a link again.
 bool IsLocalEndType(int type) { return type == VT_PARAMLOCAL || type == VT_PARAM; }
 
+// The drawn links of `boxes` (each once), with their nodes.
+std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
+    std::vector<std::pair<VNode*, VLink*>> links;
+    std::unordered_set<VNode*> seen;
+    for (VNode* node : boxes) {
+        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
+        CUIKList list;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
+        for (list.Rewind(); !list.IsAtEnd(); list.Next())
+            if (auto* n = static_cast<VNode*>(list.GetCurrent());
+                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
+                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
+    }
+    return links;
+}
+
 void* ListEntry(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
 
 // Every live object of a parameter class, the script's own included.
@@ -489,6 +505,7 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     };
     add(ScriptBehaviorOf(picked));
     for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) add(ScriptBehaviorOf(parts.selection.GetElement(i)));
+    pendingPicked_ = picked ? picked->GetID() : 0;
     for (QzBehavior* s : scripts) {
         Kept kept;
         kept.deferred = true;
@@ -498,8 +515,9 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     if (!pending_.empty()) pendingDropped_ = DroppedIds(parts.droppedWhilePlaying);
 }
 
-void SchematicHistory::KeepPrepared() {
+void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture) {
     Step taken;
+    const bool move = parts && gesture == SchematicGesture::Move && pending_.size() == 1;
     for (Kept& named : pending_) {
         if (!named.deferred) {
             taken.push_back(std::move(named));
@@ -508,10 +526,143 @@ void SchematicHistory::KeepPrepared() {
         // A script deleted since the press has nothing left to copy.
         QzBehavior* script = BehaviorOfId(named.script);
         if (!script || !script->GetOwner()) continue;
+        if (Kept moved; move && KeepMove(*parts, script, moved)) {
+            taken.push_back(std::move(moved));
+            continue;
+        }
         Kept kept = Take(pendingDropped_, script);
         if (kept.copy) taken.push_back(std::move(kept));
     }
     pending_ = std::move(taken);
+}
+
+namespace {
+
+// The box of the script that a press on `picked` took: the box itself or
+// one of its own parts, not a pin or a box nested in it (null otherwise).
+VNode* BoxPressed(VNode* picked) {
+    for (VNode* n = picked; n; n = n->GetParent()) {
+        if (IsVNodeKindOf(n, VT_BEHAVIORIO) || IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) ||
+            IsVNodeKindOf(n, VT_LINK))
+            return nullptr;
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) return n;
+    }
+    return nullptr;
+}
+
+int ParameterCount(QzBehavior* b) { return b->GetInputParameterCount() + b->GetOutputParameterCount(); }
+
+}  // namespace
+
+bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept) const {
+    if (!parts.clipboard) return false;
+    VNode* pressed = BoxPressed(pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr);
+    if (!pressed) return false;
+    // The move takes the selection; links in it would bring their bends.
+    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
+        if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
+    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed);
+    if (boxes.empty() || std::find(boxes.begin(), boxes.end(), pressed) == boxes.end()) return false;
+    VNode* scriptNode = boxes.front()->GetParent();
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    if (drawn->GetQzBehavior() != script) return false;
+    kept.owner = script->GetOwner()->GetID();
+    kept.script = script->GetID();
+    kept.height = drawn->GetHeight();
+    kept.counts = {script->GetSubBehaviorCount(), script->GetSubBehaviorLinkCount()};
+    KeepBoxesIn(parts, boxes, kept);
+    for (VNode* box : boxes) {
+        QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
+        const VRectF rect = box->GetBoundingRect();
+        const VPointF at = box->GetPosition();
+        kept.moves.push_back({b->GetID(), at.x, at.y, rect.Width(), rect.Height(),
+                              static_cast<VParamAble*>(box->GetObject())->IsMinimized(), LinksOfBoxes({box}).size(),
+                              ParameterCount(b)});
+    }
+    kept.moveOpen = true;
+    return true;
+}
+
+void SchematicHistory::SettleMove(Kept& kept) {
+    kept.moveOpen = false;
+    QzBehavior* script = BehaviorOfId(kept.script);
+    VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
+    bool placesOnly = scriptNode && kept.counts == std::pair<int, int>{script->GetSubBehaviorCount(),
+                                                                       script->GetSubBehaviorLinkCount()};
+    for (const BoxAt& was : kept.moves) {
+        if (!placesOnly) break;
+        QzBehavior* b = BehaviorOfId(was.behavior);
+        VNode* box = b ? GetNodeFromQzObject(b) : nullptr;
+        if (!box || box->GetParent() != scriptNode || b->GetParent() != script) {
+            placesOnly = false;
+            break;
+        }
+        const VRectF rect = box->GetBoundingRect();
+        placesOnly = rect.Width() == was.width && rect.Height() == was.height &&
+                     static_cast<VParamAble*>(box->GetObject())->IsMinimized() == was.minimized &&
+                     LinksOfBoxes({box}).size() == was.links && ParameterCount(b) == was.parameters;
+    }
+    if (!placesOnly) return;
+    // Where they stand is all it changed: the copies are not needed.
+    Destroy(*kept.boxes);
+    kept.boxes.reset();
+    kept.behaviors.clear();
+    kept.ends.clear();
+    kept.boxCounts.clear();
+    kept.places.clear();
+    kept.childPlaces.clear();
+    kept.linkPlaces.clear();
+    kept.boxLinkBreakpoints.clear();
+}
+
+SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts& parts, const Kept& kept) {
+    QzBehavior* live = BehaviorOfId(kept.script);
+    VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
+    if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT)) {
+        if (kept.boxes) Destroy(*kept.boxes);
+        return Kept{};
+    }
+    auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
+    if (!kept.boxes) {
+        // Each box back where it stood; where it stands now, for redo.
+        Kept replaced;
+        replaced.owner = kept.owner;
+        replaced.script = kept.script;
+        replaced.height = drawn->GetHeight();
+        for (const BoxAt& was : kept.moves) {
+            QzBehavior* b = BehaviorOfId(was.behavior);
+            VNode* box = b ? GetNodeFromQzObject(b) : nullptr;
+            if (!box) continue;
+            BoxAt now = was;
+            now.x = box->GetPosition().x;
+            now.y = box->GetPosition().y;
+            replaced.moves.push_back(now);
+            box->SetPosition(VPointF(was.x, was.y));
+        }
+        drawn->UpdateLayout();
+        KeepHeight(live, kept.height);
+        return replaced;
+    }
+    // The move changed more than the places (a box went into another, its
+    // links crossed borders): redo needs the script as the move left it,
+    // and undo takes the boxes away, links first (a link across a border
+    // takes the parameters it exported with it), and builds the kept ones
+    // again where they were.
+    Kept replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
+    std::vector<VNode*> gone;
+    for (const BoxAt& was : kept.moves)
+        if (QzBehavior* b = BehaviorOfId(was.behavior))
+            if (VNode* box = GetNodeFromQzObject(b)) gone.push_back(box);
+    std::vector<int> links;
+    for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
+    parts.removal.BeginBatch();
+    for (int id : links)
+        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(link, nullptr, 0);
+    for (VNode* box : gone) parts.removal.DeleteElement(box, nullptr, 0);
+    parts.removal.EndBatch();
+    PutBackAdded(parts, kept, &replaced);
+    KeepHeight(live, kept.height);
+    return replaced;
 }
 
 void SchematicHistory::PrepareAddition(VNode* scriptNode) {
@@ -554,6 +705,8 @@ void SchematicHistory::Commit() {
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
                    pending_.end());
     if (pending_.empty()) return;
+    for (Kept& kept : pending_)
+        if (kept.moveOpen) SettleMove(kept);
     Step step = std::move(pending_);
     pending_.clear();
     Push(std::move(step));
@@ -694,22 +847,6 @@ void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, con
         std::move(wanted), static_cast<int>(children.size()), [&children](int i) { return children[i]; },
         [parent, &children](int i) { parent->RemoveChild(children[i]); },
         [parent](VNode* child) { parent->AddChild(child); });
-}
-
-// The drawn links of `boxes` (each once), with their nodes.
-std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& boxes) {
-    std::vector<std::pair<VNode*, VLink*>> links;
-    std::unordered_set<VNode*> seen;
-    for (VNode* node : boxes) {
-        if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) continue;
-        CUIKList list;
-        static_cast<VParamAble*>(node->GetObject())->GetLinks(&list, 0);
-        for (list.Rewind(); !list.IsAtEnd(); list.Next())
-            if (auto* n = static_cast<VNode*>(list.GetCurrent());
-                n && IsVNodeKindOf(n, VT_LINK) && seen.insert(n).second)
-                links.emplace_back(n, static_cast<VLink*>(n->GetObject()));
-    }
-    return links;
 }
 
 }  // namespace
@@ -886,7 +1023,8 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
     return replaced;
 }
 
-SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept) {
+SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept,
+                                                      Kept* also) {
     QzBehavior* live = BehaviorOfId(kept.script);
     VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
     Kept undo;
@@ -928,7 +1066,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         behaviorAt += behaviorCount;
         endAt += endCount;
     }
-    Follow(renamed, renamedEnds, nullptr);
+    Follow(renamed, renamedEnds, also);
     // Their activation links, made again at the end of the script's list,
     // go back to their places in it.
     if (!kept.linkPlaces.empty()) {
@@ -972,6 +1110,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
 
 SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& parts, const Kept& kept) {
     if (kept.addition) return TakeAway(parts, kept);
+    if (!kept.moves.empty()) return RestoreMove(parts, kept);
     if (kept.boxes) return PutBackAdded(parts, kept);
     const std::vector<std::int32_t> dropped = DroppedIds(parts.droppedWhilePlaying);
     QzBehavior* live = BehaviorOfId(kept.script);
@@ -1079,6 +1218,7 @@ void SchematicHistory::Follow(const std::unordered_map<QZ_ID, QZ_ID>& renamed,
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
         }
+        for (BoxAt& box : other.moves) follow(renamed, box.behavior);
         for (auto& [link, place] : other.linkPlaces) {
             follow(renamedEnds, link.source);
             follow(renamedEnds, link.destination);
@@ -1113,6 +1253,7 @@ void SchematicHistory::Clear() {
 void SchematicHistory::DropPending() {
     Destroy(pending_);
     pendingDropped_.clear();
+    pendingPicked_ = 0;
     awaitingAdded_ = false;
 }
 

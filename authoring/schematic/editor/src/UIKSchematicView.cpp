@@ -546,7 +546,11 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 // The press of a gesture: the copies wait for the gesture's next step.
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
 
-void CUIKSchematicView::KeepPreparedUndo() { TheSchematicHistory().KeepPrepared(); }
+void CUIKSchematicView::KeepPreparedUndo() {
+    const SchematicHistoryParts parts = HistoryParts();
+    TheSchematicHistory().KeepPrepared(
+        &parts, actions_.GetCurrentActionCode() == kScMove ? SchematicGesture::Move : SchematicGesture::Other);
+}
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
     return SchematicHistoryParts{

@@ -58,6 +58,8 @@ struct SchematicCopiedLink {
 struct SchematicKeptBoxes {
     std::vector<std::pair<QZ_ID, QZ_ID>> items;
     std::vector<VPointF> places;
+    // Whether each box was open.
+    std::vector<bool> open;
     std::vector<SchematicCopiedLink> links;
 };
 

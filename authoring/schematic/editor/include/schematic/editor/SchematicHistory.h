@@ -78,6 +78,10 @@ struct SchematicHistoryParts {
     SchematicClipboard* clipboard = nullptr;
 };
 
+// What the action of a gesture is, as far as its undo goes: a move of the
+// selection, or another.
+enum class SchematicGesture : std::uint8_t { Other, Move };
+
 class SchematicHistory : public CUIKUndoParticipant {
 public:
     // Steps kept for undo, the oldest dropped first.
@@ -92,8 +96,13 @@ public:
     // copied by KeepPrepared, before the gesture's next step changes them.
     void PrepareGesture(const SchematicHistoryParts& parts, VNode* picked);
     // The copies of the scripts a gesture named, made now; nothing when
-    // they were made already or no gesture named any.
-    void KeepPrepared();
+    // they were made already or no gesture named any. A move of boxes of
+    // one script (`gesture`, with the view's `parts`) whose ties to the rest
+    // are links drawn pin to pin to boxes of that script keeps only those
+    // boxes, as the deletion of the selection would, with their places; when
+    // the edit commits having changed nothing but where they stand in the
+    // script, the step is only their places before.
+    void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other);
     // Before the deletion of the selection: when it holds only boxes of one
     // script (and links of theirs) whose every tie to the rest is a link
     // drawn pin to pin to a box of that script, only those boxes are kept,
@@ -156,6 +165,17 @@ private:
         QZ_ID destination = 0;
         bool operator==(const LinkEnds& o) const { return source == o.source && destination == o.destination; }
     };
+    // A box a move gesture took: its behavior, where it stood in its script,
+    // and what tells whether the move changed more than that (its drawn
+    // size and whether it was minimized, its drawn links and parameters).
+    struct BoxAt {
+        QZ_ID behavior = 0;
+        float x = 0.0f, y = 0.0f;
+        float width = 0.0f, height = 0.0f;
+        int minimized = 0;
+        std::size_t links = 0;
+        int parameters = 0;
+    };
     // One script as it was: its owner, the live script the copy stands for
     // (0 when there was none), the detached copy (0 when the script did not
     // exist then), the copy's connections to the outside, the places (in
@@ -191,6 +211,15 @@ private:
         // The activation links of the kept boxes, by their ends, with their
         // places in the script's list of links.
         std::vector<std::pair<LinkEnds, std::size_t>> linkPlaces;
+        // A move gesture's step: the boxes it took with where they stood.
+        // With `boxes` (the move changed more than their places), undo takes
+        // those boxes away wherever they went and builds the kept ones again;
+        // without, it puts each back where it stood. `moveOpen` while the
+        // gesture has not told yet what it changed; `counts`: the script's
+        // behaviors and links then.
+        std::vector<BoxAt> moves;
+        bool moveOpen = false;
+        std::pair<int, int> counts{0, 0};
         // The links among the boxes that carried a breakpoint, by their ends.
         std::vector<LinkEnds> boxLinkBreakpoints;
         float height = 0.0f;
@@ -267,8 +296,18 @@ private:
     static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
-    // again, for undo.
-    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept);
+    // again, for undo. `also`, when given, names the boxes built again by
+    // their new ids too.
+    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also = nullptr);
+    // The record of a move of the selection's boxes in `script` (false, and
+    // nothing kept, when the move may change more than those boxes).
+    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept) const;
+    // The record of a move, told that the edit committed: only the places
+    // when the boxes changed nothing else.
+    static void SettleMove(Kept& kept);
+    // Undo of a move: the boxes back where they stood, or the kept ones
+    // built again; what it replaced, for redo.
+    Kept RestoreMove(const SchematicHistoryParts& parts, const Kept& kept);
     int Apply(const SchematicHistoryParts& parts, CUIKVectorWindow* window, std::deque<Step>& from,
               std::deque<Step>& to, std::deque<std::uint64_t>& fromStamps, std::deque<std::uint64_t>& toStamps);
     // A deleted script comes back as a new engine object (the engine gives
@@ -304,6 +343,8 @@ private:
     std::vector<std::int32_t> pendingDropped_;
     // The pending step is a paste's, not told yet what the paste added.
     bool awaitingAdded_ = false;
+    // The UI id of the node the gesture's press was on (0: none).
+    int pendingPicked_ = 0;
 };
 
 // The one history of the application's schematic views.
