@@ -391,9 +391,11 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
 // What a press on one block keeps for undo before its gesture runs, in a
 // script of 500, 2,000 and 8,000 blocks, against QzObject::CreateCopy of
 // that block ("ratio", flat when the press keeps only what it can change).
-// The press names the script; its copy waits for the gesture's first step
-// (a drag step, the release), timed apart as "first_step_us": a press that
-// only selects, scrolls or zooms never pays it before its release.
+// The press names the script; what it keeps waits for the gesture's first
+// step, here the first drag step of a move of that block (the release of a
+// click that selects it keeps the same), timed apart as "first_step_us" and
+// set against the same limit ("first_step_ratio"): the block kept, with
+// its links and places, not its script.
 void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     ScaledScript s(state, count);
@@ -405,13 +407,16 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
     double ours = 0.0, limit = 0.0, firstStep = 0.0;
     for (auto _ : state) {
+        // The press selects the block it is on.
+        view->GetSelection().SelectOnly(node, 0);
         const auto t0 = std::chrono::steady_clock::now();
         view->PrepareUndo(node);
         const auto t1 = std::chrono::steady_clock::now();
         QzObject* copy = nullptr;
         block->CreateCopy(const_cast<char*>(block->GetName()), &copy);
         const auto t2 = std::chrono::steady_clock::now();
-        TheSchematicHistory().KeepPrepared();
+        const SchematicHistoryParts parts = view->HistoryParts();
+        TheSchematicHistory().KeepPrepared(&parts, SchematicGesture::Move);
         const auto t3 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         limit += Seconds(t2 - t1);
@@ -426,6 +431,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     state.counters["ours_us"] = 1e6 * ours / n;
     state.counters["limit_us"] = 1e6 * limit / n;
     state.counters["first_step_us"] = 1e6 * firstStep / n;
+    state.counters["first_step_ratio"] = limit > 0.0 ? firstStep / limit : 0.0;
 }
 
 }  // namespace
