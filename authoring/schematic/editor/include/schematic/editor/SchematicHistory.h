@@ -9,7 +9,10 @@
 // script of thousands of boxes takes a third of a second to copy. Their
 // copies are made when the gesture goes on (its first drag step, its
 // release, a double click), before the step is handled; a press that ends
-// an edit by itself (the last click of a link) copies at once. When the
+// an edit by itself (the last click of a link) copies at once. A move of
+// boxes of one script (a drag, or the click that selects one) keeps only
+// those boxes instead, as the deletion below does, and when it commits
+// having changed nothing but where they stand, only their places. When the
 // edit reports a change the copies become one undo step; when nothing
 // changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
