@@ -177,6 +177,26 @@ std::vector<QzObject*> AllOfClass(QZ_CLASSID cid) {
     return objects;
 }
 
+// No parameter outside `own` reads from, shares the source of or pushes to
+// one of `own`, other than by a drawn link of `drawn` (by its ends): a walk
+// of every parameter of the composition.
+bool OutsideReadsDrawn(const std::unordered_set<QZ_ID>& own, const std::set<std::pair<QZ_ID, QZ_ID>>& drawn) {
+    auto drawnTie = [&drawn](QZ_ID source, QZ_ID reader) { return drawn.count({source, reader}) != 0; };
+    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
+        auto* in = static_cast<QzParameterIn*>(o);
+        const QZ_ID source = in->GetSourceID();
+        if (own.count(in->GetID()) || !own.count(source)) continue;
+        if (in->GetSharedSource() || !drawnTie(source, in->GetID())) return false;
+    }
+    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
+        if (own.count(o->GetID())) continue;
+        auto* out = static_cast<QzParameterOut*>(o);
+        for (int i = 0; i < out->GetDestinationCount(); ++i)
+            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return false;
+    }
+    return true;
+}
+
 // The parameter types whose value is the id of a script or behavior.
 constexpr QzGUID kScriptParameterType{0x7EA4176D, 0x1B405D30};
 constexpr QzGUID kBehaviorParameterType{0x286B19DB, 0x21185D4F};
@@ -561,7 +581,10 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
     // The move takes the selection; links in it would bring their bends.
     for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
         if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
-    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed);
+    // What grows with the script or the composition (the boxes' places, the
+    // check for readers drawn by no link) waits for the move to show it
+    // changed more than where the boxes stand, which few moves do.
+    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false);
     if (boxes.empty() || std::find(boxes.begin(), boxes.end(), pressed) == boxes.end()) return false;
     VNode* scriptNode = boxes.front()->GetParent();
     auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
@@ -570,7 +593,7 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
     kept.script = script->GetID();
     kept.height = drawn->GetHeight();
     kept.counts = {script->GetSubBehaviorCount(), script->GetSubBehaviorLinkCount()};
-    KeepBoxesIn(parts, boxes, kept);
+    KeepBoxesIn(parts, boxes, kept, false);
     for (VNode* box : boxes) {
         QzBehavior* b = static_cast<VBehavior*>(box->GetObject())->GetQzBehavior();
         const VRectF rect = box->GetBoundingRect();
@@ -583,7 +606,7 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
     return true;
 }
 
-void SchematicHistory::SettleMove(Kept& kept) {
+bool SchematicHistory::SettleMove(Kept& kept) {
     kept.moveOpen = false;
     QzBehavior* script = BehaviorOfId(kept.script);
     VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
@@ -602,7 +625,28 @@ void SchematicHistory::SettleMove(Kept& kept) {
                      static_cast<VParamAble*>(box->GetObject())->IsMinimized() == was.minimized &&
                      LinksOfBoxes({box}).size() == was.links && ParameterCount(b) == was.parameters;
     }
-    if (!placesOnly) return;
+    if (!placesOnly) {
+        // The boxes go back whole. Such a move (a box closed or opened, a
+        // size) changes neither their places in the script nor what reads
+        // their parameters: both are read now. A parameter read by one
+        // outside them through no drawn link would not be tied again: no
+        // step then, rather than a wrong one.
+        std::vector<VNode*> boxes;
+        std::unordered_set<QZ_ID> own;
+        for (const BoxAt& was : kept.moves)
+            if (QzBehavior* b = BehaviorOfId(was.behavior)) {
+                if (VNode* box = GetNodeFromQzObject(b)) boxes.push_back(box);
+                for (QzObject* p : Parameters(b).list) own.insert(p->GetID());
+            }
+        const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
+        std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
+        for (const auto& [node, link] : LinksOfBoxes(boxes))
+            if (!held.count(link->GetSource()) || !held.count(link->GetDestination()))
+                drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
+        if (!OutsideReadsDrawn(own, drawnOut)) return false;
+        NotePlaces(kept);
+        return true;
+    }
     // Where they stand is all it changed: the copies are not needed.
     Destroy(*kept.boxes);
     kept.boxes.reset();
@@ -613,6 +657,7 @@ void SchematicHistory::SettleMove(Kept& kept) {
     kept.childPlaces.clear();
     kept.linkPlaces.clear();
     kept.boxLinkBreakpoints.clear();
+    return true;
 }
 
 SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts& parts, const Kept& kept) {
@@ -706,7 +751,15 @@ void SchematicHistory::Commit() {
                    pending_.end());
     if (pending_.empty()) return;
     for (Kept& kept : pending_)
-        if (kept.moveOpen) SettleMove(kept);
+        if (kept.moveOpen && !SettleMove(kept)) {
+            Destroy(*kept.boxes);
+            kept.boxes.reset();
+            kept.moves.clear();
+            kept.deferred = true;
+        }
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Kept& k) { return k.deferred; }),
+                   pending_.end());
+    if (pending_.empty()) return;
     Step step = std::move(pending_);
     pending_.clear();
     Push(std::move(step));
@@ -851,52 +904,57 @@ void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, con
 
 }  // namespace
 
-void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& chosen, Kept& kept) {
-    // Their places in the script's behaviors and among its drawn children,
-    // read in one walk of each, and the boxes in the order of the first.
-    std::vector<VNode*> boxes = chosen;
-    VNode* scriptNode = boxes.empty() ? nullptr : boxes.front()->GetParent();
-    QzBehavior* script = BehaviorOfId(kept.script);
-    std::unordered_map<VNode*, std::size_t> place, childPlace;
-    for (VNode* box : boxes) place.emplace(box, 0);
-    if (script)
-        for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
-            if (VNode* node = GetNodeFromQzObject(script->GetSubBehavior(i)))
-                if (auto it = place.find(node); it != place.end()) it->second = static_cast<std::size_t>(i);
-    if (scriptNode) {
-        const std::vector<VNode*>& children = scriptNode->Children();
-        for (std::size_t i = 0; i < children.size(); ++i)
-            if (place.count(children[i])) childPlace[children[i]] = i;
-    }
-    std::stable_sort(boxes.begin(), boxes.end(), [&place](VNode* a, VNode* b) { return place[a] < place[b]; });
+void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
+                                   bool withPlaces) {
     kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
-    for (const auto& item : kept.boxes->items) {
-        QzBehavior* box = BehaviorOfId(item.second);
-        VNode* node = box ? GetNodeFromQzObject(box) : nullptr;
-        kept.places.push_back(place.count(node) ? place[node] : SIZE_MAX);
-        kept.childPlaces.push_back(childPlace.count(node) ? childPlace[node] : SIZE_MAX);
-        if (box) {
+    for (const auto& item : kept.boxes->items)
+        if (QzBehavior* box = BehaviorOfId(item.second)) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
             NamesOfBox(box, kept.behaviors, kept.ends);
             kept.boxCounts.emplace_back(kept.behaviors.size() - behaviors, kept.ends.size() - ends);
         } else {
             kept.boxCounts.emplace_back(0, 0);
         }
-    }
     for (const auto& [node, link] : LinksOfBoxes(boxes))
         if (link->HasBreakpoint())
             kept.boxLinkBreakpoints.push_back({link->GetSourceQzID(), link->GetDestinationQzID()});
-    // The places of their activation links in the script's list of links.
-    if (script) {
-        const std::unordered_set<QZ_ID> ends(kept.ends.begin(), kept.ends.end());
-        for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
-            if (QzBehaviorLink* l = script->GetSubBehaviorLink(i);
-                l && (ends.count(l->GetInID()) || ends.count(l->GetOutID())))
-                kept.linkPlaces.emplace_back(LinkEnds{l->GetInID(), l->GetOutID()}, static_cast<std::size_t>(i));
-    }
+    if (withPlaces) NotePlaces(kept);
 }
 
-std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked) {
+void SchematicHistory::NotePlaces(Kept& kept) {
+    kept.places.clear();
+    kept.childPlaces.clear();
+    kept.linkPlaces.clear();
+    QzBehavior* script = BehaviorOfId(kept.script);
+    VNode* scriptNode = script ? GetNodeFromQzObject(script) : nullptr;
+    if (!kept.boxes || !scriptNode) return;
+    // Their places in the script's behaviors and among its drawn children,
+    // read in one walk of each.
+    std::unordered_map<QzBehavior*, std::size_t> place;
+    std::unordered_map<VNode*, std::size_t> childPlace;
+    for (const auto& item : kept.boxes->items)
+        if (QzBehavior* box = BehaviorOfId(item.second)) place.emplace(box, SIZE_MAX);
+    for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+        if (auto it = place.find(script->GetSubBehavior(i)); it != place.end())
+            it->second = static_cast<std::size_t>(i);
+    const std::vector<VNode*>& children = scriptNode->Children();
+    for (std::size_t i = 0; i < children.size(); ++i) childPlace.emplace(children[i], i);
+    for (const auto& item : kept.boxes->items) {
+        QzBehavior* box = BehaviorOfId(item.second);
+        VNode* node = box ? GetNodeFromQzObject(box) : nullptr;
+        kept.places.push_back(box && place.count(box) ? place[box] : SIZE_MAX);
+        kept.childPlaces.push_back(node && childPlace.count(node) ? childPlace[node] : SIZE_MAX);
+    }
+    // The places of their activation links in the script's list of links.
+    const std::unordered_set<QZ_ID> ends(kept.ends.begin(), kept.ends.end());
+    for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i)
+        if (QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+            l && (ends.count(l->GetInID()) || ends.count(l->GetOutID())))
+            kept.linkPlaces.emplace_back(LinkEnds{l->GetInID(), l->GetOutID()}, static_cast<std::size_t>(i));
+}
+
+std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
+                                                     bool outsideReaders) {
     std::vector<VNode*> boxes, links;
     VNode* scriptNode = nullptr;
     for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) {
@@ -962,18 +1020,7 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
                 if (QzParameterOut* to = out->GetDestination(i); to && !own.count(to->GetID())) return {};
         }
     }
-    for (QzObject* o : AllOfClass(QZCID_PARAMETERIN)) {
-        auto* in = static_cast<QzParameterIn*>(o);
-        const QZ_ID source = in->GetSourceID();
-        if (own.count(in->GetID()) || !own.count(source)) continue;
-        if (in->GetSharedSource() || !drawnTie(source, in->GetID())) return {};
-    }
-    for (QzObject* o : AllOfClass(QZCID_PARAMETEROUT)) {
-        if (own.count(o->GetID())) continue;
-        auto* out = static_cast<QzParameterOut*>(o);
-        for (int i = 0; i < out->GetDestinationCount(); ++i)
-            if (QzParameterOut* to = out->GetDestination(i); to && own.count(to->GetID())) return {};
-    }
+    if (outsideReaders && !OutsideReadsDrawn(own, drawnOut)) return {};
     return boxes;
 }
 

@@ -292,11 +292,17 @@ private:
     // redo.
     // The drawn boxes of the selection (and null) when they can be kept
     // alone for the undo of their deletion (PrepareRemoval), else none.
-    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked);
-    // The boxes kept apart (in the order of their places in the script
-    // `kept` names), with their names, places and the breakpoints of their
-    // links, for `kept`.
-    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept);
+    // `outsideReaders`: with the walk of the composition's parameters for
+    // those reading the boxes' through no drawn link.
+    static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
+                                              bool outsideReaders = true);
+    // The boxes kept apart, with their names, the breakpoints of their links
+    // and (`withPlaces`) their places, for `kept`.
+    static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
+                            bool withPlaces = true);
+    // The places of `kept`'s boxes, as they stand now, in its script's
+    // behaviors, links and drawn children.
+    static void NotePlaces(Kept& kept);
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
     // again, for undo. `also`, when given, names the boxes built again by
@@ -306,8 +312,9 @@ private:
     // nothing kept, when the move may change more than those boxes).
     bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept) const;
     // The record of a move, told that the edit committed: only the places
-    // when the boxes changed nothing else.
-    static void SettleMove(Kept& kept);
+    // when the boxes changed nothing else; false when the boxes cannot be
+    // put back as they were (no step then).
+    static bool SettleMove(Kept& kept);
     // Undo of a move: the boxes back where they stood, or the kept ones
     // built again; what it replaced, for redo.
     Kept RestoreMove(const SchematicHistoryParts& parts, const Kept& kept);
