@@ -811,8 +811,10 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
+    // The column's layout draws the view's window; drawn twice, a small
+    // step's undo would cost two pictures.
     parts.column.UpdateScriptLayout();
-    if (window) window->Draw(nullptr, true, nullptr, false);
+    if (window && parts.column.IsLayoutFrozen()) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
 
@@ -933,17 +935,21 @@ void SchematicHistory::NotePlaces(Kept& kept) {
     std::unordered_map<QzBehavior*, std::size_t> place;
     std::unordered_map<VNode*, std::size_t> childPlace;
     for (const auto& item : kept.boxes->items)
-        if (QzBehavior* box = BehaviorOfId(item.second)) place.emplace(box, SIZE_MAX);
+        if (QzBehavior* box = BehaviorOfId(item.second)) {
+            place.emplace(box, SIZE_MAX);
+            if (VNode* node = GetNodeFromQzObject(box)) childPlace.emplace(node, SIZE_MAX);
+        }
     for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
         if (auto it = place.find(script->GetSubBehavior(i)); it != place.end())
             it->second = static_cast<std::size_t>(i);
     const std::vector<VNode*>& children = scriptNode->Children();
-    for (std::size_t i = 0; i < children.size(); ++i) childPlace.emplace(children[i], i);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (auto it = childPlace.find(children[i]); it != childPlace.end()) it->second = i;
     for (const auto& item : kept.boxes->items) {
         QzBehavior* box = BehaviorOfId(item.second);
         VNode* node = box ? GetNodeFromQzObject(box) : nullptr;
-        kept.places.push_back(box && place.count(box) ? place[box] : SIZE_MAX);
-        kept.childPlaces.push_back(node && childPlace.count(node) ? childPlace[node] : SIZE_MAX);
+        kept.places.push_back(box ? place[box] : SIZE_MAX);
+        kept.childPlaces.push_back(node ? childPlace[node] : SIZE_MAX);
     }
     // The places of their activation links in the script's list of links.
     const std::unordered_set<QZ_ID> ends(kept.ends.begin(), kept.ends.end());

@@ -124,8 +124,9 @@ public:
     // A script another editor made on its object becomes an undo step of
     // its own: undo deletes it, redo brings it back.
     void NoteMade(QzBehavior* script);
-    // 1 when a step was put back, 0 when there was none. `window`, when
-    // given, is drawn again afterwards.
+    // 1 when a step was put back, 0 when there was none. `window`, the
+    // view's, is drawn again afterwards (by the script column's layout,
+    // unless that is frozen).
     int Undo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
     int Redo(const SchematicHistoryParts& parts, CUIKVectorWindow* window);
     // Every step and copy dropped: the composition is cleared.
