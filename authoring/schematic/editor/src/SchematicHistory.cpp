@@ -535,9 +535,10 @@ void SchematicHistory::PrepareGesture(const SchematicHistoryParts& parts, VNode*
     if (!pending_.empty()) pendingDropped_ = DroppedIds(parts.droppedWhilePlaying);
 }
 
-void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture) {
+void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, SchematicGesture gesture, VNode* link) {
     Step taken;
-    const bool move = parts && gesture == SchematicGesture::Move && pending_.size() == 1;
+    const bool move = parts && pending_.size() == 1 &&
+                      (gesture == SchematicGesture::Move || (gesture == SchematicGesture::Link && link));
     for (Kept& named : pending_) {
         if (!named.deferred) {
             taken.push_back(std::move(named));
@@ -546,7 +547,7 @@ void SchematicHistory::KeepPrepared(const SchematicHistoryParts* parts, Schemati
         // A script deleted since the press has nothing left to copy.
         QzBehavior* script = BehaviorOfId(named.script);
         if (!script || !script->GetOwner()) continue;
-        if (Kept moved; move && KeepMove(*parts, script, moved)) {
+        if (Kept moved; move && KeepMove(*parts, script, moved, gesture == SchematicGesture::Link ? link : nullptr)) {
             taken.push_back(std::move(moved));
             continue;
         }
@@ -574,17 +575,32 @@ int ParameterCount(QzBehavior* b) { return b->GetInputParameterCount() + b->GetO
 
 }  // namespace
 
-bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept) const {
+bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const {
     if (!parts.clipboard) return false;
-    VNode* pressed = BoxPressed(pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr);
-    if (!pressed) return false;
-    // The move takes the selection; links in it would bring their bends.
-    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
-        if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
+    VNode* picked = pendingPicked_ ? GetSchematicNode(pendingPicked_) : nullptr;
+    std::vector<VNode*> chosen;
+    VNode* pressed = nullptr;
+    if (link) {
+        // The link's two boxes: the one it starts from and the one, under
+        // the press that ends it, that it goes to, pin to pin.
+        VNode* to = picked;
+        while (to && !IsVNodeKindOf(to, VT_BEHAVIOR) && !IsVNodeKindOf(to, VT_SCRIPT)) to = to->GetParent();
+        VNode* from = IsVNodeKindOf(link, VT_LINK) ? static_cast<VLink*>(link->GetObject())->GetSource() : nullptr;
+        if (!to || !from || !IsVNodeKindOf(to, VT_BEHAVIOR) || !IsVNodeKindOf(from, VT_BEHAVIOR)) return false;
+        chosen.push_back(from);
+        if (to != from) chosen.push_back(to);
+        pressed = to;
+    } else {
+        pressed = BoxPressed(picked);
+        if (!pressed) return false;
+        // The move takes the selection; links in it would bring their bends.
+        for (int i = 0; i < parts.selection.GetSelectionCount(); ++i)
+            if (VNode* n = parts.selection.GetElement(i); !n || !IsVNodeKindOf(n, VT_BEHAVIOR)) return false;
+    }
     // What grows with the script or the composition (the boxes' places, the
-    // check for readers drawn by no link) waits for the move to show it
+    // check for readers drawn by no link) waits for the gesture to show it
     // changed more than where the boxes stand, which few moves do.
-    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false);
+    const std::vector<VNode*> boxes = BoxesKeptAlone(parts, pressed, false, link ? &chosen : nullptr);
     if (boxes.empty() || std::find(boxes.begin(), boxes.end(), pressed) == boxes.end()) return false;
     VNode* scriptNode = boxes.front()->GetParent();
     auto* drawn = static_cast<VScript*>(scriptNode->GetObject());
@@ -602,6 +618,10 @@ bool SchematicHistory::KeepMove(const SchematicHistoryParts& parts, QzBehavior* 
                               static_cast<VParamAble*>(box->GetObject())->IsMinimized(), LinksOfBoxes({box}).size(),
                               ParameterCount(b)});
     }
+    // What joins them to the rest now: a link the gesture made to a box not
+    // kept, or one it took away from such a box, would not come back.
+    for (const auto& [node, l] : LinksOfBoxes(boxes)) kept.linksThen.push_back(node->GetID());
+    std::sort(kept.linksThen.begin(), kept.linksThen.end());
     kept.moveOpen = true;
     return true;
 }
@@ -641,8 +661,10 @@ bool SchematicHistory::SettleMove(Kept& kept) {
         const std::unordered_set<VNode*> held(boxes.begin(), boxes.end());
         std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
         for (const auto& [node, link] : LinksOfBoxes(boxes))
-            if (!held.count(link->GetSource()) || !held.count(link->GetDestination()))
+            if (!held.count(link->GetSource()) || !held.count(link->GetDestination())) {
+                if (!std::binary_search(kept.linksThen.begin(), kept.linksThen.end(), node->GetID())) return false;
                 drawnOut.emplace(link->GetSourceQzID(), link->GetDestinationQzID());
+            }
         if (!OutsideReadsDrawn(own, drawnOut)) return false;
         NotePlaces(kept);
         return true;
@@ -695,9 +717,26 @@ SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts
     // again where they were.
     Kept replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     std::vector<VNode*> gone;
+    // What the play and the author gave the boxes (and those they hold)
+    // stays with the boxes built again, as it stays through any restore.
+    std::unordered_map<QZ_ID, LiveBox> carried;
     for (const BoxAt& was : kept.moves)
         if (QzBehavior* b = BehaviorOfId(was.behavior))
-            if (VNode* box = GetNodeFromQzObject(b)) gone.push_back(box);
+            if (VNode* box = GetNodeFromQzObject(b)) {
+                gone.push_back(box);
+                std::vector<QzBehavior*> held{b};
+                CollectBehaviors(b, held);
+                for (QzBehavior* h : held) {
+                    LiveBox record{h->GetID(), false, RunStateOf(h)};
+                    VNode* node = GetNodeFromQzObject(h);
+                    if (node && IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) &&
+                        static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint() && parts.debuggingTools) {
+                        record.breakpoint = true;
+                        parts.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+                    }
+                    carried.emplace(h->GetID(), std::move(record));
+                }
+            }
     std::vector<int> links;
     for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
     parts.removal.BeginBatch();
@@ -705,7 +744,7 @@ SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts
         if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(link, nullptr, 0);
     for (VNode* box : gone) parts.removal.DeleteElement(box, nullptr, 0);
     parts.removal.EndBatch();
-    PutBackAdded(parts, kept, &replaced);
+    PutBackAdded(parts, kept, &replaced, &carried);
     KeepHeight(live, kept.height);
     return replaced;
 }
@@ -960,11 +999,12 @@ void SchematicHistory::NotePlaces(Kept& kept) {
 }
 
 std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
-                                                     bool outsideReaders) {
+                                                     bool outsideReaders, const std::vector<VNode*>* chosen) {
     std::vector<VNode*> boxes, links;
     VNode* scriptNode = nullptr;
-    for (int i = 0; i < parts.selection.GetSelectionCount(); ++i) {
-        VNode* node = parts.selection.GetElement(i);
+    const int count = chosen ? static_cast<int>(chosen->size()) : parts.selection.GetSelectionCount();
+    for (int i = 0; i < count; ++i) {
+        VNode* node = chosen ? (*chosen)[static_cast<std::size_t>(i)] : parts.selection.GetElement(i);
         if (!node) return {};
         if (IsVNodeKindOf(node, VT_LINK)) {
             links.push_back(node);
@@ -995,6 +1035,8 @@ std::vector<VNode*> SchematicHistory::BoxesKeptAlone(const SchematicHistoryParts
     std::unordered_set<VNode*> theirs;
     std::set<std::pair<QZ_ID, QZ_ID>> drawnOut;
     for (const auto& [node, link] : LinksOfBoxes(boxes)) {
+        // The link being drawn, not ended yet, is the gesture's own.
+        if (chosen && !link->GetDestination()) continue;
         if (link->IsTwin() || IsLocalEndType(link->GetSourceType()) || IsLocalEndType(link->GetDestinationType()))
             return {};
         bool outside = false;
@@ -1076,8 +1118,8 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
     return replaced;
 }
 
-SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept,
-                                                      Kept* also) {
+SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also,
+                                                      const std::unordered_map<QZ_ID, LiveBox>* carried) {
     QzBehavior* live = BehaviorOfId(kept.script);
     VNode* scriptNode = live ? GetNodeFromQzObject(live) : nullptr;
     Kept undo;
@@ -1119,6 +1161,14 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
         behaviorAt += behaviorCount;
         endAt += endCount;
     }
+    if (carried)
+        for (const auto& [was, now] : renamed)
+            if (const auto it = carried->find(was); it != carried->end())
+                if (QzBehavior* b = BehaviorOfId(now)) {
+                    ApplyRunState(b, it->second.run);
+                    if (VNode* node = GetNodeFromQzObject(b); node && it->second.breakpoint && parts.debuggingTools)
+                        parts.debuggingTools->AddBreakpoint(node);
+                }
     Follow(renamed, renamedEnds, also);
     // Their activation links, made again at the end of the script's list,
     // go back to their places in it.

@@ -548,8 +548,11 @@ void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().Prepa
 
 void CUIKSchematicView::KeepPreparedUndo() {
     const SchematicHistoryParts parts = HistoryParts();
-    TheSchematicHistory().KeepPrepared(
-        &parts, actions_.GetCurrentActionCode() == kScMove ? SchematicGesture::Move : SchematicGesture::Other);
+    const int action = actions_.GetCurrentActionCode();
+    const SchematicGesture gesture = action == kScMove   ? SchematicGesture::Move
+                                     : action == kScLink ? SchematicGesture::Link
+                                                         : SchematicGesture::Other;
+    TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
 }
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {

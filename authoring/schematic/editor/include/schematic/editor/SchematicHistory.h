@@ -82,8 +82,8 @@ struct SchematicHistoryParts {
 };
 
 // What the action of a gesture is, as far as its undo goes: a move of the
-// selection, or another.
-enum class SchematicGesture : std::uint8_t { Other, Move };
+// selection, the press that ends a link drawn by mouse, or another.
+enum class SchematicGesture : std::uint8_t { Other, Move, Link };
 
 class SchematicHistory : public CUIKUndoParticipant {
 public:
@@ -104,8 +104,10 @@ public:
     // are links drawn pin to pin to boxes of that script keeps only those
     // boxes, as the deletion of the selection would, with their places; when
     // the edit commits having changed nothing but where they stand in the
-    // script, the step is only their places before.
-    void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other);
+    // script, the step is only their places before. The press that ends the
+    // link `link` between two such boxes keeps those two the same way.
+    void KeepPrepared(const SchematicHistoryParts* parts = nullptr, SchematicGesture gesture = SchematicGesture::Other,
+                      VNode* link = nullptr);
     // Before the deletion of the selection: when it holds only boxes of one
     // script (and links of theirs) whose every tie to the rest is a link
     // drawn pin to pin to a box of that script, only those boxes are kept,
@@ -223,6 +225,8 @@ private:
         // behaviors and links then.
         std::vector<BoxAt> moves;
         bool moveOpen = false;
+        // The UI ids of the boxes' drawn links when the gesture began, sorted.
+        std::vector<int> linksThen;
         std::pair<int, int> counts{0, 0};
         // The links among the boxes that carried a breakpoint, by their ends.
         std::vector<LinkEnds> boxLinkBreakpoints;
@@ -295,8 +299,9 @@ private:
     // alone for the undo of their deletion (PrepareRemoval), else none.
     // `outsideReaders`: with the walk of the composition's parameters for
     // those reading the boxes' through no drawn link.
+    // `chosen`: these boxes instead of the selection.
     static std::vector<VNode*> BoxesKeptAlone(const SchematicHistoryParts& parts, VNode* picked,
-                                              bool outsideReaders = true);
+                                              bool outsideReaders = true, const std::vector<VNode*>* chosen = nullptr);
     // The boxes kept apart, with their names, the breakpoints of their links
     // and (`withPlaces`) their places, for `kept`.
     static void KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
@@ -307,11 +312,15 @@ private:
     static Kept TakeAway(const SchematicHistoryParts& parts, const Kept& kept);
     // Builds again the boxes an undone paste had added; the paste's step
     // again, for undo. `also`, when given, names the boxes built again by
-    // their new ids too.
-    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also = nullptr);
-    // The record of a move of the selection's boxes in `script` (false, and
-    // nothing kept, when the move may change more than those boxes).
-    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept) const;
+    // their new ids too; `carried`, when given, holds by the ids of the
+    // boxes kept (and those they hold) the run states and breakpoints the
+    // boxes built again take.
+    Kept PutBackAdded(const SchematicHistoryParts& parts, const Kept& kept, Kept* also = nullptr,
+                      const std::unordered_map<QZ_ID, LiveBox>* carried = nullptr);
+    // The record of a move of the selection's boxes in `script`, or of the
+    // two boxes the link in progress `link` joins (false, and nothing kept,
+    // when the gesture may change more than those boxes).
+    bool KeepMove(const SchematicHistoryParts& parts, QzBehavior* script, Kept& kept, VNode* link) const;
     // The record of a move, told that the edit committed: only the places
     // when the boxes changed nothing else; false when the boxes cannot be
     // put back as they were (no step then).
