@@ -12,7 +12,11 @@
 // an edit by itself (the last click of a link) copies at once. A move of
 // boxes of one script (a drag, or the click that selects one) keeps only
 // those boxes instead, as the deletion below does, and when it commits
-// having changed nothing but where they stand, only their places. When the
+// having changed nothing but where they stand, only their places; a link
+// drawn between two boxes of one script keeps those two (a link through
+// the border of a box, which exports parameters, still copies the
+// script). Undo of such a step copies the script as the gesture left it,
+// for redo, before it takes the boxes away and builds the kept ones. When the
 // edit reports a change the copies become one undo step; when nothing
 // changed they are dropped at the next gesture.
 // Undo puts each copy's graph back into its live script, which stays the
