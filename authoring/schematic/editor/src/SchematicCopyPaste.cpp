@@ -450,9 +450,11 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
         CutInputs(static_cast<QzBehavior*>(copy));
         kept.items.emplace_back(copy->GetID(), b->GetID());
         kept.places.push_back(node->GetPosition());
+        kept.open.push_back(!static_cast<VBehavior*>(node->GetObject())->IsMinimized());
         held.insert(node);
     }
-    // The links between two kept boxes, each once, in the order first met.
+    // The links of the kept boxes, each once, in the order first met: those
+    // between two of them and those to what stays beside them.
     std::vector<CopiedLink> links;
     std::swap(links, theCopiedLinks);
     std::unordered_set<VNode*> once;
@@ -465,8 +467,8 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
             if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             if (IsLocalEnd(link->GetSourceType()) || IsLocalEnd(link->GetDestinationType())) continue;
-            if (held.count(link->GetSource()) && held.count(link->GetDestination()) && once.insert(linkNode).second)
-                CopyLink(linkNode);
+            if (!held.count(link->GetSource()) && !held.count(link->GetDestination())) continue;
+            if (once.insert(linkNode).second) CopyLink(linkNode);
         }
     }
     std::swap(links, theCopiedLinks);
@@ -474,7 +476,7 @@ SchematicKeptBoxes SchematicClipboard::KeepBoxes(const std::vector<VNode*>& boxe
     return kept;
 }
 
-std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode) {
+std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(SchematicKeptBoxes& kept, VNode* scriptNode) {
     std::vector<QzBehavior*> made(kept.items.size(), nullptr);
     if (!scriptNode || !IsVNodeKindOf(scriptNode, VT_SCRIPT) || !ctx_.window) return made;
     auto* script = static_cast<VScript*>(scriptNode->GetObject());
@@ -486,12 +488,23 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(const SchematicKeptBox
         QzObject* o = QzGetObject(kept.items[k].first);
         if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
         const VPointF place = k < kept.places.size() ? kept.places[k] : VPointF();
-        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script);
+        // The kept copy becomes the box: copying it again would cost as much
+        // as keeping it did. Made or not, it is no longer the keeper's.
+        VNode* node = PasteBehavior(o, kept.items[k].second, scriptNode, place, nullptr, script, true);
+        kept.items[k].first = 0;
         if (!node) continue;
+        // A pasted box comes minimized; one kept open opens again.
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        if (k < kept.open.size() && kept.open[k] && box->IsMinimized()) box->Minimize(0);
         node->SetPosition(place);
         made[k] = static_cast<VBehavior*>(node->GetObject())->GetQzBehavior();
     }
     if (engine) engine->ReleaseSubBehaviorOrder();
+    // A link's end on a box that stayed is that box itself.
+    for (const CopiedLink& r : kept.links)
+        for (std::int32_t id : {r.sourceElement, r.destinationElement})
+            if (id > 0 && QzGetObject(static_cast<QZ_ID>(id)))
+                edit_.copyMap.emplace(static_cast<QZ_ID>(id), static_cast<QZ_ID>(id));
     // The links are made as a paste makes them, from the kept records; the
     // clipboard's own records and parameters stay aside meanwhile.
     std::vector<CopiedLink> links = kept.links;
@@ -666,7 +679,7 @@ void SchematicClipboard::PasteLinks(const VPointF& offset, VNode* target, int re
 // target behavior or script (or left in the draft window); null when none
 // was pasted.
 VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
-                                         VBehavior* targetBehavior, VScript* targetScript) {
+                                         VBehavior* targetBehavior, VScript* targetScript, bool adopt) {
     VManager* m = ctx_.window->GetManager();
     const bool draft = ctx_.window->GetMode() == 2;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
@@ -677,7 +690,7 @@ VNode* SchematicClipboard::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* pic
         return nullptr;
     }
     if (draft) edit_.loadIntoDraft = 1;
-    auto* copy = static_cast<QzBehavior*>(CopyOf(o));
+    auto* copy = static_cast<QzBehavior*>(adopt ? o : CopyOf(o));
     if (!copy) {
         edit_.loadIntoDraft = 0;
         return nullptr;

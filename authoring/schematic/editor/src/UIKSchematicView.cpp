@@ -546,7 +546,14 @@ int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
 // The press of a gesture: the copies wait for the gesture's next step.
 void CUIKSchematicView::PrepareUndo(VNode* picked) { TheSchematicHistory().PrepareGesture(HistoryParts(), picked); }
 
-void CUIKSchematicView::KeepPreparedUndo() { TheSchematicHistory().KeepPrepared(); }
+void CUIKSchematicView::KeepPreparedUndo() {
+    const SchematicHistoryParts parts = HistoryParts();
+    const int action = actions_.GetCurrentActionCode();
+    const SchematicGesture gesture = action == kScMove   ? SchematicGesture::Move
+                                     : action == kScLink ? SchematicGesture::Link
+                                                         : SchematicGesture::Other;
+    TheSchematicHistory().KeepPrepared(&parts, gesture, linkTool_.GetLinkInProgress());
+}
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
     return SchematicHistoryParts{

@@ -5,6 +5,10 @@
 // one opens again, a band dragged taller goes back to its height, the
 // script keeps its id and its connections with parameters outside it, and
 // the history is bounded and dropped with the composition.
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "EditingFixture.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzScene.h"
@@ -171,6 +175,84 @@ TEST_F(Undo, ALinkDrawnByMouseIsOneStepOfItsOwn) {
     Ask(UINotify::Redo);
     EXPECT_EQ(script->GetSubBehaviorLinkCount(), 1);
     EXPECT_EQ(DrawnLinks(Drawn("Second")), 1);
+}
+
+// Links drawn by mouse between boxes, each one step: undo gives back the
+// script exactly as before the link (its behaviors in order, their
+// parameters and where those read from, the activation links in order with
+// their delays, the drawn links of each box), redo gives back the link and
+// a second undo the script again.
+TEST_F(Undo, LinksDrawnByMouseUndoneAndRedoneExactly) {
+    TwoBlocks();
+    QzBehavior* third = Block(zblocks::kPerFrameCounter);
+    third->SetName("Third");
+    VNode* thirdNode = AddBehavior(scriptNode, third, 520, 330);
+    if (Box(thirdNode)->IsMinimized()) Box(thirdNode)->Minimize(1);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto describe = [this] {
+        std::map<QZ_ID, std::string> names;
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            const std::string at = sub->GetName() ? sub->GetName() : "?";
+            for (int i = 0; i < sub->GetInputCount(); ++i)
+                names[sub->GetInput(i)->GetID()] = at + ".in" + std::to_string(i);
+            for (int i = 0; i < sub->GetOutputCount(); ++i)
+                names[sub->GetOutput(i)->GetID()] = at + ".out" + std::to_string(i);
+            for (int i = 0; i < sub->GetOutputParameterCount(); ++i)
+                names[sub->GetOutputParameter(i)->GetID()] = at + ".pout" + std::to_string(i);
+        }
+        auto name = [&names](QZ_ID id) { return id == 0 ? std::string("none") : names.count(id) ? names[id] : "?"; };
+        std::ostringstream out;
+        for (int b = 0; b < script->GetSubBehaviorCount(); ++b) {
+            QzBehavior* sub = script->GetSubBehavior(b);
+            VNode* node = GetNodeFromQzObject(sub);
+            out << (sub->GetName() ? sub->GetName() : "?") << " drawn links " << (node ? DrawnLinks(node) : -1)
+                << " at " << (node ? node->GetPosition().x : 0) << ',' << (node ? node->GetPosition().y : 0) << '\n';
+            for (int i = 0; i < sub->GetInputParameterCount(); ++i)
+                out << "  pin" << i << " from " << name(sub->GetInputParameter(i)->GetSourceID()) << '\n';
+        }
+        for (int i = 0; i < script->GetSubBehaviorLinkCount(); ++i) {
+            QzBehaviorLink* l = script->GetSubBehaviorLink(i);
+            out << "link " << name(l->GetInID()) << " -> " << name(l->GetOutID()) << " delay "
+                << l->GetInitialActivationDelay() << '\n';
+        }
+        return out.str();
+    };
+    auto linkByMouse = [this](const char* from, const char* to) {
+        VNode* a = Drawn(from);
+        VNode* b = Drawn(to);
+        Command(kTbLink);
+        Click(PointOn(a, Box(a)->GetOutputIOPin(0)));
+        Click(PointOn(b, Box(b)->GetInputIOPin(0)));
+        Idle();
+    };
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"a first activation link", "First", "Second"},
+        {"a second one from the same output", "First", "Third"},
+        {"one into an input already linked", "Third", "Second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSchematicHistory().Clear();
+        const std::string before = describe();
+        const int links = script->GetSubBehaviorLinkCount();
+        linkByMouse(c.from, c.to);
+        ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << Lines();
+        const std::string after = describe();
+        ASSERT_EQ(TheSchematicHistory().UndoCount(), 1u);
+        Ask(UINotify::Undo);
+        EXPECT_EQ(describe(), before) << "after undo";
+        Ask(UINotify::Redo);
+        EXPECT_EQ(describe(), after) << "after redo";
+        Ask(UINotify::Undo);
+        EXPECT_EQ(describe(), before) << "after the second undo";
+        Ask(UINotify::Redo);
+    }
 }
 
 // The view with the program's own debugging tools, where breakpoints are

@@ -53,10 +53,13 @@ struct SchematicCopiedLink {
 // Boxes of one script kept to be put back where they were, apart from the
 // clipboard: for each, an engine copy carrying its drawn graph and the
 // engine id of the behavior it was kept from, with its place in the
-// script; and the links among them. The copies are the keeper's to delete.
+// script; and their links, among them and to the boxes of the script that
+// stayed. The copies are the keeper's to delete.
 struct SchematicKeptBoxes {
     std::vector<std::pair<QZ_ID, QZ_ID>> items;
     std::vector<VPointF> places;
+    // Whether each box was open.
+    std::vector<bool> open;
     std::vector<SchematicCopiedLink> links;
 };
 
@@ -77,13 +80,16 @@ public:
     static int HoldsOnlyParameters();
 
     int CopySelection();
-    // The boxes (drawn behaviors of one script) and the links among them,
-    // kept as a copy would keep them; the clipboard stays as it is.
+    // The boxes (drawn behaviors of one script) and their links (among them
+    // and to what stays beside them), kept as a copy would keep them; the
+    // clipboard stays as it is.
     SchematicKeptBoxes KeepBoxes(const std::vector<VNode*>& boxes);
     // The kept boxes built again into the drawn script `scriptNode`, each at
-    // its place, and their links: the behaviors made, in the kept order
+    // its place, and their links (to the boxes built again or to those
+    // that stayed, under the ids they have now): the behaviors made, in the kept order
     // (null where one could not be made). Nothing is selected afterwards.
-    std::vector<QzBehavior*> PutBoxesBack(const SchematicKeptBoxes& kept, VNode* scriptNode);
+    // The kept copies become the boxes built: `kept` no longer holds them.
+    std::vector<QzBehavior*> PutBoxesBack(SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.
     int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
@@ -93,8 +99,9 @@ private:
     // goes into a script), made before it changes anything; true when the
     // record is to name what the paste adds.
     bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
+    // `adopt`: `object` itself is placed, not a copy of it.
     VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript);
+                         VBehavior* targetBehavior, VScript* targetScript, bool adopt = false);
     VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
                           QzBehavior* targetEngine);
     static void CopyLink(VNode* link);
