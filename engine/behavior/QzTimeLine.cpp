@@ -298,6 +298,8 @@ struct TimeLineBlocks {
     void* freed = nullptr;
     char* next = nullptr;
     char* end = nullptr;
+    // Every block, so that a leak check at exit finds them all held.
+    std::vector<void*> blocks;
 };
 
 TimeLineBlocks& Blocks() {
@@ -323,6 +325,7 @@ void* TimeLine::operator new(std::size_t size, std::align_val_t align) {
     if (b.next == b.end) {
         void* block =
             ::operator new (sizeof(TimeLine) * TimeLineBlocks::kPerBlock, std::align_val_t{alignof(TimeLine)});
+        b.blocks.push_back(block);
         b.next = static_cast<char*>(block);
         b.end = b.next + sizeof(TimeLine) * TimeLineBlocks::kPerBlock;
     }
