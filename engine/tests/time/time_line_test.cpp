@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzParameter.h"
@@ -394,4 +395,31 @@ TEST(TimeLineEdit, EventTimeFormat) {
         FormatEventTime(buffer, sizeof buffer, c.ms);
         EXPECT_STREQ(buffer, c.text);
     }
+}
+
+// Lines made and freed in turn, as a time manager's are: every line alive
+// keeps its own events, times and name, whatever place it was given.
+TEST(TimeLineEdit, LinesMadeAndFreedInTurnKeepTheirOwnEvents) {
+    Scripts s;
+    std::vector<TimeLine*> lines;
+    auto make = [&](int n) {
+        auto* line = new TimeLine();
+        for (int e = 1; e <= n % 5 + 1; ++e) line->InsertScriptEvent(s.walk.GetID(), 100.0f * e + n);
+        line->SetName(("line " + std::to_string(n)).c_str());
+        return line;
+    };
+    for (int n = 0; n < 100; ++n) lines.push_back(make(n));
+    for (int n = 0; n < 100; n += 2) {
+        delete lines[static_cast<std::size_t>(n)];
+        lines[static_cast<std::size_t>(n)] = nullptr;
+    }
+    for (int n = 0; n < 100; n += 2) lines[static_cast<std::size_t>(n)] = make(n + 1000);
+    for (int i = 0; i < 100; ++i) {
+        TimeLine* line = lines[static_cast<std::size_t>(i)];
+        const int n = i % 2 ? i : i + 1000;
+        EXPECT_EQ(std::string(line->GetName()), "line " + std::to_string(n));
+        ASSERT_EQ(line->GetEventCount(), n % 5 + 1) << n;
+        EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 100.0f + static_cast<float>(n)) << n;
+    }
+    for (TimeLine* line : lines) delete line;
 }
