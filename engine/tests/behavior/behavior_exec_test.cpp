@@ -168,10 +168,13 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     EXPECT_NE(b->IsActive(), 0u);
     EXPECT_NE(b->IsInputActive(0), 0);
     EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
+    // Counted down in a pass where A did not fire it: still shown as active.
+    EXPECT_EQ(slow->GetFlags() & QZLINK_FIRED, QZLINK_FIRED);
     EXPECT_NE(g->IsActive(), 0u);  // B is active, so the graph is
 
     g->Execute(1);
     EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    EXPECT_EQ(slow->GetFlags() & QZLINK_FIRED, 0u);
     EXPECT_EQ(g->IsActive(), 0u);
     EXPECT_EQ(g->GetLinkActiveInNFramesList(), nullptr);
 }
