@@ -418,6 +418,12 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     fed->SetType(eb->GetInputParameter(1)->GetType());
     auto* local = static_cast<VLink*>(Link(feeding, scriptNode, Box(b)->GetInputParameterPin(1), b)->GetObject());
     ASSERT_EQ(local->GetSourceIndex(), 1);
+    // The script's start activating "2" of B: its start end has no pin
+    // number to follow and stays as it is.
+    VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+    auto* started = static_cast<VLink*>(Link(start, start, Box(b)->GetInputIOPin(1), b)->GetObject());
+    const int startIndex = started->GetSourceIndex();
+    const QZ_ID startedInput = started->GetDestinationQzID();
     const QZ_ID ioIds[] = {io->GetSourceQzID(), io->GetDestinationQzID()};
     ASSERT_EQ(ea->DeleteOutput(0), QZ_OK);
     ASSERT_EQ(eb->DeleteInput(0), QZ_OK);
@@ -449,6 +455,11 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     EXPECT_EQ(local->GetSourceIndex(), 0);
     EXPECT_EQ(local->GetDestinationIndex(), 0);
     EXPECT_TRUE(local->IsValid());
+    EXPECT_EQ(started->GetSource(), start);
+    EXPECT_EQ(started->GetSourceIndex(), startIndex);
+    EXPECT_EQ(started->GetDestinationQzID(), startedInput);
+    EXPECT_EQ(started->GetDestinationIndex(), 0);
+    EXPECT_TRUE(started->IsValid());
     column->RemoveLocalParameter(before->GetObject()->GetLocalId(), Manager(), 0);
     QzDestroyObject(first);
 }

@@ -929,9 +929,13 @@ TEST(VBehavior, UnfedInputParametersGetAClosedLocalOfTheEnclosingGraph) {
         VNode* pin = BoxOf(nb)->GetInputParameterPinOf(p);
         EXPECT_TRUE(local->GetPosition() == pin->GetPosition() + VPointF(40, 60));
     }
-    // Each pin now has its link: nothing more is made.
+    // Each pin now has its link: nothing more is made, neither a local nor
+    // a second link from the same one.
     BoxOf(nb)->AttachLocalToPins(m);
     EXPECT_EQ(outer->GetLocalParameterCount(), 2);
+    CUIKList links;
+    BoxOf(nb)->GetLinks(&links, 0);
+    EXPECT_EQ(links.GetCount(), 2);
     na->Release();
     m->RemoveGraph(&view);
     m->ClearAll(1, 0);
