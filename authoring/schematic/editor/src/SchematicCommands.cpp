@@ -272,7 +272,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
     }
     case kScCmdUngroupBehavior:
         modified = true;
-        removal_.UngroupBehavior(picked, nullptr, 1);
+        removal_.UngroupBehavior(ctx_.window, picked, nullptr, 1);
         return 0;
     case kScCmdActivateIO:
     case kScCmdDeactivateIO: {

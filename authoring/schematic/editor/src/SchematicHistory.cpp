@@ -769,7 +769,7 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
         replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
     parts.removal.BeginBatch();
-    for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
+    for (VNode* node : added) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
     parts.removal.EndBatch();
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
@@ -866,7 +866,7 @@ SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& pa
         // The script did not exist then: it goes, kept for redo.
         replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            parts.removal.DeleteElement(node, nullptr, 0);
+            parts.removal.DeleteElement(parts.window, node, nullptr, 0);
         } else {
             if (QzBeObject* owner = live->GetOwner()) owner->RemoveScript(live->GetID());
             DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);

@@ -40,7 +40,8 @@
 #include "schematic/editor/SchematicReplacer.h"
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicHistory.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKEditor.h"
@@ -156,17 +157,17 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
     return 0;
 }
 
-int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) {
-    if (!node || !ctx_.window) return UIKResult::NothingDone;
-    ctx_.window->SetPickedNode(nullptr);
-    ctx_.ops.ForgetHoveredNodes();
-    VManager* m = manager ? manager : ctx_.window->GetManager();
+int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
+    if (!node || !window) return UIKResult::NothingDone;
+    window->SetPickedNode(nullptr);
+    if (forgetHovered_) forgetHovered_();
+    VManager* m = manager ? manager : window->GetManager();
     if (!m) return UIKResult::NothingDone;
-    if (ctx_.filterBox && ctx_.filterBox->IsOpen()) ctx_.filterBox->RemoveElement(node);
-    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
+    if (panels_.IsFilterBoxOpen()) panels_.filterBox->RemoveElement(node);
+    if (isolation_.isolatedBehavior && node->GetID() == isolation_.isolatedBehavior && IsVNodeKindOf(node, VT_BEHAVIOR))
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
-    if (ctx_.debuggingTools)
-        ctx_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+    if (panels_.debuggingTools)
+        panels_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
     if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(node);
     VObject* element = node->GetObject();
     if (!element) return 0;
@@ -205,7 +206,7 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
             RemoveQzObjectFromNodeMap(b);
             node->DeleteTree(m, true, true);
             if (QzBeObject* owner = b->GetOwner()) owner->RemoveScript(id);
-            DeleteEngineObjectByID(id, ctx_.editor, 1, 1);
+            DeleteEngineObjectByID(id, editor_, 1, 1);
         } else {
             node->DeleteTree(m, true, true);
         }
@@ -218,8 +219,8 @@ int SchematicRemoval::DeleteElement(VNode* node, VManager* manager, int redraw) 
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    ctx_.ops.MarkEdited();
-    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    MarkSchematicEdited();
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 
@@ -282,7 +283,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
     const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
     if (b) {
         if (topLevel)
-            SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
+            SendUINotification(UINotify::ObjectDeleting, editor_,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
         if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
     }
@@ -310,8 +311,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
         }
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     if (batch_ > 0)
         removedInBatch_ = true;
     else
@@ -402,9 +402,9 @@ void MoveLocalBoxesUp(VNode* node, VBehavior* e, VNode* parent, VBehaviorContain
 
 }  // namespace
 
-int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw) {
-    if (!ctx_.window) return -1;
-    VManager* m = manager ? manager : ctx_.window->GetManager();
+int SchematicRemoval::UngroupBehavior(CUIKVectorWindow* window, VNode* node, VManager* manager, int redraw) {
+    if (!window) return -1;
+    VManager* m = manager ? manager : window->GetManager();
     if (!m) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
     auto* e = static_cast<VBehavior*>(node->GetObject());
@@ -415,10 +415,9 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
     auto* pe = static_cast<VBehaviorContainer*>(parent->GetObject());
     QzBehavior* pb = pe->GetQzBehavior();
     if (!pb) return -1;
-    if (ctx_.isolatedBehavior && node->GetID() == ctx_.isolatedBehavior) {
+    if (isolation_.isolatedBehavior && node->GetID() == isolation_.isolatedBehavior) {
         e->SetIsolated(false);
-        ctx_.isolatedBehavior = 0;
-        ctx_.SetButtonCheck(kTbIsolate, 0);
+        isolation_.Forget();
     }
     // The locals that fed the dissolved box's own inputs go, boxes and links
     // with them: what they fed is gone.
@@ -434,8 +433,7 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
     if (topLevel)
-        SendUINotification(UINotify::ObjectDeleting, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
     // The engine links between inner behaviors leave the dissolved graph
@@ -492,12 +490,11 @@ int SchematicRemoval::UngroupBehavior(VNode* node, VManager* manager, int redraw
         column_.RestackScripts(nullptr);
     }
     if (topLevel)
-        SendUINotification(UINotify::ObjectsDeleted, ctx_.editor,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     shortcuts_.PurgeShortcuts();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
-    if (redraw) ctx_.window->Draw(nullptr, true, nullptr, false);
+    if (redraw) window->Draw(nullptr, true, nullptr, false);
     return 0;
 }

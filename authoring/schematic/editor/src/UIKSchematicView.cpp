@@ -550,8 +550,8 @@ void CUIKSchematicView::KeepPreparedUndo() { TheSchematicHistory().KeepPrepared(
 
 SchematicHistoryParts CUIKSchematicView::HistoryParts() {
     return SchematicHistoryParts{
-        selection_,          column_, persistence_, removal_, creation_, m_behaviorsDroppedWhilePlaying,
-        ctx_.debuggingTools, editor_, &clipboard_};
+        selection_,          column_, persistence_, removal_,   creation_, m_behaviorsDroppedWhilePlaying,
+        ctx_.debuggingTools, editor_, &clipboard_,  ctx_.window};
 }
 
 void CUIKSchematicView::RunActions() { RunSchematicActions(); }

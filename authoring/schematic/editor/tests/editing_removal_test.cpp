@@ -323,7 +323,7 @@ TEST_F(Removal, AnUngroupedBehaviorsLocalsFeedWhatTheyFedBefore) {
     };
     ASSERT_EQ(boxes(), 1);
 
-    EXPECT_EQ(view->GetRemoval().UngroupBehavior(made.group, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), made.group, nullptr, 0), 0);
     EXPECT_EQ(boxes(), 1) << "the group's feeding box went, the inner one came up";
     EXPECT_EQ(made.setter->GetParent(), scriptNode);
     EXPECT_EQ(made.value->GetDirectSource(), made.local) << "the setter is still fed by the local";

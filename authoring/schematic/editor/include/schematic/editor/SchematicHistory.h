@@ -61,7 +61,9 @@ struct SchematicKeptBoxes;
 // the composition ran and the creation that marks them, the debugging
 // tools holding the breakpoints (null when none), the editor that tells
 // the application of a script brought back, and the copy and paste that
-// keeps the boxes an undone paste added and builds them again for redo.
+// keeps the boxes an undone paste added and builds them again for redo, and
+// the vector window the view works in, whose graph loses the boxes a step
+// takes away.
 struct SchematicHistoryParts {
     SchematicSelection& selection;
     SchematicScriptColumn& column;
@@ -72,6 +74,7 @@ struct SchematicHistoryParts {
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     CUIKEditor* editor = nullptr;
     SchematicClipboard* clipboard = nullptr;
+    CUIKVectorWindow* window = nullptr;
 };
 
 class SchematicHistory : public CUIKUndoParticipant {

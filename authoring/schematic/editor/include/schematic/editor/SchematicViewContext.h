@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "schematic/editor/SchematicWindowSet.h"
+#include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "win/windows.h"
 
@@ -23,34 +25,6 @@ class DebuggingToolsWindowBase;
 class QzBehavior;
 class VManager;
 class VNode;
-
-// Ids of the toolbar's items.
-enum SchematicToolbarId : UINT {
-    kTbPopup = 36,
-    kTbBackground = 9,
-    kTbFreeSpace = 6,
-    kTbIcon = 8,
-    kTbContext = 85,
-    kTbSelection = 35,
-    kTbExpandScripts = 68,
-    kTbCollapseScripts = 69,
-    kTbFilterBox = 55,
-    kTbLink = 32,
-    kTbShowAllScripts = 64,
-    kTbHideAllScripts = 65,
-    kTbHideSelectedScripts = 66,
-    kTbHideUnselectedScripts = 67,
-    kTbGrid = 50,
-    kTbLeftPart = 60,
-    kTbControlPoints = 61,
-    kTbLinkDelay = 52,
-    kTbPriorities = 59,
-    kTbResetZoom = 25,
-    kTbZoom = 18,
-    kTbDebug = 62,
-    kTbTrace = 53,
-    kTbIsolate = 54,
-};
 
 // The few operations of the view its parts call: deleting one element by
 // its type (with its breakpoints, filter box entry and engine side), adding
@@ -88,43 +62,24 @@ protected:
     ~SchematicViewOperations() = default;
 };
 
-struct SchematicViewContext {
+struct SchematicViewContext : SchematicToolbar, SchematicIsolation, SchematicWindowSet, SchematicPanels {
     SchematicViewContext(CUIKView& host, CUIKEditor* editor, SchematicViewOperations& ops)
-        : host(host), editor(editor), ops(ops) {}
+        : SchematicToolbar([&host] { return host.GetWindow(); }),
+          SchematicIsolation(static_cast<const SchematicToolbar&>(*this)),
+          host(host),
+          editor(editor),
+          ops(ops) {}
     SchematicViewContext(const SchematicViewContext&) = delete;
     SchematicViewContext& operator=(const SchematicViewContext&) = delete;
 
     // The graph manager of the current vector window; null without one.
     VManager* Manager() const;
-    // The first vector window of the mode (1 the script window, 2 the draft
-    // window); null when none.
-    CUIKVectorWindow* FindWindowByMode(int mode);
-    // The window that holds the toolbar; null before the view has one.
-    CUIKWindow* Frame() const;
-    // The check mark of a toolbar button (nothing when absent).
-    void SetButtonCheck(UINT id, int check) const;
-    bool IsFilterBoxOpen() const;
     // The first window of the mode becomes the current one, shown and drawn
     // in place of the previous one.
     void ActivateWindowByMode(int mode);
-    // The behavior node shown alone in its graph (the isolate button's
-    // state): the one shown so before is shown among the others again, and
-    // the button's check follows. Null, or a node of no behavior, only ends
-    // the isolation on.
-    void Isolate(VNode* behavior);
-    // The node of the behavior shown isolated; null when none.
-    VNode* IsolatedNode() const;
 
     CUIKView& host;
     CUIKEditor* const editor;
     SchematicViewOperations& ops;
     CUIKVectorWindow* window = nullptr;
-    CUIKList windows;
-    CUIKDrawer* drawer = nullptr;
-    CUIKSchematicFilterBoxBase* filterBox = nullptr;
-    DebuggingToolsWindowBase* debuggingTools = nullptr;
-    // UI object id of the behavior node shown isolated; 0 when none.
-    std::int32_t isolatedBehavior = 0;
-    // 1 while the script window shows, 2 the draft window.
-    std::int32_t activeWindowMode = 1;
 };

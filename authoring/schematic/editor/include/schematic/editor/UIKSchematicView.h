@@ -100,7 +100,7 @@ public:
     // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
     // removal of an input, output, input or output parameter.
     int DeleteElement(VNode* node, VManager* manager, int redraw) override {
-        return removal_.DeleteElement(node, manager, redraw);
+        return removal_.DeleteElement(ctx_.window, node, manager, redraw);
     }
     void BeginRemovals() override { removal_.BeginBatch(); }
     void EndRemovals() override { removal_.EndBatch(); }
@@ -340,6 +340,7 @@ private:
     SchematicEditState edit_;
     SchematicReplacer replacer_{ctx_, shortcuts_};
     SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
-    SchematicRemoval removal_{ctx_, column_, shortcuts_, replacer_};
+    SchematicRemoval removal_{
+        ctx_.editor, ctx_, ctx_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
     SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
 };
