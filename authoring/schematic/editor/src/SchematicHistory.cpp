@@ -770,7 +770,7 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
     }
     parts.removal.BeginBatch();
     for (VNode* node : added) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
-    parts.removal.EndBatch();
+    parts.removal.EndBatch(parts.window);
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
     return replaced;

@@ -168,7 +168,7 @@ int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VMana
         static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
     if (panels_.debuggingTools)
         panels_.debuggingTools->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
-    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(node);
+    if (IsVNodeKindOf(node, VT_PARAM)) shortcuts_.RemoveShortcutsOf(window, node);
     VObject* element = node->GetObject();
     if (!element) return 0;
     const int type = element->GetType();
@@ -196,7 +196,7 @@ int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VMana
     } else if (type == VT_PARAMOP) {
         DeleteOperation(node, m);
     } else if (type == VT_BEHAVIOR) {
-        DeleteBehavior(node, m);
+        DeleteBehavior(window, node, m);
     } else if (type == VT_SCRIPT) {
         auto* vs = static_cast<VScript*>(element);
         QzBehavior* b = vs->GetQzBehavior();
@@ -213,7 +213,7 @@ int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VMana
         vs->SetQzObject(nullptr);
         m->DeleteObject(node);
         column_.RestackScripts(nullptr);
-        shortcuts_.PurgeShortcuts();
+        shortcuts_.PurgeShortcuts(window);
     } else {
         if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
@@ -229,7 +229,7 @@ void SchematicRemoval::BeginBatch() {
     QzBehavior::HoldCompatibleClasses();
 }
 
-void SchematicRemoval::EndBatch() {
+void SchematicRemoval::EndBatch(CUIKVectorWindow* window) {
     if (batch_ <= 0) return;
     QzBehavior::ReleaseCompatibleClasses();
     if (--batch_ > 0) return;
@@ -239,7 +239,7 @@ void SchematicRemoval::EndBatch() {
         if (VNode* node = GetSchematicNode(id); node && IsVNodeKindOf(node, VT_SCRIPT))
             static_cast<VScript*>(node->GetObject())->UpdateLayout();
     if (!scripts.empty()) column_.RestackScripts(nullptr);
-    if (removedInBatch_) shortcuts_.PurgeShortcuts();
+    if (removedInBatch_) shortcuts_.PurgeShortcuts(window);
     removedInBatch_ = false;
 }
 
@@ -265,7 +265,7 @@ void SchematicRemoval::DeleteOperation(VNode* node, VManager* m) {
     m->DeleteObject(node);
 }
 
-void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
+void SchematicRemoval::DeleteBehavior(CUIKVectorWindow* window, VNode* node, VManager* m) {
     auto* vb = static_cast<VBehavior*>(node->GetObject());
     VNode* parent = node->GetParent();
     if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
@@ -315,7 +315,7 @@ void SchematicRemoval::DeleteBehavior(VNode* node, VManager* m) {
     if (batch_ > 0)
         removedInBatch_ = true;
     else
-        shortcuts_.PurgeShortcuts();
+        shortcuts_.PurgeShortcuts(window);
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
 }
@@ -491,7 +491,7 @@ int SchematicRemoval::UngroupBehavior(CUIKVectorWindow* window, VNode* node, VMa
     }
     if (topLevel)
         SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    shortcuts_.PurgeShortcuts();
+    shortcuts_.PurgeShortcuts(window);
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))
             static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();

@@ -430,7 +430,7 @@ void CUIKSchematicView::RefreshAfterToolbarCommand() {
     // below finds the view active and would not turn it back on.
     if (!IsActive()) {
         ResetMouseActions();
-        if (shortcuts_.PurgeShortcuts() && ctx_.window && ctx_.window->GetMode() == 1)
+        if (shortcuts_.PurgeShortcuts(ctx_.window) && ctx_.window && ctx_.window->GetMode() == 1)
             ctx_.window->Draw(nullptr, true, nullptr, false);
     }
     SetActive(1);

@@ -366,7 +366,7 @@ int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
 int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
     // A parameter element that is or has shortcuts is going: its shortcuts
     // forget it, or go with it.
-    if (!IsSchematicClearing()) shortcuts_.RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
+    if (!IsSchematicClearing()) shortcuts_.RemoveShortcutsOf(ctx_.window, static_cast<VNode*>(parameterElement));
     Repaint();
     return 0;
 }
@@ -429,7 +429,7 @@ void CUIKSchematicView::PurgeDeletedScripts() {
     CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     if (!window || !window->GetManager()) return;
     bool removed = column_.PurgeDeletedScripts();
-    if (shortcuts_.PurgeShortcuts()) removed = true;
+    if (shortcuts_.PurgeShortcuts(ctx_.window)) removed = true;
     if (removed) Redraw();
 }
 

@@ -79,7 +79,7 @@ TEST_F(Shortcuts, AShortcutGoingAwayIsForgottenEverywhere) {
     auto* sourceParam = static_cast<VParam*>(source->GetObject());
     ASSERT_TRUE(sourceParam->HasShortcuts());
     ASSERT_GE(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
-    view->GetShortcuts().RemoveShortcutsOf(a);
+    view->GetShortcuts().RemoveShortcutsOf(view->GetVectorWindow(), a);
     EXPECT_EQ(a->GetObject()->GetQzObject(), nullptr);
     EXPECT_LT(view->GetShortcuts().Ids().Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(a->GetID()))), 0);
     EXPECT_FALSE(sourceParam->HasShortcuts());
@@ -99,8 +99,8 @@ TEST_F(Shortcuts, ShortcutsFollowTheirSourceAndArePurgedOnce) {
 
     // A shortcut left without its parameter is purged, once.
     second->GetObject()->SetQzObject(nullptr);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 1);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 1);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 0);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), first);
 
@@ -122,7 +122,7 @@ TEST_F(Shortcuts, AnObjectsDeletionPurgesTheShortcutsLeftWithoutParameters) {
     view->OnObjectDeleted(id);
     ASSERT_EQ(groupBox->GetShortcutCount(), 1);
     EXPECT_EQ(groupBox->GetShortcutNode(0), kept);
-    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(), 0);
+    EXPECT_EQ(view->GetShortcuts().PurgeShortcuts(view->GetVectorWindow()), 0);
 }
 
 // Emptying the view forgets what the last copy left for the pastes: its

@@ -47,8 +47,9 @@ public:
     // deleting n boxes of a script of m then lays the script out once, not n
     // times in m. The engine makes the compatible class of each behavior
     // that lost sub-behaviors again once, at the end, too.
+    // `window`: the one the batch deleted in, whose stale shortcuts go.
     void BeginBatch();
-    void EndBatch();
+    void EndBatch(CUIKVectorWindow* window);
 
 private:
     // A pin or parameter pin of a building block: 0 removed, or the error
@@ -59,7 +60,7 @@ private:
     void DeleteOperation(VNode* node, VManager* m);
     // A behavior box with its subtree and its engine behavior, the links and
     // locals that fed it, and the layout of what held it.
-    void DeleteBehavior(VNode* node, VManager* m);
+    void DeleteBehavior(CUIKVectorWindow* window, VNode* node, VManager* m);
 
     CUIKEditor* const editor_;
     SchematicPanels& panels_;

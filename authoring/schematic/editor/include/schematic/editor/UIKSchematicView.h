@@ -103,7 +103,7 @@ public:
         return removal_.DeleteElement(ctx_.window, node, manager, redraw);
     }
     void BeginRemovals() override { removal_.BeginBatch(); }
-    void EndRemovals() override { removal_.EndBatch(); }
+    void EndRemovals() override { removal_.EndBatch(ctx_.window); }
 
     virtual int OnObjectCreated(QzObject* object);
     virtual int OnObjectDeleting(QZ_ID id);
@@ -284,7 +284,7 @@ private:
     SchematicScriptColumn column_{ctx_, selection_};
     SchematicSelection selection_{ctx_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
-    SchematicShortcutRegistry shortcuts_{ctx_};
+    SchematicShortcutRegistry shortcuts_{removal_};
     SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t redrawOnBreakpoint_ = 0;
