@@ -251,7 +251,7 @@ int CUIKSchematicView::ElementCommand(int command, VNode* picked, VNode* pickedB
         if (!pin) return 0;
         if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
             behavior->NotifyEdition();
-            replacer_.RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
         }
         modified = true;
         redraw();
@@ -329,7 +329,7 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
     ctx_.window->SetFocus();
     if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
         behavior->NotifyEdition();
-        replacer_.RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
     }
     ctx_.window->Draw(nullptr, true, nullptr, false);
 }
@@ -467,7 +467,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
                 if (IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
                 }
                 child->GetObject()->SetName(in->GetName());
             } else {
@@ -501,7 +501,7 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
                 if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
                 if (cls == QZCID_PARAMETEROUT && IsSealedBehavior(owner)) {
                     static_cast<QzBehavior*>(owner)->NotifyEdition();
-                    replacer_.RefreshSealedPins(pickedBehavior);
+                    replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
                 }
                 needRedraw |= ShowEditedOutput(child, out, cls == QZCID_PARAMETERLOCAL, oldName, orphanShortcut);
             } else {
@@ -511,8 +511,8 @@ int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool&
         }
     }
     ctx_.window->SetFocus();
-    replacer_.RefreshSealedPins(picked);
-    if (replacer_.CheckParameterTypeChange(picked, saved) == 1) {
+    replacer_.RefreshSealedPins(ctx_.window, picked);
+    if (replacer_.CheckParameterTypeChange(ctx_.window, picked, saved) == 1) {
         needRedraw = true;
         modified = true;
     }
@@ -559,7 +559,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (dialog.DoModal() == IDOK) {
             modified = true;
             behavior->NotifySettingsEdition();
-            replacer_.RefreshSealedPins(pickedBehavior);
+            replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
             redraw();
             Invalidate3DViews();
         }
@@ -648,12 +648,12 @@ int CUIKSchematicView::EditBehaviorParameters(bool sealed, VNode* pickedBehavior
             modified = true;
             if (sealed) {
                 behavior->NotifyEdition();
-                replacer_.RefreshSealedPins(pickedBehavior);
+                replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
             }
         }
     } else if (sealed) {
         behavior->NotifyEdition();
-        replacer_.RefreshSealedPins(pickedBehavior);
+        replacer_.RefreshSealedPins(ctx_.window, pickedBehavior);
         return 0;
     } else {
         return 0;

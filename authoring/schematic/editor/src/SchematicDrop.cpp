@@ -67,7 +67,8 @@ QzBehavior* MakeBlock(const QzGUID& guid, const char* name) {
 
 // Every drawn building block made from the same prototype as the target's
 // replaced by a new one from the GUID.
-void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& guid, const char* name) {
+void ReplaceAllLike(SchematicReplacer& replacer, CUIKVectorWindow* window, VNode* target, const QzGUID& guid,
+                    const char* name) {
     QzObjectManager* objects = QzGetObjectManager();
     if (!objects) return;
     QzObjectArray* all8 = CreateQzObjectArray();
@@ -84,7 +85,7 @@ void ReplaceAllLike(SchematicReplacer& replacer, VNode* target, const QzGUID& gu
         const QzGUID g = b->GetPrototypeGuid();
         if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
         QzBehavior* other = MakeBlock(guid, name);
-        if (other && !replacer.ReplaceBehavior(node, other, 1)) {
+        if (other && !replacer.ReplaceBehavior(window, node, other, 1)) {
             PrintStatus("Behavior replacement has failed", 1);
             QzDestroyObject(other);
         }
@@ -482,14 +483,14 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         std::snprintf(all, sizeof all, "Apply to all <%s>", targetName);
         const int answer = AskReplace(message, all);
         if (answer == 1) {
-            if (!replacer_.ReplaceBehavior(target, fresh, 0)) {
+            if (!replacer_.ReplaceBehavior(ctx_.window, target, fresh, 0)) {
                 PrintStatus("Behavior replacement has failed", 1);
                 // The refused behavior is in no graph.
                 QzDestroyObject(fresh);
             }
         } else if (answer == 3 && QzGetObjectManager()) {
             QzDestroyObject(fresh);
-            ReplaceAllLike(replacer_, target, guid, declaration->GetName());
+            ReplaceAllLike(replacer_, ctx_.window, target, guid, declaration->GetName());
             ctx_.window->Draw(nullptr, true, nullptr, false);
         } else {
             QzDestroyObject(fresh);

@@ -68,7 +68,7 @@ void Refuse(const char* format, const char* item, const char* block) {
 
 }  // namespace
 
-int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
+int SchematicRemoval::RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VManager* m) {
     VObject* element = node->GetObject();
     VNode* parent = element && element->GetParent() ? element->GetParent()->GetNode() : nullptr;
     if (!parent) {
@@ -153,7 +153,7 @@ int SchematicRemoval::RemoveGuardedPin(VNode* node, VManager* m) {
         vb->RemoveInput(localId, m, 1);
     else
         vb->RemoveOutput(localId, m, 1);
-    replacer_.RefreshSealedPins(parent);
+    replacer_.RefreshSealedPins(window, parent);
     return 0;
 }
 
@@ -185,7 +185,7 @@ int SchematicRemoval::DeleteElement(CUIKVectorWindow* window, VNode* node, VMana
         return 0;
     } else if (type == VT_PARAMIN || type == VT_PARAMTARGET || type == VT_PARAMOUT || type == VT_BEHAVIORINPUT ||
                type == VT_BEHAVIOROUTPUT) {
-        const int result = RemoveGuardedPin(node, m);
+        const int result = RemoveGuardedPin(window, node, m);
         if (result != 0) return result;
     } else if (type == VT_PARAMLOCAL) {
         VNode* parent = parentElementNode();

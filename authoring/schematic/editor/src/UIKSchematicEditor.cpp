@@ -195,8 +195,10 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 
 int CUIKSchematicEditor::RunConsistencyTest() {
     CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetReplacer().TestBuildingBlocks();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
+        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
+        view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
+    }
     return 1;
 }
 

@@ -405,7 +405,7 @@ TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
             asked = true;
             return c.button;
         });
-        EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, saved), c.result);
+        EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, saved), c.result);
         DeleteQzStateChunk(saved);
         EXPECT_TRUE(asked);
         EXPECT_EQ(LinksLeft(), c.linksLeft);
@@ -425,7 +425,7 @@ TEST_F(TypeChange, ALocalWithAShortcutHasItsOwnLinksCheckedToo) {
     ASSERT_TRUE(source->HasShortcuts());
     box->SetActiveChild(local);
     parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kStringType));
-    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, nullptr), 1);
     EXPECT_EQ(LinksLeft(), 0);
 }
 
@@ -457,7 +457,7 @@ TEST_F(TypeChange, WithNoSavedStateTheBreakingLinksGoWithoutAQuestion) {
         asked = true;
         return IDOK;
     });
-    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(scriptNode, nullptr), 1);
+    EXPECT_EQ(view->GetReplacer().CheckParameterTypeChange(view->GetVectorWindow(), scriptNode, nullptr), 1);
     EXPECT_FALSE(asked);
     EXPECT_EQ(LinksLeft(), 0);
 }

@@ -392,7 +392,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     auto* first = static_cast<QzParameterLocal*>(before->GetObject()->GetQzObject());
     ASSERT_EQ(script->RemoveLocalParameter(script->GetLocalParameterPosition(first)), first);
 
-    view->GetReplacer().RefreshSealedPins(a);
+    view->GetReplacer().RefreshSealedPins(view->GetVectorWindow(), a);
     EXPECT_NE(GetSchematicNode(lostId), lost) << "both engine ends are gone";
     for (VLink* l : {io, parameter}) {
         EXPECT_EQ(l->GetSourceIndex(), 1);
@@ -411,7 +411,7 @@ TEST_F(Removal, ARefreshRebindsEachLinkToItsEnginePinsNewPlaces) {
     EXPECT_EQ(a->GetObject()->GetRect().right, fitted.right);
     EXPECT_EQ(a->GetObject()->GetRect().bottom, fitted.bottom);
     // A local's end follows its place among the script's locals.
-    view->GetReplacer().RefreshSealedPins(b);
+    view->GetReplacer().RefreshSealedPins(view->GetVectorWindow(), b);
     EXPECT_EQ(local->GetSourceIndex(), 0);
     EXPECT_EQ(local->GetDestinationIndex(), 0);
     EXPECT_TRUE(local->IsValid());

@@ -54,7 +54,7 @@ public:
 private:
     // A pin or parameter pin of a building block: 0 removed, or the error
     // of a block whose prototype keeps it.
-    int RemoveGuardedPin(VNode* node, VManager* m);
+    int RemoveGuardedPin(CUIKVectorWindow* window, VNode* node, VManager* m);
     // A parameter operation with its engine operation and the parameters it
     // gave its behavior.
     void DeleteOperation(VNode* node, VManager* m);

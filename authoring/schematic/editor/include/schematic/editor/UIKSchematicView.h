@@ -338,7 +338,7 @@ private:
     // standing for the focused script; the node itself when there is none.
 
     SchematicEditState edit_;
-    SchematicReplacer replacer_{ctx_, shortcuts_};
+    SchematicReplacer replacer_{removal_, shortcuts_};
     SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
     SchematicRemoval removal_{
         ctx_.editor, ctx_, ctx_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
