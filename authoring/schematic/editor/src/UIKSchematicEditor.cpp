@@ -180,8 +180,10 @@ int CUIKSchematicEditor::RemoveManager(VManager* manager) {
 int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
     CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().ReadViewState(data);
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
+        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
+        view->GetPersistence().ReadViewState(view->GetVectorWindow(), data);
+    }
     return 1;
 }
 
@@ -328,6 +330,15 @@ void EachView(CUIKList* views, F&& call) {
 
 }  // namespace
 
+namespace {
+
+// The graphs a load brought, into the window the view works in.
+void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), objects, 0);
+}
+
+}  // namespace
+
 int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     void* data = notification->GetData();
@@ -341,7 +352,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->GetPersistence().LoadGraphs(static_cast<QzObjectArray*>(data), 0); });
+        each([&](CUIKSchematicView* v) { LoadGraphsInView(v, static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -378,7 +389,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     }
     case UINotify::SaveBegin:
-        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(v->GetVectorWindow()); });
         break;
     case UINotify::SaveEnd:
         each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });

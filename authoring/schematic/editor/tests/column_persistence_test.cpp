@@ -98,17 +98,17 @@ TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
     QzBehavior* x = NewScript(o, "X");
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(x);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     VNode* node = GetNodeFromQzObject(x);
     ASSERT_TRUE(IsVNodeKindOf(node, VT_SCRIPT));
     EXPECT_EQ(ScriptOf(node)->GetStarter(), nullptr);
     EXPECT_EQ(ScriptOf(node)->IsGraphHidden(), 1);
     // The hidden graph is not written: a reload finds no graph again.
-    view->GetPersistence().SaveGraphs();
+    view->GetPersistence().SaveGraphs(view->GetVectorWindow());
     EXPECT_EQ(x->GetInterfaceChunk(), nullptr);
     view->ResetView();
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_STREQ(x->GetName(), "X (invisible)");
     DeleteQzObjectArray(array);
 }
@@ -129,7 +129,7 @@ TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
     QzObjectArray* array = CreateQzObjectArray();
     for (QzObject* ob : {static_cast<QzObject*>(s), static_cast<QzObject*>(block), static_cast<QzObject*>(t)})
         array->InsertRear(ob);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     CUIKList* column = &view->GetScriptColumn().Scripts();
     ASSERT_EQ(column->GetCount(), 2);
@@ -158,7 +158,7 @@ TEST_F(Graphs, AStoredScriptGetsItsCaptionColumnAndABlockWithItsOwnGraphJoinsIts
         QzObjectArray* array = CreateQzObjectArray();
         array->InsertRear(script);
         array->InsertRear(loose);
-        view->GetPersistence().LoadGraphs(array, noAppend);
+        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, noAppend);
         DeleteQzObjectArray(array);
         VNode* shown = GetNodeFromQzObject(script);
         ASSERT_TRUE(IsVNodeKindOf(shown, VT_SCRIPT)) << noAppend;
@@ -185,7 +185,7 @@ TEST_F(Graphs, ABlockWhosePrototypeIsGoneIsReportedOnceItsScriptIsRead) {
 
     QzObjectArray* array = CreateQzObjectArray();
     array->InsertRear(s);
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     DeleteQzObjectArray(array);
     ASSERT_NE(GetNodeFromQzObject(block), nullptr);
     EXPECT_EQ(Count(std::string("Behavior <") + block->GetName() +
@@ -256,7 +256,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
         s->SetInterfaceChunk(ChunkOfVersion(17));
         array->InsertRear(s);
     }
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
     // Each stays in the column, shown without its graph.
@@ -268,7 +268,7 @@ TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingShowsTheScriptsWithoutGraphAn
     }
     // The next batch asks again.
     view->ResetView();
-    view->GetPersistence().LoadGraphs(array, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 2);
     DeleteQzObjectArray(array);
@@ -284,7 +284,7 @@ TEST_F(Graphs, TheBatchAfterOneThatReadAnOldGraphIsRefused) {
     auto load = [&](QzBehavior* b) {
         batch->Clear();
         batch->InsertRear(b);
-        view->GetPersistence().LoadGraphs(batch, 0);
+        view->GetPersistence().LoadGraphs(view->GetVectorWindow(), batch, 0);
     };
     load(fresh);
     ASSERT_EQ(view->GetScriptColumn().Scripts().GetCount(), 1);
@@ -327,7 +327,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
          [&] {
              QzObjectArray* array = CreateQzObjectArray();
              array->InsertRear(s);
-             view->GetPersistence().LoadGraphs(array, 1);
+             view->GetPersistence().LoadGraphs(view->GetVectorWindow(), array, 1);
              DeleteQzObjectArray(array);
          }},
         {"notification 9",
@@ -535,7 +535,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
     ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    EXPECT_EQ(view->GetPersistence().ReadViewState(read), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
     QzDeleteObject(read);
@@ -552,8 +552,10 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
 
     // A manager without chunks reads nothing.
     QzInterfaceObjectManager* empty = CreateQzInterfaceObjectManager();
-    EXPECT_EQ(view->GetPersistence().ReadViewState(empty), 0);
-    EXPECT_EQ(view->GetPersistence().ReadViewState(static_cast<QzInterfaceObjectManager*>(nullptr)), 0);
+    EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), empty), 0);
+    EXPECT_EQ(
+        view->GetPersistence().ReadViewState(view->GetVectorWindow(), static_cast<QzInterfaceObjectManager*>(nullptr)),
+        0);
     QzDeleteObject(empty);
 }
 

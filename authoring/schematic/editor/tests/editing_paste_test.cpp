@@ -107,7 +107,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->GetPersistence().LoadGraphs(graphs, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);

@@ -135,13 +135,13 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     EXPECT_TRUE(dx < 4.0f || dy < 4.0f || std::fabs(dx - dy) < 4.0f) << dx << "," << dy;
 
     // Saved through the graph manager and rebuilt from the chunk.
-    view->GetPersistence().SaveGraphs();
+    view->GetPersistence().SaveGraphs(view->GetVectorWindow());
     ASSERT_NE(script->GetInterfaceChunk(), nullptr);
     const QZ_ID out = delayer->GetOutput(0)->GetID(), in = counter->GetInput(0)->GetID();
     view->Clear();
     QzObjectArray* loaded = CreateQzObjectArray();
     loaded->InsertRear(script);
-    view->GetPersistence().LoadGraphs(loaded, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), loaded, 0);
     DeleteQzObjectArray(loaded);
     scriptNode = GetNodeFromQzObject(script);
     ASSERT_NE(scriptNode, nullptr);

@@ -285,7 +285,8 @@ private:
     SchematicSelection selection_{ctx_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{removal_};
-    SchematicViewPersistence persistence_{ctx_, column_, selection_, shortcuts_, edit_};
+    SchematicViewPersistence persistence_{ctx_,       ctx_,       ctx_,  column_,
+                                          selection_, shortcuts_, edit_, [this] { ForgetHoveredNodes(); }};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
