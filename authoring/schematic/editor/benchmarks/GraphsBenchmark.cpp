@@ -73,7 +73,7 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
             behaviors->InsertRear(block);
         }
     }
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     const std::string file = (std::filesystem::temp_directory_path() / "zelk_graphs_benchmark.qcp").string();
 
     double ours = 0.0, limit = 0.0;

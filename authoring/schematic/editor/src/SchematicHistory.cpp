@@ -599,7 +599,7 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     to.push_back(std::move(opposite));
     toStamps.push_back(NextUndoStamp());
     SetLevelModified(1);
-    parts.column.UpdateScriptLayout();
+    parts.column.UpdateScriptLayout(parts.window);
     if (window) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }

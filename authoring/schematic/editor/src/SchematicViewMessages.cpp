@@ -215,22 +215,22 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
 void CUIKSchematicView::OnScriptsButton(UINT id) {
     switch (id) {
     case kTbShowAllScripts:
-        column_.ShowAllScripts();
+        column_.ShowAllScripts(ctx_.window);
         break;
     case kTbHideAllScripts:
-        column_.HideAllScripts();
+        column_.HideAllScripts(ctx_.window);
         break;
     case kTbHideSelectedScripts:
-        column_.HideSelectedScripts();
+        column_.HideSelectedScripts(ctx_.window);
         break;
     case kTbHideUnselectedScripts:
-        column_.HideUnselectedScripts();
+        column_.HideUnselectedScripts(ctx_.window);
         break;
     case kTbExpandScripts:
-        column_.ExpandSelectedScripts();
+        column_.ExpandSelectedScripts(ctx_.window);
         break;
     default:
-        column_.CollapseSelectedScripts();
+        column_.CollapseSelectedScripts(ctx_.window);
         break;
     }
     ctx_.SetButtonCheck(id, 0);

@@ -162,7 +162,7 @@ void SchematicViewPersistence::LoadGraphs(CUIKVectorWindow* window, QzObjectArra
     m->PostLoadShortcuts(&shortcuts_.Ids());
     if (panels_.IsFilterBoxOpen()) panels_.filterBox->Refresh();
     if (processed) {
-        column_.UpdateScriptLayout();
+        column_.UpdateScriptLayout(window);
     } else {
         column_.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);

@@ -337,6 +337,15 @@ void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
     view->GetPersistence().LoadGraphs(view->GetVectorWindow(), objects, 0);
 }
 
+// The scripts of the objects shown (hidden) in the window the view works in.
+void ShowScriptsInView(CUIKSchematicView* view, QzObjectArray* objects, bool show) {
+    SchematicScriptColumn& column = view->GetScriptColumn();
+    if (show)
+        column.ShowScripts(view->GetVectorWindow(), objects);
+    else
+        column.HideScripts(view->GetVectorWindow(), objects);
+}
+
 }  // namespace
 
 int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
@@ -420,7 +429,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::GraphChanged:
         if (column) {
             column->SetLayoutFrozen(0);
-            column->UpdateScriptLayout();
+            column->UpdateScriptLayout(view->GetVectorWindow());
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -480,10 +489,8 @@ int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
         break;
     }
     case UINotify::ShowScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().ShowScripts(static_cast<QzObjectArray*>(data)); });
-        break;
     case UINotify::HideScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().HideScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](auto* v) { ShowScriptsInView(v, static_cast<QzObjectArray*>(data), id == UINotify::ShowScripts); });
         break;
     case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });

@@ -380,14 +380,14 @@ int CUIKSchematicView::SetActiveWindowMode(int mode) {
 }
 
 int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
-    column_.ShowScriptOf(object);
+    column_.ShowScriptOf(ctx_.window, object);
     return 0;
 }
 
 int CUIKSchematicView::OnObjectCreated(QzObject* object) {
     if (!IsScriptBehavior(object)) return 0;
     column_.AddScript(static_cast<QzBehavior*>(object), 0);
-    column_.UpdateScriptLayout();
+    column_.UpdateScriptLayout(ctx_.window);
     return 0;
 }
 
@@ -428,7 +428,7 @@ int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
 void CUIKSchematicView::PurgeDeletedScripts() {
     CUIKVectorWindow* window = ctx_.FindWindowByMode(1);
     if (!window || !window->GetManager()) return;
-    bool removed = column_.PurgeDeletedScripts();
+    bool removed = column_.PurgeDeletedScripts(ctx_.window);
     if (shortcuts_.PurgeShortcuts(ctx_.window)) removed = true;
     if (removed) Redraw();
 }

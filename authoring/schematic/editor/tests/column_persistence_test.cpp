@@ -569,7 +569,7 @@ TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     ASSERT_EQ(s1->AddSubBehavior(delayer), 0);
     view->GetScriptColumn().AddScript(delayer, 0);
-    view->GetScriptColumn().UpdateScriptLayout();
+    view->GetScriptColumn().UpdateScriptLayout(view->GetVectorWindow());
     ScriptOf(GetNodeFromQzObject(s2))->SetHeight(3000.0f);
     AddGraphBehavior(GetNodeFromQzObject(s2), "Far", 4000.0f, 3000.0f, 100.0f, 60.0f);
     view->GetScriptColumn().RestackScripts(nullptr);

@@ -281,7 +281,13 @@ private:
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
-    SchematicScriptColumn column_{ctx_, selection_};
+    SchematicScriptColumn column_{ctx_, selection_, creation_, removal_, [this] {
+                                      // The script window comes up in place of the draft window.
+                                      if (CUIKWindow* frame = GetWindow()) frame->SetGraphicItemText(80, "SCRIPT");
+                                      ctx_.activeWindowMode = 1;
+                                      ctx_.ActivateWindowByMode(1);
+                                      return ctx_.window;
+                                  }};
     SchematicSelection selection_{ctx_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{removal_};
