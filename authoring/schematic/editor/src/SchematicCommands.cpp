@@ -201,11 +201,11 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdLoadBehavior:
         return LoadBehaviorCommand(modified);
     case kScCmdCopySelection:
-        return clipboard_.CopySelection();
+        return clipboard_.CopySelection(ctx_.window);
     case kScCmdPaste:
-        return clipboard_.Paste(picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.Paste(ctx_.window, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdPasteAsShortcut:
-        return clipboard_.PasteAsShortcut(picked, pointer, IsOverScriptLeftPart() != 0, modified);
+        return clipboard_.PasteAsShortcut(ctx_.window, picked, pointer, IsOverScriptLeftPart() != 0, modified);
     case kScCmdHtmlHelp:
         if (vb) ShowBehaviorHelp(vb);
         return 0;

@@ -649,7 +649,7 @@ std::vector<std::pair<VNode*, VLink*>> LinksOfBoxes(const std::vector<VNode*>& b
 }  // namespace
 
 void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept) {
-    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(parts.window, boxes));
     for (const auto& item : kept.boxes->items)
         if (QzBehavior* box = BehaviorOfId(item.second)) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
@@ -789,7 +789,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
     undo.script = kept.script;
     undo.addition = true;
     undo.height = drawn->GetHeight();
-    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
+    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(parts.window, *kept.boxes, scriptNode);
     Destroy(*kept.boxes);
     drawn->AddHeight(kept.height - drawn->GetHeight());
     // The paste's step again: the places of the boxes among the script's.

@@ -349,5 +349,6 @@ private:
     SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
     SchematicRemoval removal_{
         ctx_.editor, ctx_, ctx_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
-    SchematicClipboard clipboard_{ctx_, selection_, column_, persistence_, shortcuts_, edit_};
+    SchematicClipboard clipboard_{
+        selection_, column_, persistence_, shortcuts_, removal_, edit_, [this](VNode* picked) { PrepareUndo(picked); }};
 };
