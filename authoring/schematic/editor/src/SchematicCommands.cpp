@@ -219,7 +219,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdCreateScriptParameterOperation:
     case kScCmdAddComment:
     case kScCmdAddScriptComment:
-        return creation_.CreationCommand(command, picked, pickedBehavior, pointer, modified);
+        return creation_.CreationCommand(ctx_.window, command, picked, pickedBehavior, pointer, modified);
     case kScCmdEditParameter:
         return EditParameter(picked, pickedBehavior, modified);
     case kScCmdEditSealedBehaviorParameters:

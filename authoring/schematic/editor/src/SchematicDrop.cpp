@@ -352,7 +352,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         return DropBuildingBlock(entity, target, enclosed, owner, containerBehavior, drop);
     // A behavior of the composition dragged from another editor.
     if (entity->GetQzObject()) {
-        VNode* node = creation_.AddDroppedBehavior(entity);
+        VNode* node = creation_.AddDroppedBehavior(ctx_.window, entity);
         if (!node) return 1;
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             DeleteElement(node, nullptr, 0);

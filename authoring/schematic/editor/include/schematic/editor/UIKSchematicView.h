@@ -346,7 +346,16 @@ private:
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{removal_, shortcuts_};
-    SchematicCreation creation_{ctx_, mouseEvent_, edit_, shortcuts_, m_behaviorsDroppedWhilePlaying};
+    SchematicCreation creation_{ctx_.editor,
+                                mouseEvent_,
+                                edit_,
+                                shortcuts_,
+                                removal_,
+                                m_behaviorsDroppedWhilePlaying,
+                                [this](VNode* picked, VNode* pickedBehavior, bool& modified) {
+                                    return EditParameter(picked, pickedBehavior, modified);
+                                },
+                                [this] { RefreshGraphs(nullptr); }};
     SchematicRemoval removal_{
         ctx_.editor, ctx_, ctx_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
     SchematicClipboard clipboard_{
