@@ -122,7 +122,7 @@ struct LinkedScript {
     }
 
     void SelectAll(CUIKSchematicView* view) const {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
     }
@@ -169,7 +169,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
         view->GetMouseEvent().current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
@@ -332,7 +332,7 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     ScaledScript s(state, count);
     if (!s.ok) return;
     CUIKSchematicView* view = s.bench.view;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];

@@ -193,7 +193,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         actions_.StartAction(0, 0);
         return 0;
     case kScCmdDeleteSelection:
-        selection_.DeleteSelection(1);
+        selection_.DeleteSelection(ctx_.window, 1);
         modified = true;
         return 0;
     case kScCmdSaveSelection:
@@ -736,7 +736,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
     }
     if (!p->IsShortcut()) return;
     if (VNode* source = p->GetSourceNode()) {
-        selection_.SelectOnly(source, 1);
+        selection_.SelectOnly(ctx_.window, source, 1);
         ctx_.window->ShowNode(source, false);
         return;
     }

@@ -504,7 +504,7 @@ std::vector<QzBehavior*> SchematicClipboard::PutBoxesBack(CUIKVectorWindow* wind
     PasteLinks(window, VPointF(), scriptNode, 1);
     std::swap(links, theCopiedLinks);
     std::swap(parameters, theCopiedParameters);
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window, 0, 1);
     script->UpdateLayout();
     return made;
 }
@@ -783,7 +783,7 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
     // The undo record is made before the selection goes: a copy takes the
     // scripts the selection names too.
     const bool addition = PrepareUndoOfPaste(picked, targetScript);
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window, 0, 1);
     if (!accepted) return 0;
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
@@ -863,7 +863,7 @@ int SchematicClipboard::Paste(CUIKVectorWindow* window, VNode* picked, const VPo
 int SchematicClipboard::PasteAsShortcut(CUIKVectorWindow* window, VNode* picked, const VPointF& P, bool overHeader,
                                         bool& modified) {
     VManager* m = window->GetManager();
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(window, 0, 1);
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
     VPointF offset, running;

@@ -48,7 +48,6 @@
 #include "schematic/editor/SchematicEditing.h"
 #include "uikit/UIKEditor.h"
 #include "schematic/editor/SchematicScriptColumn.h"
-#include "schematic/editor/SchematicHistory.h"
 #include "schematic/editor/SchematicRemoval.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "sys/debugout.h"

@@ -593,7 +593,7 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    parts.selection.DeselectAll(0, 1);
+    parts.selection.DeselectAll(parts.window, 0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(parts, kept));
     to.push_back(std::move(opposite));

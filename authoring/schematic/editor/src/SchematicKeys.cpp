@@ -100,10 +100,10 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         return;
     }
     if (shift) {
-        selection_.SelectRange(target, selection_.GetAnchorScript(), 1);
+        selection_.SelectRange(ctx_.window, target, selection_.GetAnchorScript(), 1);
         FocusNode(target, 0);
     } else if (!ctrl) {
-        selection_.SelectOnly(target, 1);
+        selection_.SelectOnly(ctx_.window, target, 1);
         FocusNode(target, 0);
         selection_.SetAnchorScript(target);
     }
@@ -184,7 +184,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
         VNode* focused = selection_.GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
-            selection_.SelectRange(focused, selection_.GetAnchorScript(), 0);
+            selection_.SelectRange(ctx_.window, focused, selection_.GetAnchorScript(), 0);
         } else if (selection_.Contains(focused)) {
             selection_.RemoveFromSelection(focused, 1);
         } else {
@@ -265,7 +265,7 @@ int CUIKSchematicView::HandleLetterKey(UINT key, int alt, int ctrl, int shift) {
 // focused one to there join the selection (which Ctrl keeps).
 void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
     if (shift) {
-        if (!ctrl) selection_.DeselectAll(0, 1);
+        if (!ctrl) selection_.DeselectAll(ctx_.window, 0, 1);
         VNode* focused = selection_.GetCurrentScript();
         if (focused && column_.Scripts().Find(focused)) {
             for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();

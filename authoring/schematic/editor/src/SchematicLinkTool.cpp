@@ -184,8 +184,8 @@ int SchematicLinkTool::TakeSource(const Context& c) {
     rubberBand_ = 1;
     start_ = RubberBandStart(pin, c.manager);
     press_ = e.current;
-    c.parts.selection.DeselectAll(0, 1);
-    c.parts.selection.SelectOnly(pin, 1);
+    c.parts.selection.DeselectAll(c.parts.window, 0, 1);
+    c.parts.selection.SelectOnly(c.parts.window, pin, 1);
     link_ = c.manager->CreateObjectInGraph(VT_LINK, c.window);
     VLink* l = LinkOf(link_);
     if (!l || l->SetSourcePin(pin, picked) != 0) {
@@ -359,7 +359,7 @@ int SchematicLinkTool::AddControlPoint(const Context& c, VLink* l) {
 int SchematicLinkTool::End(const Context& c) {
     EraseRubberBand(c.window, c.parts.drawer);
     rubberBand_ = 0;
-    c.parts.selection.DeselectAll(0, 1);
+    c.parts.selection.DeselectAll(c.parts.window, 0, 1);
     state_ = 0;
     if (link_) {
         if (VLink* l = LinkOf(link_)) {

@@ -372,7 +372,7 @@ int SchematicScriptColumn::HideEach(CUIKVectorWindow* window, Hide hide) {
         VScript* s = ScriptOf(node);
         if (!s) continue;
         if (hide(node, s, selection_.Contains(node) != 0)) changed = true;
-        selection_.DeselectInside(node, 0);
+        selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
     return 0;
@@ -404,7 +404,7 @@ int SchematicScriptColumn::HideScripts(CUIKVectorWindow* window, QzObjectArray* 
         if (!s->IsViewMinimized()) changed = true;
         s->SetViewMinimized(1);
         if (selection_.Contains(node)) selection_.RemoveFromSelection(node, 1);
-        selection_.DeselectInside(node, 0);
+        selection_.DeselectInside(window, node, 0);
     }
     if (changed) UpdateScriptLayout(window);
     return 0;

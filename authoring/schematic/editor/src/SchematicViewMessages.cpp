@@ -91,7 +91,7 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
         Deactivate();
         return 0;
     case kMsgValueConfirmed:
-        if (LOWORD(wParam) == kTbSelection) selection_.RenameFromCaption();
+        if (LOWORD(wParam) == kTbSelection) selection_.RenameFromCaption(ctx_.window);
         return 0;
     case kMsgElementAt:
         return AnswerElementAt(reinterpret_cast<const POINT*>(wParam));
@@ -338,7 +338,7 @@ void CUIKSchematicView::Deactivate() {
     actions_.StartAction(0, 0);
     actions_.StartSecondAction(0, 0);
     actions_.SetMouseDispatch(0);
-    selection_.ResetSelection();
+    selection_.ResetSelection(ctx_.window);
 }
 
 VNode* CUIKSchematicView::PickUnder(const POINT& screen) {

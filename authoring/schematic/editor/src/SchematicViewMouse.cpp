@@ -281,7 +281,7 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     bool groupRelease = false;
     if (releaseSelect) {
         if (!P || scriptBody)
-            selection_.DeselectAll(1, 1);
+            selection_.DeselectAll(ctx_.window, 1, 1);
         else if (selection_.Ids().GetCount() > 1 && !ctrl)
             groupRelease = true;
     }
@@ -289,11 +289,12 @@ void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
     auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
     VNode* pc = ActiveChild(P);
     if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
-        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
+        if (!selected(pc) || ctrl || groupRelease) selection_.SelectUnderMouse(ctx_.window, 1);
     } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
-        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) selection_.SelectUnderMouse(1);
+        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease)
+            selection_.SelectUnderMouse(ctx_.window, 1);
     } else if (!P && ctrl) {
-        selection_.DeselectAll(1, 1);
+        selection_.DeselectAll(ctx_.window, 1, 1);
     }
     e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
 }

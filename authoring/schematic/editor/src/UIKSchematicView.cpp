@@ -445,7 +445,7 @@ void CUIKSchematicView::ResetView() {
     ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLinkAction();
-    selection_.DeselectAll(0, 1);
+    selection_.DeselectAll(ctx_.window, 0, 1);
     actions_.StartAction(0, 0);
     selection_.Ids().Clear(1);
     VManager* scriptManager = ctx_.FindWindowByMode(1) ? ctx_.FindWindowByMode(1)->GetManager() : nullptr;

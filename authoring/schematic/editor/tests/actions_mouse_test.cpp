@@ -101,7 +101,7 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         theSchematicSettings.strictMultiSelection = k.strict;
-        view->GetSelection().SelectOnly(c, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), c, 0);
         POINT from = At(VPointF(200, 40));
         POINT to = At(k.to);
         HoldCtrl(true);
@@ -120,7 +120,7 @@ TEST_F(Actions, ACtrlDragDrawsARubberBandThatSelects) {
 }
 
 TEST_F(Actions, DraggingAnElementMovesTheSelectionAsFarAsItsMostHeldBackMember) {
-    view->GetSelection().SelectOnly(a, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), a, 0);
     view->GetSelection().AddToSelection(b, 1, 0);
     // Box A may go 40 units up at most before the script's top holds it.
     a->SetPosition(VPointF(220, 40));

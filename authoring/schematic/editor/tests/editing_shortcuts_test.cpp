@@ -22,7 +22,7 @@ protected:
         source->SetAbsolutePosition(VPointF(400, 40));
         group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
         groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(source, 1, 0);
         view->HandleKey('C', 0, 1, 0);
         ASSERT_EQ(theClipBoard.GetCount(), 1);

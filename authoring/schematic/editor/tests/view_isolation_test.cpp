@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) {
-    view->GetSelection().SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const Picture all = Snap();
     const POINT otherAt = CenterOf(other), localAt = CenterOf(local), innerAt = CenterOf(inner);
@@ -78,14 +78,14 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
     EXPECT_TRUE(Changes(all, again).empty()) << "everything is drawn as before";
 
     // Without a behavior selected the button isolates nothing.
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Click();
     EXPECT_EQ(Button()->GetCheck(), 0);
     EXPECT_TRUE(other->IsVisible());
 }
 
 TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
-    view->GetSelection().SelectOnly(inner, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), inner, 0);
     Click();
     ASSERT_FALSE(other->IsVisible());
     QzBehavior* innerBehavior = EngineOf(inner);

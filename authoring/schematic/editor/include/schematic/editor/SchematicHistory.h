@@ -39,6 +39,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
+#include "schematic/editor/SchematicEditing.h"
 
 class CUIKList;
 class CUIKEditor;
@@ -299,7 +300,3 @@ private:
 
 // The one history of the application's schematic views.
 SchematicHistory& TheSchematicHistory();
-
-// An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies become an undo step.
-void MarkSchematicEdited();

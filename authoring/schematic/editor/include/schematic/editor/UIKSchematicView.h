@@ -288,7 +288,7 @@ private:
                                       ctx_.ActivateWindowByMode(1);
                                       return ctx_.window;
                                   }};
-    SchematicSelection selection_{ctx_, column_.Scripts()};
+    SchematicSelection selection_{ctx_.editor, ctx_, ctx_, ctx_, removal_, column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{removal_};
     SchematicViewPersistence persistence_{ctx_,       ctx_,       ctx_,  column_,
