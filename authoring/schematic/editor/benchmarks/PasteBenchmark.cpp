@@ -102,7 +102,7 @@ struct LinkedScript {
             QzBehavior* b = CreateQzBehavior(nullptr);
             b->InitFromGuid(zblocks::kDelayer);
             script->AddSubBehavior(b);
-            VNode* node = view->AddDroppedBehaviorIn(w, b);
+            VNode* node = view->GetCreation().AddDroppedBehaviorIn(w, b);
             VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
             if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
                 state.SkipWithError("a block's box was not made");
@@ -199,7 +199,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         std::vector<VNode*> pasted;
         for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
             if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
-        for (VNode* n : pasted) view->DeleteElement(n, nullptr, 0);
+        for (VNode* n : pasted) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }

@@ -355,7 +355,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         VNode* node = creation_.AddDroppedBehavior(ctx_.window, entity);
         if (!node) return 1;
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
-            DeleteElement(node, nullptr, 0);
+            removal_.DeleteElement(ctx_.window, node, nullptr, 0);
             return 1;
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
@@ -421,7 +421,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
         VNode* node = GetNodeFromQzObject(b);
         if (!node) continue;
         if (creation_.PlaceBehavior(node, target, enclosed) < 0) {
-            DeleteElement(node, nullptr, 0);
+            removal_.DeleteElement(ctx_.window, node, nullptr, 0);
             continue;
         }
         if (i == 0) {
@@ -525,7 +525,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->CreateLocalsForInputs();
         if (creation_.PlaceBehavior(node, target, enclosed) != 0) {
             vb->DeleteLocalsOfInputs();
-            DeleteElement(node, nullptr, 1);
+            removal_.DeleteElement(ctx_.window, node, nullptr, 1);
             return 0;
         }
         vb->Update();

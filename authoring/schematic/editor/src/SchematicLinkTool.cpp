@@ -20,7 +20,9 @@
 #include "schematic/editor/SchematicActionParts.h"
 #include "schematic/editor/SchematicActionSlots.h"
 #include "schematic/editor/SchematicSelection.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicEditing.h"
+#include "schematic/editor/SchematicRemoval.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/UIKVectorWindow.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKAction.h"
@@ -286,7 +288,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
             o->GetDestinationQzID() != l->GetDestinationQzID())
             continue;
         l->ClearPendingLink();
-        c.parts.ops.DeleteElement(n, nullptr, 0);
+        c.parts.removal.DeleteElement(c.parts.window, n, nullptr, 0);
     }
     if (l->BindParameters() != 0) return refuse("Invalid Parameter link");
     return kActionKeepRunning;
@@ -306,7 +308,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    c.parts.ops.MarkEdited();
+    MarkSchematicEdited();
     c.action->SetState(LinkState::Done);
     state_ = 0;
     EndStep(c.event);
@@ -339,7 +341,7 @@ void SchematicLinkTool::AttachToOwner(const Context& c, VLink* l) {
     }
     if (grew) {
         static_cast<VScript*>(ownerElement)->UpdateLayout();
-        c.parts.ops.RefreshGraphs(nullptr);
+        c.parts.owner.RefreshGraphs(nullptr);
     }
 }
 

@@ -1,4 +1,4 @@
-// What the parts of the schematic view share.
+// The schematic view's own state beside its parts.
 #include "schematic/editor/SchematicViewContext.h"
 
 #include "schematic/editor/SchematicActionSlots.h"
@@ -10,8 +10,6 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKWindow.h"
-
-VManager* SchematicViewContext::Manager() const { return window ? window->GetManager() : nullptr; }
 
 void SchematicViewContext::ActivateWindowByMode(int mode) {
     CUIKVectorWindow* found = FindWindowByMode(mode);

@@ -159,7 +159,7 @@ void AddTreeOnce(VManager* m, VNode* node) {
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
-    : CUIKView(editor, window, 0), ctx_(*this, editor, *this), editor_(editor) {
+    : CUIKView(editor, window, 0), ctx_(*this, editor), editor_(editor) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
     ctx_.drawer = new CUIKDrawer(4);

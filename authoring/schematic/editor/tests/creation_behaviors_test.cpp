@@ -258,7 +258,7 @@ TEST_F(Creation, ADroppedBlocksBoxStartsClosedAtTheCursorAndIsMarkedOnlyOnceTheC
             EXPECT_EQ(mainBox->GetObject()->GetBackColor(), GetUIColor(1));
             EXPECT_EQ(view->GetBehaviorsDroppedWhilePlaying()->GetCount(), 0);
         }
-        view->DeleteElement(n, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
     }
     host.reset = 1;
 }
@@ -289,7 +289,7 @@ TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
     EXPECT_EQ(qi->GetParent(), script);
     EXPECT_EQ(inner->GetParent(), scriptNode);
     EXPECT_EQ(picky->GetSubBehaviorCount(), 0);
-    view->DeleteElement(node, nullptr, 0);
+    view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
 }
 
 }  // namespace

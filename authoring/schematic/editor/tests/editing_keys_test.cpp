@@ -188,7 +188,7 @@ TEST_F(Editing, EEditsASealedBehaviorsParametersAsSealed) {
         view->HandleKey('E', 0, 0, 0);
         EXPECT_EQ(IsLevelModified(), sealed);
         EXPECT_EQ(Window()->GetPickedNode(), node);
-        view->DeleteElement(node, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), node, nullptr, 0);
     }
 }
 

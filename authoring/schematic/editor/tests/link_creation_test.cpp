@@ -192,7 +192,7 @@ TEST_F(Links, AControlPointLiesOnAStraightOrDiagonalSegmentRightOfTheColumn) {
             EXPECT_GE(point.x, 166.0f);
             EXPECT_LE(point.x, 174.0f);
         }
-        view->DeleteElement(link->GetNode(), nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(Links, AControlPointStaysInsideTheBehaviorOrScriptOfItsSource) {
         if (k.y != 0) {
             EXPECT_NEAR(point.y, k.y, u / 5);
         }
-        view->DeleteElement(link->GetNode(), nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), link->GetNode(), nullptr, 0);
     }
 }
 
@@ -536,8 +536,8 @@ TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
             EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
             EXPECT_EQ(link->GetDestinationQzID(), counter->GetInput(0)->GetID());
         }
-        view->DeleteElement(d, nullptr, 0);
-        view->DeleteElement(c, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), d, nullptr, 0);
+        view->GetRemoval().DeleteElement(view->GetVectorWindow(), c, nullptr, 0);
         Idle();
     }
     theSchematicSettings.automaticLink = saved;

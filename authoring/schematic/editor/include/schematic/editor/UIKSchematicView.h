@@ -69,7 +69,7 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-class CUIKSchematicView : public CUIKView, public SchematicViewOperations, public SchematicWindowOwner {
+class CUIKSchematicView : public CUIKView, public SchematicWindowOwner {
 public:
     CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
     ~CUIKSchematicView() override;
@@ -96,14 +96,6 @@ public:
     virtual int SetScriptSnapshot(CBitmap* bitmap);
     // Nonzero when the view must be refreshed afterwards.
     virtual int DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed);
-    // Deletes one element by type: 0 done, -3 for a null node or without
-    // vector window, AppError::InputDeclared .. AppError::OutputParameterDeclared when a building block refuses the
-    // removal of an input, output, input or output parameter.
-    int DeleteElement(VNode* node, VManager* manager, int redraw) override {
-        return removal_.DeleteElement(ctx_.window, node, manager, redraw);
-    }
-    void BeginRemovals() override { removal_.BeginBatch(); }
-    void EndRemovals() override { removal_.EndBatch(ctx_.window); }
 
     virtual int OnObjectCreated(QzObject* object);
     virtual int OnObjectDeleting(QZ_ID id);
@@ -187,7 +179,7 @@ public:
     SchematicActionState& GetActionState() { return actionState_; }
     // What the mouse actions and the link tool work on.
     SchematicActionParts GetActionParts() {
-        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,
+        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,   removal_,
                 *this,    ctx_.drawer, borderDrag_ != 0, ctx_.window, mouseEvent_, actionState_};
     }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
@@ -203,7 +195,7 @@ public:
     void KeepPreparedUndo() override;
     // The parts of the view the undo history works on.
     SchematicHistoryParts HistoryParts();
-    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) override;
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
     // ---- what the vector windows ask of the view
     CUIKView* OwnerView() override { return this; }
     VNode* MovedNode() override { return actionState_.movedNode; }
@@ -211,15 +203,11 @@ public:
     void MarkEdited() override;
     // What the mouse last hovered is forgotten whenever nodes are deleted,
     // so that the next mouse event never reaches a deleted node.
-    void ForgetHoveredNodes() override { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
+    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
 
     // ---- moving nodes (see SchematicMoveSet)
     SchematicMoveSet& GetMoveSet() { return moveSet_; }
 
-    // The behavior dropped into the given window (the view's own meanwhile).
-    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) override {
-        return creation_.AddDroppedBehaviorIn(window, behavior);
-    }
     CUIKList* GetBehaviorsDroppedWhilePlaying() override { return &m_behaviorsDroppedWhilePlaying; }
     SchematicCreation& GetCreation() { return creation_; }
     SchematicReplacer& GetReplacer() { return replacer_; }
