@@ -33,6 +33,11 @@ struct SchematicViewContext : SchematicToolbar, SchematicIsolation, SchematicWin
     SchematicViewContext(const SchematicViewContext&) = delete;
     SchematicViewContext& operator=(const SchematicViewContext&) = delete;
 
+    // The pieces the view hands its parts.
+    SchematicWindowSet& WindowSet() { return *this; }
+    SchematicPanels& Panels() { return *this; }
+    const SchematicToolbar& Toolbar() const { return *this; }
+    SchematicIsolation& Isolation() { return *this; }
     // The first window of the mode becomes the current one, shown and drawn
     // in place of the previous one.
     void ActivateWindowByMode(int mode);

@@ -158,8 +158,8 @@ public:
 
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
-    // The windows, drawer, filter box, debugging tools and window state the
-    // view's parts share.
+    // The view's own state: its windows, drawer, filter box, debugging
+    // tools, toolbar and isolation.
     SchematicViewContext& GetContext() { return ctx_; }
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
@@ -252,6 +252,8 @@ private:
     LRESULT AnswerElementAt(const POINT* screen);
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
 
+    // The view's own state; each part is handed only the pieces of it that
+    // it uses, and each of its operations the window it works in.
     SchematicViewContext ctx_;
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
@@ -269,18 +271,21 @@ private:
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
-    SchematicScriptColumn column_{ctx_, selection_, creation_, removal_, [this] {
+    SchematicScriptColumn column_{ctx_.WindowSet(), selection_, creation_, removal_, [this] {
                                       // The script window comes up in place of the draft window.
                                       if (CUIKWindow* frame = GetWindow()) frame->SetGraphicItemText(80, "SCRIPT");
                                       ctx_.activeWindowMode = 1;
                                       ctx_.ActivateWindowByMode(1);
                                       return ctx_.window;
                                   }};
-    SchematicSelection selection_{ctx_.editor, ctx_, ctx_, ctx_, removal_, column_.Scripts()};
+    SchematicSelection selection_{ctx_.editor,      ctx_.Panels(), ctx_.Toolbar(),
+                                  ctx_.Isolation(), removal_,      column_.Scripts()};
     SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{removal_};
-    SchematicViewPersistence persistence_{ctx_,       ctx_,       ctx_,  column_,
-                                          selection_, shortcuts_, edit_, [this] { ForgetHoveredNodes(); }};
+    SchematicViewPersistence persistence_{
+        ctx_.WindowSet(), ctx_.Panels(), ctx_.Isolation(), column_, selection_, shortcuts_, edit_, [this] {
+            ForgetHoveredNodes();
+        }};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
@@ -345,7 +350,7 @@ private:
                                 },
                                 [this] { RefreshGraphs(nullptr); }};
     SchematicRemoval removal_{
-        ctx_.editor, ctx_, ctx_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
+        ctx_.editor, ctx_.Panels(), ctx_.Isolation(), column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
     SchematicClipboard clipboard_{
         selection_, column_, persistence_, shortcuts_, removal_, edit_, [this](VNode* picked) { PrepareUndo(picked); }};
 };
