@@ -38,7 +38,7 @@ public:
     void SelectOnly(VNode* node) override { view_->GetSelection().SelectOnly(view_->GetVectorWindow(), node, 1); }
     void Redraw() override { view_->Redraw(); }
     void UncheckDebugButton() override {
-        view_->GetContext().SetButtonCheck(kTbDebug, 0);
+        view_->GetToolbar().SetButtonCheck(kTbDebug, 0);
         view_->Redraw();
     }
     CWnd* GetDebugParentWindow() override { return ViewWindow(view_); }
@@ -119,11 +119,11 @@ public:
         return view_->GetSelection().DeleteSelection(view_->GetVectorWindow(), redraw);
     }
     void ShowNode(VNode* node) override {
-        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->ShowNode(node, false);
+        if (CUIKVectorWindow* w = view_->GetWindowSet().FindWindowByMode(1)) w->ShowNode(node, false);
     }
-    void SetFilterBoxButton(int check) override { view_->GetContext().SetButtonCheck(kTbFilterBox, check); }
+    void SetFilterBoxButton(int check) override { view_->GetToolbar().SetButtonCheck(kTbFilterBox, check); }
     void FocusGraphWindow() override {
-        if (CUIKVectorWindow* w = view_->GetContext().FindWindowByMode(1)) w->SetFocus();
+        if (CUIKVectorWindow* w = view_->GetWindowSet().FindWindowByMode(1)) w->SetFocus();
     }
     void Redraw() override { view_->Redraw(); }
     CWnd* GetFilterParentWindow() override { return ViewWindow(view_); }

@@ -78,7 +78,7 @@ protected:
         if (draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false) != 0) return nullptr;
         draft->SetMode(2);
         draft->SetOwnerView(view);
-        view->GetContext().windows.AddTail(draft);
+        view->GetWindowSet().windows.AddTail(draft);
         return draft;
     }
 
@@ -316,7 +316,7 @@ TEST_F(Graphs, WhileTheDraftFlagIsSetGraphsLoadIntoTheDraftWindow) {
     QzBehavior* s = NewScript(CreateQzBeObject("O"), "S");
     view->GetScriptColumn().AddScript(s, 0);
     VManager* scriptWindow = Manager();
-    view->GetContext().ActivateWindowByMode(2);
+    view->ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
     struct Case {
         const char* way;
@@ -372,8 +372,8 @@ TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
 
     // With "Vertical Scrollbar" off the vertical bar is left alone.
     theSchematicSettings.verticalScrollbar = 0;
-    ScriptOf(view->GetContext().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
-                                                    : nullptr)
+    ScriptOf(view->GetWindowSet().FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptColumn().Scripts().GetAt(0))
+                                                      : nullptr)
         ->SetHeight(5000.0f);
     view->GetScriptColumn().RestackScripts(nullptr);
     EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
@@ -534,7 +534,7 @@ TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
     read->AddStateChunk(chunk);
     VPointF home(0.0f, 0.0f);
     Window()->ScrollTo(&home, false, true);
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
     EXPECT_EQ(view->GetPersistence().ReadViewState(view->GetVectorWindow(), read), 0);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
     EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);

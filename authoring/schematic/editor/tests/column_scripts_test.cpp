@@ -365,7 +365,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     // Trace off: every mark goes and button 53 is unchecked.
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
     view->UpdateTraceDisplay();
-    view->GetContext().SetButtonCheck(kTbTrace, 1);
+    view->GetToolbar().SetButtonCheck(kTbTrace, 1);
     GetHost()->SetTraceMode(0);
     view->ClearTraceMarks();
     EXPECT_FALSE(box->IsSelected());
@@ -416,13 +416,13 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
     draft->SetMode(2);
     draft->SetOwnerView(view);
-    view->GetContext().windows.AddTail(draft);
-    CUIKVectorWindow* script = view->GetContext().FindWindowByMode(1);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(2), draft);
-    EXPECT_EQ(view->GetContext().FindWindowByMode(3), nullptr);
+    view->GetWindowSet().windows.AddTail(draft);
+    CUIKVectorWindow* script = view->GetWindowSet().FindWindowByMode(1);
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(2), draft);
+    EXPECT_EQ(view->GetWindowSet().FindWindowByMode(3), nullptr);
     ASSERT_EQ(view->SetActiveWindowMode(2), 1);
     EXPECT_EQ(view->SetActiveWindowMode(2), 0);
-    view->GetContext().ActivateWindowByMode(2);
+    view->ActivateWindowByMode(2);
     ASSERT_EQ(view->GetVectorWindow(), draft);
 
     QzBeObject* o = CreateQzBeObject("O");
@@ -434,7 +434,7 @@ TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
     view->GetScriptColumn().ShowScriptOf(view->GetVectorWindow(), o);
     EXPECT_FALSE(ScriptOf(GetNodeFromQzObject(s))->IsMinimized()) << "a collapsed script opens";
     EXPECT_EQ(view->GetVectorWindow(), script);
-    EXPECT_EQ(view->GetContext().activeWindowMode, 1);
+    EXPECT_EQ(view->GetWindowSet().activeWindowMode, 1);
     EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);
 }
 

@@ -506,7 +506,7 @@ protected:
 // The breakpoint command toggles: the first gives the box a breakpoint, the second takes it away; each marks the
 // composition.
 TEST_F(EditingWithTools, TheBreakpointCommandToggles) {
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
     auto* container = static_cast<VBehaviorContainer*>(delayer->GetObject());
     for (bool expected : {true, false}) {

@@ -195,8 +195,8 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    ASSERT_EQ(view->GetContext().debuggingTools->AddBreakpoint(Drawn("First")), 1);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    ASSERT_EQ(view->GetPanels().debuggingTools->AddBreakpoint(Drawn("First")), 1);
     auto marked = [this](const char* name) {
         VNode* node = Drawn(name);
         return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();
@@ -219,7 +219,7 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->AddBreakpoint(OnlyLink()), 1);
     auto marked = [this, tools] {
@@ -277,7 +277,7 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
         }
         return nullptr;
     };
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_NE(pastedLink(), nullptr);
     ASSERT_EQ(tools->AddBreakpoint(pastedLink()), 1);

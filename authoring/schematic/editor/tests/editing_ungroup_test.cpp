@@ -126,11 +126,11 @@ TEST_F(Ungroup, TheIsolationEndsTheOperationMovesUpAndTheColumnFollows) {
     view->GetScriptColumn().RestackScripts(nullptr);
     const float tall = column->GetHeight();
     ASSERT_FLOAT_EQ(below->GetPosition().y, scriptNode->GetPosition().y + tall);
-    view->GetContext().isolatedBehavior = group->GetID();
+    view->GetIsolation().isolatedBehavior = group->GetID();
     Box(group)->SetIsolated(true);
 
     EXPECT_EQ(view->GetRemoval().UngroupBehavior(view->GetVectorWindow(), group, nullptr, 0), 0);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(node->GetParent(), scriptNode);
     EXPECT_EQ(script->GetParameterOperationCount(), 1);
     EXPECT_LT(column->GetHeight(), tall);

@@ -468,10 +468,10 @@ TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     ASSERT_EQ(second->Create("Second", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(first);
     EXPECT_EQ(CountingTools::made, 1);
-    DebuggingToolsWindowBase* tools = fresh->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = fresh->GetPanels().debuggingTools;
     fresh->SetWindowsFrame(second);
     EXPECT_EQ(CountingTools::made, 1);
-    EXPECT_EQ(fresh->GetContext().debuggingTools, tools);
+    EXPECT_EQ(fresh->GetPanels().debuggingTools, tools);
     EXPECT_NE(fresh->GetVectorWindow(), nullptr);
     fresh->SetWindowsFrame(nullptr);
     first->Release();
@@ -499,7 +499,7 @@ TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
     auto* window = new CUIKWindow;
     ASSERT_EQ(window->Create("Reach", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
     fresh->SetWindowsFrame(window);
-    auto* tools = static_cast<ReachingTools*>(fresh->GetContext().debuggingTools);
+    auto* tools = static_cast<ReachingTools*>(fresh->GetPanels().debuggingTools);
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(GetSchematicButtonCheck(fresh->GetWindow(), kTbDebug), 0);
     // The step's notification reaches each view.
@@ -763,8 +763,8 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
 
     NoticeWatcher watcher;
     app.center->AddObserver(&watcher, UINotify::ObjectsDeleted);
-    view->GetContext().isolatedBehavior = a->GetID();
-    view->GetContext().SetButtonCheck(kTbIsolate, 1);
+    view->GetIsolation().isolatedBehavior = a->GetID();
+    view->GetToolbar().SetButtonCheck(kTbIsolate, 1);
     Window()->SetPickedNode(a);
     hosttest::FakeLayout layout;
     host.shortcuts = &layout;
@@ -774,7 +774,7 @@ TEST_F(Selection, DeletingWhileDebuggingIsRefusedAndADeletionTellsWhatWent) {
     host.shortcuts = nullptr;
     EXPECT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(Window()->GetPickedNode(), nullptr);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     EXPECT_EQ(GetSchematicButtonCheck(view->GetWindow(), kTbIsolate), 0);
     app.center->RemoveObserver(&watcher, UINotify::ObjectsDeleted);
 
@@ -790,8 +790,8 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
     VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
     stest::BoxRecorder box;
-    CUIKSchematicFilterBoxBase* real = view->GetContext().filterBox;
-    view->GetContext().filterBox = &box;
+    CUIKSchematicFilterBoxBase* real = view->GetPanels().filterBox;
+    view->GetPanels().filterBox = &box;
     struct Step {
         const char* name;
         std::function<void()> act;
@@ -841,7 +841,7 @@ TEST_F(Selection, TheOpenFilterBoxHearsEachChangeOfTheSelection) {
     ASSERT_FALSE(box.told.empty());
     EXPECT_EQ(box.told.front(), "gone Runner");
     EXPECT_EQ(box.told.back(), "cleared");
-    view->GetContext().filterBox = real;
+    view->GetPanels().filterBox = real;
 }
 
 // A refusal that concerns the whole set stops it: the entities after the

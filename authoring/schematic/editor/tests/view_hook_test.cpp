@@ -124,7 +124,7 @@ TEST_F(Schematic, TheScriptButtonsRunTheirOperationAndStayUp) {
         SCOPED_TRACE(s.id);
         view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(scriptNode, 1, 0);
-        view->GetContext().SetButtonCheck(s.id, 1);
+        view->GetToolbar().SetButtonCheck(s.id, 1);
         Command(s.id);
         EXPECT_EQ(selected->IsViewMinimized() != 0, s.selectedHidden);
         EXPECT_EQ(unselected->IsViewMinimized() != 0, s.unselectedHidden);

@@ -61,7 +61,7 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
 
     Click();
     EXPECT_EQ(Button()->GetCheck(), 1);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, static_cast<std::int32_t>(inner->GetID()));
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, static_cast<std::int32_t>(inner->GetID()));
     const Picture alone = Snap();
     EXPECT_NE(alone.At(otherAt), all.At(otherAt)) << "a box beside it is gone from the screen";
     EXPECT_TRUE(ChangedNear(all, alone, localAt)) << "the script's local parameter box is gone";
@@ -73,7 +73,7 @@ TEST_F(Isolation, TheButtonShowsTheSelectedBehaviorAloneAndThenEverythingAgain) 
 
     Click();
     EXPECT_EQ(Button()->GetCheck(), 0);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, 0);
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, 0);
     const Picture again = Snap();
     EXPECT_TRUE(Changes(all, again).empty()) << "everything is drawn as before";
 
@@ -109,7 +109,7 @@ TEST_F(Isolation, AGraphSavedWhileABehaviorIsAloneComesBackSo) {
     ASSERT_NE(innerBack, nullptr);
     ASSERT_NE(otherBack, nullptr);
     EXPECT_EQ(static_cast<VBehavior*>(innerBack->GetObject())->IsIsolated(), 1);
-    EXPECT_EQ(view->GetContext().isolatedBehavior, static_cast<std::int32_t>(innerBack->GetID()));
+    EXPECT_EQ(view->GetIsolation().isolatedBehavior, static_cast<std::int32_t>(innerBack->GetID()));
     EXPECT_EQ(Button()->GetCheck(), 1);
     EXPECT_FALSE(otherBack->IsVisible());
     EXPECT_TRUE(innerBack->IsVisible());

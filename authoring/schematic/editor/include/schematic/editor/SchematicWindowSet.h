@@ -2,7 +2,8 @@
 // operation works in: the set of the view's vector windows with the drawer
 // and the mode that shows, the filter box and debugging tools window, the
 // toolbar of the frame window, and the behavior shown isolated. None of them
-// knows the view: a part given one reaches only that.
+// holds the view (the toolbar is handed a function that finds the frame
+// window): a part given one reaches only that.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@
 #include "schematic/editor/SchematicScriptColumn.h"
 #include "schematic/editor/SchematicSelection.h"
 #include "schematic/editor/SchematicShortcutRegistry.h"
-#include "schematic/editor/SchematicViewContext.h"
+#include "schematic/editor/SchematicWindowSet.h"
 #include "schematic/editor/SchematicViewPersistence.h"
 #include "schematic/editor/SchematicViewParts.h"
 #include "schematic/editor/UIKVectorWindow.h"
@@ -122,7 +122,7 @@ public:
         return 0;
     }
     // The graph of the current window on the printer.
-    void PrintSchematic() { PrintSchematicView(ctx_.window, column_.Scripts(), selection_.Ids()); }
+    void PrintSchematic() { PrintSchematicView(window_, column_.Scripts(), selection_.Ids()); }
 
     // ---- scripts shown
     SchematicScriptColumn& GetScriptColumn() override { return column_; }
@@ -157,10 +157,17 @@ public:
     void ReleaseDebugToolsButton();
 
     // ---- windows and small operations
-    CUIKVectorWindow* GetVectorWindow() const { return ctx_.window; }
-    // The view's own state: its windows, drawer, filter box, debugging
-    // tools, toolbar and isolation.
-    SchematicViewContext& GetContext() { return ctx_; }
+    CUIKVectorWindow* GetVectorWindow() const { return window_; }
+    // The pieces of the view's state its parts are handed: its vector
+    // windows with the drawer and the mode that shows, the filter box and
+    // debugging tools, the toolbar, the behavior shown isolated.
+    SchematicWindowSet& GetWindowSet() { return windowSet_; }
+    SchematicPanels& GetPanels() { return panels_; }
+    const SchematicToolbar& GetToolbar() const { return toolbar_; }
+    SchematicIsolation& GetIsolation() { return isolation_; }
+    // The first window of the mode becomes the current one, shown and drawn
+    // in place of the previous one.
+    void ActivateWindowByMode(int mode);
     VManager* GetManager() const;
     CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
     int DetectDrag();
@@ -179,8 +186,8 @@ public:
     SchematicActionState& GetActionState() { return actionState_; }
     // What the mouse actions and the link tool work on.
     SchematicActionParts GetActionParts() {
-        return {actions_, selection_,  column_,          moveSet_,    linkTool_,   creation_,   removal_,
-                *this,    ctx_.drawer, borderDrag_ != 0, ctx_.window, mouseEvent_, actionState_};
+        return {actions_, selection_,        column_,          moveSet_, linkTool_,   creation_,   removal_,
+                *this,    windowSet_.drawer, borderDrag_ != 0, window_,  mouseEvent_, actionState_};
     }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) override;
     int DispatchMouse(bool isMove);
@@ -252,9 +259,15 @@ private:
     LRESULT AnswerElementAt(const POINT* screen);
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
 
-    // The view's own state; each part is handed only the pieces of it that
-    // it uses, and each of its operations the window it works in.
-    SchematicViewContext ctx_;
+    // The vector window the view works in now: it follows the window a
+    // mouse event came from. Each operation of a part is given it.
+    CUIKVectorWindow* window_ = nullptr;
+    // The pieces of the view's state its parts are handed by reference, each
+    // only those it uses.
+    SchematicWindowSet windowSet_;
+    SchematicPanels panels_;
+    SchematicToolbar toolbar_{[this] { return GetWindow(); }};
+    SchematicIsolation isolation_{toolbar_};
     SchematicMouseEvent mouseEvent_;
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
@@ -271,21 +284,19 @@ private:
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     std::int32_t toolbarHeight_ = 21;
-    SchematicScriptColumn column_{ctx_.WindowSet(), selection_, creation_, removal_, [this] {
+    SchematicScriptColumn column_{windowSet_, selection_, creation_, removal_, [this] {
                                       // The script window comes up in place of the draft window.
                                       if (CUIKWindow* frame = GetWindow()) frame->SetGraphicItemText(80, "SCRIPT");
-                                      ctx_.activeWindowMode = 1;
-                                      ctx_.ActivateWindowByMode(1);
-                                      return ctx_.window;
+                                      windowSet_.activeWindowMode = 1;
+                                      ActivateWindowByMode(1);
+                                      return window_;
                                   }};
-    SchematicSelection selection_{ctx_.editor,      ctx_.Panels(), ctx_.Toolbar(),
-                                  ctx_.Isolation(), removal_,      column_.Scripts()};
-    SchematicMoveSet moveSet_{ctx_.window, selection_, edit_};
+    SchematicSelection selection_{GetEditor(), panels_, toolbar_, isolation_, removal_, column_.Scripts()};
+    SchematicMoveSet moveSet_{window_, selection_, edit_};
     SchematicShortcutRegistry shortcuts_{removal_};
-    SchematicViewPersistence persistence_{
-        ctx_.WindowSet(), ctx_.Panels(), ctx_.Isolation(), column_, selection_, shortcuts_, edit_, [this] {
-            ForgetHoveredNodes();
-        }};
+    SchematicViewPersistence persistence_{windowSet_, panels_,    isolation_, column_,
+                                          selection_, shortcuts_, edit_,      [this] {
+            ForgetHoveredNodes(); }};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t suspendRefresh_ = 0;
@@ -339,7 +350,7 @@ private:
 
     SchematicEditState edit_;
     SchematicReplacer replacer_{removal_, shortcuts_};
-    SchematicCreation creation_{ctx_.editor,
+    SchematicCreation creation_{GetEditor(),
                                 mouseEvent_,
                                 edit_,
                                 shortcuts_,
@@ -350,7 +361,7 @@ private:
                                 },
                                 [this] { RefreshGraphs(nullptr); }};
     SchematicRemoval removal_{
-        ctx_.editor, ctx_.Panels(), ctx_.Isolation(), column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
+        GetEditor(), panels_, isolation_, column_, shortcuts_, replacer_, [this] { ForgetHoveredNodes(); }};
     SchematicClipboard clipboard_{
         selection_, column_, persistence_, shortcuts_, removal_, edit_, [this](VNode* picked) { PrepareUndo(picked); }};
 };
