@@ -103,7 +103,7 @@ struct LinkedScript {
             QzBehavior* b = CreateQzBehavior(nullptr);
             b->InitFromGuid(zblocks::kDelayer);
             script->AddSubBehavior(b);
-            VNode* node = view->AddDroppedBehaviorIn(w, b);
+            VNode* node = view->GetCreation().AddDroppedBehaviorIn(w, b);
             VNode* mainBox = node ? static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX) : nullptr;
             if (!mainBox || mainBox->GetObject()->GetRect().Width() <= 0.0f) {
                 state.SkipWithError("a block's box was not made");
@@ -123,7 +123,7 @@ struct LinkedScript {
     }
 
     void SelectAll(CUIKSchematicView* view) const {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
     }
@@ -170,7 +170,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
     double ours = 0.0, limit = 0.0, copying = 0.0, pasting = 0.0;
     for (auto _ : state) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
         for (VNode* n : links) view->GetSelection().AddToSelection(n, 0, 0);
         view->GetMouseEvent().current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
@@ -200,7 +200,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         std::vector<VNode*> pasted;
         for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
             if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
-        for (VNode* n : pasted) view->DeleteElement(n, nullptr, 0);
+        for (VNode* n : pasted) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
         theClipBoard.Clear(1);
         state.ResumeTiming();
     }
@@ -345,7 +345,7 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         return nodes;
     };
     auto select = [view](const std::vector<VNode*>& nodes) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : nodes) view->GetSelection().AddToSelection(n, 0, 0);
     };
     const int kept = count - static_cast<int>(chosen().size());
@@ -364,11 +364,11 @@ void DeleteOfBlocksAmidTheirScript(benchmark::State& state) {
         const std::vector<VNode*> nodes = chosen();
         select(nodes);
         TheSchematicHistory().PrepareRemoval(view->HistoryParts(), nullptr);
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const auto t3 = std::chrono::steady_clock::now();
-        view->BeginRemovals();
-        for (VNode* n : nodes) view->DeleteElement(n, nullptr, 0);
-        view->EndRemovals();
+        view->GetRemoval().BeginBatch();
+        for (VNode* n : nodes) view->GetRemoval().DeleteElement(view->GetVectorWindow(), n, nullptr, 0);
+        view->GetRemoval().EndBatch(view->GetVectorWindow());
         s.Window()->Draw(nullptr, true, nullptr, false);
         const auto t4 = std::chrono::steady_clock::now();
         const int limitLeft = script->GetSubBehaviorCount();
@@ -401,14 +401,14 @@ void GestureStartAgainstCopyOfTheBlock(benchmark::State& state) {
     ScaledScript s(state, count);
     if (!s.ok) return;
     CUIKSchematicView* view = s.bench.view;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     const int picked = count / 2;
     VNode* node = s.made.nodes[static_cast<std::size_t>(picked)];
     QzBehavior* block = s.made.behaviors[static_cast<std::size_t>(picked)];
     double ours = 0.0, limit = 0.0, firstStep = 0.0;
     for (auto _ : state) {
         // The press selects the block it is on.
-        view->GetSelection().SelectOnly(node, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), node, 0);
         const auto t0 = std::chrono::steady_clock::now();
         view->PrepareUndo(node);
         const auto t1 = std::chrono::steady_clock::now();

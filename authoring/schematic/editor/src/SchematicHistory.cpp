@@ -741,9 +741,9 @@ SchematicHistory::Kept SchematicHistory::RestoreMove(const SchematicHistoryParts
     for (const auto& [node, link] : LinksOfBoxes(gone)) links.push_back(node->GetID());
     parts.removal.BeginBatch();
     for (int id : links)
-        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(link, nullptr, 0);
-    for (VNode* box : gone) parts.removal.DeleteElement(box, nullptr, 0);
-    parts.removal.EndBatch();
+        if (VNode* link = GetSchematicNode(id)) parts.removal.DeleteElement(parts.window, link, nullptr, 0);
+    for (VNode* box : gone) parts.removal.DeleteElement(parts.window, box, nullptr, 0);
+    parts.removal.EndBatch(parts.window);
     PutBackAdded(parts, kept, &replaced, &carried);
     KeepHeight(live, kept.height);
     return replaced;
@@ -844,7 +844,7 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     from.pop_back();
     fromStamps.pop_back();
     // The selection names drawn nodes that the restore replaces.
-    parts.selection.DeselectAll(0, 1);
+    parts.selection.DeselectAll(parts.window, 0, 1);
     Step opposite;
     for (const Kept& kept : step) opposite.push_back(Restore(parts, kept));
     to.push_back(std::move(opposite));
@@ -852,7 +852,7 @@ int SchematicHistory::Apply(const SchematicHistoryParts& parts, CUIKVectorWindow
     SetLevelModified(1);
     // The column's layout draws the view's window; drawn twice, a small
     // step's undo would cost two pictures.
-    parts.column.UpdateScriptLayout();
+    parts.column.UpdateScriptLayout(parts.window);
     if (window && parts.column.IsLayoutFrozen()) window->Draw(nullptr, true, nullptr, false);
     return 1;
 }
@@ -947,7 +947,7 @@ void ReturnChildrenToPlaces(VNode* parent, const std::vector<VNode*>& nodes, con
 
 void SchematicHistory::KeepBoxesIn(const SchematicHistoryParts& parts, const std::vector<VNode*>& boxes, Kept& kept,
                                    bool withPlaces) {
-    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(boxes));
+    kept.boxes = std::make_shared<SchematicKeptBoxes>(parts.clipboard->KeepBoxes(parts.window, boxes));
     for (const auto& item : kept.boxes->items)
         if (QzBehavior* box = BehaviorOfId(item.second)) {
             const std::size_t behaviors = kept.behaviors.size(), ends = kept.ends.size();
@@ -1111,8 +1111,8 @@ SchematicHistory::Kept SchematicHistory::TakeAway(const SchematicHistoryParts& p
         replaced = Take(DroppedIds(parts.droppedWhilePlaying), live);
     }
     parts.removal.BeginBatch();
-    for (VNode* node : added) parts.removal.DeleteElement(node, nullptr, 0);
-    parts.removal.EndBatch();
+    for (VNode* node : added) parts.removal.DeleteElement(parts.window, node, nullptr, 0);
+    parts.removal.EndBatch(parts.window);
     // The paste may have made the script taller to hold what it added.
     if (drawn) drawn->AddHeight(kept.height - drawn->GetHeight());
     return replaced;
@@ -1132,7 +1132,7 @@ SchematicHistory::Kept SchematicHistory::PutBackAdded(const SchematicHistoryPart
     undo.script = kept.script;
     undo.addition = true;
     undo.height = drawn->GetHeight();
-    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(*kept.boxes, scriptNode);
+    const std::vector<QzBehavior*> made = parts.clipboard->PutBoxesBack(parts.window, *kept.boxes, scriptNode);
     Destroy(*kept.boxes);
     ReturnToPlaces(live, made, kept.places);
     std::vector<VNode*> madeNodes;
@@ -1243,7 +1243,7 @@ SchematicHistory::Kept SchematicHistory::Restore(const SchematicHistoryParts& pa
         // The script did not exist then: it goes, kept for redo.
         replaced = Take(dropped, live);
         if (VNode* node = GetNodeFromQzObject(live); node && IsVNodeKindOf(node, VT_SCRIPT)) {
-            parts.removal.DeleteElement(node, nullptr, 0);
+            parts.removal.DeleteElement(parts.window, node, nullptr, 0);
         } else {
             if (QzBeObject* owner = live->GetOwner()) owner->RemoveScript(live->GetID());
             DeleteEngineObjectByID(live->GetID(), parts.editor, 1, 1);

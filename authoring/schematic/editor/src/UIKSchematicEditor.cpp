@@ -180,8 +180,10 @@ int CUIKSchematicEditor::RemoveManager(VManager* manager) {
 int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
     CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetPersistence().ReadViewState(data);
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
+        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
+        view->GetPersistence().ReadViewState(view->GetVectorWindow(), data);
+    }
     return 1;
 }
 
@@ -195,8 +197,10 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 
 int CUIKSchematicEditor::RunConsistencyTest() {
     CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->GetReplacer().TestBuildingBlocks();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
+        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
+        view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
+    }
     return 1;
 }
 
@@ -326,6 +330,24 @@ void EachView(CUIKList* views, F&& call) {
 
 }  // namespace
 
+namespace {
+
+// The graphs a load brought, into the window the view works in.
+void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), objects, 0);
+}
+
+// The scripts of the objects shown (hidden) in the window the view works in.
+void ShowScriptsInView(CUIKSchematicView* view, QzObjectArray* objects, bool show) {
+    SchematicScriptColumn& column = view->GetScriptColumn();
+    if (show)
+        column.ShowScripts(view->GetVectorWindow(), objects);
+    else
+        column.HideScripts(view->GetVectorWindow(), objects);
+}
+
+}  // namespace
+
 int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     void* data = notification->GetData();
@@ -339,7 +361,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     switch (id) {
     case UINotify::LoadedObjects:
     case UINotify::CompositionLoaded:
-        each([&](CUIKSchematicView* v) { v->GetPersistence().LoadGraphs(static_cast<QzObjectArray*>(data), 0); });
+        each([&](CUIKSchematicView* v) { LoadGraphsInView(v, static_cast<QzObjectArray*>(data)); });
         break;
     case UINotify::ObjectCreated:
         each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
@@ -376,7 +398,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     }
     case UINotify::SaveBegin:
-        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(); });
+        each([](CUIKSchematicView* v) { v->GetPersistence().SaveGraphs(v->GetVectorWindow()); });
         break;
     case UINotify::SaveEnd:
         each([](CUIKSchematicView* v) { v->GetPersistence().ReleaseGraphChunks(); });
@@ -407,7 +429,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::GraphChanged:
         if (column) {
             column->SetLayoutFrozen(0);
-            column->UpdateScriptLayout();
+            column->UpdateScriptLayout(view->GetVectorWindow());
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -467,10 +489,8 @@ int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
         break;
     }
     case UINotify::ShowScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().ShowScripts(static_cast<QzObjectArray*>(data)); });
-        break;
     case UINotify::HideScripts:
-        each([&](CUIKSchematicView* v) { v->GetScriptColumn().HideScripts(static_cast<QzObjectArray*>(data)); });
+        each([&](auto* v) { ShowScriptsInView(v, static_cast<QzObjectArray*>(data), id == UINotify::ShowScripts); });
         break;
     case UINotify::ShortcutElementDeleted:
         each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });

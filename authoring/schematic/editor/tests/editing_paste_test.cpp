@@ -39,7 +39,7 @@ protected:
     static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
     // Ctrl-clicks on both blocks and on their link, then Ctrl+C.
     void Copy() {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
         view->HandleKey('C', 0, 1, 0);
     }
@@ -108,7 +108,7 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     // The graph comes back through the view's graph load.
     QzObjectArray* graphs = CreateQzObjectArray();
     graphs->InsertRear(loaded);
-    view->GetPersistence().LoadGraphs(graphs, 0);
+    view->GetPersistence().LoadGraphs(view->GetVectorWindow(), graphs, 0);
     DeleteQzObjectArray(graphs);
     VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);
@@ -144,11 +144,11 @@ TEST_F(Paste, ACopiedBoxDeletedBeforeThePasteLeavesNoDanglingEntry) {
     auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
     VNode* local = box->AddLocalParameter(600, 300, nullptr, 0x2000, 0);
     ASSERT_NE(local, nullptr);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(local, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 1);
-    EXPECT_EQ(view->DeleteElement(local, nullptr, 0), 0);
+    EXPECT_EQ(view->GetRemoval().DeleteElement(view->GetVectorWindow(), local, nullptr, 0), 0);
     const int before = script->GetLocalParameterCount();
     PasteAt(VPointF(400, 300));
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);
@@ -256,7 +256,7 @@ protected:
 TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
     const std::string before = Describe();
     ASSERT_EQ(script->GetSubBehaviorCount(), 3);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     ASSERT_EQ(theClipBoard.GetCount(), 3);
@@ -290,19 +290,19 @@ TEST_F(PasteUndo, UndoRedoAndUndoAgainGiveBackTheScriptExactly) {
 // links, parameters, the band's height).
 TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
     stest::DragAnswer::value = 1;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     for (int round = 0; round < 6; ++round) PasteAt(VPointF(300, 420 + 140 * round));
     ASSERT_EQ(script->GetSubBehaviorCount(), 21);
     // An open box, the one dragged.
     VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 100, 60);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     const std::size_t steps = TheSchematicHistory().UndoCount();
     const std::string before = Describe();
     const POINT from = CenterOf(group);
-    view->GetSelection().SelectOnly(group, 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), group, 0);
     Press(from.x, from.y);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 20, from.y + 30);
@@ -327,7 +327,7 @@ TEST_F(PasteUndo, ABoxDraggedInAScriptGrownByPastesUndoneAndRedoneExactly) {
 // takes it again.
 TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
     const std::string before = Describe();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
@@ -360,7 +360,7 @@ TEST_F(PasteUndo, ThePastedSelectionDeletedAtOnceAndItsUndoAndRedo) {
 // that stayed with their delays, the parameters' sources), redo deletes
 // them again and a second undo gives it back again.
 TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     for (int round = 0; round < 3; ++round) PasteAt(VPointF(300, 420 + 140 * round));
@@ -383,7 +383,7 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
         SCOPED_TRACE(c.what);
         TheSchematicHistory().Clear();
         const std::string before = Describe();
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         std::vector<VNode*> chosen;
         for (int place : c.places) chosen.push_back(GetNodeFromQzObject(script->GetSubBehavior(place)));
         for (VNode* n : chosen) {
@@ -421,14 +421,14 @@ TEST_F(PasteUndo, BoxesDeletedFromAmidTheScriptComeBackWithTheirTiesExactly) {
 // again; a click edits nothing and adds no step.
 TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
     stest::DragAnswer::value = 1;
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, setter, link, parameterLink}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     for (int round = 0; round < 2; ++round) PasteAt(VPointF(300, 420 + 140 * round));
     VNode* group = AddGraphBehavior(scriptNode, "Group", 900, 100, 160, 100);
     AddBehavior(group, Block(zblocks::kDelayer), 940, 140);
     AddGraphBehavior(scriptNode, "Other", 900, 260, 160, 100);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     Window()->Draw(nullptr, true, nullptr, false);
     auto drawnOf = [this](const char* name) -> VNode* {
         for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
@@ -459,13 +459,13 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
     const Case cases[] = {
         {"an open box dragged",
          [&] {
-             view->GetSelection().SelectOnly(drawnOf("Group"), 0);
+             view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Group"), 0);
              drag(drawnOf("Group"), 40, 30);
          },
          true},
         {"the selection of two boxes dragged",
          [&] {
-             view->GetSelection().SelectOnly(drawnOf("Other"), 0);
+             view->GetSelection().SelectOnly(view->GetVectorWindow(), drawnOf("Other"), 0);
              view->GetSelection().AddToSelection(drawnOf("Group"), 1, 0);
              drag(drawnOf("Other"), 60, 20);
          },
@@ -477,7 +477,7 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TheSchematicHistory().Clear();
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         const std::string before = Describe();
         c.gesture();
         const std::string after = Describe();
@@ -501,7 +501,7 @@ TEST_F(PasteUndo, GesturesOnBoxesUndoneAndRedoneExactly) {
 // undo still finds what it added.
 TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     const std::string before = Describe();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, counter, link}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PasteAt(VPointF(300, 420));
@@ -509,7 +509,7 @@ TEST_F(PasteUndo, APasteUndoneAfterALaterEditUndoneToo) {
     // The later edit: the last pasted behavior deleted.
     VNode* later = GetNodeFromQzObject(script->GetSubBehavior(script->GetSubBehaviorCount() - 1));
     ASSERT_NE(later, nullptr);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(later, 1, 0);
     Window()->SetPickedNode(later);
     view->OnCommand(kScCmdDeleteSelection);
@@ -531,7 +531,7 @@ TEST_F(Editing, PastedBoxesKeepTheirPlacesAndAZeroCoordinateFollowsThePrevious) 
     ASSERT_TRUE(first && second);
     first->SetAbsolutePosition(VPointF(400, 40));
     second->SetAbsolutePosition(VPointF(0, 80));
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {first, second}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = script->GetLocalParameterCount();
@@ -558,7 +558,7 @@ TEST_F(Editing, ShortcutsAfterASkippedFirstItemKeepNoOffset) {
     VNode* local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
     ASSERT_NE(local, nullptr);
     local->SetAbsolutePosition(VPointF(400, 40));
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {delayer, local}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = box->GetShortcutCount();
@@ -597,7 +597,7 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
         static_cast<VBehaviorContainer*>(group->GetObject())->AddLocalParameter(340, 240, nullptr, 0x1000, 0);
     ASSERT_TRUE(named && inner);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {setter, named, group, inner}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 3) << "the inner box goes with its behavior";
@@ -623,7 +623,7 @@ TEST_F(Editing, ACopyTakesItsElementsAloneAndThePasteKeepsTheirDisplay) {
 // A script is held as it is, and not pasted into a graph.
 TEST_F(Editing, ACopiedScriptIsNotPastedIntoTheSchematic) {
     VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {scriptNode, delayer}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     ASSERT_EQ(theClipBoard.GetCount(), 2);
@@ -668,7 +668,7 @@ TEST_F(Editing, APasteGoesOnlyWhereItCanBeTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.copied) << " " << static_cast<int>(c.place));
         if (app.log) app.log->lines.clear();
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(
             c.copied == Copied::Block ? setter : static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0),
             1, 0);
@@ -715,7 +715,7 @@ TEST_F(Editing, PastedOperationsBlocksAndShortcutsJoinTheirPlaces) {
     VNode* shortcut = AddShortcutBox(scriptNode, source, VPointF(560, 60));
     ASSERT_NE(shortcut, nullptr);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {opNode, delayer, shortcut}) view->GetSelection().AddToSelection(n, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int operations = script->GetParameterOperationCount(), blocks = script->GetSubBehaviorCount();
@@ -762,7 +762,7 @@ TEST_F(Editing, AShortcutOfAnExportedOutputShowsThePinOutside) {
     VNode* outside = inner->GetTwin();
     ASSERT_EQ(outside, static_cast<VBehavior*>(group->GetObject())->GetOutputParameterPin(0));
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(pin, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     auto* column = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
@@ -790,7 +790,7 @@ TEST_F(Editing, AShortcutOfAParameterDrawnNowhereStaysAShortcut) {
     static_cast<VParam*>(shortcut->GetObject())->SetSourceQzObject(far);
     view->GetShortcuts().AddShortcutId(shortcut);
 
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     view->GetSelection().AddToSelection(shortcut, 1, 0);
     ASSERT_EQ(view->OnCommand(kScCmdCopySelection), 0);
     const int before = column->GetShortcutCount();

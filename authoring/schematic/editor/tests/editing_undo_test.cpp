@@ -86,7 +86,7 @@ protected:
         Idle();
     }
     void DeleteOnly(VNode* node) {
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
         view->GetSelection().AddToSelection(node, 1, 0);
         Window()->SetPickedNode(node);
         view->OnCommand(kScCmdDeleteSelection);
@@ -277,8 +277,8 @@ TEST_F(UndoWithTools, ABreakpointOnABoxStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    ASSERT_NE(view->GetContext().debuggingTools, nullptr);
-    ASSERT_EQ(view->GetContext().debuggingTools->AddBreakpoint(Drawn("First")), 1);
+    ASSERT_NE(view->GetPanels().debuggingTools, nullptr);
+    ASSERT_EQ(view->GetPanels().debuggingTools->AddBreakpoint(Drawn("First")), 1);
     auto marked = [this](const char* name) {
         VNode* node = Drawn(name);
         return node && static_cast<VBehaviorContainer*>(node->GetObject())->HasBreakpoint();
@@ -301,7 +301,7 @@ TEST_F(UndoWithTools, ABreakpointOnALinkStaysThroughUndoAndRedo) {
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->AddBreakpoint(OnlyLink()), 1);
     auto marked = [this, tools] {
@@ -338,7 +338,7 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
     TwoBlocks();
     LinkByMouse();
     ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
-    view->GetSelection().DeselectAll(0, 0);
+    view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     for (VNode* n : {Drawn("First"), Drawn("Second"), OnlyLink()}) view->GetSelection().AddToSelection(n, 1, 0);
     view->HandleKey('C', 0, 1, 0);
     PointAt(VPointF(220, 400));
@@ -359,7 +359,7 @@ TEST_F(UndoWithTools, ABreakpointOnAPastedLinkStaysThroughUndoAndRedoOfThePaste)
         }
         return nullptr;
     };
-    DebuggingToolsWindowBase* tools = view->GetContext().debuggingTools;
+    DebuggingToolsWindowBase* tools = view->GetPanels().debuggingTools;
     ASSERT_NE(tools, nullptr);
     ASSERT_NE(pastedLink(), nullptr);
     ASSERT_EQ(tools->AddBreakpoint(pastedLink()), 1);
@@ -399,7 +399,7 @@ TEST_F(Undo, ADeletedBoxAndAMovedOneComeBackWhereTheyWere) {
     Window()->Draw(nullptr, true, nullptr, false);
     const VPointF placed = Drawn("Second")->GetPosition();
     const POINT from = CenterOf(Drawn("Second"));
-    view->GetSelection().SelectOnly(Drawn("Second"), 0);
+    view->GetSelection().SelectOnly(view->GetVectorWindow(), Drawn("Second"), 0);
     Press(from.x, from.y);
     ASSERT_EQ(view->GetActionSlots().GetCurrentActionCode(), kScMove);
     MoveTo(from.x + 40, from.y + 30);
@@ -581,9 +581,9 @@ TEST_F(Undo, TheScriptKeepsItsIdSoWhatNamesItStillFindsIt) {
         VNode* drawn = GetNodeFromQzObject(found);
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(view->GetScriptColumn().Scripts().Contains(drawn)) << "the view lists the script it draws";
-        view->GetSelection().SelectOnly(drawn, 0);
+        view->GetSelection().SelectOnly(view->GetVectorWindow(), drawn, 0);
         EXPECT_TRUE(view->GetSelection().Contains(drawn));
-        view->GetSelection().DeselectAll(0, 0);
+        view->GetSelection().DeselectAll(view->GetVectorWindow(), 0, 0);
     }
     QzDeleteObject(named);
 }

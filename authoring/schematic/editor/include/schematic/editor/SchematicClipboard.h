@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "schematic/model/VGeometry.h"
 #include "uikit/UIKList.h"
 
+class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
+class SchematicRemoval;
 class SchematicScriptColumn;
 class SchematicSelection;
 class SchematicShortcutRegistry;
@@ -27,7 +30,6 @@ class VBehavior;
 class VNode;
 class VScript;
 struct SchematicEditState;
-struct SchematicViewContext;
 
 // A copied link: its kind, its two ends (the engine ids of the elements, or
 // -1 and the engine id of a local parameter end), what they map to in a
@@ -65,9 +67,13 @@ struct SchematicKeptBoxes {
 
 class SchematicClipboard {
 public:
-    SchematicClipboard(SchematicViewContext& ctx, SchematicSelection& selection, SchematicScriptColumn& column,
+    // `removal` takes out what a paste could not finish; `prepareUndo`
+    // makes the undo record of an edit on a node, as the view makes it for
+    // every edit. Each copy and paste works in the window it is given, the
+    // one the view works in.
+    SchematicClipboard(SchematicSelection& selection, SchematicScriptColumn& column,
                        SchematicViewPersistence& persistence, SchematicShortcutRegistry& shortcuts,
-                       SchematicEditState& edit);
+                       SchematicRemoval& removal, SchematicEditState& edit, std::function<void(VNode*)> prepareUndo);
 
     // The stores the copy leaves for the pastes of every view.
     static void OnClipboardCleared();
@@ -79,20 +85,21 @@ public:
     // 1 when the clipboard holds input and output parameters alone.
     static int HoldsOnlyParameters();
 
-    int CopySelection();
+    int CopySelection(CUIKVectorWindow* window);
     // The boxes (drawn behaviors of one script) and their links (among them
     // and to what stays beside them), kept as a copy would keep them; the
     // clipboard stays as it is.
-    SchematicKeptBoxes KeepBoxes(const std::vector<VNode*>& boxes);
+    SchematicKeptBoxes KeepBoxes(CUIKVectorWindow* window, const std::vector<VNode*>& boxes);
     // The kept boxes built again into the drawn script `scriptNode`, each at
     // its place, and their links (to the boxes built again or to those
     // that stayed, under the ids they have now): the behaviors made, in the kept order
     // (null where one could not be made). Nothing is selected afterwards.
     // The kept copies become the boxes built: `kept` no longer holds them.
-    std::vector<QzBehavior*> PutBoxesBack(SchematicKeptBoxes& kept, VNode* scriptNode);
+    std::vector<QzBehavior*> PutBoxesBack(CUIKVectorWindow* window, SchematicKeptBoxes& kept, VNode* scriptNode);
     // `overHeader`: the pointer is over the strip of the scripts' captions.
-    int Paste(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
-    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
+    int Paste(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader, bool& modified);
+    int PasteAsShortcut(CUIKVectorWindow* window, VNode* picked, const VPointF& pointer, bool overHeader,
+                        bool& modified);
 
 private:
     // The undo record of a paste on `picked` (into `targetScript` when it
@@ -100,18 +107,19 @@ private:
     // record is to name what the paste adds.
     bool PrepareUndoOfPaste(VNode* picked, VScript* targetScript);
     // `adopt`: `object` itself is placed, not a copy of it.
-    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                         VBehavior* targetBehavior, VScript* targetScript, bool adopt = false);
-    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
-                          QzBehavior* targetEngine);
+    VNode* PasteBehavior(CUIKVectorWindow* window, QzObject* object, QZ_ID sourceId, VNode* picked,
+                         const VPointF& pointer, VBehavior* targetBehavior, VScript* targetScript, bool adopt = false);
+    VNode* PasteOperation(CUIKVectorWindow* window, QzObject* object, QZ_ID sourceId, VNode* picked,
+                          const VPointF& pointer, QzBehavior* targetEngine);
     static void CopyLink(VNode* link);
     void RemapCopiedLinks();
-    void PasteLinks(const VPointF& offset, VNode* target, int remap);
+    void PasteLinks(CUIKVectorWindow* window, const VPointF& offset, VNode* target, int remap);
 
-    SchematicViewContext& ctx_;
     SchematicSelection& selection_;
     SchematicScriptColumn& column_;
     SchematicViewPersistence& persistence_;
     SchematicShortcutRegistry& shortcuts_;
+    SchematicRemoval& removal_;
     SchematicEditState& edit_;
+    std::function<void(VNode*)> prepareUndo_;
 };

@@ -50,6 +50,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "host/UndoOrder.h"
+#include "schematic/editor/SchematicEditing.h"
 
 class CUIKList;
 class CUIKEditor;
@@ -72,7 +73,9 @@ struct SchematicKeptBoxes;
 // the composition ran and the creation that marks them, the debugging
 // tools holding the breakpoints (null when none), the editor that tells
 // the application of a script brought back, and the copy and paste that
-// keeps the boxes an undone paste added and builds them again for redo.
+// keeps the boxes an undone paste added and builds them again for redo, and
+// the vector window the view works in, whose graph loses the boxes a step
+// takes away.
 struct SchematicHistoryParts {
     SchematicSelection& selection;
     SchematicScriptColumn& column;
@@ -83,6 +86,7 @@ struct SchematicHistoryParts {
     DebuggingToolsWindowBase* debuggingTools = nullptr;
     CUIKEditor* editor = nullptr;
     SchematicClipboard* clipboard = nullptr;
+    CUIKVectorWindow* window = nullptr;
 };
 
 // What the action of a gesture is, as far as its undo goes: a move of the
@@ -373,7 +377,3 @@ private:
 
 // The one history of the application's schematic views.
 SchematicHistory& TheSchematicHistory();
-
-// An edit of the schematic changed the composition: it is marked modified
-// and the prepared copies become an undo step.
-void MarkSchematicEdited();
