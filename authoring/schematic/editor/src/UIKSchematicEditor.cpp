@@ -177,13 +177,20 @@ int CUIKSchematicEditor::RemoveManager(VManager* manager) {
     return 0;
 }
 
+namespace {
+
+// Calls `call` with each of the editor's schematic views.
+template <class F>
+void EachView(CUIKList* views, F&& call) {
+    for (views->Rewind(); !views->IsAtEnd(); views->Next()) call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
+}
+
+}  // namespace
+
 int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
     if (!data || data->GetChunkCount() <= 0) return 0;
-    CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
-        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
-        view->GetPersistence().ReadViewState(view->GetVectorWindow(), data);
-    }
+    EachView(GetViews(),
+             [data](CUIKSchematicView* v) { v->GetPersistence().ReadViewState(v->GetVectorWindow(), data); });
     return 1;
 }
 
@@ -196,11 +203,7 @@ int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
 }
 
 int CUIKSchematicEditor::RunConsistencyTest() {
-    CUIKList* views = GetViews();
-    for (views->Rewind(); !views->IsAtEnd(); views->Next()) {
-        auto* view = static_cast<CUIKSchematicView*>(views->GetCurrent());
-        view->GetReplacer().TestBuildingBlocks(view->GetVectorWindow());
-    }
+    EachView(GetViews(), [](CUIKSchematicView* v) { v->GetReplacer().TestBuildingBlocks(v->GetVectorWindow()); });
     return 1;
 }
 
@@ -322,12 +325,6 @@ void SaveGraphOf(QzObject* behavior) {
     if (node && node->CanTakeLink()) VManager::SaveBehaviorGeometry(node, nullptr, 1);
 }
 
-// Calls `call` with each of the editor's schematic views.
-template <class F>
-void EachView(CUIKList* views, F&& call) {
-    for (views->Rewind(); !views->IsAtEnd(); views->Next()) call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
-}
-
 }  // namespace
 
 namespace {
@@ -340,10 +337,11 @@ void LoadGraphsInView(CUIKSchematicView* view, QzObjectArray* objects) {
 // The scripts of the objects shown (hidden) in the window the view works in.
 void ShowScriptsInView(CUIKSchematicView* view, QzObjectArray* objects, bool show) {
     SchematicScriptColumn& column = view->GetScriptColumn();
+    CUIKVectorWindow* window = view->GetVectorWindow();
     if (show)
-        column.ShowScripts(view->GetVectorWindow(), objects);
+        column.ShowScripts(window, objects);
     else
-        column.HideScripts(view->GetVectorWindow(), objects);
+        column.HideScripts(window, objects);
 }
 
 }  // namespace
@@ -355,6 +353,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     CUIKSchematicView* view = schematicView_;
     SchematicScriptColumn* column = view ? &view->GetScriptColumn() : nullptr;
     SchematicViewPersistence* persistence = view ? &view->GetPersistence() : nullptr;
+    CUIKVectorWindow* window = view ? view->GetVectorWindow() : nullptr;
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
     auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
@@ -406,30 +405,19 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case UINotify::ObjectsDeleted:
         each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
         break;
-    case UINotify::TraceModeChanged:
-        each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
-        break;
     case UINotify::Undo:
         // The 3D layout's placements share the keys: the newest step acts.
         if (TakesUndoTurn(&TheSchematicHistory(), false) && view)
-            TheSchematicHistory().Undo(view->HistoryParts(), view->GetVectorWindow());
+            TheSchematicHistory().Undo(view->HistoryParts(), window);
         break;
     case UINotify::Redo:
         if (TakesUndoTurn(&TheSchematicHistory(), true) && view)
-            TheSchematicHistory().Redo(view->HistoryParts(), view->GetVectorWindow());
-        break;
-    case UINotify::EngineStep:
-        each([](CUIKSchematicView* v) { v->OnFrame(); });
-        break;
-    case UINotify::NodeChanged:
-        each([&](CUIKSchematicView* v) {
-            if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
-        });
+            TheSchematicHistory().Redo(view->HistoryParts(), window);
         break;
     case UINotify::GraphChanged:
         if (column) {
             column->SetLayoutFrozen(0);
-            column->UpdateScriptLayout(view->GetVectorWindow());
+            column->UpdateScriptLayout(window);
         }
         break;
     case UINotify::ScriptAboutToCopy:
@@ -452,6 +440,17 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
 int CUIKSchematicEditor::ReceiveViewNotification(std::uint32_t id, void* data) {
     auto each = [this](auto&& call) { EachView(GetViews(), call); };
     switch (id) {
+    case UINotify::TraceModeChanged:
+        each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
+        break;
+    case UINotify::EngineStep:
+        each([](CUIKSchematicView* v) { v->OnFrame(); });
+        break;
+    case UINotify::NodeChanged:
+        each([&](CUIKSchematicView* v) {
+            if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
+        });
+        break;
     case UINotify::ShowInSchematic:
         each([&](CUIKSchematicView* v) { v->UpdateObjectScripts(static_cast<QzObject*>(data)); });
         break;
